@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace admin {
+void registerAdmin(rt::ClassRegistry& registry);
+}

@@ -1,0 +1,22 @@
+// The host: registers every module's classes and starts the application object.
+#include "admin/admin.h"
+#include "runtime/object.h"
+#include "shell/app_toolbar.h"
+#include "shell/shell.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    rt::ClassRegistry& classes = rt::classes();
+    shell::registerShell(classes);
+    admin::registerAdmin(classes);
+
+    shell::ApplicationToolbar toolbar;
+    toolbar.create();
+    int rc = 1;
+    if (toolbar.open()) rc = app.exec();
+    toolbar.destroy();
+    return rc;
+}

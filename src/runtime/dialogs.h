@@ -1,0 +1,32 @@
+#pragma once
+// Every message box and file or folder chooser goes through one replaceable
+// service, so tests can script the answers and catch unexpected boxes.
+#include <QString>
+#include <memory>
+
+namespace rt {
+
+enum class Icon { Information, StopSign, Exclamation, Question, None };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Answers the number of the button pressed, counting from 1 in the order
+    // of the button set (OK=1; Yes=1, No=2, Cancel=3; Retry=1, Cancel=2 …).
+    virtual int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
+                           int defaultButton) = 0;
+    // Each chooser answers an empty string when cancelled.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
+    virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
+};
+
+DialogService& dialogs();
+// Installs a service (the test harness's script); returns the previous one.
+std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service);
+
+int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
+               Buttons buttons = Buttons::OK, int defaultButton = 1);
+
+} // namespace rt

@@ -1,0 +1,122 @@
+#include "runtime/external.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+
+namespace rt::ext {
+
+namespace {
+thread_local unsigned long lastError = 0;
+}
+
+unsigned long GetLastError() { return lastError; }
+void SetLastError(unsigned long code) { lastError = code; }
+
+QString GetCurrentDirectory() { return QDir::currentPath(); }
+
+bool SetCurrentDirectory(const QString& folder)
+{
+    return QDir::setCurrent(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+bool CopyFile(const QString& source, const QString& target, bool failIfExists)
+{
+    const QString t = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (failIfExists && QFileInfo::exists(t)) {
+        SetLastError(80);   // the platform's "file exists"
+        return false;
+    }
+    if (!copyFileAtomic(QString(source).replace(QLatin1Char('\\'), QLatin1Char('/')), t)) {
+        SetLastError(2);
+        return false;
+    }
+    SetLastError(0);
+    return true;
+}
+
+bool DeleteFile(const QString& file)
+{
+    return QFile::remove(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+bool SetFileAttributes(const QString& file, unsigned long attributes)
+{
+    const QString f = QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QFile::Permissions p = QFile::permissions(f);
+    if (attributes & 1) p &= ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
+    else p |= QFile::WriteOwner | QFile::WriteUser;
+    return QFile::setPermissions(f, p);
+}
+
+QString GetWindowsDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+quintptr FindWindow(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return reinterpret_cast<quintptr>(w);
+    return 0;
+}
+
+bool BringWindowToTop(quintptr handle)
+{
+    if (!handle) return false;
+    // Only a live top-level widget counts as a handle.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (reinterpret_cast<quintptr>(w) == handle) {
+            w->raise();
+            w->activateWindow();
+            return true;
+        }
+    return false;
+}
+
+void keybd_event(int virtualKey, int scan, unsigned long flags, unsigned long extra)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return;
+    int key = virtualKey;
+    switch (virtualKey) {
+    case 9: key = Qt::Key_Tab; break;
+    case 13: key = Qt::Key_Return; break;
+    case 27: key = Qt::Key_Escape; break;
+    default: break;
+    }
+    const QEvent::Type type = (flags & 2) ? QEvent::KeyRelease : QEvent::KeyPress;
+    QApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier));
+}
+
+bool HtmlHelp(quintptr window, const QString& helpFile, long command, const QString& topic)
+{
+    QString page = QDir::current().filePath(QStringLiteral("help/index.htm"));
+    if (!topic.isEmpty()) {
+        const QString candidate = QDir::current().filePath(QStringLiteral("help/") + sanitizeFileName(topic));
+        if (QFileInfo::exists(candidate)) page = candidate;
+    }
+    if (!QFileInfo::exists(page)) {
+        MessageBox(QStringLiteral("帮助"), QStringLiteral("没有找到帮助文件：%1").arg(page), Icon::Exclamation);
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+bool CreateCap(const QString& file)
+{
+    MessageBox(QStringLiteral("摄像头"), QStringLiteral("这台电脑上没有可用的摄像头程序，无法拍照。"), Icon::Exclamation);
+    return false;
+}
+
+} // namespace rt::ext

@@ -1,0 +1,25 @@
+#pragma once
+// File writes that never lose the old file: the new content goes to a
+// temporary file beside the target, which then replaces it in one rename.
+#include <QByteArray>
+#include <QString>
+
+namespace rt {
+
+// Writes data to path; returns false (and leaves any old file as it was)
+// when the temporary file cannot be written or renamed.
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+// Copies src over dst the same way.
+bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
+// Appends to a text log (error.log, err_info.txt): appending never destroys
+// earlier content, so it needs no temporary file.
+bool appendFile(const QString& path, const QByteArray& data);
+
+// Paths written Windows-style ("pics\new.ico", "\source\client_main\") are
+// taken relative to the program's current folder.
+QString localPath(const QString& windowsStylePath);
+// A file name built from operator input: no folder separators, no control
+// characters, nothing that climbs out of the folder it is put in.
+QString sanitizeFileName(const QString& name);
+
+} // namespace rt

@@ -1,0 +1,11 @@
+#include "runtime/globals.h"
+
+namespace rt {
+
+AppGlobals& app()
+{
+    static AppGlobals g;
+    return g;
+}
+
+} // namespace rt

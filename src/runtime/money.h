@@ -1,0 +1,53 @@
+#pragma once
+// Exact money: integer fen inside. Amounts never pass through double on their
+// way to the database or the screen.
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace rt {
+
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money fromFen(std::int64_t fen) { Money m; m.fen_ = fen; return m; }
+    static constexpr Money fromYuan(std::int64_t yuan) { return fromFen(yuan * 100); }
+
+    // Operator input or stored text: optional sign, digits, optional decimal
+    // point with any number of decimals (rounded half away from zero to fen).
+    // Full-width digits, sign and point are accepted; surrounding blanks are
+    // ignored. Anything else, or more than 15 integer digits, is not an amount.
+    static std::optional<Money> parse(QStringView text);
+    // Nearest fen, halves away from zero; for results of the grid's
+    // expression arithmetic only, never for booking.
+    static Money fromDouble(double yuan);
+
+    constexpr std::int64_t fen() const { return fen_; }
+    double toDouble() const { return double(fen_) / 100.0; }
+    // "1234.50", "-0.05"
+    QString toString() const;
+    // "1,234.50" with the thousands separator
+    QString toGroupedString() const;
+
+    constexpr bool isZero() const { return fen_ == 0; }
+    constexpr bool isNegative() const { return fen_ < 0; }
+
+    // amount * num / den, rounded half away from zero to fen (discounts,
+    // points rates): a 85% discount is mulRatio(85, 100).
+    Money mulRatio(std::int64_t num, std::int64_t den) const;
+
+    constexpr Money operator-() const { return fromFen(-fen_); }
+    constexpr Money operator+(Money o) const { return fromFen(fen_ + o.fen_); }
+    constexpr Money operator-(Money o) const { return fromFen(fen_ - o.fen_); }
+    constexpr Money operator*(std::int64_t n) const { return fromFen(fen_ * n); }
+    Money& operator+=(Money o) { fen_ += o.fen_; return *this; }
+    Money& operator-=(Money o) { fen_ -= o.fen_; return *this; }
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    std::int64_t fen_ = 0;
+};
+
+} // namespace rt

@@ -1,0 +1,40 @@
+#pragma once
+// The registry store: string values under keys written as the Windows paths
+// ("HKEY_CURRENT_USER\Software\...", value name). Keys and value names are
+// case-insensitive. The default store is one file under the user's
+// configuration folder; tests install their own.
+#include <QString>
+#include <memory>
+
+namespace rt {
+
+class RegistryStore {
+public:
+    virtual ~RegistryStore() = default;
+    virtual bool set(const QString& key, const QString& valueName, const QString& value) = 0;
+    virtual bool get(const QString& key, const QString& valueName, QString* value) const = 0;
+};
+
+// A store kept in an ini-style file (one section per key).
+class FileRegistryStore : public RegistryStore {
+public:
+    explicit FileRegistryStore(QString file);
+    bool set(const QString& key, const QString& valueName, const QString& value) override;
+    bool get(const QString& key, const QString& valueName, QString* value) const override;
+    QString file() const { return file_; }
+
+private:
+    QString file_;
+};
+
+// The default file: $CLUBMAIN_REGISTRY, or registry.ini in the user's
+// configuration folder for clubmain.
+QString defaultRegistryFile();
+RegistryStore& registry();
+void setRegistryStore(std::unique_ptr<RegistryStore> store);
+
+// The runtime's functions: 1 on success, -1 on failure.
+int RegistrySet(const QString& key, const QString& valueName, const QString& value);
+int RegistryGet(const QString& key, const QString& valueName, QString& value);
+
+} // namespace rt

@@ -1,0 +1,163 @@
+#pragma once
+// The transaction object: one database connection with the status fields the
+// windows test after every statement. There is no auto-commit: every
+// statement runs in the open transaction until commit() or rollback().
+// Values always travel as bound parameters, never inside the SQL text.
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QSqlError;
+class QSqlQuery;
+class QSqlDatabase;
+
+namespace rt {
+
+// A value bound into a statement, already in the form the database stores:
+// money as integer fen, dates as "yyyy-MM-dd", date-times as
+// "yyyy-MM-dd HH:mm:ss", times as "HH:mm:ss".
+class Bind {
+public:
+    Bind() = default;                       // null
+    Bind(std::nullptr_t) {}
+    Bind(const QString& s) : v_(s) {}
+    Bind(const char* s) : v_(QString::fromUtf8(s)) {}
+    Bind(int n) : v_(qlonglong(n)) {}
+    Bind(long n) : v_(qlonglong(n)) {}
+    Bind(long long n) : v_(qlonglong(n)) {}
+    Bind(double d) : v_(d) {}
+    Bind(Money m) : v_(qlonglong(m.fen())) {}
+    Bind(const QDate& d);
+    Bind(const QDateTime& dt);
+    Bind(const QTime& t);
+    static Bind fromVariant(const QVariant& v);
+    const QVariant& value() const { return v_; }
+
+private:
+    QVariant v_;
+};
+using Binds = std::vector<Bind>;
+
+// One fetched row; columns count from 0.
+class Row {
+public:
+    std::vector<QVariant> values;
+    int size() const { return int(values.size()); }
+    bool isNull(int i) const;
+    const QVariant& at(int i) const { return values.at(size_t(i)); }
+    QString str(int i) const;           // null reads as the empty string
+    qint64 i64(int i) const;
+    double dbl(int i) const;
+    Money money(int i) const;           // stored fen
+    QDate date(int i) const;
+    QDateTime dateTime(int i) const;
+    QTime time(int i) const;
+};
+
+// A database error in the numbers the messages key on.
+struct DbError {
+    long code = 0;
+    QString text;
+};
+namespace dberr {
+constexpr long DuplicateKey = 2627;
+constexpr long MissingValue = 515;
+constexpr long RowInUse = 547;
+constexpr long ConnectFailed = 10005;
+constexpr long NetworkFailure = 10025;
+constexpr long NotConnected = -1;
+} // namespace dberr
+DbError mapDbError(const QSqlError& e);
+
+class Transaction;
+
+class Cursor {
+public:
+    Cursor() = default;
+    Cursor(Cursor&&) noexcept;
+    Cursor& operator=(Cursor&&) noexcept;
+    ~Cursor();
+    int open();                 // the transaction's SQLCode
+    int fetch(Row& row);        // 0 a row, 100 no more rows, -1 error
+    int close();
+
+private:
+    friend class Transaction;
+    Transaction* t_ = nullptr;
+    QString sql_;
+    Binds binds_;
+    std::unique_ptr<QSqlQuery> q_;
+    int cols_ = 0;
+};
+
+class Transaction {
+public:
+    explicit Transaction(QString name = QStringLiteral("SQLCA"));
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    QString name() const { return name_; }
+
+    // Settings. With DBMS "odbc" the database file is the connect string's
+    // databasefile (DBParm "connectstring='…;databasefile=…;…'"); with DBMS
+    // "sqlite" it is Database. User id and password are accepted and not
+    // used by the embedded engine.
+    QString DBMS, Database, DBParm, LogId, LogPass, ServerName, UserId, DBPass, Lock;
+    bool AutoCommit = false;
+
+    // Status of the last statement.
+    long SQLCode = 0;           // 0 success, 100 not found, -1 error
+    long SQLDBCode = 0;
+    QString SQLErrText;
+    long SQLNRows = 0;
+
+    int connect();
+    int disconnect();           // commits what is open, as the platform does
+    bool isConnected() const;
+    int commit();
+    int rollback();
+
+    int exec(const QString& sql, const Binds& binds = {});
+    int selectInto(const QString& sql, const Binds& binds, Row& into);
+    Cursor declare(const QString& sql, const Binds& binds = {});
+
+    QString databaseFile() const { return file_; }
+    QSqlDatabase& database();
+    // For the runtime's own engines (grids): a prepared statement from the
+    // cache, inside the open transaction. Null on failure (status set).
+    QSqlQuery* prepared(const QString& sql);
+    bool run(QSqlQuery& q, const Binds& binds);   // binds, begins, executes; sets the status
+    void setError(const DbError& e);
+    void setOk(long rows = 0);
+
+private:
+    friend class Cursor;
+    bool begin();
+    bool execRaw(const QString& sql);
+
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    QString name_;
+    QString file_;
+    bool inTxn_ = false;
+};
+
+// The program's one shared transaction.
+Transaction& sqlca();
+
+// The database's clock (the "server" time of the windows); the local clock
+// when not connected.
+QDateTime serverNow(Transaction& t = sqlca());
+QDate serverToday(Transaction& t = sqlca());
+
+// Parses a key of an ODBC-style connect string inside DBParm.
+QString connectStringValue(const QString& dbparm, const QString& key);
+
+} // namespace rt

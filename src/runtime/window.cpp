@@ -1,0 +1,271 @@
+#include "runtime/window.h"
+
+#include "runtime/object.h"
+#include "runtime/units.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace rt {
+
+namespace {
+QList<QPointer<Window>>& registry()
+{
+    static QList<QPointer<Window>> list;
+    return list;
+}
+ResponseHook& hookSlot()
+{
+    static ResponseHook h;
+    return h;
+}
+} // namespace
+
+Window::Window(const QString& className, WindowType type, QWidget* parent)
+    : QWidget(parent), className_(className), type_(type)
+{
+    setObjectName(className);
+    setAttribute(Qt::WA_DeleteOnClose);
+    registry().append(this);
+}
+
+Window::~Window()
+{
+    registry().removeAll(QPointer<Window>(this));
+    registry().removeAll(QPointer<Window>());
+}
+
+bool Window::isSheet() const { return subWindow() != nullptr; }
+
+QMdiSubWindow* Window::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void Window::setUnitsGeometry(int x, int y, int width, int height)
+{
+    QWidget* target = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
+    target->move(unitsToPixelsX(x), unitsToPixelsY(y));
+    setUnitsSize(width, height);
+}
+
+void Window::setUnitsSize(int width, int height) { resize(unitsToPixelsX(width), unitsToPixelsY(height)); }
+
+void Window::moveUnits(int x, int y)
+{
+    QWidget* target = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
+    target->move(unitsToPixelsX(x), unitsToPixelsY(y));
+}
+
+int Window::workSpaceWidth() const { return pixelsToUnitsX(width()); }
+int Window::workSpaceHeight() const { return pixelsToUnitsY(height()); }
+
+void Window::Timer(double seconds)
+{
+    if (seconds <= 0) {
+        if (timer_) timer_->stop();
+        return;
+    }
+    if (!timer_) {
+        timer_ = new QTimer(this);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            if (!closed_) timer();
+        });
+    }
+    timer_->start(int(seconds * 1000));
+}
+
+bool Window::closeWindow()
+{
+    if (closed_) return true;
+    if (QMdiSubWindow* sw = subWindow()) {
+        sw->close();
+        return closed_;
+    }
+    close();
+    return closed_;
+}
+
+bool Window::closeWithReturn(const QVariant& value)
+{
+    return_ = value;
+    return closeWindow();
+}
+
+void Window::closeEvent(QCloseEvent* e)
+{
+    if (closed_) {
+        e->accept();
+        return;
+    }
+    if (closequery() == 1) {
+        e->ignore();
+        return;
+    }
+    closed_ = true;
+    if (timer_) timer_->stop();
+    onClose();
+    e->accept();
+    emit closed();
+    // A sheet lives in its sub-window, which must go with it.
+    if (QMdiSubWindow* sw = subWindow()) QTimer::singleShot(0, sw, [sw] { sw->close(); });
+}
+
+void Window::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    onResize(workSpaceWidth(), workSpaceHeight());
+}
+
+FrameWindow::FrameWindow(const QString& className) : Window(className, WindowType::MDIFrame)
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    menuBar_ = new QMenuBar(this);
+    layout_->setMenuBar(menuBar_);
+    mdi_ = new QMdiArea(this);
+    layout_->addWidget(mdi_, 1);
+}
+
+QList<Window*> FrameWindow::sheets() const
+{
+    QList<Window*> out;
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        if (auto* w = qobject_cast<Window*>(sw->widget()); w && !w->isClosed()) out << w;
+    return out;
+}
+
+Window* findWindow(const QString& className)
+{
+    for (const QPointer<Window>& w : registry())
+        if (w && !w->isClosed() && w->isVisible() && w->className().compare(className, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+QList<Window*> openWindows()
+{
+    QList<Window*> out;
+    for (const QPointer<Window>& w : registry())
+        if (w && !w->isClosed() && w->isVisible()) out << w;
+    return out;
+}
+
+void setResponseHook(ResponseHook hook) { hookSlot() = std::move(hook); }
+
+namespace {
+
+void bringToFront(Window* w)
+{
+    if (QMdiSubWindow* sw = w->subWindow()) {
+        if (sw->mdiArea()) sw->mdiArea()->setActiveSubWindow(sw);
+        sw->showNormal();
+    }
+    w->raise();
+    w->activateWindow();
+}
+
+Window* runOpen(Window* w, const QVariant& parm)
+{
+    open_parameter().set(parm);
+    QPointer<Window> guard(w);
+    w->open();
+    if (!guard || guard->isClosed()) return nullptr;
+    return w;
+}
+
+} // namespace
+
+QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent);
+
+Window* show(Window* w, const QVariant& parm, QWidget* parent)
+{
+    if (!w) return nullptr;
+    switch (w->windowType()) {
+    case WindowType::Child:
+        if (parent) w->setParent(parent, Qt::Widget);
+        break;
+    case WindowType::Popup:
+        if (parent) w->setParent(parent->window(), Qt::Window);
+        break;
+    case WindowType::Response:
+        w->setParent(parent ? parent->window() : QApplication::activeWindow(), Qt::Dialog);
+        w->setWindowModality(Qt::ApplicationModal);
+        break;
+    default:
+        break;
+    }
+    w->show();
+    return runOpen(w, parm);
+}
+
+Window* open(const QString& className, const QVariant& parm, QWidget* parent)
+{
+    if (Window* existing = findWindow(className)) {
+        bringToFront(existing);
+        return existing;
+    }
+    Window* w = classes().createWindow(className);
+    if (!w) return nullptr;
+    if (w->windowType() == WindowType::Response) {
+        runResponse(w, parm, parent);
+        return nullptr;
+    }
+    return show(w, parm, parent);
+}
+
+Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& parm, Arrange arrange)
+{
+    if (Window* existing = findWindow(className)) {
+        bringToFront(existing);
+        return existing;
+    }
+    if (!frame) return open(className, parm);
+    Window* w = classes().createWindow(className);
+    if (!w) return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    QMdiSubWindow* sw = frame->mdiArea()->addSubWindow(w);
+    sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->setWindowTitle(w->windowTitle());
+    QObject::connect(w, &QWidget::windowTitleChanged, sw, &QWidget::setWindowTitle);
+    if (arrange == Arrange::Layered) sw->showMaximized();
+    else sw->show();
+    if (arrange == Arrange::Cascaded) frame->mdiArea()->cascadeSubWindows();
+    return runOpen(w, parm);
+}
+
+QVariant openResponse(const QString& className, const QVariant& parm, QWidget* parent)
+{
+    Window* w = classes().createWindow(className);
+    if (!w) return QVariant();
+    return runResponse(w, parm, parent);
+}
+
+QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent)
+{
+    QPointer<Window> guard(w);
+    QEventLoop loop;
+    QVariant result;
+    QObject::connect(w, &Window::closed, &loop, [&] {
+        result = guard ? guard->returnValue() : QVariant();
+        loop.quit();
+    });
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!show(w, parm, parent)) {
+        open_parameter().set(result);
+        return result;
+    }
+    if (hookSlot()) {
+        ResponseHook hook = hookSlot();
+        QTimer::singleShot(0, w, [hook, guard] { if (guard && !guard->isClosed()) hook(guard); });
+    }
+    if (guard && !guard->isClosed()) loop.exec();
+    open_parameter().set(result);
+    return result;
+}
+
+} // namespace rt

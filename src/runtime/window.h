@@ -1,0 +1,109 @@
+#pragma once
+// Windows of the runtime: main, MDI frame, sheet (inside the frame),
+// response (modal, with a return value), pop-up and child. Events are
+// virtual functions; where Qt already uses the event's name they carry an
+// "on" prefix (onClose, onResize).
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenuBar;
+class QTimer;
+class QVBoxLayout;
+
+namespace rt {
+
+enum class WindowType { Main, MDIFrame, Child, Popup, Response };
+enum class Arrange { Original, Cascaded, Layered };
+
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    explicit Window(const QString& className, WindowType type = WindowType::Main, QWidget* parent = nullptr);
+    ~Window() override;
+
+    QString className() const { return className_; }
+    WindowType windowType() const { return type_; }
+    bool isSheet() const;
+    QMdiSubWindow* subWindow() const;
+    bool isClosed() const { return closed_; }
+
+    // Size and place in layout units.
+    void setUnitsGeometry(int x, int y, int width, int height);
+    void setUnitsSize(int width, int height);
+    void moveUnits(int x, int y);
+    int workSpaceWidth() const;    // units
+    int workSpaceHeight() const;
+
+    // Events.
+    virtual void open() {}
+    virtual int closequery() { return 0; }   // 1 keeps the window open
+    virtual void onClose() {}
+    virtual void onResize(int newWidth, int newHeight) {}   // units
+    virtual void timer() {}
+
+    // Starts (seconds > 0) or stops (0) the window's timer event.
+    void Timer(double seconds);
+    // Closes the window; false when closequery kept it open.
+    bool closeWindow();
+    // Closes a response window and hands value to its opener.
+    bool closeWithReturn(const QVariant& value);
+    QVariant returnValue() const { return return_; }
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QString className_;
+    WindowType type_;
+    QTimer* timer_ = nullptr;
+    QVariant return_;
+    bool closed_ = false;
+};
+
+// The MDI frame: menu bar, tool bar area, sheets, status bar.
+class FrameWindow : public Window {
+    Q_OBJECT
+public:
+    explicit FrameWindow(const QString& className);
+    QMdiArea* mdiArea() const { return mdi_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+    QVBoxLayout* frameLayout() const { return layout_; }
+    QList<Window*> sheets() const;
+
+private:
+    QMdiArea* mdi_;
+    QMenuBar* menuBar_;
+    QVBoxLayout* layout_;
+};
+
+// Opening by class name. The parameter is put into open_parameter before the
+// window's open event. A window of that class that is open already is
+// brought to the front instead of opened twice. Null when the class is
+// unknown or the open event closed the window.
+Window* open(const QString& className, const QVariant& parm = {}, QWidget* parent = nullptr);
+Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& parm = {},
+                  Arrange arrange = Arrange::Original);
+// Opens a response window and waits until it closes; answers its return value.
+QVariant openResponse(const QString& className, const QVariant& parm = {}, QWidget* parent = nullptr);
+// Runs an already created response window the same way.
+QVariant runResponse(Window* w, const QVariant& parm = {}, QWidget* parent = nullptr);
+// Shows an already created window the same way (the caller owns the class lookup).
+Window* show(Window* w, const QVariant& parm = {}, QWidget* parent = nullptr);
+
+Window* findWindow(const QString& className);
+QList<Window*> openWindows();
+
+// Tests answer response windows through this hook: it runs once the window
+// is shown, inside its modal loop.
+using ResponseHook = std::function<void(Window*)>;
+void setResponseHook(ResponseHook hook);
+
+} // namespace rt

@@ -1,0 +1,125 @@
+#include "shell/app_toolbar.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/profile.h"
+#include "runtime/registry.h"
+#include "runtime/transaction.h"
+#include "runtime/window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QSqlDatabase>
+
+namespace shell {
+
+namespace {
+
+const QString kError = QStringLiteral("错误");
+
+bool stop(const QString& title, const QString& text, rt::Icon icon = rt::Icon::StopSign)
+{
+    rt::MessageBox(title, text, icon, rt::Buttons::OK);
+    return false;
+}
+
+QString currentFolder() { return QDir::currentPath(); }
+
+} // namespace
+
+ApplicationToolbar::ApplicationToolbar()
+    : driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); })
+{
+}
+
+void ApplicationToolbar::create()
+{
+    rt::app().appName = QStringLiteral("toolbar");
+    QCoreApplication::setApplicationName(QStringLiteral("clubmain"));
+    rt::open_parameter().clear();
+    rt::runtime_error().clear();
+    rt::sqlca();
+}
+
+void ApplicationToolbar::destroy()
+{
+    rt::Transaction& sqlca = rt::sqlca();
+    if (sqlca.isConnected()) {
+        // Whatever an action left open is not the operator's finished work.
+        sqlca.rollback();
+        sqlca.disconnect();
+    }
+    rt::runtime_error().clear();
+    rt::open_parameter().clear();
+}
+
+QString ApplicationToolbar::driverFile()
+{
+    // SQLite runs inside Qt's driver plugin: it is both driver and engine.
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/sqldrivers/libqsqlite.so");
+    return QFileInfo::exists(plugin) ? plugin : QStringLiteral("QSQLITE");
+}
+
+QString ApplicationToolbar::engineStartLine() { return driverFile() + QLatin1String(" -Q -c 8m"); }
+
+QString ApplicationToolbar::databaseFile(const QString& folder) { return folder + QLatin1String("/clubmain.db"); }
+
+bool ApplicationToolbar::open()
+{
+    rt::app().skin_name = rt::ProfileString(QStringLiteral("content.ini"), QStringLiteral("General"),
+                                            QStringLiteral("skin"), QString());
+
+    if (!driverAvailable())
+        return stop(kError, QStringLiteral("系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！"));
+
+    const QString driver = driverFile();
+    const QString odbcinst = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0");
+    if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
+                        QStringLiteral("Adaptive Server Anywhere 8.0"), QStringLiteral("Installed")) != 1)
+        return stop(kError, QStringLiteral("应用程序无法设置ODBC DRIVERS，系统将终止运行！"));
+
+    const int r2 = rt::RegistrySet(odbcinst, QStringLiteral("Driver"), driver);
+    const int r3 = rt::RegistrySet(odbcinst, QStringLiteral("Setup"), driver);
+    if (r2 != 1 || r3 != 1) return stop(kError, QStringLiteral("应用程序无法设置ODBCINST.INI，系统将终止运行！"));
+
+    if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBC.INI\\ODBC Data Sources"),
+                        QStringLiteral("clubmain"), QStringLiteral("Adaptive Server Anywhere 8.0")) != 1)
+        return stop(kError, QStringLiteral("应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！"));
+
+    const QString folder = currentFolder();
+    if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clubmain"),
+                        QStringLiteral("Path"), folder) != 1)
+        return stop(kError, QStringLiteral("应用程序无法获取安装路径名，系统将终止运行！"));
+
+    const QString dbFile = databaseFile(folder);
+    const QString dsn = QStringLiteral("HKEY_current_user\\software\\odbc\\odbc.ini\\clubmain");
+    bool detailsOk = true;
+    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("driver"), driver) == 1;
+    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("start"), engineStartLine()) == 1;
+    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("autostop"), QStringLiteral("yes")) == 1;
+    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("DataBaseFile"), dbFile) == 1;
+    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("DataBaseName"), QStringLiteral("clubmain")) == 1;
+    if (!detailsOk) return stop(kError, QStringLiteral("应用程序无法设置ODBC.INI细节，系统将终止运行！"));
+
+    // User id and password are installation settings, never constants here.
+    const QString settings = QString::fromLatin1(kConnectionFile);
+    const QString uid = rt::ProfileString(settings, QStringLiteral("connection"), QStringLiteral("uid"), QString());
+    const QString pwd = rt::ProfileString(settings, QStringLiteral("connection"), QStringLiteral("pwd"), QString());
+    rt::Transaction& sqlca = rt::sqlca();
+    sqlca.DBMS = QStringLiteral("odbc");
+    sqlca.Database = QStringLiteral("clubmain");
+    sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=") + dbFile
+        + QStringLiteral(";uid=") + uid + QStringLiteral(";pwd=") + pwd + QStringLiteral("'");
+    sqlca.connect();
+    if (sqlca.SQLCode != 0)
+        return stop(QStringLiteral("系统错误！"),
+                    QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n") + sqlca.SQLErrText, rt::Icon::Information);
+
+    rt::open(QStringLiteral("w_splash"));
+    return !rt::openWindows().isEmpty();
+}
+
+} // namespace shell

@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace shell {
+void registerShell(rt::ClassRegistry& registry);
+}

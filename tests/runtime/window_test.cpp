@@ -1,0 +1,134 @@
+#include "runtime/object.h"
+#include "runtime/units.h"
+#include "runtime/window.h"
+#include "support/testenv.h"
+#include "support/ui.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+using testing_support::AppTest;
+
+namespace {
+
+class Counter : public rt::Window {
+    Q_OBJECT
+public:
+    Counter() : rt::Window(QStringLiteral("w_counter")) {}
+    void open() override { opens++; parm = rt::open_parameter().stringParm; }
+    int closequery() override { return keepOpen ? 1 : 0; }
+    void onClose() override { closes++; }
+    Q_INVOKABLE int ue_add(int n) { total += n; return total; }
+    int opens = 0, closes = 0, total = 0;
+    bool keepOpen = false;
+    QString parm;
+};
+
+class Ask : public rt::Window {
+    Q_OBJECT
+public:
+    Ask() : rt::Window(QStringLiteral("w_ask"), rt::WindowType::Response)
+    {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("sle_1"));
+        auto* ok = new QPushButton(QStringLiteral("确定"), this);
+        ok->setObjectName(QStringLiteral("cb_ok"));
+        connect(ok, &QPushButton::clicked, this, [this, e] { closeWithReturn(e->text()); });
+    }
+};
+
+class WindowTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        rt::classes().addWindow(QStringLiteral("w_counter"), [] { return new Counter; });
+        rt::classes().addWindow(QStringLiteral("w_ask"), [] { return new Ask; });
+    }
+};
+
+} // namespace
+
+TEST_F(WindowTest, OpenPassesParameterAndBringsAnOpenWindowToFront)
+{
+    auto* w = qobject_cast<Counter*>(rt::open(QStringLiteral("W_COUNTER"), QStringLiteral("卡号")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->opens, 1);
+    EXPECT_EQ(w->parm, "卡号");
+    EXPECT_EQ(rt::open(QStringLiteral("w_counter")), w);     // one instance
+    EXPECT_EQ(w->opens, 1);
+    EXPECT_EQ(rt::open(QStringLiteral("w_unknown")), nullptr);
+
+    w->keepOpen = true;
+    EXPECT_FALSE(w->closeWindow());
+    EXPECT_EQ(w->closes, 0);
+    w->keepOpen = false;
+    EXPECT_TRUE(w->closeWindow());
+    EXPECT_EQ(w->closes, 1);
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_counter")), nullptr);
+}
+
+TEST_F(WindowTest, SheetsOpenInTheFrameOnce)
+{
+    rt::FrameWindow frame(QStringLiteral("w_main"));
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.show();
+    rt::Window* s = rt::openSheet(QStringLiteral("w_counter"), &frame);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isSheet());
+    EXPECT_EQ(rt::openSheet(QStringLiteral("w_counter"), &frame), s);
+    EXPECT_EQ(frame.sheets().size(), 1);
+    EXPECT_TRUE(s->closeWindow());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.sheets().size(), 0);
+}
+
+TEST_F(WindowTest, ResponseWindowReturnsItsValue)
+{
+    testing_support::onResponse([](rt::Window* w) {
+        testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("8号"));
+        testing_support::press(w, QStringLiteral("cb_ok"));
+    });
+    EXPECT_EQ(rt::openResponse(QStringLiteral("w_ask")).toString(), "8号");
+    EXPECT_EQ(rt::open_parameter().stringParm, "8号");
+}
+
+TEST_F(WindowTest, EventsByName)
+{
+    Counter c;
+    QVariant result;
+    EXPECT_TRUE(rt::triggerEvent(&c, "ue_add", {5}, &result));
+    EXPECT_EQ(result.toInt(), 5);
+    EXPECT_FALSE(rt::triggerEvent(&c, "ue_missing"));
+    EXPECT_TRUE(rt::postEvent(&c, "ue_add", {2}));
+    EXPECT_EQ(c.total, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(c.total, 7);
+}
+
+TEST(ClassRegistry, FunctionsAndObjectsByName)
+{
+    rt::ClassRegistry r;
+    r.addFunction(QStringLiteral("f_Twice"), [](const QVariantList& a) { return QVariant(a.value(0).toInt() * 2); });
+    bool found = false;
+    EXPECT_EQ(r.call(QStringLiteral("F_TWICE"), {21}, &found).toInt(), 42);
+    EXPECT_TRUE(found);
+    r.call(QStringLiteral("f_none"), {}, &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(r.createObject(QStringLiteral("n_none")), nullptr);
+}
+
+TEST(Units, ConvertAtNinetySixDpi)
+{
+    struct Case { int units, px; };
+    for (const Case& c : {Case{32, 7}, Case{0, 0}, Case{1829, 400}, Case{64, 14}, Case{-32, -7}})
+        EXPECT_EQ(rt::unitsToPixelsX(c.units), c.px) << c.units;
+    EXPECT_EQ(rt::unitsToPixelsY(400), 100);
+    EXPECT_EQ(rt::pixelsToUnitsX(7), 32);
+    EXPECT_EQ(rt::pixelsToUnitsY(100), 400);
+    for (int px = 0; px < 2000; ++px) ASSERT_EQ(rt::unitsToPixelsX(rt::pixelsToUnitsX(px)), px);
+}
+
+#include "window_test.moc"

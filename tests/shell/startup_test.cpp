@@ -1,0 +1,147 @@
+#include "admin/admin.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/profile.h"
+#include "runtime/registry.h"
+#include "runtime/transaction.h"
+#include "runtime/window.h"
+#include "shell/app_toolbar.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+
+using testing_support::AppTest;
+
+namespace {
+
+// A registry that refuses the writes of chosen value names.
+class FailingRegistry : public rt::FileRegistryStore {
+public:
+    FailingRegistry(const QString& file, QStringList refuse) : FileRegistryStore(file), refuse_(std::move(refuse)) {}
+    bool set(const QString& key, const QString& name, const QString& value) override
+    {
+        written << name;
+        if (refuse_.contains(name)) return false;
+        return FileRegistryStore::set(key, name, value);
+    }
+    QStringList written;
+
+private:
+    QStringList refuse_;
+};
+
+class Startup : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        admin::registerAdmin(rt::classes());
+        app.create();
+    }
+    QString reg(const QString& key, const QString& name)
+    {
+        QString v;
+        return rt::RegistryGet(key, name, v) == 1 ? v : QStringLiteral("<none>");
+    }
+    shell::ApplicationToolbar app;
+};
+
+} // namespace
+
+TEST_F(Startup, ConnectsWritesTheRegistryAndOpensTheSplash)
+{
+    rt::SetProfileString(QStringLiteral("content.ini"), QStringLiteral("General"), QStringLiteral("skin"),
+                         QStringLiteral("blue"));
+    ASSERT_TRUE(app.open());
+    EXPECT_EQ(rt::app().skin_name, "blue");
+    EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_EQ(rt::sqlca().databaseFile(), QDir::current().filePath("clubmain.db"));
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
+
+    const QString folder = QDir::currentPath();
+    const QString inst = "HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0";
+    const QString dsn = "HKEY_current_user\\software\\odbc\\odbc.ini\\clubmain";
+    const QString driver = shell::ApplicationToolbar::driverFile();
+    struct Case { QString key, name, value; };
+    const Case cases[] = {
+        {"HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers", "Adaptive Server Anywhere 8.0", "Installed"},
+        {inst, "Driver", driver},
+        {inst, "Setup", driver},
+        {"HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBC.INI\\ODBC Data Sources", "clubmain", "Adaptive Server Anywhere 8.0"},
+        {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clubmain", "Path", folder},
+        {dsn, "driver", driver},
+        {dsn, "start", driver + " -Q -c 8m"},
+        {dsn, "autostop", "yes"},
+        {dsn, "DataBaseFile", folder + "/clubmain.db"},
+        {dsn, "DataBaseName", "clubmain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reg(c.key, c.name), c.value) << c.name.toStdString();
+
+    // A second start writes the same values again; nothing accumulates.
+    rt::sqlca().disconnect();
+    QFile f(registryFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray first = f.readAll();
+    f.close();
+    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), first);
+    EXPECT_FALSE(first.contains("pqmvbnza2719c8d3"));
+}
+
+TEST_F(Startup, MissingSkinIsEmpty)
+{
+    QFile::remove(QStringLiteral("content.ini"));
+    ASSERT_TRUE(app.open());
+    EXPECT_EQ(rt::app().skin_name, "");
+}
+
+TEST_F(Startup, MissingDriverStopsBeforeTheRegistry)
+{
+    app.driverAvailable = [] { return false; };
+    dialogs().expectBox("错误", "系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！");
+    EXPECT_FALSE(app.open());
+    EXPECT_FALSE(QFile::exists(registryFile()));
+    EXPECT_FALSE(rt::sqlca().isConnected());
+    EXPECT_TRUE(rt::openWindows().isEmpty());
+}
+
+TEST_F(Startup, EachRefusedRegistryWriteHasItsMessage)
+{
+    struct Case { const char* refused; const char* text; QStringList writtenBeforeStop; };
+    const Case cases[] = {
+        {"Adaptive Server Anywhere 8.0", "应用程序无法设置ODBC DRIVERS，系统将终止运行！", {"Adaptive Server Anywhere 8.0"}},
+        {"Driver", "应用程序无法设置ODBCINST.INI，系统将终止运行！", {"Adaptive Server Anywhere 8.0", "Driver", "Setup"}},
+        {"clubmain", "应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！",
+         {"Adaptive Server Anywhere 8.0", "Driver", "Setup", "clubmain"}},
+        {"Path", "应用程序无法获取安装路径名，系统将终止运行！",
+         {"Adaptive Server Anywhere 8.0", "Driver", "Setup", "clubmain", "Path"}},
+        // R6 refused: R7–R10 are still written before the check.
+        {"driver", "应用程序无法设置ODBC.INI细节，系统将终止运行！",
+         {"Adaptive Server Anywhere 8.0", "Driver", "Setup", "clubmain", "Path", "driver", "start", "autostop",
+          "DataBaseFile", "DataBaseName"}},
+    };
+    for (const Case& c : cases) {
+        auto store = std::make_unique<FailingRegistry>(registryFile(), QStringList{QString::fromUtf8(c.refused)});
+        FailingRegistry* r = store.get();
+        rt::setRegistryStore(std::move(store));
+        dialogs().expectBox("错误", QString::fromUtf8(c.text));
+        EXPECT_FALSE(app.open()) << c.refused;
+        EXPECT_EQ(r->written, c.writtenBeforeStop) << c.refused;
+        EXPECT_FALSE(rt::sqlca().isConnected());
+    }
+}
+
+TEST_F(Startup, MissingDatabaseIsAConnectionFailureNotANewFile)
+{
+    removeDatabase();
+    dialogs().expectBoxPrefix("系统错误！", "数据库连接失败！\r\n请配置数据库连接\n");
+    EXPECT_FALSE(app.open());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("clubmain.db")));
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().shown()[0].icon, rt::Icon::Information);
+    EXPECT_GT(dialogs().shown()[0].text.size(), QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n").size());
+    EXPECT_FALSE(dialogs().shown()[0].text.contains("pqmvbnza2719c8d3"));
+    EXPECT_TRUE(rt::openWindows().isEmpty());
+}

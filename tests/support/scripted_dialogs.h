@@ -1,0 +1,53 @@
+#pragma once
+// The dialogs service of the tests: every box and chooser the code under test
+// shows must have been expected, in order; anything else fails the test.
+#include "runtime/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace testing_support {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    rt::Icon icon;
+    rt::Buttons buttons;
+};
+
+class ScriptedDialogs : public rt::DialogService {
+public:
+    ~ScriptedDialogs() override;
+    // Expects a box with exactly this title and text, answered with button `answer`.
+    ScriptedDialogs& expectBox(const QString& title, const QString& text, int answer = 1);
+    // Expects a box with this title whose text starts with `prefix`.
+    ScriptedDialogs& expectBoxPrefix(const QString& title, const QString& prefix, int answer = 1);
+    ScriptedDialogs& expectOpenFile(const QString& answer);
+    ScriptedDialogs& expectSaveFile(const QString& answer);
+    ScriptedDialogs& expectFolder(const QString& answer);
+
+    int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
+                   int defaultButton) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    bool allConsumed() const { return script_.empty(); }
+    // Fails the test for expectations that were never met, and forgets them.
+    void verify();
+
+private:
+    enum class Kind { Box, BoxPrefix, OpenFile, SaveFile, Folder };
+    struct Step {
+        Kind kind;
+        QString title, text, answerText;
+        int answer = 1;
+    };
+    QString chooser(Kind kind, const char* what, const QString& title);
+    std::deque<Step> script_;
+    std::vector<ShownBox> shown_;
+};
+
+} // namespace testing_support

@@ -1,0 +1,77 @@
+#include "support/testenv.h"
+
+#include "support/ui.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/registry.h"
+#include "runtime/transaction.h"
+#include "runtime/window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+AppTest::AppTest() = default;
+AppTest::~AppTest() = default;
+
+void AppTest::SetUp()
+{
+    tmp_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(tmp_->isValid());
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(tmp_->path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), path(QStringLiteral("clubmain.db"))));
+    QFile::setPermissions(path(QStringLiteral("clubmain.db")), QFile::ReadOwner | QFile::WriteOwner);
+    const QDir defaults(QStringLiteral(CLUBMAIN_SOURCE_DIR "/resources/defaults"));
+    for (const QString& f : defaults.entryList(QDir::Files)) QFile::copy(defaults.filePath(f), path(f));
+    QDir().mkpath(path(QStringLiteral("pics")));
+
+    auto d = std::make_unique<ScriptedDialogs>();
+    dialogs_ = d.get();
+    rt::setDialogs(std::move(d));
+    rt::setRegistryStore(std::make_unique<rt::FileRegistryStore>(registryFile()));
+    rt::app() = rt::AppGlobals();
+    rt::open_parameter().clear();
+    rt::runtime_error().clear();
+}
+
+void AppTest::TearDown()
+{
+    clearResponses();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* win = qobject_cast<rt::Window*>(w)) win->deleteLater();
+        else if (w->isVisible()) w->close();
+    }
+    QApplication::processEvents();
+    rt::Transaction& t = rt::sqlca();
+    if (t.isConnected()) {
+        t.rollback();
+        t.disconnect();
+    }
+    if (dialogs_) dialogs_->verify();
+    rt::setDialogs(nullptr);
+    dialogs_ = nullptr;
+    rt::setRegistryStore(nullptr);
+    QDir::setCurrent(oldCwd_);
+    tmp_.reset();
+}
+
+QString AppTest::dir() const { return tmp_->path(); }
+QString AppTest::path(const QString& name) const { return tmp_->filePath(name); }
+QString AppTest::registryFile() const { return tmp_->filePath(QStringLiteral("registry.ini")); }
+
+void AppTest::connectDatabase()
+{
+    rt::Transaction& t = rt::sqlca();
+    t.DBMS = QStringLiteral("sqlite");
+    t.DBParm.clear();
+    t.Database = path(QStringLiteral("clubmain.db"));
+    ASSERT_EQ(t.connect(), 0) << t.SQLErrText.toStdString();
+}
+
+void AppTest::removeDatabase() { QFile::remove(path(QStringLiteral("clubmain.db"))); }
+
+} // namespace testing_support

@@ -1,0 +1,38 @@
+#pragma once
+// A fresh working folder per test with the delivered database and the
+// default ini files, the scripted dialogs and a registry of its own.
+#include "support/scripted_dialogs.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+class QTemporaryDir;
+
+namespace testing_support {
+
+class AppTest : public ::testing::Test {
+public:
+    AppTest();
+    ~AppTest() override;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ScriptedDialogs& dialogs() { return *dialogs_; }
+    QString dir() const;                  // the working folder (also the current folder)
+    QString path(const QString& name) const;
+    QString registryFile() const;
+    // Connects the shared transaction to the folder's clubmain.db.
+    void connectDatabase();
+    // Removes the folder's database (for the connection-failure roads).
+    void removeDatabase();
+
+private:
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString oldCwd_;
+    ScriptedDialogs* dialogs_ = nullptr;
+};
+
+} // namespace testing_support

@@ -1,0 +1,96 @@
+#include "support/ui.h"
+
+#include "runtime/window.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+QWidget* control(QWidget* window, const QString& name)
+{
+    QWidget* w = window ? window->findChild<QWidget*>(name) : nullptr;
+    if (!w) ADD_FAILURE() << "no control " << name.toStdString();
+    return w;
+}
+
+void type(QWidget* window, const QString& name, const QString& text)
+{
+    QWidget* w = control(window, name);
+    if (!w) return;
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+        emit e->textEdited(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const int i = c->findText(text);
+        if (i >= 0) c->setCurrentIndex(i);
+        else if (c->isEditable()) c->setEditText(text);
+        else ADD_FAILURE() << name.toStdString() << " has no item " << text.toStdString();
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        p->setPlainText(text);
+    } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+        t->setPlainText(text);
+    } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->setValue(text.toInt());
+    } else {
+        ADD_FAILURE() << name.toStdString() << " takes no typing";
+    }
+}
+
+void press(QWidget* window, const QString& name)
+{
+    auto* b = qobject_cast<QAbstractButton*>(control(window, name));
+    if (!b) return;
+    EXPECT_TRUE(b->isEnabled()) << name.toStdString() << " is disabled";
+    b->click();
+}
+
+QString textOf(QWidget* window, const QString& name)
+{
+    QWidget* w = control(window, name);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+    return QString();
+}
+
+namespace {
+std::deque<std::function<void(rt::Window*)>>& handlers()
+{
+    static std::deque<std::function<void(rt::Window*)>> h;
+    return h;
+}
+} // namespace
+
+void onResponse(std::function<void(rt::Window*)> handler)
+{
+    handlers().push_back(std::move(handler));
+    rt::setResponseHook([](rt::Window* w) {
+        if (handlers().empty()) {
+            ADD_FAILURE() << "unexpected response window " << w->className().toStdString();
+            w->closeWindow();
+            return;
+        }
+        auto h = std::move(handlers().front());
+        handlers().pop_front();
+        h(w);
+    });
+}
+
+void clearResponses()
+{
+    handlers().clear();
+    rt::setResponseHook(nullptr);
+}
+
+} // namespace testing_support

@@ -1,0 +1,27 @@
+#pragma once
+// Driving windows as the operator does: find a control by its name, type,
+// press, and answer response windows.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace rt { class Window; }
+
+namespace testing_support {
+
+QWidget* control(QWidget* window, const QString& name);   // fails the test when missing
+template <class T> T* control(QWidget* window, const QString& name)
+{
+    return qobject_cast<T*>(control(window, name));
+}
+// Replaces the text of an edit, a combo box's current text or a spin box's value.
+void type(QWidget* window, const QString& name, const QString& text);
+void press(QWidget* window, const QString& name);
+QString textOf(QWidget* window, const QString& name);
+
+// Answers the next response windows, one handler each, in order; a response
+// window that opens with no handler left fails the test and is closed.
+void onResponse(std::function<void(rt::Window*)> handler);
+void clearResponses();
+
+} // namespace testing_support
