@@ -1,5 +1,6 @@
 // The host: registers every module's classes and starts the application object.
 #include "admin/admin.h"
+#include "errors/errors.h"
 #include "runtime/object.h"
 #include "shell/app_toolbar.h"
 #include "shell/shell.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     rt::ClassRegistry& classes = rt::classes();
     shell::registerShell(classes);
     admin::registerAdmin(classes);
+    errors::registerErrors(classes);
 
     shell::ApplicationToolbar toolbar;
     toolbar.create();

@@ -4,9 +4,14 @@
 
 namespace shell {
 
+// Each part of the shell registers its own classes.
+void registerFrame(rt::ClassRegistry& registry);
+void registerCommonServices(rt::ClassRegistry& registry);
+
 void registerShell(rt::ClassRegistry& registry)
 {
-    (void)registry;
+    registerFrame(registry);
+    registerCommonServices(registry);
 }
 
 } // namespace shell

@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace errors {
+void registerErrors(rt::ClassRegistry& registry);
+}
