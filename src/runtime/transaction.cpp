@@ -41,6 +41,7 @@ Bind::Bind(const QTime& t) { if (t.isValid()) v_ = t.toString(kTimeFmt); }
 Bind Bind::fromVariant(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return Bind();
+    if (v.metaType() == QMetaType::fromType<Money>()) return Bind(v.value<Money>());
     switch (v.metaType().id()) {
     case QMetaType::QDate: return Bind(v.toDate());
     case QMetaType::QDateTime: return Bind(v.toDateTime());

@@ -1,0 +1,50 @@
+#include "runtime/desktop.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace rt::desktop {
+
+namespace {
+Starter& starterSlot()
+{
+    static Starter s;
+    return s;
+}
+} // namespace
+
+QString findProgram(const QStringList& candidates)
+{
+    for (const QString& raw : candidates) {
+        const QString c = raw.trimmed();
+        if (c.isEmpty()) continue;
+        if (c.contains(QLatin1Char('/'))) {
+            const QFileInfo fi(c);
+            if (fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
+            continue;
+        }
+        const QString found = QStandardPaths::findExecutable(c);
+        if (!found.isEmpty()) return found;
+    }
+    return QString();
+}
+
+bool startDetached(const QString& program, const QStringList& args)
+{
+    if (program.isEmpty()) return false;
+    if (starterSlot()) return starterSlot()(program, args);
+    return QProcess::startDetached(program, args);
+}
+
+bool openUrl(const QUrl& url)
+{
+    if (!url.isValid()) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void setStarter(Starter starter) { starterSlot() = std::move(starter); }
+
+} // namespace rt::desktop

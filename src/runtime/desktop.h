@@ -1,0 +1,30 @@
+#pragma once
+// Outside programs of the desktop: the calculator, the text editor, the web
+// browser. Programs start detached with an argument list (never through a
+// shell); tests replace the starter and watch what would have run.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QUrl;
+
+namespace rt::desktop {
+
+// The first candidate that names a runnable program, as a full path: a
+// candidate with a folder must exist and be executable, a bare name is looked
+// up on PATH. Empty when none is found.
+QString findProgram(const QStringList& candidates);
+
+// Starts program with args without waiting for it. False when it could not
+// be started.
+bool startDetached(const QString& program, const QStringList& args = {});
+
+// Shows an address (a web page, a local file) in the desktop's program for it.
+bool openUrl(const QUrl& url);
+
+using Starter = std::function<bool(const QString& program, const QStringList& args)>;
+// Replaces how programs are started (tests); an empty starter restores the
+// real one.
+void setStarter(Starter starter);
+
+} // namespace rt::desktop

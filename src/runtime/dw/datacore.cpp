@@ -1,0 +1,937 @@
+#include "runtime/dw/datacore_private.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+
+namespace rt {
+
+using namespace rt::dw;
+
+namespace dw {
+
+quint64 nextRevision()
+{
+    static std::atomic<quint64> counter{1};
+    return ++counter;
+}
+
+void RowSet::touch() { revision = nextRevision(); }
+
+DwRow DwRow::clone() const
+{
+    DwRow r;
+    r.v = v;
+    if (orig) r.orig = std::make_unique<std::vector<QVariant>>(*orig);
+    r.mod = mod;
+    r.status = status;
+    r.selected = selected;
+    return r;
+}
+
+Value toValue(const QVariant& v, ColType t)
+{
+    if (!v.isValid() || v.isNull()) return Value();
+    switch (t) {
+    case ColType::Text: return Value::string(v.toString());
+    case ColType::Long:
+    case ColType::Decimal: return Value::number(v.toDouble());
+    case ColType::Money: return Value::money(Money::fromFen(v.toLongLong()));
+    case ColType::Date: return Value::date(v.toDate());
+    case ColType::DateTime: return Value::dateTime(v.toDateTime());
+    case ColType::Time: return Value::time(v.toTime());
+    }
+    return Value();
+}
+
+QVariant toStored(const QVariant& v, ColType t, bool* ok)
+{
+    *ok = true;
+    if (!v.isValid() || v.isNull()) return QVariant();
+    const int id = v.metaType().id();
+    switch (t) {
+    case ColType::Text: return v.toString();
+    case ColType::Long: {
+        if (id == QMetaType::QString) {
+            bool good = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&good);
+            *ok = good;
+            return good ? QVariant(n) : QVariant();
+        }
+        if (id == QMetaType::Double) return QVariant(qlonglong(std::llround(v.toDouble())));
+        bool good = false;
+        const qlonglong n = v.toLongLong(&good);
+        *ok = good;
+        return good ? QVariant(n) : QVariant();
+    }
+    case ColType::Decimal: {
+        bool good = false;
+        const double d = id == QMetaType::QString ? v.toString().trimmed().toDouble(&good) : v.toDouble(&good);
+        *ok = good;
+        return good ? QVariant(d) : QVariant();
+    }
+    case ColType::Money: {
+        if (v.metaType() == QMetaType::fromType<Money>()) return QVariant(qlonglong(v.value<Money>().fen()));
+        if (id == QMetaType::QString) {
+            const auto m = Money::parse(v.toString());
+            *ok = m.has_value();
+            return m ? QVariant(qlonglong(m->fen())) : QVariant();
+        }
+        if (id == QMetaType::Double || id == QMetaType::Float) return QVariant(qlonglong(Money::fromDouble(v.toDouble()).fen()));
+        bool good = false;
+        const qlonglong n = v.toLongLong(&good);   // whole yuan
+        *ok = good;
+        return good ? QVariant(n * 100) : QVariant();
+    }
+    case ColType::Date: {
+        QDate d = id == QMetaType::QDate ? v.toDate() : id == QMetaType::QDateTime ? v.toDateTime().date()
+                                                                                   : Value::string(v.toString()).toDate();
+        *ok = d.isValid();
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case ColType::DateTime: {
+        QDateTime dt = id == QMetaType::QDateTime ? v.toDateTime()
+            : id == QMetaType::QDate                ? QDateTime(v.toDate(), QTime(0, 0))
+                                                    : Value::string(v.toString()).toDateTime();
+        *ok = dt.isValid();
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case ColType::Time: {
+        QTime tm = id == QMetaType::QTime ? v.toTime() : Value::string(v.toString()).toTime();
+        *ok = tm.isValid();
+        return tm.isValid() ? QVariant(tm) : QVariant();
+    }
+    }
+    return QVariant();
+}
+
+QVariant parseText(const QString& text, ColType t, bool* ok)
+{
+    if (t != ColType::Text && text.trimmed().isEmpty()) {
+        *ok = true;
+        return QVariant();
+    }
+    return toStored(QVariant(text), t, ok);
+}
+
+std::vector<std::pair<QString, QString>> parseCodeTable(const QString& values)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const QString& item : values.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = item.indexOf(QLatin1Char('\t'));
+        if (tab < 0) out.emplace_back(item, item);
+        else out.emplace_back(item.left(tab), item.mid(tab + 1));
+    }
+    return out;
+}
+
+QString propDefault(const QString& value)
+{
+    const qsizetype tab = value.indexOf(QLatin1Char('\t'));
+    QString v = tab < 0 ? value : value.left(tab);
+    if (v.size() >= 2 && v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"')) v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+QString propExpression(const QString& value)
+{
+    const qsizetype tab = value.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? QString() : value.mid(tab + 1);
+}
+
+} // namespace dw
+
+// ---- construction -----------------------------------------------------
+
+DataCore::DataCore() : d_(std::make_unique<Private>())
+{
+    d_->def = std::make_shared<Definition>();
+    attach(std::make_shared<RowSet>());
+}
+
+DataCore::~DataCore()
+{
+    // Grids sharing our rows keep them; we only leave.
+    if (shareSource_ == nullptr) {
+        for (DataCore* v : std::vector<DataCore*>(rows_->views))
+            if (v != this) v->shareSource_ = nullptr;
+    }
+    detach();
+}
+
+void DataCore::attach(std::shared_ptr<RowSet> rows)
+{
+    rows_ = std::move(rows);
+    rows_->views.push_back(this);
+}
+
+void DataCore::detach()
+{
+    if (!rows_) return;
+    auto& v = rows_->views;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+RowSet& DataCore::rows() const { return *rows_; }
+
+const Definition* DataCore::definition() const { return d_->def.get(); }
+
+QString DataCore::DataObject() const { return d_->dataObject; }
+
+void DataCore::setDefinition(std::shared_ptr<Definition> def)
+{
+    d_->def = std::move(def);
+    d_->filterText = d_->def->dw.get(QStringLiteral("table.filter"));
+    d_->sortText = d_->def->dw.get(QStringLiteral("table.sort"));
+    d_->sql = d_->def->sql;
+    d_->children.clear();
+    definitionChanged();
+    if (shareSource_) ShareDataOff();
+    rows_->primary.clear();
+    rows_->filter.clear();
+    rows_->deleted.clear();
+    rows_->touch();
+    currentRow_ = 0;
+    currentColumn_ = d_->def->columns.empty() ? 0 : 1;
+    notify(Change::Definition);
+}
+
+void DataCore::definitionChanged()
+{
+    d_->computes.clear();
+    d_->codeTables.clear();
+    d_->filterExpr = Expression();
+    d_->filterParsed = false;
+}
+
+bool DataCore::SetDataObject(const QString& name)
+{
+    d_->dataObject = name;
+    std::shared_ptr<const Definition> found = findDefinition(name);
+    if (!found) {
+        setDefinition(std::make_shared<Definition>());
+        return false;
+    }
+    setDefinition(std::make_shared<Definition>(*found));
+    return true;
+}
+
+int DataCore::Create(const QString& syntax, QString* error)
+{
+    std::shared_ptr<Definition> def = Definition::fromSyntax(syntax.toUtf8(), error);
+    if (!def) return -1;
+    d_->dataObject = def->name;
+    setDefinition(def);
+    return 1;
+}
+
+int DataCore::columnCount() const { return int(d_->def->columns.size()); }
+
+QString DataCore::columnName(int column) const
+{
+    return column >= 1 && column <= columnCount() ? d_->def->columns[size_t(column - 1)].name : QString();
+}
+
+int DataCore::columnNumber(const QString& name) const { return d_->def->columnIndex(name) + 1; }
+
+// ---- notifications ----------------------------------------------------
+
+void DataCore::notify(Change what, long row, int column)
+{
+    rows_->touch();
+    for (DataCore* v : std::vector<DataCore*>(rows_->views))
+        if (v->redraw_ || what == Change::Definition) v->dataChanged(what, row, column);
+}
+
+void DataCore::dataChanged(Change, long, int) {}
+
+int DataCore::SetRedraw(bool on)
+{
+    const bool was = redraw_;
+    redraw_ = on;
+    if (on && !was) dataChanged(Change::Reset, 0, 0);
+    return 1;
+}
+
+// ---- transaction and retrieve ------------------------------------------
+
+int DataCore::SetTransObject(Transaction& t)
+{
+    trans_ = &t;
+    return 1;
+}
+
+Transaction* DataCore::transObject() const { return trans_; }
+
+QString DataCore::GetSQLSelect() const { return d_->sql; }
+
+int DataCore::SetSQLSelect(const QString& sql)
+{
+    if (sql.trimmed().isEmpty()) return -1;
+    d_->sql = sql;
+    d_->def->sql = sql;
+    return 1;
+}
+
+int DataCore::retrieveStart() { return 0; }
+void DataCore::retrieveEnd(long rows)
+{
+    if (onRetrieveEnd) onRetrieveEnd(rows);
+}
+
+long DataCore::Retrieve(const QVariantList& args)
+{
+    const Definition& def = *d_->def;
+    if (!trans_) {
+        dbError(-1, QStringLiteral("数据窗口没有设置事务对象"), QString(), Buffer::Primary, 0);
+        return -1;
+    }
+    if (def.columns.empty() || d_->sql.trimmed().isEmpty()) return -1;
+    const int start = retrieveStart();
+    if (start == 1) return 0;
+    std::vector<int> order;
+    QString error;
+    const QString sql = positionalSql(d_->sql, def.arguments, &order, &error);
+    if (sql.isEmpty()) {
+        dbError(-1, error, d_->sql, Buffer::Primary, 0);
+        return -1;
+    }
+    Binds binds;
+    binds.reserve(order.size());
+    for (int a : order) binds.push_back(Bind::fromVariant(args.value(a)));
+
+    QSqlQuery q(trans_->database());
+    q.setForwardOnly(true);
+    if (!trans_->isConnected() || !q.prepare(sql)) {
+        if (trans_->isConnected()) trans_->setError(mapDbError(q.lastError()));
+        else trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
+        return -1;
+    }
+    if (!trans_->run(q, binds)) {
+        dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
+        return -1;
+    }
+    if (start != 2) {
+        rows_->primary.clear();
+        rows_->filter.clear();
+        rows_->deleted.clear();
+    }
+    const int n = int(def.columns.size());
+    const int got = std::min(n, q.record().count());
+    std::vector<ColType> colTypes(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) colTypes[size_t(c)] = def.columns[size_t(c)].type;
+    auto& buf = rows_->primary;
+    while (q.next()) {
+        DwRow r;
+        r.v.resize(size_t(n));
+        for (int c = 0; c < got; ++c) {
+            QVariant v = q.value(c);
+            if (v.isNull()) {
+                r.v[size_t(c)] = QVariant();
+                continue;
+            }
+            switch (colTypes[size_t(c)]) {
+            case ColType::Text:
+                if (v.metaType().id() != QMetaType::QString) v = v.toString();
+                break;
+            case ColType::Long:
+            case ColType::Money:
+                if (v.metaType().id() != QMetaType::LongLong) v = QVariant(v.toLongLong());
+                break;
+            case ColType::Decimal:
+                if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
+                break;
+            case ColType::Date:
+                v = QVariant(QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd")));
+                break;
+            case ColType::DateTime: {
+                Row tmp;
+                tmp.values = {v};
+                v = QVariant(tmp.dateTime(0));
+                break;
+            }
+            case ColType::Time: {
+                Row tmp;
+                tmp.values = {v};
+                v = QVariant(tmp.time(0));
+                break;
+            }
+            }
+            r.v[size_t(c)] = std::move(v);
+        }
+        buf.push_back(std::move(r));
+    }
+    if (q.lastError().isValid()) {
+        trans_->setError(mapDbError(q.lastError()));
+        dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
+        return -1;
+    }
+    q.finish();
+    trans_->setOk(long(buf.size()));
+    if (!d_->filterText.isEmpty()) applyFilter();
+    if (!d_->sortText.isEmpty()) applySort();
+    // Drop-down lists of this grid are read with it when still empty.
+    for (int c = 1; c <= n; ++c) {
+        const Object* o = def.columnObject(c - 1);
+        if (o && o->props.get(QStringLiteral("edit.style")) == QLatin1String("dddw")) {
+            DataCore* child = GetChild(columnName(c));
+            if (child && child->RowCount() == 0 && !child->transObject()) {
+                child->SetTransObject(*trans_);
+                child->Retrieve();
+            }
+        }
+    }
+    currentRow_ = rows_->primary.empty() ? 0 : 1;
+    notify(Change::Reset);
+    if (currentRow_ > 0) rowFocusChanged(currentRow_);
+    retrieveEnd(RowCount());
+    return RowCount();
+}
+
+int DataCore::Reset()
+{
+    rows_->primary.clear();
+    rows_->filter.clear();
+    rows_->deleted.clear();
+    currentRow_ = 0;
+    notify(Change::Reset);
+    return 1;
+}
+
+// ---- counts, insert, delete ---------------------------------------------
+
+long DataCore::RowCount() const { return long(rows_->primary.size()); }
+long DataCore::FilteredCount() const { return long(rows_->filter.size()); }
+long DataCore::DeletedCount() const { return long(rows_->deleted.size()); }
+
+long DataCore::ModifiedCount() const
+{
+    long n = 0;
+    for (const auto* buf : {&rows_->primary, &rows_->filter})
+        for (const DwRow& r : *buf)
+            if (r.status == ItemStatus::DataModified || r.status == ItemStatus::NewModified) ++n;
+    return n;
+}
+
+QVariant DataCore::initialValue(int column) const
+{
+    const Column& c = d_->def->columns[size_t(column)];
+    const QString init = c.initial.trimmed();
+    if (init.isEmpty()) return QVariant();
+    const QString low = init.toLower();
+    if (low == QLatin1String("today")) {
+        if (c.type == ColType::DateTime) return QDateTime::currentDateTime();
+        return QDate::currentDate();
+    }
+    if (low == QLatin1String("now")) return c.type == ColType::DateTime ? QVariant(QDateTime::currentDateTime())
+                                                                           : QVariant(QTime::currentTime());
+    if (low == QLatin1String("null")) return QVariant();
+    bool ok = false;
+    const QVariant v = toStored(QVariant(init), c.type, &ok);
+    return ok ? v : QVariant();
+}
+
+long DataCore::InsertRow(long before)
+{
+    auto& buf = rows_->primary;
+    if (before < 0 || before > long(buf.size())) return -1;
+    DwRow r;
+    const int n = columnCount();
+    r.v.resize(size_t(n));
+    for (int c = 0; c < n; ++c) r.v[size_t(c)] = initialValue(c);
+    r.status = ItemStatus::New;
+    const long at = before == 0 ? long(buf.size()) + 1 : before;
+    buf.insert(buf.begin() + (at - 1), std::move(r));
+    if (currentRow_ >= at && before != 0) ++currentRow_;
+    if (currentRow_ == 0) currentRow_ = at;   // the first row of an empty grid becomes current
+    notify(Change::Rows, at);
+    return at;
+}
+
+int DataCore::DeleteRow(long row)
+{
+    auto& buf = rows_->primary;
+    if (row == 0) row = currentRow_;
+    if (row < 1 || row > long(buf.size())) return -1;
+    DwRow r = std::move(buf[size_t(row - 1)]);
+    buf.erase(buf.begin() + (row - 1));
+    // A row never written to the database needs no DELETE.
+    if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) rows_->deleted.push_back(std::move(r));
+    if (currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
+    notify(Change::Rows, row);
+    if (currentRow_ > 0) rowFocusChanged(currentRow_);
+    return 1;
+}
+
+void DataCore::discardRows(std::vector<DwRow>& buffer, long first, long last)
+{
+    buffer.erase(buffer.begin() + (first - 1), buffer.begin() + last);
+}
+
+int DataCore::RowsDiscard(long first, long last, Buffer b)
+{
+    auto& buf = rows_->buffer(b);
+    if (first < 1 || last < first || last > long(buf.size())) return -1;
+    discardRows(buf, first, last);
+    if (b == Buffer::Primary && currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
+    notify(Change::Rows, first);
+    return 1;
+}
+
+// ---- items ------------------------------------------------------------
+
+QVariant DataCore::GetItem(long row, const QString& column, Buffer b, bool original) const
+{
+    const auto& buf = rows_->buffer(b);
+    const int c = d_->def->columnIndex(column);
+    if (c < 0 || row < 1 || row > long(buf.size())) return QVariant();
+    const DwRow& r = buf[size_t(row - 1)];
+    if (size_t(c) >= r.v.size()) return QVariant();
+    return original ? r.original(size_t(c)) : r.v[size_t(c)];
+}
+
+bool DataCore::IsNull(long row, const QString& column, Buffer b) const
+{
+    const QVariant v = GetItem(row, column, b);
+    return !v.isValid() || v.isNull();
+}
+
+QString DataCore::GetItemString(long row, const QString& column, Buffer b, bool original) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) {
+        // A computed field answers its value as text.
+        if (d_->def->object(column)) return computedText(column, row);
+        return QString();
+    }
+    const QVariant v = GetItem(row, column, b, original);
+    if (!v.isValid() || v.isNull()) return QString();
+    return toValue(v, d_->def->columns[size_t(c)].type).toString();
+}
+
+double DataCore::GetItemNumber(long row, const QString& column, Buffer b, bool original) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return evaluateValue(column, row).toNumber();
+    return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toNumber();
+}
+
+Money DataCore::GetItemDecimal(long row, const QString& column, Buffer b, bool original) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return evaluateValue(column, row).toMoney();
+    return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toMoney();
+}
+
+QDate DataCore::GetItemDate(long row, const QString& column, Buffer b, bool original) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return QDate();
+    return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toDate();
+}
+
+QDateTime DataCore::GetItemDateTime(long row, const QString& column, Buffer b, bool original) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return QDateTime();
+    return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toDateTime();
+}
+
+QTime DataCore::GetItemTime(long row, const QString& column, Buffer b, bool original) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return QTime();
+    return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toTime();
+}
+
+int DataCore::SetItem(long row, const QString& column, const QVariant& value)
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0 || row < 1 || row > RowCount()) return -1;
+    bool ok = false;
+    QVariant stored = toStored(value, d_->def->columns[size_t(c)].type, &ok);
+    if (!ok) return -1;
+    setStored(row, c, std::move(stored));
+    return 1;
+}
+
+void DataCore::setStored(long row, int c, QVariant stored)
+{
+    DwRow& r = rows_->primary[size_t(row - 1)];
+    if (r.status == ItemStatus::NotModified || r.status == ItemStatus::DataModified) {
+        if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+    }
+    if (r.mod.empty()) r.mod.assign(r.v.size(), false);
+    r.v[size_t(c)] = std::move(stored);
+    r.mod[size_t(c)] = true;
+    if (r.status == ItemStatus::NotModified) r.status = ItemStatus::DataModified;
+    else if (r.status == ItemStatus::New) r.status = ItemStatus::NewModified;
+    notify(Change::Item, row, c + 1);
+}
+
+int DataCore::SetItem(long row, const QString& column, Money value)
+{
+    return SetItem(row, column, QVariant::fromValue(value));
+}
+
+int DataCore::SetItemNull(long row, const QString& column) { return SetItem(row, column, QVariant()); }
+
+ItemStatus DataCore::GetItemStatus(long row, const QString& column, Buffer b) const
+{
+    const auto& buf = rows_->buffer(b);
+    if (row < 1 || row > long(buf.size())) return ItemStatus::NotModified;
+    const DwRow& r = buf[size_t(row - 1)];
+    if (column.isEmpty() || column == QLatin1String("0")) return r.status;
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return ItemStatus::NotModified;
+    return !r.mod.empty() && r.mod[size_t(c)] ? ItemStatus::DataModified : ItemStatus::NotModified;
+}
+
+int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatus s)
+{
+    auto& buf = rows_->buffer(b);
+    if (row < 1 || row > long(buf.size())) return -1;
+    DwRow& r = buf[size_t(row - 1)];
+    if (column.isEmpty() || column == QLatin1String("0")) {
+        switch (s) {
+        case ItemStatus::NotModified:
+            r.orig.reset();
+            r.mod.clear();
+            break;
+        case ItemStatus::DataModified:
+            if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            break;
+        case ItemStatus::New:
+            r.mod.clear();
+            break;
+        case ItemStatus::NewModified:
+            break;
+        }
+        r.status = s;
+        return 1;
+    }
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return -1;
+    if (r.mod.empty()) r.mod.assign(r.v.size(), false);
+    r.mod[size_t(c)] = s == ItemStatus::DataModified;
+    if (s == ItemStatus::DataModified) {
+        if (r.status == ItemStatus::NotModified) {
+            if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            r.status = ItemStatus::DataModified;
+        } else if (r.status == ItemStatus::New) {
+            r.status = ItemStatus::NewModified;
+        }
+    } else if (std::none_of(r.mod.begin(), r.mod.end(), [](bool m) { return m; })
+               && r.status == ItemStatus::DataModified) {
+        r.status = ItemStatus::NotModified;
+    }
+    return 1;
+}
+
+int DataCore::ResetUpdate()
+{
+    rows_->deleted.clear();
+    for (auto* buf : {&rows_->primary, &rows_->filter})
+        for (DwRow& r : *buf) {
+            r.status = ItemStatus::NotModified;
+            r.orig.reset();
+            r.mod.clear();
+        }
+    rows_->touch();
+    return 1;
+}
+
+// ---- current row and column, selection ------------------------------------
+
+long DataCore::GetRow() const { return currentRow_ > RowCount() ? RowCount() : currentRow_; }
+
+int DataCore::SetRow(long row)
+{
+    if (row < 1 || row > RowCount()) return -1;
+    if (row == currentRow_) return 1;
+    currentRow_ = row;
+    notify(Change::Current, row);
+    rowFocusChanged(row);
+    return 1;
+}
+
+int DataCore::ScrollToRow(long row)
+{
+    if (RowCount() == 0) return -1;
+    if (row < 1) row = 1;
+    if (row > RowCount()) row = RowCount();
+    return SetRow(row) == 1 ? 1 : -1;
+}
+
+int DataCore::GetColumn() const { return currentColumn_; }
+QString DataCore::GetColumnName() const { return columnName(currentColumn_); }
+
+int DataCore::SetColumn(int column)
+{
+    if (column < 1 || column > columnCount()) return -1;
+    if (column == currentColumn_) return 1;
+    currentColumn_ = column;
+    notify(Change::Current, currentRow_, column);
+    itemFocusChanged(currentRow_, columnName(column));
+    return 1;
+}
+
+int DataCore::SetColumn(const QString& column) { return SetColumn(columnNumber(column)); }
+
+int DataCore::SelectRow(long row, bool select)
+{
+    auto& buf = rows_->primary;
+    if (row == 0) {
+        for (DwRow& r : buf) r.selected = select;
+    } else {
+        if (row < 1 || row > long(buf.size())) return -1;
+        buf[size_t(row - 1)].selected = select;
+    }
+    notify(Change::Selection, row);
+    return 1;
+}
+
+bool DataCore::IsSelected(long row) const
+{
+    const auto& buf = rows_->primary;
+    return row >= 1 && row <= long(buf.size()) && buf[size_t(row - 1)].selected;
+}
+
+long DataCore::GetSelectedRow(long after) const
+{
+    const auto& buf = rows_->primary;
+    for (long r = std::max(after, 0L) + 1; r <= long(buf.size()); ++r)
+        if (buf[size_t(r - 1)].selected) return r;
+    return 0;
+}
+
+// ---- the edit ---------------------------------------------------------
+
+QString DataCore::GetText() const { return d_->pendingText; }
+
+int DataCore::SetText(const QString& text)
+{
+    d_->pendingText = text;
+    d_->hasPending = true;
+    return 1;
+}
+
+int DataCore::AcceptText()
+{
+    if (!d_->hasPending) return 1;
+    const long row = GetRow();
+    if (row < 1) {
+        d_->hasPending = false;
+        return 1;
+    }
+    const int r = applyText(row, currentColumn_, d_->pendingText);
+    if (r == 1) d_->hasPending = false;
+    return r;
+}
+
+int DataCore::applyText(long row, int column, const QString& text)
+{
+    if (column < 1 || column > columnCount() || row < 1 || row > RowCount()) return -1;
+    const Column& col = d_->def->columns[size_t(column - 1)];
+    bool ok = false;
+    const QVariant v = parseText(text, col.type, &ok);
+    if (!ok) {
+        const int answer = itemError(row, col.name, text);
+        if (answer == 0)
+            MessageBox(QStringLiteral("数据类型不匹配"),
+                       QStringLiteral("第%1行“%2”列输入的“%3”不是正确的格式。").arg(row).arg(col.name, text),
+                       Icon::Exclamation);
+        return answer == 2 ? 1 : -1;
+    }
+    const QVariant& current = rows_->primary[size_t(row - 1)].v[size_t(column - 1)];
+    if (current == v && current.isNull() == v.isNull()) return 1;
+    if (!col.validation.trimmed().isEmpty()) {
+        const Expression rule = Expression::parse(col.validation);
+        BufferContext ctx(*this, rows_->primary);
+        ctx.substitute(int(row), column - 1, toValue(v, col.type));
+        if (rule.isValid() && !rule.test(ctx, int(row))) {
+            const int answer = itemError(row, col.name, text);
+            if (answer == 0)
+                MessageBox(QStringLiteral("数据窗口错误"),
+                           col.validationMsg.isEmpty() ? QStringLiteral("“%1”列的值没有通过有效性检查。").arg(col.name)
+                                                       : Evaluate(col.validationMsg, row).isEmpty() ? col.validationMsg
+                                                                                                   : Evaluate(col.validationMsg, row),
+                           Icon::Exclamation);
+            return answer == 2 ? 1 : -1;
+        }
+    }
+    const int changed = itemChanged(row, col.name, text);
+    if (changed == 1) return -1;
+    if (changed == 2) return 1;
+    setStored(row, column - 1, v);
+    return 1;
+}
+
+// ---- events -----------------------------------------------------------
+
+int DataCore::itemChanged(long row, const QString& column, const QString& data)
+{
+    return onItemChanged ? onItemChanged(row, column, data) : 0;
+}
+int DataCore::itemError(long row, const QString& column, const QString& data)
+{
+    return onItemError ? onItemError(row, column, data) : 0;
+}
+void DataCore::rowFocusChanged(long currentRow)
+{
+    if (onRowFocusChanged) onRowFocusChanged(currentRow);
+}
+void DataCore::itemFocusChanged(long row, const QString& column)
+{
+    if (onItemFocusChanged) onItemFocusChanged(row, column);
+}
+
+int DataCore::dbError(long code, const QString& text, const QString& sql, Buffer buffer, long row)
+{
+    const int answer = onDbError ? onDbError(code, text, sql, buffer, row) : 0;
+    if (answer == 0) showDbError(code, text);
+    return answer;
+}
+
+void DataCore::showDbError(long code, const QString& text)
+{
+    MessageBox(QStringLiteral("数据库错误"), QStringLiteral("数据库错误代码：%1\n%2").arg(code).arg(text), Icon::StopSign);
+}
+
+// ---- update -----------------------------------------------------------
+
+namespace {
+QString quoteIdent(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+QString dbColumn(const Column& c)
+{
+    QString n = c.dbName.isEmpty() ? c.name : c.dbName;
+    const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) n = n.mid(dot + 1);
+    return n;
+}
+Bind bindOf(const QVariant& v, ColType t)
+{
+    if (!v.isValid() || v.isNull()) return Bind();
+    if (t == ColType::Money) return Bind(Money::fromFen(v.toLongLong()));
+    return Bind::fromVariant(v);
+}
+} // namespace
+
+int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
+{
+    const Definition& def = *d_->def;
+    QStringList sets, where, cols;
+    Binds binds, whereBinds;
+    for (size_t c = 0; c < def.columns.size(); ++c) {
+        const Column& col = def.columns[c];
+        if (col.key) {
+            const QVariant& o = r.original(c);
+            if (o.isNull()) where << quoteIdent(dbColumn(col)) + QStringLiteral(" IS NULL");
+            else {
+                where << quoteIdent(dbColumn(col)) + QStringLiteral(" = ?");
+                whereBinds.push_back(bindOf(o, col.type));
+            }
+        }
+    }
+    QString sql;
+    if (isDelete) {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(def.updateTable), where.join(QLatin1String(" AND ")));
+        binds = whereBinds;
+    } else if (r.status == ItemStatus::NewModified) {
+        QStringList marks;
+        for (size_t c = 0; c < def.columns.size(); ++c) {
+            const Column& col = def.columns[c];
+            if (!col.updatable) continue;
+            cols << quoteIdent(dbColumn(col));
+            marks << QStringLiteral("?");
+            binds.push_back(bindOf(r.v[c], col.type));
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoteIdent(def.updateTable), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    } else {
+        for (size_t c = 0; c < def.columns.size(); ++c) {
+            const Column& col = def.columns[c];
+            if (!col.updatable || r.mod.empty() || !r.mod[c]) continue;
+            sets << quoteIdent(dbColumn(col)) + QStringLiteral(" = ?");
+            binds.push_back(bindOf(r.v[c], col.type));
+        }
+        if (sets.isEmpty()) return 1;
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(quoteIdent(def.updateTable), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
+        binds.insert(binds.end(), whereBinds.begin(), whereBinds.end());
+    }
+    QSqlQuery* q = trans_->prepared(sql);
+    if (!q || !trans_->run(*q, binds)) {
+        dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, b, row);
+        return -1;
+    }
+    const int affected = q->numRowsAffected();
+    q->finish();
+    if (!(r.status == ItemStatus::NewModified && !isDelete) && affected == 0) {
+        // Someone else changed or removed the row since it was read.
+        trans_->setError({-3, QStringLiteral("数据在检索之后已被修改或删除，不能保存。")});
+        dbError(-3, trans_->SQLErrText, sql, b, row);
+        return -1;
+    }
+    trans_->setOk(affected);
+    return 1;
+}
+
+int DataCore::Update(bool accept, bool resetFlags)
+{
+    if (accept && AcceptText() != 1) return -1;
+    const Definition& def = *d_->def;
+    if (!trans_) {
+        dbError(-1, QStringLiteral("数据窗口没有设置事务对象"), QString(), Buffer::Primary, 0);
+        return -1;
+    }
+    const bool hasKey = std::any_of(def.columns.begin(), def.columns.end(), [](const Column& c) { return c.key; });
+    if (def.updateTable.isEmpty() || !hasKey) {
+        const bool pending = DeletedCount() > 0 || ModifiedCount() > 0;
+        if (!pending) return 1;
+        dbError(-1, QStringLiteral("这个数据窗口不能保存修改"), QString(), Buffer::Primary, 0);
+        return -1;
+    }
+    for (size_t i = 0; i < rows_->deleted.size(); ++i)
+        if (writeRow(rows_->deleted[i], Buffer::Delete, long(i + 1), true) != 1) return -1;
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        const auto& buf = rows_->buffer(b);
+        for (size_t i = 0; i < buf.size(); ++i) {
+            const DwRow& r = buf[i];
+            if (r.status == ItemStatus::NotModified || r.status == ItemStatus::New) continue;
+            if (writeRow(r, b, long(i + 1), false) != 1) return -1;
+        }
+    }
+    if (resetFlags) ResetUpdate();
+    return 1;
+}
+
+// ---- children ---------------------------------------------------------
+
+DataCore* DataCore::GetChild(const QString& column)
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0) return nullptr;
+    const Object* o = d_->def->columnObject(c);
+    if (!o || o->props.get(QStringLiteral("edit.style")) != QLatin1String("dddw")) return nullptr;
+    const QString key = d_->def->columns[size_t(c)].name.toLower();
+    auto it = d_->children.find(key);
+    if (it == d_->children.end()) {
+        auto child = std::make_unique<DataCore>();
+        child->SetDataObject(o->props.get(QStringLiteral("dddw.name")));
+        it = d_->children.emplace(key, std::move(child)).first;
+    }
+    return it->second.get();
+}
+
+} // namespace rt

@@ -1,0 +1,207 @@
+#pragma once
+// The data grid engine shared by the DataWindow control and the DataStore:
+// primary, filter and delete buffers with row and item status, retrieve and
+// update in a transaction, filter, sort and find with the grid expression
+// language, Describe and Modify over the definition. Rows and columns count
+// from 1, as the windows' code does.
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rt {
+
+class Transaction;
+
+namespace dw {
+class Definition;
+class Expression;
+struct DwRow;
+struct RowSet;
+class Value;
+} // namespace dw
+
+enum class Buffer { Primary, Filter, Delete };
+enum class SaveAsType { Text, CSV, HTMLTable, XLSX };
+enum class ItemStatus { NotModified, DataModified, New, NewModified };
+
+class DataCore {
+public:
+    DataCore();
+    virtual ~DataCore();
+    DataCore(const DataCore&) = delete;
+    DataCore& operator=(const DataCore&) = delete;
+
+    // ---- definition
+    QString DataObject() const;
+    // Loads a named definition; false when there is none (the grid is then empty).
+    bool SetDataObject(const QString& name);
+    // Builds the grid from definition text (Describe("DataWindow.Syntax")).
+    int Create(const QString& syntax, QString* error = nullptr);
+    const dw::Definition* definition() const;
+    int columnCount() const;
+    QString columnName(int column) const;       // 1-based
+    int columnNumber(const QString& name) const; // 0 when none
+
+    // ---- transaction and retrieval
+    int SetTransObject(Transaction& t);
+    Transaction* transObject() const;
+    // Rows read, or -1 (dberror has been raised).
+    long Retrieve(const QVariantList& args = {});
+    int Reset();
+    QString GetSQLSelect() const;
+    int SetSQLSelect(const QString& sql);
+
+    // ---- rows and items
+    long RowCount() const;
+    long FilteredCount() const;
+    long DeletedCount() const;
+    long ModifiedCount() const;
+    long InsertRow(long before);                // 0 appends; answers the new row
+    int DeleteRow(long row);                    // 0 deletes the current row
+    int RowsDiscard(long first, long last, Buffer buffer);
+
+    QString GetItemString(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    double GetItemNumber(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    Money GetItemDecimal(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    QDate GetItemDate(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    QDateTime GetItemDateTime(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    QTime GetItemTime(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    QVariant GetItem(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
+    bool IsNull(long row, const QString& column, Buffer b = Buffer::Primary) const;
+    // Converts to the column's type; -1 when the value does not fit it.
+    int SetItem(long row, const QString& column, const QVariant& value);
+    int SetItem(long row, const QString& column, Money value);
+    int SetItemNull(long row, const QString& column);
+
+    ItemStatus GetItemStatus(long row, const QString& column, Buffer b = Buffer::Primary) const; // "" column: row status
+    int SetItemStatus(long row, const QString& column, Buffer b, ItemStatus s);
+    int ResetUpdate();
+
+    // ---- current row and column, selection
+    long GetRow() const;
+    int SetRow(long row);
+    int ScrollToRow(long row);
+    int GetColumn() const;
+    QString GetColumnName() const;
+    int SetColumn(int column);
+    int SetColumn(const QString& column);
+    int SelectRow(long row, bool select);       // 0: every row
+    bool IsSelected(long row) const;
+    long GetSelectedRow(long after) const;
+    int SetRedraw(bool on);
+    bool redraw() const { return redraw_; }
+
+    // ---- the edit control (the view's editor; a DataStore has none)
+    virtual QString GetText() const;
+    virtual int SetText(const QString& text);
+    // Validates the pending edit and puts it into the item: 1, or -1 rejected.
+    virtual int AcceptText();
+    // The road a typed value takes into an item: type check, validation
+    // rule, itemchanged. 1 taken, -1 rejected (itemerror raised).
+    int applyText(long row, int column, const QString& text);
+
+    // ---- filter, sort, find, expressions
+    int SetFilter(const QString& expr);         // -1 when the expression is invalid
+    QString filterText() const;
+    int Filter();
+    int SetSort(const QString& spec);           // "col A, LookUpDisplay(col2) D"
+    QString sortText() const;
+    int Sort();
+    long Find(const QString& expr, long start, long end) const;   // 0 none, -1 invalid
+    QString Evaluate(const QString& expr, long row) const;        // "" when invalid
+    dw::Value evaluateValue(const QString& expr, long row) const;
+    QString LookUpDisplay(const QString& column, long row) const;
+    // Display text of an item: code table, format.
+    QString displayText(long row, int column) const;
+    QString computedText(const QString& name, long row) const;    // computed field's value as shown
+
+    // ---- Describe / Modify
+    QString Describe(const QString& what) const;
+    QString Modify(const QString& spec);
+    QStringList objectNames() const;
+    // What only a view knows (scroll positions, rows on the page); the
+    // fallback answers for a grid without one.
+    virtual QString viewProperty(const QString& key, const QString& fallback) const;
+
+    // ---- sharing and children
+    int ShareData(DataCore& secondary);         // secondary shows this grid's rows
+    int ShareDataOff();
+    DataCore* GetChild(const QString& column);  // a drop-down's own grid, null when none
+
+    // ---- saving
+    // Writes rows: accept pending text first; resetFlags clears the change
+    // flags on success. 1 or -1 (dberror raised with the failing row).
+    int Update(bool accept = true, bool resetFlags = true);
+
+    // ---- files
+    // Writes the primary rows to file (the old file survives a failed write):
+    // tab-separated text, CSV, an HTML table, or an .xlsx workbook; with the
+    // heading texts as the first row when headings. 1 or -1.
+    int SaveAs(const QString& file, SaveAsType type, bool headings) const;
+
+    // ---- state copy (for the print and layout tools)
+    QByteArray GetFullState() const;
+    int SetFullState(const QByteArray& state);
+
+    // ---- events: override, or set the handler of one grid
+    virtual int itemChanged(long row, const QString& column, const QString& data);
+    virtual int itemError(long row, const QString& column, const QString& data);
+    virtual void rowFocusChanged(long currentRow);
+    virtual void itemFocusChanged(long row, const QString& column);
+    virtual int dbError(long code, const QString& text, const QString& sql, Buffer buffer, long row);
+    virtual int retrieveStart();
+    virtual void retrieveEnd(long rows);
+
+    std::function<int(long, const QString&, const QString&)> onItemChanged;
+    std::function<int(long, const QString&, const QString&)> onItemError;
+    std::function<void(long)> onRowFocusChanged;
+    std::function<void(long, const QString&)> onItemFocusChanged;
+    std::function<int(long, const QString&, const QString&, Buffer, long)> onDbError;
+    std::function<void(long)> onRetrieveEnd;
+
+    // What a view needs to follow the data.
+    enum class Change { Reset, Rows, Item, Current, Selection, Definition };
+    virtual void dataChanged(Change what, long row, int column);
+
+    // Internal: the shared rows, the parsed computed fields.
+    dw::RowSet& rows() const;
+    const dw::Expression* computeExpression(const QString& name) const;
+    QString lookupData(int column, const QVariant& data) const;   // code table display of a value
+    QVariant initialValue(int column) const;
+
+protected:
+    // The default database error and item error messages.
+    void showDbError(long code, const QString& text);
+    QString name_;   // the control's name, for messages
+
+private:
+    void notify(Change what, long row = 0, int column = 0);
+    void setStored(long row, int column, QVariant stored);   // 0-based column, value in stored form
+    void setDefinition(std::shared_ptr<dw::Definition> def);
+    void definitionChanged();
+    void attach(std::shared_ptr<dw::RowSet> rows);
+    void detach();
+    void discardRows(std::vector<dw::DwRow>& buffer, long first, long last);
+    void applyFilter();
+    void applySort();
+    int writeRow(const dw::DwRow& r, Buffer b, long row, bool isDelete);
+
+    std::shared_ptr<dw::RowSet> rows_;
+    Transaction* trans_ = nullptr;
+    long currentRow_ = 0;
+    int currentColumn_ = 1;
+    bool redraw_ = true;
+    DataCore* shareSource_ = nullptr;
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+} // namespace rt

@@ -1,0 +1,399 @@
+#include "runtime/dw/datacore_private.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace rt {
+
+using namespace rt::dw;
+
+namespace {
+
+// DataWindow-level properties the grid knows, with what they answer unset.
+const std::pair<const char*, const char*> kDwDefaults[] = {
+    {"units", "0"}, {"zoom", "100"}, {"color", "16777215"}, {"processing", "1"},
+    {"print.orientation", "0"}, {"print.paper.size", "9"}, {"print.margin.left", "110"},
+    {"print.margin.right", "110"}, {"print.margin.top", "96"}, {"print.margin.bottom", "96"},
+    {"print.scale", "100"}, {"print.copies", "1"}, {"print.page.range", ""}, {"print.page.rangeinclude", "0"},
+    {"print.collate", "yes"}, {"print.filename", ""}, {"print.documentname", ""}, {"print.preview", "no"},
+    {"print.preview.zoom", "100"}, {"print.preview.rulers", "no"}, {"print.duplex", "1"},
+    {"print.prompt", "no"}, {"print.buttons", "no"}, {"print.printername", ""},
+    {"header.color", "536870912"}, {"detail.color", "536870912"}, {"summary.color", "536870912"},
+    {"footer.color", "536870912"}, {"summary.height", "0"}, {"footer.height", "0"},
+    {"readonly", "no"}, {"selected", ""}, {"table.filter", ""}, {"table.sort", ""},
+    {"horizontalscrollposition", "0"}, {"verticalscrollposition", "0"}, {"verticalscrollmaximum", "0"},
+};
+
+const std::pair<const char*, const char*> kObjectDefaults[] = {
+    {"x", "0"}, {"y", "0"}, {"width", "0"}, {"height", "0"}, {"visible", "1"}, {"text", ""},
+    {"color", "0"}, {"background.color", "536870912"}, {"background.mode", "1"}, {"border", "0"},
+    {"alignment", "0"}, {"font.face", "宋体"}, {"font.height", "-9"}, {"font.weight", "400"},
+    {"font.italic", "0"}, {"font.underline", "0"}, {"font.charset", "134"}, {"format", "[general]"},
+    {"edit.style", "edit"}, {"edit.limit", "0"}, {"protect", "0"}, {"tabsequence", "0"}, {"expression", ""},
+    {"x1", "0"}, {"y1", "0"}, {"x2", "0"}, {"y2", "0"}, {"pen.width", "1"}, {"pen.color", "0"},
+    {"pen.style", "0"}, {"brush.color", "16777215"}, {"filename", ""}, {"values", ""},
+    {"dddw.name", ""}, {"dddw.displaycolumn", ""}, {"dddw.datacolumn", ""}, {"checkbox.on", ""},
+    {"checkbox.off", ""}, {"checkbox.text", ""}, {"tag", ""}, {"pointer", "arrow!"}, {"slideup", "no"},
+    {"slideleft", "no"}, {"resizeable", "0"}, {"moveable", "0"}, {"criteria.required", "no"},
+};
+
+const char* lookupDefault(const std::pair<const char*, const char*>* table, size_t n, const QString& key)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (key == QLatin1String(table[i].first)) return table[i].second;
+    return nullptr;
+}
+
+// Splits "a b Evaluate('x y', 1)" at blanks outside quotes and parentheses.
+QStringList splitTop(const QString& s)
+{
+    QStringList out;
+    QString cur;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar ch = s[i];
+        if (!quote.isNull()) {
+            cur += ch;
+            if (ch == QLatin1Char('~') && i + 1 < s.size()) cur += s[++i];
+            else if (ch == quote) quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) quote = ch;
+        else if (ch == QLatin1Char('(')) ++depth;
+        else if (ch == QLatin1Char(')')) --depth;
+        if (ch.isSpace() && depth == 0) {
+            if (!cur.isEmpty()) out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += ch;
+    }
+    if (!cur.isEmpty()) out << cur;
+    return out;
+}
+
+// The text of a quoted Modify value: ~t is the tab before an expression.
+QString unquote(const QString& v)
+{
+    if (v.size() < 2 || (v.front() != QLatin1Char('\'') && v.front() != QLatin1Char('"')) || v.back() != v.front())
+        return v;
+    QString out;
+    const QString in = v.mid(1, v.size() - 2);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == QLatin1Char('~') && i + 1 < in.size()) {
+            const QChar n = in[++i];
+            switch (n.unicode()) {
+            case 't': out += QLatin1Char('\t'); break;
+            case 'n': out += QLatin1Char('\n'); break;
+            case 'r': out += QLatin1Char('\r'); break;
+            default: out += n; break;
+            }
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList DataCore::objectNames() const
+{
+    QStringList out;
+    for (const Object& o : d_->def->objects) out << o.name;
+    return out;
+}
+
+QString DataCore::Describe(const QString& what) const
+{
+    QStringList answers;
+    const Definition& def = *d_->def;
+    for (const QString& item : splitTop(what)) {
+        const QString low = item.toLower();
+        if (low.startsWith(QLatin1String("evaluate("))) {
+            // Evaluate('expr', row)
+            const qsizetype open = item.indexOf(QLatin1Char('('));
+            const qsizetype close = item.lastIndexOf(QLatin1Char(')'));
+            const QString inner = item.mid(open + 1, close - open - 1);
+            const qsizetype comma = inner.lastIndexOf(QLatin1Char(','));
+            if (comma < 0) {
+                answers << QStringLiteral("!");
+                continue;
+            }
+            const QString expr = unquote(inner.left(comma).trimmed());
+            const long row = inner.mid(comma + 1).trimmed().toLong();
+            const Expression e = Expression::parse(expr);
+            answers << (e.isValid() ? evaluateValue(expr, row).toString() : QStringLiteral("!"));
+            continue;
+        }
+        if (low.startsWith(QLatin1String("datawindow."))) {
+            const QString key = low.mid(11);
+            if (key == QLatin1String("objects")) answers << objectNames().join(QLatin1Char('\t'));
+            else if (key == QLatin1String("syntax")) answers << QString::fromUtf8(def.toSyntax());
+            else if (key == QLatin1String("table.select")) answers << d_->sql;
+            else if (key == QLatin1String("table.updatetable")) answers << def.updateTable;
+            else if (key == QLatin1String("table.filter")) answers << (d_->filterText.isEmpty() ? QStringLiteral("?") : d_->filterText);
+            else if (key == QLatin1String("table.sort")) answers << (d_->sortText.isEmpty() ? QStringLiteral("?") : d_->sortText);
+            else if (key == QLatin1String("column.count")) answers << QString::number(def.columns.size());
+            else if (key == QLatin1String("processing")) answers << (def.presentation() == QLatin1String("grid") ? QStringLiteral("1") : QStringLiteral("0"));
+            else if (key == QLatin1String("bands")) answers << def.bandNames().join(QLatin1Char('\t'));
+            else if (key == QLatin1String("firstrowonpage")) answers << viewProperty(key, QString::number(RowCount() > 0 ? 1 : 0));
+            else if (key == QLatin1String("lastrowonpage")) answers << viewProperty(key, QString::number(RowCount()));
+            else if (key == QLatin1String("horizontalscrollposition") || key == QLatin1String("verticalscrollposition")
+                     || key == QLatin1String("verticalscrollmaximum"))
+                answers << viewProperty(key, QStringLiteral("0"));
+            else if (key.endsWith(QLatin1String(".height")) && def.bandNames().contains(key.left(key.size() - 7)))
+                answers << QString::number(def.bandHeight(key.left(key.size() - 7)));
+            else if (def.dw.has(key)) answers << def.dw.get(key);
+            else if (const char* d = lookupDefault(kDwDefaults, std::size(kDwDefaults), key)) answers << QString::fromUtf8(d);
+            else answers << QStringLiteral("?");
+            continue;
+        }
+        const qsizetype dot = item.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            answers << QStringLiteral("!");
+            continue;
+        }
+        const QString name = item.left(dot);
+        const QString prop = low.mid(dot + 1);
+        const Object* o = def.object(name);
+        const int c = def.columnIndex(name);
+        if (!o && c < 0) {
+            answers << QStringLiteral("!");
+            continue;
+        }
+        if (prop == QLatin1String("name")) answers << (o ? o->name : def.columns[size_t(c)].name);
+        else if (prop == QLatin1String("type")) answers << (o ? o->type : QStringLiteral("column"));
+        else if (prop == QLatin1String("band")) answers << (o ? o->band : QStringLiteral("detail"));
+        else if (c >= 0 && prop == QLatin1String("coltype")) answers << def.columns[size_t(c)].typeText;
+        else if (c >= 0 && prop == QLatin1String("dbname")) answers << def.columns[size_t(c)].dbName;
+        else if (c >= 0 && prop == QLatin1String("id")) answers << QString::number(c + 1);
+        else if (c >= 0 && prop == QLatin1String("key")) answers << (def.columns[size_t(c)].key ? QStringLiteral("yes") : QStringLiteral("no"));
+        else if (c >= 0 && prop == QLatin1String("update")) answers << (def.columns[size_t(c)].updatable ? QStringLiteral("yes") : QStringLiteral("no"));
+        else if (c >= 0 && prop == QLatin1String("initial")) answers << def.columns[size_t(c)].initial;
+        else if (c >= 0 && prop == QLatin1String("validation")) answers << def.columns[size_t(c)].validation;
+        else if (c >= 0 && prop == QLatin1String("validationmsg")) answers << def.columns[size_t(c)].validationMsg;
+        else if (o && o->props.has(prop)) {
+            QString v = o->props.get(prop);
+            v.replace(QLatin1Char('\t'), QLatin1String("~t"));
+            answers << v;
+        } else if (const char* d = lookupDefault(kObjectDefaults, std::size(kObjectDefaults), prop)) answers << QString::fromUtf8(d);
+        else answers << QStringLiteral("?");
+    }
+    return answers.join(QLatin1Char('\n'));
+}
+
+QString DataCore::viewProperty(const QString&, const QString& fallback) const { return fallback; }
+
+QString DataCore::Modify(const QString& spec)
+{
+    Definition& def = *d_->def;
+    const QStringList tokens = splitTop(spec);
+    bool structural = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens[i];
+        const QString low = t.toLower();
+        if (low == QLatin1String("destroy")) {
+            if (i + 1 >= tokens.size()) return QStringLiteral("第1行：destroy 后面缺少对象名");
+            QString name = tokens[++i];
+            if (name.compare(QLatin1String("column"), Qt::CaseInsensitive) == 0 && i + 1 < tokens.size()) name = tokens[++i];
+            const int o = def.objectIndex(name);
+            if (o < 0) return QStringLiteral("没有对象 %1").arg(name);
+            def.objects.erase(def.objects.begin() + o);
+            structural = true;
+            continue;
+        }
+        if (low == QLatin1String("create")) {
+            if (i + 1 >= tokens.size()) return QStringLiteral("第1行：create 后面缺少对象");
+            const QString body = tokens[++i];
+            const qsizetype open = body.indexOf(QLatin1Char('('));
+            if (open <= 0 || !body.endsWith(QLatin1Char(')'))) return QStringLiteral("create 的语法不正确：%1").arg(body);
+            Object ob;
+            ob.type = body.left(open).trimmed().toLower();
+            ob.band = QStringLiteral("detail");
+            for (const QString& a : splitTop(body.mid(open + 1, body.size() - open - 2))) {
+                const qsizetype eq = a.indexOf(QLatin1Char('='));
+                if (eq <= 0) continue;
+                const QString k = a.left(eq).trimmed().toLower();
+                const QString v = unquote(a.mid(eq + 1).trimmed());
+                if (k == QLatin1String("name")) ob.name = v;
+                else if (k == QLatin1String("band")) ob.band = v.toLower();
+                else ob.props.set(k, v);
+            }
+            if (ob.name.isEmpty()) ob.name = QStringLiteral("obj_%1").arg(def.objects.size() + 1);
+            if (def.objectIndex(ob.name) >= 0) return QStringLiteral("对象 %1 已经存在").arg(ob.name);
+            def.objects.push_back(std::move(ob));
+            structural = true;
+            continue;
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        const qsizetype dot = t.indexOf(QLatin1Char('.'));
+        if (eq <= 0 || dot <= 0 || dot > eq) return QStringLiteral("修改的语法不正确：%1").arg(t);
+        const QString name = t.left(dot);
+        const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
+        const QString value = unquote(t.mid(eq + 1).trimmed());
+        if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
+            if (prop == QLatin1String("table.select")) SetSQLSelect(value);
+            else if (prop == QLatin1String("table.filter")) SetFilter(value);
+            else if (prop == QLatin1String("table.sort")) SetSort(value);
+            else if (prop == QLatin1String("table.updatetable")) def.updateTable = value;
+            else def.dw.set(prop, value);
+            continue;
+        }
+        Object* o = def.object(name);
+        const int c = def.columnIndex(name);
+        if (!o && c < 0) return QStringLiteral("没有对象 %1").arg(name);
+        if (c >= 0 && (prop == QLatin1String("validation") || prop == QLatin1String("validationmsg")
+                       || prop == QLatin1String("initial") || prop == QLatin1String("update") || prop == QLatin1String("key"))) {
+            Column& col = def.columns[size_t(c)];
+            const bool yes = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
+            if (prop == QLatin1String("validation")) col.validation = value;
+            else if (prop == QLatin1String("validationmsg")) col.validationMsg = value;
+            else if (prop == QLatin1String("initial")) col.initial = value;
+            else if (prop == QLatin1String("update")) col.updatable = yes;
+            else col.key = yes;
+            continue;
+        }
+        if (!o) {
+            // A column that was not drawn gets its object now.
+            Object ob;
+            ob.type = QStringLiteral("column");
+            ob.name = def.columns[size_t(c)].name;
+            ob.band = QStringLiteral("detail");
+            def.objects.push_back(std::move(ob));
+            o = &def.objects.back();
+        }
+        if (prop == QLatin1String("band")) o->band = value.toLower();
+        else if (prop == QLatin1String("name") || prop == QLatin1String("type")) return QStringLiteral("属性 %1 不能修改").arg(prop);
+        else o->props.set(prop, value);
+        if (prop == QLatin1String("expression") || prop == QLatin1String("values") || prop.startsWith(QLatin1String("dddw.")))
+            structural = true;
+    }
+    if (structural) definitionChanged();
+    notify(Change::Definition);
+    return QString();
+}
+
+// ---- sharing ----------------------------------------------------------
+
+int DataCore::ShareData(DataCore& secondary)
+{
+    if (&secondary == this) return -1;
+    if (secondary.rows_ == rows_) return 1;
+    secondary.detach();
+    secondary.attach(rows_);
+    secondary.shareSource_ = this;
+    secondary.currentRow_ = RowCount() > 0 ? 1 : 0;
+    secondary.dataChanged(Change::Reset, 0, 0);
+    return 1;
+}
+
+int DataCore::ShareDataOff()
+{
+    if (shareSource_) {
+        // A secondary leaves with an empty set of its own.
+        detach();
+        attach(std::make_shared<RowSet>());
+        shareSource_ = nullptr;
+        currentRow_ = 0;
+        dataChanged(Change::Reset, 0, 0);
+        return 1;
+    }
+    // The primary lets every secondary go.
+    for (DataCore* v : std::vector<DataCore*>(rows_->views))
+        if (v != this && v->shareSource_ == this) v->ShareDataOff();
+    return 1;
+}
+
+// ---- full state -------------------------------------------------------
+
+namespace {
+void writeBuffer(QDataStream& s, const std::vector<DwRow>& buf)
+{
+    s << quint32(buf.size());
+    for (const DwRow& r : buf) {
+        s << quint8(r.status) << r.selected << quint32(r.v.size());
+        for (const QVariant& v : r.v) s << v;
+        s << bool(r.orig);
+        if (r.orig)
+            for (const QVariant& v : *r.orig) s << v;
+        s << quint32(r.mod.size());
+        for (bool m : r.mod) s << m;
+    }
+}
+bool readBuffer(QDataStream& s, std::vector<DwRow>& buf)
+{
+    quint32 n = 0;
+    s >> n;
+    buf.clear();
+    buf.reserve(n);
+    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+        DwRow r;
+        quint8 st = 0;
+        quint32 cols = 0;
+        s >> st >> r.selected >> cols;
+        r.status = ItemStatus(st);
+        r.v.resize(cols);
+        for (QVariant& v : r.v) s >> v;
+        bool hasOrig = false;
+        s >> hasOrig;
+        if (hasOrig) {
+            r.orig = std::make_unique<std::vector<QVariant>>(cols);
+            for (QVariant& v : *r.orig) s >> v;
+        }
+        quint32 m = 0;
+        s >> m;
+        r.mod.resize(m);
+        for (quint32 k = 0; k < m; ++k) {
+            bool b = false;
+            s >> b;
+            r.mod[k] = b;
+        }
+        buf.push_back(std::move(r));
+    }
+    return s.status() == QDataStream::Ok;
+}
+} // namespace
+
+QByteArray DataCore::GetFullState() const
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_4);
+    s << QByteArray("clubmain-dw-1") << d_->def->toSyntax() << d_->filterText << d_->sortText << d_->sql;
+    writeBuffer(s, rows_->primary);
+    writeBuffer(s, rows_->filter);
+    writeBuffer(s, rows_->deleted);
+    s << qint64(currentRow_);
+    return out;
+}
+
+int DataCore::SetFullState(const QByteArray& state)
+{
+    QDataStream s(state);
+    s.setVersion(QDataStream::Qt_6_4);
+    QByteArray magic, syntax;
+    QString filter, sort, sql;
+    s >> magic >> syntax >> filter >> sort >> sql;
+    if (magic != "clubmain-dw-1") return -1;
+    std::shared_ptr<Definition> def = Definition::fromSyntax(syntax);
+    if (!def) return -1;
+    std::vector<DwRow> p, f, d;
+    if (!readBuffer(s, p) || !readBuffer(s, f) || !readBuffer(s, d)) return -1;
+    qint64 current = 0;
+    s >> current;
+    d_->dataObject = def->name;
+    setDefinition(def);
+    d_->filterText = filter;
+    d_->sortText = sort;
+    d_->sql = sql;
+    rows_->primary = std::move(p);
+    rows_->filter = std::move(f);
+    rows_->deleted = std::move(d);
+    currentRow_ = std::clamp<long>(long(current), 0, RowCount());
+    notify(Change::Reset);
+    return 1;
+}
+
+} // namespace rt

@@ -1,0 +1,378 @@
+#include "runtime/dw/datacore_private.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace rt {
+
+using namespace rt::dw;
+
+namespace dw {
+
+BufferContext::BufferContext(const DataCore& core, const std::vector<DwRow>& rows)
+    : core_(core), def_(*core.definition()), rows_(rows), revision_(nextRevision())
+{
+}
+
+int BufferContext::currentRow() const { return int(core_.GetRow()); }
+
+bool BufferContext::hasName(QStringView name) const { return indexOf(name) >= 0; }
+
+int BufferContext::indexOf(QStringView name) const
+{
+    const QString n = name.toString();
+    const int c = def_.columnIndex(n);
+    if (c >= 0) return c;
+    const int o = def_.objectIndex(n);
+    if (o >= 0 && def_.objects[size_t(o)].type == QLatin1String("compute")) return 100000 + o;
+    return -1;
+}
+
+Value BufferContext::valueAt(int index, int row) const
+{
+    if (row < 1 || row > int(rows_.size())) {
+        // Aggregates and header texts may ask with no row at all.
+        if (index >= 100000 && rows_.empty()) {
+            const Expression* e = core_.computeExpression(def_.objects[size_t(index - 100000)].name);
+            return e ? e->evaluate(*this, row) : Value();
+        }
+        return Value();
+    }
+    if (index >= 100000) {
+        const Expression* e = core_.computeExpression(def_.objects[size_t(index - 100000)].name);
+        return e ? e->evaluate(*this, row) : Value();
+    }
+    if (index == subCol_ && row == subRow_) return subValue_;
+    const DwRow& r = rows_[size_t(row - 1)];
+    return size_t(index) < r.v.size() ? toValue(r.v[size_t(index)], def_.columns[size_t(index)].type) : Value();
+}
+
+Value BufferContext::value(QStringView name, int row) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? Value() : valueAt(i, row);
+}
+
+Value BufferContext::valueByNumber(int column, int row) const
+{
+    if (column < 1 || column > int(def_.columns.size())) return Value();
+    return valueAt(column - 1, row);
+}
+
+QString BufferContext::lookupDisplay(QStringView column, int row) const
+{
+    const int c = def_.columnIndex(column.toString());
+    if (c < 0 || row < 1 || row > int(rows_.size())) return Context::lookupDisplay(column, row);
+    return core_.lookupData(c, rows_[size_t(row - 1)].v[size_t(c)]);
+}
+
+} // namespace dw
+
+const Expression* DataCore::computeExpression(const QString& name) const
+{
+    const QString key = name.toLower();
+    auto it = d_->computes.find(key);
+    if (it == d_->computes.end()) {
+        const Object* o = d_->def->object(name);
+        if (!o) return nullptr;
+        it = d_->computes.emplace(key, Expression::parse(o->props.get(QStringLiteral("expression")))).first;
+    }
+    return it->second.isValid() ? &it->second : nullptr;
+}
+
+QString DataCore::lookupData(int column, const QVariant& data) const
+{
+    const Definition& def = *d_->def;
+    const Column& col = def.columns[size_t(column)];
+    const QString dataText = toValue(data, col.type).toString();
+    const Object* o = def.columnObject(column);
+    if (!o) return dataText;
+    const QString style = o->props.get(QStringLiteral("edit.style"));
+    if (style == QLatin1String("dddw")) {
+        auto* self = const_cast<DataCore*>(this);
+        DataCore* child = self->GetChild(col.name);
+        if (!child) return dataText;
+        Private::Lookup& l = d_->codeTables[column];
+        if (l.revision != child->rows().revision) {
+            l.display.clear();
+            const QString dataCol = o->props.get(QStringLiteral("dddw.datacolumn"));
+            const QString shown = o->props.get(QStringLiteral("dddw.displaycolumn"));
+            for (long r = child->RowCount(); r >= 1; --r)   // the first row wins
+                l.display.insert(child->GetItemString(r, dataCol), child->GetItemString(r, shown));
+            l.revision = child->rows().revision;
+        }
+        return l.display.value(dataText, dataText);
+    }
+    if (style == QLatin1String("ddlb") || style == QLatin1String("radiobuttons") || style == QLatin1String("edit")
+        || style.isEmpty()) {
+        const QString values = o->props.get(QStringLiteral("values"));
+        if (values.isEmpty()) return dataText;
+        Private::Lookup& l = d_->codeTables[column];
+        if (l.revision == 0) {
+            const auto table = parseCodeTable(values);
+            for (auto it = table.rbegin(); it != table.rend(); ++it) l.display.insert(it->second, it->first);
+            l.revision = 1;
+        }
+        return l.display.value(dataText, dataText);
+    }
+    return dataText;
+}
+
+QString DataCore::LookUpDisplay(const QString& column, long row) const
+{
+    const int c = d_->def->columnIndex(column);
+    if (c < 0 || row < 1 || row > RowCount()) return QString();
+    return lookupData(c, rows_->primary[size_t(row - 1)].v[size_t(c)]);
+}
+
+QString DataCore::displayText(long row, int column) const
+{
+    if (column < 1 || column > columnCount() || row < 1 || row > RowCount()) return QString();
+    const Column& col = d_->def->columns[size_t(column - 1)];
+    const QVariant& v = rows_->primary[size_t(row - 1)].v[size_t(column - 1)];
+    if (!v.isValid() || v.isNull()) return QString();
+    const Object* o = d_->def->columnObject(column - 1);
+    const QString style = o ? o->props.get(QStringLiteral("edit.style")) : QString();
+    if (style == QLatin1String("dddw") || (o && o->props.has(QStringLiteral("values")) && style != QLatin1String("checkbox")))
+        return lookupData(column - 1, v);
+    QString format = o ? propDefault(o->props.get(QStringLiteral("format"))) : QString();
+    if (format.isEmpty() || format.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0) {
+        switch (col.type) {
+        case ColType::Money: format = QStringLiteral("0.00"); break;
+        case ColType::Date: format = QStringLiteral("yyyy-mm-dd"); break;
+        case ColType::DateTime: format = QStringLiteral("yyyy-mm-dd hh:mm:ss"); break;
+        default: break;
+        }
+    }
+    const Value value = toValue(v, col.type);
+    return format.isEmpty() ? value.toString() : formatValue(value, format);
+}
+
+QString DataCore::computedText(const QString& name, long row) const
+{
+    const Object* o = d_->def->object(name);
+    if (!o) return QString();
+    const Expression* e = computeExpression(name);
+    if (!e) return QString();
+    BufferContext ctx(*this, rows_->primary);
+    const Value v = e->evaluate(ctx, int(row));
+    const QString format = propDefault(o->props.get(QStringLiteral("format")));
+    return format.isEmpty() ? v.toString() : formatValue(v, format);
+}
+
+Value DataCore::evaluateValue(const QString& expr, long row) const
+{
+    const Expression e = Expression::parse(expr);
+    if (!e.isValid()) return Value();
+    BufferContext ctx(*this, rows_->primary);
+    return e.evaluate(ctx, int(row));
+}
+
+QString DataCore::Evaluate(const QString& expr, long row) const
+{
+    const Expression e = Expression::parse(expr);
+    if (!e.isValid()) return QString();
+    BufferContext ctx(*this, rows_->primary);
+    return e.evaluate(ctx, int(row)).toString();
+}
+
+// ---- filter -----------------------------------------------------------
+
+int DataCore::SetFilter(const QString& expr)
+{
+    if (!expr.trimmed().isEmpty()) {
+        const Expression e = Expression::parse(expr);
+        if (!e.isValid()) return -1;
+        d_->filterExpr = e;
+    } else {
+        d_->filterExpr = Expression();
+    }
+    d_->filterText = expr.trimmed();
+    d_->filterParsed = true;
+    return 1;
+}
+
+QString DataCore::filterText() const { return d_->filterText; }
+
+void DataCore::applyFilter()
+{
+    if (!d_->filterParsed) {
+        d_->filterExpr = d_->filterText.isEmpty() ? Expression() : Expression::parse(d_->filterText);
+        d_->filterParsed = true;
+    }
+    auto& primary = rows_->primary;
+    auto& filtered = rows_->filter;
+    if (d_->filterText.isEmpty() || !d_->filterExpr.isValid()) {
+        for (DwRow& r : filtered) primary.push_back(std::move(r));
+        filtered.clear();
+        return;
+    }
+    std::vector<DwRow> keep, out;
+    keep.reserve(primary.size() + filtered.size());
+    {
+        BufferContext ctx(*this, primary);
+        for (size_t i = 0; i < primary.size(); ++i)
+            (d_->filterExpr.test(ctx, int(i + 1)) ? keep : out).push_back(std::move(primary[i]));
+    }
+    {
+        // Rows that pass now come back after the shown ones.
+        BufferContext ctx(*this, filtered);
+        for (size_t i = 0; i < filtered.size(); ++i)
+            (d_->filterExpr.test(ctx, int(i + 1)) ? keep : out).push_back(std::move(filtered[i]));
+    }
+    primary = std::move(keep);
+    filtered = std::move(out);
+}
+
+int DataCore::Filter()
+{
+    applyFilter();
+    currentRow_ = rows_->primary.empty() ? 0 : 1;
+    notify(Change::Reset);
+    if (currentRow_ > 0) rowFocusChanged(currentRow_);
+    return 1;
+}
+
+// ---- sort -------------------------------------------------------------
+
+namespace {
+
+struct SortKey {
+    int column = -1;          // a plain column
+    bool display = false;     // LookUpDisplay(column)
+    Expression expr;          // anything else
+    bool descending = false;
+};
+
+// "a A, LookUpDisplay(b) D, c" -> keys; false when a key is not valid.
+bool parseSort(const QString& spec, const Definition& def, std::vector<SortKey>* keys)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    QString cur;
+    for (QChar ch : spec) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')')) {
+            --depth;
+        } else if (ch == QLatin1Char(',') && depth == 0) {
+            parts << cur;
+            cur.clear();
+            continue;
+        }
+        cur += ch;
+    }
+    if (!cur.trimmed().isEmpty()) parts << cur;
+    for (QString p : parts) {
+        p = p.trimmed();
+        if (p.isEmpty()) continue;
+        SortKey k;
+        const qsizetype sp = p.lastIndexOf(QLatin1Char(' '));
+        if (sp > 0) {
+            const QString dir = p.mid(sp + 1).trimmed().toUpper();
+            if (dir == QLatin1String("A") || dir == QLatin1String("D") || dir == QLatin1String("ASC")
+                || dir == QLatin1String("DESC")) {
+                k.descending = dir.startsWith(QLatin1Char('D'));
+                p = p.left(sp).trimmed();
+            }
+        }
+        const int c = def.columnIndex(p);
+        if (c >= 0) {
+            k.column = c;
+        } else if (p.startsWith(QLatin1String("lookupdisplay("), Qt::CaseInsensitive) && p.endsWith(QLatin1Char(')'))) {
+            k.column = def.columnIndex(p.mid(14, p.size() - 15).trimmed());
+            k.display = true;
+            if (k.column < 0) return false;
+        } else {
+            k.expr = Expression::parse(p);
+            if (!k.expr.isValid()) return false;
+        }
+        keys->push_back(std::move(k));
+    }
+    return true;
+}
+
+} // namespace
+
+int DataCore::SetSort(const QString& spec)
+{
+    std::vector<SortKey> keys;
+    if (!parseSort(spec, *d_->def, &keys)) return -1;
+    d_->sortText = spec.trimmed();
+    return 1;
+}
+
+QString DataCore::sortText() const { return d_->sortText; }
+
+void DataCore::applySort()
+{
+    std::vector<SortKey> keys;
+    if (!parseSort(d_->sortText, *d_->def, &keys) || keys.empty()) return;
+    auto& buf = rows_->primary;
+    const size_t n = buf.size();
+    const size_t k = keys.size();
+    std::vector<Value> vals(n * k);
+    {
+        BufferContext ctx(*this, buf);
+        for (size_t j = 0; j < k; ++j) {
+            const SortKey& key = keys[j];
+            for (size_t i = 0; i < n; ++i) {
+                Value v;
+                if (key.column >= 0 && key.display)
+                    v = Value::string(lookupData(key.column, buf[i].v[size_t(key.column)]));
+                else if (key.column >= 0)
+                    v = toValue(buf[i].v[size_t(key.column)], d_->def->columns[size_t(key.column)].type);
+                else
+                    v = key.expr.evaluate(ctx, int(i + 1));
+                vals[i * k + j] = std::move(v);
+            }
+        }
+    }
+    std::vector<size_t> idx(n);
+    std::iota(idx.begin(), idx.end(), size_t(0));
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+        for (size_t j = 0; j < k; ++j) {
+            const int c = compareValues(vals[a * k + j], vals[b * k + j]);
+            if (c != 0) return keys[j].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<DwRow> sorted;
+    sorted.reserve(n);
+    for (size_t i : idx) sorted.push_back(std::move(buf[i]));
+    buf = std::move(sorted);
+}
+
+int DataCore::Sort()
+{
+    applySort();
+    if (currentRow_ > RowCount()) currentRow_ = RowCount();
+    notify(Change::Reset);
+    return 1;
+}
+
+long DataCore::Find(const QString& expr, long start, long end) const
+{
+    const Expression e = Expression::parse(expr);
+    if (!e.isValid()) return -1;
+    const long n = RowCount();
+    if (n == 0) return 0;
+    BufferContext ctx(*this, rows_->primary);
+    start = std::clamp(start, 1L, n);
+    end = std::clamp(end, 1L, n);
+    if (start <= end) {
+        for (long r = start; r <= end; ++r)
+            if (e.test(ctx, int(r))) return r;
+    } else {
+        for (long r = start; r >= end; --r)
+            if (e.test(ctx, int(r))) return r;
+    }
+    return 0;
+}
+
+} // namespace rt

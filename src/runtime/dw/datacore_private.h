@@ -1,0 +1,28 @@
+#pragma once
+#include "runtime/dw/datacore_internal.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace rt {
+
+struct DataCore::Private {
+    std::shared_ptr<dw::Definition> def;
+    QString dataObject;
+    QString sql;
+    QString filterText, sortText;
+    dw::Expression filterExpr;
+    bool filterParsed = false;
+    QString pendingText;
+    bool hasPending = false;
+    std::map<QString, std::unique_ptr<DataCore>> children;          // by lower-case column name
+    mutable std::unordered_map<QString, dw::Expression> computes;   // by lower-case object name
+    // Display text by data text, per column: code tables and drop-down lists.
+    struct Lookup {
+        quint64 revision = 0;
+        QHash<QString, QString> display;
+    };
+    mutable std::unordered_map<int, Lookup> codeTables;
+};
+
+} // namespace rt

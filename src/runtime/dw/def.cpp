@@ -1,0 +1,390 @@
+#include "runtime/dw/def.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QRegularExpression>
+
+namespace rt::dw {
+
+// ---- Props ------------------------------------------------------------
+
+QString Props::get(const QString& key, const QString& dflt) const
+{
+    for (const auto& [k, v] : items_)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) return v;
+    return dflt;
+}
+
+bool Props::has(const QString& key) const
+{
+    for (const auto& [k, v] : items_)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void Props::set(const QString& key, const QString& value)
+{
+    for (auto& [k, v] : items_)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    items_.emplace_back(key.toLower(), value);
+}
+
+void Props::remove(const QString& key)
+{
+    for (auto it = items_.begin(); it != items_.end(); ++it)
+        if (it->first.compare(key, Qt::CaseInsensitive) == 0) {
+            items_.erase(it);
+            return;
+        }
+}
+
+int Props::getInt(const QString& key, int dflt) const
+{
+    bool ok = false;
+    QString v = get(key);
+    // "value~texpr": the value before the tilde is the default.
+    const qsizetype tilde = v.indexOf(QLatin1String("~t"));
+    if (tilde >= 0) v = v.left(tilde);
+    const int n = v.trimmed().remove(QLatin1Char('"')).toInt(&ok);
+    return ok ? n : dflt;
+}
+
+// ---- types ------------------------------------------------------------
+
+ColType parseColType(const QString& typeText, int* length)
+{
+    const QString t = typeText.trimmed().toLower();
+    if (length) {
+        static const QRegularExpression num(QStringLiteral("\\((\\d+)\\)"));
+        const auto m = num.match(t);
+        *length = m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    if (t.startsWith(QLatin1String("char")) || t.startsWith(QLatin1String("varchar")) || t.startsWith(QLatin1String("string"))
+        || t.startsWith(QLatin1String("text")))
+        return ColType::Text;
+    if (t.startsWith(QLatin1String("long")) || t.startsWith(QLatin1String("int")) || t.startsWith(QLatin1String("ulong")))
+        return ColType::Long;
+    if (t.startsWith(QLatin1String("money"))) return ColType::Money;
+    if (t.startsWith(QLatin1String("decimal")) || t.startsWith(QLatin1String("number")) || t.startsWith(QLatin1String("real"))
+        || t.startsWith(QLatin1String("double")))
+        return ColType::Decimal;
+    if (t.startsWith(QLatin1String("datetime")) || t.startsWith(QLatin1String("timestamp"))) return ColType::DateTime;
+    if (t.startsWith(QLatin1String("date"))) return ColType::Date;
+    if (t.startsWith(QLatin1String("time"))) return ColType::Time;
+    return ColType::Text;
+}
+
+QString colTypeName(ColType t)
+{
+    switch (t) {
+    case ColType::Text: return QStringLiteral("char");
+    case ColType::Long: return QStringLiteral("long");
+    case ColType::Decimal: return QStringLiteral("decimal");
+    case ColType::Money: return QStringLiteral("money");
+    case ColType::Date: return QStringLiteral("date");
+    case ColType::DateTime: return QStringLiteral("datetime");
+    case ColType::Time: return QStringLiteral("time");
+    }
+    return QString();
+}
+
+// ---- Definition -------------------------------------------------------
+
+namespace {
+
+QString text(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isBool()) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+    }
+    return QString();
+}
+
+void readProps(const QJsonObject& o, Props& p, const QStringList& skip)
+{
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (!skip.contains(it.key())) p.set(it.key(), text(it.value()));
+}
+
+QJsonObject writeProps(const Props& p)
+{
+    QJsonObject o;
+    for (const auto& [k, v] : p.items()) o.insert(k, v);
+    return o;
+}
+
+} // namespace
+
+QByteArray Definition::toSyntax() const
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("name"), name);
+    root.insert(QStringLiteral("datawindow"), writeProps(dw));
+    QJsonObject table;
+    table.insert(QStringLiteral("select"), sql);
+    if (!updateTable.isEmpty()) table.insert(QStringLiteral("update"), updateTable);
+    QJsonArray args;
+    for (const Argument& a : arguments)
+        args.append(QJsonObject{{QStringLiteral("name"), a.name}, {QStringLiteral("type"), a.type}});
+    table.insert(QStringLiteral("arguments"), args);
+    QJsonArray cols;
+    for (const Column& c : columns) {
+        QJsonObject o{{QStringLiteral("name"), c.name}, {QStringLiteral("type"), c.typeText.isEmpty() ? colTypeName(c.type) : c.typeText}};
+        if (!c.dbName.isEmpty()) o.insert(QStringLiteral("dbname"), c.dbName);
+        if (c.key) o.insert(QStringLiteral("key"), true);
+        if (c.updatable) o.insert(QStringLiteral("update"), true);
+        if (c.required) o.insert(QStringLiteral("required"), true);
+        if (!c.initial.isEmpty()) o.insert(QStringLiteral("initial"), c.initial);
+        if (!c.validation.isEmpty()) o.insert(QStringLiteral("validation"), c.validation);
+        if (!c.validationMsg.isEmpty()) o.insert(QStringLiteral("validationmsg"), c.validationMsg);
+        cols.append(o);
+    }
+    table.insert(QStringLiteral("columns"), cols);
+    root.insert(QStringLiteral("table"), table);
+    QJsonArray groupList;
+    for (const Group& g : groups) {
+        groupList.append(QJsonObject{{QStringLiteral("by"), QJsonArray::fromStringList(g.by)},
+                                  {QStringLiteral("newpage"), g.newPage},
+                                  {QStringLiteral("resetpagecount"), g.resetPageCount}});
+    }
+    if (!groupList.isEmpty()) root.insert(QStringLiteral("groups"), groupList);
+    QJsonArray objs;
+    for (const Object& ob : objects) {
+        QJsonObject o = writeProps(ob.props);
+        o.insert(QStringLiteral("type"), ob.type);
+        o.insert(QStringLiteral("name"), ob.name);
+        o.insert(QStringLiteral("band"), ob.band);
+        objs.append(o);
+    }
+    root.insert(QStringLiteral("objects"), objs);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QString* error)
+{
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(syntax, &pe);
+    if (!doc.isObject()) {
+        if (error) *error = QStringLiteral("数据窗口定义有误：%1（位置 %2）").arg(pe.errorString()).arg(pe.offset);
+        return nullptr;
+    }
+    const QJsonObject root = doc.object();
+    auto def = std::make_shared<Definition>();
+    def->name = root.value(QStringLiteral("name")).toString();
+    readProps(root.value(QStringLiteral("datawindow")).toObject(), def->dw, {});
+    const QJsonObject table = root.value(QStringLiteral("table")).toObject();
+    def->sql = table.value(QStringLiteral("select")).toString();
+    def->updateTable = table.value(QStringLiteral("update")).toString();
+    for (const QJsonValue& a : table.value(QStringLiteral("arguments")).toArray())
+        def->arguments.push_back({a[QStringLiteral("name")].toString(), a[QStringLiteral("type")].toString()});
+    for (const QJsonValue& v : table.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Column c;
+        c.name = o.value(QStringLiteral("name")).toString();
+        if (c.name.isEmpty()) {
+            if (error) *error = QStringLiteral("数据窗口定义有误：列没有名字");
+            return nullptr;
+        }
+        c.dbName = o.value(QStringLiteral("dbname")).toString();
+        c.typeText = o.value(QStringLiteral("type")).toString(QStringLiteral("char"));
+        c.type = parseColType(c.typeText, &c.length);
+        c.key = o.value(QStringLiteral("key")).toBool();
+        c.updatable = o.value(QStringLiteral("update")).toBool();
+        c.required = o.value(QStringLiteral("required")).toBool();
+        c.initial = text(o.value(QStringLiteral("initial")));
+        c.validation = o.value(QStringLiteral("validation")).toString();
+        c.validationMsg = o.value(QStringLiteral("validationmsg")).toString();
+        def->columns.push_back(c);
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("groups")).toArray()) {
+        Group g;
+        for (const QJsonValue& b : v[QStringLiteral("by")].toArray()) g.by << b.toString();
+        g.newPage = v[QStringLiteral("newpage")].toBool();
+        g.resetPageCount = v[QStringLiteral("resetpagecount")].toBool();
+        def->groups.push_back(g);
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("objects")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Object ob;
+        ob.type = o.value(QStringLiteral("type")).toString().toLower();
+        ob.name = o.value(QStringLiteral("name")).toString();
+        ob.band = o.value(QStringLiteral("band")).toString(QStringLiteral("detail")).toLower();
+        readProps(o, ob.props, {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("band")});
+        def->objects.push_back(std::move(ob));
+    }
+    return def;
+}
+
+int Definition::columnIndex(const QString& n) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(n, Qt::CaseInsensitive) == 0) return int(i);
+    // "#3" numbers a column from 1.
+    if (n.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const int k = n.mid(1).toInt(&ok);
+        if (ok && k >= 1 && k <= int(columns.size())) return k - 1;
+    }
+    return -1;
+}
+
+int Definition::objectIndex(const QString& n) const
+{
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].name.compare(n, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+Object* Definition::object(const QString& n)
+{
+    const int i = objectIndex(n);
+    return i < 0 ? nullptr : &objects[size_t(i)];
+}
+
+const Object* Definition::object(const QString& n) const
+{
+    const int i = objectIndex(n);
+    return i < 0 ? nullptr : &objects[size_t(i)];
+}
+
+const Object* Definition::columnObject(int column) const
+{
+    if (column < 0 || column >= int(columns.size())) return nullptr;
+    for (const Object& o : objects)
+        if (o.type == QLatin1String("column") && o.name.compare(columns[size_t(column)].name, Qt::CaseInsensitive) == 0)
+            return &o;
+    return nullptr;
+}
+
+QString Definition::presentation() const
+{
+    const QString p = dw.get(QStringLiteral("processing"), QStringLiteral("grid")).toLower();
+    if (p == QLatin1String("1")) return QStringLiteral("grid");
+    if (p == QLatin1String("0")) return groups.empty() ? QStringLiteral("tabular") : QStringLiteral("group");
+    return p;
+}
+
+int Definition::bandHeight(const QString& band) const
+{
+    const QString b = band.toLower();
+    int dflt = 0;
+    if (b == QLatin1String("detail")) dflt = 76;
+    else if (b == QLatin1String("header")) dflt = 72;
+    return dw.getInt(b + QLatin1String(".height"), dflt);
+}
+
+QStringList Definition::bandNames() const
+{
+    QStringList out{QStringLiteral("header")};
+    for (size_t i = 1; i <= groups.size(); ++i) out << QStringLiteral("header.%1").arg(i);
+    out << QStringLiteral("detail");
+    for (size_t i = groups.size(); i >= 1; --i) out << QStringLiteral("trailer.%1").arg(i);
+    out << QStringLiteral("summary") << QStringLiteral("footer");
+    return out;
+}
+
+// ---- named definitions ------------------------------------------------
+
+namespace {
+QMutex registryMutex;
+QHash<QString, std::shared_ptr<const Definition>>& named()
+{
+    static QHash<QString, std::shared_ptr<const Definition>> h;
+    return h;
+}
+QHash<QString, QByteArray>& pending()
+{
+    static QHash<QString, QByteArray> h;
+    return h;
+}
+} // namespace
+
+void registerDefinition(const QString& name, const QByteArray& syntax)
+{
+    QMutexLocker lock(&registryMutex);
+    named().remove(name.toLower());
+    pending().insert(name.toLower(), syntax);
+}
+
+std::shared_ptr<const Definition> findDefinition(const QString& name)
+{
+    QMutexLocker lock(&registryMutex);
+    const QString key = name.trimmed().toLower();
+    if (auto it = named().constFind(key); it != named().cend()) return *it;
+    QByteArray syntax = pending().value(key);
+    if (syntax.isEmpty()) {
+        QFile f(QStringLiteral(":/dw/%1.json").arg(name.trimmed()));
+        if (f.open(QIODevice::ReadOnly)) syntax = f.readAll();
+    }
+    if (syntax.isEmpty()) return nullptr;
+    std::shared_ptr<Definition> def = Definition::fromSyntax(syntax);
+    if (!def) return nullptr;
+    if (def->name.isEmpty()) def->name = name.trimmed();
+    named().insert(key, def);
+    return def;
+}
+
+// ---- SQL arguments ----------------------------------------------------
+
+QString positionalSql(const QString& sql, const std::vector<Argument>& args, std::vector<int>* order, QString* error)
+{
+    QString out;
+    out.reserve(sql.size());
+    order->clear();
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, qMin(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype end = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))
+            && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_'))) ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            int found = -1;
+            for (size_t a = 0; a < args.size(); ++a)
+                if (args[a].name.compare(name, Qt::CaseInsensitive) == 0) found = int(a);
+            if (found < 0) {
+                if (error) *error = QStringLiteral("检索参数 :%1 没有定义").arg(name);
+                return QString();
+            }
+            order->push_back(found);
+            out += QLatin1Char('?');
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace rt::dw

@@ -1,0 +1,529 @@
+#include "runtime/dw/expr.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace rt::dw {
+
+namespace {
+
+constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
+
+// Full-width digits and signs typed through a Chinese input method.
+QChar narrow(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19) return QChar(u - 0xFF10 + '0');
+    if (u == 0xFF0E) return QChar('.');
+    if (u == 0xFF0B) return QChar('+');
+    if (u == 0xFF0D) return QChar('-');
+    if (u == 0xFF1A) return QChar(':');
+    if (u == 0xFF0F) return QChar('/');
+    if (u == 0x3000) return QChar(' ');
+    return c;
+}
+
+struct Cursor {
+    QStringView s;
+    qsizetype i = 0;
+    bool atEnd() const { return i >= s.size(); }
+    QChar peek() const { return atEnd() ? QChar() : narrow(s[i]); }
+    void skipSpaces() { while (!atEnd() && peek().isSpace()) ++i; }
+    // Up to maxDigits ASCII digits; returns the count read.
+    int digits(int maxDigits, int& value)
+    {
+        int n = 0;
+        value = 0;
+        while (n < maxDigits && !atEnd()) {
+            const QChar c = peek();
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+            value = value * 10 + (c.unicode() - '0');
+            ++n;
+            ++i;
+        }
+        return n;
+    }
+};
+
+// h:mm[:ss[.fff]] ; returns msecs since midnight or -1.
+int parseTimeAt(Cursor& c)
+{
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (c.digits(2, h) == 0 || c.peek() != QLatin1Char(':')) return -1;
+    ++c.i;
+    if (c.digits(2, m) != 2) return -1;
+    if (c.peek() == QLatin1Char(':')) {
+        ++c.i;
+        if (c.digits(2, s) != 2) return -1;
+        if (c.peek() == QLatin1Char('.')) {
+            ++c.i;
+            int frac = 0;
+            const int n = c.digits(3, frac);
+            if (n == 0) return -1;
+            ms = n == 1 ? frac * 100 : n == 2 ? frac * 10 : frac;
+            int ignored;
+            while (c.digits(1, ignored) == 1) {}
+        }
+    }
+    if (h > 23 || m > 59 || s > 59) return -1;
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
+
+// yyyy-m-d, yyyy/m/d, yyyy.m.d, yyyy年m月d日, yyyymmdd
+QDate parseDateAt(Cursor& c)
+{
+    const qsizetype start = c.i;
+    int y = 0, m = 0, d = 0;
+    const int n = c.digits(8, y);
+    if (n == 8) {
+        const int v = y;
+        return QDate(v / 10000, v / 100 % 100, v % 100);
+    }
+    if (n != 4) { c.i = start; return {}; }
+    const QChar sep = c.peek();
+    const bool chinese = sep == QChar(0x5E74); // 年
+    if (!chinese && sep != QLatin1Char('-') && sep != QLatin1Char('/') && sep != QLatin1Char('.')) return {};
+    ++c.i;
+    if (c.digits(2, m) == 0) return {};
+    const QChar sep2 = c.peek();
+    if (chinese ? sep2 != QChar(0x6708) : sep2 != sep) return {}; // 月
+    ++c.i;
+    if (c.digits(2, d) == 0) return {};
+    if (chinese && c.peek() == QChar(0x65E5)) ++c.i; // 日
+    return QDate(y, m, d);
+}
+
+// A date with an optional time; ms is -1 when no time was given.
+bool parseDateTimeText(QStringView text, QDate& date, int& ms)
+{
+    Cursor c{text};
+    c.skipSpaces();
+    date = parseDateAt(c);
+    if (!date.isValid()) return false;
+    ms = -1;
+    const qsizetype afterDate = c.i;
+    if (c.peek() == QLatin1Char('T')) ++c.i;
+    else c.skipSpaces();
+    if (!c.atEnd() && c.i > afterDate) {
+        ms = parseTimeAt(c);
+        if (ms < 0) return false;
+    }
+    c.skipSpaces();
+    return c.atEnd();
+}
+
+int parseTimeText(QStringView text)
+{
+    Cursor c{text};
+    c.skipSpaces();
+    const int ms = parseTimeAt(c);
+    c.skipSpaces();
+    return ms >= 0 && c.atEnd() ? ms : -1;
+}
+
+bool parseNumberText(QStringView text, double& out)
+{
+    std::string buf;
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 60) return false;
+    qsizetype i = 0;
+    if (narrow(t[0]) == QLatin1Char('+')) ++i;
+    for (; i < t.size(); ++i) {
+        const QChar c = narrow(t[i]);
+        if (c.unicode() > 127) return false;
+        buf += char(c.unicode());
+    }
+    if (buf.empty()) return false;
+    // from_chars would take "inf"/"nan"; only digits, sign, point and exponent pass.
+    for (char ch : buf)
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == 'e' || ch == 'E' || ch == '+')) return false;
+    const char* b = buf.data();
+    const char* e = b + buf.size();
+    const auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+void stripZeros(std::string& s)
+{
+    if (s.find('.') == std::string::npos) return;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+}
+
+// 15 significant digits hide binary noise: 0.1 + 0.2 shows as 0.3.
+QString numberText(double d)
+{
+    if (d == 0) return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    std::string s(buf);
+    const auto e = s.find('e');
+    if (e != std::string::npos) {
+        const int exp = std::atoi(s.c_str() + e + 1);
+        if (exp < -12 || exp > 20) {
+            std::string mant = s.substr(0, e);
+            stripZeros(mant);
+            return QString::fromLatin1(mant) + QLatin1Char('e') + QString::number(exp);
+        }
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exp), d);
+        s = buf;
+    }
+    stripZeros(s);
+    if (s == "-0") s = "0";
+    return QString::fromLatin1(s);
+}
+
+double decimalAdjust(double x, int n, bool roundHalf)
+{
+    if (!std::isfinite(x) || x == 0) return x;
+    if (n > 330) return x;
+    if (n < -330) return 0;
+    const bool neg = x < 0;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    const std::string_view sv(buf, res.ptr - buf);   // d.dddde+XX, shortest round-trip
+    const auto e = sv.find('e');
+    std::string digits(1, sv[0]);
+    if (e > 1) digits.append(sv.substr(2, e - 2));
+    int exp = std::atoi(std::string(sv.substr(e + 1)).c_str());
+    const long keep = long(exp) + n + 1;
+    if (keep >= long(digits.size())) return x;
+    if (keep < 0) return 0;
+    const bool up = roundHalf && digits[keep] >= '5';
+    digits.resize(keep);
+    if (up) {
+        long i = keep - 1;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i < 0) { digits.insert(digits.begin(), '1'); ++exp; }
+        else ++digits[i];
+    }
+    if (digits.empty()) return 0;
+    std::string s(1, digits[0]);
+    if (digits.size() > 1) { s += '.'; s.append(digits, 1); }
+    s += 'e';
+    s += std::to_string(exp);
+    double out = 0;
+    std::from_chars(s.data(), s.data() + s.size(), out);
+    return neg ? -out : out;
+}
+
+int compareCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = pa[i], y = pb[i];
+        if (x == y) continue;
+        // Surrogates (supplementary planes) sort after the rest of the BMP.
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = x >= 0xE000 ? x - 0x800 : x + 0x2000;
+            y = y >= 0xE000 ? y - 0x800 : y + 0x2000;
+        }
+        return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int typeRank(Value::Type t)
+{
+    switch (t) {
+    case Value::Type::Null: return 0;
+    case Value::Type::Boolean: return 1;
+    case Value::Type::Number:
+    case Value::Type::Money: return 2;
+    case Value::Type::String: return 3;
+    case Value::Type::Date:
+    case Value::Type::DateTime: return 4;
+    case Value::Type::Time: return 5;
+    }
+    return 6;
+}
+
+} // namespace
+
+// --- Value -----------------------------------------------------------------
+
+Value Value::string(QString s)
+{
+    Value v;
+    v.type_ = Type::String;
+    v.str_ = std::move(s);
+    return v;
+}
+
+Value Value::number(double d)
+{
+    Value v;
+    if (!std::isfinite(d)) return v;
+    v.type_ = Type::Number;
+    v.u_.num = d;
+    return v;
+}
+
+Value Value::money(rt::Money m)
+{
+    Value v;
+    v.type_ = Type::Money;
+    v.u_.i = m.fen();
+    return v;
+}
+
+Value Value::date(QDate d)
+{
+    Value v;
+    if (!d.isValid()) return v;
+    v.type_ = Type::Date;
+    v.u_.i = d.toJulianDay();
+    return v;
+}
+
+Value Value::dateTime(const QDateTime& dt)
+{
+    if (!dt.isValid()) return {};
+    return dateTime(dt.date(), dt.time());
+}
+
+Value Value::dateTime(QDate d, QTime t)
+{
+    Value v;
+    if (!d.isValid()) return v;
+    v.type_ = Type::DateTime;
+    v.u_.i = d.toJulianDay();
+    v.ms_ = t.isValid() ? t.msecsSinceStartOfDay() : 0;
+    return v;
+}
+
+Value Value::time(QTime t)
+{
+    Value v;
+    if (!t.isValid()) return v;
+    v.type_ = Type::Time;
+    v.ms_ = t.msecsSinceStartOfDay();
+    return v;
+}
+
+Value Value::boolean(bool b)
+{
+    Value v;
+    v.type_ = Type::Boolean;
+    v.u_.b = b;
+    return v;
+}
+
+Value Value::fromVariant(const QVariant& var)
+{
+    if (!var.isValid() || var.isNull()) return {};
+    switch (var.typeId()) {
+    case QMetaType::Bool: return boolean(var.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return number(var.toDouble());
+    case QMetaType::QString: return string(var.toString());
+    case QMetaType::QByteArray: return string(QString::fromUtf8(var.toByteArray()));
+    case QMetaType::QDate: return date(var.toDate());
+    case QMetaType::QDateTime: return dateTime(var.toDateTime());
+    case QMetaType::QTime: return time(var.toTime());
+    default:
+        if (var.canConvert<QString>()) return string(var.toString());
+        return {};
+    }
+}
+
+QString Value::toString() const
+{
+    switch (type_) {
+    case Type::Null: return {};
+    case Type::String: return str_;
+    case Type::Number: return numberText(u_.num);
+    case Type::Money: return rt::Money::fromFen(u_.i).toString();
+    case Type::Date: return QDate::fromJulianDay(u_.i).toString(QStringLiteral("yyyy-MM-dd"));
+    case Type::DateTime:
+        return QDate::fromJulianDay(u_.i).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+            + QTime::fromMSecsSinceStartOfDay(ms_).toString(QStringLiteral("HH:mm:ss"));
+    case Type::Time: return QTime::fromMSecsSinceStartOfDay(ms_).toString(QStringLiteral("HH:mm:ss"));
+    case Type::Boolean: return u_.b ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return {};
+}
+
+double Value::toNumber(bool* ok) const
+{
+    bool good = true;
+    double r = 0;
+    switch (type_) {
+    case Type::Number: r = u_.num; break;
+    case Type::Money: r = double(u_.i) / 100.0; break;
+    case Type::Boolean: r = u_.b ? 1 : 0; break;
+    case Type::String: good = parseNumberText(str_, r); if (!good) r = 0; break;
+    default: good = false; break;
+    }
+    if (ok) *ok = good;
+    return r;
+}
+
+rt::Money Value::toMoney(bool* ok) const
+{
+    bool good = true;
+    rt::Money r;
+    switch (type_) {
+    case Type::Money: r = rt::Money::fromFen(u_.i); break;
+    case Type::Number:
+        // Beyond 15 digits of yuan the fen are noise; refuse rather than invent them.
+        if (std::fabs(u_.num) < 1e15) r = rt::Money::fromDouble(u_.num);
+        else good = false;
+        break;
+    case Type::String:
+        if (auto m = rt::Money::parse(str_)) r = *m;
+        else good = false;
+        break;
+    default: good = false; break;
+    }
+    if (ok) *ok = good;
+    return r;
+}
+
+QDate Value::toDate() const
+{
+    switch (type_) {
+    case Type::Date:
+    case Type::DateTime: return QDate::fromJulianDay(u_.i);
+    case Type::String: {
+        QDate d;
+        int ms;
+        return parseDateTimeText(str_, d, ms) ? d : QDate();
+    }
+    default: return {};
+    }
+}
+
+QDateTime Value::toDateTime() const
+{
+    switch (type_) {
+    case Type::Date: return QDateTime(QDate::fromJulianDay(u_.i), QTime(0, 0));
+    case Type::DateTime: return QDateTime(QDate::fromJulianDay(u_.i), QTime::fromMSecsSinceStartOfDay(ms_));
+    case Type::String: {
+        QDate d;
+        int ms;
+        if (!parseDateTimeText(str_, d, ms)) return {};
+        return QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms < 0 ? 0 : ms));
+    }
+    default: return {};
+    }
+}
+
+QTime Value::toTime() const
+{
+    switch (type_) {
+    case Type::Time:
+    case Type::DateTime: return QTime::fromMSecsSinceStartOfDay(ms_);
+    case Type::String: {
+        const int t = parseTimeText(str_);
+        if (t >= 0) return QTime::fromMSecsSinceStartOfDay(t);
+        QDate d;
+        int ms;
+        if (parseDateTimeText(str_, d, ms)) return QTime::fromMSecsSinceStartOfDay(ms < 0 ? 0 : ms);
+        return {};
+    }
+    default: return {};
+    }
+}
+
+bool Value::toBool() const
+{
+    switch (type_) {
+    case Type::Boolean: return u_.b;
+    case Type::Number: return u_.num != 0;
+    case Type::Money: return u_.i != 0;
+    case Type::String: return str_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    default: return false;
+    }
+}
+
+QVariant Value::toVariant() const
+{
+    switch (type_) {
+    case Type::Null: return {};
+    case Type::String: return str_;
+    case Type::Number: return u_.num;
+    case Type::Money: return rt::Money::fromFen(u_.i).toString();
+    case Type::Date: return QDate::fromJulianDay(u_.i);
+    case Type::DateTime: return toDateTime();
+    case Type::Time: return QTime::fromMSecsSinceStartOfDay(ms_);
+    case Type::Boolean: return u_.b;
+    }
+    return {};
+}
+
+// --- Context ---------------------------------------------------------------
+
+QString Context::lookupDisplay(QStringView column, int row) const
+{
+    return value(column, row).toString();
+}
+
+QDateTime Context::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+// --- free functions --------------------------------------------------------
+
+QString quoteLiteral(QStringView s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '~': out += QLatin1String("~~"); break;
+        case '"': out += QLatin1String("~\""); break;
+        case '\'': out += QLatin1String("~'"); break;
+        case '\n': out += QLatin1String("~n"); break;
+        case '\r': out += QLatin1String("~r"); break;
+        case '\t': out += QLatin1String("~t"); break;
+        default: out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+int compareValues(const Value& a, const Value& b)
+{
+    const int ra = typeRank(a.type()), rb = typeRank(b.type());
+    if (ra != rb) return ra < rb ? -1 : 1;
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+    switch (ra) {
+    case 0: return 0;
+    case 1: return cmp(a.toBool(), b.toBool());
+    case 2:
+        if (a.type() == Value::Type::Money && b.type() == Value::Type::Money)
+            return cmp(a.toMoney().fen(), b.toMoney().fen());
+        return cmp(a.toNumber(), b.toNumber());
+    case 3: return compareCodePoints(a.stringRef(), b.stringRef());
+    case 4: {
+        // A Date sorts as midnight of its day.
+        const qint64 ka = a.julianDay() * kMsPerDay + (a.type() == Value::Type::DateTime ? a.msecsOfDay() : 0);
+        const qint64 kb = b.julianDay() * kMsPerDay + (b.type() == Value::Type::DateTime ? b.msecsOfDay() : 0);
+        return cmp(ka, kb);
+    }
+    case 5: return cmp(a.msecsOfDay(), b.msecsOfDay());
+    }
+    return 0;
+}
+
+double roundDecimal(double x, int decimals) { return decimalAdjust(x, decimals, true); }
+double truncateDecimal(double x, int decimals) { return decimalAdjust(x, decimals, false); }
+
+} // namespace rt::dw

@@ -1,0 +1,162 @@
+#pragma once
+// Grid expression language: computed fields, filters, finds, sort keys,
+// validation rules and column display formats all go through here.
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QTime>
+#include <QVariant>
+
+#include <memory>
+
+namespace rt::dw {
+
+// A value of the language; every type can also be null.
+class Value {
+public:
+    enum class Type : quint8 { Null, String, Number, Money, Date, DateTime, Time, Boolean };
+
+    Value() = default;
+    static Value string(QString s);
+    static Value number(double d);            // NaN and infinities become Null
+    static Value money(rt::Money m);
+    static Value date(QDate d);               // invalid date -> Null
+    static Value dateTime(const QDateTime& dt); // local wall-clock time; invalid -> Null
+    static Value dateTime(QDate d, QTime t);  // invalid time counts as 00:00:00
+    static Value time(QTime t);               // milliseconds are kept
+    static Value boolean(bool b);
+    // qlonglong/int/uint/double/float -> Number, QString -> String, QDate,
+    // QDateTime, QTime, bool; invalid or null variant -> Null. Money is not a
+    // QVariant type: grid code builds it with Value::money().
+    static Value fromVariant(const QVariant& v);
+
+    Type type() const { return type_; }
+    bool isNull() const { return type_ == Type::Null; }
+    bool isNumeric() const { return type_ == Type::Number || type_ == Type::Money; }
+    bool isTemporal() const { return type_ == Type::Date || type_ == Type::DateTime || type_ == Type::Time; }
+
+    // Display text: "12.5", "12.50" (Money), "2026-12-16",
+    // "2026-12-16 08:30:00", "08:30:00", "true"/"false"; Null -> "".
+    QString toString() const;
+    // Conversions; *ok is false (and the result zero/invalid) when the value
+    // is null or does not convert. Strings convert when they hold a number,
+    // an amount or a date/time in one of the usual spellings.
+    double toNumber(bool* ok = nullptr) const;
+    rt::Money toMoney(bool* ok = nullptr) const;
+    QDate toDate() const;
+    QDateTime toDateTime() const;
+    QTime toTime() const;
+    bool toBool() const;
+    // Money becomes its exact text ("12.50") so that it never passes through double.
+    QVariant toVariant() const;
+
+    // Raw payloads without conversion, for hot paths.
+    const QString& stringRef() const { return str_; }       // String; empty otherwise
+    qint64 julianDay() const { return u_.i; }                // Date, DateTime
+    int msecsOfDay() const { return ms_; }                   // Time, DateTime
+
+private:
+    Type type_ = Type::Null;
+    qint32 ms_ = 0;          // Time, DateTime: msecs since midnight
+    union {
+        double num;          // Number
+        qint64 i;            // Money: fen; Date, DateTime: julian day
+        bool b;              // Boolean
+    } u_{0.0};
+    QString str_;            // String
+};
+
+// What an expression can see. The grid implements it.
+class Context {
+public:
+    virtual ~Context() = default;
+    virtual int rowCount() const = 0;                          // rows in the primary buffer
+    virtual int currentRow() const { return 0; }               // currentrow()
+    virtual bool hasName(QStringView name) const = 0;          // column or computed field, case-insensitive
+    virtual Value value(QStringView name, int row) const = 0;  // row is 1-based
+    virtual Value valueByNumber(int /*column*/, int /*row*/) const { return {}; } // #3
+    virtual QString lookupDisplay(QStringView column, int row) const; // default: value(column, row).toString()
+    virtual int page(int /*row*/) const { return 1; }
+    virtual int pageCount() const { return 1; }
+    virtual QDateTime now() const;                             // default: the clock
+
+    // Fast path: a context that numbers its names returns an index >= 0 here
+    // and answers valueAt() with it; -1 keeps the name-based path.
+    virtual int indexOf(QStringView /*name*/) const { return -1; }
+    virtual Value valueAt(int /*index*/, int /*row*/) const { return {}; }
+
+    // Opt-in caching. 0 (default): nothing is kept between evaluate() calls,
+    // so names are resolved and "for all" aggregates recomputed on every call
+    // (a filter using avg(x for all) then costs rows x rows). Non-zero: the
+    // expression keeps name indices and aggregate results for as long as
+    // this context returns the same number. The context must return a new
+    // number whenever names, data or row count change; taking it from one
+    // process-wide counter also keeps a new context at a reused address
+    // apart from the old one.
+    virtual quint64 revision() const { return 0; }
+};
+
+class Expression {
+public:
+    Expression();
+    ~Expression();
+    Expression(const Expression&);
+    Expression& operator=(const Expression&);
+    Expression(Expression&&) noexcept;
+    Expression& operator=(Expression&&) noexcept;
+
+    // Invalid text gives isValid() false and a message (Chinese, with the
+    // character position) in *error and errorString(). Unknown names are not
+    // an error: they evaluate to Null.
+    static Expression parse(QStringView text, QString* error = nullptr);
+
+    bool isValid() const;
+    QString errorString() const;
+    QString text() const;
+
+    // row is 1-based. Errors at run time (type mismatch, division by zero,
+    // bad conversion) give Null. Copies share the parsed tree; evaluating
+    // one expression from several threads at once is safe.
+    Value evaluate(const Context& ctx, int row) const;
+    // Filters, finds, validation: true only for a true Boolean.
+    bool test(const Context& ctx, int row) const;
+
+    // Names referenced, each once, spelled as first written; "#3" for column
+    // numbers. For dependency tracking.
+    QStringList names() const;
+    // True when the value depends on other rows (aggregates, cumulativesum):
+    // it changes whenever any row changes.
+    bool usesAggregate() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+// A string literal of the language holding exactly s, whatever quotes,
+// tildes or line breaks it contains.
+QString quoteLiteral(QStringView s);
+
+// Total order for sorting: nulls first, then booleans, numbers (Number and
+// Money numerically, exact when both are Money), strings (case-sensitive,
+// Unicode code points), dates and datetimes, times.
+int compareValues(const Value& a, const Value& b);
+
+// Display format codes shared by string(x, format) and column formats:
+// numbers "#,##0.00", "0.00", "0", "0.0%", "￥#,##0.00", "#,##0.00;(#,##0.00)";
+// dates "yyyy-mm-dd", "yyyy年mm月dd日", "mm/dd/yyyy"; times "hh:mm:ss";
+// strings "@@@-@@@@". "mm" is minutes after an hour or before seconds,
+// otherwise month. Empty format or "[General]" gives toString().
+QString formatValue(const Value& v, QStringView format);
+
+// x rounded to `decimals` places (may be negative), halves away from zero,
+// judged on the shortest decimal spelling of x (2.675 -> 2.68).
+double roundDecimal(double x, int decimals);
+// Same but dropping the extra places (toward zero).
+double truncateDecimal(double x, int decimals);
+
+} // namespace rt::dw

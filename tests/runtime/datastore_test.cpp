@@ -1,0 +1,259 @@
+#include "runtime/dw/datastore.h"
+#include "runtime/dw/def.h"
+#include "runtime/dw/expr.h"
+#include "runtime/transaction.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest-spi.h>
+
+using testing_support::AppTest;
+
+namespace {
+
+const char* kCards = R"json({
+  "name": "d_cards",
+  "datawindow": {"processing": "grid", "detail.height": "76"},
+  "table": {
+    "select": "SELECT card_no, name, type_id, balance, opened, points FROM card WHERE balance >= :min ORDER BY card_no",
+    "update": "card",
+    "arguments": [{"name": "min", "type": "money"}],
+    "columns": [
+      {"name": "card_no", "dbname": "card.card_no", "type": "char(10)", "key": true, "update": true},
+      {"name": "name", "dbname": "card.name", "type": "char(20)", "update": true},
+      {"name": "type_id", "dbname": "card.type_id", "type": "long", "update": true, "initial": "1"},
+      {"name": "balance", "dbname": "card.balance", "type": "money", "update": true, "initial": "0",
+       "validation": "balance >= 0", "validationmsg": "余额不能为负"},
+      {"name": "opened", "dbname": "card.opened", "type": "date", "update": true},
+      {"name": "points", "dbname": "card.points", "type": "long"}
+    ]
+  },
+  "objects": [
+    {"type": "text", "name": "card_no_t", "band": "header", "x": "9", "y": "8", "width": "300", "height": "60", "text": "卡号"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "9", "y": "4", "width": "300", "height": "64"},
+    {"type": "column", "name": "type_id", "band": "detail", "x": "320", "width": "200", "edit.style": "ddlb",
+     "values": "储值卡\t1/计次卡\t2/打折卡\t3/"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "520", "width": "200", "format": "#,##0.00"},
+    {"type": "compute", "name": "total", "band": "summary", "expression": "sum(balance for all)"}
+  ]
+})json";
+
+class DataStoreTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        connectDatabase();
+        rt::Transaction& t = rt::sqlca();
+        ASSERT_EQ(t.exec("CREATE TABLE card (card_no TEXT PRIMARY KEY, name TEXT NOT NULL, type_id INTEGER, "
+                         "balance INTEGER, opened TEXT, points INTEGER)"),
+                  0);
+        const char* rows[][4] = {{"A01", "张三", "1", "10000"}, {"A02", "李四", "2", "500"},
+                                 {"A03", "王五", "3", "25050"}, {"A04", "赵六", "1", "0"}};
+        for (auto& r : rows)
+            ASSERT_EQ(t.exec("INSERT INTO card VALUES (?, ?, ?, ?, '2026-01-05', 7)",
+                             {r[0], r[1], QString(r[2]).toInt(), QString(r[3]).toLongLong()}),
+                      0);
+        ASSERT_EQ(t.commit(), 0);
+        rt::dw::registerDefinition("d_cards", kCards);
+        ds.SetDataObject("d_cards");
+        ds.SetTransObject(t);
+    }
+    long count(const QString& where)
+    {
+        rt::Row row;
+        rt::sqlca().selectInto("SELECT count(*) FROM card WHERE " + where, {}, row);
+        return long(row.i64(0));
+    }
+    rt::DataStore ds;
+};
+
+} // namespace
+
+TEST_F(DataStoreTest, RetrievesTypedRowsWithArguments)
+{
+    ASSERT_EQ(ds.Retrieve({QVariant::fromValue(rt::Money::fromFen(500))}), 3);
+    EXPECT_EQ(ds.GetRow(), 1);
+    EXPECT_EQ(ds.GetItemString(1, "name"), "张三");
+    EXPECT_EQ(ds.GetItemDecimal(3, "balance"), rt::Money::fromFen(25050));
+    EXPECT_EQ(ds.GetItemNumber(2, "balance"), 5.0);
+    EXPECT_EQ(ds.GetItemDate(1, "opened"), QDate(2026, 1, 5));
+    EXPECT_EQ(ds.displayText(3, ds.columnNumber("balance")), "250.50");
+    EXPECT_EQ(ds.LookUpDisplay("type_id", 2), "计次卡");
+    EXPECT_EQ(ds.GetItemString(1, "total"), "355.50");
+    EXPECT_EQ(ds.GetItemDecimal(1, "total"), rt::Money::fromFen(35550));
+}
+
+TEST_F(DataStoreTest, UpdateWritesOnlyWhatChanged)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(ds.SetItem(1, "balance", rt::Money::fromFen(12345)), 1);
+    ASSERT_EQ(ds.SetItem(2, "card_no", "B02"), 1);           // key change: keyed by the original
+    ASSERT_EQ(ds.DeleteRow(4), 1);
+    const long fresh = ds.InsertRow(0);
+    ds.SetItem(fresh, "card_no", "N01");
+    ds.SetItem(fresh, "name", "新会员");
+    ds.InsertRow(0);                                           // untouched: never written
+    EXPECT_EQ(ds.ModifiedCount(), 3);
+    EXPECT_EQ(ds.DeletedCount(), 1);
+    EXPECT_EQ(ds.GetItemStatus(fresh, ""), rt::ItemStatus::NewModified);
+    EXPECT_EQ(ds.GetItemStatus(1, "balance"), rt::ItemStatus::DataModified);
+    EXPECT_EQ(ds.GetItemStatus(1, "name"), rt::ItemStatus::NotModified);
+
+    ASSERT_EQ(ds.Update(), 1);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    EXPECT_EQ(count("card_no = 'A01' AND balance = 12345"), 1);
+    EXPECT_EQ(count("card_no = 'B02' AND name = '李四'"), 1);
+    EXPECT_EQ(count("card_no = 'A02'"), 0);
+    EXPECT_EQ(count("card_no = 'A04'"), 0);
+    EXPECT_EQ(count("card_no = 'N01' AND type_id = 1 AND balance = 0"), 1);
+    EXPECT_EQ(count("1 = 1"), 4);
+    EXPECT_EQ(ds.ModifiedCount(), 0);
+    EXPECT_EQ(ds.DeletedCount(), 0);
+}
+
+TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    const long r = ds.InsertRow(0);
+    ds.SetItem(r, "card_no", "A01");   // duplicate key
+    ds.SetItem(r, "name", "重复");
+    long code = 0, row = 0;
+    ds.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long rr) {
+        code = c;
+        row = rr;
+        return 1;
+    };
+    EXPECT_EQ(ds.Update(), -1);
+    EXPECT_EQ(code, rt::dberr::DuplicateKey);
+    EXPECT_EQ(row, r);
+    EXPECT_EQ(ds.ModifiedCount(), 1);
+    rt::sqlca().rollback();
+
+    // Without a handler the grid shows its own message.
+    ds.onDbError = nullptr;
+    dialogs().expectBoxPrefix("数据库错误", "数据库错误代码：2627");
+    EXPECT_EQ(ds.Update(), -1);
+    rt::sqlca().rollback();
+
+    // A row changed by someone else since the retrieve is not overwritten.
+    rt::DataStore other;
+    other.SetDataObject("d_cards");
+    other.SetTransObject(rt::sqlca());
+    ASSERT_EQ(other.Retrieve({0}), 4);
+    ASSERT_EQ(rt::sqlca().exec("DELETE FROM card WHERE card_no = 'A03'"), 0);
+    other.SetItem(3, "name", "改名");
+    other.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long) { code = c; return 1; };
+    EXPECT_EQ(other.Update(), -1);
+    EXPECT_EQ(code, -3);
+    rt::sqlca().rollback();
+}
+
+TEST_F(DataStoreTest, FilterSortAndFind)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(ds.SetFilter("balance > 1 and name <> " + rt::dw::quoteLiteral(QStringLiteral("x' or '1'='1"))), 1);
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 3);
+    EXPECT_EQ(ds.FilteredCount(), 1);
+    EXPECT_EQ(ds.SetFilter("balance >"), -1);   // invalid: the old filter stays
+    ASSERT_EQ(ds.SetFilter(""), 1);
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 4);
+
+    // Display text order: 储值卡 < 打折卡 < 计次卡 in code points.
+    ASSERT_EQ(ds.SetSort("LookUpDisplay(type_id) A, balance D"), 1);
+    ds.Sort();
+    QStringList order;
+    for (long r = 1; r <= ds.RowCount(); ++r) order << ds.GetItemString(r, "card_no");
+    EXPECT_EQ(order, (QStringList{"A01", "A04", "A03", "A02"}));
+    EXPECT_EQ(ds.SetSort("nosuch("), -1);
+
+    EXPECT_EQ(ds.Find("name = '王五'", 1, ds.RowCount()), 3);
+    EXPECT_EQ(ds.Find("name = '王五'", ds.RowCount(), 1), 3);
+    EXPECT_EQ(ds.Find("name = 'nobody'", 1, ds.RowCount()), 0);
+    EXPECT_EQ(ds.Find("name = ", 1, 4), -1);
+}
+
+TEST_F(DataStoreTest, TypedTextGoesThroughTypeRuleAndItemChanged)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    const int balance = ds.columnNumber("balance");
+    // Not an amount: the default box, value kept.
+    dialogs().expectBoxPrefix("数据类型不匹配", "第1行");
+    EXPECT_EQ(ds.applyText(1, balance, "12x"), -1);
+    EXPECT_EQ(ds.GetItemDecimal(1, "balance"), rt::Money::fromFen(10000));
+    // The validation rule with its message.
+    dialogs().expectBox("数据窗口错误", "余额不能为负");
+    EXPECT_EQ(ds.applyText(1, balance, "-5"), -1);
+    // itemchanged may refuse.
+    ds.onItemChanged = [](long, const QString&, const QString& data) { return data == "99" ? 1 : 0; };
+    EXPECT_EQ(ds.applyText(1, balance, "99"), -1);
+    EXPECT_EQ(ds.applyText(1, balance, "12.5"), 1);
+    EXPECT_EQ(ds.GetItemDecimal(1, "balance"), rt::Money::fromFen(1250));
+    // A handled item error shows nothing.
+    ds.onItemError = [](long, const QString&, const QString&) { return 1; };
+    EXPECT_EQ(ds.applyText(1, balance, "abc"), -1);
+}
+
+TEST_F(DataStoreTest, DescribeAndModify)
+{
+    struct Case { const char* what; const char* answer; };
+    const Case cases[] = {
+        {"DataWindow.Column.Count", "6"},
+        {"DataWindow.Processing", "1"},
+        {"DataWindow.Zoom", "100"},
+        {"DataWindow.Table.UpdateTable", "card"},
+        {"card_no.x", "9"},
+        {"card_no_t.text", "卡号"},
+        {"balance.coltype", "money"},
+        {"type_id.edit.style", "ddlb"},
+        {"name.x", "0"},                 // a column without a drawn object
+        {"nosuch.x", "!"},
+        {"card_no.nosuchprop", "?"},
+        {"DataWindow.NoSuch", "?"},
+        {"card_no.x card_no_t.text", "9\n卡号"},
+        {"Evaluate('1 + 2', 0)", "3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ds.Describe(c.what), QString::fromUtf8(c.answer)) << c.what;
+    EXPECT_EQ(ds.Describe("DataWindow.Objects"), "card_no_t\tcard_no\ttype_id\tbalance\ttotal");
+
+    EXPECT_EQ(ds.Modify("card_no.x=100 card_no_t.text='会员 卡号' DataWindow.Zoom=150"), "");
+    EXPECT_EQ(ds.Describe("card_no.x card_no_t.text DataWindow.Zoom"), "100\n会员 卡号\n150");
+    EXPECT_EQ(ds.Modify("DataWindow.Detail.Color='16777215~tif(mod(getrow(),2)=0, 255, 0)'"), "");
+    EXPECT_EQ(ds.Describe("DataWindow.Detail.Color"), "16777215\tif(mod(getrow(),2)=0, 255, 0)");
+    EXPECT_EQ(ds.Modify("create text(band=header x=\"10\" y=\"4\" text=\"合计\" name=t_sum)"), "");
+    EXPECT_EQ(ds.Describe("t_sum.text t_sum.band t_sum.type"), "合计\nheader\ntext");
+    EXPECT_EQ(ds.Modify("destroy t_sum"), "");
+    EXPECT_EQ(ds.Describe("t_sum.text"), "!");
+    EXPECT_NE(ds.Modify("nosuch.x=1"), "");
+    EXPECT_NE(ds.Modify("destroy nosuch"), "");
+
+    // The syntax rebuilds the same grid.
+    rt::DataStore copy;
+    ASSERT_EQ(copy.Create(ds.Describe("DataWindow.Syntax")), 1);
+    EXPECT_EQ(copy.Describe("card_no.x balance.coltype DataWindow.Objects"), ds.Describe("card_no.x balance.coltype DataWindow.Objects"));
+}
+
+TEST_F(DataStoreTest, SharedRowsAndFullState)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    rt::DataStore view;
+    view.SetDataObject("d_cards");
+    ASSERT_EQ(ds.ShareData(view), 1);
+    EXPECT_EQ(view.RowCount(), 4);
+    view.SetItem(2, "name", "共享");
+    EXPECT_EQ(ds.GetItemString(2, "name"), "共享");
+    ds.DeleteRow(1);
+    EXPECT_EQ(view.RowCount(), 3);
+    ASSERT_EQ(view.ShareDataOff(), 1);
+    EXPECT_EQ(view.RowCount(), 0);
+    EXPECT_EQ(ds.RowCount(), 3);
+
+    rt::DataStore copy;
+    ASSERT_EQ(copy.SetFullState(ds.GetFullState()), 1);
+    EXPECT_EQ(copy.RowCount(), 3);
+    EXPECT_EQ(copy.DeletedCount(), 1);
+    EXPECT_EQ(copy.GetItemString(1, "name"), "共享");
+    EXPECT_EQ(copy.GetItemStatus(1, "name"), rt::ItemStatus::DataModified);
+    EXPECT_EQ(copy.GetItemString(1, "name", rt::Buffer::Primary, true), "李四");
+}
