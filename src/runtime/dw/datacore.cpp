@@ -202,6 +202,8 @@ void DataCore::setDefinition(std::shared_ptr<Definition> def)
 
 void DataCore::definitionChanged()
 {
+    d_->statements.clear();
+    d_->quotedColumns.clear();
     d_->computes.clear();
     d_->codeTables.clear();
     d_->filterExpr = Expression();
@@ -830,45 +832,53 @@ Bind bindOf(const QVariant& v, ColType t)
 int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
 {
     const Definition& def = *d_->def;
-    QStringList sets, where, cols;
+    const size_t n = def.columns.size();
+    if (d_->quotedColumns.size() != n) {
+        d_->quotedColumns.clear();
+        for (const Column& col : def.columns) d_->quotedColumns.push_back(quoteIdent(dbColumn(col)));
+    }
+    // The statement depends only on its kind, the changed columns and the
+    // null keys: build it once per shape.
+    QByteArray shape(qsizetype(n) * 2 + 1, '0');
+    shape[0] = isDelete ? 'D' : r.status == ItemStatus::NewModified ? 'I' : 'U';
     Binds binds, whereBinds;
-    for (size_t c = 0; c < def.columns.size(); ++c) {
+    bool anySet = false;
+    for (size_t c = 0; c < n; ++c) {
         const Column& col = def.columns[c];
         if (col.key) {
             const QVariant& o = r.original(c);
-            if (o.isNull()) where << quoteIdent(dbColumn(col)) + QStringLiteral(" IS NULL");
-            else {
-                where << quoteIdent(dbColumn(col)) + QStringLiteral(" = ?");
-                whereBinds.push_back(bindOf(o, col.type));
-            }
+            if (o.isNull()) shape[qsizetype(n + c + 1)] = 'N';
+            else whereBinds.push_back(bindOf(o, col.type));
+        }
+        if (!col.updatable) continue;
+        if (shape[0] == 'I') {
+            binds.push_back(bindOf(r.v[c], col.type));
+        } else if (shape[0] == 'U' && !r.mod.empty() && r.mod[c]) {
+            shape[qsizetype(c + 1)] = '1';
+            binds.push_back(bindOf(r.v[c], col.type));
+            anySet = true;
         }
     }
-    QString sql;
-    if (isDelete) {
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(def.updateTable), where.join(QLatin1String(" AND ")));
-        binds = whereBinds;
-    } else if (r.status == ItemStatus::NewModified) {
-        QStringList marks;
-        for (size_t c = 0; c < def.columns.size(); ++c) {
+    if (shape[0] == 'U' && !anySet) return 1;
+    if (shape[0] != 'I') binds.insert(binds.end(), whereBinds.begin(), whereBinds.end());
+    QString& sql = d_->statements[shape];
+    if (sql.isEmpty()) {
+        const QString table = quoteIdent(def.updateTable);
+        QStringList sets, where, cols, marks;
+        for (size_t c = 0; c < n; ++c) {
             const Column& col = def.columns[c];
-            if (!col.updatable) continue;
-            cols << quoteIdent(dbColumn(col));
-            marks << QStringLiteral("?");
-            binds.push_back(bindOf(r.v[c], col.type));
+            if (col.key) where << d_->quotedColumns[c] + (shape[qsizetype(n + c + 1)] == 'N' ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+            if (col.updatable) {
+                cols << d_->quotedColumns[c];
+                marks << QStringLiteral("?");
+                if (shape[qsizetype(c + 1)] == '1') sets << d_->quotedColumns[c] + QStringLiteral(" = ?");
+            }
         }
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoteIdent(def.updateTable), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-    } else {
-        for (size_t c = 0; c < def.columns.size(); ++c) {
-            const Column& col = def.columns[c];
-            if (!col.updatable || r.mod.empty() || !r.mod[c]) continue;
-            sets << quoteIdent(dbColumn(col)) + QStringLiteral(" = ?");
-            binds.push_back(bindOf(r.v[c], col.type));
-        }
-        if (sets.isEmpty()) return 1;
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(quoteIdent(def.updateTable), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
-        binds.insert(binds.end(), whereBinds.begin(), whereBinds.end());
+        const QString whereText = where.join(QLatin1String(" AND "));
+        if (shape[0] == 'D') sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, whereText);
+        else if (shape[0] == 'I')
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        else sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1String(", ")), whereText);
     }
     QSqlQuery* q = trans_->prepared(sql);
     if (!q || !trans_->run(*q, binds)) {
@@ -877,7 +887,7 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
     }
     const int affected = q->numRowsAffected();
     q->finish();
-    if (!(r.status == ItemStatus::NewModified && !isDelete) && affected == 0) {
+    if (shape[0] != 'I' && affected == 0) {
         // Someone else changed or removed the row since it was read.
         trans_->setError({-3, QStringLiteral("数据在检索之后已被修改或删除，不能保存。")});
         dbError(-3, trans_->SQLErrText, sql, b, row);

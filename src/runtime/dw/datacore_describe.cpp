@@ -237,7 +237,10 @@ QString DataCore::Modify(const QString& spec)
             if (prop == QLatin1String("table.select")) SetSQLSelect(value);
             else if (prop == QLatin1String("table.filter")) SetFilter(value);
             else if (prop == QLatin1String("table.sort")) SetSort(value);
-            else if (prop == QLatin1String("table.updatetable")) def.updateTable = value;
+            else if (prop == QLatin1String("table.updatetable")) {
+                def.updateTable = value;
+                structural = true;
+            }
             else def.dw.set(prop, value);
             continue;
         }
@@ -253,6 +256,7 @@ QString DataCore::Modify(const QString& spec)
             else if (prop == QLatin1String("initial")) col.initial = value;
             else if (prop == QLatin1String("update")) col.updatable = yes;
             else col.key = yes;
+            structural = true;
             continue;
         }
         if (!o) {

@@ -23,6 +23,9 @@ struct DataCore::Private {
         QHash<QString, QString> display;
     };
     mutable std::unordered_map<int, Lookup> codeTables;
+    // Generated update statements by shape, and the quoted column names.
+    QHash<QByteArray, QString> statements;
+    QStringList quotedColumns;
 };
 
 } // namespace rt
