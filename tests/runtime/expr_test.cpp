@@ -8,6 +8,9 @@
 #include <random>
 #include <vector>
 
+// Readable QString in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using rt::Money;
 using namespace rt::dw;
 using T = Value::Type;
@@ -95,7 +98,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.expr << " @row " << c.r
 
 class Evaluate : public testing::TestWithParam<Case> {};
 
-// Every case must give the same answer through names, indices and the cache.
+// Every case must give the same answer through names, indices and the
+// cache, row by row or in one pass over all rows.
 TEST_P(Evaluate, GivesTypedResult)
 {
     const Case& c = GetParam();
@@ -108,6 +112,9 @@ TEST_P(Evaluate, GivesTypedResult)
         const Value v = e.evaluate(ctx, c.row);
         EXPECT_EQ(v.type(), c.type) << v.toString().toStdString();
         EXPECT_EQ(v.toString(), q(c.text));
+        const Value inPass = e.evaluateRows(ctx, 1, ctx.rowCount()).at(size_t(c.row - 1));
+        EXPECT_EQ(inPass.type(), c.type);
+        EXPECT_EQ(inPass.toString(), q(c.text));
     }
 }
 
@@ -165,6 +172,9 @@ INSTANTIATE_TEST_SUITE_P(ThreeValued, Evaluate, testing::Values(
     Case{"note = 'x' and true", 1, T::Null, ""},
     Case{"note = 'x' or true", 1, T::Boolean, "true"},
     Case{"note = 'x' or false", 1, T::Null, ""},
+    Case{"true and note = 'x' and true", 1, T::Null, ""},
+    Case{"false or note = 'x' or true", 1, T::Boolean, "true"},
+    Case{"true and note = 'x' and false", 1, T::Boolean, "false"},
     Case{"not (note = 'x')", 1, T::Null, ""},
     Case{"not false", 1, T::Boolean, "true"},
     Case{"isnull(note)", 1, T::Boolean, "true"},
@@ -265,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(NumberFunctions, Evaluate, testing::Values(
     Case{"max(1, note)", 1, T::Null, ""},
     Case{"sign(-5)", 1, T::Number, "-1"},
     Case{"sqrt(16)", 1, T::Number, "4"},
+    Case{"rgb(255, 0, 128)", 1, T::Number, "8388863"},
+    Case{"rgb(300, -1, 0)", 1, T::Number, "255"},
     Case{"sqrt(-1)", 1, T::Null, ""}));
 
 INSTANTIATE_TEST_SUITE_P(DateFunctions, Evaluate, testing::Values(
@@ -479,7 +491,8 @@ TEST(CacheTest, CurrentRowIsNotFrozenByTheCache)
     EXPECT_EQ(e.evaluate(ctx, 1).toString(), q("12.50"));
 }
 
-// Filters over a large buffer must stay linear, aggregates included.
+// Filters over a large buffer must stay linear, aggregates included: row by
+// row with a revision, or in one pass without.
 TEST(CacheTest, LargeFilterStaysLinear)
 {
     constexpr int kRows = 100000;
@@ -491,20 +504,29 @@ TEST(CacheTest, LargeFilterStaysLinear)
         ctx.data[1].push_back(Value::string(r % 2 ? q("Ma") : q("Li")));
         ctx.data[2].push_back(num(r % 80));
     }
-    ctx.indexed = true;
-    ctx.rev = 1;
     const Expression withAggregate = Expression::parse(q("amount > avg(amount for all) and name like 'M%'"));
+    const Expression running = Expression::parse(q("cumulativesum(amount)"));
     const Expression simple = Expression::parse(q("age >= 30 and age < 40 or name = 'x'"));
     QElapsedTimer timer;
     timer.start();
-    int hits = 0, simpleHits = 0;
+
+    ctx.indexed = true;
+    ctx.rev = 1;
+    int hits = 0;
     for (int r = 1; r <= kRows; ++r) hits += withAggregate.test(ctx, r);
+    EXPECT_EQ(hits, kRows / 4);
+    EXPECT_EQ(running.evaluate(ctx, kRows).toString(), q("499500.00"));
+
     ctx.indexed = false;
     ctx.rev = 0;
+    int simpleHits = 0;
     for (int r = 1; r <= kRows; ++r) simpleHits += simple.test(ctx, r);
-    EXPECT_LT(timer.elapsed(), 3000);
-    EXPECT_EQ(hits, kRows / 2 / 2);
     EXPECT_EQ(simpleHits, kRows / 8);
+    const std::vector<Value> pass = withAggregate.evaluateRows(ctx, 1, kRows);
+    EXPECT_EQ(std::count_if(pass.begin(), pass.end(), [](const Value& v) { return v.toBool(); }), kRows / 4);
+    EXPECT_EQ(running.evaluateRows(ctx, 1, kRows).back().toString(), q("499500.00"));
+
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 // --- formats ------------------------------------------------------------------
@@ -583,6 +605,14 @@ TEST(ParseTest, InvalidTextIsReported)
         EXPECT_TRUE(e.evaluate(members(), 1).isNull());
         EXPECT_FALSE(e.test(members(), 1));
     }
+    // Long generated filters are fine; only real nesting has a limit.
+    QStringList ids;
+    for (int i = 1; i <= 3000; ++i) ids << QStringLiteral("age = %1").arg(i);
+    const Expression generated = Expression::parse(ids.join(QLatin1String(" or ")));
+    ASSERT_TRUE(generated.isValid()) << generated.errorString().toStdString();
+    EXPECT_TRUE(generated.test(members(), 1));
+    EXPECT_FALSE(generated.test(members(), 4));
+
     std::string deep(5000, '(');
     EXPECT_FALSE(Expression::parse(QString::fromStdString(deep + "1" + std::string(5000, ')'))).isValid());
     EXPECT_FALSE(Expression::parse(QString::fromStdString(std::string(5000, '-') + "1")).isValid());

@@ -227,6 +227,27 @@ int compareCodePoints(QStringView a, QStringView b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// Sort keys and filters format many dates: plain printf beats the locale-aware QDate::toString.
+QString dateText(qint64 julianDay, int ms)
+{
+    int y, m, d;
+    QDate::fromJulianDay(julianDay).getDate(&y, &m, &d);
+    char buf[48];
+    const int s = ms / 1000;
+    const int n = ms < 0 ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d)
+                         : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d,
+                                         s / 3600, s / 60 % 60, s % 60);
+    return QString::fromLatin1(buf, n);
+}
+
+QString timeText(int ms)
+{
+    char buf[16];
+    const int s = ms / 1000;
+    const int n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return QString::fromLatin1(buf, n);
+}
+
 int typeRank(Value::Type t)
 {
     switch (t) {
@@ -347,11 +368,9 @@ QString Value::toString() const
     case Type::String: return str_;
     case Type::Number: return numberText(u_.num);
     case Type::Money: return rt::Money::fromFen(u_.i).toString();
-    case Type::Date: return QDate::fromJulianDay(u_.i).toString(QStringLiteral("yyyy-MM-dd"));
-    case Type::DateTime:
-        return QDate::fromJulianDay(u_.i).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-            + QTime::fromMSecsSinceStartOfDay(ms_).toString(QStringLiteral("HH:mm:ss"));
-    case Type::Time: return QTime::fromMSecsSinceStartOfDay(ms_).toString(QStringLiteral("HH:mm:ss"));
+    case Type::Date: return dateText(u_.i, -1);
+    case Type::DateTime: return dateText(u_.i, ms_);
+    case Type::Time: return timeText(ms_);
     case Type::Boolean: return u_.b ? QStringLiteral("true") : QStringLiteral("false");
     }
     return {};

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace rt::dw {
 
@@ -91,7 +92,8 @@ public:
 
     // Opt-in caching. 0 (default): nothing is kept between evaluate() calls,
     // so names are resolved and "for all" aggregates recomputed on every call
-    // (a filter using avg(x for all) then costs rows x rows). Non-zero: the
+    // (a row-by-row filter using avg(x for all) then costs rows x rows; use
+    // Expression::evaluateRows() or give a revision). Non-zero: the
     // expression keeps name indices and aggregate results for as long as
     // this context returns the same number. The context must return a new
     // number whenever names, data or row count change; taking it from one
@@ -124,6 +126,10 @@ public:
     Value evaluate(const Context& ctx, int row) const;
     // Filters, finds, validation: true only for a true Boolean.
     bool test(const Context& ctx, int row) const;
+    // Rows first..last (1-based, inclusive) in one pass, for filters and
+    // sort keys: names are resolved and aggregates computed once for the
+    // whole pass even when the context does not give a revision().
+    std::vector<Value> evaluateRows(const Context& ctx, int first, int last) const;
 
     // Names referenced, each once, spelled as first written; "#3" for column
     // numbers. For dependency tracking.

@@ -6,6 +6,8 @@
 // when the context opts in (see Context::revision()).
 #include "runtime/dw/expr.h"
 
+#include <algorithm>
+
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -183,7 +185,7 @@ enum class K : quint8 {
 enum class Fn : quint8 {
     If, IsNull, Len, Left, Right, Mid, Pos, Trim, LTrim, RTrim, Upper, Lower,
     Replace, Fill, Space, String, Number, Integer, Long, Dec, Real,
-    Abs, Round, Truncate, Ceiling, Int, Mod, Max, Min, Sign, Sqrt, Exp, Log, LogTen,
+    Abs, Round, Truncate, Ceiling, Int, Mod, Max, Min, Sign, Sqrt, Exp, Log, LogTen, Rgb,
     Date, DateTime, Time, Today, Now, Year, Month, Day, Hour, Minute, Second,
     DaysAfter, RelativeDate, SecondsAfter, DayName, DayNumber, IsDate, IsNumber, IsTime,
     GetRow, RowCount, Page, PageCount, CurrentRow, LookupDisplay
@@ -209,7 +211,7 @@ constexpr FnInfo kFunctions[] = {
     {"truncate", Fn::Truncate, 1, 2}, {"ceiling", Fn::Ceiling, 1, 1}, {"int", Fn::Int, 1, 1},
     {"mod", Fn::Mod, 2, 2}, {"max", Fn::Max, 2, 2}, {"min", Fn::Min, 2, 2},
     {"sign", Fn::Sign, 1, 1}, {"sqrt", Fn::Sqrt, 1, 1}, {"exp", Fn::Exp, 1, 1},
-    {"log", Fn::Log, 1, 1}, {"logten", Fn::LogTen, 1, 1},
+    {"log", Fn::Log, 1, 1}, {"logten", Fn::LogTen, 1, 1}, {"rgb", Fn::Rgb, 3, 3},
     {"date", Fn::Date, 1, 3}, {"datetime", Fn::DateTime, 1, 2}, {"time", Fn::Time, 1, 3},
     {"today", Fn::Today, 0, 0}, {"now", Fn::Now, 0, 0}, {"year", Fn::Year, 1, 1},
     {"month", Fn::Month, 1, 1}, {"day", Fn::Day, 1, 1}, {"hour", Fn::Hour, 1, 1},
@@ -336,25 +338,36 @@ private:
         return int(p_.slotNames.size()) - 1;
     }
 
+    // "and"/"or" chains become one node with many operands: generated
+    // filters ("id = 1 or id = 2 or ...") can be long, and a flat node keeps
+    // evaluation from recursing once per operand.
     int parseOr()
     {
         DepthGuard g(*this);
-        int l = parseAnd();
+        std::vector<int> items{parseAnd()};
         while (isWord("or")) {
             ++pos_;
-            l = binary(K::Or, l, parseAnd());
+            items.push_back(parseAnd());
         }
-        return l;
+        return chain(K::Or, items);
     }
 
     int parseAnd()
     {
-        int l = parseNot();
+        std::vector<int> items{parseNot()};
         while (isWord("and")) {
             ++pos_;
-            l = binary(K::And, l, parseNot());
+            items.push_back(parseNot());
         }
-        return l;
+        return chain(K::And, items);
+    }
+
+    int chain(K kind, const std::vector<int>& items)
+    {
+        if (items.size() == 1) return items[0];
+        Node n;
+        n.kind = kind;
+        return add(std::move(n), items.data(), items.size());
     }
 
     int parseNot()
@@ -949,19 +962,18 @@ public:
             }
             return fromTri(n.kind == K::Between ? r : triNot(r));
         }
-        case K::And: {
-            const Tri a = truth(evalKid(n, 0, row));
-            if (a == Tri::False) return Value::boolean(false);
-            const Tri b = truth(evalKid(n, 1, row));
-            if (b == Tri::False) return Value::boolean(false);
-            return a == Tri::True && b == Tri::True ? Value::boolean(true) : Value();
-        }
+        case K::And:
         case K::Or: {
-            const Tri a = truth(evalKid(n, 0, row));
-            if (a == Tri::True) return Value::boolean(true);
-            const Tri b = truth(evalKid(n, 1, row));
-            if (b == Tri::True) return Value::boolean(true);
-            return a == Tri::False && b == Tri::False ? Value::boolean(false) : Value();
+            // A false settles "and", a true settles "or"; otherwise any
+            // unknown operand leaves the result unknown.
+            const Tri settles = n.kind == K::And ? Tri::False : Tri::True;
+            Tri r = triNot(settles);
+            for (int i = 0; i < n.count; ++i) {
+                const Tri t = truth(evalKid(n, i, row));
+                if (t == settles) return fromTri(t);
+                if (t == Tri::Unknown) r = Tri::Unknown;
+            }
+            return fromTri(r);
         }
         case K::Call: return call(n, row);
         case K::Agg: return aggregate(n, row);
@@ -1092,9 +1104,10 @@ public:
         }
         case Fn::Dec: {
             if (a[0].type() == T::Money) return a[0];
+            if (a[0].type() == T::Boolean) return {};
             bool ok;
-            const double d = a[0].type() == T::Boolean ? 0 : a[0].toNumber(&ok);
-            if (a[0].type() == T::Boolean || !ok) return {};
+            const double d = a[0].toNumber(&ok);
+            if (!ok) return {};
             qint64 fen;
             if (a[0].type() == T::String) {
                 // Text with at most two decimals becomes an exact amount.
@@ -1139,6 +1152,15 @@ public:
             if (!c) return {};
             const bool first = fn == Fn::Max ? *c >= 0 : *c <= 0;
             return a[first ? 0 : 1];
+        }
+        case Fn::Rgb: {
+            // Colours are blue-green-red integers, each part 0..255.
+            double parts[3];
+            for (int k = 0; k < 3; ++k) {
+                if (!a[k].isNumeric()) return {};
+                parts[k] = std::clamp(std::trunc(a[k].toNumber()), 0.0, 255.0);
+            }
+            return Value::number(parts[0] + parts[1] * 256.0 + parts[2] * 65536.0);
         }
         case Fn::Sign:
             if (!a[0].isNumeric()) return {};
@@ -1362,33 +1384,71 @@ QString Expression::text() const { return d ? d->text : QString(); }
 QStringList Expression::names() const { return d ? d->prog.names : QStringList(); }
 bool Expression::usesAggregate() const { return d && d->prog.aggCount > 0; }
 
+namespace {
+
+// Name binding and aggregate cache for one evaluate() call or one batch.
+// A batch always gets a cache: the rows cannot change while it runs.
+template <class Impl>
+std::shared_ptr<SharedCache> prepare(Impl& d, const Context& ctx, bool batch, Binding& own, const Binding*& binding)
+{
+    const Program& p = d.prog;
+    const quint64 rev = ctx.revision();
+    binding = &own;
+    if (rev == 0) {
+        if (!batch) {
+            if (!p.slotNames.empty()) resolve(p, ctx, own);
+            return nullptr;
+        }
+        auto cache = std::make_shared<SharedCache>();
+        resolve(p, ctx, cache->binding);
+        cache->aggregates.resize(size_t(p.aggCount));
+        cache->running.resize(size_t(p.aggCount));
+        binding = &cache->binding;
+        return cache;
+    }
+    std::lock_guard g(d.mutex);
+    if (!d.cache || d.cache->ctx != &ctx || d.cache->revision != rev) {
+        auto cache = std::make_shared<SharedCache>();
+        cache->ctx = &ctx;
+        cache->revision = rev;
+        resolve(p, ctx, cache->binding);
+        cache->aggregates.resize(size_t(p.aggCount));
+        cache->running.resize(size_t(p.aggCount));
+        d.cache = std::move(cache);
+    }
+    binding = &d.cache->binding;
+    return d.cache;
+}
+
+} // namespace
+
 Value Expression::evaluate(const Context& ctx, int row) const
 {
     if (!isValid()) return {};
-    const Program& p = d->prog;
-    std::shared_ptr<SharedCache> cache;
-    Binding ownBinding;
-    const Binding* binding = &ownBinding;
-    if (const quint64 rev = ctx.revision(); rev != 0) {
-        std::lock_guard g(d->mutex);
-        if (d->cache && d->cache->ctx == &ctx && d->cache->revision == rev) {
-            cache = d->cache;
-        } else {
-            cache = std::make_shared<SharedCache>();
-            cache->ctx = &ctx;
-            cache->revision = rev;
-            resolve(p, ctx, cache->binding);
-            cache->aggregates.resize(size_t(p.aggCount));
-            cache->running.resize(size_t(p.aggCount));
-            d->cache = cache;
-        }
-        binding = &cache->binding;
-    } else if (!p.slotNames.empty()) {
-        resolve(p, ctx, ownBinding);
+    Binding own;
+    const Binding* binding;
+    const std::shared_ptr<SharedCache> cache = prepare(*d, ctx, false, own, binding);
+    QVarLengthArray<std::optional<Value>, 2> local(d->prog.aggCount);
+    const Evaluator ev{d->prog, ctx, *binding, cache.get(), local.data()};
+    return ev.eval(d->prog.root, row);
+}
+
+std::vector<Value> Expression::evaluateRows(const Context& ctx, int first, int last) const
+{
+    std::vector<Value> out;
+    if (last < first) return out;
+    if (!isValid()) {
+        out.resize(size_t(last - first) + 1);
+        return out;
     }
-    QVarLengthArray<std::optional<Value>, 2> local(p.aggCount);
-    const Evaluator ev{p, ctx, *binding, cache.get(), local.data()};
-    return ev.eval(p.root, row);
+    out.reserve(size_t(last - first) + 1);
+    Binding own;
+    const Binding* binding;
+    const std::shared_ptr<SharedCache> cache = prepare(*d, ctx, true, own, binding);
+    QVarLengthArray<std::optional<Value>, 2> local(d->prog.aggCount);
+    const Evaluator ev{d->prog, ctx, *binding, cache.get(), local.data()};
+    for (int r = first; r <= last; ++r) out.push_back(ev.eval(d->prog.root, r));
+    return out;
 }
 
 bool Expression::test(const Context& ctx, int row) const

@@ -187,30 +187,39 @@ QString renderDate(const Value& v, QStringView sec)
     if (v.type() == T::Date || v.type() == T::DateTime) date = v.toDate();
     if (v.type() == T::Time || v.type() == T::DateTime) time = v.toTime();
 
-    auto num = [](int n, int width) { return QString::number(n).rightJustified(width, QLatin1Char('0')); };
     QString out;
+    out.reserve(sec.size() + 8);
+    // Digits straight into out: this runs once per cell of a formatted column.
+    auto num = [&out](int n, int width) {
+        char16_t buf[12];
+        int len = 0;
+        do { buf[len++] = char16_t('0' + n % 10); n /= 10; } while (n > 0 && len < 12);
+        for (int i = len; i < width; ++i) out += QLatin1Char('0');
+        while (len > 0) out += QChar(buf[--len]);
+    };
     for (const DateToken& t : toks) {
         const int w = std::min(t.len, 2);
         switch (t.kind) {
         case 0: out += t.text; break;
         case 'y':
-            if (date.isValid()) out += t.len <= 2 ? num(date.year() % 100, 2) : num(date.year(), 4);
+            if (date.isValid()) t.len <= 2 ? num(date.year() % 100, 2) : num(date.year(), 4);
             break;
         case 'M':
             if (!date.isValid()) break;
-            out += t.len >= 3 ? QString::number(date.month()) + QChar(0x6708) : num(date.month(), w);
+            num(date.month(), t.len >= 3 ? 1 : w);
+            if (t.len >= 3) out += QChar(0x6708); // 月
             break;
         case 'd':
             if (!date.isValid()) break;
             if (t.len == 3) out += QString::fromUtf16(kShortDayNames[date.dayOfWeek() - 1]);
             else if (t.len >= 4) out += QString::fromUtf16(kDayNames[date.dayOfWeek() - 1]);
-            else out += num(date.day(), w);
+            else num(date.day(), w);
             break;
-        case 'h': out += num(time.hour(), w); break;
-        case 'm': out += num(time.minute(), w); break;
-        case 's': out += num(time.second(), w); break;
+        case 'h': num(time.hour(), w); break;
+        case 'm': num(time.minute(), w); break;
+        case 's': num(time.second(), w); break;
         case 'f': {
-            const QString ms = num(time.msec(), 3);
+            const QString ms = QString::number(time.msec()).rightJustified(3, QLatin1Char('0'));
             out += t.len <= 3 ? ms.left(t.len) : ms + QString(t.len - 3, QLatin1Char('0'));
             break;
         }
