@@ -1,12 +1,313 @@
 #include "runtime/dw/datacore_private.h"
+#include "runtime/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <xlsxwriter.h>
 
 namespace rt {
 
+using namespace rt::dw;
+
+namespace {
+
+// What gets written: heading texts and one typed value per field and row.
+struct Sheet {
+    QStringList headings;
+    std::vector<std::vector<Value>> rows;
+};
+
+bool isVisible(const Object& o)
+{
+    return propDefault(o.props.get(QStringLiteral("visible"), QStringLiteral("1"))).trimmed() != QLatin1String("0");
+}
+
+int xOf(const Object& o) { return propDefault(o.props.get(QStringLiteral("x"))).trimmed().toInt(); }
+
+QString headingOf(const Definition& def, const QString& name)
+{
+    const Object* t = def.object(name + QStringLiteral("_t"));
+    if (t && t->type.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0
+        && t->band.compare(QLatin1String("header"), Qt::CaseInsensitive) == 0)
+        return propDefault(t->props.get(QStringLiteral("text")));
+    return name;
+}
+
+// Same test as the grid's display text: these columns show a code table.
+bool showsCodeTable(const Object* o)
+{
+    if (!o) return false;
+    const QString style = o->props.get(QStringLiteral("edit.style"));
+    if (style == QLatin1String("dddw")) return true;
+    return style != QLatin1String("checkbox") && !o->props.get(QStringLiteral("values")).isEmpty();
+}
+
+// ---- text formats ----------------------------------------------------------
+
+// A tab or line break inside a value would start a new field or row.
+QString flatten(const QString& s)
+{
+    QString out = s;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar& c : out)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+    return out;
+}
+
+QString csvField(const QString& s)
+{
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\r'))
+        && !s.contains(QLatin1Char('\n')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString htmlEscape(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
+{
+    QString out;
+    auto line = [&](const QStringList& fields) {
+        QStringList f;
+        for (const QString& v : fields) f << (type == SaveAsType::CSV ? csvField(v) : flatten(v));
+        out += f.join(type == SaveAsType::CSV ? QLatin1Char(',') : QLatin1Char('\t'));
+        out += type == SaveAsType::CSV ? QLatin1String("\r\n") : QLatin1String("\n");
+    };
+    if (headings) line(s.headings);
+    for (const auto& row : s.rows) {
+        QStringList f;
+        for (const Value& v : row) f << v.toString();
+        line(f);
+    }
+    QByteArray bytes = out.toUtf8();
+    // Without the mark spreadsheet programs read the file in the local code page.
+    if (type == SaveAsType::CSV) bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
+}
+
+QByteArray htmlFile(const Sheet& s, bool headings)
+{
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+                                 "<table border=\"1\">\n");
+    if (headings) {
+        out += QLatin1String("<tr>");
+        for (const QString& h : s.headings) out += QLatin1String("<th>") + htmlEscape(h) + QLatin1String("</th>");
+        out += QLatin1String("</tr>\n");
+    }
+    for (const auto& row : s.rows) {
+        out += QLatin1String("<tr>");
+        for (const Value& v : row) out += QLatin1String("<td>") + htmlEscape(v.toString()) + QLatin1String("</td>");
+        out += QLatin1String("</tr>\n");
+    }
+    out += QLatin1String("</table>\n</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+// ---- xlsx ------------------------------------------------------------------
+
+// Days since the spreadsheet epoch (1900 system, with its phantom
+// 1900-02-29); false before 1900, which it cannot show as a date.
+bool excelSerial(const Value& v, double* serial)
+{
+    const double dayFraction = double(v.msecsOfDay()) / 86400000.0;
+    if (v.type() == Value::Type::Time) {
+        *serial = dayFraction;
+        return true;
+    }
+    const QDate d = QDate::fromJulianDay(v.julianDay());
+    if (d < QDate(1900, 1, 1) || d > QDate(9999, 12, 31)) return false;
+    qint64 days = QDate(1899, 12, 30).daysTo(d);
+    if (d < QDate(1900, 3, 1)) --days;
+    *serial = double(days) + (v.type() == Value::Type::DateTime ? dayFraction : 0.0);
+    return true;
+}
+
+// Rough on-screen width in character cells: CJK characters take two.
+int displayWidth(const QString& s)
+{
+    int w = 0;
+    for (QChar c : s) w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+bool writeWorkbook(const QString& path, const Sheet& s, bool headings)
+{
+    const QByteArray name = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new(name.constData());
+    if (!wb) return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* bold = workbook_add_format(wb);
+    lxw_format* money = workbook_add_format(wb);
+    lxw_format* date = workbook_add_format(wb);
+    lxw_format* dateTime = workbook_add_format(wb);
+    lxw_format* time = workbook_add_format(wb);
+    bool ok = ws && bold && money && date && dateTime && time;
+    if (ok) {
+        format_set_bold(bold);
+        format_set_num_format(money, "0.00");
+        format_set_num_format(date, "yyyy-mm-dd");
+        format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+        format_set_num_format(time, "hh:mm:ss");
+    }
+    std::vector<int> widths(size_t(s.headings.size()), 0);
+    lxw_row_t r = 0;
+    if (ok && headings) {
+        for (qsizetype c = 0; ok && c < s.headings.size(); ++c) {
+            ok = worksheet_write_string(ws, r, lxw_col_t(c), s.headings[c].toUtf8().constData(), bold) == LXW_NO_ERROR;
+            widths[size_t(c)] = displayWidth(s.headings[c]);
+        }
+        if (ok) worksheet_freeze_panes(ws, 1, 0);
+        ++r;
+    }
+    for (size_t i = 0; ok && i < s.rows.size(); ++i, ++r) {
+        const auto& row = s.rows[i];
+        for (size_t c = 0; ok && c < row.size(); ++c) {
+            const Value& v = row[c];
+            lxw_error e = LXW_NO_ERROR;
+            double serial = 0;
+            switch (v.type()) {
+            case Value::Type::Null: break;
+            case Value::Type::Number: e = worksheet_write_number(ws, r, lxw_col_t(c), v.toNumber(), nullptr); break;
+            case Value::Type::Money: e = worksheet_write_number(ws, r, lxw_col_t(c), v.toNumber(), money); break;
+            case Value::Type::Boolean: e = worksheet_write_boolean(ws, r, lxw_col_t(c), v.toBool(), nullptr); break;
+            case Value::Type::Date:
+            case Value::Type::DateTime:
+            case Value::Type::Time:
+                if (excelSerial(v, &serial)) {
+                    lxw_format* f = v.type() == Value::Type::Date ? date
+                        : v.type() == Value::Type::Time               ? time
+                                                                      : dateTime;
+                    e = worksheet_write_number(ws, r, lxw_col_t(c), serial, f);
+                } else {
+                    e = worksheet_write_string(ws, r, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                }
+                break;
+            case Value::Type::String:
+                e = worksheet_write_string(ws, r, lxw_col_t(c), v.stringRef().toUtf8().constData(), nullptr);
+                break;
+            }
+            ok = e == LXW_NO_ERROR;
+            if (c < widths.size()) widths[c] = std::max(widths[c], displayWidth(v.toString()));
+        }
+    }
+    // Dates in a too narrow column show as "####".
+    for (size_t c = 0; ok && c < widths.size(); ++c)
+        if (widths[c] > 8)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 60), nullptr);
+    // Closing writes the file and frees the workbook either way.
+    const lxw_error closed = workbook_close(wb);
+    return ok && closed == LXW_NO_ERROR;
+}
+
+int saveWorkbook(const QString& target, const Sheet& s, bool headings)
+{
+    const QFileInfo info(target);
+    // A fresh name beside the target: the rename below must not cross file systems.
+    QTemporaryFile tmp(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!tmp.open()) return -1;
+    const QString tmpName = tmp.fileName();
+    tmp.close();
+    if (!writeWorkbook(tmpName, s, headings)) return -1;
+    QFile::setPermissions(tmpName, info.exists() ? QFile::permissions(target)
+                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                       | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    // rename(2) replaces the old file in one step; QFile::rename would refuse to.
+    if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target).constData()) != 0) return -1;
+    tmp.setAutoRemove(false);
+    return 1;
+}
+
+} // namespace
+
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
 {
-    (void)file;
-    (void)type;
-    (void)headings;
+    if (file.isEmpty()) return -1;
+    const Definition& def = *d_->def;
+
+    struct Field {
+        int column = -1;                  // -1: the computed field below
+        const Object* compute = nullptr;
+        bool codeTable = false;
+        int x = 0;
+    };
+    std::vector<Field> fields;
+    bool drawsColumns = false;
+    for (const Object& o : def.objects) {
+        if (o.type == QLatin1String("column")) drawsColumns = true;
+        if (o.band.compare(QLatin1String("detail"), Qt::CaseInsensitive) != 0 || !isVisible(o)) continue;
+        if (o.type == QLatin1String("column")) {
+            const int c = def.columnIndex(o.name);
+            if (c >= 0) fields.push_back({c, nullptr, showsCodeTable(&o), xOf(o)});
+        } else if (o.type == QLatin1String("compute")) {
+            fields.push_back({-1, &o, false, xOf(o)});
+        }
+    }
+    std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.x < b.x; });
+    if (!drawsColumns) {
+        // Nothing drawn: every column in definition order, the computed fields after.
+        std::vector<Field> all;
+        for (int c = 0; c < columnCount(); ++c) all.push_back({c, nullptr, false, 0});
+        all.insert(all.end(), fields.begin(), fields.end());
+        fields = std::move(all);
+    }
+
+    Sheet sheet;
+    for (const Field& f : fields)
+        sheet.headings << headingOf(def, f.column >= 0 ? def.columns[size_t(f.column)].name : f.compute->name);
+    const auto& primary = rows_->primary;
+    BufferContext ctx(*this, primary);
+    sheet.rows.reserve(primary.size());
+    for (size_t r = 0; r < primary.size(); ++r) {
+        std::vector<Value> row;
+        row.reserve(fields.size());
+        for (const Field& f : fields) {
+            if (f.compute) {
+                const Expression* e = computeExpression(f.compute->name);
+                row.push_back(e ? e->evaluate(ctx, int(r + 1)) : Value());
+                continue;
+            }
+            const auto& values = primary[r].v;
+            if (size_t(f.column) >= values.size()) {
+                row.emplace_back();
+                continue;
+            }
+            const QVariant& v = values[size_t(f.column)];
+            if (!v.isValid() || v.isNull()) row.emplace_back();
+            else if (f.codeTable) row.push_back(Value::string(lookupData(f.column, v)));
+            else row.push_back(toValue(v, def.columns[size_t(f.column)].type));
+        }
+        sheet.rows.push_back(std::move(row));
+    }
+
+    const QString target = QFileInfo(file).absoluteFilePath();
+    switch (type) {
+    case SaveAsType::Text:
+    case SaveAsType::CSV: return writeFileAtomic(target, textFile(sheet, headings, type)) ? 1 : -1;
+    case SaveAsType::HTMLTable: return writeFileAtomic(target, htmlFile(sheet, headings)) ? 1 : -1;
+    case SaveAsType::XLSX: return saveWorkbook(target, sheet, headings);
+    }
     return -1;
 }
 

@@ -1,0 +1,354 @@
+#include "runtime/dw/datastore.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <zlib.h>
+
+using testing_support::AppTest;
+
+namespace {
+
+// Drawing order differs from x order; visits and note are not drawn, secret
+// is hidden, bonus is a computed field between the columns, total lives in
+// the summary band.
+const char* kExport = R"json({
+  "name": "d_export",
+  "datawindow": {"processing": "grid"},
+  "table": {"columns": [
+    {"name": "card_no", "type": "char(10)"},
+    {"name": "name", "type": "char(20)"},
+    {"name": "type_id", "type": "long"},
+    {"name": "balance", "type": "money"},
+    {"name": "opened", "type": "date"},
+    {"name": "visits", "type": "long"},
+    {"name": "note", "type": "char(40)"},
+    {"name": "secret", "type": "char(10)"}
+  ]},
+  "objects": [
+    {"type": "text", "name": "card_no_t", "band": "header", "x": "9", "text": "卡号"},
+    {"type": "text", "name": "name_t", "band": "header", "x": "100", "text": "姓名"},
+    {"type": "text", "name": "bonus_t", "band": "header", "x": "200", "text": "积分"},
+    {"type": "text", "name": "balance_t", "band": "header", "x": "400", "text": "余额<元>"},
+    {"type": "text", "name": "opened_t", "band": "header", "x": "500", "text": "开卡日期"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "400", "format": "#,##0.00"},
+    {"type": "column", "name": "opened", "band": "detail", "x": "500", "format": "yyyy年mm月dd日"},
+    {"type": "column", "name": "type_id", "band": "detail", "x": "300", "edit.style": "ddlb",
+     "values": "储值卡\t1/计次卡\t2/"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "9"},
+    {"type": "compute", "name": "bonus", "band": "detail", "x": "200", "expression": "visits * 10"},
+    {"type": "column", "name": "name", "band": "detail", "x": "100"},
+    {"type": "column", "name": "secret", "band": "detail", "x": "50", "visible": "0"},
+    {"type": "compute", "name": "total", "band": "summary", "x": "400", "expression": "sum(balance for all)"}
+  ]
+})json";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QStringList listing(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// ---- a small zip reader: central directory, stored or deflated entries, CRC checked
+
+// Entries by name; empty when the data is not a complete zip archive.
+std::map<QString, QByteArray> unzip(const QByteArray& z)
+{
+    std::map<QString, QByteArray> out;
+    auto u16 = [&](qsizetype p) { return quint32(uchar(z[p])) | quint32(uchar(z[p + 1])) << 8; };
+    auto u32 = [&](qsizetype p) { return u16(p) | u16(p + 2) << 16; };
+    // The end record must close the file: anything after it is debris of an old file.
+    const qsizetype end = z.size() - 22;
+    if (end < 0 || u32(end) != 0x06054b50) return {};
+    const quint32 count = u16(end + 10);
+    qsizetype p = u32(end + 16);
+    for (quint32 i = 0; i < count; ++i) {
+        if (p + 46 > end || u32(p) != 0x02014b50) return {};
+        const quint32 method = u16(p + 10), crc = u32(p + 16), csize = u32(p + 20), usize = u32(p + 24);
+        const quint32 nlen = u16(p + 28), xlen = u16(p + 30), clen = u16(p + 32);
+        const qsizetype local = u32(p + 42);
+        const QString name = QString::fromUtf8(z.mid(p + 46, nlen));
+        p += 46 + nlen + xlen + clen;
+        if (local + 30 > end || u32(local) != 0x04034b50) return {};
+        const qsizetype at = local + 30 + u16(local + 26) + u16(local + 28);
+        if (at + qsizetype(csize) > end) return {};
+        QByteArray data(qsizetype(usize), '\0');
+        if (method == 0) {
+            data = z.mid(at, csize);
+        } else if (method == 8) {
+            z_stream s{};
+            if (inflateInit2(&s, -MAX_WBITS) != Z_OK) return {};
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.constData() + at));
+            s.avail_in = csize;
+            s.next_out = reinterpret_cast<Bytef*>(data.data());
+            s.avail_out = usize;
+            const int rc = inflate(&s, Z_FINISH);
+            inflateEnd(&s);
+            if (rc != Z_STREAM_END || s.total_out != usize) return {};
+        } else {
+            return {};
+        }
+        if (crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())) != crc) return {};
+        out[name] = data;
+    }
+    return out;
+}
+
+// ---- the cells of the first worksheet as a spreadsheet program sees them
+
+struct Cell {
+    QVariant value;     // QString or double
+    QString format;     // number format code, "" for General
+    bool bold = false;
+};
+
+// "_x000D_" is how the workbook keeps control characters.
+QString unescapeControls(QString s)
+{
+    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QRegularExpressionMatch m;
+    while ((m = re.match(s)).hasMatch())
+        s.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toUShort(nullptr, 16)));
+    return s;
+}
+
+std::map<QString, Cell> readCells(const std::map<QString, QByteArray>& zip)
+{
+    QStringList shared;
+    {
+        QXmlStreamReader x(zip.at(QStringLiteral("xl/sharedStrings.xml")));
+        QString cur;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("t")) cur += x.readElementText();
+            else if (x.isEndElement() && x.name() == QLatin1String("si")) shared << unescapeControls(std::exchange(cur, {}));
+        }
+    }
+    std::map<int, QString> numFmts{{0, ""}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    std::vector<bool> boldFonts;
+    std::vector<std::pair<int, int>> xfs;   // numFmtId, fontId
+    {
+        QXmlStreamReader x(zip.at(QStringLiteral("xl/styles.xml")));
+        QString section;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement()) continue;
+            const auto a = x.attributes();
+            if (x.name() == QLatin1String("numFmt"))
+                numFmts[a.value("numFmtId").toInt()] = a.value("formatCode").toString();
+            else if (x.name() == QLatin1String("fonts") || x.name() == QLatin1String("cellXfs")
+                     || x.name() == QLatin1String("cellStyleXfs") || x.name() == QLatin1String("dxfs"))
+                section = x.name().toString();
+            else if (x.name() == QLatin1String("font") && section == QLatin1String("fonts"))
+                boldFonts.push_back(false);
+            else if (x.name() == QLatin1String("b") && section == QLatin1String("fonts") && !boldFonts.empty())
+                boldFonts.back() = true;
+            else if (x.name() == QLatin1String("xf") && section == QLatin1String("cellXfs"))
+                xfs.emplace_back(a.value("numFmtId").toInt(), a.value("fontId").toInt());
+        }
+    }
+    std::map<QString, Cell> cells;
+    QXmlStreamReader x(zip.at(QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("c")) continue;
+        const QString ref = x.attributes().value("r").toString();
+        const QString t = x.attributes().value("t").toString();
+        const int s = x.attributes().value("s").toInt();
+        Cell c;
+        if (size_t(s) < xfs.size()) {
+            c.format = numFmts[xfs[size_t(s)].first];
+            c.bold = size_t(xfs[size_t(s)].second) < boldFonts.size() && boldFonts[size_t(xfs[size_t(s)].second)];
+        }
+        while (x.readNextStartElement()) {
+            if (x.name() != QLatin1String("v")) {
+                x.skipCurrentElement();
+                continue;
+            }
+            const QString v = x.readElementText();
+            if (t == QLatin1String("s")) c.value = shared.value(v.toInt());
+            else c.value = v.toDouble();
+        }
+        cells[ref] = c;
+    }
+    return cells;
+}
+
+class SaveAsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_EQ(ds.Create(kExport), 1);
+        ds.InsertRow(0);
+        ds.SetItem(1, "card_no", "A01");
+        ds.SetItem(1, "name", "张三");
+        ds.SetItem(1, "type_id", 1);
+        ds.SetItem(1, "balance", rt::Money::fromFen(123450));
+        ds.SetItem(1, "opened", QDate(2026, 1, 5));
+        ds.SetItem(1, "visits", 7);
+        ds.SetItem(1, "note", "不写出");
+        ds.SetItem(1, "secret", "隐藏");
+        ds.InsertRow(0);
+        ds.SetItem(2, "card_no", "A,\"2\"");
+        ds.SetItem(2, "name", "李\t四\r\n<&>");
+        ds.SetItem(2, "type_id", 2);
+        ds.SetItem(2, "balance", rt::Money::fromFen(-5));
+        ds.SetItemNull(2, "opened");
+        ds.SetItemNull(2, "visits");
+    }
+    rt::DataStore ds;
+};
+
+} // namespace
+
+TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
+{
+    const QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+                                        "<table border=\"1\">\n");
+    const struct {
+        rt::SaveAsType type;
+        QByteArray prefix;
+        QString heading, body, suffix;
+    } cases[] = {
+        {rt::SaveAsType::Text, "",
+         "卡号\t姓名\t积分\ttype_id\t余额<元>\t开卡日期\n",
+         "A01\t张三\t70\t储值卡\t1234.50\t2026-01-05\n"
+         "A,\"2\"\t李 四 <&>\t\t计次卡\t-0.05\t\n",
+         ""},
+        {rt::SaveAsType::CSV, "\xEF\xBB\xBF",
+         "卡号,姓名,积分,type_id,余额<元>,开卡日期\r\n",
+         "A01,张三,70,储值卡,1234.50,2026-01-05\r\n"
+         "\"A,\"\"2\"\"\",\"李\t四\r\n<&>\",,计次卡,-0.05,\r\n",
+         ""},
+        {rt::SaveAsType::HTMLTable, "", html + "<tr><th>卡号</th><th>姓名</th><th>积分</th><th>type_id</th>"
+                                               "<th>余额&lt;元&gt;</th><th>开卡日期</th></tr>\n",
+         "<tr><td>A01</td><td>张三</td><td>70</td><td>储值卡</td><td>1234.50</td><td>2026-01-05</td></tr>\n"
+         "<tr><td>A,&quot;2&quot;</td><td>李\t四\r\n&lt;&amp;&gt;</td><td></td><td>计次卡</td><td>-0.05</td>"
+         "<td></td></tr>\n",
+         "</table>\n</body>\n</html>\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool headings : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(c.type) << " headings " << headings);
+            ASSERT_EQ(ds.SaveAs("out.txt", c.type, headings), 1);
+            QString expected = c.heading + c.body + c.suffix;
+            if (!headings && c.type == rt::SaveAsType::HTMLTable) expected = html + c.body + c.suffix;
+            else if (!headings) expected = c.body;
+            EXPECT_EQ(readAll(path("out.txt")), c.prefix + expected.toUtf8());
+        }
+    }
+}
+
+TEST_F(SaveAsTest, WithoutDrawnColumnsEveryColumnInDefinitionOrderThenComputedFields)
+{
+    rt::DataStore plain;
+    ASSERT_EQ(plain.Create(R"json({"name": "d_plain",
+      "table": {"columns": [{"name": "a", "type": "char(5)"}, {"name": "b", "type": "long"}]},
+      "objects": [
+        {"type": "text", "name": "a_t", "band": "header", "text": "甲"},
+        {"type": "compute", "name": "c", "band": "detail", "x": "0", "expression": "b + 1"}
+      ]})json"),
+              1);
+    plain.InsertRow(0);
+    plain.SetItem(1, "a", "x");
+    plain.SetItem(1, "b", 1);
+    ASSERT_EQ(plain.SaveAs("plain.txt", rt::SaveAsType::Text, true), 1);
+    EXPECT_EQ(readAll(path("plain.txt")), QString("甲\tb\tc\nx\t1\t2\n").toUtf8());
+}
+
+TEST_F(SaveAsTest, WorkbookHoldsTypedCellsAndBoldHeadings)
+{
+    ASSERT_EQ(ds.SaveAs("out.xlsx", rt::SaveAsType::XLSX, true), 1);
+    const auto zip = unzip(readAll(path("out.xlsx")));
+    ASSERT_TRUE(zip.count("xl/worksheets/sheet1.xml") && zip.count("xl/sharedStrings.xml") && zip.count("xl/styles.xml"));
+    const auto cells = readCells(zip);
+
+    const struct {
+        const char* ref;
+        QVariant value;
+        QString format;
+        bool bold;
+    } want[] = {
+        {"A1", "卡号", "", true}, {"B1", "姓名", "", true}, {"C1", "积分", "", true},
+        {"D1", "type_id", "", true}, {"E1", "余额<元>", "", true}, {"F1", "开卡日期", "", true},
+        {"A2", "A01", "", false}, {"B2", "张三", "", false}, {"C2", 70.0, "", false},
+        {"D2", "储值卡", "", false}, {"E2", 1234.5, "0.00", false}, {"F2", 46027.0, "yyyy-mm-dd", false},
+        {"A3", "A,\"2\"", "", false}, {"B3", "李\t四\r\n<&>", "", false}, {"D3", "计次卡", "", false},
+        {"E3", -0.05, "0.00", false},
+    };
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.ref);
+        ASSERT_TRUE(cells.count(w.ref));
+        const Cell& c = cells.at(w.ref);
+        EXPECT_EQ(c.value.typeId(), w.value.typeId());
+        EXPECT_EQ(c.value, w.value);
+        EXPECT_EQ(c.format, w.format);
+        EXPECT_EQ(c.bold, w.bold);
+    }
+    // Null items and undrawn columns leave no cell.
+    EXPECT_EQ(cells.size(), std::size(want));
+
+    ASSERT_EQ(ds.SaveAs("out.xlsx", rt::SaveAsType::XLSX, false), 1);
+    const auto bare = readCells(unzip(readAll(path("out.xlsx"))));
+    ASSERT_TRUE(bare.count("A1"));
+    EXPECT_EQ(bare.at("A1").value, QVariant("A01"));
+    EXPECT_FALSE(bare.at("A1").bold);
+}
+
+TEST_F(SaveAsTest, OverwriteReplacesTheWholeFile)
+{
+    const QByteArray junk(200000, 'J');
+    for (auto type : {rt::SaveAsType::Text, rt::SaveAsType::CSV, rt::SaveAsType::HTMLTable, rt::SaveAsType::XLSX}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_EQ(ds.SaveAs("fresh.out", type, true), 1);
+        ASSERT_TRUE(writeAll(path("old.out"), junk));
+        const QStringList before = listing(dir());
+        ASSERT_EQ(ds.SaveAs("old.out", type, true), 1);
+        const QByteArray now = readAll(path("old.out"));
+        EXPECT_FALSE(now.contains("JJJJ"));
+        if (type == rt::SaveAsType::XLSX) EXPECT_FALSE(unzip(now).empty());
+        else EXPECT_EQ(now, readAll(path("fresh.out")));
+        EXPECT_EQ(listing(dir()), before);   // no temporary file left behind
+    }
+}
+
+TEST_F(SaveAsTest, FailedWritesLeaveTheFolderAsItWas)
+{
+    ASSERT_TRUE(writeAll(path("plainfile"), "x"));
+    ASSERT_TRUE(QDir().mkpath(path("busy")));
+    ASSERT_TRUE(writeAll(path("busy/inside"), "keep"));
+    const QStringList before = listing(dir());
+    for (auto type : {rt::SaveAsType::Text, rt::SaveAsType::CSV, rt::SaveAsType::HTMLTable, rt::SaveAsType::XLSX}) {
+        SCOPED_TRACE(int(type));
+        EXPECT_EQ(ds.SaveAs("nosuch/out.x", type, true), -1);
+        EXPECT_EQ(ds.SaveAs("plainfile/out.x", type, true), -1);
+        EXPECT_EQ(ds.SaveAs("busy", type, true), -1);     // a folder is not replaced
+        EXPECT_EQ(ds.SaveAs("", type, true), -1);
+        EXPECT_EQ(listing(dir()), before);
+        EXPECT_EQ(listing(path("busy")), QStringList{"inside"});
+    }
+
+    // The workbook library refuses a string longer than a cell holds: the old file stays.
+    ASSERT_TRUE(writeAll(path("old.xlsx"), "old content"));
+    const QStringList withOld = listing(dir());
+    ds.SetItem(1, "name", QString(40000, QLatin1Char('x')));
+    EXPECT_EQ(ds.SaveAs("old.xlsx", rt::SaveAsType::XLSX, true), -1);
+    EXPECT_EQ(readAll(path("old.xlsx")), "old content");
+    EXPECT_EQ(listing(dir()), withOld);
+}
