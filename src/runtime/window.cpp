@@ -192,10 +192,18 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
     case WindowType::Popup:
         if (parent) w->setParent(parent->window(), Qt::Window);
         break;
-    case WindowType::Response:
-        w->setParent(parent ? parent->window() : QApplication::activeWindow(), Qt::Dialog);
+    case WindowType::Response: {
+        // A window that has closed but is not yet deleted must not own the
+        // new one: its deletion would take the new window with it.
+        QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
+        while (auto* closed = qobject_cast<Window*>(owner)) {
+            if (!closed->isClosed()) break;
+            owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+        }
+        w->setParent(owner, Qt::Dialog);
         w->setWindowModality(Qt::ApplicationModal);
         break;
+    }
     default:
         break;
     }

@@ -46,6 +46,7 @@ void AppTest::TearDown()
         else if (w->isVisible()) w->close();
     }
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     rt::Transaction& t = rt::sqlca();
     if (t.isConnected()) {
         t.rollback();

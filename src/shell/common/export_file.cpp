@@ -1,0 +1,51 @@
+#include "shell/common/export_file.h"
+
+#include "runtime/dialogs.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace shell {
+
+namespace {
+
+// The hourglass for as long as the export runs.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+const QString kTitle = QStringLiteral("提示信息");
+
+} // namespace
+
+bool exportTableFile(const std::function<bool(const QString& path)>& save)
+{
+    QString path = rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
+                                          QStringLiteral("Excel文件 (*.xls);;Word 文件 (*.doc)"));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+
+    WaitCursor wait;
+    const QFileInfo existing(path);
+    if (existing.exists()) {
+        if (rt::MessageBox(kTitle, QStringLiteral("原文件已经存在, 是否覆盖 ?"), rt::Icon::Question, rt::Buttons::YesNo, 1)
+            == 2)
+            return false;
+        // The old file is replaced only by the finished new one; what cannot
+        // be replaced at all (a folder of that name) is reported as before.
+        if (!existing.isFile()) {
+            rt::MessageBox(kTitle, QStringLiteral("删除原文件失败, 该文件可能正在被使用 !"), rt::Icon::Information);
+            return false;
+        }
+    }
+    if (!save || !save(path)) {
+        rt::MessageBox(kTitle, QStringLiteral("导出数据出错. 不能写入文件 !"), rt::Icon::Exclamation);
+        return false;
+    }
+    rt::MessageBox(kTitle, QStringLiteral("数据导出成功 !"), rt::Icon::Exclamation);
+    return true;
+}
+
+} // namespace shell
