@@ -1,13 +1,29 @@
 #include "admin/admin.h"
 
+#include "admin/f_window_center.h"
+#include "admin/operator_records.h"
+#include "admin/w_about.h"
+#include "admin/w_change_password.h"
 #include "admin/w_splash.h"
+#include "admin/w_system_locked.h"
 #include "runtime/object.h"
+
+#include <QWidget>
 
 namespace admin {
 
 void registerAdmin(rt::ClassRegistry& registry)
 {
     registry.addWindow(QStringLiteral("w_splash"), [] { return new w_splash; });
+    registry.addWindow(QStringLiteral("w_about"), [] { return new w_about; });
+    registry.addWindow(QStringLiteral("w_change_password"), [] { return new w_change_password; });
+    registry.addWindow(QStringLiteral("w_system_locked"), [] { return new w_system_locked; });
+    registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {
+        return QVariant(uf_get_qx(a.value(0).toString(), a.value(1).toString()));
+    });
+    registry.addFunction(QStringLiteral("f_window_center"), [](const QVariantList& a) {
+        return QVariant(f_window_center(qobject_cast<QWidget*>(a.value(0).value<QObject*>())));
+    });
 }
 
 } // namespace admin

@@ -1,30 +1,46 @@
 #include "admin/w_splash.h"
 
+#include "admin/f_window_center.h"
+
 #include "runtime/dialogs.h"
+#include "runtime/files.h"
 #include "runtime/object.h"
+#include "runtime/units.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QPixmap>
 
 namespace admin {
 
 w_splash::w_splash() : rt::Window(QStringLiteral("w_splash"), rt::WindowType::Popup)
 {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("健身俱乐部会员管理系统"), this);
-    label->setAlignment(Qt::AlignCenter);
-    QFont f = label->font();
-    f.setPointSize(20);
-    label->setFont(f);
-    layout->addWidget(label);
     setUnitsSize(1829, 1000);
+    p_face = new QLabel(this);
+    p_face->setObjectName(QStringLiteral("p_face"));
+    p_face->setAlignment(Qt::AlignCenter);
+    const QPixmap pm(rt::localPath(QStringLiteral("pics\\splash.png")));
+    if (!pm.isNull()) {
+        p_face->setPixmap(pm);
+        p_face->setScaledContents(true);
+    } else {
+        p_face->setText(QStringLiteral("健身俱乐部会员管理系统"));
+        p_face->setStyleSheet(QStringLiteral("QLabel { background: #2f6ea5; color: white; font-size: 20pt; }"));
+    }
+    rt::place(p_face, 0, 0, 1829, 1000);
 }
 
-void w_splash::open() { Timer(3); }
+void w_splash::open()
+{
+    f_window_center(this);
+    // The start-up loader of the receipt headings, once its module is there.
+    rt::classes().call(QStringLiteral("f_print"));
+    Timer(kSeconds);
+}
 
 void w_splash::timer() { next(); }
 
+// The picture takes no clicks itself, so a click on it arrives here too.
 void w_splash::mousePressEvent(QMouseEvent*) { next(); }
 
 void w_splash::next()
@@ -32,6 +48,8 @@ void w_splash::next()
     if (done_) return;
     done_ = true;
     Timer(0);
+    // The login opens before the splash goes, so the program never passes
+    // through a moment without a window.
     if (!rt::classes().hasWindow(QStringLiteral("w_login")))
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("登录窗口尚未提供。"), rt::Icon::Information);
     else

@@ -1,13 +1,17 @@
 #pragma once
 #include "runtime/window.h"
 
+class QLabel;
+
 namespace admin {
 
-// The start-up picture: shows itself for three seconds, or until clicked,
-// then opens the login and closes.
+// The start-up picture: runs the start-up loader, then after three seconds,
+// or at the first click, closes and opens the login.
 class w_splash : public rt::Window {
     Q_OBJECT
 public:
+    static constexpr double kSeconds = 3;
+
     w_splash();
     void open() override;
     void timer() override;
@@ -17,6 +21,7 @@ protected:
 
 private:
     void next();
+    QLabel* p_face;
     bool done_ = false;
 };
 

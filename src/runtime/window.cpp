@@ -236,12 +236,18 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
     Window* w = classes().createWindow(className);
     if (!w) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QSize own = w->size();
     QMdiSubWindow* sw = frame->mdiArea()->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->setWindowTitle(w->windowTitle());
     QObject::connect(w, &QWidget::windowTitleChanged, sw, &QWidget::setWindowTitle);
-    if (arrange == Arrange::Layered) sw->showMaximized();
-    else sw->show();
+    if (arrange == Arrange::Layered) {
+        sw->showMaximized();
+    } else {
+        sw->show();
+        // The sheet opens at the window's own size, plus the frame around it.
+        sw->resize(own + (sw->size() - w->size()));
+    }
     if (arrange == Arrange::Cascaded) frame->mdiArea()->cascadeSubWindows();
     return runOpen(w, parm);
 }

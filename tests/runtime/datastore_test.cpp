@@ -219,6 +219,8 @@ TEST_F(DataStoreTest, DescribeAndModify)
 
     EXPECT_EQ(ds.Modify("card_no.x=100 card_no_t.text='会员 卡号' DataWindow.Zoom=150"), "");
     EXPECT_EQ(ds.Describe("card_no.x card_no_t.text DataWindow.Zoom"), "100\n会员 卡号\n150");
+    EXPECT_EQ(ds.Modify(" datawindow.print.page.range = '1-3' card_no.y= 7 card_no.height =70"), "");
+    EXPECT_EQ(ds.Describe("DataWindow.Print.Page.Range card_no.y card_no.height"), "1-3\n7\n70");
     EXPECT_EQ(ds.Modify("DataWindow.Detail.Color='16777215~tif(mod(getrow(),2)=0, 255, 0)'"), "");
     EXPECT_EQ(ds.Describe("DataWindow.Detail.Color"), "16777215\tif(mod(getrow(),2)=0, 255, 0)");
     EXPECT_EQ(ds.Modify("create text(band=header x=\"10\" y=\"4\" text=\"合计\" name=t_sum)"), "");

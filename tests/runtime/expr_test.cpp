@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, Evaluate, testing::Values(
     Case{"age + 1", 3, T::Null, ""},
     Case{"name + '先生'", 1, T::String, "张三先生"},
     Case{"name + note", 1, T::Null, ""},
-    Case{"name + 1", 1, T::Null, ""},
+    Case{"name + 1", 1, T::String, "张三1"},
+    Case{"'第 ' + 2 + ' 页 共 ' + fee + ' 元'", 1, T::String, "第 2 页 共 0.10 元"},
     Case{"'a~\"b' + \"c~'d\" + '~~~t'", 1, T::String, "a\"bc'd~\t"}));
 
 INSTANTIATE_TEST_SUITE_P(Comparison, Evaluate, testing::Values(

@@ -189,7 +189,14 @@ QString DataCore::viewProperty(const QString&, const QString& fallback) const { 
 QString DataCore::Modify(const QString& spec)
 {
     Definition& def = *d_->def;
-    const QStringList tokens = splitTop(spec);
+    // "a.b = c", "a.b= c" and "a.b =c" are one assignment.
+    QStringList tokens;
+    for (const QString& t : splitTop(spec)) {
+        if (!tokens.isEmpty() && (t.startsWith(QLatin1Char('=')) || tokens.last().endsWith(QLatin1Char('='))))
+            tokens.last() += t;
+        else
+            tokens << t;
+    }
     bool structural = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& t = tokens[i];

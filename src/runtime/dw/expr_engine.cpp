@@ -675,6 +675,9 @@ Value arithmetic(K op, const Value& a, const Value& b)
     if (a.isNull() || b.isNull()) return {};
     if (op == K::Add && a.type() == T::String && b.type() == T::String)
         return Value::string(a.stringRef() + b.stringRef());
+    // Text plus anything else joins its display text ('第 ' + page() + ' 页').
+    if (op == K::Add && (a.type() == T::String || b.type() == T::String))
+        return Value::string(a.toString() + b.toString());
     if (!a.isNumeric() || !b.isNumeric()) return {};
     const bool am = a.type() == T::Money, bm = b.type() == T::Money;
     if ((op == K::Add || op == K::Sub) && (am || bm)) {

@@ -1,0 +1,87 @@
+#include "admin/w_system_locked.h"
+
+#include "admin/f_window_center.h"
+#include "admin/operator_records.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace admin {
+
+namespace {
+const QString kAgain = QStringLiteral("请输入锁定前用户的正确的密码！\r\n然后再试用\n");
+}
+
+w_system_locked::w_system_locked()
+    : PasswordDialog(QStringLiteral("w_system_locked"), QStringLiteral("系统已锁定"), QStringLiteral("系统已锁定"),
+                     2000, 900)
+{
+    // No close button and no system menu: only the password opens it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    sle_1 = passwordEdit("sle_1");
+    st_1 = label("st_1", QStringLiteral("请输入口令："));
+    cb_3 = new QPushButton(QStringLiteral("确定"), this);
+    cb_3->setObjectName(QStringLiteral("cb_3"));
+
+    rt::place(gb_1, 80, 280, 1300, 460);
+    rt::place(st_1, 150, 450, 360, 80);
+    rt::place(sle_1, 520, 440, 780, 92);
+    rt::place(gb_4, 1440, 280, 480, 460);
+    rt::place(cb_3, 1500, 440, 360, 110);
+    finishLayout();
+
+    connect(cb_3, &QPushButton::clicked, this, [this] { confirm(); });
+}
+
+void w_system_locked::open()
+{
+    f_window_center(this);
+    sle_1->setFocus();
+}
+
+int w_system_locked::closequery() { return unlocked_ ? 0 : 1; }
+
+void w_system_locked::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) cb_3->click();
+    else if (e->key() != Qt::Key_Escape) rt::Window::keyPressEvent(e);
+}
+
+void w_system_locked::confirm()
+{
+    if (sle_1->text().isEmpty()) {
+        rt::MessageBox(QStringLiteral("系统错误！"), kAgain);
+        return;
+    }
+    wf_check_password();
+}
+
+void w_system_locked::wf_check_password()
+{
+    const bool ok = storedPasswordMatches(rt::app().current_operator.loginName, sle_1->text());
+    rt::sqlca().commit();
+    if (!ok) {
+        rt::MessageBox(QStringLiteral("密码错误！"), kAgain);
+        return;
+    }
+    sle_1->clear();
+    rt::MessageBox(QStringLiteral("密码正确！"), QStringLiteral("欢迎再次进入本系统！\r\n继续使用本软件\n"));
+    if (rt::Window* frame = rt::findWindow(QStringLiteral("w_main"))) {
+        frame->setEnabled(true);
+        // The frame also gives back the windows it locked with it.
+        rt::triggerEvent(frame, "ue_unlocked");
+    }
+    unlocked_ = true;
+    closeWindow();
+}
+
+} // namespace admin

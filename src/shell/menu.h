@@ -1,0 +1,128 @@
+#pragma once
+// The main menu m_main, defined once as data. The frame shows it, the
+// toolbar is built from it, f_get_menu stores it, and the rights window of
+// the operator administration walks it through the class registry
+// (rt::classes().createObject("m_main")): every item is a QObject whose
+// objectName is the item's name, with the properties "text", "tag",
+// "toolbarItemText", "microHelp" and "enabled", and whose children, in
+// menu order, are its own items. Separators are items with the text "-".
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenuBar;
+
+namespace rt { class Window; }
+
+namespace shell {
+
+// What choosing a command does.
+enum class Act {
+    None,           // groups and separators
+    OpenWindow,     // a window of its own
+    OpenSheet,      // a sheet of the frame
+    ChangeOperator,
+    Lock,
+    CloseFrame,
+    Restore,
+    Calculator,
+    Notepad,
+    Navigation,
+    HelpTopics,
+    WebSite,
+};
+
+// Whether the command writes its operation-log row, and when.
+enum class LogRow { None, Before, After };
+
+struct MenuItemDef {
+    const char* name;
+    const char* text;
+    Act act = Act::None;
+    const char* window = "";
+    LogRow log = LogRow::None;
+    const char* tag = "";            // toolbar picture
+    const char* toolbarText = "";
+    const char* microHelp = "";
+};
+
+struct MenuGroupDef {
+    const char* name;
+    const char* text;
+    std::vector<MenuItemDef> items;
+};
+
+// The twelve groups of the menu bar with their items, in menu order.
+const std::vector<MenuGroupDef>& mainMenuDefinition();
+
+// The restore operation of the database maintenance, reached by name.
+inline constexpr const char* kRestoreFunction = "f_restore_database";
+
+class MenuItem : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString tag READ tag CONSTANT)
+    Q_PROPERTY(QString toolbarItemText READ toolbarItemText CONSTANT)
+    Q_PROPERTY(QString microHelp READ microHelp CONSTANT)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
+public:
+    MenuItem(const QString& name, const QString& text, QObject* parent = nullptr);
+
+    QString name() const { return objectName(); }
+    QString text() const { return text_; }
+    QString tag() const { return tag_; }
+    QString toolbarItemText() const { return toolbarText_; }
+    QString microHelp() const { return microHelp_; }
+    bool isSeparator() const { return text_ == QLatin1String("-"); }
+    Act act() const { return act_; }
+    QString windowName() const { return window_; }
+    LogRow logRow() const { return log_; }
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    QList<MenuItem*> items() const;
+    MenuItem* parentItem() const { return qobject_cast<MenuItem*>(parent()); }
+    // Any item of the tree below this one, by name (case-insensitive).
+    MenuItem* findItem(const QString& name) const;
+    MenuItem* findText(const QString& text) const;
+    // Every item below this one, depth-first, each before its children.
+    void forEach(const std::function<void(MenuItem*)>& f) const;
+
+    // The window whose menu this is (set on the root); commands act on it.
+    void setParentWindow(rt::Window* w) { owner_ = w; }
+    rt::Window* parentWindow() const;
+
+    // The menu-bar entry that shows this item.
+    QAction* action() const { return action_; }
+
+    // The command: its log row and its action.
+    Q_INVOKABLE void clicked();
+
+signals:
+    void enabledChanged(bool enabled);
+
+private:
+    friend MenuItem* createMainMenu(QObject* parent);
+    friend void installMenu(MenuItem* root, QMenuBar* bar);
+    void runCommand();
+
+    QString text_, tag_, toolbarText_, microHelp_, window_;
+    Act act_ = Act::None;
+    LogRow log_ = LogRow::None;
+    bool enabled_ = true;
+    QPointer<QAction> action_;
+    QPointer<rt::Window> owner_;
+};
+
+// A new instance of m_main (the root holds the twelve groups).
+MenuItem* createMainMenu(QObject* parent = nullptr);
+// Shows the menu on a menu bar: groups as menus, commands as their actions,
+// each action enabled with its item.
+void installMenu(MenuItem* root, QMenuBar* bar);
+
+} // namespace shell

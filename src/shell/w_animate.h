@@ -1,0 +1,34 @@
+#pragma once
+// A picture that opens expanding from its centre, stays 2.5 seconds, slides
+// out and closes. Nothing opens it yet; it needs no parameter.
+#include "runtime/window.h"
+
+#include <QPointer>
+
+class QLabel;
+class QPropertyAnimation;
+
+namespace shell {
+
+class w_animate : public rt::Window {
+    Q_OBJECT
+public:
+    static constexpr int kOpenMs = 1000;
+    static constexpr int kShownMs = 2500;
+    static constexpr int kCloseMs = 300;
+
+    w_animate();
+    void open() override;
+    int closequery() override;
+    void timer() override;
+
+    QLabel* picture() const { return p_1; }
+
+private:
+    QLabel* p_1;
+    QPointer<QPropertyAnimation> animation_;
+    bool slidingOut_ = false;
+    bool slidOut_ = false;
+};
+
+} // namespace shell

@@ -1,0 +1,263 @@
+#include "shell/w_main.h"
+
+#include "shell/frame_bars.h"
+#include "shell/menu.h"
+#include "shell/program.h"
+#include "shell/window_center.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/profile.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+// Reads the operator's rights rows; false when the read failed.
+bool readRights(const QString& uid, RightsRows& out)
+{
+    rt::Transaction& t = rt::sqlca();
+    rt::Cursor c = t.declare(QStringLiteral("SELECT item_text, abled FROM operator_right WHERE u_id = ?"), {uid});
+    int rc = c.open();
+    if (rc == 0) {
+        rt::Row r;
+        while ((rc = c.fetch(r)) == 0) out.rows.append({r.str(0), r.str(1)});
+        c.close();
+    }
+    // Ends the read, so that later reads see what other desks commit.
+    t.commit();
+    return rc == 100;
+}
+
+} // namespace
+
+const QString* RightsRows::abled(const QString& itemText) const
+{
+    for (const auto& row : rows)
+        if (row.first == itemText) return &row.second;
+    return nullptr;
+}
+
+w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::make_unique<MenuService>())
+{
+    setWindowTitle(frameTitle());
+    setUnitsSize(4400, 2800);
+    setWindowState(Qt::WindowMaximized);
+
+    menu_ = createMainMenu(this);
+    menu_->setParentWindow(this);
+    installMenu(menu_, menuBar());
+    const QList<MenuItem*> groups = menu_->items();
+    for (int i = 0; i < groups.size(); ++i)
+        if (QMenu* m = groups[i]->action()->menu())
+            connect(m, &QMenu::aboutToShow, this, [this, i] { fillWindowList(i); });
+
+    mdiArea()->setObjectName(QStringLiteral("mdi_1"));
+    statusbar_ = new FrameStatusBar(this);
+    // The toolbar stops 20 units short of the frame's right edge.
+    auto* toolbarRow = new QWidget(this);
+    auto* row = new QHBoxLayout(toolbarRow);
+    row->setContentsMargins(0, 0, rt::unitsToPixelsX(20), 0);
+    row->setSpacing(0);
+    toolbar_ = new FrameToolbar(toolbarRow);
+    row->addWidget(toolbar_, 1);
+    frameLayout()->insertWidget(0, toolbarRow);
+    frameLayout()->addWidget(statusbar_);
+}
+
+w_main::~w_main() = default;
+
+void w_main::open()
+{
+    // Order matters: rights before the toolbar (its buttons take the
+    // commands' states), the toolbar before the tips.
+    StatusPanel info, dept, user;
+    info.width = 240;
+    info.picture = QStringLiteral("pics\\info.bmp");
+    info.faceName = QStringLiteral("Tahoma");
+    info.alignment = 0;
+    dept.width = 200;
+    dept.picture = QStringLiteral("pics\\dept.bmp");
+    dept.text = QStringLiteral("软件开发及技术支持   Korvan软件");
+    dept.faceName = QStringLiteral("Tahoma");
+    dept.alignment = 2;
+    user.width = 330;
+    user.picture = QStringLiteral("pics\\user2.bmp");
+    user.faceName = QStringLiteral("Tahoma");
+    user.alignment = 2;
+    user.bold = true;
+    statusbar_->of_register_panels({info, dept, user});
+
+    rt::triggerEvent(this, "ue_gen_navigate");
+
+    menuService_->of_attach_window(this, menu_);
+    menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
+    menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
+    menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
+    menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_del"), QStringLiteral("pics\\剪切.ICO"));
+
+    rt::openSheet(QStringLiteral("w_mainsplash"), this, {}, rt::Arrange::Original);
+    setWindowListPosition(0);
+
+    if (!applyOperatorRights()) return;
+
+    toolbar_->of_set_text_position(QStringLiteral("Button"));
+    toolbar_->of_set_icon_size(16);
+    toolbar_->of_set_menu(menu_);
+    toolbar_->of_hide_bottom_line();
+    toolbar_->of_refresh();
+
+    if (rt::ProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
+                          QStringLiteral("0"))
+        == QLatin1String("1"))
+        rt::open(QStringLiteral("w_doyouknow"));
+}
+
+bool w_main::applyOperatorRights()
+{
+    const QString uid = rt::app().current_operator.loginName;
+    if (uid == QLatin1String("sys")) {
+        menu_->forEach([](MenuItem* m) { m->setEnabled(true); });
+        return true;
+    }
+    RightsRows rights;
+    if (!readRights(uid, rights) || rights.rows.isEmpty()) {
+        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("未找到相应的用户权限，请重新设置用户权限！"),
+                       rt::Icon::StopSign);
+        endProgram();
+        return false;
+    }
+    of_apply_rights(menu_, rights);
+    return true;
+}
+
+void w_main::of_apply_rights(MenuItem* menu, const RightsRows& rights)
+{
+    for (MenuItem* item : menu->items()) {
+        const QString* abled = rights.abled(item->text());
+        item->setEnabled(abled && *abled == QLatin1String("1"));
+        of_apply_rights(item, rights);
+    }
+}
+
+void w_main::ue_operator_changed()
+{
+    if (!applyOperatorRights()) return;
+    toolbar_->of_refresh();
+}
+
+int w_main::closequery()
+{
+    if (programEnding()) return 0;
+    const int answer = rt::MessageBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"),
+                                      rt::Icon::Question, rt::Buttons::YesNo, 2);
+    return answer == 1 ? 0 : 1;
+}
+
+// The program ends with its frame, also when windows of their own are open.
+void w_main::onClose()
+{
+    if (!programEnding()) endProgram();
+}
+
+void w_main::onResize(int, int)
+{
+    if (!toolbar_) return;
+    toolbar_->of_resize_toolbar();
+    statusbar_->of_resize_statusbar();
+}
+
+void w_main::cb_opensplash()
+{
+    rt::openSheet(QStringLiteral("w_mainsplash"), this, {}, kSheetArrange);
+    setWindowListPosition(0);
+}
+
+void w_main::of_set_status_text(const QString& text) { statusbar_->of_set_panel_text(1, text); }
+
+void w_main::lockWindows()
+{
+    locked_ = true;
+    for (rt::Window* w : rt::openWindows()) {
+        if (w == this || !w->isWindow() || !w->isEnabled()) continue;
+        w->setEnabled(false);
+        lockedWindows_ << w;
+    }
+    setEnabled(false);
+}
+
+void w_main::ue_unlocked()
+{
+    setEnabled(true);
+    for (const QPointer<QWidget>& w : lockedWindows_)
+        if (w) w->setEnabled(true);
+    lockedWindows_.clear();
+    locked_ = false;
+}
+
+void w_main::setWindowListPosition(int position)
+{
+    const int groups = int(menu_->items().size());
+    listGroup_ = position <= 0 ? groups - 2 : qMin(position, groups) - 1;
+}
+
+void w_main::fillWindowList(int group)
+{
+    qDeleteAll(listActions_);
+    listActions_.clear();
+    if (group != listGroup_) return;
+    QMenu* menu = menu_->items().at(group)->action()->menu();
+    const QList<Window*> open = sheets();
+    if (!menu || open.isEmpty()) return;
+    listActions_ << menu->addSeparator();
+    QMdiSubWindow* active = mdiArea()->activeSubWindow();
+    int n = 0;
+    for (Window* w : open) {
+        QAction* a = menu->addAction(QStringLiteral("%1 %2").arg(++n).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w->subWindow() == active);
+        QPointer<QMdiSubWindow> sw = w->subWindow();
+        connect(a, &QAction::triggered, this, [this, sw] {
+            if (sw) mdiArea()->setActiveSubWindow(sw);
+        });
+        listActions_ << a;
+    }
+}
+
+w_mainsplash::w_mainsplash() : rt::Window(QStringLiteral("w_mainsplash"))
+{
+    setWindowTitle(QStringLiteral("系统导航"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* p1 = new QLabel(this);
+    p1->setObjectName(QStringLiteral("p_1"));
+    p1->setAlignment(Qt::AlignCenter);
+    const QPixmap pm(rt::localPath(QStringLiteral("pics\\mainsplash.png")));
+    if (!pm.isNull()) {
+        p1->setPixmap(pm);
+    } else {
+        p1->setText(QStringLiteral("欢迎使用健身俱乐部会员管理系统"));
+        QFont f = p1->font();
+        f.setPointSize(18);
+        p1->setFont(f);
+    }
+    layout->addWidget(p1);
+}
+
+QSize w_mainsplash::sizeHint() const { return QSize(rt::unitsToPixelsX(2400), rt::unitsToPixelsY(1600)); }
+
+} // namespace shell

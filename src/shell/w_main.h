@@ -1,0 +1,93 @@
+#pragma once
+// The main frame: menu, toolbar, status bar and the client area of the
+// sheets; enables the commands by the operator's rights.
+#include "runtime/window.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QAction;
+
+namespace shell {
+
+class FrameStatusBar;
+class FrameToolbar;
+class MenuItem;
+class MenuService;
+
+// An operator's rights rows (item text, abled), in the order read.
+struct RightsRows {
+    QList<QPair<QString, QString>> rows;
+    // The first row for the text, or nullptr.
+    const QString* abled(const QString& itemText) const;
+};
+
+class w_main : public rt::FrameWindow {
+    Q_OBJECT
+public:
+    // Sheets opened by commands and by cb_opensplash; the first navigation
+    // sheet opens at its own size.
+    static constexpr rt::Arrange kSheetArrange = rt::Arrange::Cascaded;
+
+    w_main();
+    ~w_main() override;
+
+    void open() override;
+    int closequery() override;
+    void onClose() override;
+    void onResize(int newWidth, int newHeight) override;
+
+    Q_INVOKABLE void ue_gen_navigate() {}
+    Q_INVOKABLE void cb_opensplash();
+    Q_INVOKABLE void of_set_status_text(const QString& text);
+    // After a successful login through the change of operator.
+    Q_INVOKABLE void ue_operator_changed();
+    // The lock screen took the lock away.
+    Q_INVOKABLE void ue_unlocked();
+
+    // Enables every item below menu by the rights rows.
+    void of_apply_rights(MenuItem* menu, const RightsRows& rights);
+
+    MenuItem* menu() const { return menu_; }
+    FrameToolbar* toolbar() const { return toolbar_; }
+    FrameStatusBar* statusBar() const { return statusbar_; }
+
+    // The lock: the frame and every other window of the program stop
+    // taking input.
+    void lockWindows();
+    bool isLocked() const { return locked_; }
+
+    // Which title of the menu bar lists the open sheets (the sheet-list
+    // position of an open: 0 is the next-to-last title).
+    void setWindowListPosition(int position);
+    int windowListGroup() const { return listGroup_; }
+
+private:
+    // The rights step: false when the operator has no rights and the
+    // program ends.
+    bool applyOperatorRights();
+    void fillWindowList(int group);
+
+    MenuItem* menu_ = nullptr;
+    std::unique_ptr<MenuService> menuService_;
+    FrameToolbar* toolbar_ = nullptr;
+    FrameStatusBar* statusbar_ = nullptr;
+    QList<QPointer<QWidget>> lockedWindows_;
+    bool locked_ = false;
+    int listGroup_ = 2;
+    QList<QAction*> listActions_;
+};
+
+// The navigation sheet: one picture.
+class w_mainsplash : public rt::Window {
+    Q_OBJECT
+public:
+    w_mainsplash();
+    // Its own size: the sheet opens at it.
+    QSize sizeHint() const override;
+};
+
+} // namespace shell

@@ -1,0 +1,290 @@
+#include "shell_fixture.h"
+
+#include "runtime/profile.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QToolButton>
+#include <QUrl>
+
+#include "shell/frame_bars.h"
+#include "shell/w_login.h"
+
+using shell_testing::kPassword;
+using testing_support::press;
+using testing_support::type;
+using Log = QList<QPair<QString, QString>>;
+
+namespace {
+
+// Catches what the commands hand to the browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class Commands : public shell_testing::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        rt::SetProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
+                             QStringLiteral("0"));
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
+    }
+    void TearDown() override
+    {
+        for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        ShellTest::TearDown();
+    }
+    shell::w_main* frameAsSys()
+    {
+        shell::w_main* f = openFrameAs(QStringLiteral("sys"));
+        EXPECT_NE(f, nullptr);
+        return f;
+    }
+    static void setSetup(const char* section, const char* key, const QString& value)
+    {
+        rt::SetProfileString(QStringLiteral("setup.ini"), QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    UrlRecorder urls;
+};
+
+} // namespace
+
+TEST_F(Commands, EachChoiceCommitsOneRowAndOpensOneInstance)
+{
+    fakeWindow(QStringLiteral("w_member_card_paymoney"));
+    fakeWindow(QStringLiteral("w_member_make_card_view"), rt::WindowType::Main);
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+
+    choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
+    choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
+    EXPECT_EQ(count(QStringLiteral("w_member_card_paymoney")), 1);
+
+    // The toolbar button runs the same command; the list opens as a sheet,
+    // listed under the third title.
+    for (QToolButton* b : f->toolbar()->buttons())
+        if (b->text() == QStringLiteral("发新卡（Ｐ）")) b->click();
+    ASSERT_NE(rt::findWindow(QStringLiteral("w_member_make_card_view")), nullptr);
+    EXPECT_TRUE(rt::findWindow(QStringLiteral("w_member_make_card_view"))->isSheet());
+    EXPECT_EQ(f->windowListGroup(), 2);
+
+    // Another window's rollback cannot take the rows away.
+    rt::sqlca().exec(QStringLiteral("DELETE FROM operation_log"));
+    rt::sqlca().rollback();
+    EXPECT_EQ(committedLog(), (Log{{"sys", "会员卡存钱（Ｑ）"}, {"sys", "会员卡存钱（Ｑ）"}, {"sys", "会员卡发卡（Ｐ）"}}));
+}
+
+TEST_F(Commands, AWindowNotBuiltYetSaysSoAndWritesNothing)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    rt::classes().removeWindow(QStringLiteral("w_sales_pos"));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“商品外卖（Ｙ）”的功能（w_sales_pos）尚未提供"));
+    choose(f, QStringLiteral("商品外卖（Ｙ）"));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“数据恢复（X）”的功能"));
+    choose(f, QStringLiteral("数据恢复（X）"));
+    EXPECT_TRUE(committedLog().isEmpty());
+}
+
+TEST_F(Commands, BodyTestCommandsOnlyOpen)
+{
+    fakeWindow(QStringLiteral("w_member_check_body"), rt::WindowType::Main);
+    fakeWindow(QStringLiteral("w_member_gym_plan_search"));
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    choose(f, QStringLiteral("健身指数登记对比录入（Ｙ）"));
+    choose(f, QStringLiteral("训练计划查询（Y）"));
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_member_check_body")), nullptr);
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_member_gym_plan_search")), nullptr);
+    EXPECT_TRUE(committedLog().isEmpty());
+}
+
+TEST_F(Commands, ChangeOfOperatorAppliesTheNewRights)
+{
+    addOperator(QStringLiteral("clerk"));
+    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+                                        {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+
+    // Cancelled: nothing changes.
+    choose(f, QStringLiteral("更换用户（W）"));
+    rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
+    ASSERT_NE(login, nullptr);
+    press(login, QStringLiteral("cb_2"));
+    EXPECT_EQ(rt::app().current_operator_name, "sys");
+    EXPECT_TRUE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
+
+    choose(f, QStringLiteral("更换用户（W）"));
+    login = rt::findWindow(QStringLiteral("w_login"));
+    ASSERT_NE(login, nullptr);
+    type(login, QStringLiteral("ddlb_1"), QStringLiteral("clerk"));
+    type(login, QStringLiteral("sle_1"), kPassword);
+    press(login, QStringLiteral("cb_1"));
+    EXPECT_EQ(rt::app().current_operator_name, "clerk");
+    EXPECT_FALSE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
+    EXPECT_FALSE(f->toolbar()->buttons().first()->isEnabled());
+    EXPECT_TRUE(action(f, QStringLiteral("更换用户（W）"))->isEnabled());
+    EXPECT_EQ(f->sheets().size(), 1);
+
+    // Back to sys: everything again. Each row carries who was logged in.
+    choose(f, QStringLiteral("更换用户（W）"));
+    login = rt::findWindow(QStringLiteral("w_login"));
+    ASSERT_NE(login, nullptr);
+    type(login, QStringLiteral("ddlb_1"), QStringLiteral("sys"));
+    type(login, QStringLiteral("sle_1"), QStringLiteral("sys"));
+    press(login, QStringLiteral("cb_1"));
+    EXPECT_TRUE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
+    EXPECT_TRUE(f->toolbar()->buttons().first()->isEnabled());
+    EXPECT_EQ(committedLog(),
+              (Log{{"sys", "更换用户（W）"}, {"sys", "更换用户（W）"}, {"clerk", "更换用户（W）"}}));
+}
+
+TEST_F(Commands, LockDisablesEverythingUntilThePasswordIsTyped)
+{
+    fakeWindow(QStringLiteral("w_member_card_paymoney"));
+    addOperator(QStringLiteral("clerk"));
+    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+                                        {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
+                                        {QStringLiteral("［会员管理］"), QStringLiteral("1")},
+                                        {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("1")}});
+    shell::w_main* f = openFrameAs(QStringLiteral("clerk"));
+    ASSERT_NE(f, nullptr);
+    choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
+    rt::Window* other = rt::findWindow(QStringLiteral("w_member_card_paymoney"));
+    ASSERT_NE(other, nullptr);
+
+    f->toolbar()->buttons().last()->click();   // 系统锁定（Y）
+    rt::Window* lock = rt::findWindow(QStringLiteral("w_system_locked"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(f->isEnabled());
+    EXPECT_FALSE(other->isEnabled());
+    EXPECT_TRUE(lock->isEnabled());
+    EXPECT_FALSE(lock->closeWindow());
+
+    type(lock, QStringLiteral("sle_1"), QStringLiteral("wrong"));
+    dialogs().expectBox(QStringLiteral("密码错误！"), QStringLiteral("请输入锁定前用户的正确的密码！\r\n然后再试用\n"));
+    press(lock, QStringLiteral("cb_3"));
+    EXPECT_FALSE(f->isEnabled());
+
+    type(lock, QStringLiteral("sle_1"), kPassword);
+    dialogs().expectBox(QStringLiteral("密码正确！"), QStringLiteral("欢迎再次进入本系统！\r\n继续使用本软件\n"));
+    press(lock, QStringLiteral("cb_3"));
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_TRUE(other->isEnabled());
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_system_locked")), nullptr);
+    EXPECT_EQ(committedLog(), (Log{{"clerk", "会员卡存钱（Ｑ）"}, {"clerk", "系统锁定（Y）"}}));
+}
+
+TEST_F(Commands, LockWithoutItsWindowLeavesTheFrameUsable)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    rt::classes().removeWindow(QStringLiteral("w_system_locked"));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“系统锁定（Y）”的功能"));
+    choose(f, QStringLiteral("系统锁定（Y）"));
+    EXPECT_TRUE(f->isEnabled());
+}
+
+TEST_F(Commands, CloseAsksAndKeepsItsRowEitherWay)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 2);
+    choose(f, QStringLiteral("关闭系统（Z）"));
+    EXPECT_FALSE(f->isClosed());
+    dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1);
+    choose(f, QStringLiteral("关闭系统（Z）"));
+    EXPECT_TRUE(f->isClosed());
+    EXPECT_EQ(programEnds, 1);   // also with windows of their own still open
+    EXPECT_EQ(committedLog().size(), 2);
+}
+
+TEST_F(Commands, CalculatorAndEditorStartWithArgumentLists)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    setSetup("tools", "calculator", QStringLiteral("sh"));
+    setSetup("tools", "editor", QStringLiteral("sh -c \"echo a; echo b\""));
+    choose(f, QStringLiteral("计算工具（Y）"));
+    choose(f, QStringLiteral("计算工具（Y）"));
+    choose(f, QStringLiteral("记事工具（A）"));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_TRUE(started[0].first().endsWith(QLatin1String("/sh")));
+    EXPECT_EQ(started[0].size(), 1);
+    EXPECT_EQ(started[2].mid(1), (QStringList{"-c", "echo a; echo b"}));
+
+    // A missing program is reported; the row was written first.
+    setSetup("tools", "calculator", QStringLiteral("/no/such/calculator"));
+    dialogs().expectBoxPrefix(QStringLiteral("计算工具（Y）"), QStringLiteral("没有找到计算器程序"));
+    choose(f, QStringLiteral("计算工具（Y）"));
+    EXPECT_EQ(started.size(), 3);
+    EXPECT_EQ(committedLog().size(), 4);
+}
+
+TEST_F(Commands, HelpAndWebSiteGoToTheBrowser)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    QDir().mkpath(path(QStringLiteral("help")));
+    QFile page(path(QStringLiteral("help/index.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>help</body></html>");
+    page.close();
+    choose(f, QStringLiteral("帮助主题（X）"));
+    ASSERT_EQ(urls.urls.size(), 1);
+    EXPECT_TRUE(urls.urls[0].toLocalFile().endsWith(QLatin1String("help/index.htm")));
+
+    // Without an address the command ends before its row.
+    setSetup("help", "website", QString());
+    dialogs().expectBoxPrefix(QStringLiteral("Korvan网站（Y）"), QStringLiteral("没有设置公司网站的地址"));
+    choose(f, QStringLiteral("Korvan网站（Y）"));
+    EXPECT_EQ(committedLog().size(), 1);
+
+    setSetup("help", "website", QStringLiteral("https://www.example.com/club"));
+    choose(f, QStringLiteral("Korvan网站（Y）"));
+    ASSERT_EQ(urls.urls.size(), 2);
+    EXPECT_EQ(urls.urls[1], QUrl(QStringLiteral("https://www.example.com/club")));
+    EXPECT_EQ(committedLog(), (Log{{"sys", "帮助主题（X）"}, {"sys", "Korvan网站（Y）"}}));
+}
+
+TEST_F(Commands, NavigationReopensTheSheetOnce)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->sheets().size(), 1);
+    choose(f, QStringLiteral("开启导航（B）"));
+    EXPECT_EQ(f->sheets().size(), 1);
+    f->sheets().first()->closeWindow();
+    shell_testing::pump();
+    EXPECT_TRUE(f->sheets().isEmpty());
+    choose(f, QStringLiteral("开启导航（B）"));
+    ASSERT_EQ(f->sheets().size(), 1);
+    EXPECT_EQ(f->sheets().first()->className(), "w_mainsplash");
+    EXPECT_EQ(committedLog().size(), 2);
+}
+
+TEST_F(Commands, TipsAndAboutOpenTheirWindows)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    choose(f, QStringLiteral("每日一帖（T）"));
+    choose(f, QStringLiteral("关于软件（Z）"));
+    choose(f, QStringLiteral("更换口令（V）"));
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_doyouknow")), nullptr);
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_about")), nullptr);
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_change_password")), nullptr);
+    EXPECT_EQ(committedLog().size(), 3);
+}
+
+#include "commands_test.moc"
