@@ -228,6 +228,10 @@ TEST_F(DataStoreTest, DescribeAndModify)
     EXPECT_EQ(ds.Modify("destroy t_sum"), "");
     EXPECT_EQ(ds.Describe("t_sum.text"), "!");
     EXPECT_NE(ds.Modify("nosuch.x=1"), "");
+    EXPECT_EQ(ds.Modify("#1.x=33"), "");
+    EXPECT_EQ(ds.Describe("card_no.x #1.x"), "33\n33");
+    EXPECT_EQ(ds.GetValue("type_id", 2), "计次卡\t2");
+    EXPECT_EQ(ds.GetValue("type_id", 4), "");
     EXPECT_NE(ds.Modify("destroy nosuch"), "");
 
     // The syntax rebuilds the same grid.

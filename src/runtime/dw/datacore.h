@@ -23,6 +23,7 @@ class Transaction;
 namespace dw {
 class Definition;
 class Expression;
+class Pagination;
 struct DwRow;
 struct RowSet;
 class Value;
@@ -127,6 +128,8 @@ public:
     QString Describe(const QString& what) const;
     QString Modify(const QString& spec);
     QStringList objectNames() const;
+    // Entry index (from 1) of a column's code table as "display\tdata"; "" when none.
+    QString GetValue(const QString& column, int index) const;
     // What only a view knows (scroll positions, rows on the page); the
     // fallback answers for a grid without one.
     virtual QString viewProperty(const QString& key, const QString& fallback) const;
@@ -176,6 +179,9 @@ public:
     const dw::Expression* computeExpression(const QString& name) const;
     QString lookupData(int column, const QVariant& data) const;   // code table display of a value
     QVariant initialValue(int column) const;
+    // The rows laid out on pages by the print settings, for page() and
+    // pagecount(); made again after any change (dw/render.cpp).
+    std::shared_ptr<const dw::Pagination> pagination() const;
 
 protected:
     // The default database error and item error messages.

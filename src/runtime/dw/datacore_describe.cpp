@@ -98,6 +98,17 @@ QString unquote(const QString& v)
 
 } // namespace
 
+QString DataCore::GetValue(const QString& column, int index) const
+{
+    const int c = d_->def->columnIndex(column);
+    const Object* o = c < 0 ? nullptr : d_->def->columnObject(c);
+    if (!o) return QString();
+    const auto table = parseCodeTable(o->props.get(QStringLiteral("values")));
+    if (index < 1 || index > int(table.size())) return QString();
+    const auto& [display, data] = table[size_t(index - 1)];
+    return display + QLatin1Char('\t') + data;
+}
+
 QStringList DataCore::objectNames() const
 {
     QStringList out;
@@ -155,7 +166,8 @@ QString DataCore::Describe(const QString& what) const
             answers << QStringLiteral("!");
             continue;
         }
-        const QString name = item.left(dot);
+        QString name = item.left(dot);
+        if (name.startsWith(QLatin1Char('#')) && def.columnIndex(name) >= 0) name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = low.mid(dot + 1);
         const Object* o = def.object(name);
         const int c = def.columnIndex(name);
@@ -237,7 +249,8 @@ QString DataCore::Modify(const QString& spec)
         const qsizetype eq = t.indexOf(QLatin1Char('='));
         const qsizetype dot = t.indexOf(QLatin1Char('.'));
         if (eq <= 0 || dot <= 0 || dot > eq) return QStringLiteral("修改的语法不正确：%1").arg(t);
-        const QString name = t.left(dot);
+        QString name = t.left(dot);
+        if (name.startsWith(QLatin1Char('#')) && def.columnIndex(name) >= 0) name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
         const QString value = unquote(t.mid(eq + 1).trimmed());
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {

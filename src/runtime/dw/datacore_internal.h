@@ -22,6 +22,10 @@ std::vector<std::pair<QString, QString>> parseCodeTable(const QString& values);
 QString propDefault(const QString& value);
 QString propExpression(const QString& value);
 
+// page() and pagecount() as the grid prints (dw/render.cpp).
+int printedPageOfRow(const DataCore& core, long row);
+int printedPageCount(const DataCore& core);
+
 // An expression context over one buffer of a grid.
 class BufferContext : public Context {
 public:
@@ -35,6 +39,9 @@ public:
     int indexOf(QStringView name) const override;
     Value valueAt(int index, int row) const override;
     quint64 revision() const override { return revision_; }
+    // The printed page of a row and the number of pages (dw/render.cpp).
+    int page(int row) const override;
+    int pageCount() const override;
 
     // A typed value to stand in for one item (validation of pending text).
     void substitute(int row, int column, const Value& v)

@@ -26,6 +26,7 @@ struct DataCore::Private {
     // Generated update statements by shape, and the quoted column names.
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
+    mutable std::shared_ptr<const dw::Pagination> pagination;    // see pagination()
 };
 
 } // namespace rt

@@ -1,0 +1,319 @@
+// The grid and tabular view: a table model over the primary buffer.
+#include "runtime/dw/datawindow_p.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace rt {
+
+using namespace rt::dw;
+
+// ---- model --------------------------------------------------------------
+
+int DwGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(d_->layout.columns.size());
+}
+
+Qt::ItemFlags DwGridModel::flags(const QModelIndex& index) const
+{
+    // Not selectable: the engine's row flags are the selection.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}
+
+QVariant DwGridModel::data(const QModelIndex& index, int role) const
+{
+    const auto& cols = d_->layout.columns;
+    if (!index.isValid() || size_t(index.column()) >= cols.size()) return {};
+    const long row = index.row() + 1;
+    DataWindow* q = d_->q;
+    if (row > q->RowCount()) return {};   // drawn while redraw was off
+    const Slot& s = cols[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (s.isColumn() && s.style == EditStyle::CheckBox) return s.obj.props.get(QStringLiteral("checkbox.text"));
+        return d_->shownText(row, s);
+    case Qt::EditRole:
+        return s.isColumn() ? d_->editText(row, s.column) : QVariant();
+    case Qt::CheckStateRole:
+        if (!s.isColumn() || s.style != EditStyle::CheckBox) return {};
+        return q->GetItemString(row, s.obj.name) == s.obj.props.get(QStringLiteral("checkbox.on")) ? Qt::Checked
+                                                                                                    : Qt::Unchecked;
+    case Qt::FontRole:
+        return s.font;
+    case Qt::TextAlignmentRole:
+        return int(s.align | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        if (q->IsSelected(row)) return QApplication::palette().brush(QPalette::Active, QPalette::Highlight);
+        QColor c = d_->rowColor(s.background, row);
+        if (!c.isValid()) c = d_->rowColor(d_->layout.detailColor, row);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        if (q->IsSelected(row)) return QApplication::palette().brush(QPalette::Active, QPalette::HighlightedText);
+        const QColor c = d_->rowColor(s.color, row);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant DwGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    const auto& cols = d_->layout.columns;
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= cols.size()) return {};
+    const Slot& s = cols[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole: return s.header;
+    case Qt::FontRole: return s.headerFont;
+    case Qt::TextAlignmentRole: return int(s.headerAlign | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return d_->layout.headerColor.isValid() ? QVariant(QBrush(d_->layout.headerColor)) : QVariant();
+    case NameRole: return s.obj.name;
+    case HeaderNameRole: return s.headerName;
+    default: return {};
+    }
+}
+
+void DwGridModel::resetAll()
+{
+    beginResetModel();
+    rows_ = int(d_->q->RowCount());
+    endResetModel();
+}
+
+void DwGridModel::rowsChanged(long row)
+{
+    const int n = int(d_->q->RowCount());
+    const int diff = n - rows_;
+    const int at = int(row) - 1;
+    if (diff > 0 && at >= 0 && at <= rows_) {
+        beginInsertRows({}, at, at + diff - 1);
+        rows_ = n;
+        endInsertRows();
+    } else if (diff < 0 && at >= 0 && at - diff <= rows_) {
+        beginRemoveRows({}, at, at - diff - 1);
+        rows_ = n;
+        endRemoveRows();
+    } else if (diff != 0) {
+        resetAll();
+        return;
+    }
+    refresh();   // row numbers, aggregates and colours of the other rows may move
+}
+
+void DwGridModel::rowChanged(long)
+{
+    // Computed fields and colour expressions may read other rows.
+    refresh();
+}
+
+void DwGridModel::refresh()
+{
+    const int cols = columnCount();
+    if (cols > 0) emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+    if (rows_ > 0 && cols > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols - 1));
+}
+
+// ---- view ---------------------------------------------------------------
+
+DwGridView::DwGridView(DataWindow::Impl* d, QWidget* parent) : QTableView(parent), d_(d)
+{
+    setModel(d->model);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusPolicy(Qt::StrongFocus);
+    // Uniform rows: the view never measures rows, however many there are.
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* h = horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setMinimumSectionSize(1);
+    h->setStretchLastSection(false);
+    h->setHighlightSections(false);
+    h->setSectionsClickable(true);
+    h->viewport()->installEventFilter(this);
+    connect(h, &QHeaderView::sectionResized, this, [this] { placeEditor(); });
+}
+
+void DwGridView::applyLayout(bool widths)
+{
+    const Layout& L = d_->layout;
+    setShowGrid(L.presentation == QLatin1String("grid"));
+    verticalHeader()->setDefaultSectionSize(L.rowHeight);
+    QHeaderView* h = horizontalHeader();
+    h->setVisible(L.headerHeight > 0);
+    h->setMinimumHeight(L.headerHeight);
+    if (widths)
+        for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), std::max(4, L.scaleX(L.columns[i].width)));
+    QPalette pal = QApplication::palette();
+    if (L.controlColor.isValid()) pal.setColor(QPalette::Base, L.controlColor);
+    setPalette(pal);
+    placeEditor();
+}
+
+void DwGridView::placeEditor()
+{
+    QWidget* e = d_->editor;
+    if (!e || e->parentWidget() != viewport()) return;
+    const int slot = d_->layout.slotOfColumn(d_->editCol);
+    if (slot < 0 || d_->editRow < 1 || d_->editRow > d_->model->rowCount()) return;
+    e->setGeometry(visualRect(d_->model->index(int(d_->editRow - 1), slot)));
+}
+
+long DwGridView::firstVisibleRow() const
+{
+    if (d_->model->rowCount() == 0) return 0;
+    const int r = rowAt(0);
+    return r < 0 ? 1 : r + 1;
+}
+
+long DwGridView::lastVisibleRow() const
+{
+    const int n = d_->model->rowCount();
+    if (n == 0) return 0;
+    const int r = rowAt(viewport()->height() - 1);
+    return r < 0 ? n : r + 1;
+}
+
+void DwGridView::hit(const QPoint& pos, long* row, int* slot) const
+{
+    const int r = rowAt(pos.y());
+    *row = r < 0 ? 0 : r + 1;
+    *slot = *row > 0 ? columnAt(pos.x()) : -1;
+}
+
+bool DwGridView::event(QEvent* e)
+{
+    // Tab moves between columns, not out of the grid.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
+bool DwGridView::eventFilter(QObject* o, QEvent* e)
+{
+    QHeaderView* h = horizontalHeader();
+    if (o == h->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return false;
+        const QPoint pos = me->position().toPoint();
+        const int section = h->logicalIndexAt(pos);
+        const QString name = section >= 0 ? d_->layout.columns[size_t(section)].headerName : QString();
+        const QPoint units = d_->unitsOf(h->viewport(), pos);
+        if (e->type() == QEvent::MouseButtonDblClick) d_->doublePress(units, 0, name);
+        else d_->press(units, 0, name, 0);
+        return false;
+    }
+    return QTableView::eventFilter(o, e);
+}
+
+void DwGridView::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint pos = e->position().toPoint();
+    long row = 0;
+    int slot = -1;
+    hit(pos, &row, &slot);
+    const Slot* s = slot >= 0 ? &d_->layout.columns[size_t(slot)] : nullptr;
+    d_->press(d_->unitsOf(viewport(), pos), row, s ? s->obj.name : QString(), s ? s->column : 0);
+}
+
+void DwGridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint pos = e->position().toPoint();
+    long row = 0;
+    int slot = -1;
+    hit(pos, &row, &slot);
+    d_->doublePress(d_->unitsOf(viewport(), pos), row, slot >= 0 ? d_->layout.columns[size_t(slot)].obj.name : QString());
+}
+
+// Dragging and releasing change nothing: the engine keeps the current row.
+void DwGridView::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+void DwGridView::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+
+void DwGridView::keyPressEvent(QKeyEvent* e)
+{
+    if (d_->handleKey(e, false)) return;
+    // Typing on the current item starts its edit.
+    if (d_->editor && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        d_->focusEditor();
+        auto* combo = qobject_cast<QComboBox*>(d_->editor.data());
+        QWidget* target = d_->editor.data();
+        if (combo && combo->lineEdit()) target = combo->lineEdit();
+        d_->forwarding = true;
+        QCoreApplication::sendEvent(target, e);
+        d_->forwarding = false;
+        return;
+    }
+    e->ignore();
+}
+
+void DwGridView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    placeEditor();
+    if (d_->summary) d_->summary->update();
+}
+
+void DwGridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeEditor();
+}
+
+void DwGridView::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    if (!d_->closing) d_->openEditor(true);
+}
+
+// ---- summary line -----------------------------------------------------
+
+DwSummaryBar::DwSummaryBar(DataWindow::Impl* d, QWidget* parent) : QWidget(parent), d_(d) { applyLayout(); }
+
+void DwSummaryBar::applyLayout()
+{
+    const Layout& L = d_->layout;
+    const bool show = !L.summary.empty() && L.summaryHeight > 0;
+    setFixedHeight(show ? L.summaryHeight : 0);
+    setVisible(show);
+}
+
+void DwSummaryBar::paintEvent(QPaintEvent*)
+{
+    const Layout& L = d_->layout;
+    QPainter p(this);
+    if (L.summaryColor.isValid()) p.fillRect(rect(), L.summaryColor);
+    const int shift = d_->grid ? d_->grid->horizontalScrollBar()->value() - d_->grid->viewport()->x() : 0;
+    const long row = d_->q->RowCount() > 0 ? 1 : 0;
+    for (const Slot& s : L.summary) {
+        const QRect r(L.scaleX(s.x) - shift, L.scaleY(s.y), L.scaleX(s.width), std::max(L.scaleY(s.height), height()));
+        const QColor c = d_->rowColor(s.color, row);
+        p.setPen(c.isValid() ? c : palette().color(QPalette::WindowText));
+        p.setFont(s.font);
+        p.drawText(r, int(s.align | Qt::AlignVCenter), d_->shownText(row, s));
+    }
+}
+
+} // namespace rt

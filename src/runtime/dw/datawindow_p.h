@@ -1,0 +1,229 @@
+#pragma once
+// What the source files of the DataWindow view share.
+#include "runtime/dw/datacore_internal.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/units.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTableView>
+
+class QVBoxLayout;
+class QKeyEvent;
+
+namespace rt::dw {
+
+enum class EditStyle { Edit, Ddlb, Dddw, CheckBox, Radio };
+
+// A property that may be "default<TAB>expression", evaluated per row.
+struct RowProp {
+    QString dflt;
+    Expression expr;
+    RowProp() = default;
+    explicit RowProp(const QString& stored);
+    bool hasExpr() const { return expr.isValid(); }
+};
+
+// One object of the definition as the view draws it.
+struct Slot {
+    Object obj;               // a copy: Modify may move the definition's objects
+    int column = 0;           // 1-based data column; 0 for anything else
+    ColType type = ColType::Text;
+    QString header;           // grid: the heading text
+    QString headerName;       // grid: the heading text object's name, "" when none
+    int x = 0, y = 0, width = 0, height = 0;   // layout units
+    QFont font, headerFont;
+    Qt::Alignment align = Qt::AlignLeft;
+    Qt::Alignment headerAlign = Qt::AlignCenter;
+    RowProp color, background, protect;
+    EditStyle style = EditStyle::Edit;
+    bool displayOnly = false;  // the edit style shows but takes no input
+    bool allowEdit = false;    // drop-down lists that take typed text
+    int limit = 0;
+    int tabOrder = 0;
+    bool isColumn() const { return column > 0; }
+    bool isCompute() const { return obj.type == QLatin1String("compute"); }
+};
+
+struct Layout {
+    QString presentation;
+    bool form = false;
+    int zoom = 100;
+    bool readOnly = false;
+    std::vector<Slot> columns;      // grid: shown columns and computed fields in x order
+    std::vector<Slot> summary;      // grid: the summary band's texts and computed fields
+    std::vector<Slot> objects;      // form: every drawn object, y already offset by its band
+    RowProp detailColor;
+    QColor controlColor, headerColor, summaryColor;
+    int rowHeight = 19, headerHeight = 18, summaryHeight = 0;   // pixels, zoomed
+    int headerUnits = 0;            // form: where the detail band starts
+    int scaleX(int units) const { return unitsToPixelsX(units) * zoom / 100; }
+    int scaleY(int units) const { return unitsToPixelsY(units) * zoom / 100; }
+    int slotOfColumn(int column) const;     // index into columns, -1 when not shown
+};
+
+} // namespace rt::dw
+
+namespace rt {
+
+class DwGridModel;
+class DwGridView;
+class DwFormView;
+class DwSummaryBar;
+
+struct DataWindow::Impl {
+    explicit Impl(DataWindow* q) : q(q) {}
+    DataWindow* q;
+    dw::Layout layout;
+    QVBoxLayout* box = nullptr;
+    DwGridModel* model = nullptr;
+    DwGridView* grid = nullptr;
+    DwFormView* form = nullptr;
+    DwSummaryBar* summary = nullptr;
+
+    // The edit over the current item.
+    QPointer<QWidget> editor;
+    long editRow = 0;
+    int editCol = 0;        // 1-based data column
+    bool dirty = false;     // the operator (or SetText) changed the text
+    int filling = 0;        // the view is writing the editor's text
+    bool accepting = false;
+    bool closing = false;      // the grid takes the focus while its edit goes away
+    bool forwarding = false;   // a key the grid hands on to its edit
+    QObject* filter = nullptr;          // keys and presses of the editors
+    QMetaObject::Connection focusWatch;
+
+    mutable std::unique_ptr<dw::BufferContext> context;   // see evaluate()
+    mutable const dw::RowSet* contextRows = nullptr;
+    mutable quint64 contextRevision = 0;
+
+    // ---- layout and view
+    void buildLayout();
+    QString structureKey() const;    // what needs a new model and new editors when it changes
+    void rebuildView();
+    void applyScrollProps();
+    void syncCurrent(bool scroll = true);   // the view follows the current row and column
+    const dw::Slot* slotFor(int column) const;   // the shown slot of a data column
+
+    // ---- rows as drawn
+    dw::Value evaluate(const dw::Expression& e, long row) const;
+    QColor rowColor(const dw::RowProp& p, long row) const;
+    bool editable(long row, const dw::Slot& s) const;
+    QString editText(long row, int column) const;     // what an edit over the item starts with
+    QString dataText(const dw::Slot& s, const QString& text) const;
+    QString shownText(long row, const dw::Slot& s) const;   // a cell or form item as shown
+
+    // ---- the edit
+    QWidget* createEditor(const dw::Slot& s, QWidget* parent);
+    void fillEditor(QWidget* w, const QString& text);
+    QString editorText(const QWidget* w) const;
+    void openEditor(bool focus);      // over the current item, when it takes input
+    void closeEditor();
+    void focusEditor();
+    void edited(QWidget* w, const QString& text);    // operator typing
+    void picked(QWidget* w);                         // chosen from a list or clicked
+    void refreshEditor();
+
+    // ---- operator actions
+    bool handleKey(QKeyEvent* e, bool inEditor);
+    void moveColumn(int step);
+    void moveRow(long delta);
+    // A press on an item (row 0: header or nothing); false when the clicked
+    // event kept the focus where it was.
+    bool press(const QPoint& units, long row, const QString& name, int column);
+    void doublePress(const QPoint& units, long row, const QString& name);
+    QPoint unitsOf(const QWidget* from, const QPoint& pos) const;
+    bool contains(const QWidget* w) const;
+    int visibleRows() const;
+    long scrollPage(int direction);
+};
+
+class DwGridModel : public QAbstractTableModel {
+public:
+    explicit DwGridModel(DataWindow::Impl* d) : d_(d) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void resetAll();
+    void rowsChanged(long row);
+    void rowChanged(long row);
+    void refresh();   // same shape, new looks
+
+    // headerData roles for the harness and the view.
+    static constexpr int NameRole = Qt::UserRole;        // the object's name
+    static constexpr int HeaderNameRole = Qt::UserRole + 1;
+
+private:
+    DataWindow::Impl* d_;
+    int rows_ = 0;
+};
+
+class DwGridView : public QTableView {
+public:
+    DwGridView(DataWindow::Impl* d, QWidget* parent);
+    void applyLayout(bool widths = true);
+    void placeEditor();
+    void syncGeometries() { updateGeometries(); }
+    long firstVisibleRow() const;
+    long lastVisibleRow() const;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    void hit(const QPoint& pos, long* row, int* slot) const;
+    DataWindow::Impl* d_;
+};
+
+// The summary band's computed fields under the grid, following its columns.
+class DwSummaryBar : public QWidget {
+public:
+    DwSummaryBar(DataWindow::Impl* d, QWidget* parent);
+    void applyLayout();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    DataWindow::Impl* d_;
+};
+
+class DwFormView : public QScrollArea {
+public:
+    DwFormView(DataWindow::Impl* d, QWidget* parent);
+    void build();
+    void refresh();                   // every item from the current row
+    QWidget* widgetOf(int column) const;
+    QRect itemRect(const QString& name) const;   // in the canvas
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    DataWindow::Impl* d_;
+    QWidget* canvas_ = nullptr;
+    struct Item {
+        const dw::Slot* slot;
+        QPointer<QWidget> widget;
+    };
+    std::vector<Item> items_;
+};
+
+} // namespace rt

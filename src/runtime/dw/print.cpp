@@ -1,0 +1,298 @@
+#include "runtime/dw/print.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/dw/datacore_internal.h"
+#include "runtime/dw/render.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <set>
+
+namespace rt::dw {
+
+namespace {
+
+QString dwText(const DataCore& core, const char* key)
+{
+    QString v = propDefault(core.Describe(QStringLiteral("DataWindow.") + QLatin1String(key))).trimmed();
+    return v == QLatin1String("?") || v == QLatin1String("!") ? QString() : v;
+}
+
+bool yes(const QString& v)
+{
+    return v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1")
+        || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void fail(QString* error, const QString& why)
+{
+    if (error) *error = why;
+}
+
+QString currentPrinterName;
+
+// A name handed to the print system's commands: never an option.
+bool plausiblePrinterName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-'))) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c == QLatin1Char('/'); });
+}
+
+// Pages onto a paint device whose painter starts at the paper's corner.
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageRenderer& renderer, const std::vector<int>& pages)
+{
+    const double scale = device.logicalDpiX() / 96.0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) device.newPage();
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        renderer.paint(painter, pages[i], true);
+    }
+}
+
+QPageLayout layoutOf(const PageSetup& setup)
+{
+    return QPageLayout(setup.pageSize(), setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The pages the grid's settings select, or every page once.
+std::optional<std::vector<int>> selectedPages(const DataCore& core, int pageCount, bool settings, QString* error)
+{
+    if (!settings) {
+        std::vector<int> all(static_cast<size_t>(pageCount));
+        for (int i = 0; i < pageCount; ++i) all[size_t(i)] = i + 1;
+        return all;
+    }
+    const std::optional<PageSelection> sel = pageSelection(core, error);
+    if (!sel) return std::nullopt;
+    return pageSequence(*sel, pageCount, error);
+}
+
+QString documentName(const DataCore& core)
+{
+    const QString name = dwText(core, "Print.DocumentName");
+    return name.isEmpty() ? core.DataObject() : name;
+}
+
+} // namespace
+
+// ---- page selection -----------------------------------------------------
+
+std::optional<std::vector<std::pair<int, int>>> parsePageRange(const QString& text)
+{
+    std::vector<std::pair<int, int>> spans;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("0")) return spans;
+    static const QRegularExpression part(QStringLiteral("^(\\d{1,9})(?:-(\\d{1,9}))?$"));
+    for (QString p : t.split(QLatin1Char(','))) {
+        p.remove(QLatin1Char(' '));
+        const QRegularExpressionMatch m = part.match(p);
+        if (!m.hasMatch()) return std::nullopt;
+        const int from = m.captured(1).toInt();
+        const int to = m.captured(2).isEmpty() ? from : m.captured(2).toInt();
+        if (from < 1 || to < from) return std::nullopt;
+        spans.emplace_back(from, to);
+    }
+    return spans;
+}
+
+std::optional<PageSelection> pageSelection(const DataCore& core, QString* error)
+{
+    PageSelection sel;
+    sel.range = dwText(core, "Print.Page.Range");
+    bool ok = false;
+    const QString include = dwText(core, "Print.Page.RangeInclude");
+    sel.include = include.isEmpty() ? 0 : include.toInt(&ok);
+    if (!include.isEmpty() && (!ok || sel.include < 0 || sel.include > 2)) {
+        fail(error, QStringLiteral("打印页的奇偶选择不正确：%1").arg(include));
+        return std::nullopt;
+    }
+    const QString copies = dwText(core, "Print.Copies");
+    sel.copies = copies.isEmpty() ? 1 : copies.toInt(&ok);
+    if (!copies.isEmpty() && (!ok || sel.copies < 1 || sel.copies > 999)) {
+        fail(error, QStringLiteral("打印份数不正确：%1").arg(copies));
+        return std::nullopt;
+    }
+    const QString collate = dwText(core, "Print.Collate");
+    sel.collate = collate.isEmpty() || yes(collate);
+    return sel;
+}
+
+std::optional<std::vector<int>> pageSequence(const PageSelection& sel, int pageCount, QString* error)
+{
+    const auto spans = parsePageRange(sel.range);
+    if (!spans) {
+        fail(error, QStringLiteral("页码范围不正确：%1").arg(sel.range));
+        return std::nullopt;
+    }
+    if (sel.copies < 1 || sel.include < 0 || sel.include > 2) {
+        fail(error, QStringLiteral("打印份数或奇偶页选择不正确"));
+        return std::nullopt;
+    }
+    std::set<int> chosen;
+    if (spans->empty()) {
+        for (int p = 1; p <= pageCount; ++p) chosen.insert(p);
+    } else {
+        for (const auto& [from, to] : *spans)
+            for (int p = from; p <= std::min(to, pageCount); ++p) chosen.insert(p);
+    }
+    std::vector<int> pages;
+    for (int p : chosen)
+        if (sel.include == 0 || (sel.include == 1) == (p % 2 == 0)) pages.push_back(p);
+    std::vector<int> out;
+    out.reserve(pages.size() * size_t(sel.copies));
+    if (sel.collate) {
+        for (int c = 0; c < sel.copies; ++c) out.insert(out.end(), pages.begin(), pages.end());
+    } else {
+        for (int p : pages) out.insert(out.end(), size_t(sel.copies), p);
+    }
+    return out;
+}
+
+// ---- output -------------------------------------------------------------
+
+int printToPdf(const DataCore& core, const QString& file, bool settings, QString* error)
+{
+    const PageRenderer renderer(core);
+    const auto pages = selectedPages(core, renderer.pages().pageCount(), settings, error);
+    if (!pages) return -1;
+    QString path = file.trimmed();
+    // A name in the Windows style is the program folder's; one from a file dialog stays as chosen.
+    if (path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':'))) path = rt::localPath(path);
+    if (path.isEmpty()) {
+        fail(error, QStringLiteral("没有指定打印文件"));
+        return -1;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        return -1;
+    }
+    {
+        QPdfWriter pdf(&out);
+        pdf.setResolution(600);
+        pdf.setTitle(documentName(core));
+        pdf.setCreator(QStringLiteral("clubmain"));
+        pdf.setPageLayout(layoutOf(renderer.pages().setup()));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            out.cancelWriting();
+            fail(error, QStringLiteral("不能生成 PDF 文件 %1").arg(QDir::toNativeSeparators(path)));
+            return -1;
+        }
+        paintPages(painter, pdf, renderer, *pages);
+        painter.end();
+    }
+    if (!out.commit()) {
+        fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        return -1;
+    }
+    return 1;
+}
+
+int print(const DataCore& core, bool prompt, QString* error)
+{
+    const QString file = dwText(core, "Print.FileName");
+    if (!file.isEmpty()) return printToPdf(core, file, true, error);
+
+    if (prompt || yes(dwText(core, "Print.Prompt"))) {
+        if (PrintSetup() != 1) {
+            fail(error, QStringLiteral("打印已取消"));
+            return -1;
+        }
+    }
+    QString name = dwText(core, "Print.PrinterName");
+    if (name.isEmpty()) name = currentPrinter();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (name.isEmpty() || info.isNull()) {
+        fail(error, name.isEmpty() ? QStringLiteral("没有安装打印机") : QStringLiteral("没有打印机 %1").arg(name));
+        return -1;
+    }
+    const PageRenderer renderer(core);
+    const auto pages = selectedPages(core, renderer.pages().pageCount(), true, error);
+    if (!pages) return -1;
+    if (pages->empty()) return 1;
+
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(documentName(core));
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutOf(renderer.pages().setup()));
+    // Copies are in the page stream, so they come out the same on every printer.
+    printer.setCopyCount(1);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        fail(error, QStringLiteral("不能在打印机 %1 上打印").arg(name));
+        return -1;
+    }
+    paintPages(painter, printer, renderer, *pages);
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        fail(error, QStringLiteral("打印机 %1 出错").arg(name));
+        return -1;
+    }
+    return 1;
+}
+
+// ---- printers -------------------------------------------------------------
+
+QStringList printerNames() { return QPrinterInfo::availablePrinterNames(); }
+
+QString defaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
+
+int setDefaultPrinter(const QString& name, QString* error)
+{
+    const QString n = name.trimmed();
+    if (!plausiblePrinterName(n) || !printerNames().contains(n)) {
+        fail(error, QStringLiteral("没有打印机 %1").arg(n));
+        return -1;
+    }
+    QProcess p;
+    p.start(QStringLiteral("lpoptions"), {QStringLiteral("-d"), n});
+    if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString why = p.error() == QProcess::FailedToStart ? QStringLiteral("没有找到 lpoptions 命令")
+                                                                  : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        fail(error, QStringLiteral("不能把 %1 设为默认打印机：%2").arg(n, why));
+        return -1;
+    }
+    currentPrinterName = n;
+    return 1;
+}
+
+QString currentPrinter() { return currentPrinterName.isEmpty() ? defaultPrinter() : currentPrinterName; }
+
+void setCurrentPrinter(const QString& name) { currentPrinterName = name.trimmed(); }
+
+int PrintSetup()
+{
+    const QStringList printers = printerNames();
+    QString chosen;
+    if (auto* chooser = dynamic_cast<PrinterChooser*>(&rt::dialogs())) {
+        chosen = chooser->choosePrinter(QStringLiteral("打印设置"), printers, currentPrinter());
+    } else {
+        // Without a screen nobody could answer the dialog.
+        const QString platform = QGuiApplication::platformName();
+        if (printers.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return -1;
+        QPrinter printer(QPrinterInfo::printerInfo(currentPrinter()));
+        QPrintDialog dialog(&printer);
+        dialog.setWindowTitle(QStringLiteral("打印设置"));
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        if (dialog.exec() != QDialog::Accepted) return -1;
+        chosen = printer.printerName();
+    }
+    if (chosen.isEmpty() || !printers.contains(chosen)) return -1;
+    setCurrentPrinter(chosen);
+    return 1;
+}
+
+} // namespace rt::dw

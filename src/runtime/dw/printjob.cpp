@@ -1,0 +1,248 @@
+#include "runtime/dw/printjob.h"
+
+#include "runtime/dw/print.h"
+#include "runtime/dw/render.h"
+#include "runtime/files.h"
+#include "runtime/profile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace rt {
+
+namespace {
+
+const QString kSetup = QStringLiteral("setup.ini");
+const QString kSection = QStringLiteral("printer");
+
+QString setting(const char* key, const QString& dflt = QString())
+{
+    return ProfileString(kSetup, kSection, QLatin1String(key), dflt).trimmed();
+}
+
+struct Job {
+    QString name;
+    QByteArray codePage;
+    QByteArray data;
+};
+
+std::map<long, Job>& jobs()
+{
+    static std::map<long, Job> all;
+    return all;
+}
+
+long lastJob = 0;
+
+Job* findJob(long job)
+{
+    auto it = jobs().find(job);
+    return it == jobs().end() ? nullptr : &it->second;
+}
+
+bool encodeInto(Job& job, const QString& text)
+{
+    QStringEncoder enc(job.codePage.constData());
+    if (!enc.isValid()) return false;
+    const QByteArray bytes = enc.encode(text);
+    if (enc.hasError()) return false;
+    job.data += bytes;
+    return true;
+}
+
+// Cells a character takes on the printer: two for East Asian wide characters.
+int cellsOf(char32_t c)
+{
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F)
+        || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+int cellsOf(const QString& s)
+{
+    int n = 0;
+    for (char32_t c : s.toUcs4()) n += cellsOf(c);
+    return n;
+}
+
+// The longest start of s that fits in cells.
+QString fitCells(const QString& s, int cells)
+{
+    QString out;
+    int used = 0;
+    for (char32_t c : s.toUcs4()) {
+        const int w = cellsOf(c);
+        if (used + w > cells) break;
+        used += w;
+        out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+bool plausibleQueue(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-'))) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() <= 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') || c == QLatin1Char('#');
+    });
+}
+
+int sendToQueue(const QString& queue, const Job& job)
+{
+    if (!plausibleQueue(queue)) return -1;
+    QStringList args{QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw")};
+    if (!job.name.isEmpty()) args << QStringLiteral("-t") << dw::stripControls(job.name);
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), args);
+    if (!lp.waitForStarted(10000)) return -1;
+    lp.write(job.data);
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(30000)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        return -1;
+    }
+    return lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0 ? 1 : -1;
+}
+
+} // namespace
+
+namespace dw {
+
+QString stripControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out += c;
+    return out;
+}
+
+QStringList receiptLines(const DataCore& grid)
+{
+    constexpr double kLine = 16;    // 1/6 inch, the spacing ESC "2" sets
+    constexpr double kCell = 6;     // half of a 9-pt character's height
+    const PageRenderer renderer(grid);
+    const Pagination& pages = renderer.pages();
+    const double scale = pages.setup().scale;
+
+    // The bands in print order without page breaks: header once, footer once.
+    std::vector<std::pair<BandSlice, int>> bands;
+    const int count = pages.pageCount();
+    for (int p = 1; p <= count; ++p)
+        for (const BandSlice& b : pages.slices(p)) {
+            const bool once = (b.kind == BandSlice::Header && p == 1) || (b.kind == BandSlice::Footer && p == count);
+            if (once || (b.kind != BandSlice::Header && b.kind != BandSlice::Footer)) bands.emplace_back(b, p);
+        }
+
+    QStringList out;
+    for (const auto& [band, page] : bands) {
+        const double height = band.height / scale;
+        if (height <= 0) continue;
+        const int lines = std::max(1, int(std::lround(height / kLine)));
+        struct Piece {
+            int col;
+            int width;
+            QString text;
+            Qt::Alignment align;
+        };
+        std::vector<std::vector<Piece>> rows(static_cast<size_t>(lines));
+        for (const PageRenderer::Text& t : renderer.texts(band, page)) {
+            const int line = std::clamp(int(t.rect.center().y() / kLine), 0, lines - 1);
+            rows[size_t(line)].push_back(Piece{std::max(0, int(std::lround(t.rect.left() / kCell))),
+                                               std::max(1, int(t.rect.width() / kCell)), stripControls(t.text), t.align});
+        }
+        for (auto& pieces : rows) {
+            std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.col < b.col; });
+            QString line;
+            int used = 0;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const Piece& pc = pieces[i];
+                if (used < pc.col) {
+                    line += QString(pc.col - used, QLatin1Char(' '));
+                    used = pc.col;
+                } else if (used > pc.col && used > 0) {
+                    line += QLatin1Char(' ');
+                    ++used;
+                }
+                // Left-aligned text may run on up to the next item; aligned text keeps to its width.
+                const bool left = !(pc.align & (Qt::AlignRight | Qt::AlignHCenter));
+                const int room = left && i + 1 < pieces.size() ? std::max(1, pieces[i + 1].col - used)
+                    : left ? 1 << 20 : pc.width;
+                QString text = fitCells(pc.text, room);
+                const int cells = cellsOf(text);
+                if (!left && cells < room) {
+                    const int pad = pc.align & Qt::AlignRight ? room - cells : (room - cells) / 2;
+                    text.prepend(QString(pad, QLatin1Char(' ')));
+                    used += pad;
+                }
+                line += text;
+                used += cells;
+            }
+            while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+            out << line;
+        }
+    }
+    return out;
+}
+
+} // namespace dw
+
+long PrintOpen(const QString& jobName)
+{
+    Job job;
+    job.name = jobName;
+    job.codePage = setting("receipt_codepage", QStringLiteral("GB18030")).toLatin1();
+    if (!QStringEncoder(job.codePage.constData()).isValid()) return -1;
+    const long id = ++lastJob;
+    jobs().emplace(id, std::move(job));
+    return id;
+}
+
+int PrintSend(long job, const QString& text)
+{
+    Job* j = findJob(job);
+    return j && encodeInto(*j, text) ? 1 : -1;
+}
+
+int PrintDataWindow(long job, const DataCore& grid)
+{
+    Job* j = findJob(job);
+    if (!j) return -1;
+    QString text;
+    for (const QString& line : dw::receiptLines(grid)) text += line + QLatin1String("\r\n");
+    return encodeInto(*j, text) ? 1 : -1;
+}
+
+int PrintCancel(long job) { return jobs().erase(job) ? 1 : -1; }
+
+int PrintClose(long job)
+{
+    auto it = jobs().find(job);
+    if (it == jobs().end()) return -1;
+    const Job j = std::move(it->second);
+    jobs().erase(it);
+
+    if (QString file = setting("receipt_file"); !file.isEmpty()) {
+        if (file.contains(QLatin1Char('\\'))) file = localPath(file);
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(j.data) != j.data.size()) return -1;
+        return out.commit() ? 1 : -1;
+    }
+    if (const QString device = setting("receipt_device"); !device.isEmpty()) {
+        QFile out(device);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return -1;
+        return out.write(j.data) == j.data.size() ? 1 : -1;
+    }
+    const QString queue = setting("receipt_queue");
+    return sendToQueue(queue.isEmpty() ? dw::currentPrinter() : queue, j);
+}
+
+} // namespace rt

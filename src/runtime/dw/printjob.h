@@ -1,0 +1,49 @@
+#pragma once
+// Raw print jobs for the receipt printer: PrintOpen, PrintSend of printer
+// commands, PrintDataWindow of a grid as lines of text, PrintClose. A job
+// collects bytes in the printer's code page and goes out whole at
+// PrintClose, one job per receipt.
+//
+// Where a job goes is set in "setup.ini", section [printer], first match:
+//   receipt_file=receipt.prn     the job replaces this file (tests, no printer)
+//   receipt_device=/dev/usb/lp0  the job is written to this device
+//   receipt_queue=TM-U220        the job goes to this print queue unchanged
+//                                (lp -d TM-U220 -o raw, bytes on standard input)
+// With none of them, to the current printer's queue (dw::currentPrinter()).
+//   receipt_codepage=GB18030     the printer's code page (the default)
+#include "runtime/dw/datacore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace rt {
+
+// A new job; its number, or -1 when the code page is unknown.
+long PrintOpen(const QString& jobName = QString());
+// Text as it is, printer commands included, in the job's code page. 1 or -1.
+int PrintSend(long job, const QString& text);
+// The grid's bands as text lines (dw::receiptLines), control characters of
+// its data removed, each line ended by CR LF. 1 or -1.
+int PrintDataWindow(long job, const DataCore& grid);
+// Sends the job to its destination and ends it. 1 or -1.
+int PrintClose(long job);
+// Ends a job without sending it.
+int PrintCancel(long job);
+
+namespace dw {
+
+// The grid as the receipt printer prints it: header, group bands, rows,
+// summary and footer one after the other, each band as many lines as its
+// height holds at 1/6 inch a line, each item at the column its x gives
+// (a character cell is half the height of a 9 pt character; Chinese
+// characters take two cells). Data text has its control characters removed.
+QStringList receiptLines(const DataCore& grid);
+
+// Text without control characters (below U+0020, and U+007F), so that data
+// cannot carry printer commands.
+QString stripControls(const QString& text);
+
+} // namespace dw
+
+} // namespace rt

@@ -1,0 +1,774 @@
+#include "runtime/dw/render.h"
+
+#include "runtime/dw/datacore_private.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/files.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace rt {
+
+using namespace rt::dw;
+
+namespace dw {
+
+// ---- units ------------------------------------------------------------
+
+double ReportUnits::toPxX(double v) const
+{
+    switch (kind) {
+    case 1: return v;
+    case 2: return v * 96.0 / 1000.0;
+    case 3: return v * 96.0 / 2540.0;
+    default: return v * 7.0 / 32.0;
+    }
+}
+
+double ReportUnits::toPxY(double v) const
+{
+    switch (kind) {
+    case 1: return v;
+    case 2: return v * 96.0 / 1000.0;
+    case 3: return v * 96.0 / 2540.0;
+    default: return v / 4.0;
+    }
+}
+
+double ReportUnits::fromPxX(double px) const
+{
+    switch (kind) {
+    case 1: return px;
+    case 2: return px * 1000.0 / 96.0;
+    case 3: return px * 2540.0 / 96.0;
+    default: return px * 32.0 / 7.0;
+    }
+}
+
+double ReportUnits::fromPxY(double px) const
+{
+    switch (kind) {
+    case 1: return px;
+    case 2: return px * 1000.0 / 96.0;
+    case 3: return px * 2540.0 / 96.0;
+    default: return px * 4.0;
+    }
+}
+
+double percentOf(const QString& text, double fallback)
+{
+    QString t = propDefault(text).trimmed();
+    if (t.endsWith(QLatin1Char('%'))) t.chop(1);
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok && v > 0 ? v / 100.0 : fallback;
+}
+
+// ---- page setup -------------------------------------------------------
+
+namespace {
+
+QString dwProp(const DataCore& core, const char* key)
+{
+    return propDefault(core.Describe(QStringLiteral("DataWindow.") + QLatin1String(key))).trimmed();
+}
+
+double number(const QString& text, double fallback = 0)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+QSizeF pagePx(const QPageSize& size) { return size.size(QPageSize::Inch) * 96.0; }
+
+// The default printer's paper, asked once: the print system can be slow to answer.
+QPageSize defaultPaper()
+{
+    static const QPageSize paper = [] {
+        const QPageSize p = QPrinterInfo::defaultPrinter().defaultPageSize();
+        return p.isValid() ? p : QPageSize(QPageSize::A4);
+    }();
+    return paper;
+}
+
+} // namespace
+
+QPageSize PageSetup::pageSize() const
+{
+    const QSizeF portrait = landscape ? paper.transposed() : paper;
+    if (paperCode == 0) return defaultPaper();
+    const QPageSize::PageSizeId id = paperCode == 256 ? QPageSize::Custom : QPageSize::id(paperCode);
+    if (id != QPageSize::Custom) return QPageSize(id);
+    return QPageSize(portrait / 96.0 * 72.0, QPageSize::Point, QString(), QPageSize::ExactMatch);
+}
+
+PageSetup PageSetup::of(const DataCore& core)
+{
+    PageSetup s;
+    s.units.kind = std::clamp(int(number(dwProp(core, "Units"))), 0, 3);
+    s.paperCode = int(number(dwProp(core, "Print.Paper.Size"), 9));
+    QSizeF paper;
+    if (s.paperCode == 256) {
+        QString w = dwProp(core, "Print.Paper.Width"), h = dwProp(core, "Print.Paper.Height");
+        if (w == QLatin1String("?")) w = dwProp(core, "Print.CustomPage.Width");
+        if (h == QLatin1String("?")) h = dwProp(core, "Print.CustomPage.Length");
+        paper = QSizeF(s.units.toPxX(number(w)), s.units.toPxY(number(h)));
+    } else if (s.paperCode == 0) {
+        paper = pagePx(defaultPaper());
+    } else if (QPageSize::id(s.paperCode) != QPageSize::Custom) {
+        paper = pagePx(QPageSize(QPageSize::id(s.paperCode)));
+    }
+    if (!(paper.width() > 0 && paper.height() > 0)) {
+        s.paperCode = 9;
+        paper = pagePx(QPageSize(QPageSize::A4));
+    }
+    // 0 is the printer's default orientation: portrait here.
+    s.landscape = dwProp(core, "Print.Orientation") == QLatin1String("1");
+    s.paper = s.landscape ? paper.transposed() : paper;
+    auto margin = [&](const char* key, bool across) {
+        const double v = std::max(0.0, number(dwProp(core, key)));
+        return across ? s.units.toPxX(v) : s.units.toPxY(v);
+    };
+    s.margins = QMarginsF(margin("Print.Margin.Left", true), margin("Print.Margin.Top", false),
+                          margin("Print.Margin.Right", true), margin("Print.Margin.Bottom", false));
+    s.scale = percentOf(dwProp(core, "Zoom")) * percentOf(dwProp(core, "Print.Scale"));
+    return s;
+}
+
+// ---- pagination -------------------------------------------------------
+
+Pagination::Pagination(const DataCore& core) : setup_(PageSetup::of(core)), revision_(core.rows().revision)
+{
+    const Definition& def = *core.definition();
+    const std::vector<DwRow>& rows = core.rows().primary;
+    const long n = long(rows.size());
+    const double s = setup_.scale;
+    auto bandPx = [&](const QString& band) { return std::max(0.0, setup_.units.toPxY(def.bandHeight(band)) * s); };
+    headerH_ = bandPx(QStringLiteral("header"));
+    footerH_ = bandPx(QStringLiteral("footer"));
+    const double top = setup_.margins.top() + headerH_;
+    const double bottom = setup_.paper.height() - setup_.margins.bottom() - footerH_;
+    const double detailH = bandPx(QStringLiteral("detail"));
+    const double summaryH = bandPx(QStringLiteral("summary"));
+
+    struct G {
+        std::vector<int> cols;
+        double headerH = 0, trailerH = 0;
+        bool newPage = false, reset = false;
+    };
+    std::vector<G> groups;
+    for (size_t i = 0; i < def.groups.size(); ++i) {
+        G g;
+        for (const QString& c : def.groups[i].by)
+            if (const int k = def.columnIndex(c); k >= 0) g.cols.push_back(k);
+        g.headerH = bandPx(QStringLiteral("header.%1").arg(i + 1));
+        g.trailerH = bandPx(QStringLiteral("trailer.%1").arg(i + 1));
+        g.newPage = def.groups[i].newPage;
+        g.reset = def.groups[i].resetPageCount;
+        groups.push_back(std::move(g));
+    }
+    const int levels = int(groups.size());
+    // The outermost level (1-based) whose values differ between two rows; 0 none.
+    auto breakLevel = [&](long a, long b) {
+        const DwRow& ra = rows[size_t(a - 1)];
+        const DwRow& rb = rows[size_t(b - 1)];
+        for (int g = 0; g < levels; ++g)
+            for (int c : groups[size_t(g)].cols)
+                if (ra.v[size_t(c)] != rb.v[size_t(c)]) return g + 1;
+        return 0;
+    };
+
+    rowPage_.assign(size_t(n) + 1, 1);
+    std::vector<bool> resets{true};
+    pages_.emplace_back();
+    double y = top;
+    bool hasBody = false;
+    auto newPage = [&](bool reset) {
+        pages_.back().count = body_.size() - pages_.back().first;
+        Page p;
+        p.first = body_.size();
+        pages_.push_back(p);
+        resets.push_back(reset);
+        y = top;
+        hasBody = false;
+    };
+    auto place = [&](BandSlice::Kind kind, int level, long row, double h) {
+        if (h <= 0 && kind != BandSlice::Detail) return;
+        // A band never splits; one taller than the page goes on a page of its own.
+        if (hasBody && y + h > bottom + 1e-6) newPage(false);
+        body_.push_back(BandSlice{kind, quint8(level), row, y, h});
+        y += h;
+        hasBody = true;
+        if (kind == BandSlice::Detail) rowPage_[size_t(row)] = int(pages_.size());
+    };
+
+    body_.reserve(size_t(n) + 16);
+    for (long r = 1; r <= n; ++r) {
+        const int brk = levels == 0 ? 0 : r == 1 ? 1 : breakLevel(r - 1, r);
+        if (r > 1 && brk > 0) {
+            for (int g = levels; g >= brk; --g) place(BandSlice::GroupTrailer, g, r - 1, groups[size_t(g - 1)].trailerH);
+            bool breakPage = false, reset = false;
+            for (int g = brk; g <= levels; ++g) {
+                breakPage = breakPage || groups[size_t(g - 1)].newPage || groups[size_t(g - 1)].reset;
+                reset = reset || groups[size_t(g - 1)].reset;
+            }
+            if (breakPage && hasBody) newPage(reset);
+            else if (reset) resets.back() = true;
+        }
+        for (int g = brk; g >= 1 && g <= levels; ++g) place(BandSlice::GroupHeader, g, r, groups[size_t(g - 1)].headerH);
+        place(BandSlice::Detail, 0, r, detailH);
+    }
+    for (int g = levels; g >= 1 && n > 0; --g) place(BandSlice::GroupTrailer, g, n, groups[size_t(g - 1)].trailerH);
+    place(BandSlice::Summary, 0, n, summaryH);
+    pages_.back().count = body_.size() - pages_.back().first;
+
+    size_t segment = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        Page& p = pages_[i];
+        for (size_t k = p.first; k < p.first + p.count; ++k) {
+            if (body_[k].kind != BandSlice::Detail) continue;
+            if (p.firstRow == 0) p.firstRow = body_[k].row;
+            p.lastRow = body_[k].row;
+        }
+        if (resets[i]) segment = i;
+        p.number = int(i - segment) + 1;
+    }
+    for (size_t i = pages_.size(); i-- > 0;) {
+        Page& p = pages_[i];
+        p.total = i + 1 < pages_.size() && pages_[i + 1].number > 1 ? pages_[i + 1].total : p.number;
+    }
+}
+
+int Pagination::pageOfRow(long row) const
+{
+    if (row < 1) return 1;
+    if (row >= long(rowPage_.size())) return pageCount();
+    return rowPage_[size_t(row)];
+}
+
+long Pagination::firstRowOnPage(int page) const
+{
+    return page >= 1 && page <= pageCount() ? pages_[size_t(page - 1)].firstRow : 0;
+}
+
+long Pagination::lastRowOnPage(int page) const
+{
+    return page >= 1 && page <= pageCount() ? pages_[size_t(page - 1)].lastRow : 0;
+}
+
+int Pagination::printedNumber(int page) const
+{
+    return page >= 1 && page <= pageCount() ? pages_[size_t(page - 1)].number : 1;
+}
+
+int Pagination::printedCount(int page) const
+{
+    return page >= 1 && page <= pageCount() ? pages_[size_t(page - 1)].total : 1;
+}
+
+std::vector<BandSlice> Pagination::slices(int page) const
+{
+    std::vector<BandSlice> out;
+    if (page < 1 || page > pageCount()) return out;
+    const Page& p = pages_[size_t(page - 1)];
+    // Header and footer bands speak for the first and last row on the page.
+    long first = p.firstRow, last = p.lastRow;
+    if (first == 0) {
+        const long before = long(rowPage_.size()) - 1;
+        first = last = before;
+    }
+    out.reserve(p.count + 2);
+    if (headerH_ > 0) out.push_back(BandSlice{BandSlice::Header, 0, first, setup_.margins.top(), headerH_});
+    out.insert(out.end(), body_.begin() + long(p.first), body_.begin() + long(p.first + p.count));
+    if (footerH_ > 0)
+        out.push_back(BandSlice{BandSlice::Footer, 0, last,
+                                setup_.paper.height() - setup_.margins.bottom() - footerH_, footerH_});
+    return out;
+}
+
+int printedPageOfRow(const DataCore& core, long row) { return core.pagination()->pageOfRow(row); }
+int printedPageCount(const DataCore& core) { return core.pagination()->pageCount(); }
+
+// ---- fonts and colours ------------------------------------------------
+
+QFont makeFont(const QString& face, int height, int weight, bool italic, bool underline, const ReportUnits& units)
+{
+    QFont f(mapFont(face.isEmpty() ? QStringLiteral("宋体") : face));
+    double points = 9;
+    if (height < 0) points = -height;
+    else if (height > 0) points = units.toPxY(height) * 72.0 / 96.0;
+    f.setPointSizeF(std::max(1.0, points));
+    f.setWeight(QFont::Weight(std::clamp(weight <= 0 ? 400 : weight, 100, 900)));
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+namespace {
+
+constexpr qint64 kTransparent = 536870912;
+
+// Windows colour numbers (blue*65536 + green*256 + red) and the few system
+// colour numbers definitions use, as they print.
+QColor colorOf(const QString& text, const QColor& fallback)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok) return fallback;
+    if (v >= 0 && v <= 0xFFFFFF) return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    switch (v) {
+    case kTransparent: return QColor();
+    case 1073741824: return QColor(Qt::white);            // window background
+    case 33554432: return QColor(Qt::black);              // window text
+    case 67108864: return QColor(0xF0, 0xF0, 0xF0);       // button face
+    case 134217728: return QColor(0xAB, 0xAB, 0xAB);      // application workspace
+    default: return fallback;
+    }
+}
+
+} // namespace
+
+// ---- painting ---------------------------------------------------------
+
+namespace {
+
+// A property that may carry an expression, evaluated per row.
+struct Prop {
+    QString dflt;
+    Expression expr;
+    bool dynamic = false;
+    Prop() = default;
+    explicit Prop(const QString& stored)
+    {
+        dflt = propDefault(stored).trimmed();
+        const QString e = propExpression(stored).trimmed();
+        if (!e.isEmpty()) {
+            expr = Expression::parse(e);
+            dynamic = expr.isValid();
+        }
+    }
+    QString text(const Context& ctx, long row) const
+    {
+        if (!dynamic) return dflt;
+        const Value v = expr.evaluate(ctx, int(row));
+        return v.isNull() ? dflt : v.toString();
+    }
+};
+
+// page() and pagecount() as printed on the page being painted.
+class PrintContext : public BufferContext {
+public:
+    using BufferContext::BufferContext;
+    int page(int) const override { return page_; }
+    int pageCount() const override { return count_; }
+    int page_ = 1, count_ = 1;
+};
+
+enum class Kind { Text, Column, Compute, Line, Rectangle, RoundRectangle, Ellipse, Picture, GroupBox };
+
+struct Item {
+    Kind kind = Kind::Text;
+    QString name;
+    QRectF rect;                // px, from the band's top-left corner
+    QLineF line;
+    Prop visible, text, color, background, backgroundMode;
+    int column = 0;             // 1-based
+    bool checkbox = false;
+    QString checkOn, checkText;
+    QString format;
+    const Expression* compute = nullptr;
+    int font = -1;              // into Impl::fonts
+    Qt::Alignment align = Qt::AlignLeft;
+    int border = 0;
+    QPen pen;
+    QBrush brush;
+    QImage picture;
+};
+
+Qt::PenStyle penStyle(int s)
+{
+    switch (s) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+int intOf(const QString& stored, int fallback = 0)
+{
+    bool ok = false;
+    const int v = propDefault(stored).trimmed().toInt(&ok);
+    return ok ? v : fallback;
+}
+
+} // namespace
+
+struct PageRenderer::Impl {
+    const DataCore& core;
+    ReportUnits units;
+    PrintContext ctx;
+    std::map<QString, std::vector<Item>> bands;
+    std::vector<QFont> fonts;
+    // Grid presentation: column rules of the header and detail bands.
+    bool gridLines = false;
+    std::vector<double> gridX;
+    double gridRight = 0;
+
+    Impl(const DataCore& c, const ReportUnits& u) : core(c), units(u), ctx(c, c.rows().primary) { build(); }
+
+    int fontOf(const Props& p)
+    {
+        auto get = [&](const char* k, const QString& d) { return propDefault(p.get(QLatin1String(k), d)); };
+        fonts.push_back(makeFont(get("font.face", QStringLiteral("宋体")), intOf(get("font.height", QStringLiteral("-9")), -9),
+                                 intOf(get("font.weight", QStringLiteral("400")), 400),
+                                 intOf(get("font.italic", QStringLiteral("0"))) != 0,
+                                 intOf(get("font.underline", QStringLiteral("0"))) != 0, units));
+        return int(fonts.size()) - 1;
+    }
+
+    void build()
+    {
+        const Definition& def = *core.definition();
+        for (const Object& o : def.objects) {
+            Item it;
+            it.name = o.name;
+            const QString& t = o.type;
+            if (t == QLatin1String("text")) it.kind = Kind::Text;
+            else if (t == QLatin1String("column")) it.kind = Kind::Column;
+            else if (t == QLatin1String("compute")) it.kind = Kind::Compute;
+            else if (t == QLatin1String("line")) it.kind = Kind::Line;
+            else if (t == QLatin1String("rectangle")) it.kind = Kind::Rectangle;
+            else if (t == QLatin1String("roundrectangle")) it.kind = Kind::RoundRectangle;
+            else if (t == QLatin1String("ellipse")) it.kind = Kind::Ellipse;
+            else if (t == QLatin1String("picture") || t == QLatin1String("bitmap")) it.kind = Kind::Picture;
+            else if (t == QLatin1String("groupbox")) it.kind = Kind::GroupBox;
+            else continue;   // buttons and the like do not print
+            const Props& p = o.props;
+            auto num = [&](const char* k) { return double(intOf(p.get(QLatin1String(k)))); };
+            it.rect = QRectF(units.toPxX(num("x")), units.toPxY(num("y")), units.toPxX(num("width")),
+                             units.toPxY(num("height")));
+            it.visible = Prop(p.get(QStringLiteral("visible"), QStringLiteral("1")));
+            it.color = Prop(p.get(QStringLiteral("color"), QStringLiteral("0")));
+            it.background = Prop(p.get(QStringLiteral("background.color"), QString::number(kTransparent)));
+            it.backgroundMode = Prop(p.get(QStringLiteral("background.mode"), QStringLiteral("1")));
+            it.border = intOf(p.get(QStringLiteral("border")));
+            switch (intOf(p.get(QStringLiteral("alignment")))) {
+            case 1: it.align = Qt::AlignRight; break;
+            case 2: it.align = Qt::AlignHCenter; break;
+            default: it.align = Qt::AlignLeft; break;
+            }
+            const int penWidth = intOf(p.get(QStringLiteral("pen.width"), QStringLiteral("1")), 1);
+            // Hairlines stay visible on paper; the painter scales the rest.
+            QPen pen(colorOf(propDefault(p.get(QStringLiteral("pen.color"), QStringLiteral("0"))), Qt::black),
+                     std::max(0.5, units.toPxY(penWidth)), penStyle(intOf(p.get(QStringLiteral("pen.style")))));
+            pen.setCapStyle(Qt::FlatCap);
+            it.pen = pen;
+            const QColor brush = colorOf(propDefault(p.get(QStringLiteral("brush.color"), QStringLiteral("16777215"))), Qt::white);
+            const int hatch = intOf(p.get(QStringLiteral("brush.hatch"), QStringLiteral("6")), 6);
+            static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::BDiagPattern, Qt::VerPattern,
+                                                     Qt::CrossPattern, Qt::FDiagPattern, Qt::DiagCrossPattern};
+            it.brush = hatch == 7 || !brush.isValid() ? QBrush() : QBrush(brush, hatch >= 0 && hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
+            switch (it.kind) {
+            case Kind::Line:
+                it.line = QLineF(units.toPxX(num("x1")), units.toPxY(num("y1")), units.toPxX(num("x2")), units.toPxY(num("y2")));
+                break;
+            case Kind::Text:
+            case Kind::GroupBox: {
+                QString text = p.get(QStringLiteral("text"));
+                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                it.text = Prop(text);
+                it.font = fontOf(p);
+                break;
+            }
+            case Kind::Column: {
+                it.column = def.columnIndex(o.name) + 1;
+                if (it.column <= 0) continue;
+                it.font = fontOf(p);
+                it.checkbox = propDefault(p.get(QStringLiteral("edit.style"))) == QLatin1String("checkbox");
+                it.checkOn = propDefault(p.get(QStringLiteral("checkbox.on")));
+                it.checkText = propDefault(p.get(QStringLiteral("checkbox.text")));
+                break;
+            }
+            case Kind::Compute:
+                it.compute = core.computeExpression(o.name);
+                it.format = propDefault(p.get(QStringLiteral("format")));
+                if (it.format.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0) it.format.clear();
+                it.font = fontOf(p);
+                break;
+            case Kind::Picture: {
+                const QString file = propDefault(p.get(QStringLiteral("filename"))).trimmed();
+                if (!file.isEmpty()) it.picture = QImage(rt::localPath(file));
+                if (it.picture.isNull()) continue;
+                break;
+            }
+            default: break;
+            }
+            bands[o.band.toLower()].push_back(std::move(it));
+        }
+
+        // The grid presentation rules its columns itself when asked to print lines.
+        const QString lines = propDefault(def.dw.get(QStringLiteral("grid.lines"), QStringLiteral("0"))).trimmed();
+        gridLines = def.presentation() == QLatin1String("grid") && (lines == QLatin1String("0") || lines == QLatin1String("3"));
+        if (gridLines) {
+            gridX.push_back(0);
+            for (const Item& it : bands[QStringLiteral("detail")]) {
+                if (it.kind != Kind::Column && it.kind != Kind::Compute) continue;
+                gridX.push_back(it.rect.right());
+                gridRight = std::max(gridRight, it.rect.right());
+            }
+            gridLines = gridRight > 0;
+        }
+    }
+
+    QString textOf(const Item& it, long row) const
+    {
+        switch (it.kind) {
+        case Kind::Text:
+        case Kind::GroupBox: return it.text.text(ctx, row);
+        case Kind::Column: return row > 0 ? core.displayText(row, it.column) : QString();
+        case Kind::Compute: {
+            if (!it.compute) return QString();
+            const Value v = it.compute->evaluate(ctx, int(row));
+            return it.format.isEmpty() ? v.toString() : formatValue(v, it.format);
+        }
+        default: return QString();
+        }
+    }
+
+    static void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align)
+    {
+        if (text.isEmpty()) return;
+        p.setFont(font);
+        const QFontMetricsF fm(font, p.device());
+        const bool wrap = text.contains(QLatin1Char('\n')) || r.height() >= 2 * fm.height();
+        if (wrap) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            p.drawText(r, int(align | Qt::AlignTop | Qt::TextWordWrap), text);
+            p.restore();
+            return;
+        }
+        // Text wider than its object is cut, as a clip would, without a clip per item.
+        QString shown = text;
+        if (fm.horizontalAdvance(shown) > r.width() + 0.5) {
+            qsizetype lo = 0, hi = shown.size();
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (fm.horizontalAdvance(QStringView(text).left(mid).toString()) <= r.width() + 0.5) lo = mid;
+                else hi = mid - 1;
+            }
+            shown = text.left(lo);
+            align = Qt::AlignLeft;
+        }
+        p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown);
+    }
+
+    static void drawBorder(QPainter& p, const QRectF& r, int border)
+    {
+        if (border <= 0) return;
+        p.setBrush(Qt::NoBrush);
+        const QPen dark(Qt::black, 0.75), grey(QColor(0x80, 0x80, 0x80), 0.75), light(Qt::white, 0.75);
+        switch (border) {
+        case 1:   // shadow box
+            p.setPen(dark);
+            p.drawRect(r);
+            p.drawLine(QLineF(r.left() + 2, r.bottom() + 1, r.right() + 1, r.bottom() + 1));
+            p.drawLine(QLineF(r.right() + 1, r.top() + 2, r.right() + 1, r.bottom() + 1));
+            break;
+        case 4:   // underline
+            p.setPen(dark);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            break;
+        case 5:   // lowered
+        case 6: { // raised
+            p.setPen(border == 5 ? grey : light);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(border == 5 ? light : grey);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+            break;
+        }
+        default:
+            p.setPen(dark);
+            p.drawRect(r);
+            break;
+        }
+    }
+
+    bool isVisible(const Item& it, long row) const
+    {
+        if (!it.visible.dynamic && it.visible.dflt == QLatin1String("1")) return true;
+        const QString v = it.visible.text(ctx, row);
+        return v != QLatin1String("0") && v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    }
+
+    void drawItem(QPainter& p, const Item& it, long row, const std::vector<QFont>& devFonts) const
+    {
+        if (!isVisible(it, row)) return;
+        switch (it.kind) {
+        case Kind::Line:
+            p.setPen(it.pen);
+            p.drawLine(it.line);
+            return;
+        case Kind::Rectangle:
+        case Kind::RoundRectangle:
+        case Kind::Ellipse:
+            p.setPen(it.pen);
+            p.setBrush(it.brush);
+            if (it.kind == Kind::Ellipse) p.drawEllipse(it.rect);
+            else if (it.kind == Kind::RoundRectangle) p.drawRoundedRect(it.rect, 25, 25, Qt::RelativeSize);
+            else p.drawRect(it.rect);
+            return;
+        case Kind::Picture:
+            p.drawImage(it.rect, it.picture);
+            return;
+        default: break;
+        }
+        const QString mode = it.backgroundMode.text(ctx, row);
+        if (mode != QLatin1String("1")) {
+            const QColor bg = colorOf(it.background.text(ctx, row), QColor());
+            if (bg.isValid()) p.fillRect(it.rect, bg);
+        }
+        p.setPen(colorOf(it.color.text(ctx, row), Qt::black));
+        const QFont& font = devFonts[size_t(it.font)];
+        if (it.kind == Kind::GroupBox) {
+            const QPen textPen = p.pen();
+            p.setPen(QPen(Qt::black, 0.75));
+            p.setBrush(Qt::NoBrush);
+            const double half = QFontMetricsF(font, p.device()).height() / 2;
+            p.drawRect(it.rect.adjusted(0, half, 0, 0));
+            p.setPen(textPen);
+            const QString t = textOf(it, row);
+            const QRectF tr(it.rect.left() + 6, it.rect.top(), QFontMetricsF(font, p.device()).horizontalAdvance(t) + 4,
+                            2 * half);
+            p.fillRect(tr, Qt::white);
+            drawText(p, tr, t, font, Qt::AlignHCenter);
+            return;
+        }
+        if (it.kind == Kind::Column && it.checkbox) {
+            const double side = std::min(it.rect.height(), 12.0);
+            const QRectF box(it.rect.left() + 1, it.rect.center().y() - side / 2, side, side);
+            const QPen textPen = p.pen();
+            p.setPen(QPen(Qt::black, 0.75));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(box);
+            if (row > 0 && core.GetItemString(row, it.name) == it.checkOn) {
+                p.drawLine(box.topLeft() + QPointF(2, side / 2), box.bottomLeft() + QPointF(side / 2, -2));
+                p.drawLine(box.bottomLeft() + QPointF(side / 2, -2), box.topRight() + QPointF(-2, 2));
+            }
+            p.setPen(textPen);
+            drawText(p, it.rect.adjusted(side + 4, 0, 0, 0), it.checkText, font, Qt::AlignLeft);
+        } else {
+            drawText(p, it.rect, textOf(it, row), font, it.align);
+        }
+        drawBorder(p, it.rect, it.border);
+    }
+
+    void drawBand(QPainter& p, const QString& band, long row, double height, const std::vector<QFont>& devFonts) const
+    {
+        if (auto it = bands.find(band); it != bands.end())
+            for (const Item& item : it->second) drawItem(p, item, row, devFonts);
+        if (gridLines && (band == QLatin1String("detail") || band == QLatin1String("header"))) {
+            const double h = height;
+            p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0.75));
+            for (double x : gridX) p.drawLine(QLineF(x, 0, x, h));
+            p.drawLine(QLineF(0, h, gridRight, h));
+        }
+    }
+};
+
+QString bandName(const BandSlice& b)
+{
+    switch (b.kind) {
+    case BandSlice::Header: return QStringLiteral("header");
+    case BandSlice::GroupHeader: return QStringLiteral("header.%1").arg(b.level);
+    case BandSlice::Detail: return QStringLiteral("detail");
+    case BandSlice::GroupTrailer: return QStringLiteral("trailer.%1").arg(b.level);
+    case BandSlice::Summary: return QStringLiteral("summary");
+    case BandSlice::Footer: return QStringLiteral("footer");
+    }
+    return QString();
+}
+
+std::vector<PageRenderer::Text> PageRenderer::texts(const BandSlice& band, int page) const
+{
+    std::vector<Text> out;
+    d_->ctx.page_ = pages_->printedNumber(page);
+    d_->ctx.count_ = pages_->printedCount(page);
+    const auto it = d_->bands.find(bandName(band));
+    if (it == d_->bands.end()) return out;
+    for (const Item& item : it->second) {
+        if (item.kind != Kind::Text && item.kind != Kind::Column && item.kind != Kind::Compute) continue;
+        if (!d_->isVisible(item, band.row)) continue;
+        QString t = item.kind == Kind::Column && item.checkbox ? item.checkText : d_->textOf(item, band.row);
+        if (!t.isEmpty()) out.push_back(Text{item.rect, t, item.align});
+    }
+    return out;
+}
+
+PageRenderer::PageRenderer(const DataCore& core) : pages_(core.pagination())
+{
+    d_ = std::make_unique<Impl>(core, pages_->setup().units);
+}
+
+PageRenderer::~PageRenderer() = default;
+
+void PageRenderer::paint(QPainter& p, int page, bool forPrint) const
+{
+    const Pagination& pg = *pages_;
+    if (page < 1 || page > pg.pageCount()) return;
+    const PageSetup& setup = pg.setup();
+    d_->ctx.page_ = pg.printedNumber(page);
+    d_->ctx.count_ = pg.printedCount(page);
+
+    // Fonts are sized for this device once per page: one logical unit is a px.
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 96;
+    std::vector<QFont> fonts = d_->fonts;
+    for (QFont& f : fonts) {
+        f.setPointSizeF(f.pointSizeF() * 96.0 / dpi);
+        if (forPrint) f.setHintingPreference(QFont::PreferNoHinting);
+    }
+
+    p.save();
+    const QTransform base = p.transform();
+    const double s = setup.scale;
+    const std::vector<BandSlice> slices = pg.slices(page);
+    const long pageRow = pg.firstRowOnPage(page) ? pg.firstRowOnPage(page) : (slices.empty() ? 0 : slices.front().row);
+    auto layer = [&](const QString& band) {
+        p.setTransform(QTransform(s, 0, 0, s, setup.margins.left(), setup.margins.top()) * base);
+        d_->drawBand(p, band, pageRow, 0, fonts);
+    };
+    layer(QStringLiteral("background"));
+    const double bandHeightScale = 1.0 / s;
+    for (const BandSlice& b : slices) {
+        p.setTransform(QTransform(s, 0, 0, s, setup.margins.left(), b.y) * base);
+        d_->drawBand(p, bandName(b), b.row, b.height * bandHeightScale, fonts);
+    }
+    layer(QStringLiteral("foreground"));
+    p.restore();
+}
+
+} // namespace dw
+
+// The pagination that page() and pagecount() of this grid's expressions answer from.
+std::shared_ptr<const dw::Pagination> DataCore::pagination() const
+{
+    std::shared_ptr<const dw::Pagination>& cached = d_->pagination;
+    if (!cached || cached->revision() != rows_->revision) cached = std::make_shared<const dw::Pagination>(*this);
+    return cached;
+}
+
+} // namespace rt

@@ -1,0 +1,136 @@
+#pragma once
+// A grid as it prints: the page its print settings describe, its bands laid
+// out on pages (header and footer on every page, group bands where a group
+// value changes, the summary once after the last row), and the painting of
+// one page with QPainter, shared by the preview, printers and PDF.
+//
+// Page geometry is kept in 1/96 inch ("px"): one screen pixel at 100 %.
+#include "runtime/dw/datacore.h"
+
+#include <QFont>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace rt::dw {
+
+// The grid's units (DataWindow.Units) to px and back: "0" layout units,
+// "1" pixels, "2" thousandths of an inch, "3" thousandths of a centimetre.
+struct ReportUnits {
+    int kind = 0;
+    double toPxX(double v) const;
+    double toPxY(double v) const;
+    double fromPxX(double px) const;
+    double fromPxY(double px) const;
+};
+
+// DataWindow.Zoom or a percentage property ("80", "80%") as a factor; the
+// fallback for text that is not a positive number.
+double percentOf(const QString& text, double fallback = 1.0);
+
+// The page as the grid's print settings describe it.
+struct PageSetup {
+    ReportUnits units;
+    int paperCode = 9;          // DMPAPER number; 0 printer's default, 256 custom
+    bool landscape = false;
+    QSizeF paper;               // px, as oriented
+    QMarginsF margins;          // px
+    double scale = 1.0;         // DataWindow.Zoom × DataWindow.Print.Scale
+
+    // The paper for a printer or PDF writer, in portrait terms.
+    QPageSize pageSize() const;
+    static PageSetup of(const DataCore& core);
+};
+
+// One band printed on a page.
+struct BandSlice {
+    enum Kind : quint8 { Header, GroupHeader, Detail, GroupTrailer, Summary, Footer };
+    Kind kind = Detail;
+    quint8 level = 0;           // group level (1 = outermost) of group bands
+    long row = 0;               // the row the band is printed for; 0 none
+    double y = 0;               // top on the page, px
+    double height = 0;          // px, scaled
+};
+
+// The definition's name of the band a slice prints ("header", "header.1",
+// "detail", "trailer.1", "summary", "footer").
+QString bandName(const BandSlice& band);
+
+class Pagination {
+public:
+    // Lays the grid's primary rows out on pages.
+    explicit Pagination(const DataCore& core);
+
+    const PageSetup& setup() const { return setup_; }
+    quint64 revision() const { return revision_; }
+    int pageCount() const { return int(pages_.size()); }
+    // The page (1-based) holding the row's detail band; rows before the
+    // first count as page 1, after the last as the last page.
+    int pageOfRow(long row) const;
+    // Rows whose detail band is on the page; both 0 on a page without rows.
+    long firstRowOnPage(int page) const;
+    long lastRowOnPage(int page) const;
+    // page() and pagecount() as printed on the page: counted again from 1
+    // after a group break that resets the page count.
+    int printedNumber(int page) const;
+    int printedCount(int page) const;
+    // Every band of the page in drawing order: header, body, footer.
+    std::vector<BandSlice> slices(int page) const;
+
+private:
+    struct Page {
+        size_t first = 0, count = 0;    // into body_
+        long firstRow = 0, lastRow = 0;
+        int number = 1, total = 1;
+    };
+    PageSetup setup_;
+    quint64 revision_ = 0;
+    double headerH_ = 0, footerH_ = 0;
+    std::vector<BandSlice> body_;
+    std::vector<Page> pages_;
+    std::vector<int> rowPage_;          // by row, 1-based
+};
+
+// Paints pages of a grid. Objects keep what they are drawn with between
+// pages; make a new renderer after the definition changes.
+class PageRenderer {
+public:
+    explicit PageRenderer(const DataCore& core);
+    ~PageRenderer();
+    PageRenderer(const PageRenderer&) = delete;
+    PageRenderer& operator=(const PageRenderer&) = delete;
+
+    const Pagination& pages() const { return *pages_; }
+    // The texts a band prints (text objects, columns, computed fields that
+    // are visible and not empty), placed in px from the band's corner before
+    // scaling; for output as lines of text.
+    struct Text {
+        QRectF rect;
+        QString text;
+        Qt::Alignment align;
+    };
+    std::vector<Text> texts(const BandSlice& band, int page) const;
+    // Paints a page (1-based) with the paper's top-left corner at the
+    // painter's origin and one logical unit per px; the caller scales the
+    // painter to its device. forPrint drops screen-only touches (hinting).
+    void paint(QPainter& painter, int page, bool forPrint = false) const;
+
+private:
+    struct Impl;
+    std::shared_ptr<const Pagination> pages_;
+    std::unique_ptr<Impl> d_;
+};
+
+// A font from a definition's font properties, its family mapped to an
+// installed one (mapFont of the view, so Chinese never shows as boxes).
+// height: negative is points (-9 is 9 pt), positive the grid's units.
+QFont makeFont(const QString& face, int height, int weight, bool italic, bool underline,
+               const ReportUnits& units = {});
+
+} // namespace rt::dw

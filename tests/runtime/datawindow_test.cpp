@@ -1,0 +1,539 @@
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+#include "support/grid.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+
+using namespace testing_support;
+
+namespace {
+
+const char* kMembers = R"json({
+  "name": "d_grid_members",
+  "datawindow": {"processing": "grid", "detail.height": "76", "header.height": "72", "summary.height": "72"},
+  "table": {
+    "select": "SELECT card_no, name, type_id, balance, opened, vip, note, level_id FROM t_member ORDER BY card_no",
+    "update": "t_member",
+    "columns": [
+      {"name": "card_no", "type": "char(10)", "key": true, "update": true},
+      {"name": "name", "type": "char(20)", "update": true},
+      {"name": "type_id", "type": "long", "update": true},
+      {"name": "balance", "type": "money", "update": true, "validation": "balance >= 0", "validationmsg": "余额不能为负"},
+      {"name": "opened", "type": "date", "update": true},
+      {"name": "vip", "type": "char(1)", "update": true},
+      {"name": "note", "type": "char(40)", "update": true},
+      {"name": "level_id", "type": "long", "update": true}
+    ]
+  },
+  "objects": [
+    {"type": "text", "name": "card_no_t", "band": "header", "x": "9", "y": "4", "width": "300", "height": "60", "text": "卡号"},
+    {"type": "text", "name": "name_t", "band": "header", "text": "姓名"},
+    {"type": "text", "name": "balance_t", "band": "header", "text": "余额"},
+    {"type": "column", "name": "name", "band": "detail", "x": "320", "width": "300", "edit.limit": "4"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "9", "width": "300", "protect": "1"},
+    {"type": "column", "name": "type_id", "band": "detail", "x": "630", "width": "250", "edit.style": "ddlb",
+     "values": "储值卡\t1/计次卡\t2/"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "890", "width": "300", "format": "#,##0.00"},
+    {"type": "column", "name": "opened", "band": "detail", "x": "1200", "width": "300"},
+    {"type": "column", "name": "vip", "band": "detail", "x": "1510", "width": "200", "edit.style": "checkbox",
+     "checkbox.on": "Y", "checkbox.off": "N", "checkbox.text": "VIP"},
+    {"type": "column", "name": "note", "band": "detail", "x": "1720", "width": "300", "visible": "0"},
+    {"type": "compute", "name": "double_balance", "band": "detail", "x": "2030", "width": "300",
+     "expression": "balance * 2", "format": "0.00"},
+    {"type": "column", "name": "level_id", "band": "detail", "x": "2340", "width": "300", "edit.style": "dddw",
+     "dddw.name": "d_grid_levels", "dddw.displaycolumn": "level_name", "dddw.datacolumn": "level_id"},
+    {"type": "compute", "name": "total", "band": "summary", "x": "890", "width": "300",
+     "expression": "sum(balance for all)", "format": "#,##0.00"}
+  ]
+})json";
+
+const char* kLevels = R"json({
+  "name": "d_grid_levels",
+  "table": {
+    "select": "SELECT level_id, level_name FROM t_level ORDER BY level_id",
+    "columns": [{"name": "level_id", "type": "long"}, {"name": "level_name", "type": "char(10)"}]
+  }
+})json";
+
+class DataWindowTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        connectDatabase();
+        rt::Transaction& t = rt::sqlca();
+        ASSERT_EQ(t.exec("CREATE TABLE t_member (card_no TEXT PRIMARY KEY, name TEXT, type_id INTEGER, balance INTEGER, "
+                         "opened TEXT, vip TEXT, note TEXT, level_id INTEGER)"),
+                  0);
+        ASSERT_EQ(t.exec("CREATE TABLE t_level (level_id INTEGER, level_name TEXT)"), 0);
+        ASSERT_EQ(t.exec("INSERT INTO t_level VALUES (1, '金卡'), (2, '银卡')"), 0);
+        const char* rows[][5] = {{"A01", "张三", "1", "10000", "Y"}, {"A02", "李四", "2", "1234567", "N"},
+                                 {"A03", "王五", "1", "500", "N"},   {"A04", "赵六", "2", "0", "Y"}};
+        for (auto& r : rows)
+            ASSERT_EQ(t.exec("INSERT INTO t_member VALUES (?, ?, ?, ?, '2026-01-05', ?, '', 1)",
+                             {r[0], r[1], QString(r[2]).toInt(), QString(r[3]).toLongLong(), r[4]}),
+                      0);
+        ASSERT_EQ(t.commit(), 0);
+        rt::dw::registerDefinition("d_grid_members", kMembers);
+        rt::dw::registerDefinition("d_grid_levels", kLevels);
+        dw = std::make_unique<rt::DataWindow>();
+        dw->resize(900, 300);
+        dw->SetDataObject("d_grid_members");
+        dw->SetTransObject(t);
+        ASSERT_EQ(dw->Retrieve(), 4);
+        dw->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        dw.reset();
+        AppTest::TearDown();
+    }
+    QTableView* table() { return dw->findChild<QTableView*>(); }
+
+    std::unique_ptr<rt::DataWindow> dw;
+};
+
+} // namespace
+
+TEST_F(DataWindowTest, ShowsDrawnColumnsWithHeadingsAndDisplayTexts)
+{
+    // Left to right by x; hidden and undrawn columns stay out; headings from <column>_t.
+    EXPECT_EQ(shownColumns(*dw),
+              (QStringList{"card_no", "name", "type_id", "balance", "opened", "vip", "double_balance", "level_id"}));
+    EXPECT_EQ(headings(*dw), (QStringList{"卡号", "姓名", "type_id", "余额", "opened", "vip", "double_balance", "level_id"}));
+    struct Case { long row; const char* column; const char* shown; };
+    const Case cases[] = {
+        {1, "card_no", "A01"},         {1, "type_id", "储值卡"},   {2, "type_id", "计次卡"},
+        {2, "balance", "12,345.67"},   {1, "opened", "2026-01-05"}, {1, "vip", "[x] VIP"},
+        {2, "vip", "[ ] VIP"},         {1, "double_balance", "200.00"}, {1, "level_id", "金卡"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cell(*dw, c.row, c.column), QString::fromUtf8(c.shown)) << c.row << c.column;
+    // Sizes come from the definition in layout units, not from the contents.
+    EXPECT_EQ(table()->columnWidth(1), rt::unitsToPixelsX(300));
+    EXPECT_EQ(table()->rowHeight(0), rt::unitsToPixelsY(76));
+}
+
+TEST_F(DataWindowTest, TypedTextTakesTheTypeRuleAndItemChangedRoad)
+{
+    QStringList edits;
+    dw->onEditChanged = [&](long row, const QString& col, const QString& text) {
+        edits << QStringLiteral("%1 %2 %3").arg(row).arg(col, text);
+        return 0;
+    };
+    // Not an amount: the default box; the edit keeps the text.
+    dialogs().expectBoxPrefix("数据类型不匹配", "第1行");
+    EXPECT_EQ(typeInto(*dw, 1, "balance", "12x"), -1);
+    EXPECT_EQ(dw->GetItemDecimal(1, "balance"), rt::Money::fromFen(10000));
+    EXPECT_EQ(dw->GetText(), "12x");
+    EXPECT_EQ(edits, (QStringList{"1 balance 1", "1 balance 12", "1 balance 12x"}));
+    // The validation rule with its message.
+    dialogs().expectBox("数据窗口错误", "余额不能为负");
+    EXPECT_EQ(typeInto(*dw, 1, "balance", "-5"), -1);
+    // itemchanged refuses: no box, value and edit text kept.
+    dw->onItemChanged = [](long, const QString&, const QString& data) { return data == "99" ? 1 : 0; };
+    EXPECT_EQ(typeInto(*dw, 1, "balance", "99"), -1);
+    EXPECT_EQ(dw->GetText(), "99");
+    EXPECT_EQ(dw->GetItemDecimal(1, "balance"), rt::Money::fromFen(10000));
+
+    EXPECT_EQ(typeInto(*dw, 1, "balance", "20"), 1);
+    EXPECT_EQ(dw->GetItemDecimal(1, "balance"), rt::Money::fromFen(2000));
+    EXPECT_EQ(cell(*dw, 1, "balance"), "20.00");
+    EXPECT_EQ(cell(*dw, 1, "double_balance"), "40.00");
+    EXPECT_EQ(dw->AcceptText(), 1);   // nothing pending any more
+
+    // SetText puts text into the edit; AcceptText commits it.
+    ASSERT_EQ(dw->SetText("33.5"), 1);
+    EXPECT_EQ(dw->GetText(), "33.5");
+    EXPECT_EQ(dw->SelectText(2, 99), 3);
+    EXPECT_EQ(dw->SelectedText(), "3.5");
+    EXPECT_EQ(dw->AcceptText(), 1);
+    EXPECT_EQ(dw->GetItemDecimal(1, "balance"), rt::Money::fromFen(3350));
+}
+
+TEST_F(DataWindowTest, EditStylesPutDataValuesIntoItems)
+{
+    QStringList changed;
+    dw->onItemChanged = [&](long row, const QString& col, const QString& data) {
+        changed << QStringLiteral("%1 %2 %3").arg(row).arg(col, data);
+        return 0;
+    };
+    EXPECT_EQ(typeInto(*dw, 2, "type_id", "储值卡"), 1);
+    EXPECT_EQ(dw->GetItemNumber(2, "type_id"), 1.0);
+    EXPECT_EQ(cell(*dw, 2, "type_id"), "储值卡");
+    EXPECT_EQ(typeInto(*dw, 2, "vip", "Y"), 1);
+    EXPECT_EQ(dw->GetItemString(2, "vip"), "Y");
+    EXPECT_EQ(cell(*dw, 2, "vip"), "[x] VIP");
+    EXPECT_EQ(typeInto(*dw, 1, "level_id", "银卡"), 1);
+    EXPECT_EQ(dw->GetItemNumber(1, "level_id"), 2.0);
+    EXPECT_EQ(cell(*dw, 1, "level_id"), "银卡");
+    ASSERT_EQ(dw->Modify("vip.edit.style=radiobuttons vip.values='是~tY/否~tN/'"), "");
+    EXPECT_EQ(cell(*dw, 3, "vip"), "否");
+    EXPECT_EQ(typeInto(*dw, 3, "vip", "是"), 1);
+    EXPECT_EQ(dw->GetItemString(3, "vip"), "Y");
+    EXPECT_EQ(cell(*dw, 3, "vip"), "是");
+    // itemchanged hears the data value, not the shown text.
+    EXPECT_EQ(changed, (QStringList{"2 type_id 1", "2 vip Y", "1 level_id 2", "3 vip Y"}));
+    // The edit's limit holds typing to four characters.
+    EXPECT_EQ(typeInto(*dw, 1, "name", "王小二三四"), 1);
+    EXPECT_EQ(dw->GetItemString(1, "name"), "王小二三");
+}
+
+TEST_F(DataWindowTest, ProtectedAndReadOnlyItemsTakeNoInput)
+{
+    clickItem(*dw, 2, "card_no");
+    EXPECT_EQ(dw->GetRow(), 2);
+    EXPECT_EQ(dw->editWidget(), nullptr);
+    EXPECT_EQ(dw->SetText("X"), -1);
+    EXPECT_EQ(dw->GetText(), "A02");
+
+    // A protect expression decides per row: type 2 rows are protected.
+    ASSERT_EQ(dw->Modify("name.protect='0~tif(type_id = 2, 1, 0)'"), "");
+    clickItem(*dw, 2, "name");
+    EXPECT_EQ(dw->editWidget(), nullptr);
+    clickItem(*dw, 1, "name");
+    ASSERT_NE(dw->editWidget(), nullptr);
+
+    ASSERT_EQ(dw->Modify("DataWindow.ReadOnly=yes"), "");
+    clickItem(*dw, 3, "balance");
+    EXPECT_EQ(dw->editWidget(), nullptr);
+    EXPECT_EQ(dw->GetColumnName(), "balance");
+}
+
+TEST_F(DataWindowTest, ClicksRaiseEventsAndMoveTheFocus)
+{
+    QStringList events;
+    dw->onClicked = [&](int x, int y, long row, const QString& name) {
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        events << QStringLiteral("clicked %1 %2").arg(row).arg(name);
+        return 0;
+    };
+    dw->onDoubleClicked = [&](int, int, long row, const QString& name) {
+        events << QStringLiteral("doubleclicked %1 %2").arg(row).arg(name);
+        return 0;
+    };
+    dw->onRowFocusChanged = [&](long row) { events << QStringLiteral("row %1").arg(row); };
+    dw->onItemFocusChanged = [&](long row, const QString& col) { events << QStringLiteral("item %1 %2").arg(row).arg(col); };
+
+    clickHeader(*dw, "card_no");
+    clickHeader(*dw, "type_id");   // no heading text object
+    clickItem(*dw, 3, "balance");
+    clickBelowRows(*dw);
+    doubleClickRow(*dw, 2);
+    EXPECT_EQ(events.join(" | "), "clicked 0 card_no_t | clicked 0  | clicked 3 balance | row 3 | item 3 balance | "
+                                  "clicked 0  | clicked 2 card_no | row 2 | item 2 card_no | doubleclicked 2 card_no");
+    EXPECT_EQ(dw->GetRow(), 2);
+
+    // clicked answering 1 keeps the focus where it is.
+    dw->onClicked = [](int, int, long, const QString&) { return 1; };
+    clickItem(*dw, 4, "name");
+    EXPECT_EQ(dw->GetRow(), 2);
+    EXPECT_EQ(dw->GetColumnName(), "card_no");
+
+    // A refused edit keeps its row: the click elsewhere does not move.
+    dw->onClicked = nullptr;
+    dw->onItemError = [](long, const QString&, const QString&) { return 1; };
+    EXPECT_EQ(typeInto(*dw, 1, "balance", "abc"), -1);
+    clickRow(*dw, 3);
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_EQ(dw->GetText(), "abc");
+}
+
+TEST_F(DataWindowTest, KeysMoveBetweenColumnsAndRows)
+{
+    clickItem(*dw, 1, "name");
+    struct Step { int key; Qt::KeyboardModifiers mods; long row; const char* column; };
+    const Step steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, 2, "name"},        // Enter goes down a row
+        {Qt::Key_Tab, Qt::NoModifier, 2, "type_id"},
+        {Qt::Key_Tab, Qt::NoModifier, 2, "balance"},
+        {Qt::Key_Down, Qt::NoModifier, 3, "balance"},
+        {Qt::Key_Tab, Qt::NoModifier, 3, "opened"},
+        {Qt::Key_Tab, Qt::NoModifier, 3, "vip"},
+        {Qt::Key_Tab, Qt::NoModifier, 3, "level_id"},
+        {Qt::Key_Tab, Qt::NoModifier, 4, "name"},           // protected card_no is passed over
+        {Qt::Key_Enter, Qt::NoModifier, 4, "name"},         // the last row stays
+        {Qt::Key_Backtab, Qt::ShiftModifier, 3, "level_id"},
+        {Qt::Key_Up, Qt::NoModifier, 2, "level_id"},
+        {Qt::Key_Up, Qt::NoModifier, 1, "level_id"},
+        {Qt::Key_Up, Qt::NoModifier, 1, "level_id"},
+    };
+    for (const Step& s : steps) {
+        pressKey(*dw, s.key, s.mods);
+        EXPECT_EQ(dw->GetRow(), s.row) << s.column;
+        EXPECT_EQ(dw->GetColumnName(), s.column);
+    }
+    // The window may take Enter for itself.
+    int keys = 0;
+    dw->onKeyDown = [&](int, Qt::KeyboardModifiers) { ++keys; return 0; };
+    dw->onProcessEnter = [] { return 1; };
+    pressKey(*dw, Qt::Key_Enter);
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_EQ(keys, 1);
+}
+
+TEST_F(DataWindowTest, LeavingTheGridPutsThePendingEditIntoTheItem)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(0, 0, 100, 20);
+    dw->setParent(&window);
+    dw->setGeometry(0, 30, 600, 200);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+
+    clickItem(*dw, 2, "name");
+    ASSERT_TRUE(dw->editWidget() && dw->editWidget()->hasFocus());
+    pressKey(*dw, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(*dw, "Bob");
+    EXPECT_EQ(dw->GetText(), "Bob");
+    EXPECT_EQ(dw->GetItemString(2, "name"), "李四");
+    other->setFocus();
+    EXPECT_EQ(dw->GetItemString(2, "name"), "Bob");
+    dw->setParent(nullptr);
+}
+
+TEST_F(DataWindowTest, FollowsTheEngineAndRespectsRedraw)
+{
+    clickItem(*dw, 1, "balance");
+    EXPECT_EQ(dw->GetText(), "100.00");
+    dw->SetItem(1, "balance", rt::Money::fromFen(500));   // an untouched edit follows the item
+    EXPECT_EQ(dw->GetText(), "5.00");
+    dw->SetItem(2, "name", "新名");
+    EXPECT_EQ(cell(*dw, 2, "name"), "新名");
+
+    const long r = dw->InsertRow(2);
+    dw->SetItem(r, "card_no", "N01");
+    EXPECT_EQ(table()->model()->rowCount(), 5);
+    EXPECT_EQ(cell(*dw, 2, "card_no"), "N01");
+    EXPECT_EQ(cell(*dw, 3, "card_no"), "A02");
+    dw->DeleteRow(1);
+    EXPECT_EQ(cell(*dw, 1, "card_no"), "N01");
+
+    ASSERT_EQ(dw->SetSort("card_no D"), 1);
+    dw->Sort();
+    EXPECT_EQ(cell(*dw, 1, "card_no"), "N01");
+    EXPECT_EQ(cell(*dw, 2, "card_no"), "A04");
+    ASSERT_EQ(dw->SetFilter("type_id = 2"), 1);
+    dw->Filter();
+    EXPECT_EQ(table()->model()->rowCount(), 2);
+
+    // With redraw off the view keeps what it showed until redraw comes back.
+    dw->SetRedraw(false);
+    dw->InsertRow(0);
+    dw->InsertRow(0);
+    EXPECT_EQ(table()->model()->rowCount(), 2);
+    dw->SetRedraw(true);
+    EXPECT_EQ(table()->model()->rowCount(), 4);
+
+    // A change that leaves the columns alone keeps the widths the operator dragged.
+    table()->horizontalHeader()->resizeSection(3, 123);
+    ASSERT_EQ(dw->Modify("DataWindow.Detail.Color='255' create text(band=header text='x' name=t_x)"), "");
+    EXPECT_EQ(table()->columnWidth(3), 123);
+    // Definition changes rebuild the columns.
+    ASSERT_EQ(dw->Modify("balance_t.text='金额' opened.visible=0 name.width=600"), "");
+    EXPECT_EQ(headings(*dw).mid(0, 4), (QStringList{"卡号", "姓名", "type_id", "金额"}));
+    EXPECT_FALSE(shownColumns(*dw).contains("opened"));
+    EXPECT_EQ(table()->columnWidth(1), rt::unitsToPixelsX(600));
+
+    // A second view over the same rows sees the first one's changes.
+    rt::DataWindow other;
+    other.SetDataObject("d_grid_members");
+    ASSERT_EQ(dw->ShareData(other), 1);
+    dw->SetItem(1, "name", "共享");
+    EXPECT_EQ(cell(other, 1, "name"), "共享");
+    EXPECT_EQ(other.findChild<QTableView*>()->model()->rowCount(), 4);
+}
+
+TEST_F(DataWindowTest, SelectedRowsAndRowColours)
+{
+    ASSERT_EQ(dw->SelectRow(2, true), 1);
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(cellBackground(*dw, 2, "name"), highlight);
+    EXPECT_NE(cellBackground(*dw, 1, "name"), highlight);
+    dw->SelectRow(0, false);
+    EXPECT_NE(cellBackground(*dw, 2, "name"), highlight);
+
+    // Colours are blue*65536 + green*256 + red, per row through an expression.
+    ASSERT_EQ(dw->Modify("DataWindow.Detail.Color='16777215~tif(mod(getrow(), 2) = 0, 255, 65280)'"), "");
+    EXPECT_EQ(cellBackground(*dw, 1, "name"), QColor(0, 255, 0));
+    EXPECT_EQ(cellBackground(*dw, 2, "name"), QColor(255, 0, 0));
+    ASSERT_EQ(dw->Modify("balance.background.color='536870912~tif(balance > 10000, 16711680, 536870912)' "
+                         "balance.color='0~tif(balance > 10000, 255, 0)'"),
+              "");
+    EXPECT_EQ(cellBackground(*dw, 2, "balance"), QColor(0, 0, 255));
+    EXPECT_EQ(cellBackground(*dw, 1, "balance"), QColor(0, 255, 0));   // transparent: the band's colour
+    EXPECT_EQ(cellForeground(*dw, 2, "balance"), QColor(255, 0, 0));
+    EXPECT_EQ(cellForeground(*dw, 1, "balance"), QColor(0, 0, 0));
+}
+
+TEST_F(DataWindowTest, DescribeAnswersWhatTheViewShowsAndZoomScales)
+{
+    const QString sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                        "SELECT printf('C%03d', i), 'x', 1, i * 100, '2026-01-01', 'N', '', 1 FROM n";
+    ASSERT_EQ(dw->SetSQLSelect(sql), 1);
+    ASSERT_EQ(dw->Retrieve(), 60);
+    QApplication::processEvents();
+    const long shown = table()->viewport()->height() / rt::unitsToPixelsY(76);
+    ASSERT_GT(shown, 3);
+    EXPECT_EQ(dw->Describe("DataWindow.FirstRowOnPage"), "1");
+    EXPECT_EQ(dw->Describe("DataWindow.VerticalScrollPosition"), "0");
+    EXPECT_EQ(dw->Describe("DataWindow.VerticalScrollMaximum"),
+              QString::number(rt::pixelsToUnitsY(table()->verticalScrollBar()->maximum())));
+
+    // A page on: the row at the top becomes current.
+    EXPECT_EQ(dw->ScrollNextPage(), shown + 1);
+    EXPECT_EQ(dw->GetRow(), shown + 1);
+    EXPECT_EQ(dw->Describe("DataWindow.FirstRowOnPage"), QString::number(shown + 1));
+    EXPECT_EQ(dw->ScrollPriorPage(), 1);
+
+    dw->ScrollToRow(40);
+    EXPECT_EQ(dw->Describe("DataWindow.LastRowOnPage"), "40");
+    const long first = dw->Describe("DataWindow.FirstRowOnPage").toLong();
+    EXPECT_GE(first, 40 - shown);
+    EXPECT_LE(first, 40 - shown + 1);
+    EXPECT_GT(dw->Describe("DataWindow.VerticalScrollPosition").toInt(), 0);
+
+    // A scroll position set through Modify moves the view, each time it is set.
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(dw->Modify("DataWindow.VerticalScrollPosition='0'"), "");
+        EXPECT_EQ(dw->Describe("DataWindow.FirstRowOnPage"), "1");
+        dw->ScrollToRow(60);
+    }
+    ASSERT_EQ(dw->Modify(QStringLiteral("DataWindow.VerticalScrollPosition='%1'").arg(rt::pixelsToUnitsY(10 * rt::unitsToPixelsY(76)))),
+              "");
+    EXPECT_EQ(dw->Describe("DataWindow.FirstRowOnPage"), "11");
+
+    const int width = table()->columnWidth(1);
+    const qreal points = table()->model()->index(0, 1).data(Qt::FontRole).value<QFont>().pointSizeF();
+    ASSERT_EQ(dw->Modify("DataWindow.Zoom=200"), "");
+    EXPECT_EQ(table()->columnWidth(1), 2 * width);
+    EXPECT_EQ(table()->rowHeight(0), 2 * rt::unitsToPixelsY(76));
+    EXPECT_DOUBLE_EQ(table()->model()->index(0, 1).data(Qt::FontRole).value<QFont>().pointSizeF(), 2 * points);
+}
+
+TEST_F(DataWindowTest, HundredThousandRowsShowAtOnce)
+{
+    const QString sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                        "SELECT printf('M%06d', i), 'member ' || i, 1 + i % 2, i * 100, '2026-01-01', 'N', '', 1 FROM n";
+    ASSERT_EQ(dw->SetSQLSelect(sql), 1);
+    ASSERT_EQ(dw->Retrieve(), 100000);
+    QElapsedTimer timer;
+    timer.start();
+    dw->grab();
+    dw->ScrollToRow(100000);
+    dw->grab();
+    dw->ScrollToRow(50000);
+    dw->grab();
+    // The view draws only the rows on screen; measuring every row would take seconds.
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(cell(*dw, 100000, "name"), "member 100000");
+    EXPECT_GE(dw->Describe("DataWindow.LastRowOnPage").toLong(), 50000);
+}
+
+namespace {
+
+const char* kCard = R"json({
+  "name": "d_grid_card",
+  "datawindow": {"processing": "freeform", "detail.height": "400", "header.height": "40"},
+  "table": {
+    "select": "SELECT card_no, name, balance, vip FROM t_member ORDER BY card_no",
+    "columns": [
+      {"name": "card_no", "type": "char(10)"},
+      {"name": "name", "type": "char(20)"},
+      {"name": "balance", "type": "money"},
+      {"name": "vip", "type": "char(1)"}
+    ]
+  },
+  "objects": [
+    {"type": "text", "name": "title_t", "band": "header", "x": "10", "y": "4", "width": "400", "height": "32", "text": "会员卡"},
+    {"type": "text", "name": "name_t", "band": "detail", "x": "10", "y": "10", "width": "250", "height": "64", "text": "姓名"},
+    {"type": "column", "name": "name", "band": "detail", "x": "300", "y": "10", "width": "500", "height": "64"},
+    {"type": "text", "name": "balance_t", "band": "detail", "x": "10", "y": "90", "width": "250", "height": "64", "text": "余额"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "300", "y": "90", "width": "500", "height": "64"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "300", "y": "170", "width": "500", "height": "64",
+     "protect": "1"},
+    {"type": "compute", "name": "points", "band": "detail", "x": "300", "y": "250", "width": "500", "height": "64",
+     "expression": "balance * 2", "format": "0.00"},
+    {"type": "rectangle", "name": "r_1", "band": "detail", "x": "5", "y": "5", "width": "820", "height": "320"}
+  ]
+})json";
+
+} // namespace
+
+TEST_F(DataWindowTest, FreeFormPlacesTheCurrentRowsItems)
+{
+    rt::dw::registerDefinition("d_grid_card", kCard);
+    rt::DataWindow form;
+    form.resize(500, 300);
+    form.SetDataObject("d_grid_card");
+    form.SetTransObject(rt::sqlca());
+    ASSERT_EQ(form.Retrieve(), 4);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.findChild<QTableView*>(), nullptr);
+
+    // Placed by layout units; the detail band starts below the header band.
+    EXPECT_EQ(form.itemRect(1, "name"), rt::unitsToPixels(300, 40 + 10, 500, 64));
+    EXPECT_EQ(form.itemRect(0, "title_t"), rt::unitsToPixels(10, 4, 400, 32));
+    struct Case { const char* name; const char* shown; };
+    for (const Case& c : {Case{"name_t", "姓名"}, Case{"name", "张三"}, Case{"balance", "100.00"},
+                          Case{"card_no", "A01"}, Case{"points", "200.00"}, Case{"title_t", "会员卡"}})
+        EXPECT_EQ(cell(form, 1, c.name), QString::fromUtf8(c.shown)) << c.name;
+
+    form.SetRow(2);
+    EXPECT_EQ(cell(form, 2, "name"), "李四");
+    QStringList events;
+    form.onClicked = [&](int, int, long row, const QString& name) {
+        events << QStringLiteral("%1 %2").arg(row).arg(name);
+        return 0;
+    };
+    clickItem(form, 2, "name_t");
+    clickItem(form, 0, "title_t");
+    EXPECT_EQ(events, (QStringList{"2 name_t", "0 title_t"}));
+
+    EXPECT_EQ(typeInto(form, 2, "balance", "7"), 1);
+    EXPECT_EQ(form.GetItemDecimal(2, "balance"), rt::Money::fromFen(700));
+    EXPECT_EQ(cell(form, 2, "points"), "14.00");
+    clickItem(form, 2, "name");
+    pressKey(form, Qt::Key_Tab);
+    EXPECT_EQ(form.GetColumnName(), "balance");
+    clickItem(form, 2, "card_no");
+    EXPECT_EQ(form.editWidget(), nullptr);
+}
+
+TEST(DataWindowLooks, FontsAndColoursFromTheDefinition)
+{
+    if (!QFontDatabase::families().contains("宋体")) {
+        EXPECT_EQ(rt::dw::mapFont("宋体"), "Noto Sans CJK SC");
+    }
+    const QString installed = QFontDatabase::families().value(0);
+    EXPECT_EQ(rt::dw::mapFont(installed), installed);
+
+    rt::dw::Props p;
+    p.set("font.face", "宋体");
+    p.set("font.height", "-12");
+    p.set("font.weight", "700");
+    p.set("font.italic", "1");
+    const QFont f = rt::dw::objectFont(p, 150);
+    EXPECT_DOUBLE_EQ(f.pointSizeF(), 18.0);
+    EXPECT_TRUE(f.bold());
+    EXPECT_TRUE(f.italic());
+
+    struct Case { qint64 number; QColor color; };
+    for (const Case& c : {Case{255, QColor(255, 0, 0)}, Case{65280, QColor(0, 255, 0)}, Case{16711680, QColor(0, 0, 255)},
+                          Case{8421504, QColor(128, 128, 128)}, Case{536870912, QColor()}, Case{1073741824, QColor()}})
+        EXPECT_EQ(rt::dw::colorFromNumber(c.number), c.color) << c.number;
+}

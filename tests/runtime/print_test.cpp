@@ -1,0 +1,404 @@
+#include "runtime/dw/datastore.h"
+#include "runtime/dw/def.h"
+#include "runtime/dw/print.h"
+#include "runtime/dw/printjob.h"
+#include "runtime/dw/printpreview.h"
+#include "runtime/dw/render.h"
+#include "runtime/profile.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using testing_support::AppTest;
+
+namespace {
+
+// Pixels as units and an 800 x 1000 paper with 50 above and below: the
+// body between header and footer holds 700, ten detail rows of 70.
+const char* kReport = R"json({
+  "name": "d_print_report",
+  "datawindow": {"processing": "0", "units": "1",
+                 "print.paper.size": "256", "print.paper.width": "800", "print.paper.height": "1000",
+                 "print.margin.left": "40", "print.margin.right": "40",
+                 "print.margin.top": "50", "print.margin.bottom": "50",
+                 "header.height": "100", "detail.height": "70", "summary.height": "100", "footer.height": "100"},
+  "table": {"columns": [
+    {"name": "card_no", "type": "char(10)"},
+    {"name": "name", "type": "char(20)"},
+    {"name": "kind", "type": "char(4)"},
+    {"name": "balance", "type": "money"}]},
+  "objects": [
+    {"type": "text", "name": "title_t", "band": "header", "x": "0", "y": "10", "width": "700", "height": "40",
+     "text": "会员余额报表", "font.face": "黑体", "font.height": "-14", "font.weight": "700", "alignment": "2"},
+    {"type": "line", "name": "rule", "band": "header", "x1": "0", "y1": "96", "x2": "700", "y2": "96", "pen.width": "2"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "0", "y": "15", "width": "150", "height": "40"},
+    {"type": "column", "name": "name", "band": "detail", "x": "160", "y": "15", "width": "200", "height": "40"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "400", "y": "15", "width": "200", "height": "40",
+     "format": "#,##0.00", "alignment": "1"},
+    {"type": "text", "name": "sum_t", "band": "summary", "x": "0", "y": "10", "width": "150", "height": "40", "text": "合计"},
+    {"type": "compute", "name": "total", "band": "summary", "x": "400", "y": "10", "width": "200", "height": "40",
+     "expression": "sum(balance for all)", "format": "#,##0.00", "alignment": "1"},
+    {"type": "compute", "name": "page_c", "band": "footer", "x": "0", "y": "30", "width": "700", "height": "40",
+     "expression": "'第' + string(page()) + '/' + string(pagecount())", "alignment": "2"}
+  ]
+})json";
+
+class PrintTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        rt::dw::registerDefinition("d_print_report", kReport);
+        ASSERT_TRUE(ds.SetDataObject("d_print_report"));
+    }
+
+    // Rows M0001… named 会员1…, kinds from the list in turn (A when none).
+    void fill(int rows, const QStringList& kinds = {})
+    {
+        for (int i = 1; i <= rows; ++i) {
+            const long r = ds.InsertRow(0);
+            ds.SetItem(r, "card_no", QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')));
+            ds.SetItem(r, "name", QStringLiteral("会员%1").arg(i));
+            ds.SetItem(r, "kind", kinds.isEmpty() ? QStringLiteral("A") : kinds[(i - 1) % kinds.size()]);
+            ds.SetItem(r, "balance", rt::Money::fromFen(100 * i));
+        }
+    }
+
+    void modify(const QString& text) { ASSERT_EQ(ds.Modify(text), "") << text.toStdString(); }
+
+    int page(long row) { return ds.Describe(QStringLiteral("Evaluate('page()', %1)").arg(row)).toInt(); }
+
+    // The text of each page of a PDF, as pdftotext reads it.
+    QStringList pdfPages(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            ADD_FAILURE() << "pdftotext failed on " << file.toStdString();
+            return {};
+        }
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        return pages;
+    }
+
+    QStringList printedPages(const QString& name)
+    {
+        QString error;
+        EXPECT_EQ(rt::dw::printToPdf(ds, path(name), true, &error), 1) << error.toStdString();
+        return pdfPages(path(name));
+    }
+
+    rt::DataStore ds;
+};
+
+bool havePdfToText()
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+} // namespace
+
+TEST_F(PrintTest, PageBreaksAndPageOfRow)
+{
+    struct Case {
+        const char* what;
+        const char* modify;
+        int rows;
+        QStringList kinds;
+        int pages;
+        std::vector<std::pair<long, int>> rowPages;
+    };
+    const Case cases[] = {
+        {"ten rows a page, summary after the last", "", 25, {}, 3, {{1, 1}, {10, 1}, {11, 2}, {25, 3}}},
+        {"summary too tall for the last page goes on one of its own", "DataWindow.Summary.Height=400", 25, {}, 4,
+         {{25, 3}}},
+        {"exactly full pages", "DataWindow.Summary.Height=0", 20, {}, 2, {{20, 2}}},
+        {"no rows still prints one page", "", 0, {}, 1, {}},
+        {"landscape: seven rows a page", "DataWindow.Print.Orientation=1", 25, {}, 4, {{7, 1}, {8, 2}, {22, 4}}},
+        {"zoom halves every band", "DataWindow.Zoom=50", 25, {}, 2, {{22, 1}, {23, 2}}},
+        {"print scale as well", "DataWindow.Print.Scale='50%'", 25, {}, 2, {{22, 1}, {23, 2}}},
+        {"preview zoom is screen only", "DataWindow.Print.Preview.Zoom=50", 25, {}, 3, {{11, 2}}},
+        {"A4 in layout units", "DataWindow.Units=0 DataWindow.Print.Paper.Size=9 DataWindow.Print.Margin.Top=200 "
+                               "DataWindow.Print.Margin.Bottom=200 DataWindow.Header.Height=400 "
+                               "DataWindow.Detail.Height=280 DataWindow.Summary.Height=400 DataWindow.Footer.Height=400",
+         25, {}, 3, {{11, 1}, {12, 2}, {23, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ds.SetDataObject("d_print_report"));
+        fill(c.rows, c.kinds);
+        if (*c.modify) modify(c.modify);
+        EXPECT_EQ(ds.Describe("Evaluate('pagecount()', 1)").toInt(), c.pages);
+        for (const auto& [row, expected] : c.rowPages) EXPECT_EQ(page(row), expected) << "row " << row;
+    }
+}
+
+TEST_F(PrintTest, GroupBandsAndNewPage)
+{
+    auto def = rt::dw::Definition::fromSyntax(kReport);
+    ASSERT_TRUE(def);
+    def->groups.push_back(rt::dw::Group{{"kind"}, false, false});
+    def->dw.set("header.1.height", "30");
+    def->dw.set("trailer.1.height", "30");
+    rt::dw::Object head;
+    head.name = "kind_h";
+    head.type = "column";
+    head.band = "header.1";
+    head.props.set("x", "0");
+    head.props.set("width", "100");
+    head.props.set("height", "30");
+    def->objects.push_back(head);
+    ASSERT_EQ(ds.Create(QString::fromUtf8(def->toSyntax())), 1);
+    fill(8, {"A", "A", "A", "B", "B", "B", "C", "C"});
+
+    // Group A 30 + 210 + 30, B the same, C's header and first row reach 640; the second row does not fit.
+    auto pages = ds.pagination();
+    ASSERT_EQ(pages->pageCount(), 2);
+    EXPECT_EQ(pages->lastRowOnPage(1), 7);
+    std::vector<rt::dw::BandSlice::Kind> kinds;
+    for (const auto& b : pages->slices(1)) kinds.push_back(b.kind);
+    using K = rt::dw::BandSlice;
+    EXPECT_EQ(kinds, (std::vector<rt::dw::BandSlice::Kind>{K::Header, K::GroupHeader, K::Detail, K::Detail, K::Detail,
+                                                           K::GroupTrailer, K::GroupHeader, K::Detail, K::Detail,
+                                                           K::Detail, K::GroupTrailer, K::GroupHeader, K::Detail,
+                                                           K::Footer}));
+    // Page 2: the last row, C's trailer, the summary, each once.
+    kinds.clear();
+    for (const auto& b : pages->slices(2)) kinds.push_back(b.kind);
+    EXPECT_EQ(kinds, (std::vector<rt::dw::BandSlice::Kind>{K::Header, K::Detail, K::GroupTrailer, K::Summary, K::Footer}));
+
+    // A new page for every group; with a reset page count, page() counts each group from 1.
+    def->groups[0].newPage = true;
+    def->groups[0].resetPageCount = true;
+    def->dw.set("detail.height", "300");
+    ASSERT_EQ(ds.Create(QString::fromUtf8(def->toSyntax())), 1);
+    fill(8, {"A", "A", "A", "B", "B", "B", "C", "C"});
+    pages = ds.pagination();
+    // Two rows of 300 a page: A 2+1, B 2+1, C 2 (+ trailer and summary 1).
+    ASSERT_EQ(pages->pageCount(), 6);
+    EXPECT_EQ(page(4), 3);
+    EXPECT_EQ(page(7), 5);
+    const std::vector<int> numbers{pages->printedNumber(1), pages->printedNumber(2), pages->printedNumber(3),
+                                   pages->printedNumber(4), pages->printedNumber(5), pages->printedNumber(6)};
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(pages->printedCount(3), 2);
+}
+
+TEST_F(PrintTest, HeaderAndFooterOnEveryPageSummaryOnce)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    fill(25);
+    const QStringList pages = printedPages("report.pdf");
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains("会员余额报表"));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("第%1/3").arg(i + 1)));
+        EXPECT_EQ(pages[i].contains("合计"), i == 2);
+    }
+    EXPECT_TRUE(pages[0].contains("会员10 ") && !pages[0].contains("会员11"));
+    EXPECT_TRUE(pages[1].contains("会员11 ") && pages[1].contains("会员20 "));
+    EXPECT_TRUE(pages[2].contains("325.00"));   // 1 + 2 + … + 25 yuan
+}
+
+TEST_F(PrintTest, ZoomChangesThePrintoutPreviewZoomDoesNot)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    fill(25);
+    const QStringList plain = printedPages("plain.pdf");
+    ASSERT_EQ(plain.size(), 3);
+
+    modify("DataWindow.Print.Preview.Zoom=200 DataWindow.Print.Preview=yes");
+    EXPECT_EQ(printedPages("preview.pdf"), plain);
+
+    modify("DataWindow.Zoom=50");
+    const QStringList zoomed = printedPages("zoomed.pdf");
+    ASSERT_EQ(zoomed.size(), 2);
+    EXPECT_TRUE(zoomed[0].contains("会员22 ") && zoomed[0].contains("第1/2"));
+    EXPECT_NE(zoomed[0], plain[0]);
+}
+
+TEST(PrintPages, RangesIncludeAndCopies)
+{
+    struct Case {
+        const char* range;
+        int include;
+        int copies;
+        bool collate;
+        std::optional<std::vector<int>> pages;     // of a 6-page report
+    };
+    const Case cases[] = {
+        {"", 0, 1, true, std::vector<int>{1, 2, 3, 4, 5, 6}},
+        {"0", 0, 1, true, std::vector<int>{1, 2, 3, 4, 5, 6}},
+        {"1-3,5", 0, 1, true, std::vector<int>{1, 2, 3, 5}},
+        {" 5, 1 - 2 ,2", 0, 1, true, std::vector<int>{1, 2, 5}},
+        {"4-9,12", 0, 1, true, std::vector<int>{4, 5, 6}},
+        {"9", 0, 1, true, std::vector<int>{}},
+        {"", 1, 1, true, std::vector<int>{2, 4, 6}},
+        {"1-5", 2, 1, true, std::vector<int>{1, 3, 5}},
+        {"1-2", 0, 2, true, std::vector<int>{1, 2, 1, 2}},
+        {"1-2", 0, 3, false, std::vector<int>{1, 1, 1, 2, 2, 2}},
+        {"5-1", 0, 1, true, std::nullopt},
+        {"1--2", 0, 1, true, std::nullopt},
+        {",,", 0, 1, true, std::nullopt},
+        {"1-3;5", 0, 1, true, std::nullopt},
+        {"0,2", 0, 1, true, std::nullopt},
+        {"a", 0, 1, true, std::nullopt},
+        {"", 0, 0, true, std::nullopt},
+        {"", 3, 1, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("range '") + c.range + "' include " + std::to_string(c.include) + " copies " +
+                     std::to_string(c.copies));
+        EXPECT_EQ(rt::dw::pageSequence({c.range, c.include, c.copies, c.collate}, 6), c.pages);
+    }
+}
+
+TEST_F(PrintTest, PrintToFileTakesRangeAndCopiesFromTheGrid)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    fill(25);
+    modify("DataWindow.Print.FileName='out\\report.prn' DataWindow.Print.Page.Range='2-3' DataWindow.Print.Copies=2 "
+           "DataWindow.Print.Collate=no");
+    QDir().mkpath(path("out"));
+    QString error;
+    ASSERT_EQ(rt::dw::print(ds, false, &error), 1) << error.toStdString();
+    const QStringList pages = pdfPages(path("out/report.prn"));
+    ASSERT_EQ(pages.size(), 4);
+    const char* footers[] = {"第2/3", "第2/3", "第3/3", "第3/3"};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(pages[i].contains(QString::fromUtf8(footers[i]))) << i;
+
+    // A range the grid cannot print is refused and writes nothing.
+    QFile::remove(path("out/report.prn"));
+    modify("DataWindow.Print.Page.Range='3-1'");
+    EXPECT_EQ(rt::dw::print(ds, false, &error), -1);
+    EXPECT_FALSE(QFile::exists(path("out/report.prn")));
+    modify("DataWindow.Print.Page.Range='' DataWindow.Print.Copies='x'");
+    EXPECT_EQ(rt::dw::print(ds, false, &error), -1);
+}
+
+TEST_F(PrintTest, PreviewPagesFollowTheCurrentRow)
+{
+    fill(25);
+    modify("DataWindow.Print.Preview.Zoom=150 DataWindow.Print.Preview.Rulers=yes");
+    rt::dw::PrintPreview preview(ds);
+    preview.resize(600, 500);
+    int pageSignals = 0;
+    QObject::connect(&preview, &rt::dw::PrintPreview::pageChanged, [&](int) { ++pageSignals; });
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.zoom(), 150);
+    EXPECT_TRUE(preview.rulers());
+
+    EXPECT_EQ(preview.ScrollNextPage(), 11);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(ds.GetRow(), 11);
+    EXPECT_EQ(preview.firstRowOnPage(), 11);
+    EXPECT_EQ(preview.lastRowOnPage(), 20);
+    EXPECT_EQ(preview.ScrollToRow(9999999), 1);
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_EQ(ds.GetRow(), 25);
+    EXPECT_EQ(preview.ScrollNextPage(), 21);   // already on the last page
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_EQ(preview.ScrollToRow(0), 1);
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_EQ(preview.ScrollPriorPage(), 1);
+    EXPECT_EQ(pageSignals, 3);
+
+    // A current row set elsewhere brings its page; so does new data.
+    ds.SetRow(15);
+    preview.dataChanged(rt::DataCore::Change::Current, 15);
+    EXPECT_EQ(preview.currentPage(), 2);
+    fill(10);
+    preview.dataChanged(rt::DataCore::Change::Rows);
+    EXPECT_EQ(preview.pageCount(), 4);
+
+    // The preview zoom sizes the page on screen only.
+    const QImage at100 = preview.pageImage(1, 1.0);
+    const QImage at200 = preview.pageImage(1, 2.0);
+    EXPECT_EQ(at100.size(), QSize(800, 1000));
+    EXPECT_EQ(at200.size(), QSize(1600, 2000));
+}
+
+TEST_F(PrintTest, ReceiptJobIsRawBytesInTheCodePage)
+{
+    const char* receipt = R"json({
+      "name": "d_receipt",
+      "datawindow": {"units": "1", "header.height": "16", "detail.height": "16", "summary.height": "32"},
+      "table": {"columns": [{"name": "name", "type": "char(20)"}, {"name": "amount", "type": "money"}]},
+      "objects": [
+        {"type": "text", "name": "t", "band": "header", "x": "0", "width": "120", "height": "16", "text": "收据"},
+        {"type": "column", "name": "name", "band": "detail", "x": "0", "width": "96", "height": "16"},
+        {"type": "column", "name": "amount", "band": "detail", "x": "120", "width": "60", "height": "16",
+         "format": "0.00", "alignment": "1"},
+        {"type": "text", "name": "s", "band": "summary", "x": "0", "y": "16", "width": "60", "height": "16", "text": "合计"},
+        {"type": "compute", "name": "total", "band": "summary", "x": "120", "y": "16", "width": "60", "height": "16",
+         "expression": "sum(amount for all)", "format": "0.00", "alignment": "1"}
+      ]
+    })json";
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(receipt), 1);
+    grid.InsertRow(0);
+    grid.SetItem(1, "name", QStringLiteral("张\x1b@三\n\x7f"));     // a name carrying a printer command
+    grid.SetItem(1, "amount", rt::Money::fromFen(1250));
+    grid.InsertRow(0);
+    grid.SetItem(2, "name", QStringLiteral("李四"));
+    grid.SetItem(2, "amount", rt::Money::fromFen(300));
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+
+    const long job = rt::PrintOpen();
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(rt::PrintSend(job, QString(QChar(27)) + QChar(50)), 1);
+    EXPECT_EQ(rt::PrintSend(job, QString(QChar(27)) + QChar(67) + QChar(22)), 1);
+    EXPECT_EQ(rt::PrintDataWindow(job, grid), 1);
+    EXPECT_EQ(rt::PrintClose(job), 1);
+    EXPECT_EQ(rt::PrintSend(job, "late"), -1);   // the job is over
+
+    QFile f(path("receipt.prn"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith(QByteArray("\x1b\x32\x1b\x43\x16", 5))) << bytes.toHex().toStdString();
+    const QByteArray body = bytes.mid(5);
+    for (char c : body) EXPECT_TRUE(c == '\r' || c == '\n' || (uchar(c) >= 0x20 && uchar(c) != 0x7F)) << int(uchar(c));
+    const QStringList lines{"收据", "张@三" + QString(20, ' ') + "12.50", "李四" + QString(22, ' ') + "3.00", "",
+                            "合计" + QString(21, ' ') + "15.50"};
+    EXPECT_EQ(body, QStringEncoder("GB18030").encode(lines.join("\r\n") + "\r\n"));
+}
+
+TEST_F(PrintTest, ReceiptQueueGetsTheBytesOnStandardInput)
+{
+    // A stand-in for lp that records its arguments and input.
+    QDir().mkpath(path("bin"));
+    QFile lp(path("bin/lp"));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$LP_LOG.args\"\ncat > \"$LP_LOG.data\"\n");
+    lp.close();
+    lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", path("bin").toLocal8Bit() + ":" + oldPath);
+    qputenv("LP_LOG", path("lp").toLocal8Bit());
+
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_queue", "receipts"), 1);
+    long job = rt::PrintOpen(QStringLiteral("小票\n"));
+    rt::PrintSend(job, QString(QChar(27)) + QChar(50) + QStringLiteral("张三"));
+    EXPECT_EQ(rt::PrintClose(job), 1);
+    QFile args(path("lp.args")), data(path("lp.data"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"-d", "receipts", "-o", "raw", "-t", "小票"}));
+    EXPECT_EQ(data.readAll(), QByteArray("\x1b\x32") + QStringEncoder("GB18030").encode(QStringLiteral("张三")));
+
+    // A queue name that would be read as an option never reaches lp.
+    QFile::remove(path("lp.args"));
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_queue", "-oraw"), 1);
+    job = rt::PrintOpen();
+    EXPECT_EQ(rt::PrintClose(job), -1);
+    EXPECT_FALSE(QFile::exists(path("lp.args")));
+    qputenv("PATH", oldPath);
+}
