@@ -1,6 +1,7 @@
 // The host: registers every module's classes and starts the application object.
 #include "admin/admin.h"
 #include "errors/errors.h"
+#include "grid/grid.h"
 #include "runtime/object.h"
 #include "shell/app_toolbar.h"
 #include "shell/shell.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     shell::registerShell(classes);
     admin::registerAdmin(classes);
     errors::registerErrors(classes);
+    grid::registerGrid(classes);
 
     shell::ApplicationToolbar toolbar;
     toolbar.create();

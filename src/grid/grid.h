@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace grid {
+void registerGrid(rt::ClassRegistry& registry);
+}
