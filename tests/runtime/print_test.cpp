@@ -1,4 +1,5 @@
 #include "runtime/dw/datastore.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/printjob.h"
@@ -401,4 +402,35 @@ TEST_F(PrintTest, ReceiptQueueGetsTheBytesOnStandardInput)
     EXPECT_EQ(rt::PrintClose(job), -1);
     EXPECT_FALSE(QFile::exists(path("lp.args")));
     qputenv("PATH", oldPath);
+}
+
+TEST_F(PrintTest, GridSwitchesIntoPreviewAndBack)
+{
+    rt::DataWindow dw;
+    dw.resize(600, 500);
+    ASSERT_TRUE(dw.SetDataObject("d_print_report"));
+    for (int i = 1; i <= 25; ++i) {
+        const long r = dw.InsertRow(0);
+        dw.SetItem(r, "card_no", QStringLiteral("M%1").arg(i));
+        dw.SetItem(r, "balance", rt::Money::fromFen(100 * i));
+    }
+    dw.show();
+    EXPECT_EQ(dw.printPreview(), nullptr);
+    EXPECT_EQ(dw.Describe("Evaluate('page()', 25)"), "3");   // page of a row when not previewing
+
+    ASSERT_EQ(dw.Modify("DataWindow.Print.Preview=yes"), "");
+    ASSERT_NE(dw.printPreview(), nullptr);
+    EXPECT_TRUE(dw.printPreview()->isVisible());
+    // While previewing, page() answers the page on screen, as "page x of y" reads it.
+    EXPECT_EQ(dw.Describe("Evaluate('page()', 1)"), "1");
+    EXPECT_EQ(dw.ScrollNextPage(), 11);
+    EXPECT_EQ(dw.Describe("Evaluate('page()', 1) Evaluate('pagecount()', 1)"), "2\n3");
+    EXPECT_EQ(dw.Describe("DataWindow.FirstRowOnPage DataWindow.LastRowOnPage"), "11\n20");
+    dw.ScrollToRow(25);
+    EXPECT_EQ(dw.Describe("Evaluate('page()', 1)"), "3");
+    EXPECT_EQ(dw.ScrollPriorPage(), 11);
+
+    ASSERT_EQ(dw.Modify("DataWindow.Print.Preview=no"), "");
+    EXPECT_EQ(dw.printPreview(), nullptr);
+    EXPECT_EQ(dw.Describe("Evaluate('page()', 25)"), "3");
 }

@@ -133,6 +133,9 @@ public:
     // What only a view knows (scroll positions, rows on the page); the
     // fallback answers for a grid without one.
     virtual QString viewProperty(const QString& key, const QString& fallback) const;
+    // The page a print preview shows, 0 when none: page() then answers it,
+    // as the preview windows read "page x of y" through Evaluate.
+    virtual int shownPage() const { return 0; }
 
     // ---- sharing and children
     int ShareData(DataCore& secondary);         // secondary shows this grid's rows

@@ -18,7 +18,11 @@ int BufferContext::currentRow() const { return int(core_.GetRow()); }
 
 bool BufferContext::hasName(QStringView name) const { return indexOf(name) >= 0; }
 
-int BufferContext::page(int row) const { return &rows_ == &core_.rows().primary ? printedPageOfRow(core_, row) : 1; }
+int BufferContext::page(int row) const
+{
+    if (const int shown = core_.shownPage(); shown > 0) return shown;
+    return &rows_ == &core_.rows().primary ? printedPageOfRow(core_, row) : 1;
+}
 int BufferContext::pageCount() const { return printedPageCount(core_); }
 
 int BufferContext::indexOf(QStringView name) const

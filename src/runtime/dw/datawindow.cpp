@@ -1,4 +1,5 @@
 #include "runtime/dw/datawindow_p.h"
+#include "runtime/dw/printpreview.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -863,8 +864,8 @@ QString DataWindow::SelectedText() const
 
 QWidget* DataWindow::editWidget() const { return p_->editor; }
 
-long DataWindow::ScrollNextPage() { return p_->scrollPage(1); }
-long DataWindow::ScrollPriorPage() { return p_->scrollPage(-1); }
+long DataWindow::ScrollNextPage() { return p_->preview ? p_->preview->ScrollNextPage() : p_->scrollPage(1); }
+long DataWindow::ScrollPriorPage() { return p_->preview ? p_->preview->ScrollPriorPage() : p_->scrollPage(-1); }
 
 QRect DataWindow::itemRect(long row, const QString& name) const
 {
@@ -894,6 +895,14 @@ QRect DataWindow::itemRect(long row, const QString& name) const
 
 QString DataWindow::viewProperty(const QString& key, const QString& fallback) const
 {
+    if (const dw::PrintPreview* pv = p_->preview) {
+        if (key == QLatin1String("firstrowonpage")) return QString::number(pv->firstRowOnPage());
+        if (key == QLatin1String("lastrowonpage")) return QString::number(pv->lastRowOnPage());
+        if (key == QLatin1String("verticalscrollposition")) return QString::number(pv->verticalScrollPosition());
+        if (key == QLatin1String("verticalscrollmaximum")) return QString::number(pv->verticalScrollMaximum());
+        if (key == QLatin1String("horizontalscrollposition")) return QString::number(pv->horizontalScrollPosition());
+        return fallback;
+    }
     QAbstractScrollArea* area = p_->grid ? static_cast<QAbstractScrollArea*>(p_->grid) : p_->form;
     if (key == QLatin1String("firstrowonpage"))
         return QString::number(p_->grid ? p_->grid->firstVisibleRow() : GetRow());
@@ -926,10 +935,53 @@ int DataWindow::keyDown(int key, Qt::KeyboardModifiers modifiers) { return onKey
 
 int DataWindow::processEnter() { return onProcessEnter ? onProcessEnter() : 0; }
 
+bool DataWindow::Impl::previewWanted() const
+{
+    const QString v = q->definition()->dw.get(QStringLiteral("print.preview")).trimmed().toLower();
+    return v == QLatin1String("yes") || v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+void DataWindow::Impl::syncPreview()
+{
+    const bool want = previewWanted();
+    QWidget* views[] = {grid, summary, form};
+    if (want && preview) {
+        for (QWidget* v : views)
+            if (v) v->hide();
+        return;
+    }
+    if (!want && !preview) return;
+    if (want) {
+        closeEditor();
+        preview = new dw::PrintPreview(*q, q);
+        box->addWidget(preview, 1);
+        for (QWidget* v : views)
+            if (v) v->hide();
+        q->setFocusProxy(preview);
+        QObject::connect(preview, &dw::PrintPreview::clicked, q,
+                         [this](int x, int y, long row) { q->clicked(x, y, row, QString()); });
+        QObject::connect(preview, &dw::PrintPreview::doubleClicked, q,
+                         [this](int x, int y, long row) { q->doubleClicked(x, y, row, QString()); });
+        preview->show();
+    } else {
+        preview->hide();
+        preview->deleteLater();
+        preview = nullptr;
+        for (QWidget* v : views)
+            if (v) v->show();
+        q->setFocusProxy(grid ? static_cast<QWidget*>(grid) : form);
+    }
+}
+
+int DataWindow::shownPage() const { return p_->preview ? p_->preview->currentPage() : 0; }
+
+dw::PrintPreview* DataWindow::printPreview() const { return p_->preview; }
+
 void DataWindow::dataChanged(Change what, long row, int column)
 {
     Impl& d = *p_;
     d.context.reset();
+    if (d.preview) d.preview->dataChanged(what, row, column);
     switch (what) {
     case Change::Definition: {
         const QString before = d.structureKey();
@@ -955,6 +1007,7 @@ void DataWindow::dataChanged(Change what, long row, int column)
         }
         d.syncCurrent(false);
         d.applyScrollProps();
+        d.syncPreview();
         break;
     }
     case Change::Reset:

@@ -17,6 +17,7 @@ namespace rt {
 
 namespace dw {
 class Props;
+class PrintPreview;
 // The family to draw a definition's font face with: the face itself when it
 // is installed, otherwise an installed CJK family.
 QString mapFont(const QString& face);
@@ -60,6 +61,10 @@ public:
     QRect itemRect(long row, const QString& objectName) const;
 
     QString viewProperty(const QString& key, const QString& fallback) const override;
+    int shownPage() const override;
+    // The print preview shown while DataWindow.Print.Preview is yes (its
+    // page and scroll signals are the grid's), else null.
+    dw::PrintPreview* printPreview() const;
 
     // ---- events of the view: override, or set the handler of one grid.
     // clicked: 1 keeps the current row and column. Header clicks have row 0

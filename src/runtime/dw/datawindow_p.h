@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+
+#include "runtime/dw/printpreview.h"
 #include <QScrollArea>
 #include <QTableView>
 
@@ -83,6 +85,9 @@ struct DataWindow::Impl {
     DwGridView* grid = nullptr;
     DwFormView* form = nullptr;
     DwSummaryBar* summary = nullptr;
+    QPointer<dw::PrintPreview> preview;   // shown instead of the views in print preview
+    bool previewWanted() const;
+    void syncPreview();
 
     // The edit over the current item.
     QPointer<QWidget> editor;
