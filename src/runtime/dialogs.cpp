@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -68,6 +69,15 @@ public:
     QString chooseFolder(const QString& title, const QString& folder) override
     {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    }
+    QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) override
+    {
+        if (printers.isEmpty()) return QString();
+        bool ok = false;
+        const int at = std::max<int>(0, int(printers.indexOf(current)));
+        const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), title, QStringLiteral("打印机："),
+                                                     printers, at, false, &ok);
+        return ok ? chosen : QString();
     }
 };
 

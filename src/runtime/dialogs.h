@@ -2,6 +2,7 @@
 // Every message box and file or folder chooser goes through one replaceable
 // service, so tests can script the answers and catch unexpected boxes.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace rt {
@@ -20,6 +21,8 @@ public:
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
+    // One of printers, "" when cancelled.
+    virtual QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) = 0;
 };
 
 DialogService& dialogs();

@@ -26,6 +26,11 @@ ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& answer)
     script_.push_back({Kind::SaveFile, {}, {}, answer, 1});
     return *this;
 }
+ScriptedDialogs& ScriptedDialogs::expectPrinter(const QString& answer)
+{
+    script_.push_back({Kind::Printer, {}, {}, answer, 1});
+    return *this;
+}
 ScriptedDialogs& ScriptedDialogs::expectFolder(const QString& answer)
 {
     script_.push_back({Kind::Folder, {}, {}, answer, 1});
@@ -71,6 +76,10 @@ QString ScriptedDialogs::openFile(const QString& title, const QString&, const QS
 QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&)
 {
     return chooser(Kind::SaveFile, "save-file", title);
+}
+QString ScriptedDialogs::choosePrinter(const QString& title, const QStringList&, const QString&)
+{
+    return chooser(Kind::Printer, "printer", title);
 }
 QString ScriptedDialogs::chooseFolder(const QString& title, const QString&)
 {

@@ -26,12 +26,14 @@ public:
     ScriptedDialogs& expectOpenFile(const QString& answer);
     ScriptedDialogs& expectSaveFile(const QString& answer);
     ScriptedDialogs& expectFolder(const QString& answer);
+    ScriptedDialogs& expectPrinter(const QString& answer);
 
     int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                    int defaultButton) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
+    QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) override;
 
     const std::vector<ShownBox>& shown() const { return shown_; }
     bool allConsumed() const { return script_.empty(); }
@@ -39,7 +41,7 @@ public:
     void verify();
 
 private:
-    enum class Kind { Box, BoxPrefix, OpenFile, SaveFile, Folder };
+    enum class Kind { Box, BoxPrefix, OpenFile, SaveFile, Folder, Printer };
     struct Step {
         Kind kind;
         QString title, text, answerText;

@@ -186,6 +186,9 @@ QString DataCore::Describe(const QString& what) const
         else if (c >= 0 && prop == QLatin1String("initial")) answers << def.columns[size_t(c)].initial;
         else if (c >= 0 && prop == QLatin1String("validation")) answers << def.columns[size_t(c)].validation;
         else if (c >= 0 && prop == QLatin1String("validationmsg")) answers << def.columns[size_t(c)].validationMsg;
+        else if (c >= 0 && prop.endsWith(QLatin1String(".codetable")) && !(o && o->props.has(prop)))
+            // "<style>.codetable": whether the column's edit carries a code table.
+            answers << (o && !o->props.get(QStringLiteral("values")).isEmpty() ? QStringLiteral("yes") : QStringLiteral("no"));
         else if (o && o->props.has(prop)) {
             QString v = o->props.get(prop);
             v.replace(QLatin1Char('\t'), QLatin1String("~t"));

@@ -276,20 +276,8 @@ void setCurrentPrinter(const QString& name) { currentPrinterName = name.trimmed(
 int PrintSetup()
 {
     const QStringList printers = printerNames();
-    QString chosen;
-    if (auto* chooser = dynamic_cast<PrinterChooser*>(&rt::dialogs())) {
-        chosen = chooser->choosePrinter(QStringLiteral("打印设置"), printers, currentPrinter());
-    } else {
-        // Without a screen nobody could answer the dialog.
-        const QString platform = QGuiApplication::platformName();
-        if (printers.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return -1;
-        QPrinter printer(QPrinterInfo::printerInfo(currentPrinter()));
-        QPrintDialog dialog(&printer);
-        dialog.setWindowTitle(QStringLiteral("打印设置"));
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        if (dialog.exec() != QDialog::Accepted) return -1;
-        chosen = printer.printerName();
-    }
+    if (printers.isEmpty()) return -1;
+    const QString chosen = rt::dialogs().choosePrinter(QStringLiteral("打印设置"), printers, currentPrinter());
     if (chosen.isEmpty() || !printers.contains(chosen)) return -1;
     setCurrentPrinter(chosen);
     return 1;

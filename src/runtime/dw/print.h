@@ -67,12 +67,5 @@ void setCurrentPrinter(const QString& name);
 // shown where there is a screen to show it on.
 int PrintSetup();
 
-// What a dialogs service implements to choose printers for PrintSetup.
-class PrinterChooser {
-public:
-    virtual ~PrinterChooser() = default;
-    // The chosen printer's name, "" when cancelled.
-    virtual QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) = 0;
-};
 
 } // namespace rt::dw
