@@ -263,3 +263,28 @@ TEST_F(DataStoreTest, SharedRowsAndFullState)
     EXPECT_EQ(copy.GetItemStatus(1, "name"), rt::ItemStatus::DataModified);
     EXPECT_EQ(copy.GetItemString(1, "name", rt::Buffer::Primary, true), "李四");
 }
+
+TEST_F(DataStoreTest, DropDownGridIsReadWithItsParentAndShared)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE card_type (type_id INTEGER PRIMARY KEY, type_name TEXT)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO card_type VALUES (1, '储值卡'), (2, '计次卡'), (3, '打折卡')"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_type_list", R"json({"table": {"select": "SELECT type_id, type_name FROM card_type",
+        "columns": [{"name": "type_id", "type": "long"}, {"name": "type_name", "type": "char(10)"}]}})json");
+    ASSERT_EQ(ds.Modify("type_id.edit.style=dddw type_id.dddw.name=d_type_list "
+                        "type_id.dddw.displaycolumn=type_name type_id.dddw.datacolumn=type_id type_id.values=''"),
+              "");
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    rt::DataCore* child = ds.GetChild("type_id");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->RowCount(), 3);
+    EXPECT_EQ(ds.LookUpDisplay("type_id", 3), "打折卡");
+    EXPECT_EQ(ds.GetChild("name"), nullptr);
+
+    rt::DataStore view;
+    ASSERT_EQ(view.Create(ds.Describe("DataWindow.Syntax")), 1);
+    ASSERT_EQ(ds.ShareData(view), 1);
+    EXPECT_EQ(view.GetChild("type_id")->RowCount(), 3);
+    EXPECT_EQ(view.LookUpDisplay("type_id", 2), "计次卡");
+}

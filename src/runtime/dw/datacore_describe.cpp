@@ -312,6 +312,12 @@ int DataCore::ShareData(DataCore& secondary)
     secondary.attach(rows_);
     secondary.shareSource_ = this;
     secondary.currentRow_ = RowCount() > 0 ? 1 : 0;
+    // Drop-down lists show the same choices in both grids.
+    for (int c = 1; c <= columnCount(); ++c) {
+        DataCore* mine = GetChild(columnName(c));
+        DataCore* theirs = mine ? secondary.GetChild(columnName(c)) : nullptr;
+        if (theirs) mine->ShareData(*theirs);
+    }
     secondary.dataChanged(Change::Reset, 0, 0);
     return 1;
 }
