@@ -2,17 +2,19 @@
 // member rows, filter and sort of them by expression, update of 1,000 rows.
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
+#include "member_db.h"
 #include "runtime/transaction.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kRows = 100000;
+constexpr int kRows = bench::kMembers;
+using bench::layer;
+using bench::raw;
 const char* kSelect =
     "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address FROM member";
 
@@ -36,76 +38,20 @@ const char* kDef = R"json({
   }
 })json";
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString file;
-    Fixture()
-    {
-        file = dir.filePath(QStringLiteral("bench.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-            db.setDatabaseName(file);
-            db.open();
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            q.exec(QStringLiteral("CREATE TABLE member (card_no TEXT PRIMARY KEY, name TEXT, sex TEXT, phone TEXT, "
-                                  "balance INTEGER, points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT)"));
-            db.transaction();
-            q.prepare(QStringLiteral("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < kRows; ++i) {
-                q.addBindValue(QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
-                q.addBindValue(QStringLiteral("会员%1").arg((i * 7919) % kRows));
-                q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-                q.addBindValue(QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-                q.addBindValue(qlonglong(i) * 137 % 1000000);
-                q.addBindValue(i % 5000);
-                q.addBindValue(i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"));
-                q.addBindValue(i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"));
-                q.addBindValue(QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
-                q.addBindValue(QStringLiteral("健身路%1号").arg(i));
-                q.exec();
-            }
-            db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+void ensureDefinition()
+{
+    static const bool done = [] {
         rt::dw::registerDefinition(QStringLiteral("d_member_bench"), kDef);
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
-    return f;
-}
-
-rt::Transaction& layer()
-{
-    static rt::Transaction* t = [] {
-        auto* t = new rt::Transaction(QStringLiteral("bench"));
-        t->DBMS = QStringLiteral("sqlite");
-        t->Database = fixture().file;
-        t->connect();
-        return t;
+        return true;
     }();
-    return *t;
-}
-
-QSqlDatabase raw()
-{
-    static bool opened = [] {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(fixture().file);
-        return db.open();
-    }();
-    (void)opened;
-    return QSqlDatabase::database(QStringLiteral("raw"));
+    (void)done;
 }
 
 rt::DataStore& retrieved()
 {
     static rt::DataStore* ds = [] {
-        fixture();
+        ensureDefinition();
         auto* d = new rt::DataStore(QStringLiteral("d_member_bench"));
         d->SetTransObject(layer());
         d->Retrieve();
@@ -117,7 +63,7 @@ rt::DataStore& retrieved()
 
 void BM_Retrieve_DataStore(benchmark::State& state)
 {
-    fixture();
+    ensureDefinition();
     rt::DataStore ds(QStringLiteral("d_member_bench"));
     ds.SetTransObject(layer());
     for (auto _ : state)
@@ -169,7 +115,7 @@ void BM_Sort(benchmark::State& state)
 
 void BM_Update1000_DataStore(benchmark::State& state)
 {
-    fixture();
+    ensureDefinition();
     // 1,000 rows changed and written in one transaction; the setting of the
     // items is the window's work, not the update's.
     rt::DataStore ds(QStringLiteral("d_member_bench"));
@@ -201,7 +147,7 @@ void BM_Update1000_Raw(benchmark::State& state)
         state.PauseTiming();
         ++bump;
         std::vector<QString> keys;
-        for (int r = 0; r < 1000; ++r) keys.push_back(QStringLiteral("C%1").arg(r, 8, 10, QLatin1Char('0')));
+        for (int r = 0; r < 1000; ++r) keys.push_back(bench::cardNo(r));
         state.ResumeTiming();
         db.transaction();
         for (int r = 0; r < 1000; ++r) {

@@ -833,7 +833,7 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
 {
     const Definition& def = *d_->def;
     const size_t n = def.columns.size();
-    if (d_->quotedColumns.size() != n) {
+    if (size_t(d_->quotedColumns.size()) != n) {
         d_->quotedColumns.clear();
         for (const Column& col : def.columns) d_->quotedColumns.push_back(quoteIdent(dbColumn(col)));
     }

@@ -1,0 +1,77 @@
+#include "member_db.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace bench {
+
+namespace {
+struct Fixture {
+    QTemporaryDir dir;
+    QString file;
+    Fixture()
+    {
+        file = dir.filePath(QStringLiteral("bench.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+            db.setDatabaseName(file);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("CREATE TABLE member (card_no TEXT PRIMARY KEY, name TEXT, sex TEXT, phone TEXT, "
+                                  "balance INTEGER, points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT)"));
+            db.transaction();
+            q.prepare(QStringLiteral("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?)"));
+            for (int i = 0; i < kMembers; ++i) {
+                q.addBindValue(cardNo(i));
+                q.addBindValue(QStringLiteral("会员%1").arg((i * 7919) % kMembers));
+                q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+                q.addBindValue(QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+                q.addBindValue(qlonglong(i) * 137 % 1000000);
+                q.addBindValue(i % 5000);
+                q.addBindValue(i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"));
+                q.addBindValue(i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"));
+                q.addBindValue(QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
+                q.addBindValue(QStringLiteral("健身路%1号").arg(i));
+                q.exec();
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    }
+};
+} // namespace
+
+QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
+
+QString memberDatabase()
+{
+    static Fixture f;
+    return f.file;
+}
+
+rt::Transaction& layer()
+{
+    static rt::Transaction* t = [] {
+        auto* t = new rt::Transaction(QStringLiteral("bench"));
+        t->DBMS = QStringLiteral("sqlite");
+        t->Database = memberDatabase();
+        t->connect();
+        return t;
+    }();
+    return *t;
+}
+
+QSqlDatabase raw()
+{
+    static const bool opened = [] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(memberDatabase());
+        return db.open();
+    }();
+    (void)opened;
+    return QSqlDatabase::database(QStringLiteral("raw"));
+}
+
+} // namespace bench

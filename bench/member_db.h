@@ -1,0 +1,20 @@
+#pragma once
+// A database of 100,000 member-like rows for the benchmarks, the layer's
+// transaction on it and a raw Qt connection beside it.
+#include "runtime/transaction.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace bench {
+
+constexpr int kMembers = 100000;
+inline constexpr const char* kMemberColumns =
+    "card_no, name, sex, phone, balance, points, card_type, state, opened, address";
+
+QString memberDatabase();          // built on first use, in a temporary folder
+rt::Transaction& layer();          // connected to it
+QSqlDatabase raw();                // a plain QSQLITE connection to it
+QString cardNo(int i);             // "C00000042"
+
+} // namespace bench
