@@ -1,12 +1,32 @@
 #include "grid/grid.h"
 
+#include "grid/f_listdberror.h"
+#include "grid/w_autosize_other.h"
+#include "grid/wfc_n_tooltip.h"
+#include "grid/wfc_u_dw.h"
 #include "runtime/object.h"
 
 namespace grid {
 
 void registerGrid(rt::ClassRegistry& registry)
 {
-    (void)registry;
+    registry.addObject(QStringLiteral("wfc_u_dw"), [] { return new wfc_u_dw; });
+    registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_sort"), [] { return new wfc_n_cst_dwsrv_sort; });
+    registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_rowselection"), [] { return new wfc_n_cst_dwsrv_rowselection; });
+    registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_dropdownsearch"), [] { return new wfc_n_cst_dwsrv_dropdownsearch; });
+    registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_doubleclickedlist"),
+                       [] { return new wfc_n_cst_dwsrv_doubleclickedlist; });
+    registry.addObject(QStringLiteral("wfc_n_tooltip"), [] { return new wfc_n_tooltip; });
+    registry.addFunction(QStringLiteral("f_listdberror"), [](const QVariantList& a) {
+        return QVariant(f_listdberror(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toLongLong()));
+    });
+    // Windows of other modules take the auto-resize behaviour by name.
+    registry.addFunction(QStringLiteral("w_autosize_other"), [](const QVariantList& a) {
+        auto* w = qobject_cast<rt::Window*>(a.value(0).value<QObject*>());
+        if (!w) return QVariant(-1);
+        attachAutosize(w);
+        return QVariant(1);
+    });
 }
 
 } // namespace grid

@@ -659,6 +659,22 @@ int DataCore::SetRow(long row)
     currentRow_ = row;
     notify(Change::Current, row);
     rowFocusChanged(row);
+    // A new row is a new current item too.
+    if (currentColumn_ >= 1) itemFocusChanged(row, columnName(currentColumn_));
+    return 1;
+}
+
+int DataCore::setCurrentItem(long row, int column)
+{
+    if (row < 1 || row > RowCount() || column < 1 || column > columnCount()) return -1;
+    const bool newRow = row != currentRow_;
+    const bool newColumn = column != currentColumn_;
+    if (!newRow && !newColumn) return 1;
+    currentRow_ = row;
+    currentColumn_ = column;
+    notify(Change::Current, row, column);
+    if (newRow) rowFocusChanged(row);
+    itemFocusChanged(row, columnName(column));
     return 1;
 }
 

@@ -94,6 +94,9 @@ public:
     QString GetColumnName() const;
     int SetColumn(int column);
     int SetColumn(const QString& column);
+    // Moves to another item at once (a click): rowfocuschanged when the row
+    // changes, then one itemfocuschanged.
+    int setCurrentItem(long row, int column);
     int SelectRow(long row, bool select);       // 0: every row
     bool IsSelected(long row) const;
     long GetSelectedRow(long after) const;

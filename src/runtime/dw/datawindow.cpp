@@ -648,8 +648,11 @@ bool DataWindow::Impl::press(const QPoint& units, long row, const QString& name,
     if (q->clicked(units.x(), units.y(), row, name) == 1) return false;
     if (row <= 0) return true;
     if (editor && dirty && (row != editRow || (column > 0 && column != editCol)) && q->AcceptText() != 1) return false;
-    if (row != q->GetRow() && q->SetRow(row) != 1) return false;
-    if (column > 0 && column != q->GetColumn()) q->SetColumn(column);
+    if (column > 0) {
+        if (q->setCurrentItem(row, column) != 1) return false;
+    } else if (row != q->GetRow() && q->SetRow(row) != 1) {
+        return false;
+    }
     openEditor(true);
     if (!editor) {
         if (grid) grid->setFocus();

@@ -1,20 +1,14 @@
 #include "shell/common/export_file.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/dw/datacore.h"
+#include "shell/common/wait_cursor.h"
 
-#include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace shell {
 
 namespace {
-
-// The hourglass for as long as the export runs.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 const QString kTitle = QStringLiteral("提示信息");
 
@@ -46,6 +40,12 @@ bool exportTableFile(const std::function<bool(const QString& path)>& save)
     }
     rt::MessageBox(kTitle, QStringLiteral("数据导出成功 !"), rt::Icon::Exclamation);
     return true;
+}
+
+bool gf_export_data4(const rt::DataCore& grid)
+{
+    return exportTableFile(
+        [&grid](const QString& path) { return grid.SaveAs(path, rt::SaveAsType::HTMLTable, true) == 1; });
 }
 
 } // namespace shell

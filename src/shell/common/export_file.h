@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+namespace rt { class DataCore; }
+
 namespace shell {
 
 // Asks for the file, asks before an existing file is replaced, has save()
@@ -12,5 +14,9 @@ namespace shell {
 // existing file only with the finished new one (the grid's SaveAs as an HTML
 // table with headings does), so a failed write keeps the old file.
 bool exportTableFile(const std::function<bool(const QString& path)>& save);
+
+// The grid's rows as an HTML table with a heading row, under the name the
+// user picks (a spreadsheet or a document name, the same content).
+bool gf_export_data4(const rt::DataCore& grid);
 
 } // namespace shell

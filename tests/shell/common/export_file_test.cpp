@@ -1,10 +1,17 @@
+#include "runtime/dw/datastore.h"
 #include "runtime/files.h"
+#include "runtime/object.h"
 #include "shell/common/export_file.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+namespace shell {
+void registerCommonServices(rt::ClassRegistry& registry);
+}
 
 using testing_support::AppTest;
 
@@ -96,6 +103,50 @@ TEST_F(ExportFile, AFolderInTheWayCannotBeReplaced)
     EXPECT_FALSE(shell::exportTableFile(grid()));
     EXPECT_TRUE(QFileInfo(path("taken.xls")).isDir());
     EXPECT_TRUE(saved.isEmpty());
+}
+
+// The grid's own save: one table, the heading row first, display values.
+TEST_F(ExportFile, TheGridIsSavedAsOneTable)
+{
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(R"json({"table": {"columns": [
+        {"name": "card_no", "type": "char(10)"}, {"name": "type_id", "type": "long"}]},
+      "objects": [
+        {"type": "text", "name": "card_no_t", "band": "header", "x": "9", "text": "卡号"},
+        {"type": "text", "name": "type_id_t", "band": "header", "x": "300", "text": "卡类"},
+        {"type": "column", "name": "card_no", "band": "detail", "x": "9"},
+        {"type": "column", "name": "type_id", "band": "detail", "x": "300", "edit.style": "ddlb",
+         "values": "储值卡\t1/计次卡\t2/"}]})json"),
+              1);
+    shell::registerCommonServices(rt::classes());
+    auto exportFile = [&grid] {
+        return rt::classes().call("gf_export_data4", {QVariant::fromValue<QObject*>(&grid)}).toBool();
+    };
+    // Rows of the table, cells joined by "|", tags dropped.
+    auto tableRows = [](const QString& p) {
+        const QString html = QString::fromUtf8(read(p));
+        EXPECT_EQ(html.count("<table"), 1);
+        QStringList rows;
+        static const QRegularExpression tr("<tr>(.*?)</tr>"), cell("<t[hd]>(.*?)</t[hd]>");
+        for (const auto& m : tr.globalMatch(html)) {
+            QStringList cells;
+            for (const auto& c : cell.globalMatch(m.captured(1))) cells << c.captured(1);
+            rows << cells.join('|');
+        }
+        return rows;
+    };
+
+    dialogs().expectSaveFile(path("empty.doc"));
+    dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
+    ASSERT_TRUE(exportFile());
+    EXPECT_EQ(tableRows(path("empty.doc")), QStringList{"卡号|卡类"});
+
+    grid.SetItem(grid.InsertRow(0), "card_no", "A01");
+    grid.SetItem(1, "type_id", 2);
+    dialogs().expectSaveFile(path("cards.xls"));
+    dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
+    ASSERT_TRUE(exportFile());
+    EXPECT_EQ(tableRows(path("cards.xls")), (QStringList{"卡号|卡类", "A01|计次卡"}));
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "grid/f_listdberror.h"
+
+#include "runtime/dialogs.h"
+
+#include <QFile>
+
+namespace grid {
+
+QString dbErrorLogEntry(long code, const QString& text, const QDateTime& at)
+{
+    return at.date().toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm:ss"))
+           + QStringLiteral(" 错误码: ") + QString::number(code) + QStringLiteral(" 错误信息: ") + text
+           + QStringLiteral("\r\n\r\n");
+}
+
+int f_listdberror(long code, const QString& text, long row)
+{
+    // On disk before the box opens; a log that cannot be written costs only the entry.
+    QFile log(QStringLiteral("error.log"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        log.write(dbErrorLogEntry(code, text, QDateTime::currentDateTime()).toUtf8());
+        log.close();
+    }
+    rt::MessageBox(QStringLiteral("数据储存错误"),
+                   QStringLiteral("第 ") + QString::number(row) + QStringLiteral(" 行错误 !\r\n") + QStringLiteral("错误码: ")
+                       + QString::number(code) + QLatin1Char(' ') + text,
+                   rt::Icon::StopSign, rt::Buttons::OK, 1);
+    return 1;
+}
+
+} // namespace grid
