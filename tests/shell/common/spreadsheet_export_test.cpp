@@ -7,7 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <map>
-#include <zlib.h>
+#include "support/zip.h"
 
 using testing_support::AppTest;
 
@@ -52,35 +52,12 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// One entry of a zip archive (stored or deflated); empty when missing.
+// One entry of a zip archive; empty when missing.
 QByteArray zipEntry(const QByteArray& z, const QString& wanted)
 {
-    auto u16 = [&](qsizetype p) { return quint32(uchar(z[p])) | quint32(uchar(z[p + 1])) << 8; };
-    auto u32 = [&](qsizetype p) { return u16(p) | u16(p + 2) << 16; };
-    const qsizetype end = z.size() - 22;
-    if (end < 0 || u32(end) != 0x06054b50) return {};
-    qsizetype p = u32(end + 16);
-    for (quint32 i = 0, n = u16(end + 10); i < n; ++i) {
-        const quint32 method = u16(p + 10), csize = u32(p + 20), usize = u32(p + 24);
-        const quint32 nlen = u16(p + 28), xlen = u16(p + 30), clen = u16(p + 32);
-        const qsizetype local = u32(p + 42);
-        const QString name = QString::fromUtf8(z.mid(p + 46, nlen));
-        p += 46 + nlen + xlen + clen;
-        if (name != wanted) continue;
-        const qsizetype at = local + 30 + u16(local + 26) + u16(local + 28);
-        if (method == 0) return z.mid(at, csize);
-        QByteArray data(qsizetype(usize), '\0');
-        z_stream s{};
-        inflateInit2(&s, -MAX_WBITS);
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.constData() + at));
-        s.avail_in = csize;
-        s.next_out = reinterpret_cast<Bytef*>(data.data());
-        s.avail_out = usize;
-        const int rc = inflate(&s, Z_FINISH);
-        inflateEnd(&s);
-        return rc == Z_STREAM_END ? data : QByteArray();
-    }
-    return {};
+    const auto entries = testing_support::unzip(z);
+    const auto it = entries.find(wanted);
+    return it == entries.end() ? QByteArray() : it->second;
 }
 
 // The first sheet's cells by reference ("A1"): shared strings as text,
