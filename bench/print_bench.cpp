@@ -124,13 +124,3 @@ void BM_FirstPreviewPage(benchmark::State& state)
 BENCHMARK(BM_Paginate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateAndWritePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPreviewPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -87,12 +87,3 @@ BENCHMARK(BM_SelectInto_Layer);
 BENCHMARK(BM_SelectInto_Raw);
 BENCHMARK(BM_Cursor_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cursor_Raw)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
