@@ -76,7 +76,7 @@ w_about::w_about() : rt::Window(QStringLiteral("w_about"), rt::WindowType::Popup
         phl_1->setToolTip(site);
         phl_1->installEventFilter(this);
     }
-    connect(shl_1, &QLabel::linkActivated, this, [](const QString& link) { rt::desktop::openUrl(QUrl(link)); });
+    connect(shl_1, &QLabel::linkActivated, this, [](const QString& link) { rt::desktop::openUrl(QUrl::fromUserInput(link)); });
 
     setUnitsSize(2100, 1500);
     rt::place(r_1, 0, 0, 2100, 240);
@@ -133,7 +133,7 @@ bool w_about::eventFilter(QObject* watched, QEvent* e)
         }
     }
     if (watched == phl_1 && e->type() == QEvent::MouseButtonRelease) {
-        rt::desktop::openUrl(QUrl(webSite()));
+        rt::desktop::openUrl(QUrl::fromUserInput(webSite()));
         return true;
     }
     return rt::Window::eventFilter(watched, e);

@@ -96,6 +96,12 @@ void w_change_password::wf_save_password()
         sle_2->setFocus();
         return;
     }
+    // An empty password could never be typed at the lock screen again.
+    if (sle_3->text().isEmpty()) {
+        rt::MessageBox(kInfo, QStringLiteral("新口令不能为空，请重新设置 !"));
+        sle_2->setFocus();
+        return;
+    }
     const QString hash = rt::hashPassword(sle_3->text());
     if (hash.isEmpty()) {
         rt::MessageBox(kInfo, QStringLiteral("口令加密失败，口令没有更改，请重试。"), rt::Icon::StopSign);

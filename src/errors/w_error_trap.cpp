@@ -159,7 +159,7 @@ bool w_error_trap::report(const DbStatus& status)
     of_append_report(status, databaseText, user, application);
     dw_error->setRow({
         QString::number(re.number),
-        re.text,
+        maskSecrets(re.text),
         re.windowMenu,
         re.object,
         re.objectEvent,
@@ -170,7 +170,7 @@ bool w_error_trap::report(const DbStatus& status)
         application.toUpper(),
         QString::number(status.sqlCode),
         QString::number(status.sqlDbCode),
-        databaseText,
+        maskSecrets(databaseText),
         user,
     });
     return true;

@@ -51,7 +51,11 @@ public:
         if (defaultButton >= 1 && defaultButton <= pushed.size()) box.setDefaultButton(pushed[defaultButton - 1]);
         // Closing the box with Esc or the title bar answers the last button
         // that cancels, as the platform does (or the only one).
-        box.setEscapeButton(pushed.last());
+        QPushButton* escape = pushed.last();
+        for (int i = 0; i < int(set.size()); ++i)
+            if (set[i].second == QMessageBox::RejectRole || set[i].second == QMessageBox::NoRole) escape = pushed[i];
+        if (buttons == Buttons::YesNoCancel) escape = pushed.last();
+        box.setEscapeButton(escape);
         box.exec();
         const int i = int(pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
         return i < 0 ? int(pushed.size()) : i + 1;

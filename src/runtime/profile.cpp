@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -110,7 +111,10 @@ int SetProfileString(const QString& file, const QString& section, const QString&
                      const QString& value)
 {
     const QString path = absolute(file);
-    QStringList lines = readLines(path);
+    bool readable = false;
+    QStringList lines = readLines(path, &readable);
+    // A file that is there but cannot be read must not be replaced by one entry.
+    if (!readable && QFileInfo::exists(path)) return -1;
     const QString entry = key + QLatin1Char('=') + value;
     qsizetype sectionAt = -1, insertAt = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {

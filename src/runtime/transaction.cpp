@@ -251,7 +251,12 @@ int Transaction::disconnect()
         setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         return -1;
     }
-    if (inTxn_) execRaw(QStringLiteral("COMMIT"));
+    if (inTxn_) {
+        for (auto& [sql, q] : d_->cache) q->finish();
+        // Work that cannot be committed stays open, with its error, rather
+        // than vanish with the connection.
+        if (!execRaw(QStringLiteral("COMMIT"))) return -1;
+    }
     inTxn_ = false;
     d_->cache.clear();
     d_->db.close();
@@ -264,14 +269,17 @@ int Transaction::disconnect()
 
 bool Transaction::execRaw(const QString& sql)
 {
-    QSqlQuery* q = prepared(sql);
-    if (!q) return false;
-    if (!q->exec()) {
-        setError(mapDbError(q->lastError()));
-        q->finish();
+    // Not from the statement cache: a BEGIN must never evict the statement
+    // its caller is about to run.
+    if (!isConnected()) {
+        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         return false;
     }
-    q->finish();
+    QSqlQuery q(d_->db);
+    if (!q.exec(sql)) {
+        setError(mapDbError(q.lastError()));
+        return false;
+    }
     return true;
 }
 

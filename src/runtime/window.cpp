@@ -105,6 +105,14 @@ void Window::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A frame closes its sheets first; one that refuses keeps the frame open.
+    if (auto* frame = qobject_cast<FrameWindow*>(this)) {
+        for (Window* sheet : frame->sheets())
+            if (!sheet->closeWindow()) {
+                e->ignore();
+                return;
+            }
+    }
     closed_ = true;
     if (timer_) timer_->stop();
     onClose();

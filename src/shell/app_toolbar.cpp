@@ -111,8 +111,12 @@ bool ApplicationToolbar::open()
     rt::Transaction& sqlca = rt::sqlca();
     sqlca.DBMS = QStringLiteral("odbc");
     sqlca.Database = QStringLiteral("clubmain");
+    // A value holding the string's own separators is braced, so it stays one value.
+    auto value = [](const QString& v) {
+        return v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('\'')) ? QLatin1Char('{') + v + QLatin1Char('}') : v;
+    };
     sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=") + dbFile
-        + QStringLiteral(";uid=") + uid + QStringLiteral(";pwd=") + pwd + QStringLiteral("'");
+        + QStringLiteral(";uid=") + value(uid) + QStringLiteral(";pwd=") + value(pwd) + QStringLiteral("'");
     sqlca.connect();
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),

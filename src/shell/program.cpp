@@ -44,14 +44,16 @@ void endProgram()
 bool logOperation(const QString& operation)
 {
     rt::Transaction& t = rt::sqlca();
+    // A savepoint, so that a refused log row takes nothing else with it.
+    if (t.exec(QStringLiteral("SAVEPOINT log_row")) != 0) return false;
     if (t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES (?, ?)"),
                {rt::app().current_operator_name, operation})
-            != 0
-        || t.commit() != 0) {
-        t.rollback();
+        != 0) {
+        t.exec(QStringLiteral("ROLLBACK TO log_row"));
+        t.exec(QStringLiteral("RELEASE log_row"));
         return false;
     }
-    return true;
+    return t.exec(QStringLiteral("RELEASE log_row")) == 0 && t.commit() == 0;
 }
 
 } // namespace shell

@@ -83,12 +83,15 @@ TEST_F(ChangePassword, SuccessCommitsTheNewHashWithItsLogRow)
     EXPECT_EQ(r.str(0), "clerk");
 }
 
-TEST_F(ChangePassword, BothNewFieldsEmptySetAnEmptyPassword)
+TEST_F(ChangePassword, AnEmptyNewPasswordIsRefused)
 {
+    // The lock screen takes no empty password: an empty one would lock the operator out.
+    const QString before = storedHash(QStringLiteral("clerk"));
     fill(kPassword, QString(), QString());
-    dialogs().expectBox(kInfo, QStringLiteral("口令更改成功 !"));
+    dialogs().expectBox(kInfo, QStringLiteral("新口令不能为空，请重新设置 !"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("clerk")), QString()));
+    EXPECT_EQ(storedHash(QStringLiteral("clerk")), before);
+    EXPECT_FALSE(w->isClosed());
 }
 
 TEST_F(ChangePassword, AMissingOperatorRowRefusesEveryOldPassword)

@@ -89,6 +89,19 @@ TEST_F(ErrorEntry, AGridsOwnErrorIsReportedThoughTheSharedTransactionIsClean)
     EXPECT_TRUE(readFile("err_info.txt").contains("       错误信息 : 数据窗口错误\r\n"));
 }
 
+TEST_F(ErrorEntry, TheWindowShowsNoPasswordEither)
+{
+    Seen seen;
+    answerReport(seen);
+    const errors::DbStatus failed{-1, 10005, QStringLiteral("连接失败：dsn=clubmain;uid=Clubmain;pwd=TopSecret9"),
+                                  QStringLiteral("clubmain"), QString()};
+    errors::uf_error(QStringLiteral("连接串 pwd=TopSecret9"), failed);
+    EXPECT_EQ(seen.windows, 1);
+    EXPECT_FALSE(seen.text.contains(QLatin1String("TopSecret9"))) << seen.text.toStdString();
+    EXPECT_FALSE(seen.message.contains(QLatin1String("TopSecret9"))) << seen.message.toStdString();
+    EXPECT_FALSE(readFile("err_info.txt").contains("TopSecret9"));
+}
+
 TEST_F(ErrorEntry, ASecondErrorWhileTheReportIsOpenGetsItsReport)
 {
     errors::w_error_trap* w = showReport({-1, 2627, QStringLiteral("UNIQUE"), {}, {}});

@@ -262,6 +262,21 @@ TEST_F(DataStoreTest, SharedRowsAndFullState)
     EXPECT_EQ(copy.GetItemString(1, "name"), "共享");
     EXPECT_EQ(copy.GetItemStatus(1, "name"), rt::ItemStatus::DataModified);
     EXPECT_EQ(copy.GetItemString(1, "name", rt::Buffer::Primary, true), "李四");
+
+    // Deleting above the current row keeps the current row on its data.
+    ds.SetRow(3);
+    const QString current = ds.GetItemString(3, "card_no");
+    ds.DeleteRow(1);
+    EXPECT_EQ(ds.GetItemString(ds.GetRow(), "card_no"), current);
+
+    // Grids of another shape cannot share; a new definition lets go.
+    rt::DataStore other;
+    ASSERT_EQ(other.Create(R"json({"table": {"columns": [{"name": "x", "type": "long"}]}})json"), 1);
+    EXPECT_EQ(ds.ShareData(other), -1);
+    ASSERT_EQ(ds.ShareData(view), 1);
+    ASSERT_EQ(ds.Create(R"json({"table": {"columns": [{"name": "x", "type": "long"}]}})json"), 1);
+    ds.InsertRow(0);
+    EXPECT_EQ(view.RowCount(), 0);
 }
 
 TEST_F(DataStoreTest, DropDownGridIsReadWithItsParentAndShared)
@@ -287,4 +302,24 @@ TEST_F(DataStoreTest, DropDownGridIsReadWithItsParentAndShared)
     ASSERT_EQ(ds.ShareData(view), 1);
     EXPECT_EQ(view.GetChild("type_id")->RowCount(), 3);
     EXPECT_EQ(view.LookUpDisplay("type_id", 2), "计次卡");
+}
+
+TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)
+{
+    const std::vector<rt::dw::Argument> args{{"card", "string"}, {"min", "money"}};
+    struct Case { const char* sql; const char* out; std::vector<int> order; };
+    const Case cases[] = {
+        {"SELECT a FROM t WHERE c = :card AND b >= :min", "SELECT a FROM t WHERE c = ? AND b >= ?", {0, 1}},
+        {"SELECT ':card' FROM t /* member's :card */ WHERE c = :card -- :min\n", "SELECT ':card' FROM t /* member's :card */ WHERE c = ? -- :min\n", {0}},
+        {"SELECT a FROM t WHERE x = :min OR y = :min", "SELECT a FROM t WHERE x = ? OR y = ?", {1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> order;
+        EXPECT_EQ(rt::dw::positionalSql(QString::fromUtf8(c.sql), args, &order), QString::fromUtf8(c.out)) << c.sql;
+        EXPECT_EQ(order, c.order) << c.sql;
+    }
+    std::vector<int> order;
+    QString error;
+    EXPECT_TRUE(rt::dw::positionalSql("SELECT a FROM t WHERE c = :nosuch", args, &order, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }

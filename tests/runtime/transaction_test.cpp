@@ -147,6 +147,19 @@ TEST_F(TransactionTest, ConnectionFailures)
     EXPECT_EQ(t.SQLCode, -1);
 }
 
+TEST_F(TransactionTest, ManyDistinctStatementsInOneTransaction)
+{
+    // The statement cache is emptied now and then; never under a running statement.
+    rt::Transaction& t = rt::sqlca();
+    rt::Row row;
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_EQ(t.selectInto(QStringLiteral("SELECT %1").arg(i), {}, row), 0);
+        if (i % 97 == 0) ASSERT_EQ(t.commit(), 0);
+    }
+    EXPECT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES (?, ?)", {"Z1", "z"}), 0);
+    EXPECT_EQ(t.commit(), 0);
+}
+
 TEST(ConnectString, ValuesAreFoundByKey)
 {
     const QString p = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=/a b/clubmain.db;uid=U;pwd=P'");

@@ -83,6 +83,16 @@ TEST_F(WindowTest, SheetsOpenInTheFrameOnce)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(frame.sheets().size(), 0);
+
+    // Closing the frame asks its sheets; one that refuses keeps it open.
+    auto* kept = qobject_cast<Counter*>(rt::openSheet(QStringLiteral("w_counter"), &frame));
+    ASSERT_NE(kept, nullptr);
+    kept->keepOpen = true;
+    EXPECT_FALSE(frame.closeWindow());
+    EXPECT_EQ(kept->closes, 0);
+    kept->keepOpen = false;
+    EXPECT_TRUE(frame.closeWindow());
+    EXPECT_EQ(kept->closes, 1);
 }
 
 TEST_F(WindowTest, ResponseWindowReturnsItsValue)

@@ -84,6 +84,26 @@ TEST_F(Commands, EachChoiceCommitsOneRowAndOpensOneInstance)
     EXPECT_EQ(committedLog(), (Log{{"sys", "会员卡存钱（Ｑ）"}, {"sys", "会员卡存钱（Ｑ）"}, {"sys", "会员卡发卡（Ｐ）"}}));
 }
 
+TEST_F(Commands, ARefusedLogRowTakesNothingElseWithIt)
+{
+    fakeWindow(QStringLiteral("w_member_card_paymoney"));
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_log BEFORE INSERT ON operation_log "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    // Work another window has not finished yet.
+    ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operator (u_id, u_password) VALUES ('pending', '')")), 0);
+    choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
+    EXPECT_EQ(count(QStringLiteral("w_member_card_paymoney")), 1);
+    rt::Row row;
+    EXPECT_EQ(t.selectInto(QStringLiteral("SELECT count(*) FROM operator WHERE u_id = 'pending'"), {}, row), 0);
+    EXPECT_EQ(row.i64(0), 1);
+    t.rollback();
+}
+
 TEST_F(Commands, AWindowNotBuiltYetSaysSoAndWritesNothing)
 {
     shell::w_main* f = frameAsSys();

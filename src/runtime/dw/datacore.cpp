@@ -190,7 +190,8 @@ void DataCore::setDefinition(std::shared_ptr<Definition> def)
     d_->sql = d_->def->sql;
     d_->children.clear();
     definitionChanged();
-    if (shareSource_) ShareDataOff();
+    // Rows of another shape cannot be shared: every sharer lets go first.
+    ShareDataOff();
     rows_->primary.clear();
     rows_->filter.clear();
     rows_->deleted.clear();
@@ -464,6 +465,7 @@ int DataCore::DeleteRow(long row)
     buf.erase(buf.begin() + (row - 1));
     // A row never written to the database needs no DELETE.
     if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) rows_->deleted.push_back(std::move(r));
+    if (row < currentRow_) --currentRow_;   // the current row keeps its data
     if (currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
     notify(Change::Rows, row);
     if (currentRow_ > 0) rowFocusChanged(currentRow_);
@@ -480,7 +482,11 @@ int DataCore::RowsDiscard(long first, long last, Buffer b)
     auto& buf = rows_->buffer(b);
     if (first < 1 || last < first || last > long(buf.size())) return -1;
     discardRows(buf, first, last);
-    if (b == Buffer::Primary && currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
+    if (b == Buffer::Primary) {
+        if (currentRow_ > last) currentRow_ -= last - first + 1;
+        else if (currentRow_ >= first) currentRow_ = std::min(first, long(buf.size()));
+        if (currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
+    }
     notify(Change::Rows, first);
     return 1;
 }

@@ -308,6 +308,12 @@ int DataCore::ShareData(DataCore& secondary)
 {
     if (&secondary == this) return -1;
     if (secondary.rows_ == rows_) return 1;
+    // Both grids must read the rows with the same columns.
+    const Definition& mine = *d_->def;
+    const Definition& theirs = *secondary.definition();
+    if (mine.columns.size() != theirs.columns.size()) return -1;
+    for (size_t c = 0; c < mine.columns.size(); ++c)
+        if (mine.columns[c].type != theirs.columns[c].type) return -1;
     secondary.detach();
     secondary.attach(rows_);
     secondary.shareSource_ = this;

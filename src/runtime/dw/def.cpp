@@ -357,6 +357,13 @@ QString positionalSql(const QString& sql, const std::vector<Argument>& args, std
             i = j + 1;
             continue;
         }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, end - i);
+            i = end;
+            continue;
+        }
         if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
             const qsizetype end = j < 0 ? n : j;

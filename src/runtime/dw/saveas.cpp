@@ -1,4 +1,7 @@
 #include "runtime/dw/datacore_private.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include "runtime/files.h"
 
 #include <QDir>
@@ -233,6 +236,15 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings)
     QFile::setPermissions(tmpName, info.exists() ? QFile::permissions(target)
                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                        | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    // On disk before it takes the old file's place, so a power cut cannot
+    // leave a cut workbook under the old name.
+    {
+        const int fd = ::open(QFile::encodeName(tmpName).constData(), O_RDONLY);
+        if (fd < 0) return -1;
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!synced) return -1;
+    }
     // rename(2) replaces the old file in one step; QFile::rename would refuse to.
     if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target).constData()) != 0) return -1;
     tmp.setAutoRemove(false);
