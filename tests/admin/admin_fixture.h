@@ -39,8 +39,7 @@ protected:
                          {uid, uid, passwordHash()}),
                   0);
         ASSERT_EQ(t.commit(), 0);
-        rt::app().current_operator.loginName = uid;
-        rt::app().current_operator_name = uid;
+        loginAs(uid);
     }
 
     static QString storedHash(const QString& uid)

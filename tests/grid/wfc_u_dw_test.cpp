@@ -53,7 +53,7 @@ TEST_F(GridTest, LookedUpColumnsSortByTheirShownText)
 {
     struct Case { const char* column; const char* spec; QStringList shown; };
     const Case cases[] = {
-        // ddlb: apple(A) < Banana(B) < 香蕉(Z) by text; the codes agree here, so check the spec too.
+        // ddlb: apple(A) < Banana(B) < 香蕉(Z) by text; the codes agree here, so check the sort text too.
         {"kind", "LookUpDisplay(kind)  A", {"A", "B", "Z"}},
         // dddw: Bandage(2) < banana(1)? binary order puts "B" before "b".
         {"level_id", "LookUpDisplay(level_id)  A", {}},

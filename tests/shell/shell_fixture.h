@@ -109,12 +109,6 @@ protected:
         ASSERT_EQ(t.commit(), 0);
     }
 
-    void loginAs(const QString& uid)
-    {
-        rt::app().current_operator.loginName = uid;
-        rt::app().current_operator_name = uid;
-    }
-
     shell::w_main* openFrameAs(const QString& uid)
     {
         loginAs(uid);

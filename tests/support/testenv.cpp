@@ -73,6 +73,12 @@ void AppTest::connectDatabase()
     ASSERT_EQ(t.connect(), 0) << t.SQLErrText.toStdString();
 }
 
+void AppTest::loginAs(const QString& uid)
+{
+    rt::app().current_operator.loginName = uid;
+    rt::app().current_operator_name = uid;
+}
+
 void AppTest::removeDatabase() { QFile::remove(path(QStringLiteral("clubmain.db"))); }
 
 } // namespace testing_support

@@ -28,6 +28,8 @@ protected:
     void connectDatabase();
     // Removes the folder's database (for the connection-failure roads).
     void removeDatabase();
+    // Makes uid the logged-in operator, as a successful login does.
+    static void loginAs(const QString& uid);
 
 private:
     std::unique_ptr<QTemporaryDir> tmp_;
