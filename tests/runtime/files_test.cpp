@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using testing_support::AppTest;
 
@@ -17,6 +18,17 @@ TEST_F(Files, AtomicWriteKeepsOldFileOnFailure)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "new");
     f.close();
+
+    // A copy whose source cannot be read leaves the target as it was.
+    EXPECT_FALSE(rt::copyFileAtomic(QStringLiteral("missing.txt"), QStringLiteral("a.txt")));
+    QFile a(QStringLiteral("a.txt"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "new");
+    a.close();
+    // A target that is a folder is refused, and the folder stays.
+    QDir().mkdir(QStringLiteral("folder"));
+    EXPECT_FALSE(rt::writeFileAtomic(QStringLiteral("folder"), "x"));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("folder")).isDir());
 
     // A folder that cannot take the temporary file: the old file stays.
     QDir().mkdir(QStringLiteral("ro"));
