@@ -346,6 +346,10 @@ bool Transaction::run(QSqlQuery& q, const Binds& binds)
     if (!q.exec()) {
         setError(mapDbError(q.lastError()));
         q.finish();
+        // Some failures end the whole transaction inside the engine (a full
+        // disk, an I/O error, OR ROLLBACK). A BEGIN succeeds only then, and
+        // keeps the next statements inside a transaction as the windows expect.
+        if (inTxn_ && !AutoCommit) QSqlQuery(d_->db).exec(QStringLiteral("BEGIN"));
         return false;
     }
     return true;

@@ -106,6 +106,22 @@ TEST_F(TransactionTest, NothingIsPermanentBeforeCommit)
     EXPECT_EQ(row.str(0), "wal");
 }
 
+TEST_F(TransactionTest, AFailureThatEndsTheTransactionLeavesTheNextStatementsInOne)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D1', 'x')"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D2', 'y')"), 0);
+    // The engine rolls the whole transaction back on this conflict.
+    EXPECT_EQ(t.exec("INSERT OR ROLLBACK INTO card (card_no, name) VALUES ('D1', 'z')"), -1);
+    EXPECT_EQ(t.SQLDBCode, rt::dberr::DuplicateKey);
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D3', 'w')"), 0);
+    ASSERT_EQ(t.rollback(), 0);
+    rt::Row row;
+    ASSERT_EQ(t.selectInto("SELECT count(*) FROM card", {}, row), 0);
+    EXPECT_EQ(row.i64(0), 1);   // D3 went with the rollback, not committed on its own
+}
+
 TEST_F(TransactionTest, CursorFetchesEveryRowThenNotFound)
 {
     rt::Transaction& t = rt::sqlca();
