@@ -6,6 +6,8 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
@@ -512,6 +514,73 @@ TEST_F(DataWindowTest, FreeFormPlacesTheCurrentRowsItems)
     EXPECT_EQ(form.GetColumnName(), "balance");
     clickItem(form, 2, "card_no");
     EXPECT_EQ(form.editWidget(), nullptr);
+}
+
+TEST_F(DataWindowTest, VisibleExpressionsHideGridCellsPerRow)
+{
+    // Type 2 rows hide the name: empty cell, no edit; the other rows are untouched.
+    ASSERT_EQ(dw->Modify("name.visible='1~tif(type_id = 2, 0, 1)'"), "");
+    EXPECT_EQ(shownColumns(*dw).value(1), "name");
+    struct Case { long row; const char* shown; bool edits; };
+    for (const Case& c : {Case{1, "张三", true}, Case{2, "", false}, Case{3, "王五", true}, Case{4, "", false}}) {
+        EXPECT_EQ(cell(*dw, c.row, "name"), QString::fromUtf8(c.shown)) << c.row;
+        clickItem(*dw, c.row, "name");
+        EXPECT_EQ(dw->editWidget() != nullptr, c.edits) << c.row;
+    }
+    // The expression follows the row's values.
+    dw->SetItem(2, "type_id", QVariant(1));
+    EXPECT_EQ(cell(*dw, 2, "name"), "李四");
+}
+
+const char* kBadge = R"json({
+  "name": "d_grid_badge",
+  "datawindow": {"processing": "freeform", "detail.height": "300", "header.height": "40"},
+  "table": {
+    "select": "SELECT card_no, name, type_id FROM t_member ORDER BY card_no",
+    "columns": [{"name": "card_no", "type": "char(10)"}, {"name": "name", "type": "char(20)"}, {"name": "type_id", "type": "long"}]
+  },
+  "objects": [
+    {"type": "text", "name": "name_t", "band": "detail", "x": "10", "y": "10", "width": "250", "height": "64", "text": "姓名",
+     "visible": "1\tif(type_id = 2, 0, 1)"},
+    {"type": "column", "name": "name", "band": "detail", "x": "300", "y": "10", "width": "500", "height": "64",
+     "visible": "1\tif(type_id = 2, 0, 1)"},
+    {"type": "picture", "name": "p_badge", "band": "detail", "x": "10", "y": "100", "width": "120", "height": "120",
+     "filename": "pics\\badge.png", "visible": "1\tif(type_id = 2, 0, 1)"},
+    {"type": "picture", "name": "p_missing", "band": "detail", "x": "300", "y": "100", "width": "120", "height": "120",
+     "filename": "pics\\missing.png"}
+  ]
+})json";
+
+TEST_F(DataWindowTest, FreeFormDrawsPicturesAndHidesItemsPerRow)
+{
+    const QColor badge(0, 128, 255);
+    ASSERT_TRUE(QDir(dir()).mkpath("pics"));
+    QImage solid(8, 8, QImage::Format_RGB32);
+    solid.fill(badge);
+    ASSERT_TRUE(solid.save(path("pics/badge.png")));
+
+    rt::dw::registerDefinition("d_grid_badge", kBadge);
+    rt::DataWindow form;
+    form.resize(500, 300);
+    form.SetDataObject("d_grid_badge");
+    form.SetTransObject(rt::sqlca());
+    ASSERT_EQ(form.Retrieve(), 4);
+    form.show();
+    QApplication::processEvents();
+
+    // Pixels at the middle of each picture: the file's colour, or the background when hidden or missing.
+    const QPoint badgeAt = rt::unitsToPixels(10, 40 + 100, 120, 120).center();
+    const QPoint missingAt = rt::unitsToPixels(300, 40 + 100, 120, 120).center();
+    struct Case { long row; bool shown; };
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{3, true}}) {
+        form.SetRow(c.row);
+        QApplication::processEvents();
+        const QImage shot = form.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(badgeAt) == badge, c.shown) << c.row;
+        EXPECT_EQ(shot.pixelColor(missingAt), QColor(Qt::white)) << c.row;
+        EXPECT_EQ(form.itemRect(c.row, "name").isEmpty(), !c.shown) << c.row;
+        EXPECT_EQ(form.itemRect(c.row, "name_t").isEmpty(), !c.shown) << c.row;
+    }
 }
 
 TEST(DataWindowLooks, FontsAndColoursFromTheDefinition)

@@ -1,5 +1,6 @@
 #include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/printpreview.h"
+#include "runtime/files.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -185,6 +186,14 @@ void DataWindow::Impl::buildLayout()
         s.color = RowProp(p.get(QStringLiteral("color")));
         s.background = RowProp(p.get(QStringLiteral("background.color")));
         s.protect = RowProp(p.get(QStringLiteral("protect")));
+        s.visible = RowProp(p.get(QStringLiteral("visible"), QStringLiteral("1")));
+        if (s.isPicture()) {
+            const QString file = propDefault(p.get(QStringLiteral("filename"))).trimmed();
+            const QImage image = file.isEmpty() ? QImage() : QImage(localPath(file));
+            // Scaled once here: the grid paints it as the cell's decoration at its own size.
+            if (!image.isNull() && s.width > 0 && s.height > 0)
+                s.picture = image.scaled(L.scaleX(s.width), L.scaleY(s.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         const QString style = p.get(QStringLiteral("edit.style")).toLower();
         if (style == QLatin1String("ddlb")) s.style = EditStyle::Ddlb;
         else if (style == QLatin1String("dddw")) s.style = EditStyle::Dddw;
@@ -209,13 +218,18 @@ void DataWindow::Impl::buildLayout()
         }
         return s;
     };
-    auto visible = [](const Object& o) { return propDefault(o.props.get(QStringLiteral("visible"), QStringLiteral("1"))) != QLatin1String("0"); };
+    // Hidden for good only without an expression; otherwise each row decides.
+    auto visible = [](const Object& o) {
+        const RowProp v(o.props.get(QStringLiteral("visible"), QStringLiteral("1")));
+        return v.dflt != QLatin1String("0") || v.hasExpr();
+    };
 
     for (const Object& o : def.objects) {
         if (!visible(o)) continue;
         const bool column = o.type == QLatin1String("column") && def.columnIndex(o.name) >= 0;
         const bool compute = o.type == QLatin1String("compute");
-        if (o.band == QLatin1String("detail") && (column || compute)) L.columns.push_back(makeSlot(o));
+        const bool picture = o.type == QLatin1String("picture");
+        if (o.band == QLatin1String("detail") && (column || compute || picture)) L.columns.push_back(makeSlot(o));
         if (o.band == QLatin1String("summary") && (compute || o.type == QLatin1String("text"))) L.summary.push_back(makeSlot(o));
         if (L.form && (column || o.type != QLatin1String("column"))) {
             // One row on screen: the header band, the detail band, the summary band.
@@ -230,7 +244,7 @@ void DataWindow::Impl::buildLayout()
             }
         }
     }
-    if (L.columns.empty()) {
+    if (std::none_of(L.columns.begin(), L.columns.end(), [](const Slot& s) { return s.isColumn() || s.isCompute(); })) {
         // A definition that draws nothing still shows its columns.
         int x = 0;
         for (const Column& c : def.columns) {
@@ -264,7 +278,8 @@ QString DataWindow::Impl::structureKey() const
                      .arg(s.width)
                      .arg(int(s.style))
                      .arg(s.protect.dflt, s.protect.expr.text(), s.obj.props.get(QStringLiteral("values")))
-                     .arg(s.tabOrder);
+                     .arg(s.tabOrder)
+              << s.visible.dflt + s.visible.expr.text();
     return parts.join(QLatin1Char('|'));
 }
 
@@ -373,9 +388,23 @@ QColor DataWindow::Impl::rowColor(const RowProp& p, long row) const
     return p.dflt.isEmpty() ? QColor() : numberColor(p.dflt);
 }
 
+bool DataWindow::Impl::shown(long row, const Slot& s) const
+{
+    if (s.visible.hasExpr() && row >= 1 && row <= q->RowCount()) {
+        const Value v = evaluate(s.visible.expr, row);
+        if (v.type() == Value::Type::Boolean) return v.toBool();
+        bool ok = false;
+        const double n = v.toNumber(&ok);
+        if (ok) return n != 0;
+        if (!v.isNull()) return v.toString().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    }
+    return s.visible.dflt != QLatin1String("0");
+}
+
 bool DataWindow::Impl::editable(long row, const Slot& s) const
 {
     if (layout.readOnly || !s.isColumn() || s.displayOnly || s.tabOrder == 0) return false;
+    if (!shown(row, s)) return false;
     if (s.protect.hasExpr()) {
         bool ok = false;
         const Value v = evaluate(s.protect.expr, row);

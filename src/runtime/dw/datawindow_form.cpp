@@ -36,7 +36,13 @@ protected:
         for (const Slot& s : L.objects) {
             const QString& t = s.obj.type;
             if (s.obj.band == QLatin1String("detail") && !hasRow) continue;
+            if (!d_->shown(hasRow ? d_->q->GetRow() : 0, s)) continue;
             const Props& pr = s.obj.props;
+            if (s.isPicture()) {
+                // Already scaled to the object's size.
+                if (!s.picture.isNull()) p.drawImage(QPoint(L.scaleX(s.x), L.scaleY(s.y)), s.picture);
+                continue;
+            }
             QPen pen(propColor(pr, QStringLiteral("pen.color"), QStringLiteral("0")));
             pen.setWidth(std::max(1, L.scaleY(pr.getInt(QStringLiteral("pen.width"), 1))));
             p.setPen(pen);
@@ -126,8 +132,8 @@ void DwFormView::refresh()
         if (!w) continue;
         const Slot& s = *it.slot;
         const bool detail = s.obj.band == QLatin1String("detail");
-        w->setVisible(!detail || row > 0);
-        if (detail && row < 1) continue;
+        w->setVisible((!detail || row > 0) && d_->shown(row, s));
+        if (!w->isVisibleTo(canvas_)) continue;
         QPalette pal = w->palette();
         const QColor fg = d_->rowColor(s.color, row);
         const QColor bg = d_->rowColor(s.background, row);

@@ -34,7 +34,12 @@ QVariant DwGridModel::data(const QModelIndex& index, int role) const
     DataWindow* q = d_->q;
     if (row > q->RowCount()) return {};   // drawn while redraw was off
     const Slot& s = cols[size_t(index.column())];
+    // A hidden item leaves its cell empty; only the band's colour shows.
+    const bool shown = d_->shown(row, s);
+    if (!shown && role != Qt::BackgroundRole && role != Qt::FontRole) return {};
     switch (role) {
+    case Qt::DecorationRole:
+        return s.isPicture() && !s.picture.isNull() ? QVariant(s.picture) : QVariant();
     case Qt::DisplayRole:
         if (s.isColumn() && s.style == EditStyle::CheckBox) return s.obj.props.get(QStringLiteral("checkbox.text"));
         return d_->shownText(row, s);
@@ -50,7 +55,7 @@ QVariant DwGridModel::data(const QModelIndex& index, int role) const
         return int(s.align | Qt::AlignVCenter);
     case Qt::BackgroundRole: {
         if (q->IsSelected(row)) return QApplication::palette().brush(QPalette::Active, QPalette::Highlight);
-        QColor c = d_->rowColor(s.background, row);
+        QColor c = shown ? d_->rowColor(s.background, row) : QColor();
         if (!c.isValid()) c = d_->rowColor(d_->layout.detailColor, row);
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();
     }

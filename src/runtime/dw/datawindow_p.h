@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointer>
 
 #include "runtime/dw/printpreview.h"
@@ -40,7 +41,8 @@ struct Slot {
     QFont font, headerFont;
     Qt::Alignment align = Qt::AlignLeft;
     Qt::Alignment headerAlign = Qt::AlignCenter;
-    RowProp color, background, protect;
+    RowProp color, background, protect, visible;
+    QImage picture;            // pictures: the file scaled to the object's size; null when missing
     EditStyle style = EditStyle::Edit;
     bool displayOnly = false;  // the edit style shows but takes no input
     bool allowEdit = false;    // drop-down lists that take typed text
@@ -48,6 +50,7 @@ struct Slot {
     int tabOrder = 0;
     bool isColumn() const { return column > 0; }
     bool isCompute() const { return obj.type == QLatin1String("compute"); }
+    bool isPicture() const { return obj.type == QLatin1String("picture"); }
 };
 
 struct Layout {
@@ -116,6 +119,7 @@ struct DataWindow::Impl {
     // ---- rows as drawn
     dw::Value evaluate(const dw::Expression& e, long row) const;
     QColor rowColor(const dw::RowProp& p, long row) const;
+    bool shown(long row, const dw::Slot& s) const;     // the visible property for the row
     bool editable(long row, const dw::Slot& s) const;
     QString editText(long row, int column) const;     // what an edit over the item starts with
     QString dataText(const dw::Slot& s, const QString& text) const;
