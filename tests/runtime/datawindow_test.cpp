@@ -606,3 +606,35 @@ TEST(DataWindowLooks, FontsAndColoursFromTheDefinition)
                           Case{8421504, QColor(128, 128, 128)}, Case{536870912, QColor()}, Case{1073741824, QColor()}})
         EXPECT_EQ(rt::dw::colorFromNumber(c.number), c.color) << c.number;
 }
+
+TEST_F(DataWindowTest, TypedTextLandsOnItsOwnRowWhateverMovesTheRows)
+{
+    // An itemchanged handler that sorts: the value stays with the row it was typed on.
+    dw->SetSort("card_no D");
+    dw->onItemChanged = [&](long, const QString&, const QString&) {
+        dw->Sort();
+        return 0;
+    };
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, "name", "甲"), 1);   // A01 before the sort
+    EXPECT_EQ(dw->GetItemString(dw->Find("card_no = 'A01'", 1, 4), "name"), "甲");
+    EXPECT_EQ(dw->GetItemString(dw->Find("card_no = 'A04'", 1, 4), "name"), "赵六");
+
+    // One that deletes the row: nothing is written anywhere, nothing breaks.
+    dw->onItemChanged = [&](long row, const QString&, const QString&) {
+        dw->DeleteRow(row);
+        return 0;
+    };
+    const long last = dw->RowCount();
+    EXPECT_EQ(testing_support::typeInto(*dw, last, "name", "乙"), 1);
+    EXPECT_EQ(dw->RowCount(), last - 1);
+    for (long r = 1; r <= dw->RowCount(); ++r) EXPECT_NE(dw->GetItemString(r, "name"), "乙");
+    dw->onItemChanged = nullptr;
+
+    // Text still in the edit goes into its item before code inserts a row.
+    testing_support::clickItem(*dw, 2, "name");
+    testing_support::typeKeys(*dw, "丙");
+    const QString card = dw->GetItemString(2, "card_no");
+    const QString name = dw->GetItemString(2, "name");
+    dw->InsertRow(1);
+    EXPECT_EQ(dw->GetItemString(dw->Find("card_no = '" + card + "'", 1, dw->RowCount()), "name"), name + "丙");
+}

@@ -22,6 +22,12 @@ quint64 nextRevision()
 
 void RowSet::touch() { revision = nextRevision(); }
 
+quint64 nextRowId()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
 DwRow DwRow::clone() const
 {
     DwRow r;
@@ -246,8 +252,11 @@ int DataCore::columnNumber(const QString& name) const { return d_->def->columnIn
 void DataCore::notify(Change what, long row, int column)
 {
     rows_->touch();
-    for (DataCore* v : std::vector<DataCore*>(rows_->views))
+    for (DataCore* v : std::vector<DataCore*>(rows_->views)) {
         if (v->redraw_ || what == Change::Definition) v->dataChanged(what, row, column);
+        // A view that does not redraw still must not edit a row that moved.
+        else if (what == Change::Rows || what == Change::Reset) v->rowsMovedWithoutRedraw();
+    }
 }
 
 void DataCore::dataChanged(Change, long, int) {}
@@ -441,6 +450,7 @@ QVariant DataCore::initialValue(int column) const
 
 long DataCore::InsertRow(long before)
 {
+    aboutToChangeRows();
     auto& buf = rows_->primary;
     if (before < 0 || before > long(buf.size())) return -1;
     DwRow r;
@@ -458,6 +468,7 @@ long DataCore::InsertRow(long before)
 
 int DataCore::DeleteRow(long row)
 {
+    aboutToChangeRows();
     auto& buf = rows_->primary;
     if (row == 0) row = currentRow_;
     if (row < 1 || row > long(buf.size())) return -1;
@@ -479,6 +490,7 @@ void DataCore::discardRows(std::vector<DwRow>& buffer, long first, long last)
 
 int DataCore::RowsDiscard(long first, long last, Buffer b)
 {
+    aboutToChangeRows();
     auto& buf = rows_->buffer(b);
     if (first < 1 || last < first || last > long(buf.size())) return -1;
     discardRows(buf, first, last);
@@ -789,9 +801,18 @@ int DataCore::applyText(long row, int column, const QString& text)
             return answer == 2 ? 1 : -1;
         }
     }
+    const quint64 id = rows_->primary[size_t(row - 1)].id;
     const int changed = itemChanged(row, col.name, text);
     if (changed == 1) return -1;
     if (changed == 2) return 1;
+    // The handler may have sorted, filtered or deleted: find the row again.
+    auto& buf = rows_->primary;
+    if (row > long(buf.size()) || buf[size_t(row - 1)].id != id) {
+        const auto it = std::find_if(buf.begin(), buf.end(), [id](const DwRow& r) { return r.id == id; });
+        if (it == buf.end()) return 1;
+        row = long(it - buf.begin()) + 1;
+    }
+    if (column > columnCount()) return 1;
     setStored(row, column - 1, v);
     return 1;
 }

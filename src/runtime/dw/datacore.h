@@ -179,6 +179,11 @@ public:
     // What a view needs to follow the data.
     enum class Change { Reset, Rows, Item, Current, Selection, Definition };
     virtual void dataChanged(Change what, long row, int column);
+    // Rows are about to be inserted, deleted, sorted or filtered: a view
+    // puts the operator's pending text into its item first.
+    virtual void aboutToChangeRows() {}
+    // Rows moved while the view does not redraw.
+    virtual void rowsMovedWithoutRedraw() {}
 
     // Internal: the shared rows, the parsed computed fields.
     dw::RowSet& rows() const;

@@ -233,6 +233,7 @@ void DataCore::applyFilter()
 
 int DataCore::Filter()
 {
+    aboutToChangeRows();
     applyFilter();
     currentRow_ = rows_->primary.empty() ? 0 : 1;
     notify(Change::Reset);
@@ -357,6 +358,7 @@ void DataCore::applySort()
 
 int DataCore::Sort()
 {
+    aboutToChangeRows();
     applySort();
     if (currentRow_ > RowCount()) currentRow_ = RowCount();
     notify(Change::Reset);

@@ -1005,6 +1005,15 @@ void DataWindow::Impl::syncPreview()
     }
 }
 
+void DataWindow::aboutToChangeRows()
+{
+    Impl& d = *p_;
+    // Typed text is the operator's: it goes into its item before rows move.
+    if (d.editor && d.dirty && !d.accepting) AcceptText();
+}
+
+void DataWindow::rowsMovedWithoutRedraw() { p_->closeEditor(); }
+
 int DataWindow::shownPage() const { return p_->preview ? p_->preview->currentPage() : 0; }
 
 dw::PrintPreview* DataWindow::printPreview() const { return p_->preview; }

@@ -86,6 +86,8 @@ public:
     std::function<int()> onProcessEnter;
 
     void dataChanged(Change what, long row, int column) override;
+    void aboutToChangeRows() override;
+    void rowsMovedWithoutRedraw() override;
 
     struct Impl;   // the view's state, shared with its helper classes
 

@@ -168,6 +168,10 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
     const PageRenderer renderer(core);
     const auto pages = selectedPages(core, renderer.pages().pageCount(), settings, error);
     if (!pages) return -1;
+    if (pages->empty()) {
+        fail(error, QStringLiteral("没有要打印的页"));
+        return -1;
+    }
     QString path = file.trimmed();
     // A name in the Windows style is the program folder's; one from a file dialog stays as chosen.
     if (path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':'))) path = rt::localPath(path);
@@ -223,7 +227,10 @@ int print(const DataCore& core, bool prompt, QString* error)
     const PageRenderer renderer(core);
     const auto pages = selectedPages(core, renderer.pages().pageCount(), true, error);
     if (!pages) return -1;
-    if (pages->empty()) return 1;
+    if (pages->empty()) {
+        fail(error, QStringLiteral("没有要打印的页"));
+        return -1;
+    }
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(documentName(core));

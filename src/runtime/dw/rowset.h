@@ -8,7 +8,10 @@
 
 namespace rt::dw {
 
+quint64 nextRowId();
+
 struct DwRow {
+    quint64 id = nextRowId();                       // the row's identity while rows move
     std::vector<QVariant> v;                        // current values, by column
     std::unique_ptr<std::vector<QVariant>> orig;    // values as retrieved, kept once changed
     std::vector<bool> mod;                          // per item: changed since retrieve/reset
