@@ -15,13 +15,8 @@
 
 namespace admin_testing {
 
-// One hash per test run: hashing is slow on purpose.
 inline const QString kPassword = QStringLiteral("Old Pw");
-inline const QString& passwordHash()
-{
-    static const QString h = rt::hashPassword(kPassword);
-    return h;
-}
+inline const QString& passwordHash() { return testing_support::cachedHash(kPassword); }
 
 class AdminTest : public testing_support::AppTest {
 protected:

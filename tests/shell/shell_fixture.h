@@ -28,13 +28,8 @@
 
 namespace shell_testing {
 
-// Hashing is slow on purpose: one hash serves every operator of a test run.
 inline const QString kPassword = QStringLiteral("Pass 1");
-inline const QString& passwordHash()
-{
-    static const QString h = rt::hashPassword(kPassword);
-    return h;
-}
+inline const QString& passwordHash() { return testing_support::cachedHash(kPassword); }
 
 // A window of another module that a command opens.
 class FakeWindow : public rt::Window {

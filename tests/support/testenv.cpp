@@ -4,15 +4,25 @@
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/registry.h"
+#include "runtime/secrets.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace testing_support {
+
+const QString& cachedHash(const QString& password)
+{
+    static QHash<QString, QString> hashes;
+    auto it = hashes.find(password);
+    if (it == hashes.end()) it = hashes.insert(password, rt::hashPassword(password));
+    return *it;
+}
 
 AppTest::AppTest() = default;
 AppTest::~AppTest() = default;

@@ -11,6 +11,9 @@ class QTemporaryDir;
 
 namespace testing_support {
 
+// A password's hash, made once per test run: hashing is slow on purpose.
+const QString& cachedHash(const QString& password);
+
 class AppTest : public ::testing::Test {
 public:
     AppTest();
