@@ -45,3 +45,8 @@ CREATE TABLE menu_item (
     menu_tag    TEXT,
     menu_code   TEXT
 );
+
+-- Whose database this is, and its schema version. A change to this file
+-- raises the version and adds the matching step in src/runtime/schema.cpp.
+PRAGMA application_id = 1129073986;
+PRAGMA user_version = 1;

@@ -40,6 +40,17 @@ int f_dw_dberror(std::optional<long> code, QObject* grid, long row)
     case rt::dberr::NetworkFailure:
         rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("网络故障，请与数据库管理员联系!"));
         return 1;
+    case rt::dberr::DiskFull:
+        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("磁盘已满，数据没有保存。请腾出磁盘空间后再试!"),
+                       rt::Icon::StopSign);
+        return 1;
+    case rt::dberr::IoError:
+        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("读写数据库文件出错，数据没有保存。请检查磁盘后再试!"),
+                       rt::Icon::StopSign);
+        return 1;
+    case rt::dberr::ReadOnly:
+        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据库文件只读，数据没有保存!"), rt::Icon::StopSign);
+        return 1;
     case rt::dberr::RowInUse:
         rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("此表中的数据已被用，不能被删除!"));
         return 1;

@@ -5,7 +5,34 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace rt {
+
+bool commitSaveFile(QSaveFile& f, QString* error)
+{
+    // QSaveFile::commit() ignores a failing last flush: on a full disk it
+    // would rename a cut file over the old one. Flush and sync first.
+    if (!f.flush() || ::fsync(f.handle()) != 0) {
+        if (error) *error = f.errorString().isEmpty() ? QString::fromLocal8Bit(strerror(errno)) : f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    // The rename itself on disk too, so a power cut cannot bring the old name back.
+    const int dir = ::open(QFile::encodeName(QFileInfo(f.fileName()).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
 
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
 {
@@ -19,11 +46,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return commitSaveFile(f, error);
 }
 
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
@@ -33,6 +56,7 @@ bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
         if (error) *error = in.errorString();
         return false;
     }
+    const bool existed = QFileInfo::exists(dst);
     QSaveFile out(dst);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error) *error = out.errorString();
@@ -48,11 +72,9 @@ bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
         }
         if (n == 0) break;
     }
-    if (!out.commit()) {
-        if (error) *error = out.errorString();
-        return false;
-    }
-    return true;
+    // A new copy is no more readable than its source (a database copy keeps 0600).
+    if (!existed) out.setPermissions(in.permissions());
+    return commitSaveFile(out, error);
 }
 
 bool appendFile(const QString& path, const QByteArray& data)

@@ -4,7 +4,13 @@
 #include <QByteArray>
 #include <QString>
 
+class QSaveFile;
+
 namespace rt {
+
+// Flushes and syncs an open QSaveFile, then commits it; on failure the
+// temporary file is dropped and the old file stays.
+bool commitSaveFile(QSaveFile& f, QString* error = nullptr);
 
 // Writes data to path; returns false (and leaves any old file as it was)
 // when the temporary file cannot be written or renamed.

@@ -1,5 +1,7 @@
 #include "runtime/transaction.h"
 
+#include "runtime/schema.h"
+
 #include <QFileInfo>
 #include <QDir>
 #include <QSqlDatabase>
@@ -7,8 +9,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace rt {
@@ -30,6 +38,33 @@ QDateTime parseDateTime(const QString& s)
     }
     return dt;
 }
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// A statement that writes needs the write lock for its transaction. A
+// savepoint counts: what follows it is a unit's writes.
+bool writes(const QSqlQuery& q)
+{
+    const QSqlResult* r = q.result();
+    const QVariant v = r ? r->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0) return false;
+    sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(v.constData());
+    if (!st) return false;
+    if (!sqlite3_stmt_readonly(st)) return true;
+    const char* sql = sqlite3_sql(st);
+    while (sql && (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r')) ++sql;
+    return sql && sqlite3_strnicmp(sql, "SAVEPOINT", 9) == 0;
+}
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 } // namespace
 
 // ---- Bind -------------------------------------------------------------
@@ -119,7 +154,13 @@ DbError mapDbError(const QSqlError& e)
         out.code = dberr::RowInUse;
     else if (primary == 14 || primary == 26)        // cannot open, not a database
         out.code = dberr::ConnectFailed;
-    else if (primary == 10 || primary == 11 || primary == 13)  // I/O error, corrupt, disk full
+    else if (primary == 13)
+        out.code = dberr::DiskFull;
+    else if (primary == 10)
+        out.code = dberr::IoError;
+    else if (primary == 8)
+        out.code = dberr::ReadOnly;
+    else if (primary == 11)                         // corrupt
         out.code = dberr::NetworkFailure;
     else if (ok && native != 0)
         out.code = native;
@@ -179,12 +220,110 @@ QString connectStringValue(const QString& dbparm, const QString& key)
         const qsizetype close = open >= 0 ? s.lastIndexOf(QLatin1Char('\'')) : -1;
         if (open >= 0 && close > open) s = s.mid(open + 1, close - open - 1);
     }
-    const QStringList parts = s.split(QLatin1Char(';'));
-    for (const QString& p : parts) {
-        const qsizetype eq = p.indexOf(QLatin1Char('='));
-        if (eq > 0 && p.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return p.mid(eq + 1).trimmed();
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {      // an entry without a value
+            if (semi < 0) break;
+            i = semi + 1;
+            continue;
+        }
+        const QString name = s.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && s[i].isSpace()) ++i;
+        QString value;
+        if (i < n && s[i] == QLatin1Char('{')) {
+            // Braced: runs to the "}" that is not doubled.
+            for (++i; i < n; ++i) {
+                if (s[i] == QLatin1Char('}')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += s[i];
+            }
+            const qsizetype end = s.indexOf(QLatin1Char(';'), i);
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype end = s.indexOf(QLatin1Char(';'), i);
+            value = s.mid(i, (end < 0 ? n : end) - i).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (name.compare(key, Qt::CaseInsensitive) == 0) return value;
     }
     return QString();
+}
+
+QString connectStringQuote(const QString& value)
+{
+    bool plain = value == value.trimmed();
+    for (QChar c : value)
+        if (c.unicode() < 0x20 || c == QLatin1Char(';') || c == QLatin1Char('\'') || c == QLatin1Char('"')
+            || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            plain = false;
+    if (plain) return value;
+    QString braced = value;
+    braced.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
+bool Transaction::openChecked(const QString& file, DbError* failure)
+{
+    const auto fail = [&](const QString& text) {
+        *failure = {dberr::ConnectFailed, text};
+        return false;
+    };
+    // Never create a database in place of a missing one.
+    if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件不存在：%1").arg(file));
+    // Found now rather than when the first log row silently fails.
+    if (!writable(file)) return fail(QStringLiteral("数据库文件只读，不能写入：%1（%2）").arg(file, systemError()));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = file + QLatin1String(suffix);
+        if (!QFileInfo::exists(side) || writable(side)) continue;
+        // Left read-only by an earlier run under another mode: ours to fix.
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(side);
+        if (::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid()) ::chmod(name.constData(), st.st_mode | S_IWUSR);
+        if (!writable(side)) return fail(QStringLiteral("数据库文件只读，不能写入：%1（%2）").arg(side, systemError()));
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!writable(folder)) return fail(QStringLiteral("数据库所在的文件夹不能写入：%1（%2）").arg(folder, systemError()));
+    // Read-only first: a file that is not this program's database is left
+    // exactly as it was.
+    const DatabaseIdentity id = inspectDatabase(file);
+    if (!id.ours || !id.problem.isEmpty()) return fail(id.problem);
+
+    d_->connection = QStringLiteral("rt_txn_%1").arg(++connectionSerial);
+    d_->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d_->connection);
+    d_->db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
+    d_->db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!d_->db.open()) {
+        *failure = mapDbError(d_->db.lastError());
+        return false;
+    }
+    sqlite3* h = handleOf(d_->db);
+    if (!h) return fail(QStringLiteral("数据库驱动程序不是 SQLite"));
+    if (sqlite3_db_readonly(h, "main") == 1) return fail(QStringLiteral("数据库文件只读，不能写入：%1").arg(file));
+    QSqlQuery q(d_->db);
+    // Card money must survive a power cut: WAL with a full sync on commit.
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+        if (!q.exec(QString::fromLatin1(pragma))) {
+            *failure = mapDbError(q.lastError());
+            return false;
+        }
+    }
+    q.finish();
+    // Up to date, or upgraded now; a newer one (seen only now that the log
+    // is read too) is refused.
+    QString why;
+    if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why)) return fail(why);
+    return true;
 }
 
 int Transaction::connect()
@@ -206,41 +345,20 @@ int Transaction::connect()
         return -1;
     }
     file = QDir::current().absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    // Never create a database in place of a missing one: open read-write only.
-    if (!QFileInfo(file).isFile()) {
-        setError({dberr::ConnectFailed, QStringLiteral("数据库文件不存在：%1").arg(file)});
-        return -1;
-    }
-    d_->connection = QStringLiteral("rt_txn_%1").arg(++connectionSerial);
-    d_->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d_->connection);
-    d_->db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
-    d_->db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
     DbError failure;
-    bool ok = d_->db.open();
-    if (!ok) {
-        failure = mapDbError(d_->db.lastError());
-    } else {
-        QSqlQuery q(d_->db);
-        // Card money must survive a power cut: WAL with a full sync on commit.
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
-                                   "SELECT count(*) FROM sqlite_master"}) {
-            if (!q.exec(QString::fromLatin1(pragma))) {
-                failure = mapDbError(q.lastError());
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (!ok) {
+    if (!openChecked(file, &failure)) {
         if (failure.code != dberr::DuplicateKey) failure.code = dberr::ConnectFailed;
-        d_->db.close();
-        d_->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(d_->connection);
+        if (d_->db.isValid()) {
+            d_->db.close();
+            d_->db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(d_->connection);
+        }
         setError(failure);
         return -1;
     }
     file_ = file;
     inTxn_ = false;
+    lost_ = false;
     setOk();
     return 0;
 }
@@ -251,12 +369,9 @@ int Transaction::disconnect()
         setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         return -1;
     }
-    if (inTxn_) {
-        for (auto& [sql, q] : d_->cache) q->finish();
-        // Work that cannot be committed stays open, with its error, rather
-        // than vanish with the connection.
-        if (!execRaw(QStringLiteral("COMMIT"))) return -1;
-    }
+    // Work that cannot be committed stays open, with its error, rather than
+    // vanish with the connection.
+    if ((inTxn_ || lost_) && commit() != 0) return -1;
     inTxn_ = false;
     d_->cache.clear();
     d_->db.close();
@@ -283,12 +398,67 @@ bool Transaction::execRaw(const QString& sql)
     return true;
 }
 
-bool Transaction::begin()
+int Transaction::engineTxnState() const
 {
-    if (AutoCommit || inTxn_) return true;
-    if (!execRaw(QStringLiteral("BEGIN"))) return false;
+    sqlite3* h = handleOf(d_->db);
+    return h ? sqlite3_txn_state(h, nullptr) : SQLITE_TXN_NONE;
+}
+
+bool Transaction::engineInTransaction() const
+{
+    sqlite3* h = handleOf(d_->db);
+    return h && !sqlite3_get_autocommit(h);
+}
+
+void Transaction::syncAfterFailure(bool hadWritten)
+{
+    if (AutoCommit || !inTxn_ || engineInTransaction()) return;
+    // A full disk, an I/O error or OR ROLLBACK ended the transaction inside
+    // the engine: its writes are gone, the unit must not half-commit.
+    inTxn_ = false;
+    if (hadWritten && !lost_) {
+        lost_ = true;
+        lostError_ = {SQLDBCode, SQLErrText};
+    }
+}
+
+bool Transaction::begin(bool write)
+{
+    if (AutoCommit) return true;
+    if (inTxn_) {
+        // A unit that has only read holds a snapshot that cannot take the
+        // write lock once another instance has written: begin again, this
+        // time waiting for the lock.
+        if (!write || engineTxnState() != SQLITE_TXN_READ) return true;
+        for (auto& [sql, q] : d_->cache) q->finish();
+        if (!QSqlQuery(d_->db).exec(QStringLiteral("COMMIT"))) return true;   // a reader still runs
+        inTxn_ = false;
+    }
+    // A writing unit waits its turn (busy timeout) at BEGIN IMMEDIATE, not
+    // halfway through.
+    if (!execRaw(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return false;
     inTxn_ = true;
     return true;
+}
+
+int Transaction::beginWrite()
+{
+    if (!isConnected()) {
+        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        return -1;
+    }
+    if (AutoCommit || engineTxnState() == SQLITE_TXN_WRITE) {
+        setOk();
+        return 0;
+    }
+    if (inTxn_) {
+        for (auto& [sql, q] : d_->cache) q->finish();
+        if (!execRaw(QStringLiteral("COMMIT"))) return -1;
+        inTxn_ = false;
+    }
+    if (!begin(true)) return -1;
+    setOk();
+    return 0;
 }
 
 int Transaction::commit()
@@ -297,9 +467,22 @@ int Transaction::commit()
         setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         return -1;
     }
+    for (auto& [sql, q] : d_->cache) q->finish();
+    if (lost_) {
+        // What ran after the engine's rollback is not the unit either.
+        if (engineInTransaction()) QSqlQuery(d_->db).exec(QStringLiteral("ROLLBACK"));
+        inTxn_ = false;
+        lost_ = false;
+        setError({lostError_.code, QStringLiteral("数据库已撤销本次操作的全部修改，没有保存任何数据：") + lostError_.text});
+        return -1;
+    }
     if (inTxn_) {
-        for (auto& [sql, q] : d_->cache) q->finish();
-        if (!execRaw(QStringLiteral("COMMIT"))) return -1;
+        if (!execRaw(QStringLiteral("COMMIT"))) {
+            // A failed COMMIT may have rolled back already (full disk, I/O
+            // error), or left the transaction open (busy): follow the engine.
+            inTxn_ = engineInTransaction();
+            return -1;
+        }
         inTxn_ = false;
     }
     setOk();
@@ -312,11 +495,11 @@ int Transaction::rollback()
         setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         return -1;
     }
-    if (inTxn_) {
-        for (auto& [sql, q] : d_->cache) q->finish();
-        inTxn_ = false;   // SQLite ends the transaction even when ROLLBACK reports an error
-        if (!execRaw(QStringLiteral("ROLLBACK"))) return -1;
-    }
+    for (auto& [sql, q] : d_->cache) q->finish();
+    inTxn_ = false;
+    lost_ = false;
+    // The engine may have ended the transaction already; then there is nothing to undo.
+    if (engineInTransaction() && !execRaw(QStringLiteral("ROLLBACK"))) return -1;
     setOk();
     return 0;
 }
@@ -341,15 +524,14 @@ QSqlQuery* Transaction::prepared(const QString& sql)
 
 bool Transaction::run(QSqlQuery& q, const Binds& binds)
 {
-    if (!begin()) return false;
+    const bool write = writes(q);
+    if (!begin(write)) return false;
+    const bool hadWritten = write || engineTxnState() == SQLITE_TXN_WRITE;
     for (int i = 0; i < int(binds.size()); ++i) q.bindValue(i, binds[size_t(i)].value());
     if (!q.exec()) {
         setError(mapDbError(q.lastError()));
         q.finish();
-        // Some failures end the whole transaction inside the engine (a full
-        // disk, an I/O error, OR ROLLBACK). A BEGIN succeeds only then, and
-        // keeps the next statements inside a transaction as the windows expect.
-        if (inTxn_ && !AutoCommit) QSqlQuery(d_->db).exec(QStringLiteral("BEGIN"));
+        syncAfterFailure(hadWritten);
         return false;
     }
     return true;
@@ -438,9 +620,12 @@ int Cursor::fetch(Row& row)
         t_->setError({-1, QStringLiteral("游标没有打开")});
         return -1;
     }
+    const bool hadWritten = t_->engineTxnState() == SQLITE_TXN_WRITE;
     if (!q_->next()) {
         if (q_->lastError().isValid()) {
             t_->setError(mapDbError(q_->lastError()));
+            q_.reset();
+            t_->syncAfterFailure(hadWritten);
             return -1;
         }
         t_->setOk(0);

@@ -71,6 +71,11 @@ constexpr long MissingValue = 515;
 constexpr long RowInUse = 547;
 constexpr long ConnectFailed = 10005;
 constexpr long NetworkFailure = 10025;
+// What the engine reports of the file itself, so that the operator hears
+// what it is and not of a network.
+constexpr long DiskFull = 10013;
+constexpr long IoError = 10010;
+constexpr long ReadOnly = 10008;
 constexpr long NotConnected = -1;
 } // namespace dberr
 DbError mapDbError(const QSqlError& e);
@@ -123,6 +128,12 @@ public:
     bool isConnected() const;
     int commit();
     int rollback();
+    // Starts the unit's transaction holding the write lock (waiting for
+    // another instance's unit to end), for a unit that reads what it then
+    // writes. A unit whose first statement writes gets this by itself.
+    int beginWrite();
+    // True while the engine has a transaction open on this connection.
+    bool engineInTransaction() const;
 
     int exec(const QString& sql, const Binds& binds = {});
     int selectInto(const QString& sql, const Binds& binds, Row& into);
@@ -139,14 +150,22 @@ public:
 
 private:
     friend class Cursor;
-    bool begin();
+    bool begin(bool write);
     bool execRaw(const QString& sql);
+    bool openChecked(const QString& file, DbError* failure);
+    // After a failure: the engine may have ended the transaction itself.
+    void syncAfterFailure(bool hadWritten);
+    int engineTxnState() const;     // 0 none, 1 read, 2 write
 
     struct Impl;
     std::unique_ptr<Impl> d_;
     QString name_;
     QString file_;
     bool inTxn_ = false;
+    // The engine rolled back the unit's writes after a failure: the unit can
+    // only end in a rollback, whatever else runs before it.
+    bool lost_ = false;
+    DbError lostError_;
 };
 
 // The program's one shared transaction.
@@ -157,7 +176,11 @@ Transaction& sqlca();
 QDateTime serverNow(Transaction& t = sqlca());
 QDate serverToday(Transaction& t = sqlca());
 
-// Parses a key of an ODBC-style connect string inside DBParm.
+// Parses a key of an ODBC-style connect string inside DBParm: values may be
+// braced ("{a;b}", a "}" inside doubled), the string may be quoted.
 QString connectStringValue(const QString& dbparm, const QString& key);
+// A value as it goes into a connect string: braced when it holds anything
+// that could end it or be read as a brace, "}" doubled inside.
+QString connectStringQuote(const QString& value);
 
 } // namespace rt

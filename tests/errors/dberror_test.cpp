@@ -1,4 +1,5 @@
 #include "errors/dberror_messages.h"
+#include "runtime/transaction.h"
 #include "support/testenv.h"
 
 #include <QObject>
@@ -54,6 +55,10 @@ TEST_F(DbErrorMessages, KnownCodesShowTheirMessageAndPointTheGrid)
         {515, 7, "提示:Primary!", "第 7 行缺少编码!", rt::Icon::Information, {"SetFocus", "SetRow 7"}},
         {10025, 5, "提示!", "网络故障，请与数据库管理员联系!", rt::Icon::Information, {}},
         {547, 5, "提示!", "此表中的数据已被用，不能被删除!", rt::Icon::Information, {}},
+        // The file's own faults are told as what they are, not as a network's.
+        {rt::dberr::DiskFull, 5, "提示!", "磁盘已满，数据没有保存。请腾出磁盘空间后再试!", rt::Icon::StopSign, {}},
+        {rt::dberr::IoError, 5, "提示!", "读写数据库文件出错，数据没有保存。请检查磁盘后再试!", rt::Icon::StopSign, {}},
+        {rt::dberr::ReadOnly, 5, "提示!", "数据库文件只读，数据没有保存!", rt::Icon::StopSign, {}},
     };
     for (const Case& c : cases) {
         FakeGrid grid;

@@ -1,9 +1,27 @@
 #include "runtime/transaction.h"
+#include "support/child.h"
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <cstdio>
+#include <sqlite3.h>
 
 using testing_support::AppTest;
+
+namespace {
+sqlite3* handleOf(rt::Transaction& t)
+{
+    const QVariant v = t.database().driver()->handle();
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+long long countOf(rt::Transaction& t, const char* sql)
+{
+    rt::Row row;
+    return t.selectInto(QString::fromLatin1(sql), {}, row) == 0 ? row.i64(0) : -1;
+}
+} // namespace
 
 class TransactionTest : public AppTest {
 protected:
@@ -122,6 +140,112 @@ TEST_F(TransactionTest, AFailureThatEndsTheTransactionLeavesTheNextStatementsInO
     EXPECT_EQ(row.i64(0), 1);   // D3 went with the rollback, not committed on its own
 }
 
+TEST_F(TransactionTest, AUnitTheEngineRolledBackCommitsNothingOfWhatFollows)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D1', 'x')"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D2', 'y')"), 0);
+    EXPECT_EQ(t.exec("INSERT OR ROLLBACK INTO card (card_no, name) VALUES ('D1', 'z')"), -1);
+    // The window carries on and commits: D2 is gone, so D3 alone must not be stored.
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D3', 'w')"), 0);
+    EXPECT_EQ(t.commit(), -1);
+    EXPECT_EQ(t.SQLDBCode, rt::dberr::DuplicateKey);
+    EXPECT_FALSE(t.engineInTransaction());
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card"), 1);
+    // The next unit is an ordinary one again.
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('D4', 'v')"), 0);
+    EXPECT_EQ(t.commit(), 0);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card"), 2);
+}
+
+TEST_F(TransactionTest, AFailedCommitLeavesTheNextUnitAllOrNothing)
+{
+    rt::Transaction& t = rt::sqlca();
+    sqlite3* h = handleOf(t);
+    // COMMIT fails and the engine rolls back, as on a full disk.
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('A', 'lost')"), 0);
+    sqlite3_commit_hook(h, [](void*) { return 1; }, nullptr);
+    EXPECT_EQ(t.commit(), -1);
+    sqlite3_commit_hook(h, nullptr, nullptr);
+    EXPECT_FALSE(t.engineInTransaction());
+
+    // A save of several rows whose last row fails: the rollback takes all of them.
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('B', 'b')"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('C', 'c')"), 0);
+    EXPECT_TRUE(t.engineInTransaction());
+    EXPECT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('B', 'again')"), -1);
+    ASSERT_EQ(t.rollback(), 0);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card"), 0);
+
+    // COMMIT fails and the transaction stays open (a deferred key check): a
+    // rollback still removes the rows.
+    ASSERT_EQ(t.exec("CREATE TABLE ticket (no TEXT, card_no TEXT REFERENCES card(card_no) DEFERRABLE INITIALLY DEFERRED)"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('E', 'e')"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO ticket VALUES ('1', 'nobody')"), 0);
+    EXPECT_EQ(t.commit(), -1);
+    EXPECT_TRUE(t.engineInTransaction());
+    ASSERT_EQ(t.rollback(), 0);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card"), 0);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM ticket"), 0);
+}
+
+TEST_F(TransactionTest, AFullDiskIsReportedAsSuch)
+{
+    rt::Transaction& t = rt::sqlca();
+    const long long pages = countOf(t, "PRAGMA page_count");
+    ASSERT_GT(pages, 0);
+    ASSERT_EQ(t.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)), 0);
+    EXPECT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('F', ?)", {QString(200000, QLatin1Char('x'))}), -1);
+    EXPECT_EQ(t.SQLDBCode, rt::dberr::DiskFull) << t.SQLErrText.toStdString();
+    t.rollback();
+}
+
+// Two instances of the program on one database: every unit waits its turn,
+// none fails with "database is locked", and nothing reported saved is missing.
+TEST_F(TransactionTest, TwoProcessesWriteTheSameDatabase)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE counter (n INTEGER NOT NULL)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO counter VALUES (0)"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    ASSERT_EQ(t.disconnect(), 0);   // no connection of the parent crosses the fork
+    constexpr int kUnits = 60;
+    const QString file = path(QStringLiteral("clubmain.db"));
+    auto instance = [&](const char* tag) {
+        return [=] {
+            rt::Transaction w(QStringLiteral("w"));
+            w.DBMS = QStringLiteral("sqlite");
+            w.Database = file;
+            if (w.connect() != 0) return 2;
+            rt::Row row;
+            for (int i = 0; i < kUnits; ++i) {
+                const QString key = QStringLiteral("%1-%2").arg(QLatin1String(tag)).arg(i);
+                // A unit that reads, then writes.
+                bool ok = w.selectInto("SELECT count(*) FROM card WHERE name = ?", {tag}, row) == 0
+                    && w.exec("INSERT INTO card (card_no, name) VALUES (?, ?)", {key, tag}) == 0 && w.commit() == 0;
+                // A unit that writes what it read: it takes the lock first.
+                ok = ok && w.beginWrite() == 0 && w.selectInto("SELECT n FROM counter", {}, row) == 0
+                    && w.exec("UPDATE counter SET n = ?", {row.i64(0) + 1}) == 0 && w.commit() == 0;
+                if (!ok) {
+                    std::fprintf(stderr, "%s unit %d: %s\n", tag, i, qPrintable(w.SQLErrText));
+                    return 1;
+                }
+            }
+            return 0;
+        };
+    };
+    const pid_t a = testing_support::startChild(instance("a"));
+    const pid_t b = testing_support::startChild(instance("b"));
+    EXPECT_EQ(testing_support::waitChild(a), 0);
+    EXPECT_EQ(testing_support::waitChild(b), 0);
+    connectDatabase();
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card WHERE name = 'a'"), kUnits);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card WHERE name = 'b'"), kUnits);
+    EXPECT_EQ(countOf(t, "SELECT n FROM counter"), 2 * kUnits);
+}
+
 TEST_F(TransactionTest, CursorFetchesEveryRowThenNotFound)
 {
     rt::Transaction& t = rt::sqlca();
@@ -182,4 +306,19 @@ TEST(ConnectString, ValuesAreFoundByKey)
     EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("DatabaseFile")), "/a b/clubmain.db");
     EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("pwd")), "P");
     EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("none")), QString());
+}
+
+TEST(ConnectString, QuotedValuesComeBackWhole)
+{
+    const QString values[] = {"/run;x/clubmain.db", "/a{b}/c.db", "{lead", "a}b", "}}", "a\"b", "a\tb", "it's",
+                              " spaced ", "plain", ""};
+    for (const QString& v : values) {
+        const QString p = QStringLiteral("connectstring='dsn=clubmain;databasefile=") + rt::connectStringQuote(v)
+            + QStringLiteral(";uid=") + rt::connectStringQuote(v) + QStringLiteral(";pwd=Z'");
+        EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("databasefile")), v) << v.toStdString();
+        EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("uid")), v) << v.toStdString();
+        EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("pwd")), "Z") << v.toStdString();
+    }
+    EXPECT_EQ(rt::connectStringQuote("plain"), "plain");
+    EXPECT_EQ(rt::connectStringQuote("a}b"), "{a}}b}");
 }

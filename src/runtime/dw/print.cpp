@@ -199,8 +199,8 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
         paintPages(painter, pdf, renderer, *pages);
         painter.end();
     }
-    if (!out.commit()) {
-        fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    if (QString why; !commitSaveFile(out, &why)) {
+        fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), why));
         return -1;
     }
     return 1;

@@ -234,7 +234,7 @@ int PrintClose(long job)
         if (file.contains(QLatin1Char('\\'))) file = localPath(file);
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(j.data) != j.data.size()) return -1;
-        return out.commit() ? 1 : -1;
+        return commitSaveFile(out) ? 1 : -1;
     }
     if (const QString device = setting("receipt_device"); !device.isEmpty()) {
         QFile out(device);

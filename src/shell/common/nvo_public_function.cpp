@@ -354,13 +354,11 @@ QString nvo_public_function::of_get_app_dir() const
     return dir.isEmpty() ? QString() : dir + QLatin1Char('/');
 }
 
-bool nvo_public_function::of_set_system_datetime(const QDateTime& at)
+bool nvo_public_function::of_set_system_datetime(const QDateTime&)
 {
-    if (!at.isValid()) return false;
-    // Only a process that may set the clock does; nobody is asked for rights.
-    timespec ts {};
-    ts.tv_sec = time_t(at.toSecsSinceEpoch());
-    return ::clock_settime(CLOCK_REALTIME, &ts) == 0;
+    // The machine's clock belongs to the system (time service, other
+    // programs, logs): this program never sets it, and says so.
+    return false;
 }
 
 bool nvo_public_function::of_ping(const QString& address)

@@ -236,6 +236,9 @@ TEST_F(PublicFunction, SystemNames)
     EXPECT_FALSE(f.of_get_computer_name().isNull());
     EXPECT_TRUE(f.of_get_system_dir().isNull());
     EXPECT_FALSE(f.of_set_system_datetime(QDateTime()));
+    // Even a process allowed to set the clock leaves it alone.
+    EXPECT_FALSE(f.of_set_system_datetime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))));
+    EXPECT_GT(QDate::currentDate().year(), 2001);
 }
 
 TEST_F(PublicFunction, AlreadyRunningOnceTheLockIsHeld)

@@ -1,0 +1,194 @@
+#include "runtime/schema.h"
+#include "runtime/transaction.h"
+#include "support/child.h"
+#include "support/testenv.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using testing_support::AppTest;
+
+namespace {
+
+// A query on a database file, through its own connection.
+QStringList query(const QString& file, const char* sql)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+QString one(const QString& file, const char* sql) { return query(file, sql).value(0, QStringLiteral("<none>")); }
+
+void writeDb(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+QByteArray digest(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+int modeOf(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+class Schema : public AppTest {
+protected:
+    int connect(rt::Transaction& t, const QString& file)
+    {
+        t.DBMS = QStringLiteral("sqlite");
+        t.Database = file;
+        return t.connect();
+    }
+};
+
+} // namespace
+
+TEST_F(Schema, TheDeliveredDatabaseCarriesTheCurrentVersion)
+{
+    const QString db = QStringLiteral(CLUBMAIN_DELIVERED_DB);
+    EXPECT_EQ(one(db, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    EXPECT_EQ(one(db, "PRAGMA application_id"), QString::number(rt::kDatabaseApplicationId));
+}
+
+TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
+{
+    const QString file = path(QStringLiteral("clubmain.db"));
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    writeDb(file, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', 'before the upgrade')");
+
+    connectDatabase();
+    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    rt::sqlca().disconnect();
+
+    EXPECT_EQ(one(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    EXPECT_EQ(one(file, "PRAGMA application_id"), QString::number(rt::kDatabaseApplicationId));
+    // Every table, index and row the new schema has, and the club's rows kept.
+    const char* shape = "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY type, name";
+    EXPECT_EQ(query(file, shape), query(QStringLiteral(CLUBMAIN_DELIVERED_DB), shape));
+    EXPECT_EQ(one(file, "SELECT operation FROM operation_log"), "before the upgrade");
+    EXPECT_EQ(one(file, "SELECT u_name FROM operator WHERE u_id = 'sys'"), "系统管理员");
+
+    // The copy beside it is the database as it was, as private as it.
+    const QString copy = file + QStringLiteral(".v1.bak");
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(modeOf(copy), 0600);
+    EXPECT_EQ(one(copy, "PRAGMA user_version"), "0");
+    EXPECT_EQ(one(copy, "SELECT operation FROM operation_log"), "before the upgrade");
+
+    // Connecting again changes nothing more.
+    connectDatabase();
+    EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_EQ(QDir().entryList({QStringLiteral("clubmain.db.*")}, QDir::Files), QStringList{"clubmain.db.v1.bak"});
+}
+
+TEST_F(Schema, StepsRunInOneTransaction)
+{
+    const QString file = path(QStringLiteral("up.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const std::vector<rt::SchemaStep> steps = {
+        {2, "CREATE TABLE added (a TEXT); INSERT INTO added VALUES ('x')"},
+        {3, "ALTER TABLE added ADD COLUMN b TEXT"},
+        {4, "INSERT INTO missing_table VALUES (1)"},
+    };
+    // A failing step: the steps before it are undone too, the version stays.
+    QString error, backup;
+    EXPECT_FALSE(rt::upgradeDatabase(db, file, steps, 4, &error, &backup));
+    EXPECT_TRUE(error.contains(QLatin1String("missing_table"))) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(one(file, "PRAGMA user_version"), "0");
+    EXPECT_EQ(one(file, "SELECT count(*) FROM sqlite_master WHERE name = 'added'"), "0");
+    // Up to the last good step, in order; a second run has nothing to do.
+    EXPECT_TRUE(rt::upgradeDatabase(db, file, steps, 3, &error));
+    EXPECT_EQ(one(file, "PRAGMA user_version"), "3");
+    EXPECT_EQ(one(file, "SELECT a || '-' || ifnull(b, 'null') FROM added"), "x-null");
+    backup.clear();
+    EXPECT_TRUE(rt::upgradeDatabase(db, file, steps, 3, &error, &backup));
+    EXPECT_TRUE(backup.isEmpty());
+    sqlite3_close(db);
+}
+
+// A file that is not this program's database, or of a newer version, is
+// refused before a byte of it changes.
+TEST_F(Schema, OtherFilesAreRefusedUntouched)
+{
+    QFile(path(QStringLiteral("empty.db"))).open(QIODevice::WriteOnly);
+    writeDb(path(QStringLiteral("other.db")), "CREATE TABLE stock (item TEXT); INSERT INTO stock VALUES ('x')");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), path(QStringLiteral("newer.db"))));
+    writeDb(path(QStringLiteral("newer.db")), QStringLiteral("PRAGMA user_version = %1").arg(rt::schemaVersion() + 1).toLatin1());
+    QFile junk(path(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty.db", "不是本系统的数据库"},
+        {"other.db", "不是本系统的数据库"},
+        {"junk.db", "不是本系统的数据库"},
+        {"newer.db", "比本程序新"},
+    };
+    for (const Case& c : cases) {
+        const QString file = path(QString::fromLatin1(c.file));
+        const QByteArray before = digest(file);
+        rt::Transaction t(QStringLiteral("t"));
+        EXPECT_EQ(connect(t, file), -1) << c.file;
+        EXPECT_EQ(t.SQLDBCode, rt::dberr::ConnectFailed) << c.file;
+        EXPECT_TRUE(t.SQLErrText.contains(QString::fromUtf8(c.says))) << c.file << ": " << t.SQLErrText.toStdString();
+        EXPECT_EQ(digest(file), before) << c.file;
+        EXPECT_FALSE(QFileInfo::exists(file + "-wal")) << c.file;
+        EXPECT_FALSE(QFileInfo::exists(file + ".v1.bak")) << c.file;
+    }
+}
+
+// A database on a read-only file system (root writes anything else) is
+// refused at connect, not found out when the first row fails.
+TEST_F(Schema, AReadOnlyDatabaseIsRefusedAtConnect)
+{
+    const QString folder = dir();
+    const QString file = path(QStringLiteral("clubmain.db"));
+    const int rc = testing_support::runInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0) return 77;
+        const QByteArray f = QFile::encodeName(folder);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(f.constData(), f.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, f.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return 77;
+        rt::Transaction t(QStringLiteral("t"));
+        t.DBMS = QStringLiteral("sqlite");
+        t.Database = file;
+        if (t.connect() != -1 || t.SQLDBCode != rt::dberr::ConnectFailed) return 1;
+        return t.SQLErrText.contains(QStringLiteral("只读")) ? 0 : 2;
+    });
+    if (rc == 77) GTEST_SKIP() << "no private read-only mount here";
+    EXPECT_EQ(rc, 0);
+}
