@@ -114,8 +114,9 @@ QString connectionDump(const rt::Transaction& t)
 
 QString maskSecrets(const QString& text)
 {
-    // A value runs to the next ";" or quote, or is a braced ODBC value.
-    static const QRegularExpression entry(QStringLiteral(R"((pwd|passw(?:or)?d)(\s*=\s*)(\{[^}]*\}?|[^;'"\r\n\t]*))"),
+    // A braced ODBC value ("}" doubled inside), or a plain one running to the
+    // next ";", "'" or line end: a quote or a TAB inside is still the secret.
+    static const QRegularExpression entry(QStringLiteral(R"((pwd|passw(?:or)?d)(\s*=\s*)(\{(?:[^}\r\n]|\}\})*\}?|[^;'\r\n]*))"),
                                           QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(entry, QStringLiteral("\\1\\2") + kMask);

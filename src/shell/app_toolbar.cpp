@@ -111,12 +111,11 @@ bool ApplicationToolbar::open()
     rt::Transaction& sqlca = rt::sqlca();
     sqlca.DBMS = QStringLiteral("odbc");
     sqlca.Database = QStringLiteral("clubmain");
-    // A value holding the string's own separators is braced, so it stays one value.
-    auto value = [](const QString& v) {
-        return v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('\'')) ? QLatin1Char('{') + v + QLatin1Char('}') : v;
-    };
-    sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=") + dbFile
-        + QStringLiteral(";uid=") + value(uid) + QStringLiteral(";pwd=") + value(pwd) + QStringLiteral("'");
+    // A value holding the string's own separators or braces (a run folder
+    // "a;b", a password "x}y") is braced, so it stays one value.
+    sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=")
+        + rt::connectStringQuote(dbFile) + QStringLiteral(";uid=") + rt::connectStringQuote(uid)
+        + QStringLiteral(";pwd=") + rt::connectStringQuote(pwd) + QStringLiteral("'");
     sqlca.connect();
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),

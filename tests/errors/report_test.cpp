@@ -244,4 +244,19 @@ TEST_F(ErrorReport, MaskingCoversTheUsualSpellings)
     for (const Case& c : cases) EXPECT_EQ(errors::maskSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked));
 }
 
+TEST_F(ErrorReport, MaskingCoversPasswordsThatLookLikeSyntax)
+{
+    // Each password as the start-up writes it into the connect string, and as typed raw.
+    const QString passwords[] = {"s3cr}t9x", "s3cr\"t9x", "s3cr\tt9x", "{s3crt9x", "{s3cr}}t9x}", "s3cr;t9x'", "}s3crt9x"};
+    for (const QString& pw : passwords) {
+        for (const QString& value : {rt::connectStringQuote(pw), pw}) {
+            if (value == pw && (pw.contains(';') || pw.contains('\'') || pw.startsWith('{'))) continue;  // only braced
+            const QString text = "ConnectString='DSN=x;UID=u;PWD=" + value + ";DatabaseFile=c.db'";
+            const QString masked = errors::maskSecrets(text);
+            EXPECT_FALSE(masked.contains("s3cr") || masked.contains("t9x")) << masked.toStdString();
+            EXPECT_TRUE(masked.contains(";DatabaseFile=c.db'")) << masked.toStdString();
+        }
+    }
+}
+
 } // namespace

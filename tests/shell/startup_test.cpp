@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using testing_support::AppTest;
 
@@ -143,5 +144,31 @@ TEST_F(Startup, MissingDatabaseIsAConnectionFailureNotANewFile)
     EXPECT_EQ(dialogs().shown()[0].icon, rt::Icon::Information);
     EXPECT_GT(dialogs().shown()[0].text.size(), QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n").size());
     EXPECT_FALSE(dialogs().shown()[0].text.contains("pqmvbnza2719c8d3"));
+    EXPECT_TRUE(rt::openWindows().isEmpty());
+}
+
+TEST_F(Startup, ARunFolderWithSeparatorsInItsPathOpensItsOwnDatabase)
+{
+    const QString folder = dir() + QStringLiteral("/club;{a}b");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("database.ini"), folder + QStringLiteral("/database.ini")));
+    ASSERT_TRUE(QFile::rename(QStringLiteral("clubmain.db"), folder + QStringLiteral("/clubmain.db")));
+    QDir::setCurrent(folder);
+    ASSERT_TRUE(app.open()) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_EQ(rt::sqlca().databaseFile(), folder + QStringLiteral("/clubmain.db"));
+}
+
+TEST_F(Startup, AFileThatIsNotTheProgramsDatabaseIsRefusedUntouched)
+{
+    removeDatabase();
+    QFile f(QStringLiteral("clubmain.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));   // an empty file
+    f.close();
+    dialogs().expectBoxPrefix("系统错误！", "数据库连接失败！\r\n请配置数据库连接\n");
+    EXPECT_FALSE(app.open());
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_TRUE(dialogs().shown()[0].text.contains(QStringLiteral("不是本系统的数据库")));
+    EXPECT_EQ(QFileInfo(QStringLiteral("clubmain.db")).size(), 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("clubmain.db-wal")));
     EXPECT_TRUE(rt::openWindows().isEmpty());
 }
