@@ -703,11 +703,18 @@ QString bandName(const BandSlice& b)
     return QString();
 }
 
+// Aggregates in a group's header or trailer cover that group's rows.
+int groupLevel(const BandSlice& b)
+{
+    return b.kind == BandSlice::GroupHeader || b.kind == BandSlice::GroupTrailer ? b.level : 0;
+}
+
 std::vector<PageRenderer::Text> PageRenderer::texts(const BandSlice& band, int page) const
 {
     std::vector<Text> out;
     d_->ctx.page_ = pages_->printedNumber(page);
     d_->ctx.count_ = pages_->printedCount(page);
+    d_->ctx.setAggregateLevel(groupLevel(band));
     const auto it = d_->bands.find(bandName(band));
     if (it == d_->bands.end()) return out;
     for (const Item& item : it->second) {
@@ -749,12 +756,14 @@ void PageRenderer::paint(QPainter& p, int page, bool forPrint) const
     const long pageRow = pg.firstRowOnPage(page) ? pg.firstRowOnPage(page) : (slices.empty() ? 0 : slices.front().row);
     auto layer = [&](const QString& band) {
         p.setTransform(QTransform(s, 0, 0, s, setup.margins.left(), setup.margins.top()) * base);
+        d_->ctx.setAggregateLevel(0);
         d_->drawBand(p, band, pageRow, 0, fonts);
     };
     layer(QStringLiteral("background"));
     const double bandHeightScale = 1.0 / s;
     for (const BandSlice& b : slices) {
         p.setTransform(QTransform(s, 0, 0, s, setup.margins.left(), b.y) * base);
+        d_->ctx.setAggregateLevel(groupLevel(b));
         d_->drawBand(p, bandName(b), b.row, b.height * bandHeightScale, fonts);
     }
     layer(QStringLiteral("foreground"));
