@@ -595,6 +595,7 @@ TEST(ParseTest, InvalidTextIsReported)
     const char* bad[] = {
         "", "1 +", "(1", "1)", "foo(1)", "len()", "left('a')", "'abc", "\"abc~\"", "a = = b", "1 2",
         "sum(fee for each)", "upper(name for all)", "max(1, 2 for all)", "between", "age between 1",
+        "sum(fee for group)", "sum(fee for group 0)", "sum(fee for group 1.5)", "upper(name for group 1)",
         "#", "#0", "date(1, 2)", "a in 1", "a in ()", "1 ! 2", "and", "not", "12abc", "@", "a < b < c",
         "lookupdisplay(1 + 2)", "a not b"};
     for (const char* text : bad) {

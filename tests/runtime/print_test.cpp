@@ -243,6 +243,53 @@ TEST_F(PrintTest, GroupAggregatesPrintEachGroupsValue)
     EXPECT_EQ(ds.Describe("Evaluate('sum(balance)', 4)"), "36.00");
 }
 
+// A number wider than its field is never cut into another number: a
+// printed page fills the field with '#', a receipt prints the whole number
+// and moves the next field on.
+TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
+{
+    const char* receipt = R"json({
+      "datawindow": {"units": "1", "header.height": "0", "detail.height": "16", "summary.height": "0",
+                     "footer.height": "0"},
+      "table": {"columns": [{"name": "amount", "type": "money"}, {"name": "qty", "type": "long"},
+                            {"name": "name", "type": "char(20)"}]},
+      "objects": [
+        {"type": "column", "name": "amount", "band": "detail", "x": "0", "width": "36", "height": "16",
+         "format": "#,##0.00", "alignment": "1"},
+        {"type": "column", "name": "qty", "band": "detail", "x": "42", "width": "24", "height": "16", "alignment": "1"},
+        {"type": "column", "name": "name", "band": "detail", "x": "72", "width": "60", "height": "16"}
+      ]
+    })json";
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(receipt), 1);
+    struct Case { qint64 fen; int qty; const char* line; };
+    const Case cases[] = {
+        {123456789, 12345, "1,234,567.89 12345 张三"},
+        {150, 2, "  1.50    2 张三"},
+        {-99999, 7, "-999.99   7 张三"},
+    };
+    for (const Case& c : cases) {
+        const long r = grid.InsertRow(0);
+        grid.SetItem(r, "amount", rt::Money::fromFen(c.fen));
+        grid.SetItem(r, "qty", c.qty);
+        grid.SetItem(r, "name", QStringLiteral("张三"));
+    }
+    QStringList expected;
+    for (const Case& c : cases) expected << QString::fromUtf8(c.line);
+    EXPECT_EQ(rt::dw::receiptLines(grid), expected);
+
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    fill(2);
+    ds.SetItem(1, "balance", rt::Money::fromFen(123456789));
+    modify("balance.width=60");
+    const QString page = printedPages("narrow.pdf").value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("###"))) << page.toStdString();
+    // The only 1,2… on the page is the whole total in its wide field.
+    EXPECT_EQ(page.count(QStringLiteral("1,2")), 1) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("1,234,569.89"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("2.00"))) << page.toStdString();   // one that fits is shown
+}
+
 TEST_F(PrintTest, HeaderAndFooterOnEveryPageSummaryOnce)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
