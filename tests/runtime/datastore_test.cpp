@@ -323,3 +323,56 @@ TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)
     EXPECT_TRUE(rt::dw::positionalSql("SELECT a FROM t WHERE c = :nosuch", args, &order, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
+
+// Decimal and money columns add up exactly however many rows, whether the
+// value came from the database, a number or typed text; a computed field's
+// text carries no binary digits.
+TEST_F(DataStoreTest, DecimalArithmeticIsExact)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE sale (d NUMERIC, m INTEGER)"), 0);
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ(t.exec("INSERT INTO sale VALUES (0.01, 1)"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::DataStore sale;
+    ASSERT_EQ(sale.Create(R"json({"table": {"select": "SELECT d, m FROM sale",
+        "columns": [{"name": "d", "type": "decimal(2)"}, {"name": "m", "type": "money"}]},
+        "objects": [{"type": "compute", "name": "line", "band": "detail", "expression": "d * 1.1 + m"},
+                    {"type": "compute", "name": "total", "band": "summary", "expression": "sum(d for all)"},
+                    {"type": "compute", "name": "thrice", "band": "summary", "expression": "sum(m * 3 for all)"}]})json"),
+              1);
+    sale.SetTransObject(t);
+    ASSERT_EQ(sale.Retrieve(), 10000);
+    // Items set by number and by text are as exact as retrieved ones.
+    const long a = sale.InsertRow(0), b = sale.InsertRow(0);
+    sale.SetItem(a, "d", 0.1);
+    sale.SetItem(a, "m", "0.10");
+    sale.SetItem(b, "d", "0.2");
+    sale.SetItem(b, "m", rt::Money::fromFen(20));
+
+    struct Case { const char* expr; long row; const char* text; };
+    const Case cases[] = {
+        {"sum(d for all)", 1, "100.3"},
+        {"sum(m * 3 for all)", 1, "300.90"},
+        {"sum(d * 3 for all)", 1, "300.9"},
+        {"sum(d for all) = 100.3", 1, "true"},
+        {"sum(d + m for all)", 1, "200.6"},
+        {"avg(d for all)", 1, "0.0100279944011198"},      // 100.3 / 10002 does not end: a plain number
+        {"sum(m for all) - 100", 1, "0.30"},
+        {"d + 0.2", 10001, "0.3"},
+        {"d * m", 10002, "0.04"},
+        {"string(sum(d * 1.005 for all), '#,##0.000')", 1, "100.802"},
+        {"max(d for all) - min(d for all)", 1, "0.19"},
+        {"d / 3", 1, "0.00333333333333333"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sale.Describe(QStringLiteral("Evaluate('%1', %2)").arg(QString::fromUtf8(c.expr)).arg(c.row)),
+                  QString::fromUtf8(c.text))
+            << c.expr;
+    // The text a computed field answers, and a plain 10,000-row sum of 0.01.
+    EXPECT_EQ(sale.GetItemString(10001, "line"), "0.21");
+    EXPECT_EQ(sale.GetItemDecimal(10001, "line"), rt::Money::fromFen(21));
+    sale.RowsDiscard(10001, 10002, rt::Buffer::Primary);
+    EXPECT_EQ(sale.GetItemString(1, "total"), "100");
+    EXPECT_EQ(sale.GetItemString(1, "thrice"), "300.00");
+    EXPECT_EQ(sale.GetItemNumber(1, "total"), 100.0);
+}

@@ -130,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, Evaluate, testing::Values(
     Case{"fee + fee", 1, T::Money, "0.20"},
     Case{"fee + 1", 1, T::Money, "1.10"},
     Case{"fee - 0.3", 2, T::Money, "-0.10"},
-    Case{"fee + 0.001", 1, T::Number, "0.101"},
-    Case{"fee * 2", 3, T::Number, "25"},
-    Case{"fee / 4", 3, T::Number, "3.125"},
+    Case{"fee + 0.001", 1, T::Decimal, "0.101"},
+    Case{"fee * 2", 3, T::Money, "25.00"},
+    Case{"fee / 4", 3, T::Decimal, "3.125"},
     Case{"fee / 0", 3, T::Null, ""},
     Case{"-fee", 3, T::Money, "-12.50"},
     Case{"age + 1", 3, T::Null, ""},
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Comparison, Evaluate, testing::Values(
     Case{"'Z' < 'a'", 1, T::Boolean, "true"},
     Case{"name = 5", 1, T::Null, ""},
     Case{"joined < checkin", 1, T::Boolean, "true"},
-    Case{"joined = checkin", 4, T::Boolean, "true"},
+    Case{"joined = checkin", 4, T::Boolean, "false"},
     Case{"joined > '2024-01-01'", 1, T::Boolean, "true"},
     Case{"joined > '2024-01-01'", 2, T::Boolean, "false"},
     Case{"checkin > '2024-03-01 12:00'", 1, T::Boolean, "false"},
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Aggregates, Evaluate, testing::Values(
     Case{"min(name for all)", 1, T::String, "Li Si"},
     Case{"max(age)", 1, T::Number, "41.5"},
     Case{"sum(name)", 1, T::Null, ""},
-    Case{"fee / sum(fee for all)", 3, T::Number, "0.9765625"},
+    Case{"fee / sum(fee for all)", 3, T::Decimal, "0.9765625"},
     Case{"sum(fee - avg(fee for all) for all)", 1, T::Number, "0"},
     Case{"cumulativesum(fee)", 1, T::Money, "0.10"},
     Case{"cumulativesum(fee)", 2, T::Money, "0.30"},
@@ -595,6 +595,7 @@ TEST(ParseTest, InvalidTextIsReported)
     const char* bad[] = {
         "", "1 +", "(1", "1)", "foo(1)", "len()", "left('a')", "'abc", "\"abc~\"", "a = = b", "1 2",
         "sum(fee for each)", "upper(name for all)", "max(1, 2 for all)", "between", "age between 1",
+        "sum(fee for group)", "sum(fee for group 0)", "sum(fee for group 1.5)", "upper(name for group 1)",
         "#", "#0", "date(1, 2)", "a in 1", "a in ()", "1 ! 2", "and", "not", "12abc", "@", "a < b < c",
         "lookupdisplay(1 + 2)", "a not b"};
     for (const char* text : bad) {

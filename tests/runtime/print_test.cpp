@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -190,6 +191,103 @@ TEST_F(PrintTest, GroupBandsAndNewPage)
                                    pages->printedNumber(4), pages->printedNumber(5), pages->printedNumber(6)};
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(pages->printedCount(3), 2);
+}
+
+// Aggregates in a group's header and trailer cover that group, with or
+// without "for group"; the summary still covers every row.
+TEST_F(PrintTest, GroupAggregatesPrintEachGroupsValue)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    auto def = rt::dw::Definition::fromSyntax(kReport);
+    ASSERT_TRUE(def);
+    def->groups.push_back(rt::dw::Group{{"kind"}, false, false});
+    def->dw.set("header.1.height", "50");
+    def->dw.set("trailer.1.height", "50");
+    auto compute = [&](const char* name, const char* band, int x, const char* expr) {
+        rt::dw::Object o;
+        o.name = name;
+        o.type = "compute";
+        o.band = band;
+        o.props.set("x", QString::number(x));
+        o.props.set("y", "5");
+        o.props.set("width", "220");
+        o.props.set("height", "40");
+        o.props.set("expression", QString::fromUtf8(expr));
+        def->objects.push_back(o);
+    };
+    compute("n_h", "header.1", 0, "'笔数' + string(count(card_no for group 1))");
+    compute("max_h", "header.1", 300, "'最大' + string(max(balance for group 1), '0.00')");
+    compute("group_sum", "trailer.1", 0, "'小计' + string(sum(balance for group 1), '0.00')");
+    compute("plain_t", "trailer.1", 250, "'合' + string(sum(balance), '0.00')");
+    compute("avg_t", "trailer.1", 500, "'均' + string(avg(balance for group 1), '0.00')");
+    ASSERT_EQ(ds.Create(QString::fromUtf8(def->toSyntax())), 1);
+    fill(8, {"A", "A", "A", "B", "B", "C", "C", "C"});
+    ds.SetSort("kind A, card_no A");
+    ds.Sort();
+
+    // NFKC: the PDF's CJK glyphs may come back as Kangxi radicals.
+    const QString text = printedPages("groups.pdf").join(QLatin1Char('\n')).normalized(QString::NormalizationForm_KC);
+    QStringList got;
+    static const QRegularExpression item(QStringLiteral("(笔数|最大|小计|合|均)\\s*([0-9.,]+)"));
+    for (auto it = item.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        got << m.captured(1) + m.captured(2);
+    }
+    EXPECT_EQ(got, (QStringList{"笔数3", "最大3.00", "小计6.00", "合6.00", "均2.00",
+                                "笔数2", "最大5.00", "小计9.00", "合9.00", "均4.50",
+                                "笔数3", "最大8.00", "小计21.00", "合21.00", "均7.00"}))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("36.00"))) << text.toStdString();
+    // Outside a group band the same expressions answer for the row's group.
+    EXPECT_EQ(ds.Describe("Evaluate('sum(balance for group 1)', 4)"), "9.00");
+    EXPECT_EQ(ds.Describe("Evaluate('sum(balance)', 4)"), "36.00");
+}
+
+// A number wider than its field is never cut into another number: a
+// printed page fills the field with '#', a receipt prints the whole number
+// and moves the next field on.
+TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
+{
+    const char* receipt = R"json({
+      "datawindow": {"units": "1", "header.height": "0", "detail.height": "16", "summary.height": "0",
+                     "footer.height": "0"},
+      "table": {"columns": [{"name": "amount", "type": "money"}, {"name": "qty", "type": "long"},
+                            {"name": "name", "type": "char(20)"}]},
+      "objects": [
+        {"type": "column", "name": "amount", "band": "detail", "x": "0", "width": "36", "height": "16",
+         "format": "#,##0.00", "alignment": "1"},
+        {"type": "column", "name": "qty", "band": "detail", "x": "42", "width": "24", "height": "16", "alignment": "1"},
+        {"type": "column", "name": "name", "band": "detail", "x": "72", "width": "60", "height": "16"}
+      ]
+    })json";
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(receipt), 1);
+    struct Case { qint64 fen; int qty; const char* line; };
+    const Case cases[] = {
+        {123456789, 12345, "1,234,567.89 12345 张三"},
+        {150, 2, "  1.50    2 张三"},
+        {-99999, 7, "-999.99   7 张三"},
+    };
+    for (const Case& c : cases) {
+        const long r = grid.InsertRow(0);
+        grid.SetItem(r, "amount", rt::Money::fromFen(c.fen));
+        grid.SetItem(r, "qty", c.qty);
+        grid.SetItem(r, "name", QStringLiteral("张三"));
+    }
+    QStringList expected;
+    for (const Case& c : cases) expected << QString::fromUtf8(c.line);
+    EXPECT_EQ(rt::dw::receiptLines(grid), expected);
+
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    fill(2);
+    ds.SetItem(1, "balance", rt::Money::fromFen(123456789));
+    modify("balance.width=60");
+    const QString page = printedPages("narrow.pdf").value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("###"))) << page.toStdString();
+    // The only 1,2… on the page is the whole total in its wide field.
+    EXPECT_EQ(page.count(QStringLiteral("1,2")), 1) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("1,234,569.89"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("2.00"))) << page.toStdString();   // one that fits is shown
 }
 
 TEST_F(PrintTest, HeaderAndFooterOnEveryPageSummaryOnce)

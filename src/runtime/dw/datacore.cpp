@@ -1,5 +1,7 @@
 #include "runtime/dw/datacore_private.h"
 
+#include "runtime/dw/decimal.h"
+
 #include "runtime/dialogs.h"
 #include "runtime/transaction.h"
 
@@ -44,8 +46,13 @@ Value toValue(const QVariant& v, ColType t)
     if (!v.isValid() || v.isNull()) return Value();
     switch (t) {
     case ColType::Text: return Value::string(v.toString());
-    case ColType::Long:
-    case ColType::Decimal: return Value::number(v.toDouble());
+    case ColType::Long: return Value::number(v.toDouble());
+    case ColType::Decimal: {
+        // Stored as the nearest double; read back as the decimal it was written as.
+        const double d = v.toDouble();
+        Dec x;
+        return decFromDouble(d, x) ? decValue(x) : Value::number(d);
+    }
     case ColType::Money: return Value::money(Money::fromFen(v.toLongLong()));
     case ColType::Date: return Value::date(v.toDate());
     case ColType::DateTime: return Value::dateTime(v.toDateTime());

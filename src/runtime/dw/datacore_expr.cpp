@@ -1,5 +1,7 @@
 #include "runtime/dw/datacore_private.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <numeric>
 
@@ -9,9 +11,35 @@ using namespace rt::dw;
 
 namespace dw {
 
+// The rows' revision changes with every change of the rows, so contexts made
+// for each read share one computation of the aggregates.
 BufferContext::BufferContext(const DataCore& core, const std::vector<DwRow>& rows)
-    : core_(core), def_(*core.definition()), rows_(rows), revision_(nextRevision())
+    : core_(core), def_(*core.definition()), rows_(rows),
+      revision_(core.rows().revision ? core.rows().revision : nextRevision())
 {
+}
+
+bool BufferContext::groupRange(int level, int row, int& first, int& last) const
+{
+    const int n = int(rows_.size());
+    if (level < 1 || level > int(def_.groups.size()) || row < 1 || row > n) return false;
+    // A group of level N breaks wherever any column of levels 1..N changes.
+    QVarLengthArray<int, 8> cols;
+    for (int g = 0; g < level; ++g)
+        for (const QString& c : def_.groups[size_t(g)].by)
+            if (const int k = def_.columnIndex(c); k >= 0) cols.push_back(k);
+    auto same = [&](int a, int b) {
+        const DwRow& ra = rows_[size_t(a - 1)];
+        const DwRow& rb = rows_[size_t(b - 1)];
+        for (int c : cols)
+            if (ra.v[size_t(c)] != rb.v[size_t(c)]) return false;
+        return true;
+    };
+    first = row;
+    while (first > 1 && same(first - 1, row)) --first;
+    last = row;
+    while (last < n && same(last + 1, row)) ++last;
+    return true;
 }
 
 int BufferContext::currentRow() const { return int(core_.GetRow()); }

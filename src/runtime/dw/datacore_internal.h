@@ -39,6 +39,10 @@ public:
     int indexOf(QStringView name) const override;
     Value valueAt(int index, int row) const override;
     quint64 revision() const override { return revision_; }
+    const void* identity() const override { return &rows_; }
+    bool groupRange(int level, int row, int& first, int& last) const override;
+    int aggregateLevel() const override { return level_; }
+    void setAggregateLevel(int level) { level_ = level; }
     // The printed page of a row and the number of pages (dw/render.cpp).
     int page(int row) const override;
     int pageCount() const override;
@@ -58,6 +62,7 @@ private:
     const std::vector<DwRow>& rows_;
     quint64 revision_;
     int subRow_ = 0, subCol_ = -1;
+    int level_ = 0;
     Value subValue_;
 };
 

@@ -1,5 +1,8 @@
 #include "runtime/dw/expr.h"
 
+#include "runtime/dw/decimal.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -227,6 +230,19 @@ int compareCodePoints(QStringView a, QStringView b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// "0.01", "-12.5", "100": the exact digits, no exponent.
+QString decimalText(qint64 units, int scale)
+{
+    const bool neg = units < 0;
+    const quint64 a = neg ? quint64(-(units + 1)) + 1 : quint64(units);
+    QString digits = QString::number(a);
+    if (scale > 0) {
+        if (digits.size() <= scale) digits = digits.rightJustified(scale + 1, QLatin1Char('0'));
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+    }
+    return neg ? QLatin1Char('-') + digits : digits;
+}
+
 // Sort keys and filters format many dates: plain printf beats the locale-aware QDate::toString.
 QString dateText(qint64 julianDay, int ms)
 {
@@ -254,7 +270,8 @@ int typeRank(Value::Type t)
     case Value::Type::Null: return 0;
     case Value::Type::Boolean: return 1;
     case Value::Type::Number:
-    case Value::Type::Money: return 2;
+    case Value::Type::Money:
+    case Value::Type::Decimal: return 2;
     case Value::Type::String: return 3;
     case Value::Type::Date:
     case Value::Type::DateTime: return 4;
@@ -289,6 +306,21 @@ Value Value::money(rt::Money m)
     Value v;
     v.type_ = Type::Money;
     v.u_.i = m.fen();
+    return v;
+}
+
+Value Value::decimal(qint64 units, int scale)
+{
+    Value v;
+    v.type_ = Type::Decimal;
+    scale = std::clamp(scale, 0, kMaxDecScale);
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    if (units == 0) scale = 0;
+    v.u_.i = units;
+    v.ms_ = scale;
     return v;
 }
 
@@ -368,6 +400,7 @@ QString Value::toString() const
     case Type::String: return str_;
     case Type::Number: return numberText(u_.num);
     case Type::Money: return rt::Money::fromFen(u_.i).toString();
+    case Type::Decimal: return decimalText(u_.i, ms_);
     case Type::Date: return dateText(u_.i, -1);
     case Type::DateTime: return dateText(u_.i, ms_);
     case Type::Time: return timeText(ms_);
@@ -383,6 +416,7 @@ double Value::toNumber(bool* ok) const
     switch (type_) {
     case Type::Number: r = u_.num; break;
     case Type::Money: r = double(u_.i) / 100.0; break;
+    case Type::Decimal: r = decToDouble(Dec{u_.i, ms_}); break;
     case Type::Boolean: r = u_.b ? 1 : 0; break;
     case Type::String: good = parseNumberText(str_, r); if (!good) r = 0; break;
     default: good = false; break;
@@ -397,6 +431,13 @@ rt::Money Value::toMoney(bool* ok) const
     rt::Money r;
     switch (type_) {
     case Type::Money: r = rt::Money::fromFen(u_.i); break;
+    case Type::Decimal: {
+        const Dec f = decAdjust(Dec{u_.i, ms_}, 2, true);
+        const __int128 fen = f.units * (f.scale == 0 ? 100 : f.scale == 1 ? 10 : 1);
+        if (fen > -__int128(1e17) && fen < __int128(1e17)) r = rt::Money::fromFen(qint64(fen));
+        else good = false;
+        break;
+    }
     case Type::Number:
         // Beyond 15 digits of yuan the fen are noise; refuse rather than invent them.
         if (std::fabs(u_.num) < 1e15) r = rt::Money::fromDouble(u_.num);
@@ -463,7 +504,8 @@ bool Value::toBool() const
     switch (type_) {
     case Type::Boolean: return u_.b;
     case Type::Number: return u_.num != 0;
-    case Type::Money: return u_.i != 0;
+    case Type::Money:
+    case Type::Decimal: return u_.i != 0;
     case Type::String: return str_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     default: return false;
     }
@@ -476,6 +518,7 @@ QVariant Value::toVariant() const
     case Type::String: return str_;
     case Type::Number: return u_.num;
     case Type::Money: return rt::Money::fromFen(u_.i).toString();
+    case Type::Decimal: return decimalText(u_.i, ms_);
     case Type::Date: return QDate::fromJulianDay(u_.i);
     case Type::DateTime: return toDateTime();
     case Type::Time: return QTime::fromMSecsSinceStartOfDay(ms_);
@@ -529,6 +572,10 @@ int compareValues(const Value& a, const Value& b)
     case 2:
         if (a.type() == Value::Type::Money && b.type() == Value::Type::Money)
             return cmp(a.toMoney().fen(), b.toMoney().fen());
+        if (a.type() != Value::Type::Number || b.type() != Value::Type::Number) {
+            Dec x, y;
+            if (toDec(a, x) && toDec(b, y)) return decCompare(x, y);
+        }
         return cmp(a.toNumber(), b.toNumber());
     case 3: return compareCodePoints(a.stringRef(), b.stringRef());
     case 4: {

@@ -19,12 +19,14 @@ namespace rt::dw {
 // A value of the language; every type can also be null.
 class Value {
 public:
-    enum class Type : quint8 { Null, String, Number, Money, Date, DateTime, Time, Boolean };
+    enum class Type : quint8 { Null, String, Number, Money, Date, DateTime, Time, Boolean, Decimal };
 
     Value() = default;
     static Value string(QString s);
     static Value number(double d);            // NaN and infinities become Null
     static Value money(rt::Money m);
+    // Exact: units x 10^-scale (scale 0..18), kept without trailing zeros.
+    static Value decimal(qint64 units, int scale);
     static Value date(QDate d);               // invalid date -> Null
     static Value dateTime(const QDateTime& dt); // local wall-clock time; invalid -> Null
     static Value dateTime(QDate d, QTime t);  // invalid time counts as 00:00:00
@@ -37,10 +39,10 @@ public:
 
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::Null; }
-    bool isNumeric() const { return type_ == Type::Number || type_ == Type::Money; }
+    bool isNumeric() const { return type_ == Type::Number || type_ == Type::Money || type_ == Type::Decimal; }
     bool isTemporal() const { return type_ == Type::Date || type_ == Type::DateTime || type_ == Type::Time; }
 
-    // Display text: "12.5", "12.50" (Money), "2026-12-16",
+    // Display text: "12.5", "12.50" (Money), "0.01" (Decimal, exact), "2026-12-16",
     // "2026-12-16 08:30:00", "08:30:00", "true"/"false"; Null -> "".
     QString toString() const;
     // Conversions; *ok is false (and the result zero/invalid) when the value
@@ -52,20 +54,22 @@ public:
     QDateTime toDateTime() const;
     QTime toTime() const;
     bool toBool() const;
-    // Money becomes its exact text ("12.50") so that it never passes through double.
+    // Money and Decimal become their exact text ("12.50") so that they never pass through double.
     QVariant toVariant() const;
 
     // Raw payloads without conversion, for hot paths.
     const QString& stringRef() const { return str_; }       // String; empty otherwise
     qint64 julianDay() const { return u_.i; }                // Date, DateTime
     int msecsOfDay() const { return ms_; }                   // Time, DateTime
+    qint64 decimalUnits() const { return u_.i; }             // Decimal
+    int decimalScale() const { return ms_; }                 // Decimal
 
 private:
     Type type_ = Type::Null;
-    qint32 ms_ = 0;          // Time, DateTime: msecs since midnight
+    qint32 ms_ = 0;          // Time, DateTime: msecs since midnight; Decimal: scale
     union {
         double num;          // Number
-        qint64 i;            // Money: fen; Date, DateTime: julian day
+        qint64 i;            // Money: fen; Decimal: units; Date, DateTime: julian day
         bool b;              // Boolean
     } u_{0.0};
     QString str_;            // String
@@ -100,6 +104,17 @@ public:
     // process-wide counter also keeps a new context at a reused address
     // apart from the old one.
     virtual quint64 revision() const { return 0; }
+    // What the cache is kept for: by default this context; a context made
+    // afresh for every read over the same rows answers the rows instead, so
+    // that its aggregates are computed once per change of the rows.
+    virtual const void* identity() const { return this; }
+
+    // Groups: rows first..last (1-based) of the group of `level` (1 outermost)
+    // that holds row; false when there is no such group.
+    virtual bool groupRange(int /*level*/, int /*row*/, int& /*first*/, int& /*last*/) const { return false; }
+    // The rows an aggregate without "for" covers: 0 all, N the group of level
+    // N (a computed field drawn in that group's header or trailer).
+    virtual int aggregateLevel() const { return 0; }
 };
 
 class Expression {
@@ -147,8 +162,8 @@ private:
 // tildes or line breaks it contains.
 QString quoteLiteral(QStringView s);
 
-// Total order for sorting: nulls first, then booleans, numbers (Number and
-// Money numerically, exact when both are Money), strings (case-sensitive,
+// Total order for sorting: nulls first, then booleans, numbers (Number,
+// Money and Decimal numerically, exact when both are exact), strings (case-sensitive,
 // Unicode code points), dates and datetimes, times.
 int compareValues(const Value& a, const Value& b);
 

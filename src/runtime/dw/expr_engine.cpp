@@ -6,12 +6,15 @@
 // when the context opts in (see Context::revision()).
 #include "runtime/dw/expr.h"
 
+#include "runtime/dw/decimal.h"
+
 #include <algorithm>
 
 #include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -249,6 +252,7 @@ struct Node {
     int first = 0;          // children: kids[first .. first + count)
     int count = 0;
     int slot = -1;          // Name / lookupdisplay: name slot; ColNum: column; Agg: aggregate slot
+    int range = -1;         // Agg: 0 for all, N for group N, -1 as the context says
     Value lit;
 };
 
@@ -533,13 +537,24 @@ private:
         pos_ += 2; // name and '('
         std::vector<int> args;
         bool forAll = false;
+        int range = -1;
         if (!is(Tk::RParen)) {
             for (;;) {
                 args.push_back(parseOr());
                 if (isWord("for")) {
                     ++pos_;
-                    if (!isWord("all")) fail(QStringLiteral("for 后面只支持 all"));
-                    ++pos_;
+                    if (isWord("all")) {
+                        ++pos_;
+                        range = 0;
+                    } else if (isWord("group")) {
+                        ++pos_;
+                        if (!is(Tk::Number) || cur().num < 1 || cur().num > 99 || cur().num != std::trunc(cur().num))
+                            fail(QStringLiteral("for group 后面应为分组的级别"));
+                        range = int(cur().num);
+                        ++pos_;
+                    } else {
+                        fail(QStringLiteral("for 后面只支持 all 或 group N"));
+                    }
                     forAll = true;
                     break;
                 }
@@ -559,9 +574,10 @@ private:
             n.kind = K::Agg;
             n.fn = quint8(a.agg);
             n.slot = p_.aggCount++;
+            n.range = a.agg == Agg::CumulativeSum ? 0 : range;
             return add(std::move(n), {args[0]});
         }
-        if (forAll) throw ParseError{namePos, QStringLiteral("只有汇总函数可以使用 for all")};
+        if (forAll) throw ParseError{namePos, QStringLiteral("只有汇总函数可以使用 for all 或 for group")};
 
         const FnInfo* info = nullptr;
         for (const FnInfo& f : kFunctions)
@@ -626,8 +642,8 @@ std::optional<int> compareForOp(const Value& a, const Value& b)
 {
     const T ta = a.type(), tb = b.type();
     if (ta == tb || (a.isNumeric() && b.isNumeric())) return compareValues(a, b);
-    if ((ta == T::Date && tb == T::DateTime) || (ta == T::DateTime && tb == T::Date))
-        return cmp3(a.julianDay(), b.julianDay());
+    // A date against a datetime is midnight of that day: the time counts.
+    if ((ta == T::Date && tb == T::DateTime) || (ta == T::DateTime && tb == T::Date)) return compareValues(a, b);
     if ((ta == T::Time && tb == T::DateTime) || (ta == T::DateTime && tb == T::Time))
         return cmp3(a.msecsOfDay(), b.msecsOfDay());
     if (ta == T::String && b.isTemporal()) {
@@ -679,13 +695,34 @@ Value arithmetic(K op, const Value& a, const Value& b)
     if (op == K::Add && (a.type() == T::String || b.type() == T::String))
         return Value::string(a.toString() + b.toString());
     if (!a.isNumeric() || !b.isNumeric()) return {};
-    const bool am = a.type() == T::Money, bm = b.type() == T::Money;
-    if ((op == K::Add || op == K::Sub) && (am || bm)) {
-        // Money plus a whole number of fen stays exact.
-        qint64 fa = 0, fb = 0;
-        const bool okA = am ? (fa = a.toMoney().fen(), true) : wholeFen(a.toNumber(), fa);
-        const bool okB = bm ? (fb = b.toMoney().fen(), true) : wholeFen(b.toNumber(), fb);
-        if (okA && okB) return Value::money(rt::Money::fromFen(op == K::Add ? fa + fb : fa - fb));
+    if (op != K::Pow) {
+        // Exact whenever both sides are decimals: Money stays Money while the
+        // result is whole fen, Decimal stays Decimal, and plain numbers written
+        // as decimals (0.1 + 0.2) come out as the decimal they make.
+        Dec x, y, r;
+        const bool plain = a.type() == T::Number && b.type() == T::Number;
+        const bool bothWhole = plain && a.toNumber() == std::trunc(a.toNumber()) && b.toNumber() == std::trunc(b.toNumber());
+        if (!bothWhole && toDec(a, x) && toDec(b, y)) {
+            bool ok = true;
+            switch (op) {
+            case K::Add: r = decAdd(x, y, false); break;
+            case K::Sub: r = decAdd(x, y, true); break;
+            case K::Mul: r = decMul(x, y); break;
+            default: {
+                bool exact = true;
+                ok = decDiv(x, y, r, &exact);
+                // A quotient that does not end (10 / 3) is as good as a double.
+                if (ok && !exact) return Value::number(decToDouble(x) / decToDouble(y));
+                break;
+            }
+            }
+            if (!ok) return {};
+            if (plain) return Value::number(decToDouble(r));
+            const bool money = a.type() == T::Money || b.type() == T::Money;
+            const bool decimal = a.type() == T::Decimal || b.type() == T::Decimal;
+            if (money && !decimal) return moneyOrDecimal(r);
+            return decValue(r);
+        }
     }
     const double x = a.toNumber(), y = b.toNumber();
     switch (op) {
@@ -802,14 +839,15 @@ QTime timeOf(const Value& v)
     return {};
 }
 
-// Running total for sum/avg/cumulativesum. Money, and plain numbers that are
-// whole fen (the 0 of if(paid, fee, 0)), add up exactly; the total is Money
-// when any Money took part and every number was exact.
+// Running total for sum/avg/cumulativesum. Decimals, Money and plain
+// numbers written as decimals add up exactly; the total is Money when only
+// Money (and whole-fen numbers) took part, Decimal when a Decimal did.
 struct Sum {
-    qint64 fen = 0;
+    Dec exactSum;
     double approx = 0;
     int count = 0;
     bool sawMoney = false;
+    bool sawDecimal = false;
     bool exact = true;
     bool bad = false;
 
@@ -817,31 +855,36 @@ struct Sum {
     {
         if (v.isNull()) return;
         ++count;
-        if (v.type() == T::Money) {
-            const qint64 f = v.toMoney().fen();
-            fen += f;
-            approx += double(f) / 100.0;
-            sawMoney = true;
-        } else if (v.type() == T::Number) {
-            const double d = v.toNumber();
-            approx += d;
-            qint64 f;
-            if (exact && wholeFen(d, f)) fen += f;
-            else exact = false;
-        } else {
+        if (!v.isNumeric()) {
             bad = true;
+            return;
         }
+        approx += v.toNumber();
+        sawMoney = sawMoney || v.type() == T::Money;
+        sawDecimal = sawDecimal || v.type() == T::Decimal;
+        Dec d;
+        if (exact && toDec(v, d)) exactSum = decAdd(exactSum, d, false);
+        else exact = false;
+    }
+    Value typed(Dec d) const
+    {
+        if (sawDecimal) return decValue(d);
+        if (sawMoney) return moneyOrDecimal(d);
+        return Value::number(decToDouble(d));
     }
     Value total() const
     {
         if (bad) return {};
-        if (sawMoney && exact) return Value::money(rt::Money::fromFen(fen));
-        return Value::number(approx);
+        if (count == 0 && !sawMoney && !sawDecimal) return Value::number(0);
+        return exact ? typed(exactSum) : Value::number(approx);
     }
     Value average() const
     {
         if (bad || count == 0) return {};
-        return Value::number(sawMoney && exact ? double(fen) / 100.0 / count : approx / count);
+        Dec q;
+        bool ends = false;
+        if (exact && decDiv(exactSum, Dec{count, 0}, q, &ends) && ends) return typed(q);
+        return Value::number((exact ? decToDouble(exactSum) : approx) / count);
     }
 };
 
@@ -859,12 +902,13 @@ void resolve(const Program& p, const Context& ctx, Binding& b)
 
 // Kept across evaluate() calls for one context revision.
 struct SharedCache {
-    const Context* ctx = nullptr;
+    const void* ctx = nullptr;
     quint64 revision = 0;
     Binding binding;
     std::mutex mutex; // guards the two vectors below
     std::vector<std::optional<Value>> aggregates;
     std::vector<std::shared_ptr<const std::vector<Value>>> running; // cumulativesum per row
+    std::map<std::tuple<int, int, int>, Value> groups;               // by slot, level, first row
 };
 
 class Evaluator {
@@ -894,6 +938,7 @@ public:
             const Value v = evalKid(n, 0, row);
             if (v.type() == T::Number) return Value::number(-v.toNumber());
             if (v.type() == T::Money) return Value::money(-v.toMoney());
+            if (v.type() == T::Decimal) return Value::decimal(-v.decimalUnits(), v.decimalScale());
             return {};
         }
         case K::Not: return fromTri(triNot(truth(evalKid(n, 0, row))));
@@ -1106,7 +1151,7 @@ public:
             return ok ? Value::number(std::trunc(d)) : Value();
         }
         case Fn::Dec: {
-            if (a[0].type() == T::Money) return a[0];
+            if (a[0].type() == T::Money || a[0].type() == T::Decimal) return a[0];
             if (a[0].type() == T::Boolean) return {};
             bool ok;
             const double d = a[0].toNumber(&ok);
@@ -1118,11 +1163,14 @@ public:
                 if (m && wholeFen(d, fen) && fen == m->fen()) return Value::money(*m);
                 return Value::number(d);
             }
-            return wholeFen(d, fen) ? Value::money(rt::Money::fromFen(fen)) : Value::number(d);
+            if (wholeFen(d, fen)) return Value::money(rt::Money::fromFen(fen));
+            Dec x;
+            return decFromDouble(d, x) ? decValue(x) : Value::number(d);
         }
         case Fn::Abs:
             if (a[0].type() == T::Money) return Value::money(rt::Money::fromFen(std::abs(a[0].toMoney().fen())));
             if (a[0].type() == T::Number) return Value::number(std::fabs(a[0].toNumber()));
+            if (a[0].type() == T::Decimal) return Value::decimal(std::abs(a[0].decimalUnits()), a[0].decimalScale());
             return {};
         case Fn::Round:
         case Fn::Truncate: {
@@ -1130,6 +1178,8 @@ public:
             const qint64 places = argc == 2 ? std::clamp<qint64>(i1, -400, 400) : 0;
             const bool round = fn == Fn::Round;
             if (a[0].type() == T::Money) return Value::money(adjustMoney(a[0].toMoney(), places, round));
+            if (a[0].type() == T::Decimal)
+                return decValue(decAdjust(Dec{a[0].decimalUnits(), a[0].decimalScale()}, int(places), round));
             if (a[0].type() != T::Number) return {};
             const double x = a[0].toNumber();
             return Value::number(round ? roundDecimal(x, int(places)) : truncateDecimal(x, int(places)));
@@ -1137,6 +1187,13 @@ public:
         case Fn::Ceiling:
         case Fn::Int:
             if (a[0].type() == T::Money) return Value::money(wholeYuan(a[0].toMoney(), fn == Fn::Ceiling));
+            if (a[0].type() == T::Decimal) {
+                const Dec x{a[0].decimalUnits(), a[0].decimalScale()};
+                Dec t = decAdjust(x, 0, false);
+                const int c = decCompare(x, t);
+                if (fn == Fn::Ceiling ? c > 0 : c < 0) t = decAdd(t, Dec{1, 0}, fn != Fn::Ceiling);
+                return decValue(t);
+            }
             if (a[0].type() == T::Number)
                 return Value::number(fn == Fn::Ceiling ? std::ceil(a[0].toNumber()) : std::floor(a[0].toNumber()));
             return {};
@@ -1291,12 +1348,34 @@ public:
         const int inner = p.kids[n.first];
         const bool useShared = shared && !p.nodes[inner].volatileTree;
         if (agg == Agg::CumulativeSum) return cumulative(n, inner, row, useShared);
+        const int level = n.range >= 0 ? n.range : ctx.aggregateLevel();
+        if (level > 0) {
+            // The rows of the group that holds this row; a row outside any
+            // group (or a context without groups) has no group value.
+            int first = 0, last = 0;
+            if (!ctx.groupRange(level, row, first, last)) return {};
+            if (!useShared) return compute(agg, inner, first, last);
+            const auto key = std::make_tuple(n.slot, level, first);
+            {
+                std::lock_guard g(shared->mutex);
+                if (auto it = shared->groups.find(key); it != shared->groups.end()) return it->second;
+            }
+            Value v = compute(agg, inner, first, last);
+            std::lock_guard g(shared->mutex);
+            shared->groups[key] = v;
+            return v;
+        }
         if (std::optional<Value> v = cached(n, useShared)) return *v;
+        Value result = compute(agg, inner, 1, ctx.rowCount());
+        store(n, useShared, result);
+        return result;
+    }
 
-        const int rows = ctx.rowCount();
+    Value compute(Agg agg, int inner, int from, int to) const
+    {
         Value result;
         if (agg == Agg::Max || agg == Agg::Min) {
-            for (int r = 1; r <= rows; ++r) {
+            for (int r = from; r <= to; ++r) {
                 Value v = eval(inner, r);
                 if (v.isNull()) continue;
                 const int c = result.isNull() ? 0 : compareValues(v, result);
@@ -1304,12 +1383,11 @@ public:
             }
         } else {
             Sum s;
-            for (int r = 1; r <= rows; ++r) s.add(eval(inner, r));
+            for (int r = from; r <= to; ++r) s.add(eval(inner, r));
             result = agg == Agg::Sum ? s.total()
                 : agg == Agg::Avg ? s.average()
                 : Value::number(s.count);
         }
-        store(n, useShared, result);
         return result;
     }
 
@@ -1410,9 +1488,9 @@ std::shared_ptr<SharedCache> prepare(Impl& d, const Context& ctx, bool batch, Bi
         return cache;
     }
     std::lock_guard g(d.mutex);
-    if (!d.cache || d.cache->ctx != &ctx || d.cache->revision != rev) {
+    if (!d.cache || d.cache->ctx != ctx.identity() || d.cache->revision != rev) {
         auto cache = std::make_shared<SharedCache>();
-        cache->ctx = &ctx;
+        cache->ctx = ctx.identity();
         cache->revision = rev;
         resolve(p, ctx, cache->binding);
         cache->aggregates.resize(size_t(p.aggCount));

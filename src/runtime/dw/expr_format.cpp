@@ -1,6 +1,8 @@
 // Display format codes for numbers, amounts, dates, times and strings.
 #include "runtime/dw/expr.h"
 
+#include "runtime/dw/decimal.h"
+
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -100,21 +102,20 @@ QString renderNumber(const Value& v, QStringView sec, bool allowMinus)
 
     QString intDigits, fracDigits;
     bool negative = false;
-    if (v.type() == T::Money) {
-        qint64 fen = v.toMoney().fen();
-        negative = fen < 0;
-        fen = std::llabs(fen) * (percent ? 100 : 1);
-        if (maxFrac >= 2) {
-            intDigits = QString::number(fen / 100);
-            fracDigits = QString::number(fen % 100).rightJustified(2, QLatin1Char('0'))
-                + QString(maxFrac - 2, QLatin1Char('0'));
-        } else {
-            const qint64 unit = maxFrac == 1 ? 10 : 100;
-            const qint64 q = (fen + unit / 2) / unit; // halves away from zero on the magnitude
-            const qint64 scale = maxFrac == 1 ? 10 : 1;
-            intDigits = QString::number(q / scale);
-            if (maxFrac == 1) fracDigits = QString::number(q % scale);
-        }
+    Dec exact;
+    if (v.type() != T::Number && toDec(v, exact)) {
+        // Money and Decimal round on their own digits, never through double.
+        negative = exact.units < 0;
+        if (negative) exact.units = -exact.units;
+        if (percent) exact = decMul(exact, Dec{100, 0});
+        const Dec r = decAdjust(exact, maxFrac, true);
+        QString digits = QString::number(qulonglong(r.units / 1000000000000000000LL));
+        const qulonglong low = qulonglong(r.units % 1000000000000000000LL);
+        digits = digits == QLatin1String("0") ? QString::number(low)
+                                              : digits + QString::number(low).rightJustified(18, QLatin1Char('0'));
+        if (digits.size() <= r.scale) digits = digits.rightJustified(r.scale + 1, QLatin1Char('0'));
+        intDigits = digits.left(digits.size() - r.scale);
+        fracDigits = digits.right(r.scale) + QString(maxFrac - r.scale, QLatin1Char('0'));
     } else {
         const double d = v.toNumber();
         negative = d < 0;
@@ -254,9 +255,10 @@ QString formatValue(const Value& v, QStringView format)
     switch (v.type()) {
     case T::Null: return sections.size() >= 4 ? literalText(sections[3]) : QString();
     case T::Number:
-    case T::Money: {
-        const bool negative = v.type() == T::Money ? v.toMoney().isNegative() : v.toNumber() < 0;
-        const bool zero = v.type() == T::Money ? v.toMoney().isZero() : v.toNumber() == 0;
+    case T::Money:
+    case T::Decimal: {
+        const bool negative = v.toNumber() < 0;
+        const bool zero = v.toNumber() == 0;
         if (negative && sections.size() >= 2) return renderNumber(v, sections[1], false);
         if (zero && sections.size() >= 3) return renderNumber(v, sections[2], false);
         return renderNumber(v, sections[0], true);

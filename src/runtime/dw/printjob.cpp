@@ -176,7 +176,9 @@ QStringList receiptLines(const DataCore& grid)
                 const bool left = !(pc.align & (Qt::AlignRight | Qt::AlignHCenter));
                 const int room = left && i + 1 < pieces.size() ? std::max(1, pieces[i + 1].col - used)
                     : left ? 1 << 20 : pc.width;
-                QString text = fitCells(pc.text, room);
+                // A number is never cut (that would print another number): it
+                // takes the room it needs, and what follows moves on.
+                QString text = isNumberText(pc.text) ? pc.text : fitCells(pc.text, room);
                 const int cells = cellsOf(text);
                 if (!left && cells < room) {
                     const int pad = pc.align & Qt::AlignRight ? room - cells : (room - cells) / 2;

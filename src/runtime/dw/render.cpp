@@ -10,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -552,7 +553,10 @@ struct PageRenderer::Impl {
         if (text.isEmpty()) return;
         p.setFont(font);
         const QFontMetricsF fm(font, p.device());
-        const bool wrap = text.contains(QLatin1Char('\n')) || r.height() >= 2 * fm.height();
+        // A number stays on one line: wrapped or cut it would read as another number.
+        const bool number = isNumberText(text);
+        const bool tall = r.height() >= 2 * fm.height();
+        const bool wrap = !number && (text.contains(QLatin1Char('\n')) || tall);
         if (wrap) {
             p.save();
             p.setClipRect(r, Qt::IntersectClip);
@@ -562,7 +566,11 @@ struct PageRenderer::Impl {
         }
         // Text wider than its object is cut, as a clip would, without a clip per item.
         QString shown = text;
-        if (fm.horizontalAdvance(shown) > r.width() + 0.5) {
+        if (fm.horizontalAdvance(shown) > r.width() + 0.5 && number) {
+            // A cut number would read as another one: fill the field with '#' instead.
+            const int n = std::max(1, int(r.width() / std::max(1.0, fm.horizontalAdvance(QLatin1Char('#')))));
+            shown = QString(n, QLatin1Char('#'));
+        } else if (fm.horizontalAdvance(shown) > r.width() + 0.5) {
             qsizetype lo = 0, hi = shown.size();
             while (lo < hi) {
                 const qsizetype mid = (lo + hi + 1) / 2;
@@ -572,7 +580,8 @@ struct PageRenderer::Impl {
             shown = text.left(lo);
             align = Qt::AlignLeft;
         }
-        p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown);
+        // In a field of several lines a number sits on the first, as wrapped text does.
+        p.drawText(r, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip), shown);
     }
 
     static void drawBorder(QPainter& p, const QRectF& r, int border)
@@ -703,11 +712,25 @@ QString bandName(const BandSlice& b)
     return QString();
 }
 
+bool isNumberText(QStringView text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[-+(]?\\s*[￥¥$]?\\s*-?[0-9][0-9,]*(\\.[0-9]+)?\\s*%?\\)?\\s*$"));
+    return number.match(text.toString()).hasMatch();
+}
+
+// Aggregates in a group's header or trailer cover that group's rows.
+int groupLevel(const BandSlice& b)
+{
+    return b.kind == BandSlice::GroupHeader || b.kind == BandSlice::GroupTrailer ? b.level : 0;
+}
+
 std::vector<PageRenderer::Text> PageRenderer::texts(const BandSlice& band, int page) const
 {
     std::vector<Text> out;
     d_->ctx.page_ = pages_->printedNumber(page);
     d_->ctx.count_ = pages_->printedCount(page);
+    d_->ctx.setAggregateLevel(groupLevel(band));
     const auto it = d_->bands.find(bandName(band));
     if (it == d_->bands.end()) return out;
     for (const Item& item : it->second) {
@@ -749,12 +772,14 @@ void PageRenderer::paint(QPainter& p, int page, bool forPrint) const
     const long pageRow = pg.firstRowOnPage(page) ? pg.firstRowOnPage(page) : (slices.empty() ? 0 : slices.front().row);
     auto layer = [&](const QString& band) {
         p.setTransform(QTransform(s, 0, 0, s, setup.margins.left(), setup.margins.top()) * base);
+        d_->ctx.setAggregateLevel(0);
         d_->drawBand(p, band, pageRow, 0, fonts);
     };
     layer(QStringLiteral("background"));
     const double bandHeightScale = 1.0 / s;
     for (const BandSlice& b : slices) {
         p.setTransform(QTransform(s, 0, 0, s, setup.margins.left(), b.y) * base);
+        d_->ctx.setAggregateLevel(groupLevel(b));
         d_->drawBand(p, bandName(b), b.row, b.height * bandHeightScale, fonts);
     }
     layer(QStringLiteral("foreground"));

@@ -127,6 +127,10 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// Text that shows a number ("1,234.50", "-12", "￥8.00", "85%"): cutting it
+// would show another number, so it is never cut.
+bool isNumberText(QStringView text);
+
 // A font from a definition's font properties, its family mapped to an
 // installed one (mapFont of the view, so Chinese never shows as boxes).
 // height: negative is points (-9 is 9 pt), positive the grid's units.

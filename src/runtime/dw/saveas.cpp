@@ -192,7 +192,8 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings)
             double serial = 0;
             switch (v.type()) {
             case Value::Type::Null: break;
-            case Value::Type::Number: e = worksheet_write_number(ws, r, lxw_col_t(c), v.toNumber(), nullptr); break;
+            case Value::Type::Number:
+            case Value::Type::Decimal: e = worksheet_write_number(ws, r, lxw_col_t(c), v.toNumber(), nullptr); break;
             case Value::Type::Money: e = worksheet_write_number(ws, r, lxw_col_t(c), v.toNumber(), money); break;
             case Value::Type::Boolean: e = worksheet_write_boolean(ws, r, lxw_col_t(c), v.toBool(), nullptr); break;
             case Value::Type::Date:
