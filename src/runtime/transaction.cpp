@@ -134,7 +134,14 @@ struct Transaction::Impl {
     QString connection;
     QSqlDatabase db;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache;
+    std::unique_ptr<QSqlQuery> control[3];   // BEGIN, COMMIT, ROLLBACK
+    std::vector<std::weak_ptr<std::function<void(bool)>>> endListeners;
 };
+
+namespace {
+enum Control { Begin, Commit, Rollback };
+const char* const kControlSql[] = {"BEGIN", "COMMIT", "ROLLBACK"};
+} // namespace
 
 namespace {
 std::atomic<int> connectionSerial{0};
@@ -255,10 +262,15 @@ int Transaction::disconnect()
         for (auto& [sql, q] : d_->cache) q->finish();
         // Work that cannot be committed stays open, with its error, rather
         // than vanish with the connection.
-        if (!execRaw(QStringLiteral("COMMIT"))) return -1;
+        if (!execControl(Commit)) {
+            ended(false);
+            return -1;
+        }
     }
     inTxn_ = false;
+    ended(true);
     d_->cache.clear();
+    for (auto& q : d_->control) q.reset();
     d_->db.close();
     d_->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(d_->connection);
@@ -283,10 +295,42 @@ bool Transaction::execRaw(const QString& sql)
     return true;
 }
 
+bool Transaction::execControl(int which)
+{
+    if (!isConnected()) {
+        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        return false;
+    }
+    std::unique_ptr<QSqlQuery>& q = d_->control[which];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(d_->db);
+        if (!q->prepare(QString::fromLatin1(kControlSql[which]))) {
+            setError(mapDbError(q->lastError()));
+            q.reset();
+            return false;
+        }
+    }
+    const bool ok = q->exec();
+    if (!ok) setError(mapDbError(q->lastError()));
+    q->finish();
+    return ok;
+}
+
+void Transaction::whenEnded(std::weak_ptr<std::function<void(bool)>> f) { d_->endListeners.push_back(std::move(f)); }
+
+void Transaction::ended(bool committed)
+{
+    if (d_->endListeners.empty()) return;
+    const auto listeners = std::move(d_->endListeners);
+    d_->endListeners.clear();
+    for (const auto& w : listeners)
+        if (const auto f = w.lock()) (*f)(committed);
+}
+
 bool Transaction::begin()
 {
     if (AutoCommit || inTxn_) return true;
-    if (!execRaw(QStringLiteral("BEGIN"))) return false;
+    if (!execControl(Begin)) return false;
     inTxn_ = true;
     return true;
 }
@@ -299,9 +343,13 @@ int Transaction::commit()
     }
     if (inTxn_) {
         for (auto& [sql, q] : d_->cache) q->finish();
-        if (!execRaw(QStringLiteral("COMMIT"))) return -1;
+        if (!execControl(Commit)) {
+            ended(false);
+            return -1;
+        }
         inTxn_ = false;
     }
+    ended(true);
     setOk();
     return 0;
 }
@@ -315,8 +363,10 @@ int Transaction::rollback()
     if (inTxn_) {
         for (auto& [sql, q] : d_->cache) q->finish();
         inTxn_ = false;   // SQLite ends the transaction even when ROLLBACK reports an error
-        if (!execRaw(QStringLiteral("ROLLBACK"))) return -1;
+        ended(false);
+        if (!execControl(Rollback)) return -1;
     }
+    ended(false);
     setOk();
     return 0;
 }
@@ -349,7 +399,7 @@ bool Transaction::run(QSqlQuery& q, const Binds& binds)
         // Some failures end the whole transaction inside the engine (a full
         // disk, an I/O error, OR ROLLBACK). A BEGIN succeeds only then, and
         // keeps the next statements inside a transaction as the windows expect.
-        if (inTxn_ && !AutoCommit) QSqlQuery(d_->db).exec(QStringLiteral("BEGIN"));
+        if (inTxn_ && !AutoCommit && QSqlQuery(d_->db).exec(QStringLiteral("BEGIN"))) ended(false);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,11 +137,17 @@ public:
     bool run(QSqlQuery& q, const Binds& binds);   // binds, begins, executes; sets the status
     void setError(const DbError& e);
     void setOk(long rows = 0);
+    // Calls f once when the open transaction ends: true when its work was
+    // committed, false when it was rolled back or could not be committed.
+    // Held weakly: the caller keeps f alive while it wants the call.
+    void whenEnded(std::weak_ptr<std::function<void(bool)>> f);
 
 private:
     friend class Cursor;
     bool begin();
     bool execRaw(const QString& sql);
+    bool execControl(int which);   // BEGIN, COMMIT or ROLLBACK, prepared once
+    void ended(bool committed);
 
     struct Impl;
     std::unique_ptr<Impl> d_;
