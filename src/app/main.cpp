@@ -2,6 +2,7 @@
 #include "admin/admin.h"
 #include "errors/errors.h"
 #include "grid/grid.h"
+#include "runtime/globals.h"
 #include "runtime/object.h"
 #include "shell/app_toolbar.h"
 #include "shell/shell.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    rt::readTimeZoneOnce();
     QApplication app(argc, argv);
     rt::ClassRegistry& classes = rt::classes();
     shell::registerShell(classes);

@@ -19,4 +19,9 @@ struct AppGlobals {
 
 AppGlobals& app();
 
+// Called first in main: local date-times are then converted with the zone
+// file read once, not looked up again on every conversion as the C library
+// does when TZ is unset (about 5 µs for each date-time a grid reads).
+void readTimeZoneOnce();
+
 } // namespace rt

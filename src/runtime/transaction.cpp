@@ -175,7 +175,14 @@ struct Transaction::Impl {
     QString connection;
     QSqlDatabase db;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache;
+    std::unique_ptr<QSqlQuery> control[4];   // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
+    std::vector<std::weak_ptr<std::function<void(bool)>>> endListeners;
 };
+
+namespace {
+enum Control { Begin, BeginImmediate, Commit, Rollback };
+const char* const kControlSql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+} // namespace
 
 namespace {
 std::atomic<int> connectionSerial{0};
@@ -373,7 +380,9 @@ int Transaction::disconnect()
     // vanish with the connection.
     if ((inTxn_ || lost_) && commit() != 0) return -1;
     inTxn_ = false;
+    ended(true);
     d_->cache.clear();
+    for (auto& q : d_->control) q.reset();
     d_->db.close();
     d_->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(d_->connection);
@@ -420,6 +429,39 @@ void Transaction::syncAfterFailure(bool hadWritten)
         lost_ = true;
         lostError_ = {SQLDBCode, SQLErrText};
     }
+    ended(false);
+}
+
+bool Transaction::execControl(int which)
+{
+    if (!isConnected()) {
+        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        return false;
+    }
+    std::unique_ptr<QSqlQuery>& q = d_->control[which];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(d_->db);
+        if (!q->prepare(QString::fromLatin1(kControlSql[which]))) {
+            setError(mapDbError(q->lastError()));
+            q.reset();
+            return false;
+        }
+    }
+    const bool ok = q->exec();
+    if (!ok) setError(mapDbError(q->lastError()));
+    q->finish();
+    return ok;
+}
+
+void Transaction::whenEnded(std::weak_ptr<std::function<void(bool)>> f) { d_->endListeners.push_back(std::move(f)); }
+
+void Transaction::ended(bool committed)
+{
+    if (d_->endListeners.empty()) return;
+    const auto listeners = std::move(d_->endListeners);
+    d_->endListeners.clear();
+    for (const auto& w : listeners)
+        if (const auto f = w.lock()) (*f)(committed);
 }
 
 bool Transaction::begin(bool write)
@@ -431,12 +473,12 @@ bool Transaction::begin(bool write)
         // time waiting for the lock.
         if (!write || engineTxnState() != SQLITE_TXN_READ) return true;
         for (auto& [sql, q] : d_->cache) q->finish();
-        if (!QSqlQuery(d_->db).exec(QStringLiteral("COMMIT"))) return true;   // a reader still runs
+        if (!execControl(Commit)) return true;   // a reader still runs
         inTxn_ = false;
     }
     // A writing unit waits its turn (busy timeout) at BEGIN IMMEDIATE, not
     // halfway through.
-    if (!execRaw(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return false;
+    if (!execControl(write ? BeginImmediate : Begin)) return false;
     inTxn_ = true;
     return true;
 }
@@ -473,18 +515,21 @@ int Transaction::commit()
         if (engineInTransaction()) QSqlQuery(d_->db).exec(QStringLiteral("ROLLBACK"));
         inTxn_ = false;
         lost_ = false;
+        ended(false);
         setError({lostError_.code, QStringLiteral("数据库已撤销本次操作的全部修改，没有保存任何数据：") + lostError_.text});
         return -1;
     }
     if (inTxn_) {
-        if (!execRaw(QStringLiteral("COMMIT"))) {
+        if (!execControl(Commit)) {
             // A failed COMMIT may have rolled back already (full disk, I/O
             // error), or left the transaction open (busy): follow the engine.
             inTxn_ = engineInTransaction();
+            if (!inTxn_) ended(false);
             return -1;
         }
         inTxn_ = false;
     }
+    ended(true);
     setOk();
     return 0;
 }
@@ -498,8 +543,9 @@ int Transaction::rollback()
     for (auto& [sql, q] : d_->cache) q->finish();
     inTxn_ = false;
     lost_ = false;
+    ended(false);
     // The engine may have ended the transaction already; then there is nothing to undo.
-    if (engineInTransaction() && !execRaw(QStringLiteral("ROLLBACK"))) return -1;
+    if (engineInTransaction() && !execControl(Rollback)) return -1;
     setOk();
     return 0;
 }

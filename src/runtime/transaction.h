@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,10 @@ public:
     bool run(QSqlQuery& q, const Binds& binds);   // binds, begins, executes; sets the status
     void setError(const DbError& e);
     void setOk(long rows = 0);
+    // Calls f once when the open transaction ends: true when its work was
+    // committed, false when it was rolled back or could not be committed.
+    // Held weakly: the caller keeps f alive while it wants the call.
+    void whenEnded(std::weak_ptr<std::function<void(bool)>> f);
 
 private:
     friend class Cursor;
@@ -156,6 +161,8 @@ private:
     // After a failure: the engine may have ended the transaction itself.
     void syncAfterFailure(bool hadWritten);
     int engineTxnState() const;     // 0 none, 1 read, 2 write
+    bool execControl(int which);   // BEGIN, COMMIT or ROLLBACK, prepared once
+    void ended(bool committed);
 
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -4,6 +4,7 @@
 #include "runtime/transaction.h"
 #include "support/testenv.h"
 
+#include <QFile>
 #include <gtest/gtest-spi.h>
 
 using testing_support::AppTest;
@@ -302,6 +303,189 @@ TEST_F(DataStoreTest, DropDownGridIsReadWithItsParentAndShared)
     ASSERT_EQ(ds.ShareData(view), 1);
     EXPECT_EQ(view.GetChild("type_id")->RowCount(), 3);
     EXPECT_EQ(view.LookUpDisplay("type_id", 2), "计次卡");
+}
+
+TEST_F(DataStoreTest, UpdateFindsItsRowByTheValuesItRead)
+{
+    // Another desk changes the row after our retrieve; we then change one
+    // item and save. Only a change to what we change (or the row's removal)
+    // is a conflict; anything else is kept beside our change.
+    struct Case {
+        const char* other;      // the other desk's statement, committed
+        const char* column;     // the item we change
+        QVariant value;
+        bool conflict;
+        const char* after;      // what the database then holds
+    };
+    const Case cases[] = {
+        {"UPDATE card SET balance = 99999900 WHERE card_no = 'A01'", "balance", QVariant::fromValue(rt::Money::fromFen(100)),
+         true, "balance = 99999900"},
+        {"UPDATE card SET name = '别人' WHERE card_no = 'A01'", "balance", QVariant::fromValue(rt::Money::fromFen(100)),
+         false, "balance = 100 AND name = '别人'"},
+        {"DELETE FROM card WHERE card_no = 'A01'", "name", "新名", true, nullptr},
+        // A01 was read without an opening date.
+        {"UPDATE card SET opened = '2026-03-03' WHERE card_no = 'A01'", "opened", QDate(2026, 2, 1), true,
+         "opened = '2026-03-03'"},
+        {"UPDATE card SET points = 1 WHERE card_no = 'A01'", "opened", QDate(2026, 2, 1), false,
+         "opened = '2026-02-01' AND points = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        rt::Transaction& t = rt::sqlca();
+        ASSERT_EQ(t.exec("DELETE FROM card WHERE card_no = 'A01'"), 0);
+        ASSERT_EQ(t.exec("INSERT INTO card VALUES ('A01', '张三', 1, 10000, NULL, 7)"), 0);
+        ASSERT_EQ(t.commit(), 0);
+        ASSERT_EQ(ds.Retrieve({0}), 4);
+        ASSERT_EQ(t.commit(), 0);   // the read ends with the operator's action
+
+        rt::Transaction other(QStringLiteral("other"));
+        other.DBMS = QStringLiteral("sqlite");
+        other.Database = path(QStringLiteral("clubmain.db"));
+        ASSERT_EQ(other.connect(), 0);
+        ASSERT_EQ(other.exec(c.other), 0);
+        ASSERT_EQ(other.commit(), 0);
+        other.disconnect();
+
+        long code = 0;
+        ds.onDbError = [&](long cd, const QString&, const QString&, rt::Buffer, long) { code = cd; return 1; };
+        ASSERT_EQ(ds.SetItem(1, c.column, c.value), 1);
+        EXPECT_EQ(ds.Update(), c.conflict ? -1 : 1);
+        EXPECT_EQ(code, c.conflict ? -3 : 0);
+        if (c.conflict) {
+            EXPECT_EQ(ds.ModifiedCount(), 1);   // still the operator's to save or drop
+            ASSERT_EQ(t.rollback(), 0);
+        } else {
+            ASSERT_EQ(t.commit(), 0);
+        }
+        if (c.after) EXPECT_EQ(count("card_no = 'A01' AND " + QString::fromUtf8(c.after)), 1) << c.after;
+        else EXPECT_EQ(count("card_no = 'A01'"), 0);
+    }
+}
+
+TEST_F(DataStoreTest, ChangesStayPendingWhenTheCommitFails)
+{
+    // A foreign key checked at COMMIT makes the commit itself fail.
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_owner (id INTEGER PRIMARY KEY)"), 0);
+    ASSERT_EQ(t.exec("CREATE TABLE t_item (code TEXT PRIMARY KEY, owner INTEGER "
+                     "REFERENCES t_owner (id) DEFERRABLE INITIALLY DEFERRED, qty INTEGER)"),
+              0);
+    ASSERT_EQ(t.exec("INSERT INTO t_owner VALUES (1)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO t_item VALUES ('I1', 1, 10), ('I2', 1, 20), ('I3', 1, 30)"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_items", R"json({
+      "name": "d_items",
+      "table": {
+        "select": "SELECT code, owner, qty FROM t_item ORDER BY code",
+        "update": "t_item",
+        "columns": [
+          {"name": "code", "type": "char(10)", "key": true, "update": true},
+          {"name": "owner", "type": "long", "update": true},
+          {"name": "qty", "type": "long", "update": true}
+        ]
+      }
+    })json");
+    auto items = [&] {
+        rt::Row row;
+        t.selectInto("SELECT group_concat(code || ':' || qty, ' ') FROM (SELECT * FROM t_item ORDER BY code)", {}, row);
+        return row.str(0);
+    };
+
+    // Both ways a save clears the flags: inside Update, or by ResetUpdate
+    // after an Update that keeps them.
+    for (const bool resetInUpdate : {true, false}) {
+        SCOPED_TRACE(resetInUpdate ? "Update()" : "Update(true, false) + ResetUpdate()");
+        rt::DataStore g("d_items");
+        g.SetTransObject(t);
+        ASSERT_EQ(g.Retrieve(), 3);
+        ASSERT_EQ(g.SetItem(1, "qty", 11), 1);
+        ASSERT_EQ(g.DeleteRow(2), 1);
+        const long fresh = g.InsertRow(0);
+        g.SetItem(fresh, "code", "I9");
+        g.SetItem(fresh, "owner", 99);   // no such owner
+        g.SetItem(fresh, "qty", 90);
+
+        if (resetInUpdate) {
+            ASSERT_EQ(g.Update(), 1);
+        } else {
+            ASSERT_EQ(g.Update(true, false), 1);
+            EXPECT_EQ(g.ModifiedCount(), 2);
+            g.ResetUpdate();
+        }
+        EXPECT_EQ(g.ModifiedCount(), 0);
+        EXPECT_EQ(t.commit(), -1);
+        t.rollback();
+        EXPECT_EQ(items(), "I1:10 I2:20 I3:30");
+        EXPECT_EQ(g.ModifiedCount(), 2);
+        EXPECT_EQ(g.DeletedCount(), 1);
+        EXPECT_EQ(g.GetItemStatus(1, "qty"), rt::ItemStatus::DataModified);
+        EXPECT_EQ(g.GetItemStatus(fresh, ""), rt::ItemStatus::NewModified);
+        EXPECT_EQ(g.GetItemString(1, "qty", rt::Buffer::Delete), "20");
+
+        // The operator mends the row and saves again: everything goes in.
+        g.SetItem(fresh, "owner", 1);
+        ASSERT_EQ(g.Update(), 1);
+        ASSERT_EQ(t.commit(), 0);
+        EXPECT_EQ(items(), "I1:11 I3:30 I9:90");
+        EXPECT_EQ(g.ModifiedCount() + g.DeletedCount(), 0);
+
+        // A later commit of other work does not bring old flags back.
+        ASSERT_EQ(t.rollback(), 0);
+        EXPECT_EQ(g.ModifiedCount() + g.DeletedCount(), 0);
+
+        ASSERT_EQ(t.exec("DELETE FROM t_item"), 0);
+        ASSERT_EQ(t.exec("INSERT INTO t_item VALUES ('I1', 1, 10), ('I2', 1, 20), ('I3', 1, 30)"), 0);
+        ASSERT_EQ(t.commit(), 0);
+    }
+}
+
+TEST_F(DataStoreTest, RetrievalArgumentsTakeTheirDeclaredType)
+{
+    // balance >= :min (money): 100 yuan in every spelling finds A01 (100.00) and A03 (250.50).
+    const QVariant spellings[] = {QVariant(QStringLiteral("100")), QVariant(100.0), QVariant(100),
+                                  QVariant(QStringLiteral(" 100.00 ")), QVariant::fromValue(rt::Money::fromFen(10000))};
+    for (const QVariant& v : spellings) {
+        SCOPED_TRACE(v.toString().toStdString());
+        EXPECT_EQ(ds.Retrieve({v}), 2);
+    }
+    long code = 0;
+    ds.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long) { code = c; return 1; };
+    EXPECT_EQ(ds.Retrieve({QStringLiteral("一百")}), -1);
+    EXPECT_EQ(code, -1);
+}
+
+TEST_F(DataStoreTest, RetrieveRowCanStopTheRetrieval)
+{
+    QList<long> seen;
+    ds.onRetrieveRow = [&](long row) {
+        seen << row;
+        return row == 2 ? 1 : 0;
+    };
+    EXPECT_EQ(ds.Retrieve({0}), 2);
+    EXPECT_EQ(seen, (QList<long>{1, 2}));
+    EXPECT_EQ(ds.GetItemString(2, "card_no"), "A02");
+    ds.onRetrieveRow = nullptr;
+    EXPECT_EQ(ds.Retrieve({0}), 4);
+}
+
+TEST_F(DataStoreTest, SaveAsWithoutArgumentsAsksForTheFileAndItsKind)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    dialogs().expectSaveFile(path("cards.csv"));
+    EXPECT_EQ(ds.SaveAs(), 1);
+    QFile csv(path("cards.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("A01,")) << text.toStdString();
+
+    dialogs().expectSaveFile(path("cards.xlsx"));
+    EXPECT_EQ(ds.SaveAs(), 1);
+    QFile xlsx(path("cards.xlsx"));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xlsx.read(2), "PK");
+
+    dialogs().expectSaveFile(QString());   // cancelled: nothing written
+    EXPECT_EQ(ds.SaveAs(), 0);
 }
 
 TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)

@@ -5,6 +5,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/transaction.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -156,6 +157,111 @@ QString propExpression(const QString& value)
     return tab < 0 ? QString() : value.mid(tab + 1);
 }
 
+// Stored dates and times are ISO text ("2026-01-05", "2026-01-05 08:30:00",
+// "08:30:00"): reading the digits directly costs a tenth of a format parse.
+// Anything else is invalid here and takes the general road.
+static int digitsAt(QStringView s, qsizetype at, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[at + i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+static QDate isoDate(QStringView s)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-') return QDate();
+    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return QDate();
+    return QDate(y, m, d);
+}
+
+// "HH:mm:ss" with up to three digits of a second after a point, or "HH:mm".
+static QTime isoTime(QStringView s)
+{
+    if (s.size() < 5 || s[2] != u':') return QTime();
+    const int h = digitsAt(s, 0, 2), mi = digitsAt(s, 3, 2);
+    int sec = 0, ms = 0;
+    if (s.size() > 5) {
+        if (s.size() < 8 || s[5] != u':') return QTime();
+        sec = digitsAt(s, 6, 2);
+        if (s.size() > 8) {
+            if (s[8] != u'.' || s.size() > 12 || s.size() == 9) return QTime();
+            const int n = int(s.size() - 9);
+            ms = digitsAt(s, 9, n);
+            for (int i = n; i < 3; ++i) ms *= 10;
+        }
+    }
+    if (h < 0 || mi < 0 || sec < 0 || ms < 0) return QTime();
+    return QTime(h, mi, sec, ms);
+}
+
+static QDateTime isoDateTime(QStringView s)
+{
+    const QDate d = isoDate(s.left(10));
+    if (!d.isValid()) return QDateTime();
+    if (s.size() == 10) return QDateTime(d, QTime(0, 0));
+    if (s[10] != u' ' && s[10] != u'T') return QDateTime();
+    const QTime t = isoTime(s.mid(11));
+    return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+
+// A retrieval argument in its declared type, so that "100" given for a
+// money argument compares as 100.00, not as text or as 100 fen.
+static Bind argumentBind(const QVariant& v, const QString& type, bool* ok)
+{
+    *ok = true;
+    if (!v.isValid() || v.isNull()) return Bind();
+    const QString t = type.trimmed().toLower();
+    ColType ct;
+    if (t == QLatin1String("money")) ct = ColType::Money;
+    else if (t == QLatin1String("date")) ct = ColType::Date;
+    else if (t == QLatin1String("datetime")) ct = ColType::DateTime;
+    else if (t == QLatin1String("time")) ct = ColType::Time;
+    else if (t == QLatin1String("string")) ct = ColType::Text;
+    else if (t == QLatin1String("number") || t == QLatin1String("decimal") || t == QLatin1String("long")
+             || t == QLatin1String("integer") || t == QLatin1String("real"))
+        ct = ColType::Decimal;
+    else return Bind::fromVariant(v);   // lists and kinds of our own pass as given
+    if (ct == ColType::Text) {
+        if (v.metaType().id() == QMetaType::Double) return Bind(Value::number(v.toDouble()).toString());
+        return Bind(v.toString());
+    }
+    const bool text = v.metaType().id() == QMetaType::QString;
+    if (text && v.toString().trimmed().isEmpty()) return Bind();
+    if (ct == ColType::Money) {
+        if (v.metaType() == QMetaType::fromType<Money>()) return Bind(v.value<Money>());
+        if (!text && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float) {
+            // a whole number of yuan
+            bool good = false;
+            const qlonglong n = v.toLongLong(&good);
+            *ok = good;
+            return good ? Bind(Money::fromFen(n * 100)) : Bind();
+        }
+    }
+    if (ct == ColType::Decimal && !text) {
+        if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) return Bind(v.toDouble());
+        if (v.metaType() == QMetaType::fromType<Money>()) return Bind(v.value<Money>().toDouble());
+        bool good = false;
+        const qlonglong n = v.toLongLong(&good);
+        *ok = good;
+        return good ? Bind(n) : Bind();
+    }
+    if (ct == ColType::Decimal) {
+        // Whole numbers stay integers so that they match integer columns exactly.
+        bool good = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&good);
+        if (good) return Bind(n);
+    }
+    const QVariant stored = toStored(v, ct, ok);
+    if (!*ok) return Bind();
+    if (ct == ColType::Money) return Bind(Money::fromFen(stored.toLongLong()));
+    return Bind::fromVariant(stored);
+}
+
 } // namespace dw
 
 // ---- construction -----------------------------------------------------
@@ -205,6 +311,7 @@ void DataCore::setDefinition(std::shared_ptr<Definition> def)
     definitionChanged();
     // Rows of another shape cannot be shared: every sharer lets go first.
     ShareDataOff();
+    forgetUnconfirmed();
     rows_->primary.clear();
     rows_->filter.clear();
     rows_->deleted.clear();
@@ -297,6 +404,7 @@ int DataCore::SetSQLSelect(const QString& sql)
 }
 
 int DataCore::retrieveStart() { return 0; }
+int DataCore::retrieveRow(long row) { return onRetrieveRow ? onRetrieveRow(row) : 0; }
 void DataCore::retrieveEnd(long rows)
 {
     if (onRetrieveEnd) onRetrieveEnd(rows);
@@ -321,7 +429,17 @@ long DataCore::Retrieve(const QVariantList& args)
     }
     Binds binds;
     binds.reserve(order.size());
-    for (int a : order) binds.push_back(Bind::fromVariant(args.value(a)));
+    for (int a : order) {
+        bool ok = true;
+        binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
+        if (!ok) {
+            trans_->setError({-1, QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
+                                      .arg(def.arguments[size_t(a)].name, args.value(a).toString(),
+                                           def.arguments[size_t(a)].type)});
+            dbError(trans_->SQLDBCode, trans_->SQLErrText, d_->sql, Buffer::Primary, 0);
+            return -1;
+        }
+    }
 
     QSqlQuery q(trans_->database());
     q.setForwardOnly(true);
@@ -339,6 +457,7 @@ long DataCore::Retrieve(const QVariantList& args)
         rows_->primary.clear();
         rows_->filter.clear();
         rows_->deleted.clear();
+        forgetUnconfirmed();
     }
     const int n = int(def.columns.size());
     const int got = std::min(n, q.record().count());
@@ -365,25 +484,40 @@ long DataCore::Retrieve(const QVariantList& args)
             case ColType::Decimal:
                 if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
                 break;
-            case ColType::Date:
-                v = QVariant(QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd")));
+            case ColType::Date: {
+                QDate d;
+                if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
+                if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+                v = QVariant(d);
                 break;
+            }
             case ColType::DateTime: {
-                Row tmp;
-                tmp.values = {v};
-                v = QVariant(tmp.dateTime(0));
+                QDateTime dt;
+                if (v.metaType().id() == QMetaType::QString) dt = isoDateTime(v.toString());
+                if (!dt.isValid()) {
+                    Row tmp;
+                    tmp.values = {v};
+                    dt = tmp.dateTime(0);
+                }
+                v = QVariant(dt);
                 break;
             }
             case ColType::Time: {
-                Row tmp;
-                tmp.values = {v};
-                v = QVariant(tmp.time(0));
+                QTime t;
+                if (v.metaType().id() == QMetaType::QString) t = isoTime(v.toString());
+                if (!t.isValid()) {
+                    Row tmp;
+                    tmp.values = {v};
+                    t = tmp.time(0);
+                }
+                v = QVariant(t);
                 break;
             }
             }
             r.v[size_t(c)] = std::move(v);
         }
         buf.push_back(std::move(r));
+        if (retrieveRow(long(buf.size())) == 1) break;
     }
     if (q.lastError().isValid()) {
         trans_->setError(mapDbError(q.lastError()));
@@ -414,6 +548,7 @@ long DataCore::Retrieve(const QVariantList& args)
 
 int DataCore::Reset()
 {
+    forgetUnconfirmed();
     rows_->primary.clear();
     rows_->filter.clear();
     rows_->deleted.clear();
@@ -888,14 +1023,17 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
         for (const Column& col : def.columns) d_->quotedColumns.push_back(quoteIdent(dbColumn(col)));
     }
     // The statement depends only on its kind, the changed columns and the
-    // null keys: build it once per shape.
+    // null originals: build it once per shape. An update finds its row by
+    // the key and by the values it read of the columns it changes, so a
+    // change made since by another desk is a conflict, not overwritten.
     QByteArray shape(qsizetype(n) * 2 + 1, '0');
     shape[0] = isDelete ? 'D' : r.status == ItemStatus::NewModified ? 'I' : 'U';
     Binds binds, whereBinds;
     bool anySet = false;
     for (size_t c = 0; c < n; ++c) {
         const Column& col = def.columns[c];
-        if (col.key) {
+        const bool set = shape[0] == 'U' && col.updatable && !r.mod.empty() && r.mod[c];
+        if (shape[0] != 'I' && (col.key || set)) {
             const QVariant& o = r.original(c);
             if (o.isNull()) shape[qsizetype(n + c + 1)] = 'N';
             else whereBinds.push_back(bindOf(o, col.type));
@@ -903,7 +1041,7 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
         if (!col.updatable) continue;
         if (shape[0] == 'I') {
             binds.push_back(bindOf(r.v[c], col.type));
-        } else if (shape[0] == 'U' && !r.mod.empty() && r.mod[c]) {
+        } else if (set) {
             shape[qsizetype(c + 1)] = '1';
             binds.push_back(bindOf(r.v[c], col.type));
             anySet = true;
@@ -917,11 +1055,13 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
         QStringList sets, where, cols, marks;
         for (size_t c = 0; c < n; ++c) {
             const Column& col = def.columns[c];
-            if (col.key) where << d_->quotedColumns[c] + (shape[qsizetype(n + c + 1)] == 'N' ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+            const bool set = shape[qsizetype(c + 1)] == '1';
+            if (col.key || set)
+                where << d_->quotedColumns[c] + (shape[qsizetype(n + c + 1)] == 'N' ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
             if (col.updatable) {
                 cols << d_->quotedColumns[c];
                 marks << QStringLiteral("?");
-                if (shape[qsizetype(c + 1)] == '1') sets << d_->quotedColumns[c] + QStringLiteral(" = ?");
+                if (set) sets << d_->quotedColumns[c] + QStringLiteral(" = ?");
             }
         }
         const QString whereText = where.join(QLatin1String(" AND "));
@@ -972,8 +1112,91 @@ int DataCore::Update(bool accept, bool resetFlags)
             if (writeRow(r, b, long(i + 1), false) != 1) return -1;
         }
     }
+    if (!trans_->AutoCommit) keepUntilCommitted();
     if (resetFlags) ResetUpdate();
     return 1;
+}
+
+void DataCore::keepUntilCommitted()
+{
+    Private& d = *d_;
+    for (const auto* buf : {&rows_->primary, &rows_->filter})
+        for (const DwRow& r : *buf) {
+            // The flags of the first save in this transaction are the ones
+            // the database still agrees with.
+            if (r.status == ItemStatus::NotModified || d.unconfirmed.count(r.id)) continue;
+            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : std::vector<QVariant>(),
+                                                            bool(r.orig), r.mod});
+        }
+    for (const DwRow& r : rows_->deleted) {
+        const bool known = std::any_of(d.unconfirmedDeleted.begin(), d.unconfirmedDeleted.end(),
+                                       [&](const DwRow& k) { return k.id == r.id; });
+        if (known) continue;
+        DwRow copy = r.clone();
+        copy.id = r.id;
+        d.unconfirmedDeleted.push_back(std::move(copy));
+    }
+    if (!d.onTransactionEnd && (!d.unconfirmed.empty() || !d.unconfirmedDeleted.empty())) {
+        d.onTransactionEnd = std::make_shared<std::function<void(bool)>>([this](bool committed) { settle(committed); });
+        trans_->whenEnded(d.onTransactionEnd);
+    }
+}
+
+void DataCore::forgetUnconfirmed()
+{
+    d_->unconfirmed.clear();
+    d_->unconfirmedDeleted.clear();
+    d_->onTransactionEnd.reset();
+}
+
+void DataCore::settle(bool committed)
+{
+    auto saved = std::move(d_->unconfirmed);
+    auto deleted = std::move(d_->unconfirmedDeleted);
+    forgetUnconfirmed();
+    if (committed) return;
+    // The writes are gone: the rows are pending again, with any change
+    // made to them since.
+    for (auto* buf : {&rows_->primary, &rows_->filter})
+        for (DwRow& r : *buf) {
+            const auto it = saved.find(r.id);
+            if (it == saved.end()) continue;
+            Private::SavedFlags& s = it->second;
+            if (!s.mod.empty()) {
+                if (r.mod.size() != s.mod.size()) r.mod.assign(s.mod.size(), false);
+                for (size_t c = 0; c < s.mod.size(); ++c) r.mod[c] = r.mod[c] || s.mod[c];
+            }
+            if (s.status == ItemStatus::New || s.status == ItemStatus::NewModified) {
+                r.status = s.status == ItemStatus::NewModified || r.status != ItemStatus::NotModified ? ItemStatus::NewModified
+                                                                                                     : ItemStatus::New;
+                r.orig.reset();
+            } else if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) {
+                r.status = s.status;
+                if (s.hasOrig) r.orig = std::make_unique<std::vector<QVariant>>(std::move(s.orig));
+                else if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            }
+        }
+    for (DwRow& r : deleted) {
+        const bool there = std::any_of(rows_->deleted.begin(), rows_->deleted.end(), [&](const DwRow& k) { return k.id == r.id; });
+        if (!there) rows_->deleted.push_back(std::move(r));
+    }
+    rows_->touch();
+}
+
+// ---- files ------------------------------------------------------------
+
+int DataCore::SaveAs() const
+{
+    const QString file = dialogs().saveFile(QStringLiteral("另存为"), QString(),
+                                            QStringLiteral("文本文件 (*.txt);;CSV 文件 (*.csv);;HTML 表格 (*.htm *.html);;"
+                                                           "Excel 工作簿 (*.xlsx)"));
+    if (file.isEmpty()) return 0;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    SaveAsType type = SaveAsType::Text;
+    if (suffix == QLatin1String("csv")) type = SaveAsType::CSV;
+    else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) type = SaveAsType::HTMLTable;
+    else if (suffix == QLatin1String("xlsx")) type = SaveAsType::XLSX;
+    return SaveAs(file, type, true);
 }
 
 // ---- children ---------------------------------------------------------

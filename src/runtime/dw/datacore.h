@@ -155,6 +155,10 @@ public:
     // tab-separated text, CSV, an HTML table, or an .xlsx workbook; with the
     // heading texts as the first row when headings. 1 or -1.
     int SaveAs(const QString& file, SaveAsType type, bool headings) const;
+    // Asks the operator for the file; its kind (.txt, .csv, .htm/.html,
+    // .xlsx; text otherwise) is the format, headings included. 1 written,
+    // 0 cancelled, -1 failed.
+    int SaveAs() const;
 
     // ---- state copy (for the print and layout tools)
     QByteArray GetFullState() const;
@@ -167,6 +171,8 @@ public:
     virtual void itemFocusChanged(long row, const QString& column);
     virtual int dbError(long code, const QString& text, const QString& sql, Buffer buffer, long row);
     virtual int retrieveStart();
+    // After each row read (row: its number in the grid); 1 stops the retrieval there.
+    virtual int retrieveRow(long row);
     virtual void retrieveEnd(long rows);
 
     std::function<int(long, const QString&, const QString&)> onItemChanged;
@@ -175,6 +181,7 @@ public:
     std::function<void(long, const QString&)> onItemFocusChanged;
     std::function<int(long, const QString&, const QString&, Buffer, long)> onDbError;
     std::function<void(long)> onRetrieveEnd;
+    std::function<int(long)> onRetrieveRow;
 
     // What a view needs to follow the data.
     enum class Change { Reset, Rows, Item, Current, Selection, Definition };
@@ -210,6 +217,9 @@ private:
     void applyFilter();
     void applySort();
     int writeRow(const dw::DwRow& r, Buffer b, long row, bool isDelete);
+    void keepUntilCommitted();
+    void settle(bool committed);
+    void forgetUnconfirmed();
 
     std::shared_ptr<dw::RowSet> rows_;
     Transaction* trans_ = nullptr;

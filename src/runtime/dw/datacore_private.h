@@ -27,6 +27,18 @@ struct DataCore::Private {
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
     mutable std::shared_ptr<const dw::Pagination> pagination;    // see pagination()
+    // Change flags of rows written by Update and not yet committed: put
+    // back when the transaction ends without its COMMIT, so they can be
+    // saved again.
+    struct SavedFlags {
+        ItemStatus status;
+        std::vector<QVariant> orig;
+        bool hasOrig;
+        std::vector<bool> mod;
+    };
+    std::unordered_map<quint64, SavedFlags> unconfirmed;           // by row id
+    std::vector<dw::DwRow> unconfirmedDeleted;
+    std::shared_ptr<std::function<void(bool)>> onTransactionEnd;
 };
 
 } // namespace rt

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace rt {
 
@@ -604,7 +606,15 @@ void DataWindow::Impl::closeEditor()
         closing = false;
     }
     w->hide();
-    w->deleteLater();
+    if (busy > 0) retired.push_back(w);
+    else w->deleteLater();
+}
+
+DataWindow::Impl::Busy::~Busy()
+{
+    if (--d.busy > 0) return;
+    for (const QPointer<QWidget>& w : std::exchange(d.retired, {}))
+        if (w) w->deleteLater();
 }
 
 void DataWindow::Impl::focusEditor()
@@ -622,6 +632,7 @@ void DataWindow::Impl::refreshEditor()
 void DataWindow::Impl::edited(QWidget* w, const QString& text)
 {
     if (filling || w != editor) return;
+    Busy guard(*this);
     dirty = true;
     q->editChanged(editRow, q->columnName(editCol), text);
 }
@@ -629,6 +640,7 @@ void DataWindow::Impl::edited(QWidget* w, const QString& text)
 void DataWindow::Impl::picked(QWidget* w)
 {
     if (filling || w != editor) return;
+    Busy guard(*this);
     dirty = true;
     q->AcceptText();
 }
@@ -674,6 +686,7 @@ bool DataWindow::Impl::contains(const QWidget* w) const
 
 bool DataWindow::Impl::press(const QPoint& units, long row, const QString& name, int column)
 {
+    Busy guard(*this);
     if (q->clicked(units.x(), units.y(), row, name) == 1) return false;
     if (row <= 0) return true;
     if (editor && dirty && (row != editRow || (column > 0 && column != editCol)) && q->AcceptText() != 1) return false;
@@ -692,11 +705,13 @@ bool DataWindow::Impl::press(const QPoint& units, long row, const QString& name,
 
 void DataWindow::Impl::doublePress(const QPoint& units, long row, const QString& name)
 {
+    Busy guard(*this);
     q->doubleClicked(units.x(), units.y(), row, name);
 }
 
 bool DataWindow::Impl::handleKey(QKeyEvent* e, bool inEditor)
 {
+    Busy guard(*this);
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (q->keyDown(key, mods) == 1) return true;
@@ -866,6 +881,7 @@ int DataWindow::AcceptText()
     const Slot* s = p_->slotFor(p_->editCol);
     if (!s) return 1;
     const QString data = p_->dataText(*s, p_->editorText(p_->editor));
+    Impl::Busy guard(*p_);
     p_->accepting = true;
     const int r = applyText(p_->editRow, p_->editCol, data);
     p_->accepting = false;
@@ -923,6 +939,82 @@ QRect DataWindow::itemRect(long row, const QString& name) const
         return QRect(p_->form->widget()->mapTo(this, r.topLeft()), r.size());
     }
     return QRect();
+}
+
+QString DataWindow::GetObjectAtPointer() const { return objectAt(mapFromGlobal(QCursor::pos())); }
+QString DataWindow::GetBandAtPointer() const { return bandAt(mapFromGlobal(QCursor::pos())); }
+
+namespace {
+QString atRow(const QString& name, long row) { return name + QLatin1Char('\t') + QString::number(row); }
+} // namespace
+
+QString DataWindow::objectAt(const QPoint& pos) const
+{
+    if (!rect().contains(pos) || p_->preview) return QString();
+    const Layout& L = p_->layout;
+    if (DwGridView* g = p_->grid) {
+        QHeaderView* h = g->horizontalHeader();
+        const QPoint inHeader = h->viewport()->mapFrom(this, pos);
+        if (h->isVisible() && h->viewport()->rect().contains(inHeader)) {
+            const int section = h->logicalIndexAt(inHeader);
+            const QString name = section >= 0 ? L.columns[size_t(section)].headerName : QString();
+            return name.isEmpty() ? QString() : atRow(name, g->firstVisibleRow());
+        }
+        const QPoint inRows = g->viewport()->mapFrom(this, pos);
+        if (g->viewport()->rect().contains(inRows)) {
+            const int r = g->rowAt(inRows.y());
+            const int section = r >= 0 ? g->columnAt(inRows.x()) : -1;
+            if (section < 0) return QString();
+            const Slot& s = L.columns[size_t(section)];
+            return p_->shown(r + 1, s) ? atRow(s.obj.name, r + 1) : QString();
+        }
+        if (DwSummaryBar* bar = p_->summary; bar && bar->isVisible()) {
+            const QPoint inBar = bar->mapFrom(this, pos);
+            if (bar->rect().contains(inBar)) {
+                const int shift = g->horizontalScrollBar()->value() - g->viewport()->x();
+                for (auto it = L.summary.rbegin(); it != L.summary.rend(); ++it) {
+                    const QRect r(L.scaleX(it->x) - shift, 0, L.scaleX(it->width), bar->height());
+                    if (r.contains(inBar)) return atRow(it->obj.name, g->lastVisibleRow());
+                }
+            }
+        }
+        return QString();
+    }
+    if (DwFormView* f = p_->form) {
+        const QString name = f->objectAt(f->canvasPoint(this, pos));
+        if (name.isEmpty()) return QString();
+        return atRow(name, GetRow());
+    }
+    return QString();
+}
+
+QString DataWindow::bandAt(const QPoint& pos) const
+{
+    if (!rect().contains(pos) || p_->preview) return QString();
+    if (DwGridView* g = p_->grid) {
+        QHeaderView* h = g->horizontalHeader();
+        if (h->isVisible() && h->viewport()->rect().contains(h->viewport()->mapFrom(this, pos)))
+            return atRow(QStringLiteral("header"), g->firstVisibleRow());
+        if (DwSummaryBar* bar = p_->summary; bar && bar->isVisible() && bar->rect().contains(bar->mapFrom(this, pos)))
+            return atRow(QStringLiteral("summary"), g->lastVisibleRow());
+        const QPoint inRows = g->viewport()->mapFrom(this, pos);
+        const int r = g->rowAt(inRows.y());
+        return atRow(QStringLiteral("detail"), r >= 0 ? r + 1 : g->lastVisibleRow());
+    }
+    if (DwFormView* f = p_->form) {
+        // Bands follow each other down the canvas: header, detail, summary, footer.
+        const Layout& L = p_->layout;
+        const int y = pixelsToUnitsY(f->canvasPoint(this, pos).y() * 100 / std::max(1, L.zoom));
+        const Definition& def = *definition();
+        int top = 0;
+        for (const QString& band : {QStringLiteral("header"), QStringLiteral("detail"), QStringLiteral("summary"),
+                                   QStringLiteral("footer")}) {
+            top += def.bandHeight(band);
+            if (y < top) return atRow(band, GetRow());
+        }
+        return atRow(QStringLiteral("footer"), GetRow());
+    }
+    return QString();
 }
 
 QString DataWindow::viewProperty(const QString& key, const QString& fallback) const

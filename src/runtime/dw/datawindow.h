@@ -59,6 +59,15 @@ public:
     // ---- where things are drawn, in this widget's pixels: a row's item
     // (row 0: the header text object's name), empty when not shown.
     QRect itemRect(long row, const QString& objectName) const;
+    // What is under the mouse pointer, as "name<TAB>row": the drawn object
+    // ("" when none) and the band. The row is the one under the pointer in
+    // the detail band, the first row shown in the header and the last one
+    // shown below the rows; 0 when the grid shows none.
+    QString GetObjectAtPointer() const;
+    QString GetBandAtPointer() const;
+    // The same for a point in this widget's pixels.
+    QString objectAt(const QPoint& pos) const;
+    QString bandAt(const QPoint& pos) const;
 
     QString viewProperty(const QString& key, const QString& fallback) const override;
     int shownPage() const override;

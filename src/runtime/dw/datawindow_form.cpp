@@ -76,9 +76,11 @@ DwFormView::DwFormView(DataWindow::Impl* d, QWidget* parent) : QScrollArea(paren
 void DwFormView::build()
 {
     items_.clear();
-    if (canvas_) {
-        canvas_->hide();
-        canvas_->deleteLater();
+    // setWidget would delete the old canvas at once, maybe inside its own event.
+    if (QWidget* old = takeWidget()) {
+        old->hide();
+        if (d_->busy > 0) d_->retired.push_back(old);
+        else old->deleteLater();
     }
     canvas_ = new FormCanvas(d_, this);
     canvas_->installEventFilter(this);
@@ -169,6 +171,20 @@ QRect DwFormView::itemRect(const QString& name) const
         if (it.widget && it.slot->obj.name.compare(name, Qt::CaseInsensitive) == 0 && it.widget->isVisible())
             return it.widget->geometry();
     return QRect();
+}
+
+QString DwFormView::objectAt(const QPoint& pos) const
+{
+    if (!canvas_) return QString();
+    // The last drawn is on top.
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        if (it->widget && it->widget->isVisible() && it->widget->geometry().contains(pos)) return it->slot->obj.name;
+    return QString();
+}
+
+QPoint DwFormView::canvasPoint(const QWidget* from, const QPoint& pos) const
+{
+    return canvas_ ? canvas_->mapFrom(from, pos) : QPoint();
 }
 
 bool DwFormView::eventFilter(QObject* o, QEvent* e)

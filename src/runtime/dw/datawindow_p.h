@@ -102,6 +102,17 @@ struct DataWindow::Impl {
     bool closing = false;      // the grid takes the focus while its edit goes away
     bool forwarding = false;   // a key the grid hands on to its edit
     QObject* filter = nullptr;          // keys and presses of the editors
+    // Handlers of the grid's events may open windows (a nested event loop)
+    // and retrieve or reset the grid while an editor's own event is still
+    // being delivered: editors closed meanwhile are deleted only once the
+    // outermost handler has returned.
+    int busy = 0;
+    std::vector<QPointer<QWidget>> retired;
+    struct Busy {
+        explicit Busy(Impl& d) : d(d) { ++d.busy; }
+        ~Busy();
+        Impl& d;
+    };
     QMetaObject::Connection focusWatch;
 
     mutable std::unique_ptr<dw::BufferContext> context;   // see evaluate()
@@ -219,6 +230,8 @@ public:
     void refresh();                   // every item from the current row
     QWidget* widgetOf(int column) const;
     QRect itemRect(const QString& name) const;   // in the canvas
+    QString objectAt(const QPoint& pos) const;   // a canvas point; "" when nothing is there
+    QPoint canvasPoint(const QWidget* from, const QPoint& pos) const;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
