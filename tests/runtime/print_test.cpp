@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -224,6 +225,30 @@ TEST_F(PrintTest, ZoomChangesThePrintoutPreviewZoomDoesNot)
     ASSERT_EQ(zoomed.size(), 2);
     EXPECT_TRUE(zoomed[0].contains("会员22 ") && zoomed[0].contains("第1/2"));
     EXPECT_NE(zoomed[0], plain[0]);
+}
+
+TEST_F(PrintTest, PdfTextReadsAsPrinted)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Characters whose glyphs the CJK font shares with radicals, digits
+    // after letters, Latin words with blanks, a bold face and wrapped text.
+    const QStringList names{"日期金额", "页用车", "Zhang San 张三", "李 Li 4"};
+    for (int i = 0; i < names.size(); ++i) {
+        const long r = ds.InsertRow(0);
+        ds.SetItem(r, "card_no", QStringLiteral("M%1").arg(100000 + i));
+        ds.SetItem(r, "name", names[i]);
+        ds.SetItem(r, "balance", rt::Money::fromFen(123456 * (i + 1)));
+    }
+    modify("title_t.Height=80 title_t.Width=170 title_t.Text='会员日期余额报表 Monthly 2024'");
+    const QString text = printedPages("text.pdf").join(QString());
+    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "12,345.60",
+                                                       "第1/1", "合计"})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+    // The wrapped title comes out whole, over its lines.
+    QString flat = text;
+    flat.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(flat.contains(QStringLiteral("会员日期余额报表Monthly2024"))) << text.toStdString();
+    for (QChar c : text) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
 }
 
 TEST(PrintPages, RangesIncludeAndCopies)

@@ -2,6 +2,7 @@
 
 #include "runtime/dw/datacore_private.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/pdftext.h"
 #include "runtime/files.h"
 
 #include <QFontMetricsF>
@@ -425,6 +426,7 @@ struct PageRenderer::Impl {
     bool gridLines = false;
     std::vector<double> gridX;
     double gridRight = 0;
+    GlyphLog* glyphLog = nullptr;
 
     Impl(const DataCore& c, const ReportUnits& u) : core(c), units(u), ctx(c, c.rows().primary) { build(); }
 
@@ -547,7 +549,7 @@ struct PageRenderer::Impl {
         }
     }
 
-    static void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align)
+    void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align) const
     {
         if (text.isEmpty()) return;
         p.setFont(font);
@@ -556,7 +558,7 @@ struct PageRenderer::Impl {
         if (wrap) {
             p.save();
             p.setClipRect(r, Qt::IntersectClip);
-            p.drawText(r, int(align | Qt::AlignTop | Qt::TextWordWrap), text);
+            drawTextLogged(p, r, int(align | Qt::AlignTop | Qt::TextWordWrap), text, glyphLog);
             p.restore();
             return;
         }
@@ -572,7 +574,7 @@ struct PageRenderer::Impl {
             shown = text.left(lo);
             align = Qt::AlignLeft;
         }
-        p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown);
+        drawTextLogged(p, r, int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), shown, glyphLog);
     }
 
     static void drawBorder(QPainter& p, const QRectF& r, int border)
@@ -725,6 +727,8 @@ PageRenderer::PageRenderer(const DataCore& core) : pages_(core.pagination())
 }
 
 PageRenderer::~PageRenderer() = default;
+
+void PageRenderer::setGlyphLog(GlyphLog* log) { d_->glyphLog = log; }
 
 void PageRenderer::paint(QPainter& p, int page, bool forPrint) const
 {
