@@ -397,6 +397,49 @@ TEST_F(PrintTest, ReceiptJobIsRawBytesInTheCodePage)
     EXPECT_EQ(body, QStringEncoder("GB18030").encode(lines.join("\r\n") + "\r\n"));
 }
 
+TEST_F(PrintTest, ReceiptReplacesWhatItsCodePageLacksAndTakesCopiesAndRange)
+{
+    // Two rows a page: the header and two detail bands fill the paper.
+    const char* receipt = R"json({
+      "name": "d_receipt_pages",
+      "datawindow": {"units": "1", "header.height": "16", "detail.height": "16",
+                     "print.paper.size": "256", "print.paper.width": "300", "print.paper.height": "48",
+                     "print.margin.top": "0", "print.margin.bottom": "0"},
+      "table": {"columns": [{"name": "name", "type": "char(20)"}]},
+      "objects": [
+        {"type": "text", "name": "t", "band": "header", "x": "0", "width": "120", "height": "16", "text": "收据"},
+        {"type": "column", "name": "name", "band": "detail", "x": "0", "width": "120", "height": "16"}
+      ]
+    })json";
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(receipt), 1);
+    for (const QString& name : {QStringLiteral("王😀五") + QChar(0x85) + QChar(0x9B) + QStringLiteral("1"),
+                                QStringLiteral("李四"), QStringLiteral("赵六")})
+        grid.SetItem(grid.InsertRow(0), "name", name);
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_codepage", "GBK"), 1);
+    auto printed = [&] {
+        const long job = rt::PrintOpen();
+        EXPECT_EQ(rt::PrintDataWindow(job, grid), 1);
+        EXPECT_EQ(rt::PrintClose(job), 1);
+        QFile f(path("receipt.prn"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto gbk = [](const QString& s) -> QByteArray { return QStringEncoder("GBK").encode(s); };
+
+    // The emoji is not in GBK, the C1 controls are removed; the rest prints.
+    EXPECT_EQ(printed(), gbk("收据\r\n王?五1\r\n李四\r\n赵六\r\n"));
+
+    ASSERT_EQ(grid.Modify("DataWindow.Print.Copies=2 DataWindow.Print.Page.Range='2'"), "");
+    EXPECT_EQ(printed(), gbk("收据\r\n赵六\r\n收据\r\n赵六\r\n"));
+
+    // A range past the last page chooses nothing: nothing is added to the job.
+    ASSERT_EQ(grid.Modify("DataWindow.Print.Copies=1 DataWindow.Print.Page.Range='5'"), "");
+    const long job = rt::PrintOpen();
+    EXPECT_EQ(rt::PrintDataWindow(job, grid), -1);
+    rt::PrintCancel(job);
+}
+
 TEST_F(PrintTest, ReceiptQueueGetsTheBytesOnStandardInput)
 {
     // A stand-in for lp that records its arguments and input.
