@@ -324,6 +324,30 @@ TEST_F(PrintTest, ZoomChangesThePrintoutPreviewZoomDoesNot)
     EXPECT_NE(zoomed[0], plain[0]);
 }
 
+TEST_F(PrintTest, PdfTextReadsAsPrinted)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Characters whose glyphs the CJK font shares with radicals, digits
+    // after letters, Latin words with blanks, a bold face and wrapped text.
+    const QStringList names{"日期金额", "页用车", "Zhang San 张三", "李 Li 4"};
+    for (int i = 0; i < names.size(); ++i) {
+        const long r = ds.InsertRow(0);
+        ds.SetItem(r, "card_no", QStringLiteral("M%1").arg(100000 + i));
+        ds.SetItem(r, "name", names[i]);
+        ds.SetItem(r, "balance", rt::Money::fromFen(123456 * (i + 1)));
+    }
+    modify("title_t.Height=80 title_t.Width=170 title_t.Text='会员日期余额报表 Monthly 2024'");
+    const QString text = printedPages("text.pdf").join(QString());
+    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "12,345.60",
+                                                       "第1/1", "合计"})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+    // The wrapped title comes out whole, over its lines.
+    QString flat = text;
+    flat.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(flat.contains(QStringLiteral("会员日期余额报表Monthly2024"))) << text.toStdString();
+    for (QChar c : text) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+}
+
 TEST(PrintPages, RangesIncludeAndCopies)
 {
     struct Case {
@@ -468,6 +492,49 @@ TEST_F(PrintTest, ReceiptJobIsRawBytesInTheCodePage)
     const QStringList lines{"收据", "张@三" + QString(20, ' ') + "12.50", "李四" + QString(22, ' ') + "3.00", "",
                             "合计" + QString(21, ' ') + "15.50"};
     EXPECT_EQ(body, QStringEncoder("GB18030").encode(lines.join("\r\n") + "\r\n"));
+}
+
+TEST_F(PrintTest, ReceiptReplacesWhatItsCodePageLacksAndTakesCopiesAndRange)
+{
+    // Two rows a page: the header and two detail bands fill the paper.
+    const char* receipt = R"json({
+      "name": "d_receipt_pages",
+      "datawindow": {"units": "1", "header.height": "16", "detail.height": "16",
+                     "print.paper.size": "256", "print.paper.width": "300", "print.paper.height": "48",
+                     "print.margin.top": "0", "print.margin.bottom": "0"},
+      "table": {"columns": [{"name": "name", "type": "char(20)"}]},
+      "objects": [
+        {"type": "text", "name": "t", "band": "header", "x": "0", "width": "120", "height": "16", "text": "收据"},
+        {"type": "column", "name": "name", "band": "detail", "x": "0", "width": "120", "height": "16"}
+      ]
+    })json";
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(receipt), 1);
+    for (const QString& name : {QStringLiteral("王😀五") + QChar(0x85) + QChar(0x9B) + QStringLiteral("1"),
+                                QStringLiteral("李四"), QStringLiteral("赵六")})
+        grid.SetItem(grid.InsertRow(0), "name", name);
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_codepage", "GBK"), 1);
+    auto printed = [&] {
+        const long job = rt::PrintOpen();
+        EXPECT_EQ(rt::PrintDataWindow(job, grid), 1);
+        EXPECT_EQ(rt::PrintClose(job), 1);
+        QFile f(path("receipt.prn"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto gbk = [](const QString& s) -> QByteArray { return QStringEncoder("GBK").encode(s); };
+
+    // The emoji is not in GBK, the C1 controls are removed; the rest prints.
+    EXPECT_EQ(printed(), gbk("收据\r\n王?五1\r\n李四\r\n赵六\r\n"));
+
+    ASSERT_EQ(grid.Modify("DataWindow.Print.Copies=2 DataWindow.Print.Page.Range='2'"), "");
+    EXPECT_EQ(printed(), gbk("收据\r\n赵六\r\n收据\r\n赵六\r\n"));
+
+    // A range past the last page chooses nothing: nothing is added to the job.
+    ASSERT_EQ(grid.Modify("DataWindow.Print.Copies=1 DataWindow.Print.Page.Range='5'"), "");
+    const long job = rt::PrintOpen();
+    EXPECT_EQ(rt::PrintDataWindow(job, grid), -1);
+    rt::PrintCancel(job);
 }
 
 TEST_F(PrintTest, ReceiptQueueGetsTheBytesOnStandardInput)

@@ -3,8 +3,10 @@
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/dw/datacore_internal.h"
+#include "runtime/dw/pdftext.h"
 #include "runtime/dw/render.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -165,7 +167,7 @@ std::optional<std::vector<int>> pageSequence(const PageSelection& sel, int pageC
 
 int printToPdf(const DataCore& core, const QString& file, bool settings, QString* error)
 {
-    const PageRenderer renderer(core);
+    PageRenderer renderer(core);
     const auto pages = selectedPages(core, renderer.pages().pageCount(), settings, error);
     if (!pages) return -1;
     if (pages->empty()) {
@@ -179,27 +181,34 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
         fail(error, QStringLiteral("没有指定打印文件"));
         return -1;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
-        return -1;
-    }
+    // The whole file is made in memory and written in one step, so a
+    // failure or a cancel leaves any old file as it was.
+    QByteArray bytes;
     {
-        QPdfWriter pdf(&out);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(600);
         pdf.setTitle(documentName(core));
         pdf.setCreator(QStringLiteral("clubmain"));
         pdf.setPageLayout(layoutOf(renderer.pages().setup()));
+        GlyphLog glyphs;
+        renderer.setGlyphLog(&glyphs);
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            out.cancelWriting();
             fail(error, QStringLiteral("不能生成 PDF 文件 %1").arg(QDir::toNativeSeparators(path)));
             return -1;
         }
         paintPages(painter, pdf, renderer, *pages);
         painter.end();
+        renderer.setGlyphLog(nullptr);
+        buffer.close();
+        // Without the glyphs' own texts the pages still print right; only
+        // copying text out of them would suffer.
+        if (!glyphs.patch(bytes)) qWarning("PDF text layer: fonts do not match the glyphs drawn");
     }
-    if (QString why; !commitSaveFile(out, &why)) {
+    QString why;
+    if (!rt::writeFileAtomic(path, bytes, &why)) {
         fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), why));
         return -1;
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace rt {
 
@@ -46,12 +47,21 @@ Job* findJob(long job)
     return it == jobs().end() ? nullptr : &it->second;
 }
 
+// Text in the job's code page. A character the code page lacks becomes "?"
+// and the rest prints: one odd character must not cost the receipt.
 bool encodeInto(Job& job, const QString& text)
 {
-    QStringEncoder enc(job.codePage.constData());
+    QStringEncoder enc(job.codePage.constData(), QStringConverter::Flag::Stateless);
     if (!enc.isValid()) return false;
-    const QByteArray bytes = enc.encode(text);
-    if (enc.hasError()) return false;
+    QByteArray bytes = enc.encode(text);
+    if (enc.hasError()) {
+        bytes.clear();
+        for (char32_t c : text.toUcs4()) {
+            QStringEncoder one(job.codePage.constData(), QStringConverter::Flag::Stateless);
+            const QByteArray b = one.encode(QString::fromUcs4(&c, 1));
+            bytes += one.hasError() || b.isEmpty() ? QByteArray("?") : b;
+        }
+    }
     job.data += bytes;
     return true;
 }
@@ -121,11 +131,11 @@ QString stripControls(const QString& text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out += c;
+        if (c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F)) out += c;
     return out;
 }
 
-QStringList receiptLines(const DataCore& grid)
+QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
 {
     constexpr double kLine = 16;    // 1/6 inch, the spacing ESC "2" sets
     constexpr double kCell = 6;     // half of a 9-pt character's height
@@ -133,14 +143,18 @@ QStringList receiptLines(const DataCore& grid)
     const Pagination& pages = renderer.pages();
     const double scale = pages.setup().scale;
 
+    std::vector<int> chosen = pageList;
+    if (chosen.empty())
+        for (int p = 1; p <= pages.pageCount(); ++p) chosen.push_back(p);
     // The bands in print order without page breaks: header once, footer once.
     std::vector<std::pair<BandSlice, int>> bands;
-    const int count = pages.pageCount();
-    for (int p = 1; p <= count; ++p)
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const int p = chosen[i];
         for (const BandSlice& b : pages.slices(p)) {
-            const bool once = (b.kind == BandSlice::Header && p == 1) || (b.kind == BandSlice::Footer && p == count);
+            const bool once = (b.kind == BandSlice::Header && i == 0) || (b.kind == BandSlice::Footer && i + 1 == chosen.size());
             if (once || (b.kind != BandSlice::Header && b.kind != BandSlice::Footer)) bands.emplace_back(b, p);
         }
+    }
 
     QStringList out;
     for (const auto& [band, page] : bands) {
@@ -218,9 +232,19 @@ int PrintDataWindow(long job, const DataCore& grid)
 {
     Job* j = findJob(job);
     if (!j) return -1;
+    // The pages and copies the grid's print settings ask for; a receipt
+    // copy is the whole receipt again, so collation does not apply.
+    std::optional<dw::PageSelection> sel = dw::pageSelection(grid);
+    if (!sel) return -1;
+    const int copies = sel->copies;
+    sel->copies = 1;
+    const auto pages = dw::pageSequence(*sel, grid.pagination()->pageCount());
+    if (!pages || pages->empty()) return -1;
     QString text;
-    for (const QString& line : dw::receiptLines(grid)) text += line + QLatin1String("\r\n");
-    return encodeInto(*j, text) ? 1 : -1;
+    for (const QString& line : dw::receiptLines(grid, *pages)) text += line + QLatin1String("\r\n");
+    QString all;
+    for (int c = 0; c < copies; ++c) all += text;
+    return encodeInto(*j, all) ? 1 : -1;
 }
 
 int PrintCancel(long job) { return jobs().erase(job) ? 1 : -1; }

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace rt {
 
@@ -24,7 +25,10 @@ long PrintOpen(const QString& jobName = QString());
 // Text as it is, printer commands included, in the job's code page. 1 or -1.
 int PrintSend(long job, const QString& text);
 // The grid's bands as text lines (dw::receiptLines), control characters of
-// its data removed, each line ended by CR LF. 1 or -1.
+// its data removed, each line ended by CR LF: the pages of
+// DataWindow.Print.Page.Range and .RangeInclude, the whole receipt
+// DataWindow.Print.Copies times. A character the printer's code page lacks
+// prints as "?". 1, or -1 (no such job, invalid settings, no page chosen).
 int PrintDataWindow(long job, const DataCore& grid);
 // Sends the job to its destination and ends it. 1 or -1.
 int PrintClose(long job);
@@ -38,10 +42,11 @@ namespace dw {
 // height holds at 1/6 inch a line, each item at the column its x gives
 // (a character cell is half the height of a 9 pt character; Chinese
 // characters take two cells). Data text has its control characters removed.
-QStringList receiptLines(const DataCore& grid);
+// pages: the pages (1-based) whose bands print, in order; empty for all.
+QStringList receiptLines(const DataCore& grid, const std::vector<int>& pages = {});
 
-// Text without control characters (below U+0020, and U+007F), so that data
-// cannot carry printer commands.
+// Text without control characters (below U+0020, and U+007F to U+009F), so
+// that data cannot carry printer commands.
 QString stripControls(const QString& text);
 
 } // namespace dw

@@ -2,6 +2,7 @@
 
 #include "runtime/dw/datacore_private.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/pdftext.h"
 #include "runtime/files.h"
 
 #include <QFontMetricsF>
@@ -426,6 +427,7 @@ struct PageRenderer::Impl {
     bool gridLines = false;
     std::vector<double> gridX;
     double gridRight = 0;
+    GlyphLog* glyphLog = nullptr;
 
     Impl(const DataCore& c, const ReportUnits& u) : core(c), units(u), ctx(c, c.rows().primary) { build(); }
 
@@ -548,7 +550,7 @@ struct PageRenderer::Impl {
         }
     }
 
-    static void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align)
+    void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align) const
     {
         if (text.isEmpty()) return;
         p.setFont(font);
@@ -560,7 +562,7 @@ struct PageRenderer::Impl {
         if (wrap) {
             p.save();
             p.setClipRect(r, Qt::IntersectClip);
-            p.drawText(r, int(align | Qt::AlignTop | Qt::TextWordWrap), text);
+            drawTextLogged(p, r, int(align | Qt::AlignTop | Qt::TextWordWrap), text, glyphLog);
             p.restore();
             return;
         }
@@ -581,7 +583,7 @@ struct PageRenderer::Impl {
             align = Qt::AlignLeft;
         }
         // In a field of several lines a number sits on the first, as wrapped text does.
-        p.drawText(r, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip), shown);
+        drawTextLogged(p, r, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip), shown, glyphLog);
     }
 
     static void drawBorder(QPainter& p, const QRectF& r, int border)
@@ -748,6 +750,8 @@ PageRenderer::PageRenderer(const DataCore& core) : pages_(core.pagination())
 }
 
 PageRenderer::~PageRenderer() = default;
+
+void PageRenderer::setGlyphLog(GlyphLog* log) { d_->glyphLog = log; }
 
 void PageRenderer::paint(QPainter& p, int page, bool forPrint) const
 {

@@ -20,6 +20,8 @@ class QPainter;
 
 namespace rt::dw {
 
+class GlyphLog;
+
 // The grid's units (DataWindow.Units) to px and back: "0" layout units,
 // "1" pixels, "2" thousandths of an inch, "3" thousandths of a centimetre.
 struct ReportUnits {
@@ -120,6 +122,8 @@ public:
     // painter's origin and one logical unit per px; the caller scales the
     // painter to its device. forPrint drops screen-only touches (hinting).
     void paint(QPainter& painter, int page, bool forPrint = false) const;
+    // Text painted from now on logs its glyphs there (for a PDF's text layer).
+    void setGlyphLog(GlyphLog* log);
 
 private:
     struct Impl;
