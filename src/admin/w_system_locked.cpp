@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace admin {
 
@@ -44,8 +46,27 @@ w_system_locked::w_system_locked()
 
 void w_system_locked::open()
 {
+    // Above the frame it locks, whatever is activated.
+    if (rt::Window* frame = rt::findWindow(QStringLiteral("w_main"))) {
+        winId();
+        frame->winId();
+        windowHandle()->setTransientParent(frame->windowHandle());
+    }
     f_window_center(this);
     sle_1->setFocus();
+}
+
+void w_system_locked::changeEvent(QEvent* e)
+{
+    rt::Window::changeEvent(e);
+    // Minimised, it would leave a frame that takes no input and no way back.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !unlocked_)
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
 }
 
 int w_system_locked::closequery() { return unlocked_ ? 0 : 1; }

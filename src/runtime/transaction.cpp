@@ -200,6 +200,13 @@ Transaction::~Transaction()
 
 bool Transaction::isConnected() const { return d_->db.isValid() && d_->db.isOpen(); }
 
+bool Transaction::requireConnection()
+{
+    if (isConnected()) return true;
+    setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+    return false;
+}
+
 QSqlDatabase& Transaction::database() { return d_->db; }
 
 void Transaction::setError(const DbError& e)
@@ -372,10 +379,7 @@ int Transaction::connect()
 
 int Transaction::disconnect()
 {
-    if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
-        return -1;
-    }
+    if (!requireConnection()) return -1;
     // Work that cannot be committed stays open, with its error, rather than
     // vanish with the connection.
     if ((inTxn_ || lost_) && commit() != 0) return -1;
@@ -395,10 +399,7 @@ bool Transaction::execRaw(const QString& sql)
 {
     // Not from the statement cache: a BEGIN must never evict the statement
     // its caller is about to run.
-    if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
-        return false;
-    }
+    if (!requireConnection()) return false;
     QSqlQuery q(d_->db);
     if (!q.exec(sql)) {
         setError(mapDbError(q.lastError()));
@@ -485,10 +486,7 @@ bool Transaction::begin(bool write)
 
 int Transaction::beginWrite()
 {
-    if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
-        return -1;
-    }
+    if (!requireConnection()) return -1;
     if (AutoCommit || engineTxnState() == SQLITE_TXN_WRITE) {
         setOk();
         return 0;
@@ -505,10 +503,7 @@ int Transaction::beginWrite()
 
 int Transaction::commit()
 {
-    if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
-        return -1;
-    }
+    if (!requireConnection()) return -1;
     for (auto& [sql, q] : d_->cache) q->finish();
     if (lost_) {
         // What ran after the engine's rollback is not the unit either.
@@ -536,10 +531,7 @@ int Transaction::commit()
 
 int Transaction::rollback()
 {
-    if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
-        return -1;
-    }
+    if (!requireConnection()) return -1;
     for (auto& [sql, q] : d_->cache) q->finish();
     inTxn_ = false;
     lost_ = false;
@@ -552,10 +544,7 @@ int Transaction::rollback()
 
 QSqlQuery* Transaction::prepared(const QString& sql)
 {
-    if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
-        return nullptr;
-    }
+    if (!requireConnection()) return nullptr;
     auto it = d_->cache.find(sql);
     if (it != d_->cache.end()) return it->second.get();
     if (d_->cache.size() >= kCacheLimit) d_->cache.clear();

@@ -156,6 +156,7 @@ public:
 private:
     friend class Cursor;
     bool begin(bool write);
+    bool requireConnection();      // false (status set) when not connected
     bool execRaw(const QString& sql);
     bool openChecked(const QString& file, DbError* failure);
     // After a failure: the engine may have ended the transaction itself.

@@ -125,7 +125,9 @@ void MenuItem::runCommand()
     case Act::Lock:
         lockProgram(frame);
         // The frame never stays disabled without the window that unlocks it.
-        if (!rt::open(window_)) {
+        if (rt::Window* lock = rt::open(window_)) {
+            if (mainFrame) mainFrame->keepLockWindow(lock);
+        } else {
             if (mainFrame) mainFrame->ue_unlocked();
             else if (frame) frame->setEnabled(true);
         }

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -163,6 +164,8 @@ void w_main::ue_operator_changed()
 int w_main::closequery()
 {
     if (programEnding()) return 0;
+    // Locked, the lock window is the only way back; closing is not one.
+    if (locked_) return 1;
     const int answer = rt::MessageBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"),
                                       rt::Icon::Question, rt::Buttons::YesNo, 2);
     return answer == 1 ? 0 : 1;
@@ -198,6 +201,22 @@ void w_main::lockWindows()
         lockedWindows_ << w;
     }
     setEnabled(false);
+}
+
+void w_main::keepLockWindow(rt::Window* lock)
+{
+    lockWindow_ = lock;
+    if (!lock) return;
+    const QString name = lock->className();
+    connect(lock, &QObject::destroyed, this, [this, name] {
+        if (!locked_ || programEnding()) return;
+        QTimer::singleShot(0, this, [this, name] {
+            if (!locked_ || lockWindow_ || programEnding()) return;
+            rt::Window* again = rt::open(name);
+            if (again) keepLockWindow(again);
+            else ue_unlocked();
+        });
+    });
 }
 
 void w_main::ue_unlocked()

@@ -59,6 +59,9 @@ public:
     // taking input.
     void lockWindows();
     bool isLocked() const { return locked_; }
+    // The window that unlocks: while locked, one that something destroys is
+    // opened again (and the frame unlocked when it cannot be).
+    void keepLockWindow(rt::Window* lock);
 
     // Which title of the menu bar lists the open sheets (the sheet-list
     // position of an open: 0 is the next-to-last title).
@@ -76,6 +79,7 @@ private:
     FrameToolbar* toolbar_ = nullptr;
     FrameStatusBar* statusbar_ = nullptr;
     QList<QPointer<QWidget>> lockedWindows_;
+    QPointer<rt::Window> lockWindow_;
     bool locked_ = false;
     int listGroup_ = 2;
     QList<QAction*> listActions_;

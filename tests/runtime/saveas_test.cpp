@@ -1,4 +1,5 @@
 #include "runtime/dw/datastore.h"
+#include "support/child.h"
 #include "support/testenv.h"
 #include "support/zip.h"
 
@@ -281,6 +282,19 @@ TEST_F(SaveAsTest, OverwriteReplacesTheWholeFile)
         if (type == rt::SaveAsType::XLSX) EXPECT_FALSE(unzip(now).empty());
         else EXPECT_EQ(now, readAll(path("fresh.out")));
         EXPECT_EQ(listing(dir()), before);   // no temporary file left behind
+    }
+}
+
+TEST_F(SaveAsTest, AFullDiskKeepsTheOldFile)
+{
+    for (auto type : {rt::SaveAsType::Text, rt::SaveAsType::CSV, rt::SaveAsType::HTMLTable, rt::SaveAsType::XLSX}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_TRUE(writeAll(path("old.out"), "old"));
+        const QStringList before = listing(dir());
+        // A file size limit in a child process plays the full disk.
+        EXPECT_EQ(testing_support::runInChild([&] { return ds.SaveAs("old.out", type, true) == -1 ? 0 : 1; }, 64), 0);
+        EXPECT_EQ(readAll(path("old.out")), "old");
+        EXPECT_EQ(listing(dir()), before);
     }
 }
 

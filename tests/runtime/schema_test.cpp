@@ -10,7 +10,10 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::AppTest;
 
@@ -191,4 +194,46 @@ TEST_F(Schema, AReadOnlyDatabaseIsRefusedAtConnect)
     });
     if (rc == 77) GTEST_SKIP() << "no private read-only mount here";
     EXPECT_EQ(rc, 0);
+}
+
+// As an ordinary user (a child that gives up root): a database file that
+// cannot be written is refused at connect; -wal and -shm files an earlier
+// run left read-only are the user's own and are made writable again.
+TEST_F(Schema, ReadOnlyFilesOfAnOrdinaryUser)
+{
+    const QString file = path(QStringLiteral("clubmain.db"));
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 65534 : ::geteuid();
+    const auto own = [&](const QString& f, mode_t mode) {
+        const QByteArray n = QFile::encodeName(f);
+        return (!root || ::chown(n.constData(), user, user) == 0) && ::chmod(n.constData(), mode) == 0;
+    };
+    ASSERT_TRUE(own(dir(), 0777));
+    for (const char* side : {"-wal", "-shm"}) QFile(file + QLatin1String(side)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(own(file, 0600) && own(file + "-wal", 0444) && own(file + "-shm", 0444));
+    const auto asUser = [&](const std::function<int()>& body) {
+        return testing_support::runInChild([&] {
+            if (root && (::setgid(user) != 0 || ::setuid(user) != 0)) return 90;
+            return body();
+        });
+    };
+    const auto connectAndWrite = [&] {
+        rt::Transaction t(QStringLiteral("t"));
+        t.DBMS = QStringLiteral("sqlite");
+        t.Database = file;
+        if (t.connect() != 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
+            return t.SQLErrText.contains(QStringLiteral("只读")) ? 10 : 11;
+        }
+        const bool ok = t.exec("INSERT INTO operation_log (operator_name, operation) VALUES ('u', 'x')") == 0
+            && t.commit() == 0;
+        if (!ok) std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
+        return ok ? 0 : 12;
+    };
+    EXPECT_EQ(asUser(connectAndWrite), 0);
+    EXPECT_EQ(one(file, "SELECT count(*) FROM operation_log"), "1");
+
+    ASSERT_TRUE(own(file, 0400));
+    EXPECT_EQ(asUser(connectAndWrite), 10);
+    ::chmod(QFile::encodeName(file).constData(), 0600);
 }

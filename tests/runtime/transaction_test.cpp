@@ -261,6 +261,20 @@ TEST_F(TransactionTest, CursorFetchesEveryRowThenNotFound)
     EXPECT_EQ(t.SQLCode, 100);
     EXPECT_EQ(seen, (QStringList{"K2", "K3", "K4"}));
     EXPECT_EQ(c.close(), 0);
+
+    // Rows written while the cursor reads belong to the same unit.
+    ASSERT_EQ(t.commit(), 0);
+    rt::Cursor all = t.declare("SELECT card_no FROM card ORDER BY card_no");
+    ASSERT_EQ(all.open(), 0);
+    int updated = 0;
+    while (all.fetch(row) == 0) {
+        ASSERT_EQ(t.exec("UPDATE card SET balance = -1 WHERE card_no = ?", {row.str(0)}), 0) << t.SQLErrText.toStdString();
+        ++updated;
+    }
+    all.close();
+    EXPECT_EQ(updated, 5);
+    ASSERT_EQ(t.rollback(), 0);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card WHERE balance = -1"), 0);
 }
 
 TEST_F(TransactionTest, ConnectionFailures)

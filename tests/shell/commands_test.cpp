@@ -2,6 +2,7 @@
 
 #include "runtime/profile.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QMdiArea>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include "shell/frame_bars.h"
 #include "shell/w_login.h"
@@ -204,6 +206,42 @@ TEST_F(Commands, LockDisablesEverythingUntilThePasswordIsTyped)
     EXPECT_TRUE(other->isEnabled());
     EXPECT_EQ(rt::findWindow(QStringLiteral("w_system_locked")), nullptr);
     EXPECT_EQ(committedLog(), (Log{{"clerk", "会员卡存钱（Ｑ）"}, {"clerk", "系统锁定（Y）"}}));
+}
+
+TEST_F(Commands, WhileLockedThereIsNoWayAroundTheLockWindow)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    choose(f, QStringLiteral("系统锁定（Y）"));
+    rt::Window* lock = rt::findWindow(QStringLiteral("w_system_locked"));
+    ASSERT_NE(lock, nullptr);
+    // The frame refuses to close, without asking.
+    EXPECT_FALSE(f->closeWindow());
+    EXPECT_FALSE(f->isClosed());
+    // The lock window stays above the frame and will not stay minimised.
+    EXPECT_TRUE(lock->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(lock->windowFlags() & Qt::WindowMinimizeButtonHint);
+    ASSERT_NE(lock->windowHandle(), nullptr);
+    EXPECT_EQ(lock->windowHandle()->transientParent(), f->windowHandle());
+    lock->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(lock->isMinimized());
+    EXPECT_TRUE(lock->isVisible());
+    // Destroyed by something else, it comes back; the frame stays locked.
+    delete lock;
+    QApplication::processEvents();
+    lock = rt::findWindow(QStringLiteral("w_system_locked"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(f->isEnabled());
+    type(lock, QStringLiteral("sle_1"), QStringLiteral("sys"));
+    dialogs().expectBox(QStringLiteral("密码正确！"), QStringLiteral("欢迎再次进入本系统！\r\n继续使用本软件\n"));
+    press(lock, QStringLiteral("cb_3"));
+    EXPECT_TRUE(f->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_system_locked")), nullptr);
+    // Unlocked, closing asks again.
+    dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 2);
+    EXPECT_FALSE(f->closeWindow());
 }
 
 TEST_F(Commands, LockWithoutItsWindowLeavesTheFrameUsable)
