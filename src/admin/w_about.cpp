@@ -1,6 +1,8 @@
 #include "admin/w_about.h"
 
 #include "admin/f_window_center.h"
+#include "grid/kit/controls.h"
+#include "grid/kit/picture.h"
 
 #include "runtime/desktop.h"
 #include "runtime/files.h"
@@ -12,7 +14,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 
@@ -66,11 +67,8 @@ w_about::w_about() : rt::Window(QStringLiteral("w_about"), rt::WindowType::Popup
     big.setBold(true);
     st_1->setFont(big);
     st_1->setStyleSheet(QStringLiteral("QLabel#st_1 { color: white; }"));
-    const QPixmap logo(rt::localPath(QStringLiteral("pics\\logo.ico")));
-    if (!logo.isNull()) {
-        p_2->setPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        phl_1->setPixmap(logo.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    kit::showPicture(p_2, QStringLiteral("pics\\logo.ico"), {QString(), 0, false}, QSize(64, 64));
+    kit::showPicture(phl_1, QStringLiteral("pics\\logo.ico"), {QString(), 0, false}, QSize(32, 32));
     if (!site.isEmpty()) {
         phl_1->setCursor(Qt::PointingHandCursor);
         phl_1->setToolTip(site);
@@ -103,6 +101,7 @@ w_about::w_about() : rt::Window(QStringLiteral("w_about"), rt::WindowType::Popup
     gb_2->lower();
 
     cb_1->installEventFilter(this);
+    kit::fixSize(this);
     connect(cb_1, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 

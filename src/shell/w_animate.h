@@ -23,6 +23,8 @@ public:
     void timer() override;
 
     QLabel* picture() const { return p_1; }
+    // The opening or the slide-out while it runs (tests drive it to its end).
+    QPropertyAnimation* animation() const;
 
 private:
     QLabel* p_1;

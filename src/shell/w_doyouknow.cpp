@@ -2,6 +2,8 @@
 
 #include "shell/program.h"
 #include "shell/window_center.h"
+#include "grid/kit/controls.h"
+#include "grid/kit/picture.h"
 
 #include "runtime/external.h"
 #include "runtime/files.h"
@@ -10,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -51,9 +52,7 @@ w_doyouknow::w_doyouknow() : rt::Window(QStringLiteral("w_doyouknow"), rt::Windo
     st_1->setFont(f);
     p_1 = new QLabel(this);
     p_1->setObjectName(QStringLiteral("p_1"));
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\tip.ico")));
-    if (!pm.isNull()) p_1->setPixmap(pm.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else p_1->setText(QStringLiteral("提示"));
+    kit::showPicture(p_1, QStringLiteral("pics\\tip.ico"), {QStringLiteral("提示"), 0, false}, QSize(32, 32));
     cbx_1 = new QCheckBox(QStringLiteral("启动时显示每日一帖"), this);
     cbx_1->setObjectName(QStringLiteral("cbx_1"));
     cb_close = new QPushButton(QStringLiteral("关闭"), this);
@@ -72,6 +71,9 @@ w_doyouknow::w_doyouknow() : rt::Window(QStringLiteral("w_doyouknow"), rt::Windo
     rt::place(cb_close, 1350, 960, 350, 104);
     p_1->raise();
 
+    // Return presses the focused button; the focus starts on cb_close.
+    kit::setDefaultButton(this, cb_close);
+    kit::fixSize(this);
     connect(cb_next, &QPushButton::clicked, this, [this] { nextTip(); });
     connect(cb_close, &QPushButton::clicked, this, [this] { closeAndStore(); });
 }

@@ -5,6 +5,8 @@
 #include "shell/program.h"
 #include "shell/window_center.h"
 
+#include "grid/kit/picture.h"
+
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/globals.h"
@@ -20,7 +22,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -56,6 +59,9 @@ w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::
 {
     setWindowTitle(frameTitle());
     setUnitsSize(4400, 2800);
+    // Without a window manager nobody honours the maximised state: the frame
+    // takes the screen's available area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     menu_ = createMainMenu(this);
@@ -124,7 +130,7 @@ void w_main::open()
     if (rt::ProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
                           QStringLiteral("0"))
         == QLatin1String("1"))
-        rt::open(QStringLiteral("w_doyouknow"));
+        rt::openWindow(QStringLiteral("w_doyouknow"), {}, this);
 }
 
 bool w_main::applyOperatorRights()
@@ -245,16 +251,8 @@ w_mainsplash::w_mainsplash() : rt::Window(QStringLiteral("w_mainsplash"))
     layout->setContentsMargins(0, 0, 0, 0);
     auto* p1 = new QLabel(this);
     p1->setObjectName(QStringLiteral("p_1"));
-    p1->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\mainsplash.png")));
-    if (!pm.isNull()) {
-        p1->setPixmap(pm);
-    } else {
-        p1->setText(QStringLiteral("欢迎使用健身俱乐部会员管理系统"));
-        QFont f = p1->font();
-        f.setPointSize(18);
-        p1->setFont(f);
-    }
+    kit::showPicture(p1, QStringLiteral("pics\\mainsplash.png"), {QStringLiteral("欢迎使用健身俱乐部会员管理系统"), 18, false});
+    p1->setScaledContents(false);
     layout->addWidget(p1);
 }
 

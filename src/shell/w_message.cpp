@@ -1,6 +1,6 @@
 #include "shell/w_message.h"
 
-#include "shell/window_center.h"
+#include "runtime/centring.h"
 
 #include "runtime/object.h"
 #include "runtime/units.h"
@@ -33,10 +33,7 @@ void w_message::open()
 {
     st_1->setText(rt::open_parameter().stringParm);
     // No screen: the window stays where it is, without a message.
-    if (const std::optional<QSize> screen = screenUnits()) {
-        const QPoint p = centredPosition(*screen, unitsSize(this));
-        moveToUnits(this, p.x(), p.y());
-    }
+    rt::centreOnScreen(this);
 }
 
 } // namespace shell

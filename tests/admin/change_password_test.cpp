@@ -1,5 +1,6 @@
 #include "admin_fixture.h"
 
+#include "admin/operator_records.h"
 #include "admin/w_change_password.h"
 #include "runtime/units.h"
 
@@ -21,7 +22,7 @@ protected:
     {
         AdminTest::SetUp();
         loginOperator(QStringLiteral("clerk"));
-        w = rt::open(QStringLiteral("w_change_password"));
+        w = rt::openWindow(QStringLiteral("w_change_password"));
         ASSERT_NE(w, nullptr);
     }
     void fill(const QString& old, const QString& n1, const QString& n2)
@@ -138,4 +139,34 @@ TEST_F(ChangePassword, ResizeKeepsThePictureAtTheRightEdge)
     EXPECT_NEAR(p1->geometry().right() + 1, w->width(), 1);
     EXPECT_NEAR(rt::unitWidth(r1), rt::unitX(p1) + 100, 10);
     EXPECT_EQ(gb2->width(), w->width());
+}
+
+// The operation itself, without its window.
+class PasswordChangeOperation : public admin_testing::AdminTest {};
+
+TEST_F(PasswordChangeOperation, OutcomesLeaveNothingOpenAndWriteOnlyOnSuccess)
+{
+    loginOperator(QStringLiteral("clerk"));
+    using admin::PasswordChange;
+    struct Case { QString old, n1, n2; PasswordChange outcome; };
+    const Case cases[] = {
+        {QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a"), PasswordChange::OldPasswordWrong},
+        {kPassword, QStringLiteral("a"), QStringLiteral("b"), PasswordChange::NewPasswordsDiffer},
+        {kPassword, QString(), QString(), PasswordChange::NewPasswordEmpty},
+    };
+    const QString before = storedHash(QStringLiteral("clerk"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(admin::changeOperatorPassword(QStringLiteral("clerk"), c.old, c.n1, c.n2).outcome, c.outcome);
+        EXPECT_TRUE(testing_support::openTransaction().isEmpty());
+    }
+    EXPECT_EQ(storedHash(QStringLiteral("clerk")), before);
+    EXPECT_EQ(admin::changeOperatorPassword(QStringLiteral("nobody"), kPassword, QStringLiteral("a"), QStringLiteral("a")).outcome,
+              PasswordChange::OldPasswordWrong);
+
+    const admin::PasswordChangeResult r =
+        admin::changeOperatorPassword(QStringLiteral("clerk"), kPassword, QStringLiteral("新"), QStringLiteral("新"));
+    EXPECT_EQ(r.outcome, PasswordChange::Changed);
+    EXPECT_TRUE(testing_support::openTransaction().isEmpty());
+    EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("clerk")), QStringLiteral("新")));
+    EXPECT_EQ(logRows(), 1);
 }
