@@ -56,14 +56,9 @@ TEST_F(ControlTable, MembersAreNamedPlacedAndOrderedFromTheTable)
     EXPECT_EQ(w.cbx_1->text(), "常用");
     EXPECT_EQ(w.cb_1->geometry(), rt::unitsToPixels(440, 300, 330, 104));
     // Tab order by number, whatever the order of the lines; 0 is click only.
-    const auto nextTabStop = [](QWidget* from) {
-        QWidget* n = from->nextInFocusChain();
-        while (n != from && !(n->focusPolicy() & Qt::TabFocus)) n = n->nextInFocusChain();
-        return n;
-    };
-    EXPECT_EQ(nextTabStop(w.sle_1), w.cb_1);
-    EXPECT_EQ(nextTabStop(w.cb_1), w.cb_2);
-    EXPECT_EQ(nextTabStop(w.cb_2), w.sle_1);
+    EXPECT_EQ(testing_support::nextTabStop(w.sle_1), w.cb_1);
+    EXPECT_EQ(testing_support::nextTabStop(w.cb_1), w.cb_2);
+    EXPECT_EQ(testing_support::nextTabStop(w.cb_2), w.sle_1);
     EXPECT_FALSE(w.cbx_1->focusPolicy() & Qt::TabFocus);
 }
 

@@ -306,6 +306,24 @@ TEST_F(Commands, HelpAndWebSiteGoToTheBrowser)
     EXPECT_EQ(committedLog(), (Log{{"sys", "帮助主题（X）"}, {"sys", "Korvan网站（Y）"}}));
 }
 
+TEST_F(Commands, HelpWithoutABrowserSaysSo)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    QDir().mkpath(path(QStringLiteral("help")));
+    QFile page(path(QStringLiteral("help/index.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    // No handler and no launcher on the path.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir().toLocal8Bit());
+    dialogs().expectBoxPrefix(QStringLiteral("帮助"), QStringLiteral("无法打开帮助页"));
+    choose(f, QStringLiteral("帮助主题（X）"));
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(urls.urls.isEmpty());
+}
+
 TEST_F(Commands, NavigationReopensTheSheetOnce)
 {
     shell::w_main* f = frameAsSys();

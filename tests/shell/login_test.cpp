@@ -111,17 +111,11 @@ TEST_F(Login, KeyboardTabsInOrderEnterLogsInEscCancels)
     addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统帮助］"), QStringLiteral("1")}});
     shell::w_login* w = openLogin();
     ASSERT_NE(w, nullptr);
-    // Where Tab goes from each: the next control in the focus chain that takes it.
-    const auto nextTabStop = [](QWidget* from) {
-        QWidget* n = from->nextInFocusChain();
-        while (n != from && !(n->focusPolicy() & Qt::TabFocus)) n = n->nextInFocusChain();
-        return n;
-    };
     QWidget* chain[] = {testing_support::control(w, QStringLiteral("ddlb_1")),
                         testing_support::control(w, QStringLiteral("sle_1")),
                         testing_support::control(w, QStringLiteral("cb_1")),
                         testing_support::control(w, QStringLiteral("cb_2"))};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(nextTabStop(chain[i]), chain[(i + 1) % 4]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(testing_support::nextTabStop(chain[i]), chain[(i + 1) % 4]) << i;
 
     type(w, QStringLiteral("ddlb_1"), QStringLiteral("clerk"));
     type(w, QStringLiteral("sle_1"), QStringLiteral("wrong"));

@@ -70,6 +70,13 @@ void pressEnter(QWidget* window, const QString& name)
     });
 }
 
+QWidget* nextTabStop(QWidget* from)
+{
+    QWidget* n = from->nextInFocusChain();
+    while (n != from && !(n->focusPolicy() & Qt::TabFocus)) n = n->nextInFocusChain();
+    return n;
+}
+
 QString openTransaction()
 {
     rt::Transaction& t = rt::sqlca();

@@ -21,6 +21,8 @@ void press(QWidget* window, const QString& name);
 // its window).
 void pressEnter(QWidget* window, const QString& name);
 QString textOf(QWidget* window, const QString& name);
+// Where Tab goes from a control: the next one in the focus chain that takes it.
+QWidget* nextTabStop(QWidget* from);
 
 // An operator action (a press, a typed Enter, a menu command) runs through
 // here: when it returns, nothing may stay open in the shared transaction,
