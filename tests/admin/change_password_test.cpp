@@ -106,11 +106,7 @@ TEST_F(ChangePassword, AMissingOperatorRowRefusesEveryOldPassword)
 
 TEST_F(ChangePassword, ARefusedUpdateIsReportedAndRolledBack)
 {
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_change BEFORE UPDATE ON operator "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
-              0);
-    t.commit();
+    refuse("UPDATE", "operator");
     const QString before = storedHash(QStringLiteral("clerk"));
     fill(kPassword, QStringLiteral("x"), QStringLiteral("x"));
     dialogs().expectBoxPrefix(kInfo, QStringLiteral("口令没有更改"));
@@ -118,6 +114,17 @@ TEST_F(ChangePassword, ARefusedUpdateIsReportedAndRolledBack)
     EXPECT_FALSE(w->isClosed());
     EXPECT_EQ(storedHash(QStringLiteral("clerk")), before);
     EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(ChangePassword, ReturnPressesTheFocusedOrTheDefaultButton)
+{
+    fill(kPassword, QStringLiteral("new"), QStringLiteral("other"));
+    dialogs().expectBox(kInfo, QStringLiteral("新口令不一致，请重新设置 !"));
+    testing_support::pressEnter(w, QStringLiteral("sle_3"));   // the default: 确定
+    EXPECT_FALSE(w->isClosed());
+    testing_support::pressEnter(w, QStringLiteral("cb_2"));    // the focused button: 关闭
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("clerk")), kPassword));
 }
 
 TEST_F(ChangePassword, EscClosesWithoutWriting)

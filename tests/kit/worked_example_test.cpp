@@ -134,11 +134,7 @@ TEST_F(WorkedExample, RefusalsLeaveNothingWritten)
 
 TEST_F(WorkedExample, AFailedWriteIsRolledBackWhole)
 {
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_log BEFORE INSERT ON operation_log "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
-              0);
-    t.commit();
+    refuse("INSERT", "operation_log");
     enter(QStringLiteral("clerk"), QStringLiteral("王小明"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"));
     press(w, QStringLiteral("cb_3"));

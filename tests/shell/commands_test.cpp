@@ -91,11 +91,7 @@ TEST_F(Commands, ARefusedLogRowDoesNotStopTheCommand)
     fakeWindow(QStringLiteral("w_member_card_paymoney"));
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_log BEFORE INSERT ON operation_log "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
-              0);
-    ASSERT_EQ(t.commit(), 0);
+    refuse("INSERT", "operation_log");
     choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
     EXPECT_EQ(count(QStringLiteral("w_member_card_paymoney")), 1);
     EXPECT_TRUE(committedLog().isEmpty());
@@ -107,10 +103,7 @@ TEST_F(Commands, ALogRowCarriesNoOtherWindowsWork)
     ASSERT_NE(f, nullptr);
     rt::Transaction& t = rt::sqlca();
     // The password change writes its hash, then its own log row is refused.
-    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_password_log BEFORE INSERT ON operation_log "
-                                    "WHEN NEW.operation = '更换口令' BEGIN SELECT RAISE(ABORT, 'refused'); END")),
-              0);
-    ASSERT_EQ(t.commit(), 0);
+    refuse("INSERT", "operation_log", "NEW.operation = '更换口令'");
     const auto storedHash = [&t] {
         rt::Row r;
         t.selectInto(QStringLiteral("SELECT u_password FROM operator WHERE u_id = 'sys'"), {}, r);
