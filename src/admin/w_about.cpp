@@ -5,10 +5,8 @@
 #include "grid/kit/picture.h"
 
 #include "runtime/desktop.h"
-#include "runtime/files.h"
 #include "runtime/profile.h"
 #include "runtime/transaction.h"
-#include "runtime/units.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -4,9 +4,7 @@
 #include "grid/kit/picture.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/files.h"
 #include "runtime/object.h"
-#include "runtime/units.h"
 
 #include <QLabel>
 
@@ -16,10 +14,8 @@ w_splash::w_splash() : rt::Window(QStringLiteral("w_splash"), rt::WindowType::Po
 {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setUnitsSize(1829, 1000);
-    p_face = new QLabel(this);
-    p_face->setObjectName(QStringLiteral("p_face"));
+    KIT_CREATE_CONTROLS(W_SPLASH_CONTROLS);
     kit::showPicture(p_face, QStringLiteral("pics\\splash.png"), {QStringLiteral("健身俱乐部会员管理系统"), 20});
-    rt::place(p_face, 0, 0, 1829, 1000);
 }
 
 void w_splash::open()

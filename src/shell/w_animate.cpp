@@ -3,7 +3,6 @@
 #include "shell/window_center.h"
 #include "grid/kit/picture.h"
 
-#include "runtime/files.h"
 #include "runtime/units.h"
 
 #include <QLabel>
@@ -15,10 +14,8 @@ w_animate::w_animate() : rt::Window(QStringLiteral("w_animate"), rt::WindowType:
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setUnitsSize(1700, 1100);
-    p_1 = new QLabel(this);
-    p_1->setObjectName(QStringLiteral("p_1"));
+    KIT_CREATE_CONTROLS(W_ANIMATE_CONTROLS);
     kit::showPicture(p_1, QStringLiteral("pics\\animate.png"), {QStringLiteral("健身俱乐部会员管理系统"), 18});
-    rt::place(p_1, 60, 60, 1600, 1000);
 }
 
 void w_animate::open()

@@ -6,7 +6,6 @@
 #include "grid/kit/picture.h"
 
 #include "runtime/external.h"
-#include "runtime/files.h"
 #include "runtime/profile.h"
 #include "runtime/units.h"
 

@@ -8,7 +8,6 @@
 #include "grid/kit/picture.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/files.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
