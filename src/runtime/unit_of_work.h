@@ -8,6 +8,9 @@
 //     rt::UnitOfWork unit;
 //     if (t.exec(...) != 0 || !logRow(...)) return fail(unit.error());
 //     if (unit.commit() != 0) return fail(unit.error());
+//
+// Units do not nest: there is one shared transaction, and an inner commit
+// would end the outer unit.
 #include <QString>
 
 namespace rt {
