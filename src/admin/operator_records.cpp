@@ -1,18 +1,12 @@
 #include "admin/operator_records.h"
 
+#include "grid/kit/operator_records.h"
 #include "runtime/globals.h"
 #include "runtime/secrets.h"
 #include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
 
 namespace admin {
-
-bool storedPasswordMatches(const QString& uid, const QString& typed)
-{
-    rt::Row r;
-    if (rt::sqlca().selectInto(QStringLiteral("SELECT u_password FROM operator WHERE u_id = ?"), {uid}, r) != 0)
-        return false;
-    return !r.isNull(0) && rt::verifyPassword(r.str(0), typed);
-}
 
 int uf_get_qx(const QString& uid, const QString& itemName)
 {
@@ -27,11 +21,23 @@ int uf_get_qx(const QString& uid, const QString& itemName)
     return !r.isNull(0) && r.str(0) == QLatin1String("1") ? 1 : 0;
 }
 
-bool insertOperationLog(const QString& operatorName, const QString& operation)
+PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& oldPassword,
+                                            const QString& newPassword, const QString& confirmation)
 {
-    return rt::sqlca().exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES (?, ?)"),
-                            {operatorName, operation})
-        == 0;
+    rt::UnitOfWork unit;
+    if (!kit::operatorPasswordMatches(uid, oldPassword)) return {PasswordChange::OldPasswordWrong, {}};
+    if (newPassword != confirmation) return {PasswordChange::NewPasswordsDiffer, {}};
+    // An empty password could never be typed at the lock screen again.
+    if (newPassword.isEmpty()) return {PasswordChange::NewPasswordEmpty, {}};
+    const QString hash = rt::hashPassword(newPassword);
+    if (hash.isEmpty()) return {PasswordChange::HashFailed, {}};
+    rt::Transaction& t = unit.transaction();
+    if (t.exec(QStringLiteral("UPDATE operator SET u_password = ? WHERE u_id = ?"), {hash, uid}) != 0)
+        return {PasswordChange::SaveFailed, unit.error()};
+    if (t.SQLNRows != 1) return {PasswordChange::SaveFailed, QStringLiteral("没有找到当前操作员的记录。")};
+    if (!kit::writeLogRow(uid, QStringLiteral("更换口令")) || unit.commit() != 0)
+        return {PasswordChange::SaveFailed, unit.error()};
+    return {PasswordChange::Changed, {}};
 }
 
 } // namespace admin

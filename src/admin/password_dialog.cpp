@@ -1,13 +1,12 @@
 #include "admin/password_dialog.h"
 
-#include "runtime/files.h"
+#include "grid/kit/picture.h"
 #include "runtime/units.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 
 namespace admin {
 
@@ -18,17 +17,10 @@ PasswordDialog::PasswordDialog(const QString& className, const QString& title, c
     setWindowTitle(title);
     r_1 = new QFrame(this);
     r_1->setObjectName(QStringLiteral("r_1"));
-    r_1->setStyleSheet(QStringLiteral("QFrame#r_1 { background: #2f6ea5; }"));
+    r_1->setStyleSheet(QStringLiteral("QFrame#r_1 { background: %1; }").arg(kit::systemBlue()));
     p_1 = new QLabel(this);
     p_1->setObjectName(QStringLiteral("p_1"));
-    p_1->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\password.png")));
-    if (!pm.isNull()) {
-        p_1->setPixmap(pm);
-        p_1->setScaledContents(true);
-    } else {
-        p_1->setStyleSheet(QStringLiteral("QLabel#p_1 { background: #2f6ea5; }"));
-    }
+    kit::showPicture(p_1, QStringLiteral("pics\\password.png"));
     st_3 = new QLabel(heading, this);
     st_3->setObjectName(QStringLiteral("st_3"));
     st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));

@@ -1,14 +1,12 @@
 #include "admin/w_splash.h"
 
 #include "admin/f_window_center.h"
+#include "grid/kit/picture.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/files.h"
 #include "runtime/object.h"
-#include "runtime/units.h"
 
 #include <QLabel>
-#include <QPixmap>
 
 namespace admin {
 
@@ -16,18 +14,8 @@ w_splash::w_splash() : rt::Window(QStringLiteral("w_splash"), rt::WindowType::Po
 {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setUnitsSize(1829, 1000);
-    p_face = new QLabel(this);
-    p_face->setObjectName(QStringLiteral("p_face"));
-    p_face->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\splash.png")));
-    if (!pm.isNull()) {
-        p_face->setPixmap(pm);
-        p_face->setScaledContents(true);
-    } else {
-        p_face->setText(QStringLiteral("健身俱乐部会员管理系统"));
-        p_face->setStyleSheet(QStringLiteral("QLabel { background: #2f6ea5; color: white; font-size: 20pt; }"));
-    }
-    rt::place(p_face, 0, 0, 1829, 1000);
+    KIT_CREATE_CONTROLS(W_SPLASH_CONTROLS);
+    kit::showPicture(p_face, QStringLiteral("pics\\splash.png"), {QStringLiteral("健身俱乐部会员管理系统"), 20});
 }
 
 void w_splash::open()
@@ -35,7 +23,7 @@ void w_splash::open()
     f_window_center(this);
     // The start-up loader of the receipt headings, once its module is there.
     rt::classes().call(QStringLiteral("f_print"));
-    Timer(kSeconds);
+    runTimer(kSeconds);
 }
 
 void w_splash::timer() { next(); }
@@ -47,13 +35,13 @@ void w_splash::next()
 {
     if (done_) return;
     done_ = true;
-    Timer(0);
+    runTimer(0);
     // The login opens before the splash goes, so the program never passes
     // through a moment without a window.
     if (!rt::classes().hasWindow(QStringLiteral("w_login")))
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("登录窗口尚未提供。"), rt::Icon::Information);
     else
-        rt::open(QStringLiteral("w_login"));
+        rt::openWindow(QStringLiteral("w_login"));
     closeWindow();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
+#include "grid/kit/controls.h"
 #include "runtime/window.h"
 
 class QLabel;
 
 namespace admin {
+
+#define W_SPLASH_CONTROLS(X) X(QLabel, p_face, 0, 0, 1829, 1000, "", 0)
 
 // The start-up picture: runs the start-up loader, then after three seconds,
 // or at the first click, closes and opens the login.
@@ -21,7 +24,7 @@ protected:
 
 private:
     void next();
-    QLabel* p_face;
+    KIT_CONTROL_MEMBERS(W_SPLASH_CONTROLS)
     bool done_ = false;
 };
 

@@ -25,7 +25,7 @@ int f_error_trap(const DbStatus& status)
         }
         return 1;
     }
-    rt::open(QStringLiteral("w_error_trap"), status.toVariant());
+    rt::openWindow(QStringLiteral("w_error_trap"), status.toVariant());
     return 1;
 }
 

@@ -6,16 +6,15 @@
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
+#include "runtime/centring.h"
 #include "runtime/units.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -209,22 +208,7 @@ int w_error_trap::of_append_report(const DbStatus& t, const QString& databaseTex
     return 1;
 }
 
-int w_error_trap::of_center()
-{
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) return -1;
-    const int screenWidth = rt::pixelsToUnitsX(s->geometry().width());
-    const int screenHeight = rt::pixelsToUnitsY(s->geometry().height());
-    if (screenWidth <= 0 || screenHeight <= 0) return -1;
-    const QRect frame = frameGeometry();
-    const int width = rt::pixelsToUnitsX(frame.width());
-    const int height = rt::pixelsToUnitsY(frame.height());
-    int x = 1, y = 1;
-    if (screenWidth > width) x = (screenWidth - width) / 2;
-    if (screenHeight > height) y = (screenHeight - height) / 2;
-    moveUnits(x, y);
-    return 1;
-}
+int w_error_trap::of_center() { return rt::centreOnScreen(this, rt::Oversize::AtOne) ? 1 : -1; }
 
 void w_error_trap::mailReport()
 {
@@ -263,7 +247,7 @@ void w_error_trap::timer() { scrollStep(); }
 void w_error_trap::setTimerInterval(double seconds)
 {
     timerInterval_ = seconds > 0 ? seconds : 0;
-    Timer(timerInterval_);
+    runTimer(timerInterval_);
 }
 
 void w_error_trap::mouseDoubleClickEvent(QMouseEvent* e)

@@ -1,6 +1,7 @@
 #include "grid/grid.h"
 
 #include "grid/f_listdberror.h"
+#include "grid/kit/definitions.h"
 #include "grid/w_autosize_other.h"
 #include "grid/wfc_n_tooltip.h"
 #include "grid/wfc_u_dw.h"
@@ -10,6 +11,7 @@ namespace grid {
 
 void registerGrid(rt::ClassRegistry& registry)
 {
+    kit::registerDefinitions();
     registry.addObject(QStringLiteral("wfc_u_dw"), [] { return new wfc_u_dw; });
     registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_sort"), [] { return new wfc_n_cst_dwsrv_sort; });
     registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_rowselection"), [] { return new wfc_n_cst_dwsrv_rowselection; });

@@ -2,6 +2,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
+#include "runtime/centring.h"
 #include "runtime/units.h"
 
 #include <QAbstractSpinBox>
@@ -9,14 +10,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -79,7 +78,6 @@ bool lineIsWidget(const QObject* o) { return o->isWidgetType() && !o->property("
 
 QList<QObject*> controlsOf(const QWidget* window);
 void recordControls(rt::Window* window, w_autosize_other* refs);
-int centerOnScreen(rt::Window* window);
 void placeControls(QWidget* window, int newWidth, int newHeight, w_autosize_other* refs);
 
 QString controlKind(const QObject* o)
@@ -133,12 +131,6 @@ int scaledValue(float part, int dimension)
 {
     const float product = part * float(dimension);
     return cut16(product);
-}
-
-int centeredPosition(int screen, int size)
-{
-    if (size >= screen) return 1;
-    return int(std::trunc(screen * 0.5 - size * 0.5));
 }
 
 void splitGeometry(const QString& text, std::optional<QString>& p1, std::optional<QString>& p2,
@@ -253,18 +245,7 @@ void recordControls(rt::Window* window, w_autosize_other* refs)
     }
 }
 
-int w_autosize_other::of_center_on_screen() { return centerOnScreen(this); }
-
-int centerOnScreen(rt::Window* window)
-{
-    QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!s) return -1;
-    const int sh = rt::pixelsToUnitsY(s->size().height());
-    const int sw = rt::pixelsToUnitsX(s->size().width());
-    if (sh < 1 || sw < 1) return -1;
-    window->moveUnits(centeredPosition(sw, rt::unitWidth(window)), centeredPosition(sh, rt::unitHeight(window)));
-    return 1;
-}
+int w_autosize_other::of_center_on_screen() { return rt::centreOnScreen(this, rt::Oversize::AtOne) ? 1 : -1; }
 
 void w_autosize_other::onResize(int newWidth, int newHeight) { placeControls(this, newWidth, newHeight, this); }
 
@@ -323,7 +304,7 @@ private:
 void attachAutosize(rt::Window* window)
 {
     if (!window) return;
-    centerOnScreen(window);
+    rt::centreOnScreen(window, rt::Oversize::AtOne);
     recordControls(window, nullptr);
     window->installEventFilter(new AutosizeFilter(window));
 }

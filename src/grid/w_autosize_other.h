@@ -23,8 +23,6 @@ QString controlKind(const QObject* control);
 QString relativeGeometryText(int a, int b, int c, int d, int workWidth, int workHeight);
 // A fraction scaled by a dimension in single precision, cut toward zero.
 int scaledValue(float part, int dimension);
-// Where a window of this size goes on a screen of that size (one axis).
-int centeredPosition(int screen, int size);
 // Splits text at "/" into up to four parts; an empty text leaves them as
 // they are, missing parts become nullopt, a blank last piece is dropped.
 void splitGeometry(const QString& text, std::optional<QString>& p1, std::optional<QString>& p2,

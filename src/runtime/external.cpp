@@ -1,5 +1,6 @@
 #include "runtime/external.h"
 
+#include "runtime/desktop.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/window.h"
@@ -110,7 +111,9 @@ bool HtmlHelp(quintptr window, const QString& helpFile, long command, const QStr
         MessageBox(QStringLiteral("帮助"), QStringLiteral("没有找到帮助文件：%1").arg(page), Icon::Exclamation);
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (desktop::openUrl(QUrl::fromLocalFile(page))) return true;
+    MessageBox(QStringLiteral("帮助"), QStringLiteral("无法打开帮助页 %1：没有找到可用的浏览器。").arg(page), Icon::Exclamation);
+    return false;
 }
 
 bool CreateCap(const QString& file)

@@ -63,7 +63,7 @@ void Window::moveUnits(int x, int y)
 int Window::workSpaceWidth() const { return pixelsToUnitsX(width()); }
 int Window::workSpaceHeight() const { return pixelsToUnitsY(height()); }
 
-void Window::Timer(double seconds)
+void Window::runTimer(double seconds)
 {
     if (seconds <= 0) {
         if (timer_) timer_->stop();
@@ -198,7 +198,9 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
         if (parent) w->setParent(parent, Qt::Widget);
         break;
     case WindowType::Popup:
-        if (parent) w->setParent(parent->window(), Qt::Window);
+        // Owned by its opener's window, it stays above it; its own hints
+        // (no maximise button, no frame) stay too.
+        if (parent) w->setParent(parent->window(), (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
         break;
     case WindowType::Response: {
         // A window that has closed but is not yet deleted must not own the
@@ -219,7 +221,7 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
     return runOpen(w, parm);
 }
 
-Window* open(const QString& className, const QVariant& parm, QWidget* parent)
+Window* openWindow(const QString& className, const QVariant& parm, QWidget* parent)
 {
     if (Window* existing = findWindow(className)) {
         bringToFront(existing);
@@ -240,7 +242,7 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
         bringToFront(existing);
         return existing;
     }
-    if (!frame) return open(className, parm);
+    if (!frame) return openWindow(className, parm);
     Window* w = classes().createWindow(className);
     if (!w) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -2,7 +2,9 @@
 // Windows of the runtime: main, MDI frame, sheet (inside the frame),
 // response (modal, with a return value), pop-up and child. Events are
 // virtual functions; where Qt already uses the event's name they carry an
-// "on" prefix (onClose, onResize).
+// "on" prefix (onClose, onResize). A function never shares an event's name
+// in another case: runTimer starts the timer event, openWindow opens a window
+// whose open event then runs.
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -46,7 +48,7 @@ public:
     virtual void timer() {}
 
     // Starts (seconds > 0) or stops (0) the window's timer event.
-    void Timer(double seconds);
+    void runTimer(double seconds);
     // Closes the window; false when closequery kept it open.
     bool closeWindow();
     // Closes a response window and hands value to its opener.
@@ -88,7 +90,7 @@ private:
 // window's open event. A window of that class that is open already is
 // brought to the front instead of opened twice. Null when the class is
 // unknown or the open event closed the window.
-Window* open(const QString& className, const QVariant& parm = {}, QWidget* parent = nullptr);
+Window* openWindow(const QString& className, const QVariant& parm = {}, QWidget* parent = nullptr);
 Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& parm = {},
                   Arrange arrange = Arrange::Original);
 // Opens a response window and waits until it closes; answers its return value.

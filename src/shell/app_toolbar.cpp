@@ -121,7 +121,7 @@ bool ApplicationToolbar::open()
         return stop(QStringLiteral("系统错误！"),
                     QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n") + sqlca.SQLErrText, rt::Icon::Information);
 
-    rt::open(QStringLiteral("w_splash"));
+    rt::openWindow(QStringLiteral("w_splash"));
     return !rt::openWindows().isEmpty();
 }
 

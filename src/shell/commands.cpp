@@ -20,10 +20,10 @@ namespace {
 
 const QString kSetup = QStringLiteral("setup.ini");
 
-void notBuilt(const QString& text, const QString& what)
+// Names the command as the operator sees it.
+void notBuilt(const QString& text)
 {
-    rt::MessageBox(QStringLiteral("提示"),
-                   QStringLiteral("“%1”的功能（%2）尚未提供，暂时不能使用。").arg(text, what),
+    rt::MessageBox(QStringLiteral("提示"), QStringLiteral("“%1”的功能尚未提供，暂时不能使用。").arg(text),
                    rt::Icon::Information);
 }
 
@@ -89,11 +89,11 @@ void MenuItem::runCommand()
     auto* mainFrame = qobject_cast<w_main*>(frame);
     const bool needsWindow = act_ == Act::OpenWindow || act_ == Act::OpenSheet || act_ == Act::Lock;
     if (needsWindow && !rt::classes().hasWindow(window_)) {
-        notBuilt(text_, window_);
+        notBuilt(text_);
         return;
     }
     if (act_ == Act::Restore && !rt::classes().hasFunction(QString::fromLatin1(kRestoreFunction))) {
-        notBuilt(text_, QStringLiteral("数据恢复"));
+        notBuilt(text_);
         return;
     }
     QString webSite;
@@ -111,7 +111,8 @@ void MenuItem::runCommand()
 
     switch (act_) {
     case Act::OpenWindow:
-        rt::open(window_);
+        // A pop-up opened from the frame stays above it.
+        rt::openWindow(window_, {}, frame);
         break;
     case Act::OpenSheet: {
         auto* f = qobject_cast<rt::FrameWindow*>(frame);
@@ -120,12 +121,12 @@ void MenuItem::runCommand()
         break;
     }
     case Act::ChangeOperator:
-        rt::open(window_);
+        rt::openWindow(window_);
         break;
     case Act::Lock:
         lockProgram(frame);
         // The frame never stays disabled without the window that unlocks it.
-        if (rt::Window* lock = rt::open(window_)) {
+        if (rt::Window* lock = rt::openWindow(window_)) {
             if (mainFrame) mainFrame->keepLockWindow(lock);
         } else {
             if (mainFrame) mainFrame->ue_unlocked();

@@ -1,7 +1,8 @@
 #include "shell/program.h"
 
+#include "grid/kit/operator_records.h"
 #include "runtime/globals.h"
-#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -43,17 +44,8 @@ void endProgram()
 
 bool logOperation(const QString& operation)
 {
-    rt::Transaction& t = rt::sqlca();
-    // A savepoint, so that a refused log row takes nothing else with it.
-    if (t.exec(QStringLiteral("SAVEPOINT log_row")) != 0) return false;
-    if (t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES (?, ?)"),
-               {rt::app().current_operator_name, operation})
-        != 0) {
-        t.exec(QStringLiteral("ROLLBACK TO log_row"));
-        t.exec(QStringLiteral("RELEASE log_row"));
-        return false;
-    }
-    return t.exec(QStringLiteral("RELEASE log_row")) == 0 && t.commit() == 0;
+    rt::UnitOfWork unit;
+    return kit::writeLogRow(rt::app().current_operator_name, operation) && unit.commit() == 0;
 }
 
 } // namespace shell

@@ -1,12 +1,11 @@
 #include "shell/w_animate.h"
 
 #include "shell/window_center.h"
+#include "grid/kit/picture.h"
 
-#include "runtime/files.h"
 #include "runtime/units.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QPropertyAnimation>
 
 namespace shell {
@@ -15,18 +14,8 @@ w_animate::w_animate() : rt::Window(QStringLiteral("w_animate"), rt::WindowType:
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setUnitsSize(1700, 1100);
-    p_1 = new QLabel(this);
-    p_1->setObjectName(QStringLiteral("p_1"));
-    p_1->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\animate.png")));
-    if (!pm.isNull()) {
-        p_1->setPixmap(pm);
-        p_1->setScaledContents(true);
-    } else {
-        p_1->setText(QStringLiteral("健身俱乐部会员管理系统"));
-        p_1->setStyleSheet(QStringLiteral("QLabel { background: #2f6ea5; color: white; font-size: 18pt; }"));
-    }
-    rt::place(p_1, 60, 60, 1600, 1000);
+    KIT_CREATE_CONTROLS(W_ANIMATE_CONTROLS);
+    kit::showPicture(p_1, QStringLiteral("pics\\animate.png"), {QStringLiteral("健身俱乐部会员管理系统"), 18});
 }
 
 void w_animate::open()
@@ -45,12 +34,14 @@ void w_animate::open()
     a->setDuration(kOpenMs);
     a->setStartValue(QRect(full.center(), QSize(1, 1)));
     a->setEndValue(full);
-    connect(a, &QPropertyAnimation::finished, this, [this] { Timer(kShownMs / 1000.0); });
+    connect(a, &QPropertyAnimation::finished, this, [this] { runTimer(kShownMs / 1000.0); });
     animation_ = a;
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void w_animate::timer() { closeWindow(); }
+
+QPropertyAnimation* w_animate::animation() const { return animation_; }
 
 int w_animate::closequery()
 {
@@ -59,7 +50,7 @@ int w_animate::closequery()
     slidingOut_ = true;
     // Slides out toward the left and downward first, then closes for good.
     if (animation_) animation_->stop();
-    Timer(0);
+    runTimer(0);
     const QRect from = geometry();
     auto* a = new QPropertyAnimation(this, "geometry", this);
     a->setDuration(kCloseMs);

@@ -2,15 +2,15 @@
 
 #include "shell/program.h"
 #include "shell/window_center.h"
+#include "grid/kit/controls.h"
+#include "grid/kit/picture.h"
 
 #include "runtime/external.h"
-#include "runtime/files.h"
 #include "runtime/profile.h"
 #include "runtime/units.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -43,35 +43,18 @@ w_doyouknow::w_doyouknow() : rt::Window(QStringLiteral("w_doyouknow"), rt::Windo
     setWindowTitle(QStringLiteral("每日一帖"));
     setUnitsSize(1750, 1150);
 
-    st_1 = new QLabel(QStringLiteral("您知道吗？"), this);
-    st_1->setObjectName(QStringLiteral("st_1"));
+    KIT_CREATE_CONTROLS(W_DOYOUKNOW_CONTROLS);
     QFont f = st_1->font();
     f.setPointSize(14);
     f.setBold(true);
     st_1->setFont(f);
-    p_1 = new QLabel(this);
-    p_1->setObjectName(QStringLiteral("p_1"));
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\tip.ico")));
-    if (!pm.isNull()) p_1->setPixmap(pm.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else p_1->setText(QStringLiteral("提示"));
-    cbx_1 = new QCheckBox(QStringLiteral("启动时显示每日一帖"), this);
-    cbx_1->setObjectName(QStringLiteral("cbx_1"));
-    cb_close = new QPushButton(QStringLiteral("关闭"), this);
-    cb_close->setObjectName(QStringLiteral("cb_close"));
-    cb_next = new QPushButton(QStringLiteral("下一条"), this);
-    cb_next->setObjectName(QStringLiteral("cb_next"));
-    mle_1 = new QPlainTextEdit(this);
-    mle_1->setObjectName(QStringLiteral("mle_1"));
+    kit::showPicture(p_1, QStringLiteral("pics\\tip.ico"), {QStringLiteral("提示"), 0, false}, QSize(32, 32));
     mle_1->setReadOnly(true);
-
-    rt::place(st_1, 50, 30, 1200, 90);
-    rt::place(mle_1, 50, 140, 1650, 640);
-    rt::place(p_1, 50, 140, 160, 140);
-    rt::place(cbx_1, 50, 820, 1000, 80);
-    rt::place(cb_next, 950, 960, 350, 104);
-    rt::place(cb_close, 1350, 960, 350, 104);
     p_1->raise();
 
+    // Return presses the focused button; the focus starts on cb_close.
+    kit::setDefaultButton(this, cb_close);
+    kit::fixSize(this);
     connect(cb_next, &QPushButton::clicked, this, [this] { nextTip(); });
     connect(cb_close, &QPushButton::clicked, this, [this] { closeAndStore(); });
 }

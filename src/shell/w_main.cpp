@@ -5,8 +5,9 @@
 #include "shell/program.h"
 #include "shell/window_center.h"
 
+#include "grid/kit/picture.h"
+
 #include "runtime/dialogs.h"
-#include "runtime/files.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
@@ -20,7 +21,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,6 +60,9 @@ w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::
 {
     setWindowTitle(frameTitle());
     setUnitsSize(4400, 2800);
+    // Without a window manager nobody honours the maximised state: the frame
+    // takes the screen's available area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     menu_ = createMainMenu(this);
@@ -125,7 +131,7 @@ void w_main::open()
     if (rt::ProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
                           QStringLiteral("0"))
         == QLatin1String("1"))
-        rt::open(QStringLiteral("w_doyouknow"));
+        rt::openWindow(QStringLiteral("w_doyouknow"), {}, this);
 }
 
 bool w_main::applyOperatorRights()
@@ -212,7 +218,7 @@ void w_main::keepLockWindow(rt::Window* lock)
         if (!locked_ || programEnding()) return;
         QTimer::singleShot(0, this, [this, name] {
             if (!locked_ || lockWindow_ || programEnding()) return;
-            rt::Window* again = rt::open(name);
+            rt::Window* again = rt::openWindow(name);
             if (again) keepLockWindow(again);
             else ue_unlocked();
         });
@@ -264,16 +270,8 @@ w_mainsplash::w_mainsplash() : rt::Window(QStringLiteral("w_mainsplash"))
     layout->setContentsMargins(0, 0, 0, 0);
     auto* p1 = new QLabel(this);
     p1->setObjectName(QStringLiteral("p_1"));
-    p1->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(rt::localPath(QStringLiteral("pics\\mainsplash.png")));
-    if (!pm.isNull()) {
-        p1->setPixmap(pm);
-    } else {
-        p1->setText(QStringLiteral("欢迎使用健身俱乐部会员管理系统"));
-        QFont f = p1->font();
-        f.setPointSize(18);
-        p1->setFont(f);
-    }
+    kit::showPicture(p1, QStringLiteral("pics\\mainsplash.png"), {QStringLiteral("欢迎使用健身俱乐部会员管理系统"), 18, false});
+    p1->setScaledContents(false);
     layout->addWidget(p1);
 }
 

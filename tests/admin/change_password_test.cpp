@@ -1,5 +1,6 @@
 #include "admin_fixture.h"
 
+#include "admin/operator_records.h"
 #include "admin/w_change_password.h"
 #include "runtime/units.h"
 
@@ -21,7 +22,7 @@ protected:
     {
         AdminTest::SetUp();
         loginOperator(QStringLiteral("clerk"));
-        w = rt::open(QStringLiteral("w_change_password"));
+        w = rt::openWindow(QStringLiteral("w_change_password"));
         ASSERT_NE(w, nullptr);
     }
     void fill(const QString& old, const QString& n1, const QString& n2)
@@ -105,11 +106,7 @@ TEST_F(ChangePassword, AMissingOperatorRowRefusesEveryOldPassword)
 
 TEST_F(ChangePassword, ARefusedUpdateIsReportedAndRolledBack)
 {
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_change BEFORE UPDATE ON operator "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
-              0);
-    t.commit();
+    refuse("UPDATE", "operator");
     const QString before = storedHash(QStringLiteral("clerk"));
     fill(kPassword, QStringLiteral("x"), QStringLiteral("x"));
     dialogs().expectBoxPrefix(kInfo, QStringLiteral("口令没有更改"));
@@ -117,6 +114,17 @@ TEST_F(ChangePassword, ARefusedUpdateIsReportedAndRolledBack)
     EXPECT_FALSE(w->isClosed());
     EXPECT_EQ(storedHash(QStringLiteral("clerk")), before);
     EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(ChangePassword, ReturnPressesTheFocusedOrTheDefaultButton)
+{
+    fill(kPassword, QStringLiteral("new"), QStringLiteral("other"));
+    dialogs().expectBox(kInfo, QStringLiteral("新口令不一致，请重新设置 !"));
+    testing_support::pressEnter(w, QStringLiteral("sle_3"));   // the default: 确定
+    EXPECT_FALSE(w->isClosed());
+    testing_support::pressEnter(w, QStringLiteral("cb_2"));    // the focused button: 关闭
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("clerk")), kPassword));
 }
 
 TEST_F(ChangePassword, EscClosesWithoutWriting)
@@ -138,4 +146,34 @@ TEST_F(ChangePassword, ResizeKeepsThePictureAtTheRightEdge)
     EXPECT_NEAR(p1->geometry().right() + 1, w->width(), 1);
     EXPECT_NEAR(rt::unitWidth(r1), rt::unitX(p1) + 100, 10);
     EXPECT_EQ(gb2->width(), w->width());
+}
+
+// The operation itself, without its window.
+class PasswordChangeOperation : public admin_testing::AdminTest {};
+
+TEST_F(PasswordChangeOperation, OutcomesLeaveNothingOpenAndWriteOnlyOnSuccess)
+{
+    loginOperator(QStringLiteral("clerk"));
+    using admin::PasswordChange;
+    struct Case { QString old, n1, n2; PasswordChange outcome; };
+    const Case cases[] = {
+        {QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a"), PasswordChange::OldPasswordWrong},
+        {kPassword, QStringLiteral("a"), QStringLiteral("b"), PasswordChange::NewPasswordsDiffer},
+        {kPassword, QString(), QString(), PasswordChange::NewPasswordEmpty},
+    };
+    const QString before = storedHash(QStringLiteral("clerk"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(admin::changeOperatorPassword(QStringLiteral("clerk"), c.old, c.n1, c.n2).outcome, c.outcome);
+        EXPECT_TRUE(testing_support::openTransaction().isEmpty());
+    }
+    EXPECT_EQ(storedHash(QStringLiteral("clerk")), before);
+    EXPECT_EQ(admin::changeOperatorPassword(QStringLiteral("nobody"), kPassword, QStringLiteral("a"), QStringLiteral("a")).outcome,
+              PasswordChange::OldPasswordWrong);
+
+    const admin::PasswordChangeResult r =
+        admin::changeOperatorPassword(QStringLiteral("clerk"), kPassword, QStringLiteral("新"), QStringLiteral("新"));
+    EXPECT_EQ(r.outcome, PasswordChange::Changed);
+    EXPECT_TRUE(testing_support::openTransaction().isEmpty());
+    EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("clerk")), QStringLiteral("新")));
+    EXPECT_EQ(logRows(), 1);
 }

@@ -25,7 +25,7 @@ protected:
         frame = new Frame;
         frame->show();
         frame->setEnabled(false);
-        w = rt::open(QStringLiteral("w_system_locked"));
+        w = rt::openWindow(QStringLiteral("w_system_locked"));
         ASSERT_NE(w, nullptr);
     }
     void enter()

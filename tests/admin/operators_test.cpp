@@ -47,7 +47,7 @@ TEST_F(Admin, RightsQueryAnswersOneOnlyForAStoredOne)
 
 TEST_F(Admin, AboutShowsTheStoredTextAndClosesOnItsKeys)
 {
-    rt::Window* w = rt::open(QStringLiteral("w_about"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_about"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(textOf(w, QStringLiteral("st_8")), "系统管理员");
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
@@ -59,7 +59,7 @@ TEST_F(Admin, AboutShowsTheStoredTextAndClosesOnItsKeys)
 
     // Unreadable text: the box opens all the same; Enter on its button closes it.
     rt::sqlca().disconnect();
-    w = rt::open(QStringLiteral("w_about"));
+    w = rt::openWindow(QStringLiteral("w_about"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(textOf(w, QStringLiteral("st_8")), "");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -78,7 +78,7 @@ TEST_F(Admin, SplashRunsTheLoaderThenOpensTheLoginOnce)
         ++logins;
         return new Fake(QStringLiteral("w_login"));
     });
-    rt::Window* w = rt::open(QStringLiteral("w_splash"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_splash"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(logins, 0);

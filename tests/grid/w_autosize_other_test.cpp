@@ -1,4 +1,5 @@
 #include "grid/w_autosize_other.h"
+#include "runtime/centring.h"
 #include "runtime/units.h"
 #include "support/testenv.h"
 
@@ -25,7 +26,10 @@ TEST(AutosizeArithmetic, RecordedTextsAndCentring)
     EXPECT_EQ(grid::relativeGeometryText(100, -25, 0, 500, 300, 500), "0.333/-0.05/0/1");
     struct Case { int screen, size, expected; };
     const Case cases[] = {{901, 300, 300}, {701, 200, 250}, {901, 901, 1}, {901, 1200, 1}, {901, 900, 0}};
-    for (const Case& c : cases) EXPECT_EQ(grid::centeredPosition(c.screen, c.size), c.expected) << c.screen << " " << c.size;
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::centredPosition(QSize(c.screen, c.screen), QSize(c.size, c.size), rt::Oversize::AtOne).x(),
+                  c.expected)
+            << c.screen << " " << c.size;
 }
 
 TEST(AutosizeArithmetic, SplitHelper)
@@ -85,8 +89,10 @@ TEST_F(AutosizeWindow, OpenCentresAndRecordsEachHandledControl)
     Dialog d;
     d.open();
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(d.x(), rt::unitsToPixelsX(grid::centeredPosition(rt::pixelsToUnitsX(screen.width()), 640)));
-    EXPECT_EQ(d.y(), rt::unitsToPixelsY(grid::centeredPosition(rt::pixelsToUnitsY(screen.height()), 400)));
+    const QPoint at = rt::centredPosition(QSize(rt::pixelsToUnitsX(screen.width()), rt::pixelsToUnitsY(screen.height())),
+                                          QSize(640, 400), rt::Oversize::AtOne);
+    EXPECT_EQ(d.x(), rt::unitsToPixelsX(at.x()));
+    EXPECT_EQ(d.y(), rt::unitsToPixelsY(at.y()));
     EXPECT_EQ(d.cb_ok->property(grid::kRelativeGeometry).toString(), "0.1/0.1/0.5/0.2");
     EXPECT_EQ(d.cbx_1->property(grid::kRelativeGeometry).toString(), "0.2/0.5/0.4/0.1");
     EXPECT_EQ(d.ln_1->property(grid::kRelativeGeometry).toString(), "0.05/0.25/0.45/0.25");

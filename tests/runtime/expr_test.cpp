@@ -615,9 +615,9 @@ TEST(ParseTest, InvalidTextIsReported)
     EXPECT_TRUE(generated.test(members(), 1));
     EXPECT_FALSE(generated.test(members(), 4));
 
-    std::string deep(5000, '(');
-    EXPECT_FALSE(Expression::parse(QString::fromStdString(deep + "1" + std::string(5000, ')'))).isValid());
-    EXPECT_FALSE(Expression::parse(QString::fromStdString(std::string(5000, '-') + "1")).isValid());
+    const QString deep = QString(5000, QLatin1Char('('));
+    EXPECT_FALSE(Expression::parse(deep + QLatin1Char('1') + QString(5000, QLatin1Char(')'))).isValid());
+    EXPECT_FALSE(Expression::parse(QString(5000, QLatin1Char('-')) + QLatin1Char('1')).isValid());
 }
 
 TEST(ParseTest, KeywordsAndFunctionsIgnoreCase)

@@ -308,7 +308,9 @@ TEST_F(TransactionTest, ManyDistinctStatementsInOneTransaction)
     rt::Row row;
     for (int i = 0; i < 600; ++i) {
         ASSERT_EQ(t.selectInto(QStringLiteral("SELECT %1").arg(i), {}, row), 0);
-        if (i % 97 == 0) ASSERT_EQ(t.commit(), 0);
+        if (i % 97 == 0) {
+            ASSERT_EQ(t.commit(), 0);
+        }
     }
     EXPECT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES (?, ?)", {"Z1", "z"}), 0);
     EXPECT_EQ(t.commit(), 0);

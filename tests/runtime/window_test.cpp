@@ -52,13 +52,13 @@ protected:
 
 TEST_F(WindowTest, OpenPassesParameterAndBringsAnOpenWindowToFront)
 {
-    auto* w = qobject_cast<Counter*>(rt::open(QStringLiteral("W_COUNTER"), QStringLiteral("卡号")));
+    auto* w = qobject_cast<Counter*>(rt::openWindow(QStringLiteral("W_COUNTER"), QStringLiteral("卡号")));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->opens, 1);
     EXPECT_EQ(w->parm, "卡号");
-    EXPECT_EQ(rt::open(QStringLiteral("w_counter")), w);     // one instance
+    EXPECT_EQ(rt::openWindow(QStringLiteral("w_counter")), w);     // one instance
     EXPECT_EQ(w->opens, 1);
-    EXPECT_EQ(rt::open(QStringLiteral("w_unknown")), nullptr);
+    EXPECT_EQ(rt::openWindow(QStringLiteral("w_unknown")), nullptr);
 
     w->keepOpen = true;
     EXPECT_FALSE(w->closeWindow());

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -86,24 +88,43 @@ TEST_F(Commands, EachChoiceCommitsOneRowAndOpensOneInstance)
     EXPECT_EQ(committedLog(), (Log{{"sys", "会员卡存钱（Ｑ）"}, {"sys", "会员卡存钱（Ｑ）"}, {"sys", "会员卡发卡（Ｐ）"}}));
 }
 
-TEST_F(Commands, ARefusedLogRowTakesNothingElseWithIt)
+TEST_F(Commands, ARefusedLogRowDoesNotStopTheCommand)
 {
     fakeWindow(QStringLiteral("w_member_card_paymoney"));
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec(QStringLiteral("CREATE TRIGGER no_log BEFORE INSERT ON operation_log "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
-              0);
-    ASSERT_EQ(t.commit(), 0);
-    // Work another window has not finished yet.
-    ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operator (u_id, u_password) VALUES ('pending', '')")), 0);
+    refuse("INSERT", "operation_log");
     choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
     EXPECT_EQ(count(QStringLiteral("w_member_card_paymoney")), 1);
-    rt::Row row;
-    EXPECT_EQ(t.selectInto(QStringLiteral("SELECT count(*) FROM operator WHERE u_id = 'pending'"), {}, row), 0);
-    EXPECT_EQ(row.i64(0), 1);
-    t.rollback();
+    EXPECT_TRUE(committedLog().isEmpty());
+}
+
+TEST_F(Commands, ALogRowCarriesNoOtherWindowsWork)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    rt::Transaction& t = rt::sqlca();
+    // The password change writes its hash, then its own log row is refused.
+    refuse("INSERT", "operation_log", "NEW.operation = '更换口令'");
+    const auto storedHash = [&t] {
+        rt::Row r;
+        t.selectInto(QStringLiteral("SELECT u_password FROM operator WHERE u_id = 'sys'"), {}, r);
+        t.commit();
+        return r.str(0);
+    };
+    const QString before = storedHash();
+    choose(f, QStringLiteral("更换口令（V）"));
+    rt::Window* w = rt::findWindow(QStringLiteral("w_change_password"));
+    ASSERT_NE(w, nullptr);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("sys"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("new"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("new"));
+    dialogs().expectBoxPrefix(QStringLiteral("信息提示"), QStringLiteral("口令没有更改"));
+    press(w, QStringLiteral("cb_3"));
+    // The next command commits its row, and only its row.
+    choose(f, QStringLiteral("关于软件（Z）"));
+    EXPECT_EQ(storedHash(), before);
+    EXPECT_EQ(committedLog(), (Log{{"sys", "更换口令（V）"}, {"sys", "关于软件（Z）"}}));
 }
 
 TEST_F(Commands, AWindowNotBuiltYetSaysSoAndWritesNothing)
@@ -111,7 +132,7 @@ TEST_F(Commands, AWindowNotBuiltYetSaysSoAndWritesNothing)
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
     rt::classes().removeWindow(QStringLiteral("w_sales_pos"));
-    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“商品外卖（Ｙ）”的功能（w_sales_pos）尚未提供"));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“商品外卖（Ｙ）”的功能尚未提供"));
     choose(f, QStringLiteral("商品外卖（Ｙ）"));
     dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“数据恢复（X）”的功能"));
     choose(f, QStringLiteral("数据恢复（X）"));
@@ -316,6 +337,24 @@ TEST_F(Commands, HelpAndWebSiteGoToTheBrowser)
     EXPECT_EQ(committedLog(), (Log{{"sys", "帮助主题（X）"}, {"sys", "Korvan网站（Y）"}}));
 }
 
+TEST_F(Commands, HelpWithoutABrowserSaysSo)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    QDir().mkpath(path(QStringLiteral("help")));
+    QFile page(path(QStringLiteral("help/index.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    // No handler and no launcher on the path.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir().toLocal8Bit());
+    dialogs().expectBoxPrefix(QStringLiteral("帮助"), QStringLiteral("无法打开帮助页"));
+    choose(f, QStringLiteral("帮助主题（X）"));
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(urls.urls.isEmpty());
+}
+
 TEST_F(Commands, NavigationReopensTheSheetOnce)
 {
     shell::w_main* f = frameAsSys();
@@ -339,9 +378,16 @@ TEST_F(Commands, TipsAndAboutOpenTheirWindows)
     choose(f, QStringLiteral("每日一帖（T）"));
     choose(f, QStringLiteral("关于软件（Z）"));
     choose(f, QStringLiteral("更换口令（V）"));
-    EXPECT_NE(rt::findWindow(QStringLiteral("w_doyouknow")), nullptr);
-    EXPECT_NE(rt::findWindow(QStringLiteral("w_about")), nullptr);
-    EXPECT_NE(rt::findWindow(QStringLiteral("w_change_password")), nullptr);
+    // Each stays above the frame: a window of its own, owned by the frame.
+    for (const char* name : {"w_doyouknow", "w_about", "w_change_password"}) {
+        rt::Window* w = rt::findWindow(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isWindow()) << name;
+        EXPECT_EQ(w->parentWidget(), f) << name;
+    }
+    // The frame covers the screen's available area even where no window
+    // manager maximises it.
+    EXPECT_EQ(f->normalGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_EQ(committedLog().size(), 3);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/w_login.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 using shell_testing::kPassword;
@@ -16,7 +17,7 @@ class Login : public shell_testing::ShellTest {
 protected:
     shell::w_login* openLogin()
     {
-        return qobject_cast<shell::w_login*>(rt::open(QStringLiteral("w_login")));
+        return qobject_cast<shell::w_login*>(rt::openWindow(QStringLiteral("w_login")));
     }
 };
 
@@ -102,4 +103,33 @@ TEST_F(Login, CancelChangesNothing)
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(rt::app().current_operator_name, "before");
     EXPECT_EQ(rt::findWindow(QStringLiteral("w_main")), nullptr);
+}
+
+TEST_F(Login, KeyboardTabsInOrderEnterLogsInEscCancels)
+{
+    addOperator(QStringLiteral("clerk"));
+    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统帮助］"), QStringLiteral("1")}});
+    shell::w_login* w = openLogin();
+    ASSERT_NE(w, nullptr);
+    QWidget* chain[] = {testing_support::control(w, QStringLiteral("ddlb_1")),
+                        testing_support::control(w, QStringLiteral("sle_1")),
+                        testing_support::control(w, QStringLiteral("cb_1")),
+                        testing_support::control(w, QStringLiteral("cb_2"))};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(testing_support::nextTabStop(chain[i]), chain[(i + 1) % 4]) << i;
+
+    type(w, QStringLiteral("ddlb_1"), QStringLiteral("clerk"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("wrong"));
+    dialogs().expectBox(QStringLiteral("错误"), QStringLiteral("您输入的口令不正确，请确认后重新输入!"));
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));   // once, by the default button
+    type(w, QStringLiteral("sle_1"), kPassword);
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(rt::app().current_operator_name, "clerk");
+
+    w = openLogin();
+    ASSERT_NE(w, nullptr);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(testing_support::control(w, QStringLiteral("sle_1")), &esc);
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(rt::app().current_operator_name, "clerk");
 }

@@ -107,7 +107,7 @@ protected:
     shell::w_main* openFrameAs(const QString& uid)
     {
         loginAs(uid);
-        return qobject_cast<shell::w_main*>(rt::open(QStringLiteral("w_main")));
+        return qobject_cast<shell::w_main*>(rt::openWindow(QStringLiteral("w_main")));
     }
 
     // A window class of another module, gone again after the test.
@@ -129,7 +129,7 @@ protected:
         QAction* a = action(frame, text);
         ASSERT_NE(a, nullptr) << text.toStdString();
         ASSERT_TRUE(a->isEnabled()) << text.toStdString() << " is disabled";
-        a->trigger();
+        testing_support::operatorAction(QStringLiteral("the command ") + text, [a] { a->trigger(); });
     }
 
     // Rows of the operation log as another connection sees them: committed only.

@@ -26,7 +26,7 @@ protected:
     }
     shell::w_doyouknow* openTips()
     {
-        auto* w = qobject_cast<shell::w_doyouknow*>(rt::open(QStringLiteral("w_doyouknow")));
+        auto* w = qobject_cast<shell::w_doyouknow*>(rt::openWindow(QStringLiteral("w_doyouknow")));
         shell_testing::pump();   // the first tip is posted
         return w;
     }
@@ -102,4 +102,16 @@ TEST_F(Tips, PictureSitsInsideTheTipBox)
     QWidget* pic = control(w, QStringLiteral("p_1"));
     EXPECT_NEAR(rt::unitX(pic), rt::unitX(box) + 25, 5);
     EXPECT_NEAR(rt::unitY(pic), rt::unitY(box) + 25, 4);
+}
+
+TEST_F(Tips, ReturnPressesTheFocusedButton)
+{
+    set("dykshow", QStringLiteral("3"));
+    shell::w_doyouknow* w = openTips();
+    ASSERT_NE(w, nullptr);
+    testing_support::pressEnter(w, QStringLiteral("cb_next"));
+    EXPECT_EQ(w->currentTip(), 5);
+    testing_support::pressEnter(w, QStringLiteral("cb_close"));
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(get("dykshow"), "5");
 }

@@ -3,10 +3,12 @@
 #include "runtime/units.h"
 #include "shell/w_animate.h"
 #include "shell/window_center.h"
+#include "runtime/centring.h"
 
 #include <QLabel>
+#include <QPropertyAnimation>
 
-using shell::centredPosition;
+using rt::centredPosition;
 
 namespace {
 
@@ -16,11 +18,11 @@ protected:
     {
         ShellTest::SetUp();
         // 1400 × 600 pixels: 6400 × 2400 units, both exact.
-        shell::setScreenSource([] { return std::optional<QSize>(QSize(1400, 600)); });
+        rt::setScreenSource([] { return std::optional<QSize>(QSize(1400, 600)); });
     }
     void TearDown() override
     {
-        shell::setScreenSource({});
+        rt::setScreenSource({});
         ShellTest::TearDown();
     }
 };
@@ -46,7 +48,7 @@ TEST_F(Centring, WindowCenterMovesAndReportsAMissingScreen)
     EXPECT_EQ(shell::window_center(&w), 1);
     EXPECT_EQ(w.pos(), QPoint(350, 150));
 
-    shell::setScreenSource([] { return std::optional<QSize>(); });
+    rt::setScreenSource([] { return std::optional<QSize>(); });
     w.move(7, 9);
     dialogs().expectBox(QStringLiteral("错误信息"), QStringLiteral("环境配置错误，请退出重来！"));
     EXPECT_EQ(shell::window_center(&w), 0);
@@ -55,33 +57,41 @@ TEST_F(Centring, WindowCenterMovesAndReportsAMissingScreen)
 
 TEST_F(Centring, ProgressWindowShowsItsTextCentred)
 {
-    rt::Window* w = rt::open(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_1")), "正在统计数据...");
-    const QPoint expected = centredPosition(QSize(6400, 2400), shell::unitsSize(w));
+    const QPoint expected = centredPosition(QSize(6400, 2400), rt::outerUnitsGeometry(w).size());
     EXPECT_NEAR(rt::pixelsToUnitsX(w->frameGeometry().x()), expected.x(), 5);
     EXPECT_NEAR(rt::pixelsToUnitsY(w->frameGeometry().y()), expected.y(), 4);
     // One instance: a second open brings the same window forward.
-    EXPECT_EQ(rt::open(QStringLiteral("w_message"), QStringLiteral("x")), w);
+    EXPECT_EQ(rt::openWindow(QStringLiteral("w_message"), QStringLiteral("x")), w);
     EXPECT_TRUE(w->closeWindow());
 }
 
 TEST_F(Centring, AnimatedPopupSizesByThePictureAndClosesItself)
 {
-    QPointer<rt::Window> w = rt::open(QStringLiteral("w_animate"));
+    QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_animate"));
     ASSERT_NE(w, nullptr);
     auto* a = qobject_cast<shell::w_animate*>(w.data());
     EXPECT_EQ(rt::unitWidth(a->picture()), rt::pixelsToUnitsX(rt::unitsToPixelsX(1829)));
-    shell_testing::pump(shell::w_animate::kOpenMs + 150);   // the opening animation
+    // The animations are driven to their ends, not waited for.
+    ASSERT_NE(a->animation(), nullptr);
+    a->animation()->setCurrentTime(shell::w_animate::kOpenMs);
     ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isClosed());
     EXPECT_NEAR(rt::pixelsToUnitsX(w->width()), 1600 + 25, 10);
     EXPECT_NEAR(rt::pixelsToUnitsY(w->height()), 1000 + 25, 8);
-    EXPECT_TRUE(shell_testing::waitFor([&] { return !w || w->isClosed(); }, 5000));
+    a->timer();   // the time shown is over
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isClosed());   // sliding out
+    ASSERT_NE(a->animation(), nullptr);
+    a->animation()->setCurrentTime(shell::w_animate::kCloseMs);
+    EXPECT_TRUE(!w || w->isClosed());
 }
 
 TEST_F(Centring, AnimatedPopupSlidesOutWhenClosedByHand)
 {
-    QPointer<rt::Window> w = rt::open(QStringLiteral("w_animate"));
+    QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_animate"));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->closeWindow());   // the slide-out runs first
     EXPECT_FALSE(w->isClosed());

@@ -31,6 +31,9 @@ protected:
     void connectDatabase();
     // Removes the folder's database (for the connection-failure roads).
     void removeDatabase();
+    // Makes the database refuse statements of this kind ("INSERT", "UPDATE"
+    // …) on table, or only those for which the condition on NEW/OLD holds.
+    void refuse(const char* statement, const char* table, const char* when = nullptr);
     // Makes uid the logged-in operator, as a successful login does.
     static void loginAs(const QString& uid);
 

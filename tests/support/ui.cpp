@@ -1,8 +1,13 @@
 #include "support/ui.h"
 
+#include "runtime/transaction.h"
 #include "runtime/window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +16,7 @@
 #include <QTextEdit>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace testing_support {
 
@@ -50,7 +56,54 @@ void press(QWidget* window, const QString& name)
     auto* b = qobject_cast<QAbstractButton*>(control(window, name));
     if (!b) return;
     EXPECT_TRUE(b->isEnabled()) << name.toStdString() << " is disabled";
-    b->click();
+    operatorAction(QStringLiteral("pressing ") + name, [b] { b->click(); });
+}
+
+void pressEnter(QWidget* window, const QString& name)
+{
+    QWidget* w = control(window, name);
+    if (!w) return;
+    w->setFocus();
+    operatorAction(QStringLiteral("Enter in ") + name, [w] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    });
+}
+
+QWidget* nextTabStop(QWidget* from)
+{
+    QWidget* n = from->nextInFocusChain();
+    while (n != from && !(n->focusPolicy() & Qt::TabFocus)) n = n->nextInFocusChain();
+    return n;
+}
+
+QString openTransaction()
+{
+    rt::Transaction& t = rt::sqlca();
+    if (!t.isConnected() || !t.database().driver()) return QString();
+    const QVariant h = t.database().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
+    sqlite3* db = *static_cast<sqlite3* const*>(h.data());
+    if (!db || sqlite3_get_autocommit(db)) return QString();
+    switch (sqlite3_txn_state(db, nullptr)) {
+    case SQLITE_TXN_WRITE: return QStringLiteral("a write pending in the shared transaction");
+    case SQLITE_TXN_READ: return QStringLiteral("a read transaction left open");
+    default: return QStringLiteral("a transaction begun and left open");
+    }
+}
+
+void operatorAction(const QString& what, const std::function<void()>& action)
+{
+    static int depth = 0;
+    ++depth;
+    action();
+    if (--depth > 0) return;
+    const QString open = openTransaction();
+    if (!open.isEmpty()) {
+        ADD_FAILURE() << what.toStdString() << " returned with " << open.toStdString();
+        // The next action is judged on its own.
+        rt::sqlca().rollback();
+    }
 }
 
 QString textOf(QWidget* window, const QString& name)

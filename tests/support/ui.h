@@ -17,7 +17,20 @@ template <class T> T* control(QWidget* window, const QString& name)
 // Replaces the text of an edit, a combo box's current text or a spin box's value.
 void type(QWidget* window, const QString& name, const QString& text);
 void press(QWidget* window, const QString& name);
+// Return typed into a control: it goes where the key goes (the control, then
+// its window).
+void pressEnter(QWidget* window, const QString& name);
 QString textOf(QWidget* window, const QString& name);
+// Where Tab goes from a control: the next one in the focus chain that takes it.
+QWidget* nextTabStop(QWidget* from);
+
+// An operator action (a press, a typed Enter, a menu command) runs through
+// here: when it returns, nothing may stay open in the shared transaction,
+// neither a pending write nor a read. Nested actions (inside a response
+// window) are checked with the outermost one.
+void operatorAction(const QString& what, const std::function<void()>& action);
+// What is open in the shared transaction: "" none, else a description.
+QString openTransaction();
 
 // Answers the next response windows, one handler each, in order; a response
 // window that opens with no handler left fails the test and is closed.

@@ -5,7 +5,7 @@
 #include "runtime/files.h"
 #include "runtime/globals.h"
 #include "shell/common/arithmetic.h"
-#include "shell/common/centring.h"
+#include "runtime/centring.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -341,10 +341,7 @@ QString nvo_public_function::of_get_user_name() const
 
 void nvo_public_function::of_center_window(QWidget* window)
 {
-    int screenWidth = 0, screenHeight = 0;
-    if (!window || !screenSizeUnits(window, screenWidth, screenHeight)) return;
-    const UnitsRect g = outerGeometryUnits(window);
-    moveOuterUnits(window, halfOf(screenWidth - g.width), halfOf(screenHeight - g.height));
+    rt::centreOnScreen(window);
 }
 
 QString nvo_public_function::of_get_app_dir() const

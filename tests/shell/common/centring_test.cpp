@@ -1,5 +1,6 @@
 #include "runtime/units.h"
 #include "runtime/window.h"
+#include "runtime/centring.h"
 #include "shell/common/centring.h"
 #include "shell/common/nvo_public_function.h"
 
@@ -8,13 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(Centring, HalvesDropTheirFractionTowardZero)
-{
-    EXPECT_EQ(shell::halfOf(101), 50);
-    EXPECT_EQ(shell::halfOf(-101), -50);
-    EXPECT_EQ(shell::halfOf(0), 0);
-}
 
 TEST(Centring, PlaceInParentWorkArea)
 {
@@ -53,7 +47,7 @@ protected:
 
 TEST_F(CentringWindows, OnTheScreenAndInsideAParent)
 {
-    const QPoint centred = pixelsOf(shell::halfOf(screenWidth - 384), shell::halfOf(screenHeight - 300));
+    const QPoint centred = pixelsOf((screenWidth - 384) / 2, (screenHeight - 300) / 2);
     shell::f_autocenter(&window, nullptr, 0);
     EXPECT_EQ(window.pos(), centred);
     EXPECT_TRUE(window.updatesEnabled());

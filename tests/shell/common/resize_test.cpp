@@ -97,10 +97,10 @@ TEST_F(Resize, MethodNamesMatchIgnoringCaseOnly)
         {"SCALE", 1, true, 0, 0, 0, 0},
         {"FixedToRight&ScaleToBottom", 1, false, 100, 0, 0, 100},
         {"fixedtobottom&scaletoright", 1, false, 0, 100, 100, 0},
-        {"ScaleToRight &Bottom", -1},
-        {" Scale", -1},
-        {"Scale ", -1},
-        {"", -1},
+        {"ScaleToRight &Bottom", -1, false, 0, 0, 0, 0},
+        {" Scale", -1, false, 0, 0, 0, 0},
+        {"Scale ", -1, false, 0, 0, 0, 0},
+        {"", -1, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         QWidget* w = add({0, 0, 32, 32});

@@ -75,7 +75,7 @@ protected:
     }
     shell::w_set_zoom* openFor(rt::DataWindow* g)
     {
-        return qobject_cast<shell::w_set_zoom*>(rt::open("w_set_zoom", QVariant::fromValue(g)));
+        return qobject_cast<shell::w_set_zoom*>(rt::openWindow("w_set_zoom", QVariant::fromValue(g)));
     }
     static bool checked(QWidget* w, const char* name)
     {
@@ -186,7 +186,7 @@ TEST_F(Zoom, OkWritesTheGridThenAsksForThePrinter)
 
 TEST_F(Zoom, AGoneGridIsNeverTouched)
 {
-    EXPECT_EQ(rt::open("w_set_zoom"), nullptr);   // opened without a grid
+    EXPECT_EQ(rt::openWindow("w_set_zoom"), nullptr);   // opened without a grid
 
     auto* w = openFor(grid);
     ASSERT_TRUE(w);

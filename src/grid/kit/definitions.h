@@ -1,0 +1,13 @@
+#pragma once
+// Grid definitions as resources: each d_….json beside its window is
+// compiled into its module's resources as :/dw/<name>.json
+// (clubmain_add_definitions in the module's CMakeLists.txt).
+#include <QStringList>
+
+namespace kit {
+
+// Registers every definition in the program's resources under its file
+// name without ".json"; answers their names. Cheap after the first call.
+QStringList registerDefinitions();
+
+} // namespace kit

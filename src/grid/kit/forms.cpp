@@ -1,0 +1,188 @@
+#include "grid/kit/forms.h"
+
+#include "grid/kit/controls.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/operator_records.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/dw/def.h"
+#include "runtime/dw/expr.h"
+#include "runtime/dw/print.h"
+#include "runtime/globals.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace kit {
+
+long retrieveGrid(rt::DataCore* dw, const QVariantList& args)
+{
+    const long rows = dw->Retrieve(args);
+    if (rt::Transaction* t = dw->transObject()) t->commit();
+    return rows;
+}
+
+int filterGrid(rt::DataCore* dw, const QString& column, const QString& typed)
+{
+    if (dw->columnNumber(column) == 0) return -1;
+    // The column name comes from the grid's own definition; the typed text
+    // only ever travels as a quoted literal.
+    const QString expr = typed.isEmpty() ? QString()
+                                         : QStringLiteral("pos(string(%1), %2) > 0")
+                                               .arg(dw->columnName(dw->columnNumber(column)),
+                                                    rt::dw::quoteLiteral(typed));
+    if (dw->SetFilter(expr) != 1) return -1;
+    return dw->Filter();
+}
+
+bool printGrid(rt::DataCore* dw, const QString& title)
+{
+    QString why;
+    if (rt::dw::print(*dw, false, &why) == 1) return true;
+    rt::MessageBox(title, QStringLiteral("打印失败：") + why, rt::Icon::StopSign);
+    return false;
+}
+
+void rejectWrongFormatsOf(rt::DataWindow* dw)
+{
+    dw->onItemError = [dw](long, const QString& column, const QString&) {
+        rt::MessageBox(QStringLiteral("数据类型不匹配"),
+                       QStringLiteral("请在数据窗口第") + QString::number(dw->columnNumber(column))
+                           + QStringLiteral("列输入正确的格式!"));
+        return 1;
+    };
+}
+
+// ---- record entry window ------------------------------------------------
+
+RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& dataObject)
+    : rt::Window(className, rt::WindowType::Popup)
+{
+    registerDefinitions();
+    dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    dw_1->SetDataObject(dataObject);
+    cb_3 = new QPushButton(QStringLiteral("保存(F5)"), this);
+    cb_3->setObjectName(QStringLiteral("cb_3"));
+    cb_2 = new QPushButton(QStringLiteral("关闭(Esc)"), this);
+    cb_2->setObjectName(QStringLiteral("cb_2"));
+    rejectWrongFormatsOf(dw_1);
+    dw_1->onProcessEnter = [this] {
+        if (lastEnterColumn <= 0) return 0;
+        if (dw_1->GetColumn() <= lastEnterColumn) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : dw_1, &tab);
+            return 1;
+        }
+        dw_1->SetColumn(1);
+        return 0;
+    };
+    bindKey(this, Qt::Key_F5, cb_3);
+    bindKey(this, Qt::Key_Escape, cb_2);
+    connect(cb_3, &QPushButton::clicked, this, [this] { save(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+RecordEntryWindow::~RecordEntryWindow() = default;
+
+bool RecordEntryWindow::requiredFilled()
+{
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
+        for (const Required& r : requiredColumns) {
+            if (!dw_1->IsNull(row, r.column) && !dw_1->GetItemString(row, r.column).trimmed().isEmpty()) continue;
+            rt::MessageBox(QStringLiteral("提示"), r.message);
+            dw_1->SetRow(row);
+            dw_1->SetColumn(r.column);
+            dw_1->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecordEntryWindow::keyIsFree()
+{
+    if (keyColumn.isEmpty()) return true;
+    const rt::dw::Definition* def = dw_1->definition();
+    const int c = def ? def->columnIndex(keyColumn) : -1;
+    if (c < 0) return true;
+    // Table and column come from the grid's own definition, never from input.
+    const QStringList db = def->columns[size_t(c)].dbName.split(QLatin1Char('.'));
+    const QString table = db.size() == 2 ? db[0] : def->updateTable;
+    const QString column = db.last();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column);
+    const QString others = sql + QStringLiteral(" AND \"%1\" <> ?").arg(column);
+    rt::Transaction& t = rt::sqlca();
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        const rt::ItemStatus s = dw_1->GetItemStatus(row, QString());
+        if (s == rt::ItemStatus::NotModified) continue;
+        const bool stored = s == rt::ItemStatus::DataModified;
+        const QVariant key = dw_1->GetItem(row, keyColumn);
+        // A stored row may keep its own key; a new row has none to keep.
+        const QVariant own = stored ? dw_1->GetItem(row, keyColumn, rt::Buffer::Primary, true) : QVariant();
+        rt::Row r;
+        const int rc = stored ? t.selectInto(others, {rt::Bind::fromVariant(key), rt::Bind::fromVariant(own)}, r)
+                              : t.selectInto(sql, {rt::Bind::fromVariant(key)}, r);
+        if (rc != 0) continue;
+        if (r.i64(0) > 0) {
+            rt::MessageBox(QStringLiteral("提示"), duplicateMessage);
+            dw_1->SetRow(row);
+            dw_1->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+RecordEntryWindow::Write RecordEntryWindow::write(bool resetFlags)
+{
+    rt::UnitOfWork unit;
+    if (!requiredFilled() || !keyIsFree() || !checkRecord()) return Write::Refused;
+    if (dw_1->Update(true, resetFlags) != 1) return Write::Failed;
+    if (!logOperation.isEmpty() && !writeLogRow(rt::app().current_operator_name, logOperation)) return Write::Failed;
+    if (unit.commit() != 0) return Write::Failed;
+    if (!resetFlags) dw_1->ResetUpdate();
+    return Write::Done;
+}
+
+bool RecordEntryWindow::save()
+{
+    if (dw_1->AcceptText() != 1) return false;
+    switch (write(true)) {
+    case Write::Refused: return false;
+    case Write::Failed:
+        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"), rt::Icon::StopSign);
+        return false;
+    case Write::Done: break;
+    }
+    rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    saved();
+    return true;
+}
+
+int RecordEntryWindow::closequery()
+{
+    dw_1->AcceptText();
+    if (answered_ || dw_1->ModifiedCount() + dw_1->DeletedCount() == 0) return 0;
+    switch (rt::MessageBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), rt::Icon::Question,
+                           rt::Buttons::YesNoCancel)) {
+    case 1:
+        switch (write(false)) {
+        case Write::Refused: return 1;
+        case Write::Failed:
+            rt::MessageBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"), rt::Icon::StopSign);
+            break;
+        case Write::Done: break;
+        }
+        answered_ = true;
+        return 0;
+    case 2: answered_ = true; return 0;
+    default: return 1;
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,78 @@
+#pragma once
+// The window forms many windows repeat. A window derives from its form and
+// states only its differences: its controls, columns, texts and numbers.
+// The grid helpers below serve every form.
+#include "runtime/window.h"
+
+#include <QVariantList>
+#include <vector>
+
+class QPushButton;
+
+namespace rt {
+class DataCore;
+class DataWindow;
+} // namespace rt
+namespace grid {
+class wfc_u_dw;
+}
+
+namespace kit {
+
+// Reads the grid; the read leaves no transaction open. Rows read or -1.
+long retrieveGrid(rt::DataCore* dw, const QVariantList& args = {});
+// Shows only the rows whose column holds typed (as typed, no expression);
+// empty text shows every row again. 1, or -1 for a column the grid lacks.
+int filterGrid(rt::DataCore* dw, const QString& column, const QString& typed);
+// Prints the grid with its print settings; says why when it cannot.
+bool printGrid(rt::DataCore* dw, const QString& title);
+// The forms' item error: "数据类型不匹配" naming the column number, the
+// value rejected without the grid's own message.
+void rejectWrongFormatsOf(rt::DataWindow* dw);
+
+// The record entry window: one record in the grid dw_1 (new or edit mode),
+// the save button cb_3 and the close button cb_2. The save accepts the text
+// being edited, tests the required columns in their order, looks the key up
+// for duplicates (excluding a stored row's own key) and writes the grid
+// with its log row as one unit of work. Closing with changes asks whether
+// to save. Enter acts as Tab up to the last Enter column; Esc closes; F5 saves.
+class RecordEntryWindow : public rt::Window {
+    Q_OBJECT
+public:
+    RecordEntryWindow(const QString& className, const QString& dataObject);
+    ~RecordEntryWindow() override;
+
+    int closequery() override;
+    // cb_3: true when the record is written and committed.
+    Q_INVOKABLE bool save();
+
+protected:
+    struct Required {
+        QString column;
+        QString message;
+    };
+    // What a window of the form states.
+    std::vector<Required> requiredColumns;
+    QString keyColumn;          // "" no duplicate look-up
+    QString duplicateMessage;
+    QString logOperation;       // "" no log row
+    int lastEnterColumn = 0;    // 0: Enter moves as in any grid
+
+    // A window's own checks before the write; false keeps the record unsaved.
+    virtual bool checkRecord() { return true; }
+    // After a committed save.
+    virtual void saved() {}
+
+    grid::wfc_u_dw* dw_1;
+    QPushButton* cb_3;
+    QPushButton* cb_2;
+
+private:
+    enum class Write { Done, Refused, Failed };
+    Write write(bool resetFlags);
+    bool requiredFilled();
+    bool keyIsFree();
+    bool answered_ = false;
+};
+
+} // namespace kit

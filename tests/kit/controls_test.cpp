@@ -1,0 +1,104 @@
+#include "support/testenv.h"
+#include "support/ui.h"
+
+#include "grid/kit/controls.h"
+#include "grid/kit/picture.h"
+#include "runtime/units.h"
+#include "runtime/window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+#define W_TABLE_CONTROLS(X)                                   \
+    X(QLabel, st_1, 100, 100, 320, 80, "名称：", 0)           \
+    X(QPushButton, cb_2, 900, 300, 330, 104, "取消", 4)       \
+    X(QLineEdit, sle_1, 440, 90, 800, 92, "初值", 1)          \
+    X(QCheckBox, cbx_1, 440, 200, 800, 80, "常用", 0)         \
+    X(QPushButton, cb_1, 440, 300, 330, 104, "确定", 3)
+
+class w_table : public rt::Window {
+public:
+    w_table() : rt::Window(QStringLiteral("w_table"))
+    {
+        setUnitsSize(1400, 500);
+        KIT_CREATE_CONTROLS(W_TABLE_CONTROLS);
+        kit::setDefaultButton(this, cb_1);
+        kit::bindKey(this, Qt::Key_Escape, cb_2);
+        connect(cb_1, &QPushButton::clicked, this, [this] { pressed << QStringLiteral("cb_1"); });
+        connect(cb_2, &QPushButton::clicked, this, [this] { pressed << QStringLiteral("cb_2"); });
+    }
+    KIT_CONTROL_MEMBERS(W_TABLE_CONTROLS)
+    QStringList pressed;
+};
+
+void key(QWidget* to, int k)
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(to, &e);
+}
+
+} // namespace
+
+class ControlTable : public testing_support::AppTest {};
+
+TEST_F(ControlTable, MembersAreNamedPlacedAndOrderedFromTheTable)
+{
+    w_table w;
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("sle_1")), w.sle_1);
+    EXPECT_EQ(w.sle_1->text(), "初值");
+    EXPECT_EQ(w.st_1->text(), "名称：");
+    EXPECT_EQ(w.cbx_1->text(), "常用");
+    EXPECT_EQ(w.cb_1->geometry(), rt::unitsToPixels(440, 300, 330, 104));
+    // Tab order by number, whatever the order of the lines; 0 is click only.
+    EXPECT_EQ(testing_support::nextTabStop(w.sle_1), w.cb_1);
+    EXPECT_EQ(testing_support::nextTabStop(w.cb_1), w.cb_2);
+    EXPECT_EQ(testing_support::nextTabStop(w.cb_2), w.sle_1);
+    EXPECT_FALSE(w.cbx_1->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(ControlTable, ReturnPressesTheFocusedOrTheDefaultButton)
+{
+    w_table w;
+    w.show();
+    w.sle_1->setFocus();
+    key(w.sle_1, Qt::Key_Return);    // an edit leaves Return to its window
+    w.cb_2->setFocus();
+    key(w.cb_2, Qt::Key_Return);
+    key(w.sle_1, Qt::Key_Escape);
+    w.cb_1->setEnabled(false);
+    w.sle_1->setFocus();
+    key(w.sle_1, Qt::Key_Enter);     // a disabled default is not pressed
+    EXPECT_EQ(w.pressed, (QStringList{"cb_1", "cb_2", "cb_2"}));
+}
+
+TEST_F(ControlTable, FixedDialogsCannotBeMaximised)
+{
+    w_table w;
+    kit::fixSize(&w);
+    const QSize before = w.size();
+    w.showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), before);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(ControlTable, PictureOrItsColouredFallback)
+{
+    QLabel shown, missing;
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(path(QStringLiteral("pics/face.png"))));
+    EXPECT_TRUE(kit::showPicture(&shown, QStringLiteral("pics\\face.png"), {QStringLiteral("替代")}));
+    EXPECT_FALSE(shown.pixmap().isNull());
+    EXPECT_TRUE(shown.text().isEmpty());
+    EXPECT_FALSE(kit::showPicture(&missing, QStringLiteral("pics\\none.png"), {QStringLiteral("替代"), 18}));
+    EXPECT_EQ(missing.text(), "替代");
+    EXPECT_EQ(missing.font().pointSize(), 18);
+    EXPECT_TRUE(missing.styleSheet().contains(kit::systemBlue()));
+}

@@ -1,0 +1,70 @@
+// Every grid definition compiled into the program is checked against the
+// schema of the delivered database: a misspelt table or column fails here.
+#include "support/testenv.h"
+
+#include "grid/kit/definitions.h"
+#include "runtime/dw/def.h"
+#include "runtime/transaction.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+class GridDefinitions : public testing_support::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        connectDatabase();
+    }
+    QStringList columnsOf(const QString& table)
+    {
+        QStringList names;
+        QSqlQuery q(rt::sqlca().database());
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next()) names << q.value(0).toString().toLower();
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(GridDefinitions, EveryRegisteredDefinitionMatchesTheSchema)
+{
+    const QStringList names = kit::registerDefinitions();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const std::shared_ptr<const rt::dw::Definition> def = rt::dw::findDefinition(name);
+        ASSERT_NE(def, nullptr) << "does not parse";
+        EXPECT_EQ(def->name, name) << "is named otherwise inside";
+
+        QString error;
+        std::vector<int> order;
+        const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QSqlQuery q(rt::sqlca().database());
+        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (size_t i = 0; i < order.size(); ++i) q.addBindValue(QVariant());
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        const QSqlRecord rec = q.record();
+        ASSERT_EQ(rec.count(), int(def->columns.size())) << "columns of the query and of the grid differ";
+        for (int i = 0; i < rec.count(); ++i)
+            EXPECT_EQ(rec.fieldName(i).toLower(), def->columns[size_t(i)].name.toLower()) << "column " << i + 1;
+
+        if (def->updateTable.isEmpty()) continue;
+        const QStringList table = columnsOf(def->updateTable);
+        ASSERT_FALSE(table.isEmpty()) << "no table " << def->updateTable.toStdString();
+        for (const rt::dw::Column& c : def->columns) {
+            if (!c.updatable && !c.key) continue;
+            const QString db = (c.dbName.isEmpty() ? c.name : c.dbName.section(QLatin1Char('.'), -1)).toLower();
+            EXPECT_TRUE(table.contains(db)) << def->updateTable.toStdString() << " has no column " << db.toStdString();
+        }
+    }
+    rt::sqlca().rollback();
+}
