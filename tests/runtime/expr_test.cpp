@@ -483,6 +483,40 @@ TEST(CacheTest, RevisionControlsReuse)
     EXPECT_EQ(extra.evaluate(cached, 2).toString(), q("3"));
 }
 
+// A grid makes a context for every read; over the same rows and revision
+// they share one computation of a "for all" aggregate.
+TEST(CacheTest, FreshContextsOverTheSameRowsShareAggregates)
+{
+    struct Counting : TableContext {
+        mutable int reads = 0;
+        const void* rows = nullptr;
+        Value valueAt(int index, int row) const override
+        {
+            ++reads;
+            return TableContext::valueAt(index, row);
+        }
+        const void* identity() const override { return rows; }
+    };
+    const int shared = 0;
+    auto make = [&](quint64 rev) {
+        auto c = std::make_unique<Counting>();
+        static_cast<TableContext&>(*c) = members(Access::Cached);
+        c->rev = rev;
+        c->rows = &shared;
+        return c;
+    };
+    const Expression total = Expression::parse(q("sum(fee for all) + fee"));
+    auto first = make(7);
+    EXPECT_EQ(total.evaluate(*first, 1).toString(), q("12.90"));
+    EXPECT_EQ(first->reads, 5);
+    auto second = make(7);
+    EXPECT_EQ(total.evaluate(*second, 2).toString(), q("13.00"));
+    EXPECT_EQ(second->reads, 1);   // only its own row
+    auto changed = make(8);
+    EXPECT_EQ(total.evaluate(*changed, 2).toString(), q("13.00"));
+    EXPECT_EQ(changed->reads, 5);
+}
+
 TEST(CacheTest, CurrentRowIsNotFrozenByTheCache)
 {
     const Expression e = Expression::parse(q("sum(if(getrow() = currentrow(), fee, 0) for all)"));
