@@ -419,7 +419,8 @@ TEST_F(DataStoreTest, PropertySpellings)
     // Statements that cannot be applied say so.
     ASSERT_TRUE(ds.SetDataObject("d_cards"));
     for (const char* bad : {"DataWindow.Table.Filter='nosuch > 1'", "DataWindow.Table.Sort='nosuch A'",
-                            "total.expression='sum((balance)'", "nosuch.x=1", "card_no.x"})
+                            "total.expression='sum((balance)'", "nosuch.x=1", "card_no.x",
+                            "create nosuch(band=header name=t_x)"})
         EXPECT_NE(ds.Modify(QString::fromUtf8(bad)), "") << bad;
     EXPECT_EQ(ds.Describe("total.expression"), "sum(balance for all)");
 

@@ -205,6 +205,9 @@ QString DataCore::Modify(const QString& spec)
             if (open <= 0 || !body.endsWith(QLatin1Char(')'))) return QStringLiteral("create 的语法不正确：%1").arg(body);
             Object ob;
             ob.type = body.left(open).trimmed().toLower();
+            static const QStringList kinds{"column", "text", "compute", "line", "rectangle", "roundrectangle",
+                                           "ellipse", "picture", "button", "groupbox"};
+            if (!kinds.contains(ob.type)) return QStringLiteral("不能创建 %1 类的对象").arg(ob.type);
             ob.band = QStringLiteral("detail");
             for (const QString& a : splitTop(body.mid(open + 1, body.size() - open - 2))) {
                 const qsizetype eq = a.indexOf(QLatin1Char('='));
