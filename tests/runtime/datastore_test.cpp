@@ -499,3 +499,21 @@ TEST_F(DataStoreTest, SelfReferringComputedFieldsAreRefused)
     EXPECT_EQ(grid.Describe("b.expression c.type"), "x * 2\n!");
     EXPECT_EQ(grid.GetItemString(1, "a"), "9");
 }
+
+// Aggregates are kept while the rows stay the same and follow them when
+// they change: a filter run by a new retrieve sees the new rows' total.
+TEST_F(DataStoreTest, AggregatesFollowTheRows)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(ds.SetFilter("balance > total / 5"), 1);
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 2);   // above 355.50 / 5
+    EXPECT_EQ(ds.GetItemString(1, "total"), "350.50");
+    ASSERT_EQ(rt::sqlca().exec("INSERT INTO card VALUES ('A05', '钱七', 1, 100000, '2026-01-05', 0)"), 0);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    ds.Retrieve({0});
+    EXPECT_EQ(ds.RowCount(), 1);   // only A05 is above 1,355.50 / 5
+    EXPECT_EQ(ds.GetItemString(1, "total"), "1000.00");
+    ds.SetItem(1, "balance", rt::Money::fromYuan(10));
+    EXPECT_EQ(ds.GetItemString(1, "total"), "10.00");
+}

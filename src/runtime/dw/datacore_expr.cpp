@@ -287,6 +287,9 @@ QString DataCore::filterText() const { return d_->filterText; }
 
 void DataCore::applyFilter()
 {
+    // Aggregates are kept per revision of the rows: the rows about to be
+    // judged, and those they leave behind, each get their own.
+    rows_->touch();
     if (!d_->filterParsed) {
         d_->filterExpr = d_->filterText.isEmpty() ? Expression() : Expression::parse(d_->filterText);
         d_->filterParsed = true;
@@ -313,6 +316,7 @@ void DataCore::applyFilter()
     }
     primary = std::move(keep);
     filtered = std::move(out);
+    rows_->touch();
 }
 
 int DataCore::Filter()
@@ -405,6 +409,7 @@ void DataCore::applySort()
 {
     std::vector<SortKey> keys;
     if (!parseSort(d_->sortText, *d_->def, &keys) || keys.empty()) return;
+    rows_->touch();   // see applyFilter()
     auto& buf = rows_->primary;
     const size_t n = buf.size();
     const size_t k = keys.size();
@@ -438,6 +443,7 @@ void DataCore::applySort()
     sorted.reserve(n);
     for (size_t i : idx) sorted.push_back(std::move(buf[i]));
     buf = std::move(sorted);
+    rows_->touch();
 }
 
 int DataCore::Sort()
