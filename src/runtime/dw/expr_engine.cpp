@@ -1161,7 +1161,8 @@ public:
                 // Text with at most two decimals becomes an exact amount.
                 const std::optional<rt::Money> m = rt::Money::parse(a[0].stringRef());
                 if (m && wholeFen(d, fen) && fen == m->fen()) return Value::money(*m);
-                return Value::number(d);
+                Dec x;
+                return decFromDouble(d, x) ? decValue(x) : Value::number(d);
             }
             if (wholeFen(d, fen)) return Value::money(rt::Money::fromFen(fen));
             Dec x;
