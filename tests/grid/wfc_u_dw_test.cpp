@@ -136,7 +136,7 @@ TEST_F(GridTest, RowColourSchemes)
     dw->of_set_row_colors(1);
     for (int c = 1; c <= 5; ++c)
         EXPECT_EQ(dw->Describe(QString("#%1.background.color").arg(c)),
-                  "12967612~tIf(Mod(GetRow(), 2) = 0, RGB(214,235,220), RGB(199,227,191))");
+                  "12967612\tIf(Mod(GetRow(), 2) = 0, RGB(214,235,220), RGB(199,227,191))");
     QApplication::processEvents();
     EXPECT_EQ(cellBackground(*dw, 1, "name"), QColor(199, 227, 191));
     EXPECT_EQ(cellBackground(*dw, 2, "name"), QColor(214, 235, 220));
@@ -144,7 +144,7 @@ TEST_F(GridTest, RowColourSchemes)
     const QString five = dw->Describe("#2.background.color");
     dw->of_set_row_colors(6);
     EXPECT_EQ(dw->Describe("#2.background.color"), five);
-    EXPECT_EQ(five, "12789024~tIf(Mod(GetRow(), 2) = 0, RGB(255,255,255), RGB(255,217,179))");
+    EXPECT_EQ(five, "12789024\tIf(Mod(GetRow(), 2) = 0, RGB(255,255,255), RGB(255,217,179))");
 }
 
 TEST_F(GridTest, RowCounterText)

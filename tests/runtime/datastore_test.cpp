@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest-spi.h>
 
+#include <QFile>
+
 using testing_support::AppTest;
 
 namespace {
@@ -298,6 +300,13 @@ TEST_F(DataStoreTest, DropDownGridIsReadWithItsParentAndShared)
     EXPECT_EQ(ds.LookUpDisplay("type_id", 3), "打折卡");
     EXPECT_EQ(ds.GetChild("name"), nullptr);
 
+    // A copy of the whole state shows the same display values.
+    rt::DataStore copy;
+    ASSERT_EQ(copy.Create(ds.Describe("DataWindow.Syntax")), 1);
+    ASSERT_EQ(copy.SetFullState(ds.GetFullState()), 1);
+    EXPECT_EQ(copy.LookUpDisplay("type_id", 3), "打折卡");
+    EXPECT_EQ(copy.Describe("Evaluate('lookupdisplay(type_id)', 1)"), "储值卡");
+
     rt::DataStore view;
     ASSERT_EQ(view.Create(ds.Describe("DataWindow.Syntax")), 1);
     ASSERT_EQ(ds.ShareData(view), 1);
@@ -559,4 +568,136 @@ TEST_F(DataStoreTest, DecimalArithmeticIsExact)
     EXPECT_EQ(sale.GetItemString(1, "total"), "100");
     EXPECT_EQ(sale.GetItemString(1, "thrice"), "300.00");
     EXPECT_EQ(sale.GetItemNumber(1, "total"), 100.0);
+}
+
+// Property values as windows write them read back in the engine's own
+// spelling, and the views follow them.
+TEST_F(DataStoreTest, PropertySpellings)
+{
+    struct Case { const char* modify; const char* describe; const char* answer; };
+    const Case cases[] = {
+        {"DataWindow.Zoom=120%", "DataWindow.Zoom", "120"},
+        {"DataWindow.Print.Preview.Zoom='75%'", "DataWindow.Print.Preview.Zoom", "75"},
+        {"card_no.visible=false", "card_no.visible", "0"},
+        {"card_no.visible=TRUE", "card_no.visible", "1"},
+        {"card_no.visible=0", "card_no.visible", "0"},
+        {"DataWindow.Print.Preview=YES", "DataWindow.Print.Preview", "yes"},
+        {"DataWindow.ReadOnly=No", "DataWindow.ReadOnly", "no"},
+        {"DataWindow.Print.Collate=false", "DataWindow.Print.Collate", "no"},
+        {"balance.edit.displayonly=Yes", "balance.edit.displayonly", "yes"},
+        {"card_no.edit.style=DDLB", "card_no.edit.style", "ddlb"},
+        {"balance.color='255~tif(balance > 0, 255, 0)'", "balance.color", "255\tif(balance > 0, 255, 0)"},
+        {"balance.visible='0~tif(balance > 0, 1, 0)'", "balance.visible", "0\tif(balance > 0, 1, 0)"},
+        {"", "type_id.values", "储值卡\t1/计次卡\t2/打折卡\t3/"},
+        // A quoted value followed at once by the next property.
+        {"create text(band=header text=\"会员卡列表\"border=\"2\" name=t_title)", "t_title.text t_title.border",
+         "会员卡列表\n2"},
+        {"card_no_t.text=\"卡\"card_no.x=\"5\"", "card_no_t.text card_no.x", "卡\n5"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ds.SetDataObject("d_cards"));
+        EXPECT_EQ(ds.Modify(QString::fromUtf8(c.modify)), "") << c.modify;
+        EXPECT_EQ(ds.Describe(QString::fromUtf8(c.describe)), QString::fromUtf8(c.answer)) << c.modify;
+    }
+
+    // Statements that cannot be applied say so.
+    ASSERT_TRUE(ds.SetDataObject("d_cards"));
+    for (const char* bad : {"DataWindow.Table.Filter='nosuch > 1'", "DataWindow.Table.Sort='nosuch A'",
+                            "total.expression='sum((balance)'", "nosuch.x=1", "card_no.x",
+                            "create nosuch(band=header name=t_x)"})
+        EXPECT_NE(ds.Modify(QString::fromUtf8(bad)), "") << bad;
+    EXPECT_EQ(ds.Describe("total.expression"), "sum(balance for all)");
+
+    // A hidden column leaves the export.
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(ds.Modify("card_no.visible=false"), "");
+    ASSERT_EQ(ds.SaveAs(path("cards.csv"), rt::SaveAsType::CSV, false), 1);
+    QFile f(path("cards.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(csv.contains("A01")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("250.50")) << csv.toStdString();
+}
+
+// Sorting, filtering and finding on a column the grid does not have is
+// refused, not taken as a column of nulls.
+TEST_F(DataStoreTest, UnknownColumnsAreRefused)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    struct Case { const char* what; long result; };
+    const Case cases[] = {
+        {"sort nosuch A", -1}, {"sort lookupdisplay(nosuch) A", -1}, {"sort upper(nosuch) D", -1},
+        {"sort card_no D, #2 A", 1}, {"sort total D", 1},
+        {"filter nosuch > 1", -1}, {"filter balance > 0 and nosuch = 1", -1}, {"filter balance > total / 10", 1},
+        {"find nosuch = 1", -1}, {"find #1 = 'A02'", 2}, {"find card_no = 'A03'", 3},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.what);
+        const QString expr = text.section(' ', 1);
+        long got = 0;
+        if (text.startsWith("sort")) got = ds.SetSort(expr);
+        else if (text.startsWith("filter")) got = ds.SetFilter(expr);
+        else got = ds.Find(expr, 1, 4);
+        EXPECT_EQ(got, c.result) << c.what;
+    }
+    ds.SetFilter("");
+    ds.Filter();
+    // A start beyond the last row finds nothing, in either direction.
+    EXPECT_EQ(ds.Find("card_no = 'A04'", 5, 10), 0);
+    EXPECT_EQ(ds.Find("card_no = 'A04'", 5, 1), 0);
+    EXPECT_EQ(ds.Find("card_no = 'A04'", 4, 1), 4);
+}
+
+// A computed field that reads itself, directly or through others, is
+// refused when it is defined; nothing crashes.
+TEST_F(DataStoreTest, SelfReferringComputedFieldsAreRefused)
+{
+    auto syntax = [](const char* a, const char* b) {
+        return QStringLiteral(R"json({"table": {"columns": [{"name": "x", "type": "long"}]}, "objects": [
+            {"type": "compute", "name": "a", "band": "detail", "expression": "%1"},
+            {"type": "compute", "name": "b", "band": "detail", "expression": "%2"}]})json")
+            .arg(QString::fromUtf8(a), QString::fromUtf8(b));
+    };
+    struct Case { const char* a; const char* b; bool refused; };
+    const Case cases[] = {
+        {"a + 1", "x", true},
+        {"b * 2", "a - x", true},
+        {"sum(a for all)", "x", true},
+        {"if(x > 0, b, 0)", "cumulativesum(A)", true},
+        {"b + x", "x * 2", false},
+    };
+    for (const Case& c : cases) {
+        rt::DataStore grid;
+        QString error;
+        EXPECT_EQ(grid.Create(syntax(c.a, c.b), &error), c.refused ? -1 : 1) << c.a << " / " << c.b;
+        EXPECT_EQ(error.isEmpty(), !c.refused) << c.a;
+    }
+
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(syntax("b + x", "x * 2")), 1);
+    grid.InsertRow(0);
+    grid.SetItem(1, "x", 3);
+    EXPECT_EQ(grid.GetItemString(1, "a"), "9");
+    EXPECT_NE(grid.Modify("b.expression='a + 1'"), "");
+    EXPECT_NE(grid.Modify("create compute(band=detail name=c expression=\"c * 2\")"), "");
+    EXPECT_EQ(grid.Describe("b.expression c.type"), "x * 2\n!");
+    EXPECT_EQ(grid.GetItemString(1, "a"), "9");
+}
+
+// Aggregates are kept while the rows stay the same and follow them when
+// they change: a filter run by a new retrieve sees the new rows' total.
+TEST_F(DataStoreTest, AggregatesFollowTheRows)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(ds.SetFilter("balance > total / 5"), 1);
+    ds.Filter();
+    EXPECT_EQ(ds.RowCount(), 2);   // above 355.50 / 5
+    EXPECT_EQ(ds.GetItemString(1, "total"), "350.50");
+    ASSERT_EQ(rt::sqlca().exec("INSERT INTO card VALUES ('A05', '钱七', 1, 100000, '2026-01-05', 0)"), 0);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    ds.Retrieve({0});
+    EXPECT_EQ(ds.RowCount(), 1);   // only A05 is above 1,355.50 / 5
+    EXPECT_EQ(ds.GetItemString(1, "total"), "1000.00");
+    ds.SetItem(1, "balance", rt::Money::fromYuan(10));
+    EXPECT_EQ(ds.GetItemString(1, "total"), "10.00");
 }

@@ -530,6 +530,12 @@ TEST_F(DataWindowTest, VisibleExpressionsHideGridCellsPerRow)
     // The expression follows the row's values.
     dw->SetItem(2, "type_id", QVariant(1));
     EXPECT_EQ(cell(*dw, 2, "name"), "李四");
+
+    // visible=false and visible=1, as windows write them, hide and show the whole column.
+    ASSERT_EQ(dw->Modify("name.visible=false"), "");
+    EXPECT_FALSE(shownColumns(*dw).contains("name"));
+    ASSERT_EQ(dw->Modify("name.visible=1"), "");
+    EXPECT_TRUE(shownColumns(*dw).contains("name"));
 }
 
 const char* kBadge = R"json({

@@ -134,6 +134,19 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, Evaluate, testing::Values(
     Case{"fee * 2", 3, T::Money, "25.00"},
     Case{"fee / 4", 3, T::Decimal, "3.125"},
     Case{"fee / 0", 3, T::Null, ""},
+    Case{"fee * 0.85", 3, T::Decimal, "10.625"},
+    Case{"dec('0.001') * 3", 1, T::Decimal, "0.003"},
+    Case{"dec('0.001') * 3 = 0.003", 1, T::Boolean, "true"},
+    Case{"round(dec('2.6751'), 2)", 1, T::Decimal, "2.68"},
+    Case{"truncate(dec('-2.6751'), 1)", 1, T::Decimal, "-2.6"},
+    Case{"ceiling(dec('-1.501'))", 1, T::Decimal, "-1"},
+    Case{"int(dec('-1.501'))", 1, T::Decimal, "-2"},
+    Case{"abs(dec('-0.001'))", 1, T::Decimal, "0.001"},
+    Case{"-dec('0.001')", 1, T::Decimal, "-0.001"},
+    Case{"string(dec('1234.565'), '#,##0.00')", 1, T::String, "1,234.57"},
+    Case{"string(dec('0.125'), '0.0%')", 1, T::String, "12.5%"},
+    Case{"1.1 * 1.1", 1, T::Number, "1.21"},
+    Case{"10 / 4", 1, T::Number, "2.5"},
     Case{"-fee", 3, T::Money, "-12.50"},
     Case{"age + 1", 3, T::Null, ""},
     Case{"name + '先生'", 1, T::String, "张三先生"},
@@ -251,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(NumberFunctions, Evaluate, testing::Values(
     Case{"number('inf')", 1, T::Null, ""},
     Case{"integer('3.7') + long(-3.7)", 1, T::Number, "0"},
     Case{"dec('0.10')", 1, T::Money, "0.10"},
-    Case{"dec('1.234')", 1, T::Number, "1.234"},
+    Case{"dec('1.234')", 1, T::Decimal, "1.234"},
     Case{"dec(2)", 1, T::Money, "2.00"},
     Case{"real('1e3')", 1, T::Number, "1000"},
     Case{"abs(-3)", 1, T::Number, "3"},
@@ -481,6 +494,40 @@ TEST(CacheTest, RevisionControlsReuse)
     cached.data.push_back({num(1), num(2), num(3), num(4)});
     cached.rev = 9;
     EXPECT_EQ(extra.evaluate(cached, 2).toString(), q("3"));
+}
+
+// A grid makes a context for every read; over the same rows and revision
+// they share one computation of a "for all" aggregate.
+TEST(CacheTest, FreshContextsOverTheSameRowsShareAggregates)
+{
+    struct Counting : TableContext {
+        mutable int reads = 0;
+        const void* rows = nullptr;
+        Value valueAt(int index, int row) const override
+        {
+            ++reads;
+            return TableContext::valueAt(index, row);
+        }
+        const void* identity() const override { return rows; }
+    };
+    const int shared = 0;
+    auto make = [&](quint64 rev) {
+        auto c = std::make_unique<Counting>();
+        static_cast<TableContext&>(*c) = members(Access::Cached);
+        c->rev = rev;
+        c->rows = &shared;
+        return c;
+    };
+    const Expression total = Expression::parse(q("sum(fee for all) + fee"));
+    auto first = make(7);
+    EXPECT_EQ(total.evaluate(*first, 1).toString(), q("12.90"));
+    EXPECT_EQ(first->reads, 5);
+    auto second = make(7);
+    EXPECT_EQ(total.evaluate(*second, 2).toString(), q("13.00"));
+    EXPECT_EQ(second->reads, 1);   // only its own row
+    auto changed = make(8);
+    EXPECT_EQ(total.evaluate(*changed, 2).toString(), q("13.00"));
+    EXPECT_EQ(changed->reads, 5);
 }
 
 TEST(CacheTest, CurrentRowIsNotFrozenByTheCache)

@@ -241,6 +241,8 @@ TEST_F(PrintTest, GroupAggregatesPrintEachGroupsValue)
     // Outside a group band the same expressions answer for the row's group.
     EXPECT_EQ(ds.Describe("Evaluate('sum(balance for group 1)', 4)"), "9.00");
     EXPECT_EQ(ds.Describe("Evaluate('sum(balance)', 4)"), "36.00");
+    EXPECT_EQ(ds.Describe("Evaluate('balance / sum(balance for group 1)', 5)"), "0.555555555555556");
+    EXPECT_EQ(ds.Describe("Evaluate('count(card_no for group 1)', 8)"), "3");
 }
 
 // A number wider than its field is never cut into another number: a

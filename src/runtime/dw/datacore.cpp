@@ -143,18 +143,38 @@ std::vector<std::pair<QString, QString>> parseCodeTable(const QString& values)
     return out;
 }
 
+namespace {
+// Where the expression starts: after a tab, or after "~t" left in text that
+// never went through Modify's unquoting. -1 when there is none.
+qsizetype expressionCut(const QString& value, qsizetype* skip)
+{
+    qsizetype cut = value.indexOf(QLatin1Char('\t'));
+    *skip = 1;
+    if (cut < 0) {
+        cut = value.indexOf(QLatin1String("~t"));
+        *skip = 2;
+    }
+    return cut;
+}
+} // namespace
+
+// The screen, the print and the exports all read "default<TAB>expression" here.
 QString propDefault(const QString& value)
 {
-    const qsizetype tab = value.indexOf(QLatin1Char('\t'));
-    QString v = tab < 0 ? value : value.left(tab);
-    if (v.size() >= 2 && v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"')) v = v.mid(1, v.size() - 2);
+    qsizetype skip;
+    const qsizetype cut = expressionCut(value, &skip);
+    QString v = cut < 0 ? value : value.left(cut);
+    const QString t = v.trimmed();
+    if (t.size() >= 2 && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('\'')) && t.back() == t.front())
+        v = t.mid(1, t.size() - 2);
     return v;
 }
 
 QString propExpression(const QString& value)
 {
-    const qsizetype tab = value.indexOf(QLatin1Char('\t'));
-    return tab < 0 ? QString() : value.mid(tab + 1);
+    qsizetype skip;
+    const qsizetype cut = expressionCut(value, &skip);
+    return cut < 0 ? QString() : value.mid(cut + skip);
 }
 
 // Stored dates and times are ISO text ("2026-01-05", "2026-01-05 08:30:00",
@@ -335,7 +355,7 @@ bool DataCore::SetDataObject(const QString& name)
 {
     d_->dataObject = name;
     std::shared_ptr<const Definition> found = findDefinition(name);
-    if (!found) {
+    if (!found || !selfReferencingCompute(*found).isEmpty()) {
         setDefinition(std::make_shared<Definition>());
         return false;
     }
@@ -347,6 +367,10 @@ int DataCore::Create(const QString& syntax, QString* error)
 {
     std::shared_ptr<Definition> def = Definition::fromSyntax(syntax.toUtf8(), error);
     if (!def) return -1;
+    if (const QString circle = selfReferencingCompute(*def); !circle.isEmpty()) {
+        if (error) *error = QStringLiteral("计算字段 %1 引用了自己").arg(circle);
+        return -1;
+    }
     d_->dataObject = def->name;
     setDefinition(def);
     return 1;

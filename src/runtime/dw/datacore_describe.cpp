@@ -9,41 +9,6 @@ using namespace rt::dw;
 
 namespace {
 
-// DataWindow-level properties the grid knows, with what they answer unset.
-const std::pair<const char*, const char*> kDwDefaults[] = {
-    {"units", "0"}, {"zoom", "100"}, {"color", "16777215"}, {"processing", "1"},
-    {"print.orientation", "0"}, {"print.paper.size", "9"}, {"print.margin.left", "110"},
-    {"print.margin.right", "110"}, {"print.margin.top", "96"}, {"print.margin.bottom", "96"},
-    {"print.scale", "100"}, {"print.copies", "1"}, {"print.page.range", ""}, {"print.page.rangeinclude", "0"},
-    {"print.collate", "yes"}, {"print.filename", ""}, {"print.documentname", ""}, {"print.preview", "no"},
-    {"print.preview.zoom", "100"}, {"print.preview.rulers", "no"}, {"print.duplex", "1"},
-    {"print.prompt", "no"}, {"print.buttons", "no"}, {"print.printername", ""},
-    {"header.color", "536870912"}, {"detail.color", "536870912"}, {"summary.color", "536870912"},
-    {"footer.color", "536870912"}, {"summary.height", "0"}, {"footer.height", "0"},
-    {"readonly", "no"}, {"selected", ""}, {"table.filter", ""}, {"table.sort", ""},
-    {"horizontalscrollposition", "0"}, {"verticalscrollposition", "0"}, {"verticalscrollmaximum", "0"},
-};
-
-const std::pair<const char*, const char*> kObjectDefaults[] = {
-    {"x", "0"}, {"y", "0"}, {"width", "0"}, {"height", "0"}, {"visible", "1"}, {"text", ""},
-    {"color", "0"}, {"background.color", "536870912"}, {"background.mode", "1"}, {"border", "0"},
-    {"alignment", "0"}, {"font.face", "宋体"}, {"font.height", "-9"}, {"font.weight", "400"},
-    {"font.italic", "0"}, {"font.underline", "0"}, {"font.charset", "134"}, {"format", "[general]"},
-    {"edit.style", "edit"}, {"edit.limit", "0"}, {"protect", "0"}, {"tabsequence", "0"}, {"expression", ""},
-    {"x1", "0"}, {"y1", "0"}, {"x2", "0"}, {"y2", "0"}, {"pen.width", "1"}, {"pen.color", "0"},
-    {"pen.style", "0"}, {"brush.color", "16777215"}, {"filename", ""}, {"values", ""},
-    {"dddw.name", ""}, {"dddw.displaycolumn", ""}, {"dddw.datacolumn", ""}, {"checkbox.on", ""},
-    {"checkbox.off", ""}, {"checkbox.text", ""}, {"tag", ""}, {"pointer", "arrow!"}, {"slideup", "no"},
-    {"slideleft", "no"}, {"resizeable", "0"}, {"moveable", "0"}, {"criteria.required", "no"},
-};
-
-const char* lookupDefault(const std::pair<const char*, const char*>* table, size_t n, const QString& key)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (key == QLatin1String(table[i].first)) return table[i].second;
-    return nullptr;
-}
-
 // Splits "a b Evaluate('x y', 1)" at blanks outside quotes and parentheses.
 QStringList splitTop(const QString& s)
 {
@@ -56,7 +21,16 @@ QStringList splitTop(const QString& s)
         if (!quote.isNull()) {
             cur += ch;
             if (ch == QLatin1Char('~') && i + 1 < s.size()) cur += s[++i];
-            else if (ch == quote) quote = QChar();
+            else if (ch == quote) {
+                quote = QChar();
+                // text="会员卡列表"border="0": a closing quote followed at once by
+                // the next property ends the statement as a blank would.
+                if (depth == 0 && i + 1 < s.size() && !s[i + 1].isSpace() && s[i + 1] != QLatin1Char(')')
+                    && s[i + 1] != QLatin1Char(',') && s[i + 1] != QLatin1Char('=')) {
+                    out << cur;
+                    cur.clear();
+                }
+            }
             continue;
         }
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) quote = ch;
@@ -157,7 +131,7 @@ QString DataCore::Describe(const QString& what) const
             else if (key.endsWith(QLatin1String(".height")) && def.bandNames().contains(key.left(key.size() - 7)))
                 answers << QString::number(def.bandHeight(key.left(key.size() - 7)));
             else if (def.dw.has(key)) answers << def.dw.get(key);
-            else if (const char* d = lookupDefault(kDwDefaults, std::size(kDwDefaults), key)) answers << QString::fromUtf8(d);
+            else if (const char* d = propertyDefault(true, key)) answers << QString::fromUtf8(d);
             else answers << QStringLiteral("?");
             continue;
         }
@@ -189,11 +163,9 @@ QString DataCore::Describe(const QString& what) const
         else if (c >= 0 && prop.endsWith(QLatin1String(".codetable")) && !(o && o->props.has(prop)))
             // "<style>.codetable": whether the column's edit carries a code table.
             answers << (o && !o->props.get(QStringLiteral("values")).isEmpty() ? QStringLiteral("yes") : QStringLiteral("no"));
-        else if (o && o->props.has(prop)) {
-            QString v = o->props.get(prop);
-            v.replace(QLatin1Char('\t'), QLatin1String("~t"));
-            answers << v;
-        } else if (const char* d = lookupDefault(kObjectDefaults, std::size(kObjectDefaults), prop)) answers << QString::fromUtf8(d);
+        // Tabs stay tabs: code tables ("display<TAB>data/") and "default<TAB>expression" are split on them.
+        else if (o && o->props.has(prop)) answers << o->props.get(prop);
+        else if (const char* d = propertyDefault(false, prop)) answers << QString::fromUtf8(d);
         else answers << QStringLiteral("?");
     }
     return answers.join(QLatin1Char('\n'));
@@ -233,6 +205,9 @@ QString DataCore::Modify(const QString& spec)
             if (open <= 0 || !body.endsWith(QLatin1Char(')'))) return QStringLiteral("create 的语法不正确：%1").arg(body);
             Object ob;
             ob.type = body.left(open).trimmed().toLower();
+            static const QStringList kinds{"column", "text", "compute", "line", "rectangle", "roundrectangle",
+                                           "ellipse", "picture", "button", "groupbox"};
+            if (!kinds.contains(ob.type)) return QStringLiteral("不能创建 %1 类的对象").arg(ob.type);
             ob.band = QStringLiteral("detail");
             for (const QString& a : splitTop(body.mid(open + 1, body.size() - open - 2))) {
                 const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -245,7 +220,16 @@ QString DataCore::Modify(const QString& spec)
             }
             if (ob.name.isEmpty()) ob.name = QStringLiteral("obj_%1").arg(def.objects.size() + 1);
             if (def.objectIndex(ob.name) >= 0) return QStringLiteral("对象 %1 已经存在").arg(ob.name);
+            if (ob.type == QLatin1String("compute")) {
+                QString error;
+                if (!Expression::parse(ob.props.get(QStringLiteral("expression")), &error).isValid())
+                    return QStringLiteral("计算字段 %1 的表达式不正确：%2").arg(ob.name, error);
+            }
             def.objects.push_back(std::move(ob));
+            if (const QString circle = selfReferencingCompute(def); !circle.isEmpty()) {
+                def.objects.pop_back();
+                return QStringLiteral("计算字段 %1 引用了自己").arg(circle);
+            }
             structural = true;
             continue;
         }
@@ -257,10 +241,13 @@ QString DataCore::Modify(const QString& spec)
         const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
         const QString value = unquote(t.mid(eq + 1).trimmed());
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
-            if (prop == QLatin1String("table.select")) SetSQLSelect(value);
-            else if (prop == QLatin1String("table.filter")) SetFilter(value);
-            else if (prop == QLatin1String("table.sort")) SetSort(value);
-            else if (prop == QLatin1String("table.updatetable")) {
+            if (prop == QLatin1String("table.select")) {
+                if (SetSQLSelect(value) < 0) return QStringLiteral("查询语句不正确：%1").arg(value);
+            } else if (prop == QLatin1String("table.filter")) {
+                if (SetFilter(value) < 0) return QStringLiteral("过滤条件不正确：%1").arg(value);
+            } else if (prop == QLatin1String("table.sort")) {
+                if (SetSort(value) < 0) return QStringLiteral("排序条件不正确：%1").arg(value);
+            } else if (prop == QLatin1String("table.updatetable")) {
                 def.updateTable = value;
                 structural = true;
             }
@@ -293,7 +280,18 @@ QString DataCore::Modify(const QString& spec)
         }
         if (prop == QLatin1String("band")) o->band = value.toLower();
         else if (prop == QLatin1String("name") || prop == QLatin1String("type")) return QStringLiteral("属性 %1 不能修改").arg(prop);
-        else o->props.set(prop, value);
+        else if (prop == QLatin1String("expression") && o->type == QLatin1String("compute")) {
+            QString error;
+            if (!Expression::parse(value, &error).isValid())
+                return QStringLiteral("计算字段 %1 的表达式不正确：%2").arg(o->name, error);
+            const QString before = o->props.get(prop);
+            o->props.set(prop, value);
+            const QString circle = selfReferencingCompute(def);
+            if (!circle.isEmpty()) {
+                o->props.set(prop, before);
+                return QStringLiteral("计算字段 %1 引用了自己").arg(circle);
+            }
+        } else o->props.set(prop, value);
         if (prop == QLatin1String("expression") || prop == QLatin1String("values") || prop.startsWith(QLatin1String("dddw.")))
             structural = true;
     }
@@ -405,6 +403,9 @@ QByteArray DataCore::GetFullState() const
     writeBuffer(s, rows_->filter);
     writeBuffer(s, rows_->deleted);
     s << qint64(currentRow_);
+    // Drop-down grids travel along, so a copy shows the same display values.
+    s << quint32(d_->children.size());
+    for (const auto& [column, child] : d_->children) s << column << child->GetFullState();
     return out;
 }
 
@@ -422,6 +423,18 @@ int DataCore::SetFullState(const QByteArray& state)
     if (!readBuffer(s, p) || !readBuffer(s, f) || !readBuffer(s, d)) return -1;
     qint64 current = 0;
     s >> current;
+    std::vector<std::pair<QString, QByteArray>> children;
+    if (!s.atEnd()) {
+        quint32 n = 0;
+        s >> n;
+        for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+            QString column;
+            QByteArray childState;
+            s >> column >> childState;
+            children.emplace_back(column, childState);
+        }
+        if (s.status() != QDataStream::Ok) return -1;
+    }
     d_->dataObject = def->name;
     setDefinition(def);
     d_->filterText = filter;
@@ -431,6 +444,10 @@ int DataCore::SetFullState(const QByteArray& state)
     rows_->filter = std::move(f);
     rows_->deleted = std::move(d);
     currentRow_ = std::clamp<long>(long(current), 0, RowCount());
+    for (const auto& [column, childState] : children) {
+        auto child = std::make_unique<DataCore>();
+        if (child->SetFullState(childState) == 1) d_->children[column] = std::move(child);
+    }
     notify(Change::Reset);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace rt {
@@ -67,15 +68,19 @@ Value BufferContext::valueAt(int index, int row) const
 {
     if (row < 1 || row > int(rows_.size())) {
         // Aggregates and header texts may ask with no row at all.
-        if (index >= 100000 && rows_.empty()) {
-            const Expression* e = core_.computeExpression(def_.objects[size_t(index - 100000)].name);
-            return e ? e->evaluate(*this, row) : Value();
-        }
-        return Value();
+        if (index < 100000 || !rows_.empty()) return Value();
     }
     if (index >= 100000) {
+        // Computed fields that read each other are refused when defined; this
+        // bound keeps any circle that slips past from exhausting the stack.
+        thread_local int depth = 0;
+        if (depth > 64) return Value();
         const Expression* e = core_.computeExpression(def_.objects[size_t(index - 100000)].name);
-        return e ? e->evaluate(*this, row) : Value();
+        if (!e) return Value();
+        ++depth;
+        Value v = e->evaluate(*this, row);
+        --depth;
+        return v;
     }
     if (index == subCol_ && row == subRow_) return subValue_;
     const DwRow& r = rows_[size_t(row - 1)];
@@ -213,11 +218,62 @@ QString DataCore::Evaluate(const QString& expr, long row) const
 
 // ---- filter -----------------------------------------------------------
 
+namespace dw {
+
+bool namesKnown(const Expression& e, const Definition& def)
+{
+    for (const QString& name : e.names()) {
+        if (def.columnIndex(name) >= 0) continue;
+        const Object* o = def.object(name);
+        if (!o || o->type != QLatin1String("compute")) return false;
+    }
+    return true;
+}
+
+QString selfReferencingCompute(const Definition& def)
+{
+    // Computed fields by name, with the computed fields each one reads.
+    std::map<QString, QStringList> reads;
+    for (const Object& o : def.objects) {
+        if (o.type != QLatin1String("compute")) continue;
+        QStringList deps;
+        for (const QString& n : Expression::parse(o.props.get(QStringLiteral("expression"))).names()) {
+            const Object* other = def.object(n);
+            if (other && other->type == QLatin1String("compute")) deps << other->name.toLower();
+        }
+        reads[o.name.toLower()] = deps;
+    }
+    // Depth-first: a field met again while it is still open closes a circle.
+    std::map<QString, int> state;   // 1 open, 2 done
+    QString found;
+    std::function<bool(const QString&)> visit = [&](const QString& n) {
+        int& st = state[n];
+        if (st == 2) return false;
+        if (st == 1) {
+            found = n;
+            return true;
+        }
+        st = 1;
+        for (const QString& d : reads[n])
+            if (visit(d)) return true;
+        state[n] = 2;
+        return false;
+    };
+    for (const auto& entry : reads)
+        if (visit(entry.first)) {
+            const Object* o = def.object(found);
+            return o ? o->name : found;
+        }
+    return QString();
+}
+
+} // namespace dw
+
 int DataCore::SetFilter(const QString& expr)
 {
     if (!expr.trimmed().isEmpty()) {
         const Expression e = Expression::parse(expr);
-        if (!e.isValid()) return -1;
+        if (!e.isValid() || !namesKnown(e, *d_->def)) return -1;
         d_->filterExpr = e;
     } else {
         d_->filterExpr = Expression();
@@ -231,6 +287,9 @@ QString DataCore::filterText() const { return d_->filterText; }
 
 void DataCore::applyFilter()
 {
+    // Aggregates are kept per revision of the rows: the rows about to be
+    // judged, and those they leave behind, each get their own.
+    rows_->touch();
     if (!d_->filterParsed) {
         d_->filterExpr = d_->filterText.isEmpty() ? Expression() : Expression::parse(d_->filterText);
         d_->filterParsed = true;
@@ -257,6 +316,7 @@ void DataCore::applyFilter()
     }
     primary = std::move(keep);
     filtered = std::move(out);
+    rows_->touch();
 }
 
 int DataCore::Filter()
@@ -326,7 +386,7 @@ bool parseSort(const QString& spec, const Definition& def, std::vector<SortKey>*
             if (k.column < 0) return false;
         } else {
             k.expr = Expression::parse(p);
-            if (!k.expr.isValid()) return false;
+            if (!k.expr.isValid() || !namesKnown(k.expr, def)) return false;
         }
         keys->push_back(std::move(k));
     }
@@ -349,6 +409,7 @@ void DataCore::applySort()
 {
     std::vector<SortKey> keys;
     if (!parseSort(d_->sortText, *d_->def, &keys) || keys.empty()) return;
+    rows_->touch();   // see applyFilter()
     auto& buf = rows_->primary;
     const size_t n = buf.size();
     const size_t k = keys.size();
@@ -382,6 +443,7 @@ void DataCore::applySort()
     sorted.reserve(n);
     for (size_t i : idx) sorted.push_back(std::move(buf[i]));
     buf = std::move(sorted);
+    rows_->touch();
 }
 
 int DataCore::Sort()
@@ -396,9 +458,9 @@ int DataCore::Sort()
 long DataCore::Find(const QString& expr, long start, long end) const
 {
     const Expression e = Expression::parse(expr);
-    if (!e.isValid()) return -1;
+    if (!e.isValid() || !namesKnown(e, *d_->def)) return -1;
     const long n = RowCount();
-    if (n == 0) return 0;
+    if (n == 0 || start > n) return 0;
     BufferContext ctx(*this, rows_->primary);
     start = std::clamp(start, 1L, n);
     end = std::clamp(end, 1L, n);

@@ -22,6 +22,11 @@ std::vector<std::pair<QString, QString>> parseCodeTable(const QString& values);
 QString propDefault(const QString& value);
 QString propExpression(const QString& value);
 
+// Every name the expression reads is a column (or #n) or a computed field.
+bool namesKnown(const Expression& e, const Definition& def);
+// A computed field that reads itself, directly or through others; "" none.
+QString selfReferencingCompute(const Definition& def);
+
 // page() and pagecount() as the grid prints (dw/render.cpp).
 int printedPageOfRow(const DataCore& core, long row);
 int printedPageCount(const DataCore& core);

@@ -65,21 +65,8 @@ QColor colorFromNumber(qint64 v)
 
 RowProp::RowProp(const QString& stored)
 {
-    QString def = stored, ex;
-    qsizetype cut = stored.indexOf(QLatin1Char('\t'));
-    qsizetype skip = 1;
-    if (cut < 0) {
-        cut = stored.indexOf(QLatin1String("~t"));
-        skip = 2;
-    }
-    if (cut >= 0) {
-        def = stored.left(cut);
-        ex = stored.mid(cut + skip);
-    }
-    def = def.trimmed();
-    if (def.size() >= 2 && (def.front() == QLatin1Char('"') || def.front() == QLatin1Char('\'')) && def.back() == def.front())
-        def = def.mid(1, def.size() - 2);
-    dflt = def;
+    dflt = propDefault(stored).trimmed();
+    const QString ex = propExpression(stored);
     if (!ex.trimmed().isEmpty()) expr = Expression::parse(ex);
 }
 

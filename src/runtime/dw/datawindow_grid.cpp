@@ -1,5 +1,6 @@
 // The grid and tabular view: a table model over the primary buffer.
 #include "runtime/dw/datawindow_p.h"
+#include "runtime/dw/render.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -317,7 +318,12 @@ void DwSummaryBar::paintEvent(QPaintEvent*)
         const QColor c = d_->rowColor(s.color, row);
         p.setPen(c.isValid() ? c : palette().color(QPalette::WindowText));
         p.setFont(s.font);
-        p.drawText(r, int(s.align | Qt::AlignVCenter), d_->shownText(row, s));
+        QString text = d_->shownText(row, s);
+        // A total too wide for its field shows as #s, never as a cut (different) number.
+        if (dw::isNumberText(text) && p.fontMetrics().horizontalAdvance(text) > r.width())
+            text = QString(std::max(1, r.width() / std::max(1, p.fontMetrics().horizontalAdvance(QLatin1Char('#')))),
+                           QLatin1Char('#'));
+        p.drawText(r, int(s.align | Qt::AlignVCenter), text);
     }
 }
 

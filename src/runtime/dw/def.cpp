@@ -28,12 +28,121 @@ bool Props::has(const QString& key) const
 
 void Props::set(const QString& key, const QString& value)
 {
+    const QString normal = normalizeProperty(key, value);
     for (auto& [k, v] : items_)
         if (k.compare(key, Qt::CaseInsensitive) == 0) {
-            v = value;
+            v = normal;
             return;
         }
-    items_.emplace_back(key.toLower(), value);
+    items_.emplace_back(key.toLower(), normal);
+}
+
+// ---- the property table -------------------------------------------------
+
+namespace {
+
+enum class Kind { Text, YesNo, Flag, Percent, Lower };
+
+struct PropInfo {
+    const char* key;
+    const char* dflt;
+    Kind kind;
+};
+
+// DataWindow-level properties.
+const PropInfo kDwProps[] = {
+    {"units", "0", Kind::Text}, {"zoom", "100", Kind::Percent}, {"color", "16777215", Kind::Text},
+    {"processing", "1", Kind::Text}, {"print.orientation", "0", Kind::Text}, {"print.paper.size", "9", Kind::Text},
+    {"print.margin.left", "110", Kind::Text}, {"print.margin.right", "110", Kind::Text},
+    {"print.margin.top", "96", Kind::Text}, {"print.margin.bottom", "96", Kind::Text},
+    {"print.scale", "100", Kind::Percent}, {"print.copies", "1", Kind::Text}, {"print.page.range", "", Kind::Text},
+    {"print.page.rangeinclude", "0", Kind::Text}, {"print.collate", "yes", Kind::YesNo},
+    {"print.filename", "", Kind::Text}, {"print.documentname", "", Kind::Text}, {"print.preview", "no", Kind::YesNo},
+    {"print.preview.zoom", "100", Kind::Percent}, {"print.preview.rulers", "no", Kind::YesNo},
+    {"print.duplex", "1", Kind::Text}, {"print.prompt", "no", Kind::YesNo}, {"print.buttons", "no", Kind::YesNo},
+    {"print.printername", "", Kind::Text}, {"header.color", "536870912", Kind::Text},
+    {"detail.color", "536870912", Kind::Text}, {"summary.color", "536870912", Kind::Text},
+    {"footer.color", "536870912", Kind::Text}, {"summary.height", "0", Kind::Text}, {"footer.height", "0", Kind::Text},
+    {"readonly", "no", Kind::YesNo}, {"selected", "", Kind::Text}, {"table.filter", "", Kind::Text},
+    {"table.sort", "", Kind::Text}, {"horizontalscrollposition", "0", Kind::Text},
+    {"verticalscrollposition", "0", Kind::Text}, {"verticalscrollmaximum", "0", Kind::Text},
+};
+
+// Properties of objects (columns, texts, computed fields, drawings).
+const PropInfo kObjectProps[] = {
+    {"x", "0", Kind::Text}, {"y", "0", Kind::Text}, {"width", "0", Kind::Text}, {"height", "0", Kind::Text},
+    {"visible", "1", Kind::Flag}, {"text", "", Kind::Text}, {"color", "0", Kind::Text},
+    {"background.color", "536870912", Kind::Text}, {"background.mode", "1", Kind::Text}, {"border", "0", Kind::Text},
+    {"alignment", "0", Kind::Text}, {"font.face", "宋体", Kind::Text}, {"font.height", "-9", Kind::Text},
+    {"font.weight", "400", Kind::Text}, {"font.italic", "0", Kind::Flag}, {"font.underline", "0", Kind::Flag},
+    {"font.charset", "134", Kind::Text}, {"format", "[general]", Kind::Text}, {"edit.style", "edit", Kind::Lower},
+    {"edit.limit", "0", Kind::Text}, {"protect", "0", Kind::Flag}, {"tabsequence", "0", Kind::Text},
+    {"expression", "", Kind::Text}, {"x1", "0", Kind::Text}, {"y1", "0", Kind::Text}, {"x2", "0", Kind::Text},
+    {"y2", "0", Kind::Text}, {"pen.width", "1", Kind::Text}, {"pen.color", "0", Kind::Text},
+    {"pen.style", "0", Kind::Text}, {"brush.color", "16777215", Kind::Text}, {"filename", "", Kind::Text},
+    {"values", "", Kind::Text}, {"dddw.name", "", Kind::Text}, {"dddw.displaycolumn", "", Kind::Text},
+    {"dddw.datacolumn", "", Kind::Text}, {"checkbox.on", "", Kind::Text}, {"checkbox.off", "", Kind::Text},
+    {"checkbox.text", "", Kind::Text}, {"tag", "", Kind::Text}, {"pointer", "arrow!", Kind::Text},
+    {"slideup", "no", Kind::YesNo}, {"slideleft", "no", Kind::YesNo}, {"resizeable", "0", Kind::Flag},
+    {"moveable", "0", Kind::Flag}, {"criteria.required", "no", Kind::YesNo},
+    {"edit.displayonly", "no", Kind::YesNo}, {"edit.autoselect", "no", Kind::YesNo},
+    {"ddlb.allowedit", "no", Kind::YesNo}, {"dddw.allowedit", "no", Kind::YesNo},
+    {"edit.password", "no", Kind::YesNo}, {"dddw.vscrollbar", "no", Kind::YesNo},
+};
+
+const PropInfo* findProp(const PropInfo* table, size_t n, const QString& key)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (key.compare(QLatin1String(table[i].key), Qt::CaseInsensitive) == 0) return &table[i];
+    return nullptr;
+}
+
+const PropInfo* findAny(const QString& key)
+{
+    if (const PropInfo* p = findProp(kObjectProps, std::size(kObjectProps), key)) return p;
+    return findProp(kDwProps, std::size(kDwProps), key);
+}
+
+} // namespace
+
+const char* propertyDefault(bool dataWindowLevel, const QString& key)
+{
+    const PropInfo* p = dataWindowLevel ? findProp(kDwProps, std::size(kDwProps), key)
+                                        : findProp(kObjectProps, std::size(kObjectProps), key);
+    return p ? p->dflt : nullptr;
+}
+
+QString normalizeProperty(const QString& key, const QString& value)
+{
+    const PropInfo* p = findAny(key);
+    if (!p || p->kind == Kind::Text) return value;
+    const qsizetype tab = value.indexOf(QLatin1Char('\t'));
+    QString head = tab < 0 ? value : value.left(tab);
+    const QString tail = tab < 0 ? QString() : value.mid(tab);
+    QString t = head.trimmed();
+    bool quoted = false;
+    if (t.size() >= 2 && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('\'')) && t.back() == t.front()) {
+        t = t.mid(1, t.size() - 2).trimmed();
+        quoted = true;
+    }
+    const QString low = t.toLower();
+    const bool yes = low == QLatin1String("yes") || low == QLatin1String("true") || low == QLatin1String("1");
+    const bool no = low == QLatin1String("no") || low == QLatin1String("false") || low == QLatin1String("0");
+    switch (p->kind) {
+    case Kind::YesNo:
+        if (yes || no) return (yes ? QStringLiteral("yes") : QStringLiteral("no")) + tail;
+        break;
+    case Kind::Flag:
+        if (yes || no) return (yes ? QStringLiteral("1") : QStringLiteral("0")) + tail;
+        break;
+    case Kind::Percent:
+        if (t.endsWith(QLatin1Char('%'))) return t.chopped(1).trimmed() + tail;
+        if (quoted) return t + tail;
+        break;
+    case Kind::Lower: return head.toLower() + tail;
+    case Kind::Text: break;
+    }
+    return value;
 }
 
 void Props::remove(const QString& key)
@@ -49,8 +158,9 @@ int Props::getInt(const QString& key, int dflt) const
 {
     bool ok = false;
     QString v = get(key);
-    // "value~texpr": the value before the tilde is the default.
-    const qsizetype tilde = v.indexOf(QLatin1String("~t"));
+    // "value<TAB>expr" (or "value~texpr" as written): the value before it is the default.
+    qsizetype tilde = v.indexOf(QLatin1Char('\t'));
+    if (tilde < 0) tilde = v.indexOf(QLatin1String("~t"));
     if (tilde >= 0) v = v.left(tilde);
     const int n = v.trimmed().remove(QLatin1Char('"')).toInt(&ok);
     return ok ? n : dflt;

@@ -14,7 +14,7 @@ namespace rt::dw {
 
 enum class ColType { Text, Long, Decimal, Money, Date, DateTime, Time };
 
-// Ordered property map; keys are lower case.
+// Ordered property map; keys are lower case, values as normalizeProperty() spells them.
 class Props {
 public:
     QString get(const QString& key, const QString& dflt = QString()) const;
@@ -84,6 +84,14 @@ public:
     int bandHeight(const QString& band) const;
     QStringList bandNames() const;                  // header, header.1 …, detail, trailer.N …, summary, footer
 };
+
+// The one table of properties the grid knows: what an unset one answers
+// (null when the grid does not know it), and the engine's own spelling of a
+// value: yes/no properties "yes"/"no" whatever case was written, visible
+// "1"/"0" (also for true/false), zoom and scales without their "%", edit
+// styles in lower case. The expression after a tab is kept as written.
+const char* propertyDefault(bool dataWindowLevel, const QString& key);
+QString normalizeProperty(const QString& key, const QString& value);
 
 ColType parseColType(const QString& typeText, int* length = nullptr);
 QString colTypeName(ColType t);     // "char", "long", "decimal", "money", "date", "datetime", "time"

@@ -909,6 +909,7 @@ struct SharedCache {
     std::vector<std::optional<Value>> aggregates;
     std::vector<std::shared_ptr<const std::vector<Value>>> running; // cumulativesum per row
     std::map<std::tuple<int, int, int>, Value> groups;               // by slot, level, first row
+    std::map<int, std::vector<std::pair<int, int>>> ranges;          // by level: each row's group
 };
 
 class Evaluator {
@@ -1161,7 +1162,8 @@ public:
                 // Text with at most two decimals becomes an exact amount.
                 const std::optional<rt::Money> m = rt::Money::parse(a[0].stringRef());
                 if (m && wholeFen(d, fen) && fen == m->fen()) return Value::money(*m);
-                return Value::number(d);
+                Dec x;
+                return decFromDouble(d, x) ? decValue(x) : Value::number(d);
             }
             if (wholeFen(d, fen)) return Value::money(rt::Money::fromFen(fen));
             Dec x;
@@ -1353,8 +1355,11 @@ public:
             // The rows of the group that holds this row; a row outside any
             // group (or a context without groups) has no group value.
             int first = 0, last = 0;
-            if (!ctx.groupRange(level, row, first, last)) return {};
-            if (!useShared) return compute(agg, inner, first, last);
+            if (!useShared) {
+                if (!ctx.groupRange(level, row, first, last)) return {};
+                return compute(agg, inner, first, last);
+            }
+            if (!sharedRange(level, row, first, last)) return {};
             const auto key = std::make_tuple(n.slot, level, first);
             {
                 std::lock_guard g(shared->mutex);
@@ -1369,6 +1374,29 @@ public:
         Value result = compute(agg, inner, 1, ctx.rowCount());
         store(n, useShared, result);
         return result;
+    }
+
+    // The group of a row, found once per group for the whole revision: an
+    // aggregate over the group read on every row stays linear.
+    bool sharedRange(int level, int row, int& first, int& last) const
+    {
+        const int rows = ctx.rowCount();
+        if (row < 1 || row > rows) return false;
+        {
+            std::lock_guard g(shared->mutex);
+            auto& known = shared->ranges[level];
+            if (known.size() == size_t(rows) + 1 && known[size_t(row)].first > 0) {
+                first = known[size_t(row)].first;
+                last = known[size_t(row)].second;
+                return true;
+            }
+        }
+        if (!ctx.groupRange(level, row, first, last)) return false;
+        std::lock_guard g(shared->mutex);
+        auto& known = shared->ranges[level];
+        if (known.size() != size_t(rows) + 1) known.assign(size_t(rows) + 1, {0, 0});
+        for (int r = std::max(1, first); r <= std::min(last, rows); ++r) known[size_t(r)] = {first, last};
+        return true;
     }
 
     Value compute(Agg agg, int inner, int from, int to) const

@@ -168,7 +168,7 @@ TEST_F(Zoom, OkWritesTheGridThenAsksForThePrinter)
     typePercent(w, "120");
     press(w, "cbx_2");   // rulers on while the preview is off
     press(w, "cb_1");
-    EXPECT_EQ(settingsOf(*grid), (Settings{"No", "65", "120", "Yes"}));
+    EXPECT_EQ(settingsOf(*grid), (Settings{"no", "65", "120", "yes"}));
     // The set-up is offered only where the print system has printers.
     EXPECT_EQ(printers.asked, rt::dw::printerNames().isEmpty() ? 0 : 1);
     EXPECT_FALSE(printers.zoomOpenWhenAsked);
@@ -180,7 +180,7 @@ TEST_F(Zoom, OkWritesTheGridThenAsksForThePrinter)
     press(w, "cbx_1");
     EXPECT_EQ(w->dw_1->Describe("DataWindow.Print.Preview.Zoom"), "100");   // the sample's own, not 50
     press(w, "cb_1");
-    EXPECT_EQ(settingsOf(*grid), (Settings{"Yes", "50", "120", "Yes"}));
+    EXPECT_EQ(settingsOf(*grid), (Settings{"yes", "50", "120", "yes"}));
     rt::setDialogs(std::move(previous));
 }
 
