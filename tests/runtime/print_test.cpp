@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -249,6 +251,97 @@ TEST_F(PrintTest, PdfTextReadsAsPrinted)
     flat.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_TRUE(flat.contains(QStringLiteral("会员日期余额报表Monthly2024"))) << text.toStdString();
     for (QChar c : text) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+}
+
+TEST(PrintPaper, WindowsPaperNumbersHaveTheirSizes)
+{
+    struct Case {
+        int code;
+        double width, height;   // mm
+    };
+    const Case cases[] = {
+        {1, 215.9, 279.4}, {5, 215.9, 355.6}, {9, 210, 297}, {12, 257, 364}, {13, 182, 257},
+        {14, 215.9, 330.2}, {15, 215, 275}, {24, 431.8, 558.8}, {25, 558.8, 863.6}, {26, 863.6, 1117.6},
+        {27, 110, 220}, {34, 176, 250}, {35, 176, 125}, {36, 110, 230}, {66, 420, 594}, {70, 105, 148},
+        {93, 146, 215}, {105, 324, 458},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QPageSize paper = rt::dw::windowsPaper(c.code);
+        ASSERT_TRUE(paper.isValid());
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        EXPECT_NEAR(std::min(mm.width(), mm.height()), std::min(c.width, c.height), 0.5);
+        EXPECT_NEAR(std::max(mm.width(), mm.height()), std::max(c.width, c.height), 0.5);
+    }
+    for (int code : {-1, 0, 48, 49, 119, 256}) EXPECT_FALSE(rt::dw::windowsPaper(code).isValid()) << code;
+}
+
+TEST_F(PrintTest, PaperOfTheNumberOrOfThePrinter)
+{
+    modify("DataWindow.Print.Paper.Size=14");
+    EXPECT_NEAR(rt::dw::PageSetup::of(ds).paper.width(), 8.5 * 96, 0.5);
+    EXPECT_NEAR(rt::dw::PageSetup::of(ds).paper.height(), 13 * 96, 0.5);
+    // 0: the paper of the printer the grid prints on (A4 when it has none).
+    modify("DataWindow.Print.Paper.Size=0 DataWindow.Print.PrinterName='no such printer'");
+    const rt::dw::PageSetup s = rt::dw::PageSetup::of(ds);
+    EXPECT_EQ(s.printer, "no such printer");
+    EXPECT_TRUE(s.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+}
+
+TEST_F(PrintTest, PrintScaleAndZoomGiveOnePrintedSize)
+{
+    struct Case {
+        const char* zoom;
+        const char* scale;
+        double printed;
+    };
+    const Case cases[] = {
+        {"100", "100", 1.0},
+        {"50", "100", 0.5},     // the zoom alone
+        {"100", "50", 0.5},     // the print scale alone
+        {"80", "80", 0.8},      // the printer dialogs set both to the number chosen
+        {"200", "50", 0.5},     // a print scale of its own wins over the zoom
+        {"0", "0", 1.0},        // no number: full size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zoom) + " / " + c.scale);
+        modify(QStringLiteral("DataWindow.Zoom=%1 DataWindow.Print.Scale=%2").arg(c.zoom, c.scale));
+        EXPECT_DOUBLE_EQ(rt::dw::PageSetup::of(ds).scale, c.printed);
+    }
+}
+
+TEST_F(PrintTest, GridRulesStopBelowTheHeaderTitle)
+{
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(R"json({"name": "d_ruled",
+      "datawindow": {"processing": "grid", "units": "1", "print.paper.size": "256", "print.paper.width": "300",
+                     "print.paper.height": "300", "print.margin.left": "0", "print.margin.top": "0",
+                     "header.height": "80", "detail.height": "30"},
+      "table": {"columns": [{"name": "a", "type": "char(5)"}, {"name": "b", "type": "char(5)"}]},
+      "objects": [
+        {"type": "text", "name": "title_t", "band": "header", "x": "0", "y": "0", "width": "30", "height": "30", "text": "T"},
+        {"type": "text", "name": "a_t", "band": "header", "x": "0", "y": "40", "width": "100", "height": "30", "text": "A"},
+        {"type": "text", "name": "b_t", "band": "header", "x": "100", "y": "40", "width": "100", "height": "30", "text": "B"},
+        {"type": "column", "name": "a", "band": "detail", "x": "0", "width": "100", "height": "30"},
+        {"type": "column", "name": "b", "band": "detail", "x": "100", "width": "100", "height": "30"}
+      ]})json"),
+              1);
+    grid.InsertRow(0);
+    QImage page(300, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        rt::dw::PageRenderer(grid).paint(p, 1, true);
+    }
+    // Any mark near the rule between the columns at a height.
+    auto ruled = [&](int y) {
+        for (int x = 97; x <= 103; ++x)
+            if (page.pixelColor(x, y) != QColor(Qt::white)) return true;
+        return false;
+    };
+    EXPECT_FALSE(ruled(15));    // beside the title
+    EXPECT_TRUE(ruled(55));     // between the headings
+    EXPECT_TRUE(ruled(95));     // between the cells of the row
 }
 
 TEST(PrintPages, RangesIncludeAndCopies)

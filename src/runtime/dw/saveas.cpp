@@ -72,6 +72,16 @@ QString csvField(const QString& s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// Text a spreadsheet would take for a formula is written with the quote
+// that marks it as text.
+QString guardFormula(const QString& s)
+{
+    if (s.isEmpty()) return s;
+    const QChar c = s.front();
+    const bool formula = c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@');
+    return formula ? QLatin1Char('\'') + s : s;
+}
+
 QString htmlEscape(const QString& s)
 {
     QString out;
@@ -98,10 +108,15 @@ QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
         out += f.join(type == SaveAsType::CSV ? QLatin1Char(',') : QLatin1Char('\t'));
         out += type == SaveAsType::CSV ? QLatin1String("\r\n") : QLatin1String("\n");
     };
-    if (headings) line(s.headings);
+    const bool csv = type == SaveAsType::CSV;
+    if (headings) {
+        QStringList f;
+        for (const QString& h : s.headings) f << (csv ? guardFormula(h) : h);
+        line(f);
+    }
     for (const auto& row : s.rows) {
         QStringList f;
-        for (const Value& v : row) f << v.toString();
+        for (const Value& v : row) f << (csv && v.type() == Value::Type::String ? guardFormula(v.toString()) : v.toString());
         line(f);
     }
     QByteArray bytes = out.toUtf8();
@@ -314,6 +329,12 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     }
 
     const QString target = QFileInfo(file).absoluteFilePath();
+    // A read-only file stays as it is, whatever the format and whoever runs
+    // the program (the superuser could replace it).
+    if (const QFileInfo info(target); info.isFile()) {
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        if (!info.isWritable() || !(QFile::permissions(target) & writable)) return -1;
+    }
     switch (type) {
     case SaveAsType::Text:
     case SaveAsType::CSV: return writeFileAtomic(target, textFile(sheet, headings, type)) ? 1 : -1;
