@@ -6,6 +6,7 @@
 #include "runtime/dw/printpreview.h"
 #include "runtime/dw/render.h"
 #include "runtime/profile.h"
+#include "runtime/progress.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -342,6 +343,31 @@ TEST_F(PrintTest, GridRulesStopBelowTheHeaderTitle)
     EXPECT_FALSE(ruled(15));    // beside the title
     EXPECT_TRUE(ruled(55));     // between the headings
     EXPECT_TRUE(ruled(95));     // between the cells of the row
+}
+
+TEST_F(PrintTest, CancelledPdfLeavesNoFile)
+{
+    fill(25);   // three pages
+    std::vector<qint64> steps;
+    const rt::ProgressHook previous = rt::setProgressHook([&](const QString&, qint64 done, qint64 total) {
+        EXPECT_EQ(total, 3);
+        steps.push_back(done);
+        return done < 2;   // the operator cancels before the third page
+    });
+    QString error;
+    EXPECT_EQ(rt::dw::printToPdf(ds, path("cancelled.pdf"), true, &error), -1);
+    EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
+    EXPECT_EQ(steps, (std::vector<qint64>{0, 1, 2}));
+
+    // An old file of that name stays as it was.
+    QFile old(path("kept.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    EXPECT_EQ(rt::dw::printToPdf(ds, path("kept.pdf"), true, &error), -1);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    rt::setProgressHook(previous);
+    EXPECT_EQ(rt::dw::printToPdf(ds, path("kept.pdf"), true, &error), 1);
 }
 
 TEST(PrintPages, RangesIncludeAndCopies)

@@ -1,4 +1,5 @@
 #include "runtime/dw/datastore.h"
+#include "runtime/progress.h"
 #include "support/testenv.h"
 #include "support/zip.h"
 
@@ -340,4 +341,27 @@ TEST_F(SaveAsTest, FormulaLikeTextStaysText)
     EXPECT_EQ(cells.at("A1").value, QVariant("@SUM(A1)"));
     EXPECT_EQ(cells.at("B1").value, QVariant("=1+2"));
     EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f>"));
+}
+
+TEST_F(SaveAsTest, CancelledExportLeavesTheFolderAsItWas)
+{
+    ASSERT_TRUE(writeAll(path("old.out"), "old"));
+    const QStringList before = listing(dir());
+    for (auto type : {rt::SaveAsType::CSV, rt::SaveAsType::XLSX}) {
+        for (const char* name : {"old.out", "new.out"}) {
+            SCOPED_TRACE(testing::Message() << int(type) << " " << name);
+            qint64 steps = 0;
+            // Cancelled at the last step: for a workbook, while it is being written.
+            const rt::ProgressHook previous = rt::setProgressHook([&](const QString&, qint64 done, qint64 total) {
+                ++steps;
+                EXPECT_EQ(total, type == rt::SaveAsType::XLSX ? 4 : 2);
+                return done + 1 < total;
+            });
+            EXPECT_EQ(ds.SaveAs(name, type, true), -1);
+            rt::setProgressHook(previous);
+            EXPECT_GT(steps, 0);
+            EXPECT_EQ(readAll(path("old.out")), "old");
+            EXPECT_EQ(listing(dir()), before);
+        }
+    }
 }
