@@ -234,8 +234,9 @@ TEST_F(PrintTest, PdfTextReadsAsPrinted)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     // Characters whose glyphs the CJK font shares with radicals, digits
-    // after letters, Latin words with blanks, a bold face and wrapped text.
-    const QStringList names{"日期金额", "页用车", "Zhang San 张三", "李 Li 4"};
+    // after letters, Latin words with blanks, a letter with a combining
+    // accent, a character beyond the BMP, a bold face and wrapped text.
+    const QStringList names{"日期金额", "页用车", "Zhang San 张三", "李 Li 4", QStringLiteral("Jose\u0301 𠮷")};
     for (int i = 0; i < names.size(); ++i) {
         const long r = ds.InsertRow(0);
         ds.SetItem(r, "card_no", QStringLiteral("M%1").arg(100000 + i));
@@ -243,10 +244,11 @@ TEST_F(PrintTest, PdfTextReadsAsPrinted)
         ds.SetItem(r, "balance", rt::Money::fromFen(123456 * (i + 1)));
     }
     modify("title_t.Height=80 title_t.Width=170 title_t.Text='会员日期余额报表 Monthly 2024'");
-    const QString text = printedPages("text.pdf").join(QString());
-    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "12,345.60",
+    const QString text = printedPages("text.pdf").join(QString()).normalized(QString::NormalizationForm_C);
+    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "18,518.40",
                                                        "第1/1", "合计"})
-        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(expected.normalized(QString::NormalizationForm_C)))
+            << expected.toStdString() << " not in:\n" << text.toStdString();
     // The wrapped title comes out whole, over its lines.
     QString flat = text;
     flat.remove(QRegularExpression(QStringLiteral("\\s")));
