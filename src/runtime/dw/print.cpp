@@ -18,7 +18,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <set>
