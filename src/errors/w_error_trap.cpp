@@ -35,6 +35,10 @@ QUrl mailtoUrl(const QString& subject, const QString& body)
                              QUrl::StrictMode);
 }
 
+// The error's text with the explanation of its number; the error record
+// itself stays as it was, so a second report does not explain it twice.
+QString explainedText(const rt::RuntimeError& re) { return re.text + runtimeExplanation(re.number); }
+
 } // namespace
 
 MailHandOff setMailHandOff(MailHandOff handOff)
@@ -145,20 +149,17 @@ void w_error_trap::open()
 
 bool w_error_trap::report(const DbStatus& status)
 {
-    rt::RuntimeError& re = rt::runtime_error();
+    const rt::RuntimeError& re = rt::runtime_error();
     if (status.sqlCode == 0 && status.sqlDbCode == 0 && re.number == 0) return false;
 
     const QString application = rt::app().appName;
     const QString user = systemUserName();
-    // The explanation stays in the error record, as its text.
-    const QString explanation = runtimeExplanation(re.number);
-    if (!explanation.isEmpty()) re.text += explanation;
     const QString databaseText = status.sqlErrText + databaseExplanation(status.sqlDbCode);
 
     of_append_report(status, databaseText, user, application);
     dw_error->setRow({
         QString::number(re.number),
-        maskSecrets(re.text),
+        maskSecrets(explainedText(re)),
         re.windowMenu,
         re.object,
         re.objectEvent,
@@ -182,7 +183,7 @@ QString w_error_trap::of_build_report(const DbStatus& t, const QString& database
     ReportFacts f;
     f.at = reportNow();
     f.number = re.number;
-    f.text = re.text;
+    f.text = explainedText(re);
     f.windowMenu = re.windowMenu;
     f.object = re.object;
     f.objectEvent = re.objectEvent;

@@ -18,15 +18,20 @@ int wfc_n_cst_dwsrv_doubleclickedlist::of_doubleclicked(int, int, long row, cons
 int wfc_n_cst_dwsrv_doubleclickedlist::of_build_column_list()
 {
     if (!idw_grid) return -1;
-    const int count = idw_grid->Describe(QStringLiteral("DataWindow.Column.Count")).toInt();
+    // Read column by column without moving the operator's current column,
+    // and only the columns the grid has now: no entries of an earlier layout.
+    const long row = idw_grid->GetRow();
+    const int current = idw_grid->GetColumn();
+    const int count = idw_grid->columnCount();
+    QList<gstr_dbccolumns> list;
     for (int i = 1; i <= count; ++i) {
-        idw_grid->SetColumn(i);
-        const QString name = idw_grid->GetColumnName();
-        const QString text = idw_grid->GetText();
+        const QString name = idw_grid->columnName(i);
         if (name.isEmpty()) return -1;
-        if (istr_column_list.size() < i) istr_column_list.append({name, text});
-        else istr_column_list[i - 1] = {name, text};
+        // The current column shows what is typed into it, the others their display text.
+        const QString text = i == current ? idw_grid->GetText() : row > 0 ? idw_grid->displayText(row, i) : QString();
+        list.append({name, text});
     }
+    istr_column_list = std::move(list);
     return long(istr_column_list.size());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Collects, on a double click on a detail row, every column's name and the
-// text the grid shows for it in the current row.
+// text the grid shows for it in the current row. The list holds the grid's
+// columns as they are at the double click, and the grid's current column
+// stays where it was.
 #include "grid/wfc_n_cst_dwsrv_sort.h"
 
 #include <QList>

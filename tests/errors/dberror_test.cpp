@@ -1,40 +1,19 @@
 #include "errors/dberror_messages.h"
 #include "runtime/transaction.h"
+#include "runtime/dw/datawindow.h"
 #include "support/testenv.h"
 
-#include <QObject>
-#include <QStringList>
+#include <QLineEdit>
 
 using testing_support::AppTest;
 
 namespace {
 
-// Stands for a grid: records what the messages ask of it.
-class FakeGrid : public QObject {
-    Q_OBJECT
-public:
-    Q_INVOKABLE int SelectRow(long row, bool select)
-    {
-        calls << QStringLiteral("SelectRow %1 %2").arg(row).arg(select ? "true" : "false");
-        return 1;
-    }
-    Q_INVOKABLE int ScrollToRow(long row)
-    {
-        calls << QStringLiteral("ScrollToRow %1").arg(row);
-        return 1;
-    }
-    Q_INVOKABLE int SetRow(long row)
-    {
-        calls << QStringLiteral("SetRow %1").arg(row);
-        return 1;
-    }
-    Q_INVOKABLE int SetFocus()
-    {
-        calls << QStringLiteral("SetFocus");
-        return 1;
-    }
-    QStringList calls;
-};
+const char* kCodes = R"json({"name": "d_codes",
+  "table": {"columns": [{"name": "code", "type": "char(10)"}, {"name": "name", "type": "char(20)"}]},
+  "objects": [{"type": "column", "name": "code", "band": "detail", "x": "0", "width": "300", "height": "60"},
+              {"type": "column", "name": "name", "band": "detail", "x": "300", "width": "300", "height": "60"}]
+})json";
 
 class DbErrorMessages : public AppTest {};
 
@@ -46,35 +25,55 @@ TEST_F(DbErrorMessages, KnownCodesShowTheirMessageAndPointTheGrid)
         const char* title;
         const char* text;
         rt::Icon icon;
-        QStringList calls;
+        long currentRow;        // the grid's current row afterwards
+        bool onlyRowSelected;   // the row alone is selected
+        bool focus;             // the grid has the focus
     };
     const Case cases[] = {
-        {2627, 5, "警告!", "对不起，编码重复，请重新录入!", rt::Icon::StopSign,
-         {"SelectRow 0 false", "ScrollToRow 5", "SelectRow 5 true"}},
-        {10005, 5, "提示!", "数据库连接失败!", rt::Icon::Information, {}},
-        {515, 7, "提示:Primary!", "第 7 行缺少编码!", rt::Icon::Information, {"SetFocus", "SetRow 7"}},
-        {10025, 5, "提示!", "网络故障，请与数据库管理员联系!", rt::Icon::Information, {}},
-        {547, 5, "提示!", "此表中的数据已被用，不能被删除!", rt::Icon::Information, {}},
+        {2627, 5, "警告!", "对不起，编码重复，请重新录入!", rt::Icon::StopSign, 5, true, false},
+        {10005, 5, "提示!", "数据库连接失败!", rt::Icon::Information, 2, false, false},
+        {515, 7, "提示:Primary!", "第 7 行缺少编码!", rt::Icon::Information, 7, false, true},
+        {10025, 5, "提示!", "网络故障，请与数据库管理员联系!", rt::Icon::Information, 2, false, false},
+        {547, 5, "提示!", "此表中的数据已被用，不能被删除!", rt::Icon::Information, 2, false, false},
         // The file's own faults are told as what they are, not as a network's.
-        {rt::dberr::DiskFull, 5, "提示!", "磁盘已满，数据没有保存。请腾出磁盘空间后再试!", rt::Icon::StopSign, {}},
-        {rt::dberr::IoError, 5, "提示!", "读写数据库文件出错，数据没有保存。请检查磁盘后再试!", rt::Icon::StopSign, {}},
-        {rt::dberr::ReadOnly, 5, "提示!", "数据库文件只读，数据没有保存!", rt::Icon::StopSign, {}},
+        {rt::dberr::DiskFull, 5, "提示!", "磁盘已满，数据没有保存。请腾出磁盘空间后再试!", rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::IoError, 5, "提示!", "读写数据库文件出错，数据没有保存。请检查磁盘后再试!", rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::ReadOnly, 5, "提示!", "数据库文件只读，数据没有保存!", rt::Icon::StopSign, 2, false, false},
     };
     for (const Case& c : cases) {
-        FakeGrid grid;
+        SCOPED_TRACE(c.code);
+        QWidget window;
+        QLineEdit other(&window);
+        rt::DataWindow grid(&window);
+        grid.setGeometry(0, 30, 400, 300);
+        ASSERT_EQ(grid.Create(kCodes), 1);
+        for (int i = 1; i <= 10; ++i) grid.SetItem(grid.InsertRow(0), "code", QStringLiteral("C%1").arg(i));
+        grid.SetRow(2);
+        grid.SelectRow(9, true);
+        other.setFocus();
+
         dialogs().expectBox(QString::fromUtf8(c.title), QString::fromUtf8(c.text));
-        EXPECT_EQ(errors::f_dw_dberror(c.code, &grid, c.row), 1) << c.code;
-        EXPECT_EQ(grid.calls, c.calls) << c.code;
-        EXPECT_EQ(dialogs().shown().back().icon, c.icon) << c.code;
+        EXPECT_EQ(errors::f_dw_dberror(c.code, &grid, c.row), 1);
+        EXPECT_EQ(dialogs().shown().back().icon, c.icon);
+        EXPECT_EQ(grid.GetRow(), c.currentRow);
+        EXPECT_EQ(grid.IsSelected(c.row), c.onlyRowSelected);
+        EXPECT_EQ(grid.IsSelected(9), !c.onlyRowSelected);
+        // The window's focus goes to the grid (what has it once the window is active).
+        QWidget* focus = window.focusWidget();
+        EXPECT_EQ(focus == &grid || grid.isAncestorOf(focus), c.focus);
     }
 }
 
 TEST_F(DbErrorMessages, OtherCodesAreLeftToTheCaller)
 {
-    FakeGrid grid;
+    rt::DataWindow grid;
+    ASSERT_EQ(grid.Create(kCodes), 1);
+    for (int i = 1; i <= 4; ++i) grid.InsertRow(0);
+    grid.SetRow(1);
     for (long code : {0L, -1L, 1L, 2601L, 99999L}) EXPECT_EQ(errors::f_dw_dberror(code, &grid, 3), 0) << code;
     EXPECT_EQ(errors::f_dw_dberror(std::nullopt, &grid, 3), 0);
-    EXPECT_TRUE(grid.calls.isEmpty());
+    EXPECT_EQ(grid.GetRow(), 1);
+    EXPECT_FALSE(grid.IsSelected(3));
     EXPECT_TRUE(dialogs().shown().empty());
 
     dialogs().expectBox(QStringLiteral("提示:Primary!"), QStringLiteral("第 2 行缺少编码!"));
@@ -110,4 +109,3 @@ TEST_F(DbErrorMessages, PipelineResults)
 
 } // namespace
 
-#include "dberror_test.moc"

@@ -92,15 +92,15 @@ TEST_F(ErrorReport, RuntimeAndDatabaseErrorMakeTheSeventeenLineBlock)
     EXPECT_EQ(w->is_report, expected);
     EXPECT_EQ(readFile("err_info.txt"), expected + "\r\n");
 
-    // The explanation stays in the record; the grid row shows the same facts.
-    EXPECT_TRUE(rt::runtime_error().text.endsWith(QStringLiteral("  译文: 数据窗口没有指定的行号或列号（列名）!")));
+    // The explanation is the report's; the record keeps its own text. The grid row shows the same facts.
+    EXPECT_EQ(rt::runtime_error().text, "行号越界");
     struct Column {
         const char* name;
         QString value;
     };
     const Column columns[] = {
         {"errornum", "1008"},
-        {"message", rt::runtime_error().text},
+        {"message", "行号越界  译文: 数据窗口没有指定的行号或列号（列名）!"},
         {"where", "w_user_manage_qx"},
         {"line", "12"},
         {"datetime_error", "2004年3月7日     3:07:09 pm"},
@@ -114,13 +114,12 @@ TEST_F(ErrorReport, RuntimeAndDatabaseErrorMakeTheSeventeenLineBlock)
     };
     for (const Column& c : columns) EXPECT_EQ(w->dw_error->value(c.name), c.value) << c.name;
 
-    // Opened again with the same record: a second block, a second explanation.
+    // Opened again with the same record: a second block, the same as the first.
     w->closeWindow();
     QApplication::processEvents();
     ASSERT_TRUE(showReport(failed(-1, 2627, QStringLiteral("primary key violated"))));
-    const QString file = readFile("err_info.txt");
-    EXPECT_EQ(file.count("**********************************************\r\n\r\n\r\n"), 2);
-    EXPECT_EQ(rt::runtime_error().text.count(QStringLiteral("译文")), 2);
+    EXPECT_EQ(readFile("err_info.txt"), expected + "\r\n" + expected + "\r\n");
+    EXPECT_EQ(rt::runtime_error().text, "行号越界");
 }
 
 TEST_F(ErrorReport, NothingToReportClosesAtOnce)

@@ -149,8 +149,28 @@ TEST_F(GridTest, DoubleClickListCollectsTheCurrentRow)
     EXPECT_EQ(s.of_doubleclicked(0, 0, 0, QString("name")), 0);
     EXPECT_TRUE(s.columnList().isEmpty());
     doubleClickItem(*dw, 2, "name");
-    ASSERT_EQ(s.columnList().size(), 5);
-    EXPECT_EQ(s.columnList()[0].column_name, "id");
-    EXPECT_EQ(s.columnList()[1].column_text, "a");
-    EXPECT_EQ(dw->GetColumnName(), "qty");
+    QStringList names, texts;
+    for (const auto& c : s.columnList()) {
+        names << c.column_name;
+        texts << c.column_text;
+    }
+    EXPECT_EQ(names, (QStringList{"id", "name", "kind", "level_id", "qty"}));
+    EXPECT_EQ(texts[0], "2");
+    EXPECT_EQ(texts[1], "a");
+    EXPECT_EQ(texts[3], "banana");      // as the grid shows it
+    EXPECT_EQ(texts[4], "一");
+    // The operator's current column stays where the double click put it.
+    EXPECT_EQ(dw->GetColumnName(), "name");
+
+    // After a layout of fewer columns the list holds only those.
+    ASSERT_EQ(dw->Create(R"json({"name": "d_two", "table": {"columns": [{"name": "p", "type": "char(5)"},
+      {"name": "q", "type": "char(5)"}]}, "objects": [{"type": "column", "name": "p", "band": "detail"},
+      {"type": "column", "name": "q", "band": "detail"}]})json"),
+              1);
+    dw->SetItem(dw->InsertRow(0), "q", "v");
+    dw->SetRow(1);
+    EXPECT_EQ(s.of_build_column_list(), 2);
+    ASSERT_EQ(s.columnList().size(), 2);
+    EXPECT_EQ(s.columnList()[1].column_name, "q");
+    EXPECT_EQ(s.columnList()[1].column_text, "v");
 }

@@ -6,10 +6,13 @@
 #include "runtime/dw/printpreview.h"
 #include "runtime/dw/render.h"
 #include "runtime/profile.h"
+#include "runtime/progress.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -330,8 +333,9 @@ TEST_F(PrintTest, PdfTextReadsAsPrinted)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     // Characters whose glyphs the CJK font shares with radicals, digits
-    // after letters, Latin words with blanks, a bold face and wrapped text.
-    const QStringList names{"日期金额", "页用车", "Zhang San 张三", "李 Li 4"};
+    // after letters, Latin words with blanks, a letter with a combining
+    // accent, a character beyond the BMP, a bold face and wrapped text.
+    const QStringList names{"日期金额", "页用车", "Zhang San 张三", "李 Li 4", QStringLiteral("Jose\u0301 𠮷")};
     for (int i = 0; i < names.size(); ++i) {
         const long r = ds.InsertRow(0);
         ds.SetItem(r, "card_no", QStringLiteral("M%1").arg(100000 + i));
@@ -339,15 +343,132 @@ TEST_F(PrintTest, PdfTextReadsAsPrinted)
         ds.SetItem(r, "balance", rt::Money::fromFen(123456 * (i + 1)));
     }
     modify("title_t.Height=80 title_t.Width=170 title_t.Text='会员日期余额报表 Monthly 2024'");
-    const QString text = printedPages("text.pdf").join(QString());
-    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "12,345.60",
+    const QString text = printedPages("text.pdf").join(QString()).normalized(QString::NormalizationForm_C);
+    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "18,518.40",
                                                        "第1/1", "合计"})
-        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(expected.normalized(QString::NormalizationForm_C)))
+            << expected.toStdString() << " not in:\n" << text.toStdString();
     // The wrapped title comes out whole, over its lines.
     QString flat = text;
     flat.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_TRUE(flat.contains(QStringLiteral("会员日期余额报表Monthly2024"))) << text.toStdString();
     for (QChar c : text) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+}
+
+TEST(PrintPaper, WindowsPaperNumbersHaveTheirSizes)
+{
+    struct Case {
+        int code;
+        double width, height;   // mm
+    };
+    const Case cases[] = {
+        {1, 215.9, 279.4}, {5, 215.9, 355.6}, {9, 210, 297}, {12, 257, 364}, {13, 182, 257},
+        {14, 215.9, 330.2}, {15, 215, 275}, {24, 431.8, 558.8}, {25, 558.8, 863.6}, {26, 863.6, 1117.6},
+        {27, 110, 220}, {34, 176, 250}, {35, 176, 125}, {36, 110, 230}, {66, 420, 594}, {70, 105, 148},
+        {93, 146, 215}, {105, 324, 458},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QPageSize paper = rt::dw::windowsPaper(c.code);
+        ASSERT_TRUE(paper.isValid());
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        EXPECT_NEAR(std::min(mm.width(), mm.height()), std::min(c.width, c.height), 0.5);
+        EXPECT_NEAR(std::max(mm.width(), mm.height()), std::max(c.width, c.height), 0.5);
+    }
+    for (int code : {-1, 0, 48, 49, 119, 256}) EXPECT_FALSE(rt::dw::windowsPaper(code).isValid()) << code;
+}
+
+TEST_F(PrintTest, PaperOfTheNumberOrOfThePrinter)
+{
+    modify("DataWindow.Print.Paper.Size=14");
+    EXPECT_NEAR(rt::dw::PageSetup::of(ds).paper.width(), 8.5 * 96, 0.5);
+    EXPECT_NEAR(rt::dw::PageSetup::of(ds).paper.height(), 13 * 96, 0.5);
+    // 0: the paper of the printer the grid prints on (A4 when it has none).
+    modify("DataWindow.Print.Paper.Size=0 DataWindow.Print.PrinterName='no such printer'");
+    const rt::dw::PageSetup s = rt::dw::PageSetup::of(ds);
+    EXPECT_EQ(s.printer, "no such printer");
+    EXPECT_TRUE(s.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+}
+
+TEST_F(PrintTest, PrintScaleAndZoomGiveOnePrintedSize)
+{
+    struct Case {
+        const char* zoom;
+        const char* scale;
+        double printed;
+    };
+    const Case cases[] = {
+        {"100", "100", 1.0},
+        {"50", "100", 0.5},     // the zoom alone
+        {"100", "50", 0.5},     // the print scale alone
+        {"80", "80", 0.8},      // the printer dialogs set both to the number chosen
+        {"200", "50", 0.5},     // a print scale of its own wins over the zoom
+        {"0", "0", 1.0},        // no number: full size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zoom) + " / " + c.scale);
+        modify(QStringLiteral("DataWindow.Zoom=%1 DataWindow.Print.Scale=%2").arg(c.zoom, c.scale));
+        EXPECT_DOUBLE_EQ(rt::dw::PageSetup::of(ds).scale, c.printed);
+    }
+}
+
+TEST_F(PrintTest, GridRulesStopBelowTheHeaderTitle)
+{
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(R"json({"name": "d_ruled",
+      "datawindow": {"processing": "grid", "units": "1", "print.paper.size": "256", "print.paper.width": "300",
+                     "print.paper.height": "300", "print.margin.left": "0", "print.margin.top": "0",
+                     "header.height": "80", "detail.height": "30"},
+      "table": {"columns": [{"name": "a", "type": "char(5)"}, {"name": "b", "type": "char(5)"}]},
+      "objects": [
+        {"type": "text", "name": "title_t", "band": "header", "x": "0", "y": "0", "width": "30", "height": "30", "text": "T"},
+        {"type": "text", "name": "a_t", "band": "header", "x": "0", "y": "40", "width": "100", "height": "30", "text": "A"},
+        {"type": "text", "name": "b_t", "band": "header", "x": "100", "y": "40", "width": "100", "height": "30", "text": "B"},
+        {"type": "column", "name": "a", "band": "detail", "x": "0", "width": "100", "height": "30"},
+        {"type": "column", "name": "b", "band": "detail", "x": "100", "width": "100", "height": "30"}
+      ]})json"),
+              1);
+    grid.InsertRow(0);
+    QImage page(300, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        rt::dw::PageRenderer(grid).paint(p, 1, true);
+    }
+    // Any mark near the rule between the columns at a height.
+    auto ruled = [&](int y) {
+        for (int x = 97; x <= 103; ++x)
+            if (page.pixelColor(x, y) != QColor(Qt::white)) return true;
+        return false;
+    };
+    EXPECT_FALSE(ruled(15));    // beside the title
+    EXPECT_TRUE(ruled(55));     // between the headings
+    EXPECT_TRUE(ruled(95));     // between the cells of the row
+}
+
+TEST_F(PrintTest, CancelledPdfLeavesNoFile)
+{
+    fill(25);   // three pages
+    std::vector<qint64> steps;
+    const rt::ProgressHook previous = rt::setProgressHook([&](const QString&, qint64 done, qint64 total) {
+        EXPECT_EQ(total, 3);
+        steps.push_back(done);
+        return done < 2;   // the operator cancels before the third page
+    });
+    QString error;
+    EXPECT_EQ(rt::dw::printToPdf(ds, path("cancelled.pdf"), true, &error), -1);
+    EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
+    EXPECT_EQ(steps, (std::vector<qint64>{0, 1, 2}));
+
+    // An old file of that name stays as it was.
+    QFile old(path("kept.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    EXPECT_EQ(rt::dw::printToPdf(ds, path("kept.pdf"), true, &error), -1);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    rt::setProgressHook(previous);
+    EXPECT_EQ(rt::dw::printToPdf(ds, path("kept.pdf"), true, &error), 1);
 }
 
 TEST(PrintPages, RangesIncludeAndCopies)

@@ -1,4 +1,5 @@
 #include "runtime/dw/datastore.h"
+#include "runtime/progress.h"
 #include "support/child.h"
 #include "support/testenv.h"
 #include "support/zip.h"
@@ -321,4 +322,60 @@ TEST_F(SaveAsTest, FailedWritesLeaveTheFolderAsItWas)
     EXPECT_EQ(ds.SaveAs("old.xlsx", rt::SaveAsType::XLSX, true), -1);
     EXPECT_EQ(readAll(path("old.xlsx")), "old content");
     EXPECT_EQ(listing(dir()), withOld);
+}
+
+TEST_F(SaveAsTest, ReadOnlyTargetsStayAsTheyAre)
+{
+    ASSERT_TRUE(writeAll(path("kept.out"), "old"));
+    ASSERT_TRUE(QFile::setPermissions(path("kept.out"), QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
+    const QStringList before = listing(dir());
+    for (auto type : {rt::SaveAsType::Text, rt::SaveAsType::CSV, rt::SaveAsType::HTMLTable, rt::SaveAsType::XLSX}) {
+        SCOPED_TRACE(int(type));
+        EXPECT_EQ(ds.SaveAs("kept.out", type, true), -1);
+        EXPECT_EQ(readAll(path("kept.out")), "old");
+        EXPECT_EQ(listing(dir()), before);
+    }
+}
+
+TEST_F(SaveAsTest, FormulaLikeTextStaysText)
+{
+    ds.SetItem(1, "name", "=1+2");
+    ds.SetItem(1, "card_no", "@SUM(A1)");
+    ds.SetItem(2, "card_no", "+86 10");
+    ds.SetItem(2, "name", "-x");
+    ASSERT_EQ(ds.SaveAs("out.csv", rt::SaveAsType::CSV, false), 1);
+    // Text gets the quote that marks it as text; numbers, negative ones too, stay numbers.
+    EXPECT_EQ(readAll(path("out.csv")),
+              "\xEF\xBB\xBF" + QString("'@SUM(A1),'=1+2,70,储值卡,1234.50,2026-01-05\r\n'+86 10,'-x,,计次卡,-0.05,\r\n").toUtf8());
+
+    // A workbook keeps such text in string cells, which are never formulas.
+    ASSERT_EQ(ds.SaveAs("out.xlsx", rt::SaveAsType::XLSX, false), 1);
+    const auto zip = unzip(readAll(path("out.xlsx")));
+    const auto cells = readCells(zip);
+    EXPECT_EQ(cells.at("A1").value, QVariant("@SUM(A1)"));
+    EXPECT_EQ(cells.at("B1").value, QVariant("=1+2"));
+    EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f>"));
+}
+
+TEST_F(SaveAsTest, CancelledExportLeavesTheFolderAsItWas)
+{
+    ASSERT_TRUE(writeAll(path("old.out"), "old"));
+    const QStringList before = listing(dir());
+    for (auto type : {rt::SaveAsType::CSV, rt::SaveAsType::XLSX}) {
+        for (const char* name : {"old.out", "new.out"}) {
+            SCOPED_TRACE(testing::Message() << int(type) << " " << name);
+            qint64 steps = 0;
+            // Cancelled at the last step: for a workbook, while it is being written.
+            const rt::ProgressHook previous = rt::setProgressHook([&](const QString&, qint64 done, qint64 total) {
+                ++steps;
+                EXPECT_EQ(total, type == rt::SaveAsType::XLSX ? 4 : 2);
+                return done + 1 < total;
+            });
+            EXPECT_EQ(ds.SaveAs(name, type, true), -1);
+            rt::setProgressHook(previous);
+            EXPECT_GT(steps, 0);
+            EXPECT_EQ(readAll(path("old.out")), "old");
+            EXPECT_EQ(listing(dir()), before);
+        }
+    }
 }

@@ -170,8 +170,11 @@ TEST_F(StoredMenu, MainMenuRowsCarryPathTagAndCode)
     // The separator in third place keeps its number: 会员卡取钱 is fourth.
     EXPECT_TRUE(r.contains(QStringList{"［会员管理］.会员卡取钱（Ｒ）", "pics\\delete.ico", "24000"}));
     for (const QStringList& row : r) EXPECT_FALSE(row[0].endsWith(QLatin1String("-"))) << row[0].toStdString();
-    // Ten or more items on a level make longer codes.
-    EXPECT_TRUE(r.contains(QStringList{"［系统帮助］", "", "120000"}));
+    // From the tenth item on a level, letters: every code is distinct.
+    EXPECT_TRUE(r.contains(QStringList{"［系统帮助］", "", "C0000"}));
+    QSet<QString> codes;
+    for (const QStringList& row : r) codes.insert(row[2]);
+    EXPECT_EQ(codes.size(), r.size());
 }
 
 TEST_F(StoredMenu, SeparatorsAndDeeperLevels)
@@ -194,6 +197,21 @@ TEST_F(StoredMenu, SeparatorsAndDeeperLevels)
                                           {"A.A2.A21", "", "12100"},
                                           {"B", "", "20000"},
                                           {"D", "", "40000"}}));
+
+    // The tenth item under the first is not the eleventh at the top.
+    for (int i = 5; i <= 13; ++i)   // Tn is the n-th item at the top
+        new MenuItem(QStringLiteral("top%1").arg(i), QStringLiteral("T%1").arg(i), &root);
+    for (int j = 3; j <= 10; ++j) new MenuItem(QStringLiteral("a%1").arg(j), QStringLiteral("A%1").arg(j), a);
+    shell::f_get_menu(&root);
+    const QList<QStringList> many = rows();
+    EXPECT_TRUE(many.contains(QStringList{"A.A10", "", "1A000"}));
+    EXPECT_TRUE(many.contains(QStringList{"T11", "", "B0000"}));
+    EXPECT_TRUE(many.contains(QStringList{"T13", "", "D0000"}));
+    QSet<QString> codes;
+    for (const QStringList& row : many) codes.insert(row[2]);
+    EXPECT_EQ(codes.size(), many.size());
+    rt::sqlca().rollback();
+    shell::f_get_menu(&root);
 
     // The caller commits: a rollback takes the rows away again.
     rt::sqlca().rollback();

@@ -51,6 +51,17 @@ public:
     // The widget editing the current item, null when there is none.
     QWidget* editWidget() const;
 
+    // ---- the grid's own operations, also callable by name (the error
+    // messages point a grid at a row through rt::triggerEvent).
+    Q_INVOKABLE int SelectRow(long row, bool select) { return DataCore::SelectRow(row, select); }
+    Q_INVOKABLE int ScrollToRow(long row) { return DataCore::ScrollToRow(row); }
+    Q_INVOKABLE int SetRow(long row) { return DataCore::SetRow(row); }
+    Q_INVOKABLE int SetFocus()
+    {
+        setFocus(Qt::OtherFocusReason);
+        return 1;
+    }
+
     // ---- scrolling a page (a free-form grid: a row); the row at the top
     // becomes current and is the answer.
     long ScrollNextPage();

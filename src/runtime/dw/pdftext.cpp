@@ -28,44 +28,44 @@ bool hasRightToLeft(QStringView s)
     });
 }
 
-// The text of each glyph of a line's runs, in drawing order.
-std::vector<QString> glyphTexts(const QTextLine& line, const QList<QGlyphRun>& runs, const QString& text)
+// Where the text of each glyph of a line's runs lies in the layout's text,
+// in drawing order.
+std::vector<GlyphLog::Span> glyphSpans(const QTextLine& line, const QList<QGlyphRun>& runs, const QString& text)
 {
     qsizetype glyphs = 0;
     for (const QGlyphRun& r : runs) glyphs += r.glyphIndexes().size();
-    const QStringView seg = QStringView(text).mid(line.textStart(), line.textLength());
-    std::vector<QString> points;
-    for (qsizetype i = 0; i < seg.size(); ++i) {
-        const qsizetype n = seg[i].isHighSurrogate() && i + 1 < seg.size() && seg[i + 1].isLowSurrogate() ? 2 : 1;
-        points.push_back(seg.mid(i, n).toString());
-        i += n - 1;
-    }
-    std::vector<QString> out;
+    const int start = line.textStart();
+    const QStringView seg = QStringView(text).mid(start, line.textLength());
+    std::vector<GlyphLog::Span> out;
     out.reserve(size_t(glyphs));
     // The common case: one glyph per character, in logical order.
-    if (qsizetype(points.size()) == glyphs && !hasRightToLeft(seg)) {
-        for (QString& p : points) out.push_back(std::move(p));
-        return out;
+    if (!hasRightToLeft(seg)) {
+        for (qsizetype i = 0; i < seg.size(); ++i) {
+            const int n = seg[i].isHighSurrogate() && i + 1 < seg.size() && seg[i + 1].isLowSurrogate() ? 2 : 1;
+            out.push_back({int(start + i), n});
+            i += n - 1;
+        }
+        if (qsizetype(out.size()) == glyphs) return out;
+        out.clear();
     }
     // Otherwise each cluster's own glyphs, found by where they are drawn.
     auto key = [](quint32 glyph, QPointF at) {
         return std::tuple<quint32, qint64, qint64>(glyph, std::llround(at.x() * 64), std::llround(at.y() * 64));
     };
-    std::map<std::tuple<quint32, qint64, qint64>, QString> byPlace;
+    std::map<std::tuple<quint32, qint64, qint64>, GlyphLog::Span> byPlace;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, seg.toString());
     qsizetype from = 0;
     while (from < seg.size()) {
         qsizetype to = clusters.toNextBoundary();
         if (to <= from) to = seg.size();
-        const QString cluster = seg.mid(from, to - from).toString();
-        for (const QGlyphRun& r : line.glyphRuns(int(line.textStart() + from), int(to - from))) {
+        for (const QGlyphRun& r : line.glyphRuns(int(start + from), int(to - from))) {
             const QList<quint32> g = r.glyphIndexes();
             const QList<QPointF> at = r.positions();
             for (qsizetype i = 0; i < g.size() && i < at.size(); ++i) {
-                QString& t = byPlace[key(g[i], at[i])];
                 // A ligature stands for every cluster it joins; a cluster's
                 // later glyphs (marks) for nothing of their own.
-                if (i == 0 || t.isEmpty()) t += i == 0 ? cluster : QString();
+                const auto [it, fresh] = byPlace.try_emplace(key(g[i], at[i]), GlyphLog::Span{int(start + from), 0});
+                if (i == 0) it->second.length = int(start + to) - it->second.from;
             }
         }
         from = to;
@@ -75,7 +75,7 @@ std::vector<QString> glyphTexts(const QTextLine& line, const QList<QGlyphRun>& r
         const QList<QPointF> at = r.positions();
         for (qsizetype i = 0; i < g.size(); ++i) {
             const auto it = i < at.size() ? byPlace.find(key(g[i], at[i])) : byPlace.end();
-            out.push_back(it == byPlace.end() ? QString() : it->second);
+            out.push_back(it == byPlace.end() ? GlyphLog::Span{} : it->second);
         }
     }
     return out;
@@ -126,15 +126,13 @@ void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text
         else if (flags & Qt::AlignHCenter) xoff = (r.width() - advance) / 2;
         const QPointF origin(r.x() + xoff, r.y() + yoff);
         const QList<QGlyphRun> runs = line.glyphRuns();
-        std::vector<QString> texts;
-        if (log) texts = glyphTexts(line, runs, t);
+        std::vector<GlyphLog::Span> spans;
+        if (log && p.pen().style() != Qt::NoPen) spans = glyphSpans(line, runs, t);
         size_t next = 0;
         for (const QGlyphRun& run : runs) {
             p.drawGlyphRun(origin, run);
             const size_t n = size_t(run.glyphIndexes().size());
-            if (log && p.pen().style() != Qt::NoPen)
-                log->add(run, std::vector<QString>(texts.begin() + long(std::min(next, texts.size())),
-                                                   texts.begin() + long(std::min(next + n, texts.size()))));
+            if (!spans.empty()) log->add(run, t, spans.data() + std::min(next, spans.size()), std::min(n, spans.size() - std::min(next, spans.size())));
             next += n;
         }
     }
@@ -142,33 +140,33 @@ void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text
 
 // ---- the log --------------------------------------------------------------
 
-void GlyphLog::add(const QGlyphRun& run, const std::vector<QString>& texts)
+void GlyphLog::add(const QGlyphRun& run, const QString& text, const Span* spans, size_t count)
 {
     const QRawFont raw = run.rawFont();
-    // The writer embeds one subset per font file, whatever the size (and a
-    // synthesised bold or italic shares its file's subset).
-    const QString key = raw.familyName() + QChar(0x1F) + raw.styleName();
-    auto found = byKey_.constFind(key);
-    int f = 0;
-    if (found == byKey_.cend()) {
-        f = int(faces_.size());
-        faces_.emplace_back();
-        faces_.back().raw = raw;
-        byKey_.insert(key, f);
-    } else {
-        f = *found;
+    // Runs come mostly in the font of the one before.
+    if (last_ < 0 || !(faces_[size_t(last_)].raw == raw)) {
+        // The writer embeds one subset per font file, whatever the size (and
+        // a synthesised bold or italic shares its file's subset).
+        const QString key = raw.familyName() + QChar(0x1F) + raw.styleName();
+        auto found = byKey_.constFind(key);
+        if (found == byKey_.cend()) {
+            found = byKey_.insert(key, int(faces_.size()));
+            faces_.emplace_back();
+        }
+        last_ = *found;
+        faces_[size_t(last_)].raw = raw;
     }
-    Face& face = faces_[size_t(f)];
+    Face& face = faces_[size_t(last_)];
     const QList<quint32> glyphs = run.glyphIndexes();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        const QString text = size_t(i) < texts.size() ? texts[size_t(i)] : QString();
+        const Span span = size_t(i) < count ? spans[i] : Span{};
         const auto it = face.index.constFind(glyphs[i]);
         if (it == face.index.cend()) {
             face.index.insert(glyphs[i], int(face.glyphs.size()));
             face.glyphs.push_back(glyphs[i]);
-            face.texts.push_back(text);
-        } else if (face.texts[size_t(*it)].isEmpty()) {
-            face.texts[size_t(*it)] = text;
+            face.texts.push_back(text.mid(span.from, span.length));
+        } else if (face.texts[size_t(*it)].isEmpty() && span.length > 0) {
+            face.texts[size_t(*it)] = text.mid(span.from, span.length);
         }
     }
 }

@@ -23,9 +23,14 @@ namespace rt::dw {
 
 class GlyphLog {
 public:
-    // A run as drawn, with the text of each of its glyphs ("" for a glyph
-    // that stands for no character of its own, such as a mark).
-    void add(const QGlyphRun& run, const std::vector<QString>& texts);
+    // Where a glyph's text lies in the text laid out; length 0 for a glyph
+    // that stands for no character of its own, such as a mark.
+    struct Span {
+        int from = 0;
+        int length = 0;
+    };
+    // A run as drawn, with the span of each of its glyphs.
+    void add(const QGlyphRun& run, const QString& text, const Span* spans, size_t count);
     bool isEmpty() const { return faces_.empty(); }
 
     // Appends to a PDF written by Qt, from the glyphs drawn into it in
@@ -45,6 +50,7 @@ private:
     };
     std::vector<Face> faces_;
     QHash<QString, int> byKey_;
+    int last_ = -1;             // the face of the run before
 };
 
 // Draws text as QPainter::drawText(rect, flags, text) does for the flags the

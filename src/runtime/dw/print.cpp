@@ -2,6 +2,7 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
+#include "runtime/progress.h"
 #include "runtime/dw/datacore_internal.h"
 #include "runtime/dw/pdftext.h"
 #include "runtime/dw/render.h"
@@ -17,7 +18,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <set>
@@ -52,16 +52,20 @@ bool plausiblePrinterName(const QString& name)
     return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c == QLatin1Char('/'); });
 }
 
-// Pages onto a paint device whose painter starts at the paper's corner.
-void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageRenderer& renderer, const std::vector<int>& pages)
+// Pages onto a paint device whose painter starts at the paper's corner;
+// false when the operator cancelled in the progress window.
+bool paintPages(QPainter& painter, QPagedPaintDevice& device, const PageRenderer& renderer, const std::vector<int>& pages,
+                JobProgress& progress)
 {
     const double scale = device.logicalDpiX() / 96.0;
     for (size_t i = 0; i < pages.size(); ++i) {
+        if (!progress.step(qint64(i))) return false;
         if (i > 0) device.newPage();
         painter.resetTransform();
         painter.scale(scale, scale);
         renderer.paint(painter, pages[i], true);
     }
+    return progress.step(qint64(pages.size()));
 }
 
 QPageLayout layoutOf(const PageSetup& setup)
@@ -199,9 +203,14 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
             fail(error, QStringLiteral("不能生成 PDF 文件 %1").arg(QDir::toNativeSeparators(path)));
             return -1;
         }
-        paintPages(painter, pdf, renderer, *pages);
+        JobProgress progress(QStringLiteral("正在生成 PDF 文件…"), qint64(pages->size()));
+        const bool done = paintPages(painter, pdf, renderer, *pages, progress);
         painter.end();
         renderer.setGlyphLog(nullptr);
+        if (!done) {
+            fail(error, QStringLiteral("已取消"));
+            return -1;
+        }
         buffer.close();
         // Without the glyphs' own texts the pages still print right; only
         // copying text out of them would suffer.
@@ -252,7 +261,13 @@ int print(const DataCore& core, bool prompt, QString* error)
         fail(error, QStringLiteral("不能在打印机 %1 上打印").arg(name));
         return -1;
     }
-    paintPages(painter, printer, renderer, *pages);
+    JobProgress progress(QStringLiteral("正在打印…"), qint64(pages->size()));
+    if (!paintPages(painter, printer, renderer, *pages, progress)) {
+        printer.abort();
+        painter.end();
+        fail(error, QStringLiteral("打印已取消"));
+        return -1;
+    }
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         fail(error, QStringLiteral("打印机 %1 出错").arg(name));
         return -1;

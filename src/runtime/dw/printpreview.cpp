@@ -41,7 +41,8 @@ PrintPreview::~PrintPreview() = default;
 
 bool PrintPreview::ensureCurrent()
 {
-    if (renderer_ && revision_ == core_.rows().revision) return false;
+    // New rows or settings, or new pages for another printer's paper.
+    if (renderer_ && revision_ == core_.rows().revision && &renderer_->pages() == core_.pagination().get()) return false;
     renderer_ = std::make_unique<PageRenderer>(core_);
     revision_ = core_.rows().revision;
     const int z = int(std::lround(percentOf(core_.Describe(QStringLiteral("DataWindow.Print.Preview.Zoom"))) * 100));

@@ -3,6 +3,7 @@
 #include "runtime/dw/datacore_private.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/pdftext.h"
+#include "runtime/dw/print.h"
 #include "runtime/files.h"
 
 #include <QFontMetricsF>
@@ -92,25 +93,19 @@ double number(const QString& text, double fallback = 0)
 
 QSizeF pagePx(const QPageSize& size) { return size.size(QPageSize::Inch) * 96.0; }
 
-// The default printer's paper, asked once: the print system can be slow to answer.
-QPageSize defaultPaper()
-{
-    static const QPageSize paper = [] {
-        const QPageSize p = QPrinterInfo::defaultPrinter().defaultPageSize();
-        return p.isValid() ? p : QPageSize(QPageSize::A4);
-    }();
-    return paper;
-}
-
 } // namespace
 
 QPageSize PageSetup::pageSize() const
 {
+    if (page.isValid()) return page;
     const QSizeF portrait = landscape ? paper.transposed() : paper;
-    if (paperCode == 0) return defaultPaper();
-    const QPageSize::PageSizeId id = paperCode == 256 ? QPageSize::Custom : QPageSize::id(paperCode);
-    if (id != QPageSize::Custom) return QPageSize(id);
     return QPageSize(portrait / 96.0 * 72.0, QPageSize::Point, QString(), QPageSize::ExactMatch);
+}
+
+QString PageSetup::printerOf(const DataCore& core)
+{
+    const QString named = dwProp(core, "Print.PrinterName");
+    return named.isEmpty() || named == QLatin1String("?") || named == QLatin1String("!") ? currentPrinter() : named;
 }
 
 PageSetup PageSetup::of(const DataCore& core)
@@ -125,13 +120,18 @@ PageSetup PageSetup::of(const DataCore& core)
         if (h == QLatin1String("?")) h = dwProp(core, "Print.CustomPage.Length");
         paper = QSizeF(s.units.toPxX(number(w)), s.units.toPxY(number(h)));
     } else if (s.paperCode == 0) {
-        paper = pagePx(defaultPaper());
-    } else if (QPageSize::id(s.paperCode) != QPageSize::Custom) {
-        paper = pagePx(QPageSize(QPageSize::id(s.paperCode)));
+        // The paper of the printer the grid will print on, as it is now.
+        s.printer = printerOf(core);
+        s.page = printerPaper(s.printer);
+        paper = pagePx(s.page);
+    } else if (const QPageSize p = windowsPaper(s.paperCode); p.isValid()) {
+        s.page = p;
+        paper = pagePx(p);
     }
     if (!(paper.width() > 0 && paper.height() > 0)) {
         s.paperCode = 9;
-        paper = pagePx(QPageSize(QPageSize::A4));
+        s.page = windowsPaper(9);
+        paper = pagePx(s.page);
     }
     // 0 is the printer's default orientation: portrait here.
     s.landscape = dwProp(core, "Print.Orientation") == QLatin1String("1");
@@ -142,7 +142,12 @@ PageSetup PageSetup::of(const DataCore& core)
     };
     s.margins = QMarginsF(margin("Print.Margin.Left", true), margin("Print.Margin.Top", false),
                           margin("Print.Margin.Right", true), margin("Print.Margin.Bottom", false));
-    s.scale = percentOf(dwProp(core, "Zoom")) * percentOf(dwProp(core, "Print.Scale"));
+    // The print scale, when the grid sets one other than 100 %, is the
+    // printed size; otherwise the print follows the zoom. (The printer
+    // dialogs set both to the one number chosen: that prints at the number,
+    // not at its square.)
+    const double printScale = percentOf(dwProp(core, "Print.Scale"));
+    s.scale = std::abs(printScale - 1.0) > 1e-9 ? printScale : percentOf(dwProp(core, "Zoom"));
     return s;
 }
 
@@ -427,6 +432,7 @@ struct PageRenderer::Impl {
     bool gridLines = false;
     std::vector<double> gridX;
     double gridRight = 0;
+    double gridHeaderTop = 0;   // where the header's rules start
     GlyphLog* glyphLog = nullptr;
 
     Impl(const DataCore& c, const ReportUnits& u) : core(c), units(u), ctx(c, c.rows().primary) { build(); }
@@ -532,6 +538,16 @@ struct PageRenderer::Impl {
                 gridRight = std::max(gridRight, it.rect.right());
             }
             gridLines = gridRight > 0;
+            // In the header the rules separate the column headings only: a
+            // title above them runs across.
+            std::vector<QString> headings;
+            for (const Item& it : bands[QStringLiteral("detail")])
+                if (it.kind == Kind::Column || it.kind == Kind::Compute) headings.push_back(it.name + QStringLiteral("_t"));
+            double top = -1;
+            for (const Item& it : bands[QStringLiteral("header")])
+                if (it.kind == Kind::Text && std::find(headings.begin(), headings.end(), it.name) != headings.end())
+                    top = top < 0 ? it.rect.top() : std::min(top, it.rect.top());
+            gridHeaderTop = std::max(0.0, top);
         }
     }
 
@@ -695,7 +711,8 @@ struct PageRenderer::Impl {
         if (gridLines && (band == QLatin1String("detail") || band == QLatin1String("header"))) {
             const double h = height;
             p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0.75));
-            for (double x : gridX) p.drawLine(QLineF(x, 0, x, h));
+            const double top = band == QLatin1String("header") ? std::min(gridHeaderTop, h) : 0;
+            for (double x : gridX) p.drawLine(QLineF(x, top, x, h));
             p.drawLine(QLineF(0, h, gridRight, h));
         }
     }
@@ -796,7 +813,15 @@ void PageRenderer::paint(QPainter& p, int page, bool forPrint) const
 std::shared_ptr<const dw::Pagination> DataCore::pagination() const
 {
     std::shared_ptr<const dw::Pagination>& cached = d_->pagination;
-    if (!cached || cached->revision() != rows_->revision) cached = std::make_shared<const dw::Pagination>(*this);
+    // Pages on the printer's own paper follow the printer and its paper.
+    const auto paperChanged = [&] {
+        const dw::PageSetup& s = cached->setup();
+        if (s.paperCode != 0) return false;
+        const QString printer = dw::PageSetup::printerOf(*this);
+        return printer != s.printer || !dw::printerPaper(printer).isEquivalentTo(s.page);
+    };
+    if (!cached || cached->revision() != rows_->revision || paperChanged())
+        cached = std::make_shared<const dw::Pagination>(*this);
     return cached;
 }
 

@@ -40,15 +40,29 @@ double percentOf(const QString& text, double fallback = 1.0);
 struct PageSetup {
     ReportUnits units;
     int paperCode = 9;          // DMPAPER number; 0 printer's default, 256 custom
+    QString printer;            // paper 0: the printer whose paper it is
+    QPageSize page;             // the paper of a paper number; invalid for custom
     bool landscape = false;
     QSizeF paper;               // px, as oriented
     QMarginsF margins;          // px
-    double scale = 1.0;         // DataWindow.Zoom × DataWindow.Print.Scale
+    // The printed size: DataWindow.Print.Scale when it is set to other
+    // than 100 %, otherwise DataWindow.Zoom.
+    double scale = 1.0;
 
     // The paper for a printer or PDF writer, in portrait terms.
     QPageSize pageSize() const;
     static PageSetup of(const DataCore& core);
+    // The printer a grid prints on: DataWindow.Print.PrinterName, else the
+    // current printer.
+    static QString printerOf(const DataCore& core);
 };
+
+// The paper a Windows paper number (DMPAPER_...) stands for; invalid for a
+// number without one (0, 256 and unknown numbers).
+QPageSize windowsPaper(int code);
+// The paper a printer uses by default, as the print system says now; A4
+// when it cannot say.
+QPageSize printerPaper(const QString& printer);
 
 // One band printed on a page.
 struct BandSlice {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include "runtime/files.h"
+#include "runtime/progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,16 @@ QString csvField(const QString& s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// Text a spreadsheet would take for a formula is written with the quote
+// that marks it as text.
+QString guardFormula(const QString& s)
+{
+    if (s.isEmpty()) return s;
+    const QChar c = s.front();
+    const bool formula = c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@');
+    return formula ? QLatin1Char('\'') + s : s;
+}
+
 QString htmlEscape(const QString& s)
 {
     QString out;
@@ -98,10 +109,15 @@ QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
         out += f.join(type == SaveAsType::CSV ? QLatin1Char(',') : QLatin1Char('\t'));
         out += type == SaveAsType::CSV ? QLatin1String("\r\n") : QLatin1String("\n");
     };
-    if (headings) line(s.headings);
+    const bool csv = type == SaveAsType::CSV;
+    if (headings) {
+        QStringList f;
+        for (const QString& h : s.headings) f << (csv ? guardFormula(h) : h);
+        line(f);
+    }
     for (const auto& row : s.rows) {
         QStringList f;
-        for (const Value& v : row) f << v.toString();
+        for (const Value& v : row) f << (csv && v.type() == Value::Type::String ? guardFormula(v.toString()) : v.toString());
         line(f);
     }
     QByteArray bytes = out.toUtf8();
@@ -155,7 +171,7 @@ int displayWidth(const QString& s)
     return w;
 }
 
-bool writeWorkbook(const QString& path, const Sheet& s, bool headings)
+bool writeWorkbook(const QString& path, const Sheet& s, bool headings, JobProgress& progress)
 {
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(name.constData());
@@ -185,6 +201,7 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings)
         ++r;
     }
     for (size_t i = 0; ok && i < s.rows.size(); ++i, ++r) {
+        ok = progress.step(qint64(s.rows.size() + i));
         const auto& row = s.rows[i];
         for (size_t c = 0; ok && c < row.size(); ++c) {
             const Value& v = row[c];
@@ -225,7 +242,7 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings)
     return ok && closed == LXW_NO_ERROR;
 }
 
-int saveWorkbook(const QString& target, const Sheet& s, bool headings)
+int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgress& progress)
 {
     const QFileInfo info(target);
     // A fresh name beside the target: the rename below must not cross file systems.
@@ -233,7 +250,7 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings)
     if (!tmp.open()) return -1;
     const QString tmpName = tmp.fileName();
     tmp.close();
-    if (!writeWorkbook(tmpName, s, headings)) return -1;
+    if (!writeWorkbook(tmpName, s, headings, progress)) return -1;
     QFile::setPermissions(tmpName, info.exists() ? QFile::permissions(target)
                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                        | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
@@ -292,7 +309,10 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     const auto& primary = rows_->primary;
     BufferContext ctx(*this, primary);
     sheet.rows.reserve(primary.size());
+    // Rows are gathered, then (a workbook) written: two steps a row.
+    JobProgress progress(QStringLiteral("正在导出…"), qint64(primary.size()) * (type == SaveAsType::XLSX ? 2 : 1));
     for (size_t r = 0; r < primary.size(); ++r) {
+        if (!progress.step(qint64(r))) return -1;
         std::vector<Value> row;
         row.reserve(fields.size());
         for (const Field& f : fields) {
@@ -315,11 +335,17 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     }
 
     const QString target = QFileInfo(file).absoluteFilePath();
+    // A read-only file stays as it is, whatever the format and whoever runs
+    // the program (the superuser could replace it).
+    if (const QFileInfo info(target); info.isFile()) {
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        if (!info.isWritable() || !(QFile::permissions(target) & writable)) return -1;
+    }
     switch (type) {
     case SaveAsType::Text:
     case SaveAsType::CSV: return writeFileAtomic(target, textFile(sheet, headings, type)) ? 1 : -1;
     case SaveAsType::HTMLTable: return writeFileAtomic(target, htmlFile(sheet, headings)) ? 1 : -1;
-    case SaveAsType::XLSX: return saveWorkbook(target, sheet, headings);
+    case SaveAsType::XLSX: return saveWorkbook(target, sheet, headings, progress);
     }
     return -1;
 }

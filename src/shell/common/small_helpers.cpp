@@ -23,9 +23,21 @@ qint32 bitor_(const QList<qint32>& values)
         rt::MessageBox(QStringLiteral("Error"), QStringLiteral("This function needs 2 values!"), rt::Icon::StopSign);
         return -1;
     }
-    // A real OR of all 32 bits: negative values keep their bits too.
-    quint32 result = 0;
-    for (qint32 v : values) result |= quint32(v);
+    // Bit by bit with signed arithmetic: bit j is set when the quotient by
+    // 2^j, cut toward zero, is odd with a positive remainder. So a negative
+    // value brings none of bits 0 to 30 (-1 and 4 give 4), and only
+    // -2147483648 brings bit 31.
+    auto isSet = [](qint64 value, qint64 p) { return (value / p) % 2 == 1; };
+    qint64 result = 0;
+    qint64 left = values.front();
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        const qint64 right = values[i];
+        for (int j = 0; j < 32; ++j) {
+            const qint64 p = j == 31 ? qint64(INT32_MIN) : qint64(1) << j;
+            if ((isSet(left, p) || isSet(right, p)) && !isSet(result, p)) result = qint32(result + p);
+        }
+        left = result;
+    }
     return qint32(result);
 }
 

@@ -32,8 +32,9 @@ TEST_F(BitOr, CombinesAllBits)
     };
     const Case cases[] = {
         {{5, 3}, 7}, {{12, 10}, 14}, {{1, 2, 4}, 7}, {{0, 0}, 0}, {{7, 7}, 7},
-        {{-1, 4}, -1},                    // negative values keep their bits
-        {{qint32(0x80000000), 1}, qint32(0x80000001)},
+        {{-1, 4}, 4},                     // a negative value brings none of bits 0 to 30
+        {{-8, -3}, 0},
+        {{qint32(0x80000000), 1}, qint32(0x80000001)},   // bit 31 comes only from -2147483648
     };
     for (const Case& c : cases) EXPECT_EQ(shell::bitor_(c.values), c.expected);
 
