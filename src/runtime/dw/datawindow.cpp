@@ -649,7 +649,14 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::KeyPress:
-        return !d_->forwarding && d_->handleKey(static_cast<QKeyEvent*>(e), true);
+        d_->editorKey = nullptr;
+        if (d_->forwarding) return false;
+        if (d_->handleKey(static_cast<QKeyEvent*>(e), true)) return true;
+        d_->editorKey = e;
+        return false;
+    case QEvent::KeyRelease:
+        d_->editorKey = nullptr;
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(e);

@@ -101,6 +101,8 @@ struct DataWindow::Impl {
     bool accepting = false;
     bool closing = false;      // the grid takes the focus while its edit goes away
     bool forwarding = false;   // a key the grid hands on to its edit
+    // A key the edit did not take goes on to the grid: keydown has been raised for it.
+    const QEvent* editorKey = nullptr;
     QObject* filter = nullptr;          // keys and presses of the editors
     // Handlers of the grid's events may open windows (a nested event loop)
     // and retrieve or reset the grid while an editor's own event is still
