@@ -419,6 +419,8 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
 {
     QSqlQuery* q = prepared(sql);
     if (!q || !run(*q, binds)) return -1;
+    // Before next(): on a row, record() copies every value into its fields.
+    const int n = q->record().count();
     if (!q->next()) {
         if (q->lastError().isValid()) {
             setError(mapDbError(q->lastError()));
@@ -430,7 +432,6 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
         SQLCode = 100;
         return 100;
     }
-    const int n = q->record().count();
     into.values.resize(size_t(n));
     for (int i = 0; i < n; ++i) into.values[size_t(i)] = q->value(i);
     const bool more = q->next();
