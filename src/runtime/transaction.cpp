@@ -139,13 +139,10 @@ struct Transaction::Impl {
 };
 
 namespace {
+std::atomic<int> connectionSerial{0};
 enum Control { Begin, Commit, Rollback };
 const char* const kControlSql[] = {"BEGIN", "COMMIT", "ROLLBACK"};
 } // namespace
-
-namespace {
-std::atomic<int> connectionSerial{0};
-}
 
 Transaction::Transaction(QString name) : d_(std::make_unique<Impl>()), name_(std::move(name)) {}
 

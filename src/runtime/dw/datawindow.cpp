@@ -297,11 +297,10 @@ void DataWindow::Impl::rebuildView()
 {
     closeEditor();
     // The old view may be the one handling the event that got here.
-    auto retire = [](QWidget* w) {
+    auto retire = [this](QWidget* w) {
         if (!w) return;
-        w->hide();
         w->setParent(nullptr);
-        w->deleteLater();
+        putAside(w);
     };
     retire(grid);
     retire(summary);
@@ -605,15 +604,22 @@ void DataWindow::Impl::closeEditor()
         grid->setFocus();
         closing = false;
     }
+    putAside(w);
+}
+
+void DataWindow::Impl::putAside(QWidget* w)
+{
+    retired.erase(std::remove_if(retired.begin(), retired.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }),
+                  retired.end());
     w->hide();
-    if (busy > 0) retired.push_back(w);
-    else w->deleteLater();
+    retired.push_back(w);
+    if (busy == 0) w->deleteLater();
 }
 
 DataWindow::Impl::Busy::~Busy()
 {
     if (--d.busy > 0) return;
-    for (const QPointer<QWidget>& w : std::exchange(d.retired, {}))
+    for (const QPointer<QWidget>& w : d.retired)
         if (w) w->deleteLater();
 }
 
@@ -857,6 +863,7 @@ DataWindow::~DataWindow()
 {
     disconnect(p_->focusWatch);
     p_->editor = nullptr;
+    for (const QPointer<QWidget>& w : std::exchange(p_->retired, {})) delete w;
     delete p_->grid;
     delete p_->form;
     delete p_->summary;
