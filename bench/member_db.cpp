@@ -19,9 +19,10 @@ struct Fixture {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             q.exec(QStringLiteral("CREATE TABLE member (card_no TEXT PRIMARY KEY, name TEXT, sex TEXT, phone TEXT, "
-                                  "balance INTEGER, points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT)"));
+                                  "balance INTEGER, points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT, "
+                                  "visited TEXT, rate REAL)"));
             db.transaction();
-            q.prepare(QStringLiteral("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?)"));
+            q.prepare(QStringLiteral("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
             for (int i = 0; i < kMembers; ++i) {
                 q.addBindValue(cardNo(i));
                 q.addBindValue(QStringLiteral("会员%1").arg((i * 7919) % kMembers));
@@ -33,6 +34,13 @@ struct Fixture {
                 q.addBindValue(i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"));
                 q.addBindValue(QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
                 q.addBindValue(QStringLiteral("健身路%1号").arg(i));
+                q.addBindValue(QStringLiteral("2026-%1-%2 %3:%4:%5")
+                                   .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                   .arg((i * 7) % 60, 2, 10, QLatin1Char('0')));
+                q.addBindValue(0.5 + (i % 50) / 100.0);
                 q.exec();
             }
             db.commit();

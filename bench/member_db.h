@@ -10,7 +10,7 @@ namespace bench {
 
 constexpr int kMembers = 100000;
 inline constexpr const char* kMemberColumns =
-    "card_no, name, sex, phone, balance, points, card_type, state, opened, address";
+    "card_no, name, sex, phone, balance, points, card_type, state, opened, address, visited, rate";
 
 QString memberDatabase();          // built on first use, in a temporary folder
 rt::Transaction& layer();          // connected to it

@@ -18,35 +18,61 @@ const char* kSelectOne =
 const char* kSelectAll = "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address FROM member";
 
 
-void BM_SelectInto_Layer(benchmark::State& state)
+// Select-into of one member row by key, both ways the windows do it: one
+// transaction per lookup (the lookup, then COMMIT) and many lookups inside
+// one transaction. The raw side prepares BEGIN and COMMIT once, as the
+// layer does.
+void selectIntoLayer(benchmark::State& state, bool commitEach)
 {
     rt::Transaction& t = layer();
+    const QString sql = QString::fromLatin1(kSelectOne);   // a literal in the program's code
     rt::Row row;
     int i = 0;
     for (auto _ : state) {
-        t.selectInto(QString::fromLatin1(kSelectOne), {bench::cardNo(i++ % kRows)}, row);
+        if (t.selectInto(sql, {bench::cardNo(i++ % kRows)}, row) != 0)
+            state.SkipWithError("select failed");
+        if (commitEach) t.commit();
         benchmark::DoNotOptimize(row.values.data());
     }
     t.commit();
 }
 
-void BM_SelectInto_Raw(benchmark::State& state)
+void selectIntoRaw(benchmark::State& state, bool commitEach)
 {
     QSqlDatabase db = raw();
-    QSqlQuery q(db);
+    QSqlQuery begin(db), commit(db), q(db);
+    begin.prepare(QStringLiteral("BEGIN"));
+    commit.prepare(QStringLiteral("COMMIT"));
     q.setForwardOnly(true);
     q.prepare(QString::fromLatin1(kSelectOne));
     std::vector<QVariant> row(10);
     int i = 0;
+    bool open = false;
     for (auto _ : state) {
+        if (!open) {
+            begin.exec();
+            open = true;
+        }
         q.bindValue(0, bench::cardNo(i++ % kRows));
         q.exec();
         if (q.next())
             for (int c = 0; c < 10; ++c) row[size_t(c)] = q.value(c);
+        // select-into: a second row is an error, so look for one.
+        if (q.next()) state.SkipWithError("two rows");
         q.finish();
+        if (commitEach) {
+            commit.exec();
+            open = false;
+        }
         benchmark::DoNotOptimize(row.data());
     }
+    if (open) commit.exec();
 }
+
+void BM_SelectInto_TransactionEach_Layer(benchmark::State& state) { selectIntoLayer(state, true); }
+void BM_SelectInto_TransactionEach_Raw(benchmark::State& state) { selectIntoRaw(state, true); }
+void BM_SelectInto_OneTransaction_Layer(benchmark::State& state) { selectIntoLayer(state, false); }
+void BM_SelectInto_OneTransaction_Raw(benchmark::State& state) { selectIntoRaw(state, false); }
 
 void BM_Cursor_Layer(benchmark::State& state)
 {
@@ -83,7 +109,9 @@ void BM_Cursor_Raw(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SelectInto_Layer);
-BENCHMARK(BM_SelectInto_Raw);
+BENCHMARK(BM_SelectInto_TransactionEach_Layer);
+BENCHMARK(BM_SelectInto_TransactionEach_Raw);
+BENCHMARK(BM_SelectInto_OneTransaction_Layer);
+BENCHMARK(BM_SelectInto_OneTransaction_Raw);
 BENCHMARK(BM_Cursor_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cursor_Raw)->Unit(benchmark::kMillisecond);

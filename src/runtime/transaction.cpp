@@ -180,13 +180,10 @@ struct Transaction::Impl {
 };
 
 namespace {
+std::atomic<int> connectionSerial{0};
 enum Control { Begin, BeginImmediate, Commit, Rollback };
 const char* const kControlSql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
 } // namespace
-
-namespace {
-std::atomic<int> connectionSerial{0};
-}
 
 Transaction::Transaction(QString name) : d_(std::make_unique<Impl>()), name_(std::move(name)) {}
 
@@ -586,6 +583,8 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
 {
     QSqlQuery* q = prepared(sql);
     if (!q || !run(*q, binds)) return -1;
+    // Before next(): on a row, record() copies every value into its fields.
+    const int n = q->record().count();
     if (!q->next()) {
         if (q->lastError().isValid()) {
             setError(mapDbError(q->lastError()));
@@ -597,7 +596,6 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
         SQLCode = 100;
         return 100;
     }
-    const int n = q->record().count();
     into.values.resize(size_t(n));
     for (int i = 0; i < n; ++i) into.values[size_t(i)] = q->value(i);
     const bool more = q->next();

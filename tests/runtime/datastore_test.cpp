@@ -177,6 +177,35 @@ TEST_F(DataStoreTest, FilterSortAndFind)
     EXPECT_EQ(ds.Find("name = ", 1, 4), -1);
 }
 
+TEST_F(DataStoreTest, SortOrdersNullsFirstAndTextByCodePoint)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    // A01..A04 get these names and balances.
+    const char* names[] = {"😀", "a", "Ａ", "b"};
+    for (long r = 1; r <= 4; ++r) ds.SetItem(r, "name", QString::fromUtf8(names[r - 1]));
+    ds.SetItemNull(3, "balance");
+    ds.SetItemNull(2, "opened");
+    struct Case {
+        const char* sort;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"name A", "A02 A04 A03 A01"},           // after U+FF21 comes U+1F600, though its UTF-16 units are smaller
+        {"name D", "A01 A03 A04 A02"},
+        {"balance A", "A03 A04 A02 A01"},        // null first
+        {"balance D, card_no A", "A01 A02 A04 A03"},
+        {"opened A, card_no D", "A02 A04 A03 A01"},
+        {"type_id A, points D, name A", "A04 A01 A02 A03"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ds.SetSort(c.sort), 1);
+        ds.Sort();
+        QStringList order;
+        for (long r = 1; r <= ds.RowCount(); ++r) order << ds.GetItemString(r, "card_no");
+        EXPECT_EQ(order.join(' '), c.order) << c.sort;
+    }
+}
+
 TEST_F(DataStoreTest, TypedTextGoesThroughTypeRuleAndItemChanged)
 {
     ASSERT_EQ(ds.Retrieve({0}), 4);

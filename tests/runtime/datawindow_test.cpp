@@ -2,19 +2,25 @@
 #include "runtime/dw/def.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
+#include "runtime/window.h"
 #include "support/grid.h"
 #include "support/testenv.h"
+#include "support/ui.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace testing_support;
 
@@ -643,4 +649,150 @@ TEST_F(DataWindowTest, TypedTextLandsOnItsOwnRowWhateverMovesTheRows)
     const QString name = dw->GetItemString(2, "name");
     dw->InsertRow(1);
     EXPECT_EQ(dw->GetItemString(dw->Find("card_no = '" + card + "'", 1, dw->RowCount()), "name"), name + "丙");
+}
+
+TEST_F(DataWindowTest, HandlersMayOpenWindowsAndRetrieveOrResetTheGrid)
+{
+    // A handler of a grid event opens a response window and retrieves or
+    // resets the grid before, while or after it is open. The event that
+    // called the handler is still being delivered to the item's edit.
+    enum When { Before, Inside, After };
+    struct Case {
+        const char* event;
+        When when;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"doubleclicked", Before, false}, {"doubleclicked", Inside, false}, {"doubleclicked", After, false},
+        {"clicked", Before, true},        {"clicked", Inside, false},       {"clicked", After, true},
+        {"keydown", Before, false},       {"keydown", Inside, true},        {"itemchanged", Before, false},
+        {"itemchanged", Inside, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " " + std::to_string(c.when) + (c.reset ? " reset" : " retrieve"));
+        ASSERT_EQ(dw->Retrieve(), 4);
+        int handled = 0;
+        auto act = [&] {
+            if (c.reset) dw->Reset();
+            else dw->Retrieve();
+        };
+        auto handler = [&] {
+            ++handled;
+            // The edit the event is being delivered to must outlive the handler.
+            const QPointer<QWidget> edit = dw->editWidget();
+            ASSERT_TRUE(edit);
+            if (c.when == Before) act();
+            onResponse([&](rt::Window* w) {
+                if (c.when == Inside) act();
+                // A window that waits for something lets Qt delete what is due.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                w->closeWithReturn(1);
+            });
+            rt::runResponse(new rt::Window(QStringLiteral("w_pick"), rt::WindowType::Response), {}, dw.get());
+            if (c.when == After) act();
+            EXPECT_TRUE(edit);
+        };
+        clickItem(*dw, 2, "name");   // the edit is open over the item
+        ASSERT_TRUE(dw->editWidget());
+        const QString event = QString::fromLatin1(c.event);
+        dw->onDoubleClicked = [&](int, int, long, const QString&) {
+            if (event == "doubleclicked") handler();
+            return 0;
+        };
+        dw->onClicked = [&](int, int, long row, const QString&) {
+            if (event == "clicked" && row == 2) handler();
+            return 0;
+        };
+        dw->onKeyDown = [&](int key, Qt::KeyboardModifiers) {
+            if (event == "keydown" && key == Qt::Key_F5) handler();
+            return 0;
+        };
+        dw->onItemChanged = [&](long, const QString&, const QString&) {
+            if (event == "itemchanged") handler();
+            return 0;
+        };
+
+        // From inside the event loop, as the window system delivers input.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (event == "doubleclicked") doubleClickItem(*dw, 2, "name");
+            else if (event == "clicked") clickItem(*dw, 2, "name");
+            else if (event == "keydown") pressKey(*dw, Qt::Key_F5);
+            else {
+                typeKeys(*dw, "x");
+                pressKey(*dw, Qt::Key_Tab);
+            }
+            loop.quit();
+        });
+        loop.exec();
+        EXPECT_EQ(handled, 1);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The grid goes on working.
+        dw->onDoubleClicked = nullptr;
+        dw->onClicked = nullptr;
+        dw->onKeyDown = nullptr;
+        dw->onItemChanged = nullptr;
+        ASSERT_EQ(dw->Retrieve(), 4);
+        EXPECT_EQ(typeInto(*dw, 3, "name", "周七"), 1);
+        EXPECT_EQ(dw->GetItemString(3, "name"), "周七");
+    }
+}
+
+TEST_F(DataWindowTest, ObjectAndBandUnderThePointer)
+{
+    struct Case {
+        long row;
+        const char* item;      // where the pointer is
+        const char* object;
+        const char* band;
+    };
+    const Case cases[] = {
+        {3, "balance", "balance\t3", "detail\t3"},
+        {1, "double_balance", "double_balance\t1", "detail\t1"},
+        {0, "card_no_t", "card_no_t\t1", "header\t1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QRect r = dw->itemRect(c.row, c.item);
+        ASSERT_FALSE(r.isEmpty());
+        QCursor::setPos(dw->mapToGlobal(r.center()));
+        EXPECT_EQ(dw->GetObjectAtPointer(), c.object);
+        EXPECT_EQ(dw->GetBandAtPointer(), c.band);
+    }
+    // The heading of a column without a heading text, and outside the grid.
+    const QRect typeCell = dw->itemRect(1, "type_id");
+    QCursor::setPos(dw->mapToGlobal(QPoint(typeCell.center().x(), dw->itemRect(0, "card_no_t").center().y())));
+    EXPECT_EQ(dw->GetObjectAtPointer(), "");
+    EXPECT_EQ(dw->GetBandAtPointer(), "header\t1");
+    QCursor::setPos(dw->mapToGlobal(QPoint(-5, -5)));
+    EXPECT_EQ(dw->GetObjectAtPointer(), "");
+    EXPECT_EQ(dw->GetBandAtPointer(), "");
+
+    // A free-form grid: its text objects by band.
+    rt::DataWindow form;
+    form.resize(400, 300);
+    QString error;
+    ASSERT_EQ(form.Create(R"json({
+      "name": "d_cells",
+      "datawindow": {"processing": "form", "header.height": "40", "detail.height": "200"},
+      "table": {"columns": [{"name": "c", "type": "char(1)"}]},
+      "objects": [
+        {"type": "text", "name": "t_date", "band": "header", "x": "10", "y": "5", "width": "200", "height": "30", "text": "月"},
+        {"type": "text", "name": "t_1", "band": "detail", "x": "10", "y": "10", "width": "100", "height": "60", "text": "1"},
+        {"type": "text", "name": "t_2", "band": "detail", "x": "120", "y": "10", "width": "100", "height": "60", "text": "2"},
+        {"type": "column", "name": "c", "band": "detail", "x": "10", "y": "150", "width": "50", "height": "30"}
+      ]
+    })json", &error), 1) << error.toStdString();
+    form.InsertRow(0);
+    form.show();
+    QApplication::processEvents();
+    for (const char* name : {"t_date", "t_1", "t_2"}) {
+        const QRect r = form.itemRect(name == QLatin1String("t_date") ? 0 : 1, name);
+        ASSERT_FALSE(r.isEmpty()) << name;
+        QCursor::setPos(form.mapToGlobal(r.center()));
+        EXPECT_EQ(form.GetObjectAtPointer(), QString(name) + "\t1");
+        EXPECT_EQ(form.GetBandAtPointer(), name == QLatin1String("t_date") ? "header\t1" : "detail\t1");
+    }
 }

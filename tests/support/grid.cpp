@@ -63,15 +63,18 @@ QString widgetText(QWidget* w)
 
 void mouse(rt::DataWindow& dw, const QPoint& at, bool twice)
 {
-    QWidget* target = dw.childAt(at);
-    if (!target) {
+    if (!dw.childAt(at)) {
         ADD_FAILURE() << "nothing drawn at " << at.x() << "," << at.y();
         return;
     }
-    const QPoint local = target->mapFrom(&dw, at);
-    const QPoint global = target->mapToGlobal(local);
+    // Each event goes to what is drawn there by then, as the window system
+    // sends it: the second press of a double click lands on the edit the
+    // first one opened.
     auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(local), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QWidget* target = dw.childAt(at);
+        if (!target) return;
+        const QPoint local = target->mapFrom(&dw, at);
+        QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &e);
     };
     send(QEvent::MouseButtonPress, Qt::LeftButton);

@@ -430,11 +430,69 @@ void DataCore::applySort()
             }
         }
     }
+    // Each key once more in the cheapest form that orders exactly as
+    // compareValues does (nulls first), when all its values are of one kind.
+    struct Plain {
+        enum class Kind { Generic, Text, Integer, Real } kind = Kind::Generic;
+        std::vector<char> null;
+        std::vector<qint64> ints;
+        std::vector<double> reals;
+        std::vector<QString> texts;
+    };
+    std::vector<Plain> plain(k);
+    for (size_t j = 0; j < k; ++j) {
+        Value::Type type = Value::Type::Null;
+        bool one = true;
+        for (size_t i = 0; i < n && one; ++i) {
+            const Value& v = vals[i * k + j];
+            if (v.isNull()) continue;
+            if (type == Value::Type::Null) type = v.type();
+            one = v.type() == type;
+            // Surrogates sort after the rest of the BMP in code point order.
+            if (one && type == Value::Type::String)
+                for (QChar ch : v.stringRef())
+                    if (ch.isSurrogate()) one = false;
+        }
+        using T = Value::Type;
+        using K = Plain::Kind;
+        Plain& p = plain[j];
+        if (!one || type == T::Null || type == T::Boolean) continue;
+        p.kind = type == T::String ? K::Text : type == T::Number ? K::Real : K::Integer;
+        p.null.resize(n);
+        if (p.kind == K::Text) p.texts.resize(n);
+        else if (p.kind == K::Real) p.reals.resize(n);
+        else p.ints.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Value& v = vals[i * k + j];
+            p.null[i] = v.isNull();
+            if (v.isNull()) continue;
+            switch (type) {
+            case T::String: p.texts[i] = v.stringRef(); break;
+            case T::Number: p.reals[i] = v.toNumber(); break;
+            case T::Money: p.ints[i] = v.toMoney().fen(); break;
+            case T::Date: p.ints[i] = v.julianDay(); break;
+            case T::DateTime: p.ints[i] = v.julianDay() * 86400000 + v.msecsOfDay(); break;
+            case T::Time: p.ints[i] = v.msecsOfDay(); break;
+            default: break;
+            }
+        }
+    }
+    auto compareKey = [&](size_t j, size_t a, size_t b) {
+        const Plain& p = plain[j];
+        if (p.kind == Plain::Kind::Generic) return compareValues(vals[a * k + j], vals[b * k + j]);
+        if (p.null[a] || p.null[b]) return p.null[a] == p.null[b] ? 0 : p.null[a] ? -1 : 1;
+        auto cmp = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+        switch (p.kind) {
+        case Plain::Kind::Text: return cmp(QStringView(p.texts[a]).compare(QStringView(p.texts[b])), 0);
+        case Plain::Kind::Real: return cmp(p.reals[a], p.reals[b]);
+        default: return cmp(p.ints[a], p.ints[b]);
+        }
+    };
     std::vector<size_t> idx(n);
     std::iota(idx.begin(), idx.end(), size_t(0));
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
         for (size_t j = 0; j < k; ++j) {
-            const int c = compareValues(vals[a * k + j], vals[b * k + j]);
+            const int c = compareKey(j, a, b);
             if (c != 0) return keys[j].descending ? c > 0 : c < 0;
         }
         return false;

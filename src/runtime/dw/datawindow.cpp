@@ -284,11 +284,10 @@ void DataWindow::Impl::rebuildView()
 {
     closeEditor();
     // The old view may be the one handling the event that got here.
-    auto retire = [](QWidget* w) {
+    auto retire = [this](QWidget* w) {
         if (!w) return;
-        w->hide();
         w->setParent(nullptr);
-        w->deleteLater();
+        putAside(w);
     };
     retire(grid);
     retire(summary);
@@ -592,15 +591,22 @@ void DataWindow::Impl::closeEditor()
         grid->setFocus();
         closing = false;
     }
+    putAside(w);
+}
+
+void DataWindow::Impl::putAside(QWidget* w)
+{
+    retired.erase(std::remove_if(retired.begin(), retired.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }),
+                  retired.end());
     w->hide();
-    if (busy > 0) retired.push_back(w);
-    else w->deleteLater();
+    retired.push_back(w);
+    if (busy == 0) w->deleteLater();
 }
 
 DataWindow::Impl::Busy::~Busy()
 {
     if (--d.busy > 0) return;
-    for (const QPointer<QWidget>& w : std::exchange(d.retired, {}))
+    for (const QPointer<QWidget>& w : d.retired)
         if (w) w->deleteLater();
 }
 
@@ -636,7 +642,14 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::KeyPress:
-        return !d_->forwarding && d_->handleKey(static_cast<QKeyEvent*>(e), true);
+        d_->editorKey = nullptr;
+        if (d_->forwarding) return false;
+        if (d_->handleKey(static_cast<QKeyEvent*>(e), true)) return true;
+        d_->editorKey = e;
+        return false;
+    case QEvent::KeyRelease:
+        d_->editorKey = nullptr;
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -837,6 +850,7 @@ DataWindow::~DataWindow()
 {
     disconnect(p_->focusWatch);
     p_->editor = nullptr;
+    for (const QPointer<QWidget>& w : std::exchange(p_->retired, {})) delete w;
     delete p_->grid;
     delete p_->form;
     delete p_->summary;

@@ -77,11 +77,7 @@ void DwFormView::build()
 {
     items_.clear();
     // setWidget would delete the old canvas at once, maybe inside its own event.
-    if (QWidget* old = takeWidget()) {
-        old->hide();
-        if (d_->busy > 0) d_->retired.push_back(old);
-        else old->deleteLater();
-    }
+    if (QWidget* old = takeWidget()) d_->putAside(old);
     canvas_ = new FormCanvas(d_, this);
     canvas_->installEventFilter(this);
     const Layout& L = d_->layout;

@@ -260,6 +260,11 @@ void DwGridView::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
 
 void DwGridView::keyPressEvent(QKeyEvent* e)
 {
+    if (e == d_->editorKey) {
+        d_->editorKey = nullptr;
+        e->ignore();
+        return;
+    }
     if (d_->handleKey(e, false)) return;
     // Typing on the current item starts its edit.
     if (d_->editor && !e->text().isEmpty() && e->text().at(0).isPrint()) {

@@ -101,13 +101,17 @@ struct DataWindow::Impl {
     bool accepting = false;
     bool closing = false;      // the grid takes the focus while its edit goes away
     bool forwarding = false;   // a key the grid hands on to its edit
+    // A key the edit did not take goes on to the grid: keydown has been raised for it.
+    const QEvent* editorKey = nullptr;
     QObject* filter = nullptr;          // keys and presses of the editors
     // Handlers of the grid's events may open windows (a nested event loop)
     // and retrieve or reset the grid while an editor's own event is still
     // being delivered: editors closed meanwhile are deleted only once the
-    // outermost handler has returned.
+    // outermost handler has returned. Views and editors put aside are
+    // deleted with the control at the latest.
     int busy = 0;
     std::vector<QPointer<QWidget>> retired;
+    void putAside(QWidget* w);   // hidden now, deleted as soon as that is safe
     struct Busy {
         explicit Busy(Impl& d) : d(d) { ++d.busy; }
         ~Busy();

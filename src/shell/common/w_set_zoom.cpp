@@ -104,6 +104,13 @@ w_set_zoom::w_set_zoom() : rt::Window(QStringLiteral("w_set_zoom"))
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
+w_set_zoom::~w_set_zoom()
+{
+    // The edit loses its focus while the children go: its editingFinished
+    // must not reach a window that is half gone.
+    if (em_1) em_1->disconnect(this);
+}
+
 void w_set_zoom::open()
 {
     QObject* parm = rt::open_parameter().powerObjectParm;

@@ -23,6 +23,7 @@ class w_set_zoom : public rt::Window {
     Q_OBJECT
 public:
     w_set_zoom();
+    ~w_set_zoom() override;
 
     void open() override;
 
