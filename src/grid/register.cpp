@@ -1,8 +1,10 @@
 #include "grid/grid.h"
 
 #include "grid/f_listdberror.h"
+#include "grid/f_num2rmb.h"
 #include "grid/kit/definitions.h"
 #include "grid/w_autosize_other.h"
+#include "grid/w_dw_filter.h"
 #include "grid/wfc_n_tooltip.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/object.h"
@@ -19,8 +21,14 @@ void registerGrid(rt::ClassRegistry& registry)
     registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_doubleclickedlist"),
                        [] { return new wfc_n_cst_dwsrv_doubleclickedlist; });
     registry.addObject(QStringLiteral("wfc_n_tooltip"), [] { return new wfc_n_tooltip; });
+    registry.addWindow(QStringLiteral("w_dw_filter"), [] { return new w_dw_filter; });
     registry.addFunction(QStringLiteral("f_listdberror"), [](const QVariantList& a) {
         return QVariant(f_listdberror(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toLongLong()));
+    });
+    // Null for an amount it refuses.
+    registry.addFunction(QStringLiteral("f_num2rmb"), [](const QVariantList& a) {
+        const auto text = f_num2rmb(a.value(0).toDouble());
+        return text ? QVariant(*text) : QVariant();
     });
     // Windows of other modules take the auto-resize behaviour by name.
     registry.addFunction(QStringLiteral("w_autosize_other"), [](const QVariantList& a) {
