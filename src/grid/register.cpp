@@ -5,6 +5,7 @@
 #include "grid/kit/definitions.h"
 #include "grid/w_autosize_other.h"
 #include "grid/w_dw_filter.h"
+#include "grid/w_query.h"
 #include "grid/wfc_n_tooltip.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/object.h"
@@ -22,6 +23,7 @@ void registerGrid(rt::ClassRegistry& registry)
                        [] { return new wfc_n_cst_dwsrv_doubleclickedlist; });
     registry.addObject(QStringLiteral("wfc_n_tooltip"), [] { return new wfc_n_tooltip; });
     registry.addWindow(QStringLiteral("w_dw_filter"), [] { return new w_dw_filter; });
+    registry.addWindow(QStringLiteral("w_query"), [] { return new w_query; });
     registry.addFunction(QStringLiteral("f_listdberror"), [](const QVariantList& a) {
         return QVariant(f_listdberror(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toLongLong()));
     });
