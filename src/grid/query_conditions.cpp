@@ -37,17 +37,6 @@ bool incompleteQueryRow(const QueryRow& row)
 
 namespace {
 
-// A typed text matched literally by LIKE … ESCAPE '\'.
-QString likeEscaped(const QString& s)
-{
-    QString out;
-    for (const QChar c : s) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 QString shownValue(const QVariant& v)
 {
     if (v.metaType().id() == QMetaType::QString) return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
@@ -55,6 +44,16 @@ QString shownValue(const QVariant& v)
 }
 
 } // namespace
+
+QString likeEscaped(const QString& typed)
+{
+    QString out;
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
 
 ComposedQuery composeQuery(const std::vector<QueryRow>& rows, const QStringList& columns)
 {

@@ -36,6 +36,8 @@ bool incompleteQueryRow(const QueryRow& row);
 // outside the lists, or a value that does not fit its column's type, gives
 // no condition at all, as a missing part always has.
 ComposedQuery composeQuery(const std::vector<QueryRow>& rows, const QStringList& columns);
+// A typed text for LIKE … ESCAPE '\': its \, % and _ match themselves.
+QString likeEscaped(const QString& typed);
 // The statement the grid runs: its own, narrowed by the condition.
 QString wrappedStatement(const QString& statement, const QString& condition);
 

@@ -4,6 +4,7 @@
 #include "grid/f_num2rmb.h"
 #include "grid/kit/definitions.h"
 #include "grid/w_autosize_other.h"
+#include "grid/uo_editfind.h"
 #include "grid/w_dw_filter.h"
 #include "grid/w_query.h"
 #include "grid/wfc_n_tooltip.h"
@@ -24,6 +25,8 @@ void registerGrid(rt::ClassRegistry& registry)
     registry.addObject(QStringLiteral("wfc_n_tooltip"), [] { return new wfc_n_tooltip; });
     registry.addWindow(QStringLiteral("w_dw_filter"), [] { return new w_dw_filter; });
     registry.addWindow(QStringLiteral("w_query"), [] { return new w_query; });
+    registry.addObject(QStringLiteral("uo_editfind"), [] { return new uo_editfind; });
+    registry.addObject(QStringLiteral("uo_editfind_dw"), [] { return new uo_editfind_dw; });
     registry.addFunction(QStringLiteral("f_listdberror"), [](const QVariantList& a) {
         return QVariant(f_listdberror(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toLongLong()));
     });
