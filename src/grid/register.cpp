@@ -2,6 +2,7 @@
 
 #include "grid/f_listdberror.h"
 #include "grid/f_num2rmb.h"
+#include "grid/gf_dw_row_color.h"
 #include "grid/kit/definitions.h"
 #include "grid/w_autosize_other.h"
 #include "grid/uo_editfind.h"
@@ -9,6 +10,7 @@
 #include "grid/w_query.h"
 #include "grid/wfc_n_tooltip.h"
 #include "grid/wfc_u_dw.h"
+#include "runtime/dw/datacore.h"
 #include "runtime/object.h"
 
 namespace grid {
@@ -34,6 +36,9 @@ void registerGrid(rt::ClassRegistry& registry)
     registry.addFunction(QStringLiteral("f_num2rmb"), [](const QVariantList& a) {
         const auto text = f_num2rmb(a.value(0).toDouble());
         return text ? QVariant(*text) : QVariant();
+    });
+    registry.addFunction(QStringLiteral("gf_dw_row_color"), [](const QVariantList& a) {
+        return QVariant(gf_dw_row_color(dynamic_cast<rt::DataCore*>(a.value(0).value<QObject*>()), a.value(1).toString()));
     });
     // Windows of other modules take the auto-resize behaviour by name.
     registry.addFunction(QStringLiteral("w_autosize_other"), [](const QVariantList& a) {
