@@ -6,6 +6,7 @@
 #include "grid/kit/definitions.h"
 #include "grid/w_autosize_other.h"
 #include "grid/uo_editfind.h"
+#include "grid/uo_gridsort.h"
 #include "grid/w_dw_filter.h"
 #include "grid/w_query.h"
 #include "grid/wfc_n_tooltip.h"
@@ -29,6 +30,7 @@ void registerGrid(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_query"), [] { return new w_query; });
     registry.addObject(QStringLiteral("uo_editfind"), [] { return new uo_editfind; });
     registry.addObject(QStringLiteral("uo_editfind_dw"), [] { return new uo_editfind_dw; });
+    registry.addObject(QStringLiteral("uo_gridsort"), [] { return new uo_gridsort; });
     registry.addFunction(QStringLiteral("f_listdberror"), [](const QVariantList& a) {
         return QVariant(f_listdberror(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toLongLong()));
     });
