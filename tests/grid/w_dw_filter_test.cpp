@@ -7,6 +7,8 @@
 #include "runtime/window.h"
 #include "support/ui.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <QRadioButton>
@@ -193,6 +195,25 @@ TEST_F(FilterTest, ShowAllCancelAndABadDate)
     EXPECT_EQ(ids(), QList<int>({8, 9, 10, 100}));
 }
 
+TEST_F(FilterTest, DisplayShowsTheJoinedFilterAndARunJoinsItOnce)
+{
+    dw->SetFilter("id < 5");
+    dw->Filter();
+    runFilter([&](grid::w_dw_filter* w, rt::DataWindow* c) {
+        testing_support::control<QRadioButton>(w, "rb_query_plus")->setChecked(true);
+        setRow(c, 1, "and", "cname", "=", "axb");
+        dialogs().expectBox(QStringLiteral("条件显示"), QStringLiteral("(id < 5) or (name=\"axb\")"));
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(testing_support::control<QPushButton>(w, "cb_1"), &right);
+        EXPECT_EQ(dw->RowCount(), 4);
+        EXPECT_EQ(w->filterText(), QStringLiteral("name=\"axb\""));
+        press(w, "cb_1");
+    });
+    EXPECT_EQ(dw->Describe("datawindow.table.filter"), QStringLiteral("(id < 5) or (name=\"axb\")"));
+    EXPECT_EQ(ids(), QList<int>({1, 2, 3, 4, 6}));
+}
+
 TEST_F(FilterTest, ChoosingAFieldFillsItsValuesAndDefaults)
 {
     runFilter([&](grid::w_dw_filter* w, rt::DataWindow* c) {
@@ -217,6 +238,12 @@ TEST_F(FilterTest, ChoosingAFieldFillsItsValuesAndDefaults)
         c->SetItem(1, "s_field", QStringLiteral("dborn"));
         w->ue_field_changed();
         EXPECT_EQ(values->RowCount(), 0);
+
+        c->clicked(0, 0, 1, "rowclear");
+        for (const char* column : {"s_compare", "s_field", "s_relation", "s_value"}) {
+            EXPECT_FALSE(c->IsNull(1, column)) << column;
+            EXPECT_EQ(c->GetItemString(1, column), QString()) << column;
+        }
         press(w, "cb_2");
     });
 }

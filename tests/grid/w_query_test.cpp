@@ -164,3 +164,28 @@ TEST_F(QueryTest, TheWindowChecksValuesAndRequeriesThroughTheGridsOwnStatement)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueryTest, RetrieveWhereBindsAfterTheStatementsOwnArguments)
+{
+    QByteArray syntax(grid_testing::kGuests);
+    syntax.replace("\"name\": \"d_test_guests\"", "\"name\": \"d_test_guests_from\"");
+    syntax.replace("FROM t_guest WHERE id < 100 OR name = 'never' ORDER BY id",
+                   "FROM t_guest WHERE id >= :lo ORDER BY id");
+    syntax.replace("\"table\": {", "\"table\": {\"arguments\": [{\"name\": \"lo\", \"type\": \"number\"}],");
+    rt::dw::registerDefinition("d_test_guests_from", syntax);
+    rt::DataWindow from;
+    ASSERT_TRUE(from.SetDataObject("d_test_guests_from"));
+    from.SetTransObject(rt::sqlca());
+    ASSERT_EQ(from.Retrieve({5}), 8);
+    // A ? inside a quoted literal is no parameter.
+    EXPECT_EQ(from.RetrieveWhere("\"name\" <> '?' AND \"id\" < ?", {7}, {5}), 2);
+    EXPECT_EQ(from.GetItemString(2, "name"), QStringLiteral("axb"));
+    EXPECT_EQ(from.RetrieveWhere("\"name\" LIKE ? ESCAPE '\\'", {grid::likeEscaped("a_") + "%"}, {1}), 1);
+    EXPECT_EQ(from.RetrieveWhere("\"born\" = ? OR \"at_time\" = ?", {QDate(1990, 1, 1), QTime(23, 59, 59)}, {1}), 3);
+    EXPECT_EQ(from.Retrieve({9}), 4);   // the statement and its arguments are as they were
+    rt::sqlca().commit();
+}
+
+} // namespace
