@@ -28,7 +28,11 @@ std::vector<FilterField> filterFields(const rt::DataCore& dw)
     for (int n = 1; n <= count; ++n) {
         const QString name = dw.Describe(QStringLiteral("#%1.name").arg(n)).trimmed();
         QString text = dw.Describe(name + QStringLiteral("_t.text")).trimmed();
-        if (text.isNull() || text == QLatin1String("!")) text = dw.Describe(name + QStringLiteral(".tag")).trimmed();
+        if (text.isNull() || text == QLatin1String("!")) {
+            // Without a header the tag names the column; no tag, no entry.
+            text = dw.Describe(name + QStringLiteral(".tag")).trimmed();
+            if (text.isEmpty()) continue;
+        }
         const QString visible = dw.Describe(name + QStringLiteral(".visible"));
         if (text.isNull() || text == QLatin1String("?") || text == QLatin1String("!") || visible != QLatin1String("1"))
             continue;

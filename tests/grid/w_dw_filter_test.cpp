@@ -63,6 +63,8 @@ TEST_F(FilterTest, FieldListTakesVisibleTitledColumnsWithTheirTypeCodes)
     const auto list = grid::filterFields(*dw);
     EXPECT_EQ(list.back().text, QStringLiteral("备注"));   // no header text: its tag
     EXPECT_EQ(list.front().dbName, QStringLiteral("t_guest.id"));
+    dw->Modify("remark.tag=''");
+    EXPECT_EQ(grid::filterFields(*dw).size(), list.size() - 1);   // neither header nor tag
     struct Case { const char* type; char code; };
     for (const Case& c : {Case{"char(10)", 'c'}, Case{"date", 'd'}, Case{"datetime", 't'}, Case{"time", 'i'},
                           Case{"decimal(2)", 'n'}, Case{"number", 'n'}, Case{"long", 'n'}, Case{"timestamp", 'n'}})
