@@ -129,10 +129,6 @@ int w_query::itemChanged(long row, const QString& column, const QString& data)
                 rt::MessageBox(QStringLiteral("错误"), QStringLiteral("数据类型错误，请输入日期型数据!"));
                 return 1;
             }
-        } else if (type == QLatin1String("time") && !data.trimmed().isEmpty() && !v.toTime().isValid()) {
-            // Bound as a time: a text that is none would find nothing.
-            rt::MessageBox(QStringLiteral("错误"), QStringLiteral("数据类型错误，请输入时间型数据!"));
-            return 1;
         }
         return 0;
     }
