@@ -59,6 +59,13 @@ public:
     int Reset();
     QString GetSQLSelect() const;
     int SetSQLSelect(const QString& sql);
+    // Retrieves the rows of the grid's own statement that meet a condition:
+    // SELECT * FROM (<statement>) WHERE <condition>, so an ORDER BY, GROUP BY
+    // or OR in the statement keeps its meaning (a closing comment too). The condition names the
+    // statement's result columns; each ? in it is a parameter bound to the
+    // next of values (a QString as text, QDate, QDateTime, QTime, numbers,
+    // Money by their type). The statement stays as it was. Rows read or -1.
+    long RetrieveWhere(const QString& condition, const QVariantList& values, const QVariantList& args = {});
 
     // ---- rows and items
     long RowCount() const;
