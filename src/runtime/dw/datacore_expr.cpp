@@ -456,7 +456,10 @@ void DataCore::applySort()
         using T = Value::Type;
         using K = Plain::Kind;
         Plain& p = plain[j];
-        if (!one || type == T::Null || type == T::Boolean) continue;
+        // Decimals keep the exact comparison; booleans and nulls need no speed.
+        if (!one || (type != T::String && type != T::Number && type != T::Money && type != T::Date
+                     && type != T::DateTime && type != T::Time))
+            continue;
         p.kind = type == T::String ? K::Text : type == T::Number ? K::Real : K::Integer;
         p.null.resize(n);
         if (p.kind == K::Text) p.texts.resize(n);
