@@ -1,0 +1,17 @@
+#include "cards/cards.h"
+
+#include "cards/w_card_code_tables.h"
+#include "cards/w_member_card_money.h"
+#include "runtime/object.h"
+
+namespace cards {
+
+void registerCards(rt::ClassRegistry& registry)
+{
+    registry.addWindow(QStringLiteral("w_member_card_money_out"), [] { return new w_member_card_money_out; });
+    registry.addWindow(QStringLiteral("w_member_card_paymoney"), [] { return new w_member_card_paymoney; });
+    registry.addWindow(QStringLiteral("w_card_type_weihu"), [] { return new w_card_type_weihu; });
+    registry.addWindow(QStringLiteral("w_card_state_weihu"), [] { return new w_card_state_weihu; });
+}
+
+} // namespace cards
