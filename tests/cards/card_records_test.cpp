@@ -70,7 +70,9 @@ TEST_F(CardRecords, AmountsAreParsedOnceAndOnlyPositiveOnesPass)
     for (const Case& c : cases) {
         const kit::Amount a = kit::parseAmount(QString::fromUtf8(c.typed));
         EXPECT_EQ(a.check, c.check) << c.typed;
-        if (a.check == AmountCheck::Ok) EXPECT_EQ(a.value.fen(), c.fen) << c.typed;
+        if (a.check == AmountCheck::Ok) {
+            EXPECT_EQ(a.value.fen(), c.fen) << c.typed;
+        }
     }
 }
 

@@ -33,36 +33,15 @@ CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title,
     : DialogFrame(className, title, QString(), 3200, 2000)
 {
     registerDefinitions();
-    dw_2 = new grid::wfc_u_dw(this);
-    dw_2->setObjectName(QStringLiteral("dw_2"));
+    KIT_CREATE_CONTROLS(KIT_CARD_MONEY_CONTROLS);
     dw_2->SetDataObject(moneyObject);
-    sle_2 = new QLineEdit(this);
-    sle_2->setObjectName(QStringLiteral("sle_2"));
-    st_2 = new QLabel(QStringLiteral("金额："), this);
-    st_2->setObjectName(QStringLiteral("st_2"));
-    st_1 = new QLabel(QStringLiteral("卡号："), this);
-    st_1->setObjectName(QStringLiteral("st_1"));
-    sle_1 = new QLineEdit(this);
-    sle_1->setObjectName(QStringLiteral("sle_1"));
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->SetDataObject(cardObject);
-    gb_3 = new QGroupBox(this);
-    gb_3->setObjectName(QStringLiteral("gb_3"));
-
-    rt::place(st_1, 100, 300, 300, 80);
-    rt::place(sle_1, 420, 290, 700, 92);
-    rt::place(st_2, 1250, 300, 300, 80);
-    rt::place(sle_2, 1570, 290, 600, 92);
     rt::place(cb_3, 2300, 280, 360, 110);
     rt::place(cb_2, 2720, 280, 360, 110);
     rt::place(gb_1, 60, 240, 3080, 180);
-    rt::place(dw_1, 60, 460, 3080, 560);
-    rt::place(gb_3, 40, 440, 3120, 600);
-    rt::place(dw_2, 60, 1080, 3080, 840);
+    gb_3->lower();
     cb_3->setText(QStringLiteral("确定"));
     finishFrame();
-    QWidget::setTabOrder(sle_1, sle_2);
     QWidget::setTabOrder(sle_2, cb_3);
     QWidget::setTabOrder(cb_3, cb_2);
 

@@ -5,6 +5,7 @@
 // A window of the form states its grids, headings, the check and the
 // booking; the form keeps the card that passed the check and books only on
 // it, and parses the amount once.
+#include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 #include "runtime/money.h"
 
@@ -52,13 +53,15 @@ protected:
     // own boxes (success, failure) are shown here.
     virtual bool bookOn(const QString& cardNo, rt::Money amount) = 0;
 
-    grid::wfc_u_dw* dw_2;
-    QLineEdit* sle_2;
-    QLabel* st_2;
-    QLabel* st_1;
-    QLineEdit* sle_1;
-    grid::wfc_u_dw* dw_1;
-    QGroupBox* gb_3;
+#define KIT_CARD_MONEY_CONTROLS(X)                          \
+    X(grid::wfc_u_dw, dw_2, 60, 1080, 3080, 840, "", 0)     \
+    X(QLineEdit, sle_2, 1570, 290, 600, 92, "", 2)          \
+    X(QLabel, st_2, 1250, 300, 300, 80, "金额：", 0)        \
+    X(QLabel, st_1, 100, 300, 300, 80, "卡号：", 0)         \
+    X(QLineEdit, sle_1, 420, 290, 700, 92, "", 1)           \
+    X(grid::wfc_u_dw, dw_1, 60, 460, 3080, 560, "", 0)      \
+    X(QGroupBox, gb_3, 40, 440, 3120, 600, "", 0)
+    KIT_CONTROL_MEMBERS(KIT_CARD_MONEY_CONTROLS)
 
 private:
     void showCard(const QString& cardNo);

@@ -93,12 +93,14 @@ void DialogFrame::finishFrame()
     st_3->raise();
 }
 
-void DialogFrame::onResize(int newWidth, int)
+void followWidth(QWidget* picture, QWidget* band, QWidget* divider, int width)
 {
-    const int pw = rt::unitWidth(p_1);
-    rt::place(p_1, newWidth - pw, rt::unitY(p_1), pw, rt::unitHeight(p_1));
-    rt::place(r_1, rt::unitX(r_1), rt::unitY(r_1), newWidth - pw + 100, rt::unitHeight(r_1));
-    rt::place(gb_2, rt::unitX(gb_2), rt::unitY(gb_2), newWidth, rt::unitHeight(gb_2));
+    const int pw = rt::unitWidth(picture);
+    rt::place(picture, width - pw, rt::unitY(picture), pw, rt::unitHeight(picture));
+    rt::place(band, rt::unitX(band), rt::unitY(band), width - pw + 100, rt::unitHeight(band));
+    rt::place(divider, rt::unitX(divider), rt::unitY(divider), width, rt::unitHeight(divider));
 }
+
+void DialogFrame::onResize(int newWidth, int) { followWidth(p_1, r_1, gb_2, newWidth); }
 
 } // namespace kit

@@ -18,6 +18,10 @@ class wfc_u_dw;
 
 namespace kit {
 
+// The frame's resize rule: the picture's right edge on the window's, the
+// band 100 units under the picture, the divider as wide as the window.
+void followWidth(QWidget* picture, QWidget* band, QWidget* divider, int width);
+
 class DialogFrame : public rt::Window {
     Q_OBJECT
 public:
