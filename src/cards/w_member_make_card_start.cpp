@@ -1,0 +1,87 @@
+#include "cards/w_member_make_card_start.h"
+
+#include "cards/card_records.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace cards {
+
+namespace {
+const QString kCardNo = QStringLiteral("会员卡号");
+const QString kName = QStringLiteral("会员姓名");
+const QString kType = QStringLiteral("卡类型");
+const QString kState = QStringLiteral("卡状态");
+} // namespace
+
+w_member_make_card_start::w_member_make_card_start()
+    : RecordEntryWindow(QStringLiteral("w_member_make_card_start"), QStringLiteral("d_member_card_form"))
+{
+    setWindowTitle(QStringLiteral("会员卡发卡"));
+    setUnitsSize(2700, 1500);
+    KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
+    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { font-size: 15pt; font-weight: bold; }"));
+    rt::place(dw_1, 60, 200, 1800, 1100);
+    rt::place(cb_3, 1920, 900, 360, 110);
+    rt::place(cb_2, 1920, 1060, 360, 110);
+    keyColumn = kCardNo;
+    duplicateMessage = QStringLiteral("<会员卡号 >数据重复，请重新输入!.....");
+    lastEnterColumn = 23;
+    dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
+        if (column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
+        return 0;
+    };
+    // The code tables open beside the fields that take their values.
+    connect(cb_卡类型, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_card_type_weihu")); });
+    connect(cb_卡状态, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_card_state_weihu")); });
+}
+
+void w_member_make_card_start::open()
+{
+    const QString parm = rt::open_parameter().stringParm;
+    editMode_ = !parm.isEmpty();
+    const auto required = [](const QString& column) {
+        return Required{column, column + QStringLiteral("不能为空，请填写<") + column + QStringLiteral(">再登记!.....")};
+    };
+    if (!editMode_) {
+        requiredColumns = {required(kCardNo), required(kName), required(kType), required(kState)};
+        st_3->setText(QStringLiteral("会员信息录入"));
+        prepareNewCard();
+        return;
+    }
+    requiredColumns = {required(kCardNo), required(kName)};
+    st_3->setText(QStringLiteral("会员信息修改"));
+    kit::retrieveGrid(dw_1, {parm});
+    // The key stays: an edit is written back to the card it was opened
+    // with. Type and money belong to the card's own operations.
+    for (const QString& c : {kCardNo, kType, QStringLiteral("卡余额"), QStringLiteral("卡积分"), QStringLiteral("累计消费金额")})
+        dw_1->Modify(c + QStringLiteral(".Protect=1"));
+}
+
+void w_member_make_card_start::prepareNewCard()
+{
+    dw_1->Reset();
+    const long row = dw_1->InsertRow(0);
+    dw_1->SetColumn(kCardNo);
+    dw_1->SetItem(row, QStringLiteral("卡余额"), rt::Money());
+    dw_1->SetItem(row, QStringLiteral("发卡日期"), rt::serverNow());
+}
+
+void w_member_make_card_start::saved()
+{
+    if (!editMode_) prepareNewCard();
+}
+
+void w_member_make_card_start::typeChosen(long row, const QString& type)
+{
+    const CardTypeValues v = lookUpCardType(type);
+    dw_1->SetItem(row, QStringLiteral("卡面值"), v.faceValue);
+    dw_1->SetItem(row, QStringLiteral("卡有效次数"), qlonglong(v.uses));
+    dw_1->SetItem(row, QStringLiteral("截止日期"), cardEndDate(rt::serverToday(), v.validDays));
+}
+
+} // namespace cards
