@@ -1,11 +1,17 @@
 #include "cards/w_member_make_card_start.h"
 
 #include "cards/card_records.h"
+#include "cards/member_photo.h"
 #include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/files.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,6 +22,7 @@ const QString kCardNo = QStringLiteral("会员卡号");
 const QString kName = QStringLiteral("会员姓名");
 const QString kType = QStringLiteral("卡类型");
 const QString kState = QStringLiteral("卡状态");
+const QString kPhoto = QStringLiteral("会员照片");
 } // namespace
 
 w_member_make_card_start::w_member_make_card_start()
@@ -35,6 +42,12 @@ w_member_make_card_start::w_member_make_card_start()
         if (column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
         return 0;
     };
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        if (object.compare(kPhoto, Qt::CaseInsensitive) == 0) choosePhoto(row);
+        return 0;
+    };
+    connect(cb_1, &QPushButton::clicked, this, [this] { capturePhoto(); });
+    connect(pb_1, &QPushButton::clicked, this, [this] { chooseReferrer(); });
     // The code tables open beside the fields that take their values.
     connect(cb_卡类型, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_card_type_weihu")); });
     connect(cb_卡状态, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_card_state_weihu")); });
@@ -82,6 +95,52 @@ void w_member_make_card_start::typeChosen(long row, const QString& type)
     dw_1->SetItem(row, QStringLiteral("卡面值"), v.faceValue);
     dw_1->SetItem(row, QStringLiteral("卡有效次数"), qlonglong(v.uses));
     dw_1->SetItem(row, QStringLiteral("截止日期"), cardEndDate(rt::serverToday(), v.validDays));
+}
+
+bool w_member_make_card_start::capturePhoto()
+{
+    dw_1->AcceptText();
+    const QString cardNo = dw_1->RowCount() > 0 ? dw_1->GetItemString(1, kCardNo) : QString();
+    if (cardNo.isEmpty()) {
+        rt::MessageBox(windowTitle(), QStringLiteral("请选择顾客 !!!"));
+        return false;
+    }
+    const QString photo = dw_1->GetItemString(1, kPhoto);
+    // An earlier capture no longer in the form is this window's own file.
+    if (!capturedPath_.isEmpty() && photo != capturedPath_) {
+        QFile::remove(rt::localPath(capturedPath_));
+        capturedPath_.clear();
+    }
+    if (!photo.isEmpty()) {
+        rt::MessageBox(windowTitle(), QStringLiteral("你已经选择有照片不用拍摄了 !!!"));
+        return false;
+    }
+    const QString path = capturePath(cardNo, rt::serverNow());
+    const QString file = rt::localPath(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Recorded only once the picture is there: no camera, no path.
+    if (!camera().capture(file) || !QFileInfo(file).isFile()) return false;
+    capturedPath_ = path;
+    dw_1->SetItem(1, kPhoto, path);
+    return true;
+}
+
+bool w_member_make_card_start::choosePhoto(long row)
+{
+    if (row < 1) return false;
+    const QString file = rt::dialogs().openFile(QStringLiteral("请选择图片路径"), QDir::homePath(),
+                                                QStringLiteral("jpg Files (*.jpg);;bmp Files (*.bmp);;All Files (*)"));
+    if (file.isEmpty()) return false;
+    dw_1->SetItem(row, kPhoto, file);
+    return true;
+}
+
+void w_member_make_card_start::chooseReferrer()
+{
+    const QVariant chosen = rt::openResponse(QStringLiteral("w_member_list"), {}, this);
+    // This window may have lost its row meanwhile; a closed picker hands back nothing.
+    if (chosen.isNull() || chosen.toString().isEmpty() || dw_1->GetRow() < 1) return;
+    dw_1->SetItem(dw_1->GetRow(), QStringLiteral("推荐人"), chosen.toString());
 }
 
 } // namespace cards

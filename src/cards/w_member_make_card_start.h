@@ -12,13 +12,20 @@ namespace cards {
 #define W_MEMBER_MAKE_CARD_START_CONTROLS(X)                        \
     X(QLabel, st_3, 60, 40, 1600, 110, "", 0)                       \
     X(QPushButton, cb_卡类型, 1920, 320, 300, 84, "卡类型…", 0)     \
-    X(QPushButton, cb_卡状态, 1920, 410, 300, 84, "卡状态…", 0)
+    X(QPushButton, cb_卡状态, 1920, 410, 300, 84, "卡状态…", 0)    \
+    X(QPushButton, cb_1, 1920, 560, 300, 84, "拍照", 0)             \
+    X(QPushButton, pb_1, 1920, 650, 300, 84, "推荐人…", 0)
 
 class w_member_make_card_start : public kit::RecordEntryWindow {
     Q_OBJECT
 public:
     w_member_make_card_start();
     void open() override;
+    // cb_1: a photo from the camera; double-click on 会员照片: a file.
+    Q_INVOKABLE bool capturePhoto();
+    Q_INVOKABLE bool choosePhoto(long row);
+    // pb_1: the referrer from the member picker.
+    Q_INVOKABLE void chooseReferrer();
 
 protected:
     void saved() override;
@@ -28,6 +35,8 @@ private:
     void prepareNewCard();
     void typeChosen(long row, const QString& type);
     bool editMode_ = false;
+    // The last photo this window captured: the only file it may delete.
+    QString capturedPath_;
 
     KIT_CONTROL_MEMBERS(W_MEMBER_MAKE_CARD_START_CONTROLS)
 };
