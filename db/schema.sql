@@ -93,6 +93,12 @@ CREATE TABLE card_money (
 CREATE INDEX card_money_card ON card_money (会员卡号, booked_at);
 CREATE INDEX card_money_kind ON card_money (kind, booked_at);
 
+-- Vehicle categories, a code table kept from the vehicle trade.
+CREATE TABLE vehicle_category (
+    category_code   TEXT NOT NULL PRIMARY KEY,
+    category_name   TEXT
+);
+
 -- Settings the club's windows read, one value each (card_number_length).
 CREATE TABLE club_setting (
     name    TEXT NOT NULL PRIMARY KEY,

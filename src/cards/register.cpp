@@ -32,6 +32,7 @@ void registerCards(rt::ClassRegistry& registry)
     // administration's, reached by its class.
     registry.addWindow(QStringLiteral("w_member_card_paymoney_new"),
                        [] { return rt::classes().createWindow(QStringLiteral("w_change_password")); });
+    registry.addWindow(QStringLiteral("w_cheliangfeilei_weihu"), [] { return new w_cheliangfeilei_weihu; });
     registry.addWindow(QStringLiteral("w_card_type_weihu"), [] { return new w_card_type_weihu; });
     registry.addWindow(QStringLiteral("w_card_state_weihu"), [] { return new w_card_state_weihu; });
 }

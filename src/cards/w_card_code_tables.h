@@ -16,4 +16,14 @@ public:
     w_card_state_weihu() : CodeTableWindow(QStringLiteral("w_card_state_weihu"), QStringLiteral("卡状态维护"), QStringLiteral("d_card_state")) {}
 };
 
+// One vehicle category at a time, paged with cb_2 (previous) and cb_3
+// (next, also F5); Esc closes.
+class w_cheliangfeilei_weihu : public kit::CodeTableWindow {
+    Q_OBJECT
+public:
+    w_cheliangfeilei_weihu();
+    Q_INVOKABLE bool previousRecord();
+    Q_INVOKABLE bool nextRecord();
+};
+
 } // namespace cards

@@ -19,7 +19,8 @@ namespace {
 // The CREATE statements are copied as schema.sql writes them: the stored
 // text is compared with the delivered database's.
 const std::vector<SchemaStep> kSteps = {
-    // Member cards, card types and states, card money rows, the card number length.
+    // Member cards, card types and states, card money rows, vehicle categories,
+    // the card number length.
     {2, R"sql(CREATE TABLE member_card (
     会员卡号        TEXT NOT NULL PRIMARY KEY,
     会员姓名        TEXT,
@@ -58,6 +59,10 @@ CREATE TABLE card_money (
 );
 CREATE INDEX card_money_card ON card_money (会员卡号, booked_at);
 CREATE INDEX card_money_kind ON card_money (kind, booked_at);
+CREATE TABLE vehicle_category (
+    category_code   TEXT NOT NULL PRIMARY KEY,
+    category_name   TEXT
+);
 CREATE TABLE club_setting (
     name    TEXT NOT NULL PRIMARY KEY,
     value   TEXT

@@ -4,6 +4,9 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 using testing_support::press;
 
 namespace {
@@ -81,4 +84,40 @@ TEST_F(CodeTables, AFailedSaveKeepsThePendingChanges)
     press(w, QStringLiteral("cb_4"));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_state")), "4");
     EXPECT_EQ(dw->ModifiedCount(), 1);
+}
+
+TEST_F(CodeTables, VehicleCategoriesPageOneRecordAtATime)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_cheliangfeilei_weihu"));
+    ASSERT_TRUE(w);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("已是第一条，无法向上翻页！"));
+    press(w, QStringLiteral("cb_2"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("已是最后一条，无法再翻页"));
+    press(w, QStringLiteral("cb_3"));
+    w->closeWindow();
+
+    exec(QStringLiteral("INSERT INTO vehicle_category VALUES ('01', '轿车'), ('02', '货车'), ('03', '客车')"));
+    w = rt::openWindow(QStringLiteral("w_cheliangfeilei_weihu"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    EXPECT_EQ(dw->GetRow(), 3);   // opens on the last record
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("已是最后一条，无法再翻页"));
+    press(w, QStringLiteral("cb_3"));
+    press(w, QStringLiteral("cb_2"));
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_FALSE(w->isClosed());
+    // F5 pages forward; a pending change stops only the way back.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    testing_support::operatorAction(QStringLiteral("F5"), [&] { QApplication::sendEvent(w, &f5); });
+    EXPECT_EQ(dw->GetRow(), 2);
+    dw->SetItem(2, QStringLiteral("category_name"), QStringLiteral("大货车"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(dw->GetRow(), 3);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("插入页未保存，请先保存！"));
+    press(w, QStringLiteral("cb_2"));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(one(QStringLiteral("SELECT category_name FROM vehicle_category WHERE category_code = '02'")), "货车");
 }
