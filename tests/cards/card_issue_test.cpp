@@ -136,6 +136,21 @@ TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
     EXPECT_EQ(cards(), 0);
 }
 
+TEST_F(CardIssue, AWrongValueNamesItsColumnAndAnUntouchedNewFormStillAsks)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
+    typeInto(*form, 1, QStringLiteral("卡有效次数"), QStringLiteral("abc"));
+    // The prepared row holds a balance and an issue time: closing asks,
+    // after the value still in the field is refused again.
+    dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(cards(), 0);
+}
+
 namespace {
 
 class CardList : public CardIssue {
