@@ -49,8 +49,11 @@ w_member_make_card_start::w_member_make_card_start()
     connect(cb_1, &QPushButton::clicked, this, [this] { capturePhoto(); });
     connect(pb_1, &QPushButton::clicked, this, [this] { chooseReferrer(); });
     // The code tables open beside the fields that take their values.
-    connect(cb_卡类型, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_card_type_weihu")); });
-    connect(cb_卡状态, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_card_state_weihu")); });
+    for (auto [button, table] : {std::pair{cb_卡类型, QStringLiteral("w_card_type_weihu")},
+                                 std::pair{cb_卡状态, QStringLiteral("w_card_state_weihu")}})
+        connect(button, &QPushButton::clicked, this, [this, table] {
+            if (rt::Window* w = rt::openWindow(table)) connect(w, &rt::Window::closed, this, [this] { readChoices(); });
+        });
 }
 
 void w_member_make_card_start::open()
@@ -63,6 +66,7 @@ void w_member_make_card_start::open()
     if (!editMode_) {
         requiredColumns = {required(kCardNo), required(kName), required(kType), required(kState)};
         st_3->setText(QStringLiteral("会员信息录入"));
+        readChoices();
         prepareNewCard();
         return;
     }
@@ -73,6 +77,17 @@ void w_member_make_card_start::open()
     // with. Type and money belong to the card's own operations.
     for (const QString& c : {kCardNo, kType, QStringLiteral("卡余额"), QStringLiteral("卡积分"), QStringLiteral("累计消费金额")})
         dw_1->Modify(c + QStringLiteral(".Protect=1"));
+}
+
+void w_member_make_card_start::readChoices()
+{
+    for (const QString& column : {kType, kState})
+        if (rt::DataCore* choices = dw_1->GetChild(column)) {
+            choices->SetTransObject(rt::sqlca());
+            kit::retrieveGrid(choices);
+            // The form lays its lists out again with what was read.
+            dw_1->Modify(column + QStringLiteral(".dddw.allowedit=no"));
+        }
 }
 
 void w_member_make_card_start::prepareNewCard()

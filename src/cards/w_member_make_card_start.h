@@ -34,6 +34,9 @@ private:
     // A fresh card: balance 0, issued at the database's time.
     void prepareNewCard();
     void typeChosen(long row, const QString& type);
+    // The card types and states offered, read again after their tables
+    // were edited.
+    void readChoices();
     bool editMode_ = false;
     // The last photo this window captured: the only file it may delete.
     QString capturedPath_;

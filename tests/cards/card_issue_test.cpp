@@ -18,6 +18,12 @@ namespace {
 
 class CardIssue : public cards_testing::CardsTest {
 protected:
+    void SetUp() override
+    {
+        CardsTest::SetUp();
+        exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) "
+                            "VALUES ('年卡', 100050, 365, 100), ('月卡', 10000, 0, 10)"));
+    }
     rt::Window* openForm(const QString& parm = {})
     {
         rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card_start"), parm);
@@ -71,7 +77,6 @@ TEST_F(CardIssue, RequiredFieldsAreTestedInTheirOrder)
 
 TEST_F(CardIssue, ASavedCardTakesItsTypesValuesAndTheFormStartsAnother)
 {
-    exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) VALUES ('年卡', 100050, 365, 100)"));
     rt::Window* w = openForm();
     ASSERT_TRUE(w);
     fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
@@ -84,11 +89,30 @@ TEST_F(CardIssue, ASavedCardTakesItsTypesValuesAndTheFormStartsAnother)
     EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '|' || 卡面值 || '|' || 卡有效次数 || '|' || 截止日期 || '|' || 卡余额 "
                                  "FROM member_card WHERE 会员卡号 = '00000001'")),
               QStringLiteral("张三|100050|100|%1 23:59:00|0").arg(QDate::currentDate().addDays(365).toString(Qt::ISODate)));
-    // A type without a row gives zeros and ends today.
+    // The next card; a validity of 0 days ends today.
     EXPECT_EQ(form->GetItemString(1, QStringLiteral("会员卡号")), QString());
-    typeInto(*form, 1, QStringLiteral("卡类型"), QStringLiteral("没有的类型"));
-    EXPECT_EQ(form->GetItemDecimal(1, QStringLiteral("卡面值")).fen(), 0);
+    typeInto(*form, 1, QStringLiteral("卡类型"), QStringLiteral("月卡"));
+    EXPECT_EQ(form->GetItemDecimal(1, QStringLiteral("卡面值")).fen(), 10000);
     EXPECT_EQ(form->GetItemDateTime(1, QStringLiteral("截止日期")), QDateTime(QDate::currentDate(), QTime(23, 59, 0)));
+}
+
+// The type table opens beside the field; the types added there are
+// offered once it closes.
+TEST_F(CardIssue, TypesAddedBesideTheFieldAreOffered)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    press(w, QStringLiteral("cb_卡类型"));
+    rt::Window* types = rt::findWindow(QStringLiteral("w_card_type_weihu"));
+    ASSERT_TRUE(types);
+    press(types, QStringLiteral("cb_1"));
+    auto* grid = testing_support::control<rt::DataWindow>(types, QStringLiteral("dw_1"));
+    grid->SetItem(grid->GetRow(), QStringLiteral("type_name"), QStringLiteral("季卡"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(types, QStringLiteral("cb_4"));
+    press(types, QStringLiteral("cb_6"));
+    EXPECT_EQ(typeInto(*form, 1, QStringLiteral("卡类型"), QStringLiteral("季卡")), 1);
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("卡类型")), "季卡");
 }
 
 TEST_F(CardIssue, ATakenNumberIsRefusedAndTheStoredCardKept)
