@@ -17,6 +17,8 @@ public:
 // The camera of this machine; tests put a scripted one in its place and
 // get the previous one back.
 Camera& camera();
+// Whether this machine has a camera the system camera can use.
+bool cameraPresent();
 std::unique_ptr<Camera> setCamera(std::unique_ptr<Camera> camera);
 
 // "\source\client_main\" + card number (made safe as a file name) + "-" +

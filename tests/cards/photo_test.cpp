@@ -138,3 +138,16 @@ TEST_F(Photo, TheReferrerComesBackFromThePicker)
     EXPECT_EQ(form->GetItemString(1, QStringLiteral("推荐人")), "00000009");
     rt::classes().removeWindow(QStringLiteral("w_member_list"));
 }
+
+// The machine's own camera: where there is none (as on a build machine),
+// the operator is told so and nothing is recorded.
+TEST_F(Photo, WithoutACameraTheOperatorIsToldAndNothingIsRecorded)
+{
+    cards::setCamera(nullptr);
+    if (cards::cameraPresent()) GTEST_SKIP() << "this machine has a camera";
+    typeInto(*form, 1, QStringLiteral("会员卡号"), QStringLiteral("00000001"));
+    dialogs().expectBoxPrefix(QStringLiteral("摄像头"), QStringLiteral("这台电脑上没有找到摄像头"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(photo(), QString());
+    EXPECT_TRUE(QDir(path(QStringLiteral("source/client_main"))).isEmpty());
+}
