@@ -31,9 +31,9 @@ kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
     return Check::RefusedKeepText;
 }
 
-bool CardMoneyBase::refusedCard(int outcome)
+bool CardMoneyBase::refusedCard(Booking outcome)
 {
-    switch (Booking(outcome)) {
+    switch (outcome) {
     case Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
     case Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
     default: return false;
@@ -54,7 +54,7 @@ bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
     case Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
     case Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
     case Booking::NoCard:
-    case Booking::NotInUse: refusedCard(int(r.outcome)); return false;
+    case Booking::NotInUse: refusedCard(r.outcome); return false;
     case Booking::Failed: break;
     }
     rt::MessageBox(kNote, QStringLiteral("取款不成功"));
@@ -72,7 +72,7 @@ w_member_card_paymoney::w_member_card_paymoney()
 bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
 {
     const BookingResult r = bookCardMoney(MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
-    if (refusedCard(int(r.outcome))) return false;
+    if (refusedCard(r.outcome)) return false;
     if (r.outcome != Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("存款不成功"));
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The two card money windows: withdrawal and top-up.
+#include "cards/card_records.h"
 #include "grid/kit/card_money_window.h"
 
 namespace cards {
@@ -12,8 +13,8 @@ public:
 
 protected:
     Check checkCard(const QString& cardNo) override;
-    // A booking refused because the card changed since its check.
-    bool refusedCard(int outcome);
+    // A booking refused because the card changed since its check: its box.
+    bool refusedCard(Booking outcome);
 };
 
 class w_member_card_money_out : public CardMoneyBase {
