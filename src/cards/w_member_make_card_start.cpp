@@ -72,6 +72,7 @@ void w_member_make_card_start::open()
     }
     requiredColumns = {required(kCardNo), required(kName)};
     st_3->setText(QStringLiteral("会员信息修改"));
+    readChoices();
     kit::retrieveGrid(dw_1, {parm});
     // The key stays: an edit is written back to the card it was opened
     // with. Type and money belong to the card's own operations.

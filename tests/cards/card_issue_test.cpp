@@ -140,9 +140,10 @@ TEST_F(CardIssue, EditModeKeepsTheKeyAndTheMoneyColumns)
         EXPECT_EQ(form->editWidget(), nullptr) << column;
     }
     typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
+    EXPECT_EQ(typeInto(*form, 1, QStringLiteral("卡状态"), QStringLiteral("挂失")), 1);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡余额 FROM member_card")), "00000001张三丰5000");
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡状态 || 卡余额 FROM member_card")), "00000001张三丰挂失5000");
 }
 
 TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
