@@ -46,7 +46,66 @@ CREATE TABLE menu_item (
     menu_code   TEXT
 );
 
+-- Member cards: one row per card, which is also the member's record.
+-- Money columns are INTEGER fen; card_password holds a libsodium hash.
+CREATE TABLE member_card (
+    会员卡号        TEXT NOT NULL PRIMARY KEY,
+    会员姓名        TEXT,
+    会员照片        TEXT,
+    会员生日        TEXT,
+    卡类型          TEXT,
+    卡状态          TEXT,
+    卡余额          INTEGER NOT NULL DEFAULT 0,
+    卡积分          INTEGER NOT NULL DEFAULT 0,
+    累计消费金额    INTEGER NOT NULL DEFAULT 0,
+    发卡日期        TEXT,
+    卡面值          INTEGER NOT NULL DEFAULT 0,
+    卡有效次数      INTEGER NOT NULL DEFAULT 0,
+    截止日期        TEXT,
+    推荐人          TEXT,
+    car_jb          TEXT,
+    card_password   TEXT
+);
+CREATE INDEX member_card_name ON member_card (会员姓名);
+
+-- The card types the club sells: what a new card of the type takes over.
+CREATE TABLE card_type (
+    type_name   TEXT NOT NULL PRIMARY KEY,
+    face_value  INTEGER NOT NULL DEFAULT 0,
+    valid_days  INTEGER NOT NULL DEFAULT 0,
+    uses        INTEGER NOT NULL DEFAULT 0
+);
+
+-- The names of the card states.
+CREATE TABLE card_state (
+    state_name  TEXT NOT NULL PRIMARY KEY
+);
+
+-- Money paid onto a card (kind '存款') and taken off it (kind '取款').
+CREATE TABLE card_money (
+    money_id        INTEGER PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    kind            TEXT NOT NULL CHECK (kind IN ('存款', '取款')),
+    amount          INTEGER NOT NULL CHECK (amount > 0),
+    booked_at       TEXT NOT NULL,
+    operator_name   TEXT NOT NULL
+);
+CREATE INDEX card_money_card ON card_money (会员卡号, booked_at);
+CREATE INDEX card_money_kind ON card_money (kind, booked_at);
+
+-- Vehicle categories, a code table kept from the vehicle trade.
+CREATE TABLE vehicle_category (
+    category_code   TEXT NOT NULL PRIMARY KEY,
+    category_name   TEXT
+);
+
+-- Settings the club's windows read, one value each (card_number_length).
+CREATE TABLE club_setting (
+    name    TEXT NOT NULL PRIMARY KEY,
+    value   TEXT
+);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;

@@ -1,5 +1,6 @@
 #include "admin/password_dialog.h"
 
+#include "grid/kit/dialog_frame.h"
 #include "grid/kit/picture.h"
 #include "runtime/units.h"
 
@@ -62,12 +63,6 @@ void PasswordDialog::finishLayout()
     st_3->raise();
 }
 
-void PasswordDialog::onResize(int newWidth, int)
-{
-    const int pw = rt::unitWidth(p_1);
-    rt::place(p_1, newWidth - pw, rt::unitY(p_1), pw, rt::unitHeight(p_1));
-    rt::place(r_1, rt::unitX(r_1), rt::unitY(r_1), newWidth - pw + 100, rt::unitHeight(r_1));
-    rt::place(gb_2, rt::unitX(gb_2), rt::unitY(gb_2), newWidth, rt::unitHeight(gb_2));
-}
+void PasswordDialog::onResize(int newWidth, int) { kit::followWidth(p_1, r_1, gb_2, newWidth); }
 
 } // namespace admin

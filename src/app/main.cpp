@@ -1,5 +1,6 @@
 // The host: registers every module's classes and starts the application object.
 #include "admin/admin.h"
+#include "cards/cards.h"
 #include "errors/errors.h"
 #include "grid/grid.h"
 #include "runtime/globals.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     rt::ClassRegistry& classes = rt::classes();
     shell::registerShell(classes);
     admin::registerAdmin(classes);
+    cards::registerCards(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
 

@@ -15,8 +15,60 @@ namespace {
 
 // Every change to db/schema.sql adds its step here, and raises the
 // user_version at the end of db/schema.sql to the same number:
-//     {2, "ALTER TABLE operator ADD COLUMN phone TEXT"},
+//     {3, "ALTER TABLE operator ADD COLUMN phone TEXT"},
+// The CREATE statements are copied as schema.sql writes them: the stored
+// text is compared with the delivered database's.
 const std::vector<SchemaStep> kSteps = {
+    // Member cards, card types and states, card money rows, vehicle categories,
+    // the card number length.
+    {2, R"sql(CREATE TABLE member_card (
+    会员卡号        TEXT NOT NULL PRIMARY KEY,
+    会员姓名        TEXT,
+    会员照片        TEXT,
+    会员生日        TEXT,
+    卡类型          TEXT,
+    卡状态          TEXT,
+    卡余额          INTEGER NOT NULL DEFAULT 0,
+    卡积分          INTEGER NOT NULL DEFAULT 0,
+    累计消费金额    INTEGER NOT NULL DEFAULT 0,
+    发卡日期        TEXT,
+    卡面值          INTEGER NOT NULL DEFAULT 0,
+    卡有效次数      INTEGER NOT NULL DEFAULT 0,
+    截止日期        TEXT,
+    推荐人          TEXT,
+    car_jb          TEXT,
+    card_password   TEXT
+);
+CREATE INDEX member_card_name ON member_card (会员姓名);
+CREATE TABLE card_type (
+    type_name   TEXT NOT NULL PRIMARY KEY,
+    face_value  INTEGER NOT NULL DEFAULT 0,
+    valid_days  INTEGER NOT NULL DEFAULT 0,
+    uses        INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE card_state (
+    state_name  TEXT NOT NULL PRIMARY KEY
+);
+CREATE TABLE card_money (
+    money_id        INTEGER PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    kind            TEXT NOT NULL CHECK (kind IN ('存款', '取款')),
+    amount          INTEGER NOT NULL CHECK (amount > 0),
+    booked_at       TEXT NOT NULL,
+    operator_name   TEXT NOT NULL
+);
+CREATE INDEX card_money_card ON card_money (会员卡号, booked_at);
+CREATE INDEX card_money_kind ON card_money (kind, booked_at);
+CREATE TABLE vehicle_category (
+    category_code   TEXT NOT NULL PRIMARY KEY,
+    category_name   TEXT
+);
+CREATE TABLE club_setting (
+    name    TEXT NOT NULL PRIMARY KEY,
+    value   TEXT
+);
+INSERT INTO card_state (state_name) VALUES ('启用'), ('禁用'), ('挂失'), ('退卡');
+INSERT INTO club_setting (name, value) VALUES ('card_number_length', '8');)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -314,10 +314,10 @@ TEST_F(DataStoreTest, SharedRowsAndFullState)
 TEST_F(DataStoreTest, DropDownGridIsReadWithItsParentAndShared)
 {
     rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec("CREATE TABLE card_type (type_id INTEGER PRIMARY KEY, type_name TEXT)"), 0);
-    ASSERT_EQ(t.exec("INSERT INTO card_type VALUES (1, '储值卡'), (2, '计次卡'), (3, '打折卡')"), 0);
+    ASSERT_EQ(t.exec("CREATE TABLE test_card_type (type_id INTEGER PRIMARY KEY, type_name TEXT)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO test_card_type VALUES (1, '储值卡'), (2, '计次卡'), (3, '打折卡')"), 0);
     ASSERT_EQ(t.commit(), 0);
-    rt::dw::registerDefinition("d_type_list", R"json({"table": {"select": "SELECT type_id, type_name FROM card_type",
+    rt::dw::registerDefinition("d_type_list", R"json({"table": {"select": "SELECT type_id, type_name FROM test_card_type",
         "columns": [{"name": "type_id", "type": "long"}, {"name": "type_name", "type": "char(10)"}]}})json");
     ASSERT_EQ(ds.Modify("type_id.edit.style=dddw type_id.dddw.name=d_type_list "
                         "type_id.dddw.displaycolumn=type_name type_id.dddw.datacolumn=type_id type_id.values=''"),

@@ -96,6 +96,10 @@ TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
     EXPECT_EQ(query(file, shape), query(QStringLiteral(CLUBMAIN_DELIVERED_DB), shape));
     EXPECT_EQ(one(file, "SELECT operation FROM operation_log"), "before the upgrade");
     EXPECT_EQ(one(file, "SELECT u_name FROM operator WHERE u_id = 'sys'"), "系统管理员");
+    // The rows delivered with the tables a step adds come with it.
+    for (const char* rows : {"SELECT group_concat(state_name, ',') FROM (SELECT state_name FROM card_state ORDER BY 1)",
+                             "SELECT group_concat(name || '=' || value, ',') FROM club_setting"})
+        EXPECT_EQ(one(file, rows), one(QStringLiteral(CLUBMAIN_DELIVERED_DB), rows)) << rows;
 
     // The copy beside it is the database as it was, as private as it.
     const QString copy = file + QStringLiteral(".v1.bak");

@@ -31,11 +31,11 @@ protected:
         connectDatabase();
         rt::Transaction& t = rt::sqlca();
         ASSERT_EQ(t.exec("CREATE TABLE card (card_no TEXT PRIMARY KEY, name TEXT NOT NULL, balance INTEGER, "
-                         "opened TEXT, type_id INTEGER REFERENCES card_type(type_id))"),
+                         "opened TEXT, type_id INTEGER REFERENCES test_card_type(type_id))"),
                   0)
             << t.SQLErrText.toStdString();
-        ASSERT_EQ(t.exec("CREATE TABLE card_type (type_id INTEGER PRIMARY KEY, name TEXT)"), 0);
-        ASSERT_EQ(t.exec("INSERT INTO card_type VALUES (1, '储值卡')"), 0);
+        ASSERT_EQ(t.exec("CREATE TABLE test_card_type (type_id INTEGER PRIMARY KEY, name TEXT)"), 0);
+        ASSERT_EQ(t.exec("INSERT INTO test_card_type VALUES (1, '储值卡')"), 0);
         ASSERT_EQ(t.commit(), 0);
     }
 };
@@ -91,7 +91,7 @@ TEST_F(TransactionTest, ErrorsMapToTheNumbersMessagesKeyOn)
         EXPECT_EQ(t.SQLDBCode, c.code) << c.sql << " " << t.SQLErrText.toStdString();
     }
     ASSERT_EQ(t.exec("INSERT INTO card (card_no, name, type_id) VALUES ('A7', 'd', 1)"), 0);
-    EXPECT_EQ(t.exec("DELETE FROM card_type WHERE type_id = 1"), -1);
+    EXPECT_EQ(t.exec("DELETE FROM test_card_type WHERE type_id = 1"), -1);
     EXPECT_EQ(t.SQLDBCode, rt::dberr::RowInUse);
     // A failed statement does not end the transaction.
     rt::Row row;

@@ -174,8 +174,9 @@ int RecordEntryWindow::closequery()
         switch (write(false)) {
         case Write::Refused: return 1;
         case Write::Failed:
+            // The typed record stays for another try rather than being lost.
             rt::MessageBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"), rt::Icon::StopSign);
-            break;
+            return 1;
         case Write::Done: break;
         }
         answered_ = true;

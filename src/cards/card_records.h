@@ -1,0 +1,60 @@
+#pragma once
+// What the card windows do to the card records, without the windows: the
+// card number check, bookings of card money, card types and the card issue.
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace cards {
+
+// The state a card must be in for entry, top-up, withdrawal and sales.
+inline const QString kCardInUse = QStringLiteral("启用");
+
+// ---- the card number check of the money windows --------------------------
+
+enum class CardCheck { Passed, WrongLength, NotFound, NotInUse };
+// Length against the stored card number length, then the card's existence,
+// then its state (a card without a recorded state passes). Reads only; the
+// read is ended before it returns.
+CardCheck checkCard(const QString& cardNo);
+// The stored card number length; nullopt when missing or not a number.
+std::optional<int> cardNumberLength();
+
+// ---- card money ----------------------------------------------------------
+
+// The kind column of the money rows.
+enum class MoneyKind { TopUp, Withdrawal };
+QString kindText(MoneyKind kind);   // "存款", "取款"
+
+enum class Booking { Booked, NoCard, NotInUse, BalanceTooLow, Failed };
+struct BookingResult {
+    Booking outcome = Booking::Failed;
+    rt::Money balance;   // after the booking
+    qint64 rowId = 0;    // money_id of the booked row
+    QString error;       // the database's reason of a failed booking
+};
+// Books amount (> 0, parsed once from what was typed) on the checked card: the card is read again inside the
+// unit (it must still exist and be in use; a withdrawal must be covered by
+// the balance), then the money row and the balance change are committed
+// together or not at all.
+BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Money amount, const QString& operatorName);
+
+// ---- card types and the card issue ---------------------------------------
+
+struct CardTypeValues {
+    rt::Money faceValue;
+    qint64 validDays = 0;
+    qint64 uses = 0;
+};
+// A name without a row gives zeros. The read is ended before it returns.
+CardTypeValues lookUpCardType(const QString& typeName);
+// The end of a validity: 23:59:00 of the day validDays after today.
+QDateTime cardEndDate(const QDate& today, qint64 validDays);
+
+// Whether a card with this number is stored.
+bool cardExists(const QString& cardNo);
+
+} // namespace cards

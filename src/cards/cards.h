@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace cards {
+void registerCards(rt::ClassRegistry& registry);
+}

@@ -1,0 +1,40 @@
+#include "cards/cards.h"
+
+#include "cards/w_card_code_tables.h"
+#include "cards/w_card_pickers.h"
+#include "cards/w_member_card_money.h"
+#include "cards/w_member_make_card_start.h"
+#include "cards/w_member_make_card_view.h"
+#include "runtime/object.h"
+
+namespace cards {
+
+void registerCards(rt::ClassRegistry& registry)
+{
+    registry.addWindow(QStringLiteral("w_member_card_money_out"), [] { return new w_member_card_money_out; });
+    registry.addWindow(QStringLiteral("w_member_card_paymoney"), [] { return new w_member_card_paymoney; });
+    registry.addWindow(QStringLiteral("w_member_make_card_view"), [] { return new w_member_make_card_view; });
+    registry.addWindow(QStringLiteral("w_member_make_card_start"), [] { return new w_member_make_card_start; });
+    registry.addWindow(QStringLiteral("w_consumer_ziliao_list_search"), [] { return new w_consumer_ziliao_list_search; });
+    registry.addWindow(QStringLiteral("w_member_card_ziliao_list_search"),
+                       [] { return new w_member_card_ziliao_list_search; });
+    registry.addWindow(QStringLiteral("w_member_card_count_search"), [] {
+        return new w_member_card_count_search(QStringLiteral("w_member_card_count_search"),
+                                              QStringLiteral("w_member_card_paymoney"), QStringLiteral("会员卡存钱"));
+    });
+    registry.addWindow(QStringLiteral("w_member_card_count_search_out"), [] {
+        return new w_member_card_count_search(QStringLiteral("w_member_card_count_search_out"),
+                                              QStringLiteral("w_member_card_money_out"), QStringLiteral("会员卡取钱"));
+    });
+    registry.addWindow(QStringLiteral("w_cx_yuebiaodi"), [] { return new w_cx_yuebiaodi; });
+    registry.addWindow(QStringLiteral("w_consumer_select_ziliao"), [] { return new w_consumer_select_ziliao; });
+    // The operator password dialog of this module is the operator
+    // administration's, reached by its class.
+    registry.addWindow(QStringLiteral("w_member_card_paymoney_new"),
+                       [] { return rt::classes().createWindow(QStringLiteral("w_change_password")); });
+    registry.addWindow(QStringLiteral("w_cheliangfeilei_weihu"), [] { return new w_cheliangfeilei_weihu; });
+    registry.addWindow(QStringLiteral("w_card_type_weihu"), [] { return new w_card_type_weihu; });
+    registry.addWindow(QStringLiteral("w_card_state_weihu"), [] { return new w_card_state_weihu; });
+}
+
+} // namespace cards

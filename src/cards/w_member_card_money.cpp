@@ -1,0 +1,89 @@
+#include "cards/w_member_card_money.h"
+
+#include "cards/card_records.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+
+namespace cards {
+
+namespace {
+const QString kNote = QStringLiteral("注意");
+const QString kWrongLength = QStringLiteral("卡号位数不正确");
+const QString kNotFound = QStringLiteral("卡号不存在，请发行后再用");
+const QString kNotInUse = QStringLiteral("卡号未发行，请检查状态后再试");
+} // namespace
+
+CardMoneyBase::CardMoneyBase(const QString& className, const QString& title)
+    : kit::CardMoneyWindow(className, title, QStringLiteral("d_member_card_brief"), QStringLiteral("d_card_money_rows"))
+{
+}
+
+kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
+{
+    switch (cards::checkCard(cardNo)) {
+    case CardCheck::Passed: return Check::Passed;
+    case CardCheck::WrongLength: rt::MessageBox(kNote, kWrongLength); return Check::RefusedKeepText;
+    case CardCheck::NotFound: rt::MessageBox(kNote, kNotFound); return Check::RefusedClearText;
+    case CardCheck::NotInUse: rt::MessageBox(kNote, kNotInUse); return Check::RefusedClearText;
+    }
+    return Check::RefusedKeepText;
+}
+
+bool CardMoneyBase::refusedCard(Booking outcome)
+{
+    switch (outcome) {
+    case Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
+    case Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
+    default: return false;
+    }
+}
+
+w_member_card_money_out::w_member_card_money_out()
+    : CardMoneyBase(QStringLiteral("w_member_card_money_out"), QStringLiteral("会员卡取钱"))
+{
+    addHeading = QStringLiteral("会员取钱");
+    editHeading = QStringLiteral("会员取钱修改");
+}
+
+bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
+{
+    const BookingResult r = bookCardMoney(MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator.loginName);
+    switch (r.outcome) {
+    case Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
+    case Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
+    case Booking::NoCard:
+    case Booking::NotInUse: refusedCard(r.outcome); return false;
+    case Booking::Failed: break;
+    }
+    rt::MessageBox(kNote, QStringLiteral("取款不成功"));
+    return false;
+}
+
+w_member_card_paymoney::w_member_card_paymoney()
+    : CardMoneyBase(QStringLiteral("w_member_card_paymoney"), QStringLiteral("会员卡存钱"))
+{
+    addHeading = QStringLiteral("卡上充值添加");
+    editHeading = QStringLiteral("卡上充值修改");
+    dw_print->SetDataObject(QStringLiteral("d_card_money_receipt"));
+}
+
+bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
+{
+    const BookingResult r = bookCardMoney(MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
+    if (refusedCard(r.outcome)) return false;
+    if (r.outcome != Booking::Booked) {
+        rt::MessageBox(kNote, QStringLiteral("存款不成功"));
+        return false;
+    }
+    if (rt::MessageBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), rt::Icon::Question,
+                       rt::Buttons::YesNo, 2)
+        == 1) {
+        kit::retrieveGrid(dw_print, {r.rowId});
+        kit::printGrid(dw_print, QStringLiteral("存款成功"));
+    }
+    return true;
+}
+
+} // namespace cards

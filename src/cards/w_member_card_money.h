@@ -1,0 +1,38 @@
+#pragma once
+// The two card money windows: withdrawal and top-up.
+#include "cards/card_records.h"
+#include "grid/kit/card_money_window.h"
+
+namespace cards {
+
+// What both windows share: the card number check and its boxes.
+class CardMoneyBase : public kit::CardMoneyWindow {
+    Q_OBJECT
+public:
+    CardMoneyBase(const QString& className, const QString& title);
+
+protected:
+    Check checkCard(const QString& cardNo) override;
+    // A booking refused because the card changed since its check: its box.
+    bool refusedCard(Booking outcome);
+};
+
+class w_member_card_money_out : public CardMoneyBase {
+    Q_OBJECT
+public:
+    w_member_card_money_out();
+
+protected:
+    bool bookOn(const QString& cardNo, rt::Money amount) override;
+};
+
+class w_member_card_paymoney : public CardMoneyBase {
+    Q_OBJECT
+public:
+    w_member_card_paymoney();
+
+protected:
+    bool bookOn(const QString& cardNo, rt::Money amount) override;
+};
+
+} // namespace cards

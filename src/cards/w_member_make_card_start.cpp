@@ -1,0 +1,162 @@
+#include "cards/w_member_make_card_start.h"
+
+#include "cards/card_records.h"
+#include "cards/member_photo.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace cards {
+
+namespace {
+const QString kCardNo = QStringLiteral("会员卡号");
+const QString kName = QStringLiteral("会员姓名");
+const QString kType = QStringLiteral("卡类型");
+const QString kState = QStringLiteral("卡状态");
+const QString kPhoto = QStringLiteral("会员照片");
+} // namespace
+
+w_member_make_card_start::w_member_make_card_start()
+    : RecordEntryWindow(QStringLiteral("w_member_make_card_start"), QStringLiteral("d_member_card_form"))
+{
+    setWindowTitle(QStringLiteral("会员卡发卡"));
+    setUnitsSize(2700, 1500);
+    KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
+    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { font-size: 15pt; font-weight: bold; }"));
+    rt::place(dw_1, 60, 200, 1800, 1100);
+    rt::place(cb_3, 1920, 900, 360, 110);
+    rt::place(cb_2, 1920, 1060, 360, 110);
+    keyColumn = kCardNo;
+    duplicateMessage = QStringLiteral("<会员卡号 >数据重复，请重新输入!.....");
+    lastEnterColumn = 23;
+    dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
+        if (column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
+        return 0;
+    };
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        if (object.compare(kPhoto, Qt::CaseInsensitive) == 0) choosePhoto(row);
+        return 0;
+    };
+    connect(cb_1, &QPushButton::clicked, this, [this] { capturePhoto(); });
+    connect(pb_1, &QPushButton::clicked, this, [this] { chooseReferrer(); });
+    // The code tables open beside the fields that take their values.
+    for (auto [button, table] : {std::pair{cb_卡类型, QStringLiteral("w_card_type_weihu")},
+                                 std::pair{cb_卡状态, QStringLiteral("w_card_state_weihu")}})
+        connect(button, &QPushButton::clicked, this, [this, table] {
+            if (rt::Window* w = rt::openWindow(table)) connect(w, &rt::Window::closed, this, [this] { readChoices(); });
+        });
+}
+
+void w_member_make_card_start::open()
+{
+    const QString parm = rt::open_parameter().stringParm;
+    editMode_ = !parm.isEmpty();
+    const auto required = [](const QString& column) {
+        return Required{column, column + QStringLiteral("不能为空，请填写<") + column + QStringLiteral(">再登记!.....")};
+    };
+    if (!editMode_) {
+        requiredColumns = {required(kCardNo), required(kName), required(kType), required(kState)};
+        st_3->setText(QStringLiteral("会员信息录入"));
+        readChoices();
+        prepareNewCard();
+        return;
+    }
+    requiredColumns = {required(kCardNo), required(kName)};
+    st_3->setText(QStringLiteral("会员信息修改"));
+    readChoices();
+    kit::retrieveGrid(dw_1, {parm});
+    // The key stays: an edit is written back to the card it was opened
+    // with. Type and money belong to the card's own operations.
+    for (const QString& c : {kCardNo, kType, QStringLiteral("卡余额"), QStringLiteral("卡积分"), QStringLiteral("累计消费金额")})
+        dw_1->Modify(c + QStringLiteral(".Protect=1"));
+}
+
+void w_member_make_card_start::readChoices()
+{
+    for (const QString& column : {kType, kState})
+        if (rt::DataCore* choices = dw_1->GetChild(column)) {
+            choices->SetTransObject(rt::sqlca());
+            kit::retrieveGrid(choices);
+            // The form lays its lists out again with what was read.
+            dw_1->Modify(column + QStringLiteral(".dddw.allowedit=no"));
+        }
+}
+
+void w_member_make_card_start::prepareNewCard()
+{
+    dw_1->Reset();
+    const long row = dw_1->InsertRow(0);
+    dw_1->SetColumn(kCardNo);
+    dw_1->SetItem(row, QStringLiteral("卡余额"), rt::Money());
+    dw_1->SetItem(row, QStringLiteral("发卡日期"), rt::serverNow());
+}
+
+void w_member_make_card_start::saved()
+{
+    if (!editMode_) prepareNewCard();
+}
+
+void w_member_make_card_start::typeChosen(long row, const QString& type)
+{
+    const CardTypeValues v = lookUpCardType(type);
+    dw_1->SetItem(row, QStringLiteral("卡面值"), v.faceValue);
+    dw_1->SetItem(row, QStringLiteral("卡有效次数"), qlonglong(v.uses));
+    dw_1->SetItem(row, QStringLiteral("截止日期"), cardEndDate(rt::serverToday(), v.validDays));
+}
+
+bool w_member_make_card_start::capturePhoto()
+{
+    dw_1->AcceptText();
+    const QString cardNo = dw_1->RowCount() > 0 ? dw_1->GetItemString(1, kCardNo) : QString();
+    if (cardNo.isEmpty()) {
+        rt::MessageBox(windowTitle(), QStringLiteral("请选择顾客 !!!"));
+        return false;
+    }
+    const QString photo = dw_1->GetItemString(1, kPhoto);
+    // An earlier capture no longer in the form is this window's own file.
+    if (!capturedPath_.isEmpty() && photo != capturedPath_) {
+        QFile::remove(rt::localPath(capturedPath_));
+        capturedPath_.clear();
+    }
+    if (!photo.isEmpty()) {
+        rt::MessageBox(windowTitle(), QStringLiteral("你已经选择有照片不用拍摄了 !!!"));
+        return false;
+    }
+    const QString path = capturePath(cardNo, rt::serverNow());
+    const QString file = rt::localPath(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Recorded only once the picture is there: no camera, no path.
+    if (!camera().capture(file) || !QFileInfo(file).isFile()) return false;
+    capturedPath_ = path;
+    dw_1->SetItem(1, kPhoto, path);
+    return true;
+}
+
+bool w_member_make_card_start::choosePhoto(long row)
+{
+    if (row < 1) return false;
+    const QString file = rt::dialogs().openFile(QStringLiteral("请选择图片路径"), QDir::homePath(),
+                                                QStringLiteral("jpg Files (*.jpg);;bmp Files (*.bmp);;All Files (*)"));
+    if (file.isEmpty()) return false;
+    dw_1->SetItem(row, kPhoto, file);
+    return true;
+}
+
+void w_member_make_card_start::chooseReferrer()
+{
+    const QVariant chosen = rt::openResponse(QStringLiteral("w_member_list"), {}, this);
+    // This window may have lost its row meanwhile; a closed picker hands back nothing.
+    if (chosen.isNull() || chosen.toString().isEmpty() || dw_1->GetRow() < 1) return;
+    dw_1->SetItem(dw_1->GetRow(), QStringLiteral("推荐人"), chosen.toString());
+}
+
+} // namespace cards

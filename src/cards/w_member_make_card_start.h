@@ -1,0 +1,47 @@
+#pragma once
+// The card issue and edit form: a new card without a parameter, the card
+// of the given number otherwise.
+#include "grid/kit/controls.h"
+#include "grid/kit/forms.h"
+
+class QLabel;
+class QPushButton;
+
+namespace cards {
+
+#define W_MEMBER_MAKE_CARD_START_CONTROLS(X)                        \
+    X(QLabel, st_3, 60, 40, 1600, 110, "", 0)                       \
+    X(QPushButton, cb_卡类型, 1920, 320, 300, 84, "卡类型…", 0)     \
+    X(QPushButton, cb_卡状态, 1920, 410, 300, 84, "卡状态…", 0)    \
+    X(QPushButton, cb_1, 1920, 560, 300, 84, "拍照", 0)             \
+    X(QPushButton, pb_1, 1920, 650, 300, 84, "推荐人…", 0)
+
+class w_member_make_card_start : public kit::RecordEntryWindow {
+    Q_OBJECT
+public:
+    w_member_make_card_start();
+    void open() override;
+    // cb_1: a photo from the camera; double-click on 会员照片: a file.
+    Q_INVOKABLE bool capturePhoto();
+    Q_INVOKABLE bool choosePhoto(long row);
+    // pb_1: the referrer from the member picker.
+    Q_INVOKABLE void chooseReferrer();
+
+protected:
+    void saved() override;
+
+private:
+    // A fresh card: balance 0, issued at the database's time.
+    void prepareNewCard();
+    void typeChosen(long row, const QString& type);
+    // The card types and states offered, read again after their tables
+    // were edited.
+    void readChoices();
+    bool editMode_ = false;
+    // The last photo this window captured: the only file it may delete.
+    QString capturedPath_;
+
+    KIT_CONTROL_MEMBERS(W_MEMBER_MAKE_CARD_START_CONTROLS)
+};
+
+} // namespace cards

@@ -1,0 +1,137 @@
+#include "grid/kit/card_money_window.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/units.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kit {
+
+namespace {
+const QString kNote = QStringLiteral("注意");
+const QString kCardColumn = QStringLiteral("会员卡号");
+} // namespace
+
+Amount parseAmount(const QString& typed)
+{
+    if (typed.trimmed().isEmpty()) return {AmountCheck::Empty, {}};
+    const std::optional<rt::Money> m = rt::Money::parse(typed);
+    if (!m) return {AmountCheck::NotAnAmount, {}};
+    if (m->fen() <= 0) return {AmountCheck::NotPositive, *m};
+    return {AmountCheck::Ok, *m};
+}
+
+CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title, const QString& cardObject,
+                                 const QString& moneyObject)
+    : DialogFrame(className, title, QString(), 3200, 2000)
+{
+    registerDefinitions();
+    KIT_CREATE_CONTROLS(KIT_CARD_MONEY_CONTROLS);
+    dw_2->SetDataObject(moneyObject);
+    dw_1->SetDataObject(cardObject);
+    rt::place(cb_3, 2300, 280, 360, 110);
+    rt::place(cb_2, 2720, 280, 360, 110);
+    rt::place(gb_1, 60, 240, 3080, 180);
+    gb_3->lower();
+    cb_3->setText(QStringLiteral("确定"));
+    finishFrame();
+    QWidget::setTabOrder(sle_2, cb_3);
+    QWidget::setTabOrder(cb_3, cb_2);
+
+    connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
+    connect(sle_2, &QLineEdit::textEdited, this, [this] { amountChanged_ = true; });
+    // Enter books only a changed amount: a second Enter books nothing twice.
+    connect(sle_2, &QLineEdit::returnPressed, this, [this] {
+        if (!amountChanged_) return;
+        amountChanged_ = false;
+        book();
+    });
+    connect(cb_3, &QPushButton::clicked, this, [this] { book(); });
+}
+
+CardMoneyWindow::~CardMoneyWindow() = default;
+
+void CardMoneyWindow::open()
+{
+    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    const QString parm = rt::open_parameter().stringParm;
+    if (parm.isEmpty()) {
+        dw_1->Reset();
+        dw_1->InsertRow(0);
+        dw_1->SetColumn(kCardColumn);
+        st_3->setText(addHeading);
+    } else {
+        retrieveGrid(dw_1, {parm});
+        st_3->setText(editHeading);
+    }
+    sle_1->setFocus();
+    sle_2->setEnabled(false);
+}
+
+bool CardMoneyWindow::checkCardNumber()
+{
+    const QString typed = sle_1->text();
+    switch (checkCard(typed)) {
+    case Check::RefusedKeepText: return false;
+    case Check::RefusedClearText:
+        sle_1->clear();
+        sle_1->setFocus();
+        return false;
+    case Check::Passed: break;
+    }
+    checked_ = typed;
+    sle_2->setEnabled(true);
+    showCard(checked_);
+    sle_2->setFocus();
+    return true;
+}
+
+void CardMoneyWindow::showCard(const QString& cardNo)
+{
+    retrieveGrid(dw_1, {cardNo});
+    retrieveGrid(dw_2, {cardNo});
+}
+
+bool CardMoneyWindow::book()
+{
+    if (sle_1->text().isEmpty()) {
+        rt::MessageBox(kNote, QStringLiteral("请输入卡号"));
+        return false;
+    }
+    if (sle_2->text().isEmpty()) {
+        rt::MessageBox(kNote, QStringLiteral("请输入金额"));
+        return false;
+    }
+    // Booked on the card that passed the check, and only while the field
+    // still shows it: a number typed since then is checked first.
+    if (checked_.isEmpty() || sle_1->text() != checked_) {
+        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        sle_1->setFocus();
+        return false;
+    }
+    const Amount amount = parseAmount(sle_2->text());
+    if (amount.check != AmountCheck::Ok) {
+        rt::MessageBox(kNote, amount.check == AmountCheck::NotPositive ? QStringLiteral("金额必须大于零，请重新输入")
+                                                                        : QStringLiteral("金额不正确，请重新输入"));
+        sle_2->setFocus();
+        return false;
+    }
+    if (!bookOn(checked_, amount.value)) return false;
+    showCard(checked_);
+    checked_.clear();
+    sle_1->clear();
+    sle_2->clear();
+    amountChanged_ = false;
+    sle_2->setEnabled(false);
+    sle_1->setFocus();
+    return true;
+}
+
+} // namespace kit

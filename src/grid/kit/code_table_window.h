@@ -1,0 +1,33 @@
+#pragma once
+// The code table window: the rows of one code table edited in the grid
+// dw_1, with insert (cb_1), save (cb_4), delete after a confirmation with
+// the deletion saved at once (cb_5; the last row is never deleted) and
+// close (cb_6). A window of the form states only its grid's definition.
+#include "grid/kit/dialog_frame.h"
+
+class QGroupBox;
+
+namespace kit {
+
+class CodeTableWindow : public DialogFrame {
+    Q_OBJECT
+public:
+    CodeTableWindow(const QString& className, const QString& title, const QString& dataObject);
+    ~CodeTableWindow() override;
+
+    void open() override;
+    Q_INVOKABLE void insertRow();
+    // Every pending change in one unit; true when committed.
+    Q_INVOKABLE bool saveRows();
+    Q_INVOKABLE bool deleteRow();
+
+protected:
+    grid::wfc_u_dw* dw_1;
+    QPushButton* cb_1;
+    QPushButton* cb_4;
+    QPushButton* cb_5;
+    QPushButton* cb_6;
+    QGroupBox* gb_4;
+};
+
+} // namespace kit

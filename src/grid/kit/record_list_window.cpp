@@ -1,0 +1,128 @@
+#include "grid/kit/record_list_window.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/units.h"
+#include "runtime/unit_of_work.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kit {
+
+RecordListWindow::RecordListWindow(const QString& className, const QString& title, const QString& dataObject)
+    : rt::Window(className, rt::WindowType::Child)
+{
+    setWindowTitle(title);
+    setUnitsSize(3700, 2100);
+    registerDefinitions();
+    st_3 = new QLabel(title, this);
+    st_3->setObjectName(QStringLiteral("st_3"));
+    rt::place(st_3, 60, 30, 1600, 110);
+    dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    dw_1->SetDataObject(dataObject);
+    rt::place(dw_1, 40, 300, 3600, 1700);
+    int x = 40;
+    const auto button = [this, &x](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromUtf8(name));
+        rt::place(b, x, 170, 320, 100);
+        x += 340;
+        return b;
+    };
+    cb_查询 = button("cb_查询", QStringLiteral("查询"));
+    cb_1 = button("cb_1", QStringLiteral("新增"));
+    cb_修改 = button("cb_修改", QStringLiteral("修改"));
+    cb_删除 = button("cb_删除", QStringLiteral("删除"));
+    cb_导入excel = button("cb_导入excel", QStringLiteral("导出Excel"));
+    cb_退出 = button("cb_退出", QStringLiteral("退出"));
+
+    rejectWrongFormatsOf(dw_1);
+    dw_1->onClicked = [this](int, int, long row, const QString&) {
+        if (row > 0) dw_1->SetRow(row);
+        return 0;
+    };
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString&) {
+        if (row > 0 && cb_修改->isVisible()) edit();
+        return 0;
+    };
+    connect(cb_查询, &QPushButton::clicked, this, [this] { find(); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { openEntry({}); });
+    connect(cb_修改, &QPushButton::clicked, this, [this] { edit(); });
+    connect(cb_删除, &QPushButton::clicked, this, [this] { deleteRow(); });
+    connect(cb_导入excel, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(cb_退出, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void RecordListWindow::open() { reload(); }
+
+void RecordListWindow::reload() { retrieveGrid(dw_1); }
+
+void RecordListWindow::openEntry(const QVariant& key)
+{
+    rt::Window* w = rt::openWindow(entryWindow, key);
+    // The list shows the record saved once the entry window closes; a list
+    // closed meanwhile takes its connection with it.
+    if (w) connect(w, &rt::Window::closed, this, [this] { reload(); });
+}
+
+void RecordListWindow::find()
+{
+    dw_1->SetSort(QString());
+    rt::openResponse(QStringLiteral("w_dw_filter"), QVariant::fromValue<QObject*>(dw_1), this);
+    reload();
+    dw_1->Filter();
+    if (dw_1->RowCount() < 1) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("没有找到指定条件的客户资料！\r\n现在重新显示所有客户资料！"),
+                       rt::Icon::Exclamation);
+        dw_1->SetFilter(QString());
+        dw_1->Filter();
+        return;
+    }
+    dw_1->SetRow(1);
+    dw_1->ScrollToRow(1);
+}
+
+void RecordListWindow::edit()
+{
+    dw_1->AcceptText();
+    const long row = dw_1->GetRow();
+    if (row < 1) return;   // an empty list has no record to edit
+    openEntry(dw_1->GetItemString(row, keyColumn));
+}
+
+void RecordListWindow::deleteRow()
+{
+    const long row = dw_1->GetRow();
+    if (row >= 1
+        && rt::MessageBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question,
+                          rt::Buttons::YesNo, 1)
+            == 1) {
+        rt::UnitOfWork unit;
+        dw_1->DeleteRow(row);
+        if (dw_1->Update(true, false) == 1 && unit.commit() == 0) dw_1->ResetUpdate();
+    }
+    reload();
+}
+
+bool RecordListWindow::exportList()
+{
+    QString path = rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(),
+                                          QStringLiteral("excel files(*.xls)"));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    if (QFileInfo::exists(path)
+        && rt::MessageBox(QStringLiteral("保存"), QStringLiteral("文件") + path + QStringLiteral("已经存在，是否要覆盖?"),
+                          rt::Icon::Question, rt::Buttons::YesNo, 1)
+            != 1)
+        return false;
+    if (dw_1->SaveAs(path, rt::SaveAsType::HTMLTable, exportHeadings) != 1) return false;
+    rt::MessageBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,282 @@
+// The card issue and edit form, and the card list that opens it.
+#include "cards_fixture.h"
+
+#include "support/grid.h"
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+
+using testing_support::press;
+using testing_support::textOf;
+using testing_support::typeInto;
+
+namespace {
+
+class CardIssue : public cards_testing::CardsTest {
+protected:
+    void SetUp() override
+    {
+        CardsTest::SetUp();
+        exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) "
+                            "VALUES ('年卡', 100050, 365, 100), ('月卡', 10000, 0, 10)"));
+    }
+    rt::Window* openForm(const QString& parm = {})
+    {
+        rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card_start"), parm);
+        EXPECT_NE(w, nullptr);
+        if (w) form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+        return w;
+    }
+    void fill(const QString& no, const QString& name, const QString& type, const QString& state)
+    {
+        const std::pair<const char*, QString> items[] = {
+            {"会员卡号", no}, {"会员姓名", name}, {"卡类型", type}, {"卡状态", state}};
+        for (const auto& [column, value] : items)
+            if (!value.isEmpty()) typeInto(*form, 1, QString::fromUtf8(column), value);
+    }
+    int cards() { return one(QStringLiteral("SELECT count(*) FROM member_card")).toInt(); }
+    rt::DataWindow* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(CardIssue, ANewCardStartsAtZeroIssuedAtTheServersTime)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息录入");
+    EXPECT_EQ(form->RowCount(), 1);
+    EXPECT_EQ(form->GetItemDecimal(1, QStringLiteral("卡余额")).fen(), 0);
+    EXPECT_LE(std::abs(form->GetItemDateTime(1, QStringLiteral("发卡日期")).secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST_F(CardIssue, RequiredFieldsAreTestedInTheirOrder)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    struct Case {
+        const char *no, *name, *type, *state, *text;
+    };
+    const Case cases[] = {
+        {"", "", "", "", "会员卡号不能为空，请填写<会员卡号>再登记!....."},
+        {"00000001", "", "", "", "会员姓名不能为空，请填写<会员姓名>再登记!....."},
+        {"00000001", "张三", "", "", "卡类型不能为空，请填写<卡类型>再登记!....."},
+        {"00000001", "张三", "年卡", "", "卡状态不能为空，请填写<卡状态>再登记!....."},
+    };
+    for (const Case& c : cases) {
+        fill(QString::fromUtf8(c.no), QString::fromUtf8(c.name), QString::fromUtf8(c.type), QString::fromUtf8(c.state));
+        dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(c.text));
+        press(w, QStringLiteral("cb_3"));
+    }
+    EXPECT_EQ(cards(), 0);
+}
+
+TEST_F(CardIssue, ASavedCardTakesItsTypesValuesAndTheFormStartsAnother)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
+    EXPECT_EQ(form->GetItemDecimal(1, QStringLiteral("卡面值")).fen(), 100050);
+    EXPECT_EQ(form->GetItemNumber(1, QStringLiteral("卡有效次数")), 100);
+    EXPECT_EQ(form->GetItemDateTime(1, QStringLiteral("截止日期")),
+              QDateTime(QDate::currentDate().addDays(365), QTime(23, 59, 0)));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '|' || 卡面值 || '|' || 卡有效次数 || '|' || 截止日期 || '|' || 卡余额 "
+                                 "FROM member_card WHERE 会员卡号 = '00000001'")),
+              QStringLiteral("张三|100050|100|%1 23:59:00|0").arg(QDate::currentDate().addDays(365).toString(Qt::ISODate)));
+    // The next card; a validity of 0 days ends today.
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("会员卡号")), QString());
+    typeInto(*form, 1, QStringLiteral("卡类型"), QStringLiteral("月卡"));
+    EXPECT_EQ(form->GetItemDecimal(1, QStringLiteral("卡面值")).fen(), 10000);
+    EXPECT_EQ(form->GetItemDateTime(1, QStringLiteral("截止日期")), QDateTime(QDate::currentDate(), QTime(23, 59, 0)));
+}
+
+// The type table opens beside the field; the types added there are
+// offered once it closes.
+TEST_F(CardIssue, TypesAddedBesideTheFieldAreOffered)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    press(w, QStringLiteral("cb_卡类型"));
+    rt::Window* types = rt::findWindow(QStringLiteral("w_card_type_weihu"));
+    ASSERT_TRUE(types);
+    press(types, QStringLiteral("cb_1"));
+    auto* grid = testing_support::control<rt::DataWindow>(types, QStringLiteral("dw_1"));
+    grid->SetItem(grid->GetRow(), QStringLiteral("type_name"), QStringLiteral("季卡"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(types, QStringLiteral("cb_4"));
+    press(types, QStringLiteral("cb_6"));
+    EXPECT_EQ(typeInto(*form, 1, QStringLiteral("卡类型"), QStringLiteral("季卡")), 1);
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("卡类型")), "季卡");
+}
+
+TEST_F(CardIssue, ATakenNumberIsRefusedAndTheStoredCardKept)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    fill(QStringLiteral("00000001"), QStringLiteral("李四"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("<会员卡号 >数据重复，请重新输入!....."));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(cards(), 1);
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || 卡余额 FROM member_card")), "张三5000");
+}
+
+// Edit mode: the key and the card's money stay as stored; the rest is saved
+// again under the same number.
+TEST_F(CardIssue, EditModeKeepsTheKeyAndTheMoneyColumns)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    rt::Window* w = openForm(QStringLiteral("00000001"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
+    for (const char* column : {"会员卡号", "卡类型", "卡余额", "卡积分", "累计消费金额"}) {
+        testing_support::clickItem(*form, 1, QString::fromUtf8(column));
+        EXPECT_EQ(form->editWidget(), nullptr) << column;
+    }
+    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
+    EXPECT_EQ(typeInto(*form, 1, QStringLiteral("卡状态"), QStringLiteral("挂失")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡状态 || 卡余额 FROM member_card")), "00000001张三丰挂失5000");
+}
+
+TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
+{
+    refuse("INSERT", "member_card");
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
+    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    dialogs().expectBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"));
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    EXPECT_EQ(cards(), 0);
+}
+
+TEST_F(CardIssue, AWrongValueNamesItsColumnAndAnUntouchedNewFormStillAsks)
+{
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
+    typeInto(*form, 1, QStringLiteral("卡有效次数"), QStringLiteral("abc"));
+    // The prepared row holds a balance and an issue time: closing asks,
+    // after the value still in the field is refused again.
+    dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(cards(), 0);
+}
+
+namespace {
+
+class CardList : public CardIssue {
+protected:
+    void SetUp() override
+    {
+        CardIssue::SetUp();
+        addCard(QStringLiteral("00000001"), 5000, QStringLiteral("启用"), QStringLiteral("张三"));
+        addCard(QStringLiteral("00000002"), 0, QStringLiteral("挂失"), QStringLiteral("李四"));
+        exec(QStringLiteral("UPDATE member_card SET card_password = 'secret-hash'"));
+        list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
+        ASSERT_TRUE(list);
+        grid = testing_support::control<rt::DataWindow>(list, QStringLiteral("dw_1"));
+    }
+    void TearDown() override
+    {
+        rt::classes().removeWindow(QStringLiteral("w_dw_filter"));
+        CardIssue::TearDown();
+    }
+    // A condition window that sets the given filter on the grid it is given.
+    void filterWindowSetting(const QString& expr)
+    {
+        rt::classes().addWindow(QStringLiteral("w_dw_filter"), [] {
+            return new rt::Window(QStringLiteral("w_dw_filter"), rt::WindowType::Response);
+        });
+        testing_support::onResponse([expr](rt::Window* w) {
+            auto* dw = qobject_cast<rt::DataWindow*>(rt::open_parameter().powerObjectParm.data());
+            if (dw) dw->SetFilter(expr);
+            w->closeWindow();
+        });
+    }
+    rt::Window* list = nullptr;
+    rt::DataWindow* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(CardList, FindNarrowsTheListOrShowsAllAgainWhenNothingMatches)
+{
+    filterWindowSetting(QStringLiteral("卡状态 = '挂失'"));
+    press(list, QStringLiteral("cb_查询"));
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->GetItemString(1, QStringLiteral("会员卡号")), "00000002");
+
+    filterWindowSetting(QStringLiteral("卡状态 = '退卡'"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("没有找到指定条件的客户资料！\r\n现在重新显示所有客户资料！"));
+    press(list, QStringLiteral("cb_查询"));
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->filterText(), QString());
+}
+
+TEST_F(CardList, DeleteAsksThenRemovesTheCard)
+{
+    testing_support::clickRow(*grid, 2);
+    ASSERT_EQ(grid->GetRow(), 2);
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 2);
+    press(list, QStringLiteral("cb_删除"));
+    EXPECT_EQ(cards(), 2);
+    testing_support::clickRow(*grid, 2);   // the list was read again
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
+    press(list, QStringLiteral("cb_删除"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM member_card")), "00000001");
+    EXPECT_EQ(grid->RowCount(), 1);
+}
+
+TEST_F(CardList, ExportWritesHeadingsAndNoPasswords)
+{
+    const QString file = path(QStringLiteral("cards.xls"));
+    dialogs().expectSaveFile(file);
+    dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
+    press(list, QStringLiteral("cb_导入excel"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("会员姓名")));
+    EXPECT_TRUE(text.contains(QStringLiteral("李四")));
+    EXPECT_FALSE(text.contains(QStringLiteral("secret-hash")));
+    // An existing file is kept on No.
+    dialogs().expectSaveFile(file);
+    dialogs().expectBox(QStringLiteral("保存"), QStringLiteral("文件") + file + QStringLiteral("已经存在，是否要覆盖?"), 2);
+    press(list, QStringLiteral("cb_导入excel"));
+}
+
+TEST_F(CardList, TheFormOpensFromTheListAndTheListShowsTheSavedCard)
+{
+    testing_support::clickRow(*grid, 1);
+    testing_support::doubleClickRow(*grid, 1);
+    rt::Window* w = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+    ASSERT_TRUE(w);
+    form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("会员卡号")), "00000001");
+    w->closeWindow();
+
+    press(list, QStringLiteral("cb_1"));
+    w = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+    ASSERT_TRUE(w);
+    form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    fill(QStringLiteral("00000003"), QStringLiteral("王五"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(grid->RowCount(), 3);
+}

@@ -1,0 +1,189 @@
+// The top-up and withdrawal windows as the front desk uses them.
+#include "cards_fixture.h"
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::textOf;
+using testing_support::type;
+
+namespace {
+
+class MoneyWindows : public cards_testing::CardsTest {
+protected:
+    rt::Window* open(const char* cls, const QString& parm = {})
+    {
+        rt::Window* w = rt::openWindow(QString::fromLatin1(cls), parm);
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    QLineEdit* edit(rt::Window* w, const char* name) { return testing_support::control<QLineEdit>(w, QString::fromLatin1(name)); }
+    rt::DataWindow* grid(rt::Window* w, const char* name)
+    {
+        return testing_support::control<rt::DataWindow>(w, QString::fromLatin1(name));
+    }
+    // Types the card number and presses Enter, as a card reader does.
+    void swipe(rt::Window* w, const QString& no)
+    {
+        type(w, QStringLiteral("sle_1"), no);
+        pressEnter(w, QStringLiteral("sle_1"));
+    }
+};
+
+} // namespace
+
+TEST_F(MoneyWindows, TheCardCheckRefusesWithItsBoxes)
+{
+    addCard(QStringLiteral("00000001"), 10000);
+    addCard(QStringLiteral("00000002"), 10000, QStringLiteral("挂失"));
+    rt::Window* w = open("w_member_card_money_out");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员取钱");
+    EXPECT_FALSE(edit(w, "sle_2")->isEnabled());
+    struct Case {
+        const char* no;
+        const char* text;
+        const char* left;   // in sle_1 afterwards
+    };
+    const Case cases[] = {
+        {"0000001", "卡号位数不正确", "0000001"},
+        {"99999999", "卡号不存在，请发行后再用", ""},
+        {"00000002", "卡号未发行，请检查状态后再试", ""},
+    };
+    for (const Case& c : cases) {
+        dialogs().expectBox(QStringLiteral("注意"), QString::fromUtf8(c.text));
+        swipe(w, QString::fromUtf8(c.no));
+        EXPECT_EQ(edit(w, "sle_1")->text(), QString::fromUtf8(c.left)) << c.no;
+        EXPECT_FALSE(edit(w, "sle_2")->isEnabled()) << c.no;
+    }
+    swipe(w, QStringLiteral("00000001"));
+    EXPECT_TRUE(edit(w, "sle_2")->isEnabled());
+    EXPECT_EQ(grid(w, "dw_1")->GetItemString(1, QStringLiteral("会员卡号")), "00000001");
+}
+
+TEST_F(MoneyWindows, AWithdrawalBooksOnTheCheckedCardAndReadiesTheNext)
+{
+    addCard(QStringLiteral("00000001"), 10000);
+    rt::Window* w = open("w_member_card_money_out");
+    ASSERT_TRUE(w);
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("请输入卡号"));
+    press(w, QStringLiteral("cb_3"));
+    swipe(w, QStringLiteral("00000001"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("请输入金额"));
+    press(w, QStringLiteral("cb_3"));
+
+    // Refused amounts book nothing.
+    for (const char* typed : {"abc", "0", "-5"}) {
+        dialogs().expectBoxPrefix(QStringLiteral("注意"), QStringLiteral("金额"));
+        type(w, QStringLiteral("sle_2"), QString::fromUtf8(typed));
+        press(w, QStringLiteral("cb_3"));
+    }
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("100.01"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(moneyRows(), 0);
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 10000);
+
+    // Enter after a change books as cb_3 does.
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("取款成功"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("99.99"));
+    pressEnter(w, QStringLiteral("sle_2"));
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 1);
+    EXPECT_EQ(moneyRows(), 1);
+    EXPECT_EQ(edit(w, "sle_1")->text(), QString());
+    EXPECT_EQ(edit(w, "sle_2")->text(), QString());
+    EXPECT_FALSE(edit(w, "sle_2")->isEnabled());
+    EXPECT_EQ(grid(w, "dw_1")->GetItemDecimal(1, QStringLiteral("卡余额")).fen(), 1);
+    ASSERT_EQ(grid(w, "dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid(w, "dw_2")->GetItemDecimal(1, QStringLiteral("amount")).fen(), 9999);
+}
+
+// A number typed after the check is not booked on: the card that passed
+// the check is the only one the booking may use, and the field must show it.
+TEST_F(MoneyWindows, EditingTheCardFieldAfterTheCheckCannotBookOnAnotherCard)
+{
+    addCard(QStringLiteral("00000001"), 0);
+    addCard(QStringLiteral("00000002"), 0);
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    swipe(w, QStringLiteral("00000001"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("00000002"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("50"));
+    dialogs().expectBoxPrefix(QStringLiteral("注意"), QStringLiteral("卡号已改变"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(moneyRows(), 0);
+    // The card is checked again at the booking: one lost since its check is refused.
+    type(w, QStringLiteral("sle_1"), QStringLiteral("00000001"));
+    exec(QStringLiteral("UPDATE member_card SET 卡状态 = '挂失' WHERE 会员卡号 = '00000001'"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号未发行，请检查状态后再试"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(moneyRows(), 0);
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 0);
+}
+
+TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "卡上充值添加");
+    swipe(w, QStringLiteral("00000001"));
+    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 15000);
+    EXPECT_EQ(one(QStringLiteral("SELECT kind || amount FROM card_money")), "存款10000");
+
+    auto* print = grid(w, "dw_print");
+    print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("receipt.pdf"))));
+    swipe(w, QStringLiteral("00000001"));
+    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+    type(w, QStringLiteral("sle_2"), QStringLiteral("0.5"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 15050);
+    EXPECT_GT(QFileInfo(path(QStringLiteral("receipt.pdf"))).size(), 0);
+    EXPECT_EQ(print->GetItemDecimal(1, QStringLiteral("amount")).fen(), 50);
+}
+
+TEST_F(MoneyWindows, AFailedTopUpSaysSoAndLeavesNothing)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    refuse("UPDATE", "member_card");
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    swipe(w, QStringLiteral("00000001"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("存款不成功"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(moneyRows(), 0);
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 5000);
+    EXPECT_EQ(edit(w, "sle_2")->text(), "100");   // kept for another try
+    EXPECT_TRUE(edit(w, "sle_2")->isEnabled());
+}
+
+TEST_F(MoneyWindows, OpenedWithACardNumberShowsItUnderTheEditHeading)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    for (const char* cls : {"w_member_card_money_out", "w_member_card_paymoney"}) {
+        rt::Window* w = open(cls, QStringLiteral("00000001"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(textOf(w, QStringLiteral("st_3")),
+                  QString::fromUtf8(qstrcmp(cls, "w_member_card_money_out") == 0 ? "会员取钱修改" : "卡上充值修改"));
+        EXPECT_EQ(grid(w, "dw_1")->GetItemString(1, QStringLiteral("会员卡号")), "00000001");
+        EXPECT_FALSE(edit(w, "sle_2")->isEnabled());
+        // Esc does not close a money window.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &esc);
+        EXPECT_FALSE(w->isClosed());
+        w->closeWindow();
+    }
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
