@@ -56,6 +56,19 @@ void rejectWrongFormatsOf(rt::DataWindow* dw)
     };
 }
 
+void deleteCurrentRow(rt::DataCore* dw)
+{
+    const long row = dw->GetRow();
+    if (row < 1
+        || rt::MessageBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question,
+                          rt::Buttons::YesNo, 1)
+            != 1)
+        return;
+    rt::UnitOfWork unit;
+    dw->DeleteRow(row);
+    if (dw->Update(true, false) == 1 && unit.commit() == 0) dw->ResetUpdate();
+}
+
 // ---- record entry window ------------------------------------------------
 
 RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& dataObject)

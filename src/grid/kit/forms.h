@@ -29,6 +29,10 @@ bool printGrid(rt::DataCore* dw, const QString& title);
 // The forms' item error: "数据类型不匹配" naming the column number, the
 // value rejected without the grid's own message.
 void rejectWrongFormatsOf(rt::DataWindow* dw);
+// The grid delete button's question and write: on Yes the current row is
+// deleted and every pending change of the grid written and committed (rolled
+// back on failure). The caller reads the grid again after either answer.
+void deleteCurrentRow(rt::DataCore* dw);
 
 // The record entry window: one record in the grid dw_1 (new or edit mode),
 // the save button cb_3 and the close button cb_2. The save accepts the text
