@@ -48,6 +48,7 @@ w_goods_basic::w_goods_basic()
     entryWindow = QStringLiteral("w_goods_basic_add");
     exportHeadings = false;
     cb_保存 = takeOverButtons(cb_1, cb_修改, cb_删除, this);
+    kit::enterActsAsTab(dw_1, [] { return 8; });
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 

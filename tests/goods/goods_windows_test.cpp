@@ -231,3 +231,54 @@ TEST_F(GoodsWindows, ReturnDialogLowersAndRefusesAnUnknownCode)
 }
 
 } // namespace
+
+namespace {
+
+// Redeemable goods are added in the grid with their id taken at once, and
+// saved under the same code-and-name rules.
+TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_duihuan"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    press(w, QStringLiteral("cb_插入"));
+    press(w, QStringLiteral("cb_插入"));
+    ASSERT_EQ(dw->RowCount(), 2);
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("id")).size(), 14);
+    EXPECT_NE(dw->GetItemString(1, QStringLiteral("id")), dw->GetItemString(2, QStringLiteral("id")));
+    EXPECT_EQ(dw->GetColumnName(), QStringLiteral("bianhao"));
+    for (long row : {1L, 2L}) dw->SetItem(row, QStringLiteral("bianhao"), QStringLiteral("D%1").arg(row));
+    dw->SetItem(1, QStringLiteral("name"), QStringLiteral("水杯"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("名称不能为空，请填写<名称>再保存!....."));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(dw->GetRow(), 2);
+    dw->SetItem(2, QStringLiteral("name"), QStringLiteral("水杯"));
+    // The two rows clash with each other only: the database refuses the
+    // pair, the grid reports it, and nothing is stored.
+    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM redeemable_goods")), "0");
+    dw->SetItem(2, QStringLiteral("name"), QStringLiteral("毛巾"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
+              one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
+}
+
+// The discount table opens on its last row and refuses a stored rate.
+TEST_F(GoodsWindows, DiscountTableOpensOnTheLastRowAndRefusesAStoredRate)
+{
+    exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95'), ('02', '90'), ('03', '85')"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    EXPECT_EQ(dw->GetRow(), 3);
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(4, QStringLiteral("商品折扣编号"), QStringLiteral("04"));
+    dw->SetItem(4, QStringLiteral("商品折扣率"), QStringLiteral("90"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的商品折扣率!....."));
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "3");
+}
+
+} // namespace
