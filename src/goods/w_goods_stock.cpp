@@ -133,7 +133,7 @@ bool StockEntryDialog::save()
     dw_1->AcceptText();
     const long row = dw_1->GetRow();
     StockEntry e;
-    e.quantity = dw_1->IsNull(row, QStringLiteral("shu")) ? 0 : qint64(dw_1->GetItemNumber(row, QStringLiteral("shu")));
+    e.quantity = dw_1->IsNull(row, QStringLiteral("shu")) ? 0 : dw_1->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (e.quantity < 1) {
         rt::MessageBox(windowTitle(), QStringLiteral("请填写进退货数量 ..."));
         return false;
