@@ -105,7 +105,56 @@ CREATE TABLE club_setting (
     value   TEXT
 );
 
+-- The goods sold at the counter, with their stock. Prices in fen; the
+-- discount a percentage in hundredths (10000 = none). A stock change that
+-- would overflow the whole number is refused, not turned into a float.
+CREATE TABLE goods (
+    id          TEXT NOT NULL PRIMARY KEY,
+    商品编号    TEXT NOT NULL UNIQUE,
+    商品名称    TEXT NOT NULL,
+    商品类别    TEXT,
+    单位        TEXT,
+    商品数量    INTEGER NOT NULL DEFAULT 0 CHECK (typeof(商品数量) = 'integer'),
+    预售价      INTEGER NOT NULL DEFAULT 0,
+    折扣        INTEGER NOT NULL DEFAULT 10000
+);
+CREATE INDEX goods_name ON goods (商品名称);
+
+-- Goods categories, a code table.
+CREATE TABLE goods_type (
+    编号        TEXT NOT NULL PRIMARY KEY,
+    分类名称    TEXT NOT NULL UNIQUE
+);
+
+-- Goods a member can take for card points.
+CREATE TABLE redeemable_goods (
+    id              TEXT NOT NULL PRIMARY KEY,
+    bianhao         TEXT NOT NULL UNIQUE,
+    name            TEXT NOT NULL UNIQUE,
+    points_needed   INTEGER NOT NULL DEFAULT 0
+);
+
+-- Discount codes and their rates.
+CREATE TABLE goods_discount (
+    商品折扣编号    TEXT NOT NULL PRIMARY KEY,
+    商品折扣率      TEXT NOT NULL UNIQUE
+);
+
+-- Stock receipts (io '进货') and returns (io '退货'); each moved the
+-- goods' stock by shu when it was booked.
+CREATE TABLE stock_movement (
+    id          TEXT NOT NULL PRIMARY KEY,
+    riqi        TEXT NOT NULL,
+    bianhao     TEXT NOT NULL,
+    name        TEXT,
+    io          TEXT NOT NULL CHECK (io IN ('进货', '退货')),
+    shu         INTEGER NOT NULL CHECK (shu >= 1)
+);
+CREATE INDEX stock_movement_goods ON stock_movement (bianhao, riqi);
+CREATE INDEX stock_movement_name ON stock_movement (name, riqi);
+CREATE INDEX stock_movement_day ON stock_movement (riqi, io);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;

@@ -1,6 +1,7 @@
 // The host: registers every module's classes and starts the application object.
 #include "admin/admin.h"
 #include "cards/cards.h"
+#include "goods/goods.h"
 #include "errors/errors.h"
 #include "grid/grid.h"
 #include "runtime/globals.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     shell::registerShell(classes);
     admin::registerAdmin(classes);
     cards::registerCards(classes);
+    goods::registerGoods(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
 

@@ -69,6 +69,44 @@ CREATE TABLE club_setting (
 );
 INSERT INTO card_state (state_name) VALUES ('启用'), ('禁用'), ('挂失'), ('退卡');
 INSERT INTO club_setting (name, value) VALUES ('card_number_length', '8');)sql"},
+    // Goods, goods categories, redeemable goods, goods discounts, stock
+    // movements.
+    {3, R"sql(CREATE TABLE goods (
+    id          TEXT NOT NULL PRIMARY KEY,
+    商品编号    TEXT NOT NULL UNIQUE,
+    商品名称    TEXT NOT NULL,
+    商品类别    TEXT,
+    单位        TEXT,
+    商品数量    INTEGER NOT NULL DEFAULT 0 CHECK (typeof(商品数量) = 'integer'),
+    预售价      INTEGER NOT NULL DEFAULT 0,
+    折扣        INTEGER NOT NULL DEFAULT 10000
+);
+CREATE INDEX goods_name ON goods (商品名称);
+CREATE TABLE goods_type (
+    编号        TEXT NOT NULL PRIMARY KEY,
+    分类名称    TEXT NOT NULL UNIQUE
+);
+CREATE TABLE redeemable_goods (
+    id              TEXT NOT NULL PRIMARY KEY,
+    bianhao         TEXT NOT NULL UNIQUE,
+    name            TEXT NOT NULL UNIQUE,
+    points_needed   INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE goods_discount (
+    商品折扣编号    TEXT NOT NULL PRIMARY KEY,
+    商品折扣率      TEXT NOT NULL UNIQUE
+);
+CREATE TABLE stock_movement (
+    id          TEXT NOT NULL PRIMARY KEY,
+    riqi        TEXT NOT NULL,
+    bianhao     TEXT NOT NULL,
+    name        TEXT,
+    io          TEXT NOT NULL CHECK (io IN ('进货', '退货')),
+    shu         INTEGER NOT NULL CHECK (shu >= 1)
+);
+CREATE INDEX stock_movement_goods ON stock_movement (bianhao, riqi);
+CREATE INDEX stock_movement_name ON stock_movement (name, riqi);
+CREATE INDEX stock_movement_day ON stock_movement (riqi, io);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -18,8 +18,8 @@ public:
     void open() override;
     Q_INVOKABLE void insertRow();
     // Every pending change in one unit; true when committed.
-    Q_INVOKABLE bool saveRows();
-    Q_INVOKABLE bool deleteRow();
+    Q_INVOKABLE virtual bool saveRows();
+    Q_INVOKABLE virtual bool deleteRow();
 
 protected:
     grid::wfc_u_dw* dw_1;

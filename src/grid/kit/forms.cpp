@@ -56,6 +56,34 @@ void rejectWrongFormatsOf(rt::DataWindow* dw)
     };
 }
 
+void deleteCurrentRow(rt::DataCore* dw)
+{
+    const long row = dw->GetRow();
+    if (row < 1
+        || rt::MessageBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question,
+                          rt::Buttons::YesNo, 1)
+            != 1)
+        return;
+    rt::UnitOfWork unit;
+    dw->DeleteRow(row);
+    if (dw->Update(true, false) == 1 && unit.commit() == 0) dw->ResetUpdate();
+}
+
+void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn)
+{
+    dw->onProcessEnter = [dw, lastColumn = std::move(lastColumn)] {
+        const int last = lastColumn();
+        if (last <= 0) return 0;
+        if (dw->GetColumn() <= last) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : dw, &tab);
+            return 1;
+        }
+        dw->SetColumn(1);
+        return 0;
+    };
+}
+
 // ---- record entry window ------------------------------------------------
 
 RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& dataObject)
@@ -70,16 +98,7 @@ RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& da
     cb_2 = new QPushButton(QStringLiteral("关闭(Esc)"), this);
     cb_2->setObjectName(QStringLiteral("cb_2"));
     rejectWrongFormatsOf(dw_1);
-    dw_1->onProcessEnter = [this] {
-        if (lastEnterColumn <= 0) return 0;
-        if (dw_1->GetColumn() <= lastEnterColumn) {
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : dw_1, &tab);
-            return 1;
-        }
-        dw_1->SetColumn(1);
-        return 0;
-    };
+    enterActsAsTab(dw_1, [this] { return lastEnterColumn; });
     bindKey(this, Qt::Key_F5, cb_3);
     bindKey(this, Qt::Key_Escape, cb_2);
     connect(cb_3, &QPushButton::clicked, this, [this] { save(); });

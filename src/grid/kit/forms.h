@@ -5,6 +5,7 @@
 #include "runtime/window.h"
 
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 class QPushButton;
@@ -29,6 +30,14 @@ bool printGrid(rt::DataCore* dw, const QString& title);
 // The forms' item error: "数据类型不匹配" naming the column number, the
 // value rejected without the grid's own message.
 void rejectWrongFormatsOf(rt::DataWindow* dw);
+// The grid delete button's question and write: on Yes the current row is
+// deleted and every pending change of the grid written and committed (rolled
+// back on failure). The caller reads the grid again after either answer.
+void deleteCurrentRow(rt::DataCore* dw);
+// Enter in the grid moves on as Tab does while the current column is at
+// most lastColumn() (or none), and goes back to column 1 after it; a
+// lastColumn() of 0 leaves Enter to the grid.
+void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn);
 
 // The record entry window: one record in the grid dw_1 (new or edit mode),
 // the save button cb_3 and the close button cb_2. The save accepts the text

@@ -5,7 +5,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
-#include "runtime/unit_of_work.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -97,15 +96,7 @@ void RecordListWindow::edit()
 
 void RecordListWindow::deleteRow()
 {
-    const long row = dw_1->GetRow();
-    if (row >= 1
-        && rt::MessageBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question,
-                          rt::Buttons::YesNo, 1)
-            == 1) {
-        rt::UnitOfWork unit;
-        dw_1->DeleteRow(row);
-        if (dw_1->Update(true, false) == 1 && unit.commit() == 0) dw_1->ResetUpdate();
-    }
+    deleteCurrentRow(dw_1);
     reload();
 }
 

@@ -1,0 +1,170 @@
+#include "goods/w_goods_basic.h"
+
+#include "goods/code_name_save.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/record_id.h"
+#include "runtime/units.h"
+#include "runtime/unit_of_work.h"
+
+#include <QPushButton>
+
+namespace goods {
+
+namespace {
+
+const CodeNameTable kGoods{QStringLiteral("goods"), QStringLiteral("id"), QStringLiteral("商品编号"),
+                           QStringLiteral("商品名称")};
+
+const CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，请填写<商品编号>再保存!....."),
+                                QStringLiteral("商品名称不能为空，请填写<Is_商品名称>再保存!....."),
+                                QStringLiteral("<商品编号 >数据重复，请重新输入!....."),
+                                QStringLiteral("请不要输入相同的商品名称!....."), QStringLiteral("提醒!"),
+                                QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
+
+// The list's cb_1 turned into the in-window button cb_插入, with cb_保存 in
+// the place of the edit button.
+QPushButton* takeOverButtons(QPushButton* cb_1, QPushButton* cb_修改, QPushButton* cb_删除, QWidget* window)
+{
+    cb_1->setObjectName(QStringLiteral("cb_插入"));
+    cb_1->setText(QStringLiteral("添加"));
+    cb_修改->hide();
+    auto* save = new QPushButton(QStringLiteral("保存"), window);
+    save->setObjectName(QStringLiteral("cb_保存"));
+    save->setGeometry(cb_修改->geometry());
+    cb_删除->raise();
+    return save;
+}
+
+} // namespace
+
+// ---- catalogue -------------------------------------------------------------
+
+w_goods_basic::w_goods_basic()
+    : RecordListWindow(QStringLiteral("w_goods_basic"), QStringLiteral("商品资料"), QStringLiteral("d_goods_list"))
+{
+    entryWindow = QStringLiteral("w_goods_basic_add");
+    exportHeadings = false;
+    cb_保存 = takeOverButtons(cb_1, cb_修改, cb_删除, this);
+    kit::enterActsAsTab(dw_1, [] { return 8; });
+    connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
+}
+
+bool w_goods_basic::save() { return saveCodesAndNames(dw_1, kGoods, kGoodsTexts); }
+
+// ---- add dialog --------------------------------------------------------------
+
+w_goods_basic_add::w_goods_basic_add()
+    : DialogFrame(QStringLiteral("w_goods_basic_add"), QStringLiteral("商品资料添加"),
+                  QStringLiteral("商品基本资料添加"), 2000, 1500)
+{
+    kit::registerDefinitions();
+    dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
+    kit::rejectWrongFormatsOf(dw_1);
+    cb_插入 = new QPushButton(QStringLiteral("关闭"), this);
+    cb_插入->setObjectName(QStringLiteral("cb_插入"));
+    cb_1 = new QPushButton(QStringLiteral("保存"), this);
+    cb_1->setObjectName(QStringLiteral("cb_1"));
+    cb_3->hide();
+    cb_2->hide();
+    rt::place(dw_1, 60, 280, 1400, 1100);
+    rt::place(gb_1, 40, 250, 1460, 1180);
+    rt::place(cb_1, 1580, 400, 340, 110);
+    rt::place(cb_插入, 1580, 580, 340, 110);
+    finishFrame();
+    connect(cb_1, &QPushButton::clicked, this, [this] { save(); });
+    connect(cb_插入, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_goods_basic_add::prepareRow()
+{
+    const long row = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(row);
+    dw_1->SetColumn(QStringLiteral("商品编号"));
+    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+    dw_1->SetItem(row, QStringLiteral("商品数量"), 0);
+}
+
+void w_goods_basic_add::open()
+{
+    prepareRow();
+    dw_1->setFocus();
+}
+
+bool w_goods_basic_add::save()
+{
+    dw_1->AcceptText();
+    const long row = dw_1->GetRow();
+    if (dw_1->GetItemString(row, QStringLiteral("商品编号")).isEmpty()) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!....."));
+        return false;
+    }
+    if (dw_1->GetItemString(row, QStringLiteral("商品名称")).isEmpty()) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!....."));
+        return false;
+    }
+    // Codes and names stay unique as the catalogue's save keeps them.
+    const CodeNameProblem p = checkCodesAndNames(*dw_1, kGoods);
+    if (p.check == CodeNameCheck::CodeTaken || p.check == CodeNameCheck::NameTaken) {
+        rt::MessageBox(QStringLiteral("提示"),
+                       p.check == CodeNameCheck::CodeTaken ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken);
+        dw_1->setFocus();
+        return false;
+    }
+    rt::UnitOfWork unit;
+    if (dw_1->Update() != 1 || unit.commit() != 0) {
+        unit.rollback();
+        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"));
+        return false;
+    }
+    rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    dw_1->Reset();
+    prepareRow();
+    return true;
+}
+
+void w_goods_basic_add::onClose()
+{
+    if (rt::Window* list = rt::findWindow(QStringLiteral("w_goods_basic")))
+        if (auto* grid = list->findChild<grid::wfc_u_dw*>(QStringLiteral("dw_1"))) kit::retrieveGrid(grid);
+}
+
+// ---- redeemable goods ----------------------------------------------------------
+
+w_goods_basic_duihuan::w_goods_basic_duihuan()
+    : RecordListWindow(QStringLiteral("w_goods_basic_duihuan"), QStringLiteral("兑换商品设置"),
+                       QStringLiteral("d_redeemable_goods"))
+{
+    exportHeadings = false;
+    cb_保存 = takeOverButtons(cb_1, cb_修改, cb_删除, this);
+    // cb_插入 adds a row in the grid here instead of opening an entry window.
+    disconnect(cb_1, nullptr, this, nullptr);
+    connect(cb_1, &QPushButton::clicked, this, [this] { insertRow(); });
+    connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
+}
+
+void w_goods_basic_duihuan::insertRow()
+{
+    const long row = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(row);
+    dw_1->SetColumn(QStringLiteral("bianhao"));
+    dw_1->setFocus();
+    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+}
+
+bool w_goods_basic_duihuan::save()
+{
+    static const CodeNameTable table{QStringLiteral("redeemable_goods"), QStringLiteral("id"), QStringLiteral("bianhao"),
+                                     QStringLiteral("name")};
+    static const CodeNameTexts texts{QStringLiteral("编号不能为空，请填写<编号>再保存!....."),
+                                     QStringLiteral("名称不能为空，请填写<名称>再保存!....."),
+                                     QStringLiteral("<编号 >数据重复，请重新输入!....."),
+                                     QStringLiteral("请不要输入相同的名称!....."), QString(), QString()};
+    return saveCodesAndNames(dw_1, table, texts);
+}
+
+} // namespace goods

@@ -1,0 +1,53 @@
+#pragma once
+// The goods catalogue with its add dialog, and the redeemable goods list.
+#include "grid/kit/dialog_frame.h"
+#include "grid/kit/record_list_window.h"
+
+namespace goods {
+
+// The catalogue: stored goods edited in the grid and saved with cb_保存;
+// new goods come from the add dialog (cb_插入), after which the list is
+// read again.
+class w_goods_basic : public kit::RecordListWindow {
+    Q_OBJECT
+public:
+    w_goods_basic();
+    Q_INVOKABLE bool save();
+
+private:
+    QPushButton* cb_保存;
+};
+
+// One new goods row at a time: code and name required, neither held by
+// stored goods; after a save a fresh row is offered. Closing reads the
+// catalogue again when it is open.
+class w_goods_basic_add : public kit::DialogFrame {
+    Q_OBJECT
+public:
+    w_goods_basic_add();
+    void open() override;
+    void onClose() override;
+    Q_INVOKABLE bool save();
+
+private:
+    void prepareRow();
+
+    grid::wfc_u_dw* dw_1;
+    QPushButton* cb_插入;
+    QPushButton* cb_1;
+};
+
+// Redeemable goods: rows added (cb_插入, with their id) and edited in the
+// grid, saved with the code-and-name save.
+class w_goods_basic_duihuan : public kit::RecordListWindow {
+    Q_OBJECT
+public:
+    w_goods_basic_duihuan();
+    Q_INVOKABLE void insertRow();
+    Q_INVOKABLE bool save();
+
+private:
+    QPushButton* cb_保存;
+};
+
+} // namespace goods

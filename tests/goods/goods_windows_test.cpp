@@ -1,0 +1,284 @@
+// The goods windows: code-and-name saves, the add dialog, stock bookings.
+#include "goods_fixture.h"
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+using testing_support::press;
+
+namespace {
+
+class GoodsWindows : public goods_testing::GoodsTest {
+protected:
+    static rt::DataWindow* grid(rt::Window* w)
+    {
+        return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    }
+    static long rowOf(rt::DataWindow* dw, const QString& column, const QString& value)
+    {
+        for (long i = 1; i <= dw->RowCount(); ++i)
+            if (dw->GetItemString(i, column) == value) return i;
+        return 0;
+    }
+    void addTypes()
+    {
+        exec(QStringLiteral("INSERT INTO goods_type (编号, 分类名称) VALUES ('01', '饮料'), ('02', '器材')"));
+    }
+};
+
+// The category table's save: every new or changed row is checked, a stored
+// row's own copy does not count against it.
+TEST_F(GoodsWindows, CategorySaveChecksEveryChangedRowAgainstOtherRows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(rt::DataWindow*)> edit;
+        const char* message;   // nullptr: saved
+        const char* stored;
+    };
+    const auto set = [](rt::DataWindow* dw, const char* code, const char* column, const char* value) {
+        dw->SetItem(rowOf(dw, QStringLiteral("编号"), QString::fromUtf8(code)), QString::fromUtf8(column),
+                    QString::fromUtf8(value));
+    };
+    const auto add = [](rt::DataWindow* dw, const char* code, const char* name) {
+        const long row = dw->InsertRow(0);
+        dw->SetItem(row, QStringLiteral("编号"), QString::fromUtf8(code));
+        dw->SetItem(row, QStringLiteral("分类名称"), QString::fromUtf8(name));
+    };
+    const Case cases[] = {
+        {"a stored row renamed keeps its own code", [&](rt::DataWindow* dw) { set(dw, "01", "分类名称", "茶水"); }, nullptr,
+         "01茶水,02器材"},
+        {"a stored row recoded keeps its own name", [&](rt::DataWindow* dw) { set(dw, "01", "编号", "09"); }, nullptr,
+         "02器材,09饮料"},
+        {"a stored row taking another's code", [&](rt::DataWindow* dw) { set(dw, "01", "编号", "02"); },
+         "<编号 >数据重复，请重新输入!.....", "01饮料,02器材"},
+        {"a new row with a stored name", [&](rt::DataWindow* dw) { add(dw, "03", "器材"); }, "请不要输入相同的分类名称!.....",
+         "01饮料,02器材"},
+        {"a new row without a code", [&](rt::DataWindow* dw) { add(dw, "", "毛巾"); },
+         "编号不能为空，请填写<编号>再保存!.....", "01饮料,02器材"},
+        {"a new row without a name", [&](rt::DataWindow* dw) { add(dw, "03", ""); },
+         "分类名称不能为空，请填写<Is_分类名称>再保存!.....", "01饮料,02器材"},
+        {"a row that is not current", [&](rt::DataWindow* dw) {
+             add(dw, "01", "毛巾");
+             add(dw, "04", "护具");
+         },
+         "<编号 >数据重复，请重新输入!.....", "01饮料,02器材"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM goods_type"));
+        addTypes();
+        rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_type"));
+        ASSERT_TRUE(w);
+        rt::DataWindow* dw = grid(w);
+        c.edit(dw);
+        dialogs().expectBox(c.message ? QStringLiteral("提示") : QStringLiteral("数据"),
+                            c.message ? QString::fromUtf8(c.message) : QStringLiteral("数据保存成功！"));
+        press(w, QStringLiteral("cb_4"));
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(编号 || 分类名称, ',') FROM (SELECT * FROM goods_type ORDER BY 1)")),
+                  QString::fromUtf8(c.stored));
+        if (c.message) {
+            // The grid stands on the row the message is about.
+            EXPECT_EQ(dw->GetItemStatus(dw->GetRow(), QString()) != rt::ItemStatus::NotModified, true);
+        }
+        w->closeWindow();
+    }
+    // Nothing changed: no message, nothing written.
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_type"));
+    press(w, QStringLiteral("cb_4"));
+}
+
+// The catalogue saves an edited stored goods row with its own code and
+// name; the delete asks, writes and reads the list again.
+TEST_F(GoodsWindows, CatalogueSavesAnEditedStoredRowAndDeletes)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 4);
+    addGoods(QStringLiteral("B2"), QStringLiteral("矿泉水"), 9);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    ASSERT_EQ(dw->RowCount(), 2);
+    const long a1 = rowOf(dw, QStringLiteral("商品编号"), QStringLiteral("A1"));
+    dw->SetRow(a1);
+    dw->SetItem(a1, QStringLiteral("预售价"), rt::Money::fromFen(1250));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = 'A1'")), "1250");
+
+    dw->SetItem(a1, QStringLiteral("商品名称"), QStringLiteral("矿泉水"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的商品名称!....."));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 商品名称 FROM goods WHERE 商品编号 = 'A1'")), "毛巾");
+
+    dw->SetRow(rowOf(dw, QStringLiteral("商品编号"), QStringLiteral("B2")));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 2);
+    press(w, QStringLiteral("cb_删除"));
+    EXPECT_EQ(dw->RowCount(), 2);
+    EXPECT_EQ(dw->GetItemString(a1, QStringLiteral("商品名称")), QStringLiteral("毛巾"));   // read again
+    dw->SetRow(rowOf(dw, QStringLiteral("商品编号"), QStringLiteral("B2")));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
+    press(w, QStringLiteral("cb_删除"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品编号) FROM goods")), "A1");
+}
+
+// The add dialog requires code and name, refuses taken ones, offers a fresh
+// row with its own id after each save, and the catalogue reads the new goods
+// when it closes.
+TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
+    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_插入"));
+    rt::Window* w = rt::findWindow(QStringLiteral("w_goods_basic_add"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_3")), QStringLiteral("商品基本资料添加"));
+    rt::DataWindow* dw = grid(w);
+    const QString firstId = dw->GetItemString(1, QStringLiteral("id"));
+    EXPECT_EQ(firstId.size(), 14);
+
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!....."));
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(1, QStringLiteral("商品编号"), QStringLiteral("C3"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!....."));
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(1, QStringLiteral("商品名称"), QStringLiteral("毛巾"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的商品名称!....."));
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(1, QStringLiteral("商品名称"), QStringLiteral("护腕"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_1"));
+    ASSERT_EQ(dw->RowCount(), 1);
+    EXPECT_NE(dw->GetItemString(1, QStringLiteral("id")), firstId);
+    EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("商品编号")).isEmpty());
+    EXPECT_EQ(one(QStringLiteral("SELECT id || '/' || 商品数量 FROM goods WHERE 商品编号 = 'C3'")), firstId + "/0");
+
+    EXPECT_EQ(grid(list)->RowCount(), 1);
+    press(w, QStringLiteral("cb_插入"));
+    EXPECT_EQ(grid(list)->RowCount(), 2);
+}
+
+// The receipt dialog books for the list's current goods; its kind follows
+// the last radio button; the list shows the new stock on the booked goods.
+TEST_F(GoodsWindows, ReceiptDialogBooksForTheListsCurrentGoods)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 4);
+    addGoods(QStringLiteral("B2"), QStringLiteral("矿泉水"), 9);
+    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic_login"));
+    ASSERT_TRUE(list);
+    rt::DataWindow* goodsList = grid(list);
+    goodsList->SetRow(rowOf(goodsList, QStringLiteral("商品编号"), QStringLiteral("B2")));
+
+    struct Case { bool clickReturn; qint64 quantity; const char* io; qint64 stock; };
+    const Case cases[] = {{false, 6, "进货", 15}, {true, 20, "退货", -5}};
+    for (const Case& c : cases) {
+        press(list, QStringLiteral("cb_1"));
+        rt::Window* w = rt::findWindow(QStringLiteral("w_goods_basic_login_add"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_3")), QStringLiteral("产品进货状态..."));
+        rt::DataWindow* dw = grid(w);
+        EXPECT_EQ(dw->GetItemString(1, QStringLiteral("bianhao")), QStringLiteral("B2"));
+        EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), QStringLiteral("矿泉水"));
+        dialogs().expectBox(w->windowTitle(), QStringLiteral("请填写进退货数量 ..."));
+        press(w, QStringLiteral("cb_1"));
+        if (c.clickReturn) {
+            press(w, QStringLiteral("rb_2"));
+            EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_3")), QStringLiteral("产品退货状态"));
+        }
+        dw->SetItem(1, QStringLiteral("shu"), qlonglong(c.quantity));
+        press(w, QStringLiteral("cb_1"));
+        EXPECT_FALSE(rt::findWindow(QStringLiteral("w_goods_basic_login_add")));
+        EXPECT_EQ(stock(QStringLiteral("B2")), c.stock);
+        EXPECT_EQ(one(QStringLiteral("SELECT io || shu FROM stock_movement ORDER BY rowid DESC LIMIT 1")),
+                  QString::fromUtf8(c.io) + QString::number(c.quantity));
+        const long row = goodsList->GetRow();
+        EXPECT_EQ(goodsList->GetItemString(row, QStringLiteral("商品编号")), QStringLiteral("B2"));
+        EXPECT_EQ(goodsList->GetItemNumber(row, QStringLiteral("商品数量")), double(c.stock));
+    }
+    EXPECT_EQ(stock(QStringLiteral("A1")), 4);
+}
+
+// The return dialog offers no receipt and always lowers the stock; a code
+// that no longer matches any goods is refused with a box, nothing booked.
+TEST_F(GoodsWindows, ReturnDialogLowersAndRefusesAnUnknownCode)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 4);
+    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic_out"));
+    ASSERT_TRUE(list);
+    grid(list)->SetRow(1);
+    press(list, QStringLiteral("cb_1"));
+    rt::Window* w = rt::findWindow(QStringLiteral("w_goods_basic_out_add"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(testing_support::control<QRadioButton>(w, QStringLiteral("rb_1"))->isVisibleTo(w));
+    EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("io")), QStringLiteral("退货"));
+    grid(w)->SetItem(1, QStringLiteral("shu"), 3);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(QStringLiteral("A1")), 1);
+
+    press(list, QStringLiteral("cb_1"));
+    w = rt::findWindow(QStringLiteral("w_goods_basic_out_add"));
+    ASSERT_TRUE(w);
+    exec(QStringLiteral("UPDATE goods SET 商品编号 = 'A9'"));
+    grid(w)->SetItem(1, QStringLiteral("shu"), 2);
+    dialogs().expectBox(w->windowTitle(), QStringLiteral("商品资料中没有编号为A1的商品，请修改 ..."));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_TRUE(rt::findWindow(QStringLiteral("w_goods_basic_out_add")));
+    EXPECT_EQ(movements(), 1);
+    EXPECT_EQ(stock(QStringLiteral("A9")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Redeemable goods are added in the grid with their id taken at once, and
+// saved under the same code-and-name rules.
+TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_duihuan"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    press(w, QStringLiteral("cb_插入"));
+    press(w, QStringLiteral("cb_插入"));
+    ASSERT_EQ(dw->RowCount(), 2);
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("id")).size(), 14);
+    EXPECT_NE(dw->GetItemString(1, QStringLiteral("id")), dw->GetItemString(2, QStringLiteral("id")));
+    EXPECT_EQ(dw->GetColumnName(), QStringLiteral("bianhao"));
+    for (long row : {1L, 2L}) dw->SetItem(row, QStringLiteral("bianhao"), QStringLiteral("D%1").arg(row));
+    dw->SetItem(1, QStringLiteral("name"), QStringLiteral("水杯"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("名称不能为空，请填写<名称>再保存!....."));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(dw->GetRow(), 2);
+    dw->SetItem(2, QStringLiteral("name"), QStringLiteral("水杯"));
+    // The two rows clash with each other only: the database refuses the
+    // pair, the grid reports it, and nothing is stored.
+    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM redeemable_goods")), "0");
+    dw->SetItem(2, QStringLiteral("name"), QStringLiteral("毛巾"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
+              one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
+}
+
+// The discount table opens on its last row and refuses a stored rate.
+TEST_F(GoodsWindows, DiscountTableOpensOnTheLastRowAndRefusesAStoredRate)
+{
+    exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95'), ('02', '90'), ('03', '85')"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    EXPECT_EQ(dw->GetRow(), 3);
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(4, QStringLiteral("商品折扣编号"), QStringLiteral("04"));
+    dw->SetItem(4, QStringLiteral("商品折扣率"), QStringLiteral("90"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的商品折扣率!....."));
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "3");
+}
+
+} // namespace
