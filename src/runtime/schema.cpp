@@ -69,6 +69,11 @@ CREATE TABLE club_setting (
 );
 INSERT INTO card_state (state_name) VALUES ('启用'), ('禁用'), ('挂失'), ('退卡');
 INSERT INTO club_setting (name, value) VALUES ('card_number_length', '8');)sql"},
+    // Staff job titles.
+    {3, R"sql(CREATE TABLE job_title (
+    职务编号    TEXT NOT NULL PRIMARY KEY,
+    职务名称    TEXT NOT NULL UNIQUE
+);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
