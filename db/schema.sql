@@ -154,7 +154,13 @@ CREATE INDEX stock_movement_goods ON stock_movement (bianhao, riqi);
 CREATE INDEX stock_movement_name ON stock_movement (name, riqi);
 CREATE INDEX stock_movement_day ON stock_movement (riqi, io);
 
+-- Staff job titles, a code table: code and name, each unique.
+CREATE TABLE job_title (
+    职务编号    TEXT NOT NULL PRIMARY KEY,
+    职务名称    TEXT NOT NULL UNIQUE
+);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;

@@ -6,6 +6,7 @@
 #include "admin/w_change_password.h"
 #include "admin/w_splash.h"
 #include "admin/w_system_locked.h"
+#include "admin/w_xitong_zhiwu_weihu.h"
 #include "runtime/object.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_about"), [] { return new w_about; });
     registry.addWindow(QStringLiteral("w_change_password"), [] { return new w_change_password; });
     registry.addWindow(QStringLiteral("w_system_locked"), [] { return new w_system_locked; });
+    registry.addWindow(QStringLiteral("w_xitong_zhiwu_weihu"), [] { return new w_xitong_zhiwu_weihu; });
     registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {
         return QVariant(uf_get_qx(a.value(0).toString(), a.value(1).toString()));
     });

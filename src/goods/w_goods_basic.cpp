@@ -1,6 +1,6 @@
 #include "goods/w_goods_basic.h"
 
-#include "goods/code_name_save.h"
+#include "grid/kit/code_name_save.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -12,6 +12,13 @@
 #include <QPushButton>
 
 namespace goods {
+
+using kit::checkCodesAndNames;
+using kit::CodeNameCheck;
+using kit::CodeNameProblem;
+using kit::CodeNameTable;
+using kit::CodeNameTexts;
+using kit::saveCodesAndNames;
 
 namespace {
 

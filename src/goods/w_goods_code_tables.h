@@ -1,10 +1,17 @@
 #pragma once
 // The goods category and goods discount code tables: the code table form
 // saved by the code-and-name save, its delete the grid delete button.
-#include "goods/code_name_save.h"
+#include "grid/kit/code_name_save.h"
 #include "grid/kit/code_table_window.h"
 
 namespace goods {
+
+using kit::checkCodesAndNames;
+using kit::CodeNameCheck;
+using kit::CodeNameProblem;
+using kit::CodeNameTable;
+using kit::CodeNameTexts;
+using kit::saveCodesAndNames;
 
 class GoodsCodeTable : public kit::CodeTableWindow {
     Q_OBJECT

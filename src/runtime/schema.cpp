@@ -107,6 +107,11 @@ CREATE TABLE stock_movement (
 CREATE INDEX stock_movement_goods ON stock_movement (bianhao, riqi);
 CREATE INDEX stock_movement_name ON stock_movement (name, riqi);
 CREATE INDEX stock_movement_day ON stock_movement (riqi, io);)sql"},
+    // Staff job titles.
+    {4, R"sql(CREATE TABLE job_title (
+    职务编号    TEXT NOT NULL PRIMARY KEY,
+    职务名称    TEXT NOT NULL UNIQUE
+);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

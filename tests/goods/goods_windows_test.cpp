@@ -253,9 +253,9 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(dw->GetRow(), 2);
     dw->SetItem(2, QStringLiteral("name"), QStringLiteral("水杯"));
-    // The two rows clash with each other only: the database refuses the
-    // pair, the grid reports it, and nothing is stored.
-    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    // The two rows clash with each other only: the save finds it before
+    // anything is written.
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的名称!....."));
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM redeemable_goods")), "0");
     dw->SetItem(2, QStringLiteral("name"), QStringLiteral("毛巾"));

@@ -1,8 +1,10 @@
 #pragma once
-// The save of the goods code tables: every new or changed row must have a
-// code and a name, neither held by another stored row (the row's own stored
-// copy, found by its original key, does not count), before the grid's
-// changes are written in one unit.
+// The save of a code-and-name table: every new or changed row must have a
+// code and a name that no other row holds once the save is done, before the
+// grid's changes are written in one unit. The rows the grid read count with
+// the values they hold in the grid (so a stored row can be saved again, and
+// two rows can swap their codes); a stored row the grid did not read counts
+// as it is stored.
 #include <QString>
 
 namespace rt {
@@ -12,9 +14,9 @@ namespace grid {
 class wfc_u_dw;
 }
 
-namespace goods {
+namespace kit {
 
-// Column and table names come from this module's fixed list, never from
+// Column and table names come from the caller's fixed list, never from
 // input.
 struct CodeNameTable {
     QString table;
@@ -46,4 +48,4 @@ CodeNameProblem checkCodesAndNames(const rt::DataCore& dw, const CodeNameTable& 
 // when written; false also when there was nothing to save.
 bool saveCodesAndNames(grid::wfc_u_dw* dw, const CodeNameTable& table, const CodeNameTexts& texts);
 
-} // namespace goods
+} // namespace kit
