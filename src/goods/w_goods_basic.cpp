@@ -13,19 +13,12 @@
 
 namespace goods {
 
-using kit::checkCodesAndNames;
-using kit::CodeNameCheck;
-using kit::CodeNameProblem;
-using kit::CodeNameTable;
-using kit::CodeNameTexts;
-using kit::saveCodesAndNames;
-
 namespace {
 
-const CodeNameTable kGoods{QStringLiteral("goods"), QStringLiteral("id"), QStringLiteral("商品编号"),
+const kit::CodeNameTable kGoods{QStringLiteral("goods"), QStringLiteral("id"), QStringLiteral("商品编号"),
                            QStringLiteral("商品名称")};
 
-const CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，请填写<商品编号>再保存!....."),
+const kit::CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，请填写<商品编号>再保存!....."),
                                 QStringLiteral("商品名称不能为空，请填写<Is_商品名称>再保存!....."),
                                 QStringLiteral("<商品编号 >数据重复，请重新输入!....."),
                                 QStringLiteral("请不要输入相同的商品名称!....."), QStringLiteral("提醒!"),
@@ -59,7 +52,7 @@ w_goods_basic::w_goods_basic()
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
-bool w_goods_basic::save() { return saveCodesAndNames(dw_1, kGoods, kGoodsTexts); }
+bool w_goods_basic::save() { return kit::saveCodesAndNames(dw_1, kGoods, kGoodsTexts); }
 
 // ---- add dialog --------------------------------------------------------------
 
@@ -115,10 +108,10 @@ bool w_goods_basic_add::save()
         return false;
     }
     // Codes and names stay unique as the catalogue's save keeps them.
-    const CodeNameProblem p = checkCodesAndNames(*dw_1, kGoods);
-    if (p.check == CodeNameCheck::CodeTaken || p.check == CodeNameCheck::NameTaken) {
+    const kit::CodeNameProblem p = kit::checkCodesAndNames(*dw_1, kGoods);
+    if (p.check == kit::CodeNameCheck::CodeTaken || p.check == kit::CodeNameCheck::NameTaken) {
         rt::MessageBox(QStringLiteral("提示"),
-                       p.check == CodeNameCheck::CodeTaken ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken);
+                       p.check == kit::CodeNameCheck::CodeTaken ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken);
         dw_1->setFocus();
         return false;
     }
@@ -165,13 +158,13 @@ void w_goods_basic_duihuan::insertRow()
 
 bool w_goods_basic_duihuan::save()
 {
-    static const CodeNameTable table{QStringLiteral("redeemable_goods"), QStringLiteral("id"), QStringLiteral("bianhao"),
+    static const kit::CodeNameTable table{QStringLiteral("redeemable_goods"), QStringLiteral("id"), QStringLiteral("bianhao"),
                                      QStringLiteral("name")};
-    static const CodeNameTexts texts{QStringLiteral("编号不能为空，请填写<编号>再保存!....."),
+    static const kit::CodeNameTexts texts{QStringLiteral("编号不能为空，请填写<编号>再保存!....."),
                                      QStringLiteral("名称不能为空，请填写<名称>再保存!....."),
                                      QStringLiteral("<编号 >数据重复，请重新输入!....."),
                                      QStringLiteral("请不要输入相同的名称!....."), QString(), QString()};
-    return saveCodesAndNames(dw_1, table, texts);
+    return kit::saveCodesAndNames(dw_1, table, texts);
 }
 
 } // namespace goods
