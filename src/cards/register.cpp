@@ -1,7 +1,9 @@
 #include "cards/cards.h"
 
 #include "cards/w_card_code_tables.h"
+#include "cards/w_card_password.h"
 #include "cards/w_card_pickers.h"
+#include "cards/w_club_settings.h"
 #include "cards/w_member_card_money.h"
 #include "cards/w_member_make_card_start.h"
 #include "cards/w_member_make_card_view.h"
@@ -13,6 +15,14 @@ void registerCards(rt::ClassRegistry& registry)
 {
     registry.addWindow(QStringLiteral("w_member_card_money_out"), [] { return new w_member_card_money_out; });
     registry.addWindow(QStringLiteral("w_member_card_paymoney"), [] { return new w_member_card_paymoney; });
+    registry.addWindow(QStringLiteral("w_member_card_money_sales"), [] { return new w_member_card_money_sales; });
+    registry.addWindow(QStringLiteral("w_member_card_password_stop_change"),
+                       [] { return new w_member_card_password_stop_change; });
+    registry.addWindow(QStringLiteral("w_card_pass_mody"), [] { return new w_card_pass_mody; });
+    registry.addWindow(QStringLiteral("w_card_jifen_setup"), [] { return new w_card_jifen_setup; });
+    registry.addWindow(QStringLiteral("w_b_jf_setup"), [] { return new w_b_jf_setup; });
+    registry.addWindow(QStringLiteral("w_b_tx_setup"), [] { return new w_b_tx_setup; });
+    registry.addWindow(QStringLiteral("w_b_print_setup"), [] { return new w_b_print_setup; });
     registry.addWindow(QStringLiteral("w_member_make_card_view"), [] { return new w_member_make_card_view; });
     registry.addWindow(QStringLiteral("w_member_make_card_start"), [] { return new w_member_make_card_start; });
     registry.addWindow(QStringLiteral("w_consumer_ziliao_list_search"), [] { return new w_consumer_ziliao_list_search; });
@@ -35,6 +45,8 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_cheliangfeilei_weihu"), [] { return new w_cheliangfeilei_weihu; });
     registry.addWindow(QStringLiteral("w_card_type_weihu"), [] { return new w_card_type_weihu; });
     registry.addWindow(QStringLiteral("w_card_state_weihu"), [] { return new w_card_state_weihu; });
+    registry.addWindow(QStringLiteral("w_card_level_weihu"), [] { return new w_card_level_weihu; });
+    registry.addWindow(QStringLiteral("w_goods_unit"), [] { return new w_goods_unit; });
 }
 
 } // namespace cards

@@ -69,6 +69,49 @@ CREATE TABLE club_setting (
 );
 INSERT INTO card_state (state_name) VALUES ('启用'), ('禁用'), ('挂失'), ('退卡');
 INSERT INTO club_setting (name, value) VALUES ('card_number_length', '8');)sql"},
+    // The points, reminder and receipt settings with their rows, card levels,
+    // goods units, the card operation log.
+    {3, R"sql(CREATE TABLE points_setting (
+    part        TEXT NOT NULL PRIMARY KEY CHECK (part IN ('pair_1', 'pair_2', 'value_3', 'basis')),
+    switch      TEXT CHECK (switch IN ('t', 'f')),
+    amount      INTEGER,
+    basis       TEXT CHECK (basis IN ('储值', '消费'))
+);
+CREATE TABLE reminder_setting (
+    entry       INTEGER NOT NULL PRIMARY KEY CHECK (entry BETWEEN 1 AND 5),
+    switch      TEXT CHECK (switch IN ('t', 'f')),
+    threshold   NUMERIC
+);
+CREATE TABLE receipt_print_setting (
+    setting_id  INTEGER NOT NULL PRIMARY KEY CHECK (setting_id = 1),
+    title_1     TEXT,
+    title_2     TEXT,
+    title_3     TEXT,
+    title_4     TEXT
+);
+CREATE TABLE card_level (
+    卡编号      TEXT NOT NULL PRIMARY KEY,
+    卡名称      TEXT NOT NULL UNIQUE,
+    discount    INTEGER NOT NULL DEFAULT 100
+);
+CREATE TABLE goods_unit (
+    产品单位编号    TEXT NOT NULL PRIMARY KEY,
+    产品单位名称    TEXT NOT NULL UNIQUE
+);
+CREATE TABLE card_operation_log (
+    log_id          INTEGER PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    amount_text     TEXT NOT NULL,
+    amount          INTEGER NOT NULL CHECK (amount > 0),
+    booked_at       TEXT NOT NULL,
+    operator_name   TEXT NOT NULL
+);
+CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);
+INSERT INTO points_setting (part, switch, amount, basis) VALUES
+    ('pair_1', 'f', 0, NULL), ('pair_2', 'f', 0, NULL), ('value_3', NULL, 0, NULL), ('basis', NULL, NULL, '消费');
+INSERT INTO reminder_setting (entry, switch, threshold) VALUES
+    (1, 'f', 7), (2, 'f', 7), (3, 'f', 100), (4, 'f', NULL), (5, 'f', 10);
+INSERT INTO receipt_print_setting (setting_id, title_1, title_2, title_3, title_4) VALUES (1, '', '', '', '');)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
