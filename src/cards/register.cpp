@@ -25,6 +25,7 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_b_print_setup"), [] { return new w_b_print_setup; });
     registry.addWindow(QStringLiteral("w_member_make_card_view"), [] { return new w_member_make_card_view; });
     registry.addWindow(QStringLiteral("w_member_make_card_start"), [] { return new w_member_make_card_start; });
+    registry.addWindow(QStringLiteral("w_member_make_card"), [] { return new w_member_make_card; });
     registry.addWindow(QStringLiteral("w_consumer_ziliao_list_search"), [] { return new w_consumer_ziliao_list_search; });
     registry.addWindow(QStringLiteral("w_member_card_ziliao_list_search"),
                        [] { return new w_member_card_ziliao_list_search; });
