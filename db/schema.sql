@@ -150,6 +150,19 @@ CREATE TABLE card_operation_log (
 );
 CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);
 
+-- Accidents as registered at the front desk; reg_id is the form's own key.
+CREATE TABLE accident_register (
+    reg_id      TEXT NOT NULL PRIMARY KEY,
+    事故编号    TEXT,
+    车辆牌号    TEXT,
+    事故日期    TEXT,
+    事故地点    TEXT,
+    事故经过    TEXT,
+    处理结果    TEXT,
+    登记人      TEXT
+);
+CREATE INDEX accident_register_no ON accident_register (事故编号);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;

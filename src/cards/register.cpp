@@ -7,6 +7,7 @@
 #include "cards/w_member_card_money.h"
 #include "cards/w_member_make_card_start.h"
 #include "cards/w_member_make_card_view.h"
+#include "cards/w_shigu_dengji.h"
 #include "runtime/object.h"
 
 namespace cards {
@@ -48,6 +49,7 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_card_state_weihu"), [] { return new w_card_state_weihu; });
     registry.addWindow(QStringLiteral("w_card_level_weihu"), [] { return new w_card_level_weihu; });
     registry.addWindow(QStringLiteral("w_goods_unit"), [] { return new w_goods_unit; });
+    registry.addWindow(QStringLiteral("w_shigu_dengji"), [] { return new w_shigu_dengji; });
 }
 
 } // namespace cards

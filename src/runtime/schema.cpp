@@ -70,7 +70,7 @@ CREATE TABLE club_setting (
 INSERT INTO card_state (state_name) VALUES ('启用'), ('禁用'), ('挂失'), ('退卡');
 INSERT INTO club_setting (name, value) VALUES ('card_number_length', '8');)sql"},
     // The points, reminder and receipt settings with their rows, card levels,
-    // goods units, the card operation log.
+    // goods units, the card operation log, the accident register.
     {3, R"sql(CREATE TABLE points_setting (
     part        TEXT NOT NULL PRIMARY KEY CHECK (part IN ('pair_1', 'pair_2', 'value_3', 'basis')),
     switch      TEXT CHECK (switch IN ('t', 'f')),
@@ -107,6 +107,17 @@ CREATE TABLE card_operation_log (
     operator_name   TEXT NOT NULL
 );
 CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);
+CREATE TABLE accident_register (
+    reg_id      TEXT NOT NULL PRIMARY KEY,
+    事故编号    TEXT,
+    车辆牌号    TEXT,
+    事故日期    TEXT,
+    事故地点    TEXT,
+    事故经过    TEXT,
+    处理结果    TEXT,
+    登记人      TEXT
+);
+CREATE INDEX accident_register_no ON accident_register (事故编号);
 INSERT INTO points_setting (part, switch, amount, basis) VALUES
     ('pair_1', 'f', 0, NULL), ('pair_2', 'f', 0, NULL), ('value_3', NULL, 0, NULL), ('basis', NULL, NULL, '消费');
 INSERT INTO reminder_setting (entry, switch, threshold) VALUES
