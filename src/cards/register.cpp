@@ -50,6 +50,13 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_card_level_weihu"), [] { return new w_card_level_weihu; });
     registry.addWindow(QStringLiteral("w_goods_unit"), [] { return new w_goods_unit; });
     registry.addWindow(QStringLiteral("w_shigu_dengji"), [] { return new w_shigu_dengji; });
+    // One consumption log window under its three names.
+    for (const char* name : {"w_member_xiaofei_log_search", "w_goods_xiaofei_lirun_log_search",
+                             "w_goods_xiaofei_count_log_search"}) {
+        const QString cls = QString::fromLatin1(name);
+        registry.addWindow(cls, [cls] { return new w_member_xiaofei_log_search(cls); });
+    }
+    registry.addWindow(QStringLiteral("w_shixiao_shijie"), [] { return new w_shixiao_shijie; });
 }
 
 } // namespace cards

@@ -29,4 +29,19 @@ void w_member_make_card_view::editMemberRecord()
     if (w) connect(w, &rt::Window::closed, this, [this] { reload(); });
 }
 
+w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& className)
+    : RecordListWindow(className, QStringLiteral("消费记录查询"), QStringLiteral("d_member_xiaofei_log"))
+{
+    // Viewing only: nothing here adds, edits, deletes or exports.
+    for (QPushButton* b : {cb_1, cb_修改, cb_删除, cb_导入excel}) b->hide();
+}
+
+w_shixiao_shijie::w_shixiao_shijie() : rt::Window(QStringLiteral("w_shixiao_shijie"), rt::WindowType::Popup)
+{
+    auto* dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    rt::place(dw_1, 40, 40, 2000, 1200);
+    setUnitsSize(2080, 1280);
+}
+
 } // namespace cards

@@ -18,4 +18,18 @@ private:
     QPushButton* cb_资料;
 };
 
+// A list of card money rows to look through: find and close only.
+class w_member_xiaofei_log_search : public kit::RecordListWindow {
+    Q_OBJECT
+public:
+    explicit w_member_xiaofei_log_search(const QString& className);
+};
+
+// A bare window holding one grid.
+class w_shixiao_shijie : public rt::Window {
+    Q_OBJECT
+public:
+    w_shixiao_shijie();
+};
+
 } // namespace cards
