@@ -1,5 +1,7 @@
 #include "cards/cards.h"
 
+#include "cards/card_records.h"
+#include "cards/club_settings.h"
 #include "cards/w_card_code_tables.h"
 #include "cards/w_card_password.h"
 #include "cards/w_card_pickers.h"
@@ -12,8 +14,42 @@
 
 namespace cards {
 
+namespace {
+// What other modules use of the club settings and card passwords.
+void registerFunctions(rt::ClassRegistry& registry)
+{
+    const auto text = [](const QVariantList& a, int i) { return a.size() > i ? a[i].toString() : QString(); };
+    registry.addFunction(QStringLiteral("f_b_jf_setup"), [text](const QVariantList& a) {
+        f_b_jf_setup(text(a, 0));
+        return QVariant();
+    });
+    registry.addFunction(QStringLiteral("f_b_tx"), [text](const QVariantList& a) {
+        f_b_tx(text(a, 0));
+        return QVariant();
+    });
+    registry.addFunction(QStringLiteral("f_print"), [](const QVariantList&) {
+        f_print();
+        return QVariant();
+    });
+    // The points a card payment (in fen) earns under the loaded rules.
+    registry.addFunction(QStringLiteral("f_points_for"), [](const QVariantList& a) {
+        return QVariant(qlonglong(clubSettings().pointsFor(rt::Money::fromFen(a.value(0).toLongLong()))));
+    });
+    // Receipt heading 1 to 4 as last loaded.
+    registry.addFunction(QStringLiteral("f_receipt_title"), [](const QVariantList& a) {
+        const int n = a.value(0).toInt();
+        return n >= 1 && n <= 4 ? QVariant(clubSettings().receipt_title[size_t(n - 1)]) : QVariant(QString());
+    });
+    // Whether the typed password opens the card (card number, typed).
+    registry.addFunction(QStringLiteral("f_card_password_opens"), [text](const QVariantList& a) {
+        return QVariant(checkCardPassword(text(a, 0), text(a, 1)) == PasswordCheck::Opens);
+    });
+}
+} // namespace
+
 void registerCards(rt::ClassRegistry& registry)
 {
+    registerFunctions(registry);
     registry.addWindow(QStringLiteral("w_member_card_money_out"), [] { return new w_member_card_money_out; });
     registry.addWindow(QStringLiteral("w_member_card_paymoney"), [] { return new w_member_card_paymoney; });
     registry.addWindow(QStringLiteral("w_member_card_money_sales"), [] { return new w_member_card_money_sales; });

@@ -62,6 +62,15 @@ TEST_F(CodeNameTables, TheSaveChecksTheCurrentRowAgainstTheOtherRowsOnly)
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("<卡编号 >数据重复，请重新输入!....."));
     press(w, QStringLiteral("cb_4"));
     EXPECT_EQ(levels(), "01=金卡,02=白银卡,03=铜卡");
+
+    // Every changed row is checked, not only the current one.
+    dw->SetItem(1, QStringLiteral("卡编号"), QStringLiteral("02"));
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(dw->GetRow(), QStringLiteral("卡编号"), QStringLiteral("04"));
+    dw->SetItem(dw->GetRow(), QStringLiteral("卡名称"), QStringLiteral("铁卡"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("<卡编号 >数据重复，请重新输入!....."));
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(levels(), "01=金卡,02=白银卡,03=铜卡");
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 

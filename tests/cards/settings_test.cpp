@@ -55,6 +55,22 @@ TEST_F(Settings, TheLoadersFillTheSettingsOnlyForSelect)
     EXPECT_EQ(clubSettings().points_basis, QStringLiteral("储值"));
 }
 
+TEST_F(Settings, OtherModulesReachTheSettingsByName)
+{
+    exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 0 WHERE part = 'pair_1'"));
+    exec(QStringLiteral("UPDATE points_setting SET amount = 200 WHERE part = 'pair_2'"));
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_2 = '欢迎光临'"));
+    rt::ClassRegistry& r = rt::classes();
+    r.call(QStringLiteral("f_b_jf_setup"), {QStringLiteral("select")});
+    r.call(QStringLiteral("f_print"));
+    EXPECT_EQ(r.call(QStringLiteral("f_points_for"), {qlonglong(1000)}).toLongLong(), 5);
+    EXPECT_EQ(r.call(QStringLiteral("f_receipt_title"), {2}).toString(), "欢迎光临");
+    addCard(QStringLiteral("00000001"), 0);
+    EXPECT_TRUE(r.call(QStringLiteral("f_card_password_opens"), {QStringLiteral("00000001"), QString()}).toBool());
+    EXPECT_FALSE(r.call(QStringLiteral("f_card_password_opens"), {QStringLiteral("00000009"), QString()}).toBool());
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
 TEST_F(Settings, PointsFollowTheRuleAndNeverDivideByZero)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include "runtime/unit_of_work.h"
 
 #include <QPushButton>
+#include <vector>
 
 namespace kit {
 
@@ -42,33 +43,31 @@ bool CodeNameTableWindow::saveCodeAndName()
 {
     if (dw_1->AcceptText() != 1) return false;
     if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return false;
-    const long row = dw_1->GetRow();
     const QString hint = QStringLiteral("提示");
-    if (row > 0) {
+    // Every row with changes is checked, the current one first.
+    std::vector<long> rows;
+    if (dw_1->GetRow() > 0) rows.push_back(dw_1->GetRow());
+    for (long r = 1; r <= dw_1->RowCount(); ++r)
+        if (r != dw_1->GetRow()) rows.push_back(r);
+    for (const long row : rows) {
+        const rt::ItemStatus status = dw_1->GetItemStatus(row, QString());
+        if (status == rt::ItemStatus::NotModified) continue;
         const QString code = dw_1->GetItemString(row, t_.codeColumn);
         const QString name = dw_1->GetItemString(row, t_.nameColumn);
-        if (code.isEmpty()) {
-            rt::MessageBox(hint, t_.codeMissing);
+        const auto refuse = [&](const QString& text) {
+            rt::MessageBox(hint, text);
+            dw_1->SetRow(row);
+            dw_1->ScrollToRow(row);
+            dw_1->setFocus();
             return false;
-        }
-        if (name.isEmpty()) {
-            rt::MessageBox(hint, t_.nameMissing);
-            return false;
-        }
+        };
+        if (code.isEmpty()) return refuse(t_.codeMissing);
+        if (name.isEmpty()) return refuse(t_.nameMissing);
         // A stored row is checked against the others, not against itself.
-        const rt::ItemStatus status = dw_1->GetItemStatus(row, QString());
         const bool stored = status != rt::ItemStatus::New && status != rt::ItemStatus::NewModified;
         const QString ownKey = stored ? dw_1->GetItemString(row, t_.codeColumn, rt::Buffer::Primary, true) : QString();
-        if (countOthers(t_.codeColumn, code, ownKey) > 0) {
-            rt::MessageBox(hint, t_.codeTaken);
-            dw_1->setFocus();
-            return false;
-        }
-        if (countOthers(t_.nameColumn, name, ownKey) > 0) {
-            rt::MessageBox(hint, t_.nameTaken);
-            dw_1->setFocus();
-            return false;
-        }
+        if (countOthers(t_.codeColumn, code, ownKey) > 0) return refuse(t_.codeTaken);
+        if (countOthers(t_.nameColumn, name, ownKey) > 0) return refuse(t_.nameTaken);
     }
     return saveRows();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A code table whose rows carry a code and a name, both required and both
-// unique: the save checks the current row (code, then name, each filled in
-// and not carried by another stored row; the row's own stored values do not
-// count against it), then writes every pending change in one unit. The
+// unique: the save checks every changed row, the current one first (code,
+// then name, each filled in and not carried by another stored row; the
+// row's own stored values do not count against it), then writes every
+// pending change in one unit. The
 // delete asks, stores the deletion at once and lists the table again.
 #include "grid/kit/code_table_window.h"
 
