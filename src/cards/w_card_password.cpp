@@ -28,6 +28,8 @@ CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardS
     sle_2->setEnabled(false);
     sle_3->setEnabled(false);
     cb_3->setText(QStringLiteral("保存"));
+    // The dialog's save button goes by its own name.
+    if (quiet_) cb_3->setObjectName(QStringLiteral("cb_1"));
     rt::place(cb_3, 640, 880, 360, 110);
     rt::place(cb_2, 1180, 880, 360, 110);
     rt::place(gb_1, 100, 240, 1800, 800);

@@ -145,6 +145,9 @@ TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
     type(d, QStringLiteral("sle_1"), QStringLiteral("new"));
     pressEnter(d, QStringLiteral("sle_1"));
+    // Its save is cb_1, and does nothing before a card's password was verified.
+    press(d, QStringLiteral("cb_1"));
+    EXPECT_EQ(cards::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("new")), cards::PasswordCheck::Opens);
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
