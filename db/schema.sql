@@ -159,8 +159,65 @@ CREATE TABLE job_title (
     职务编号    TEXT NOT NULL PRIMARY KEY,
     职务名称    TEXT NOT NULL UNIQUE
 );
+-- The club's settings: the points rules (four parts, one row each), the five
+-- reminder entries and the receipt headings. Their rows come with the
+-- database and are only updated. Points amounts are INTEGER fen.
+CREATE TABLE points_setting (
+    part        TEXT NOT NULL PRIMARY KEY CHECK (part IN ('pair_1', 'pair_2', 'value_3', 'basis')),
+    switch      TEXT CHECK (switch IN ('t', 'f')),
+    amount      INTEGER,
+    basis       TEXT CHECK (basis IN ('储值', '消费'))
+);
+CREATE TABLE reminder_setting (
+    entry       INTEGER NOT NULL PRIMARY KEY CHECK (entry BETWEEN 1 AND 5),
+    switch      TEXT CHECK (switch IN ('t', 'f')),
+    threshold   NUMERIC
+);
+CREATE TABLE receipt_print_setting (
+    setting_id  INTEGER NOT NULL PRIMARY KEY CHECK (setting_id = 1),
+    title_1     TEXT,
+    title_2     TEXT,
+    title_3     TEXT,
+    title_4     TEXT
+);
+
+-- Card levels (discount in percent, 100 = none) and goods units.
+CREATE TABLE card_level (
+    卡编号      TEXT NOT NULL PRIMARY KEY,
+    卡名称      TEXT NOT NULL UNIQUE,
+    discount    INTEGER NOT NULL DEFAULT 100
+);
+CREATE TABLE goods_unit (
+    产品单位编号    TEXT NOT NULL PRIMARY KEY,
+    产品单位名称    TEXT NOT NULL UNIQUE
+);
+
+-- Card operations that are not top-ups or withdrawals: rebates. The amount
+-- as typed and as booked (fen).
+CREATE TABLE card_operation_log (
+    log_id          INTEGER PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    amount_text     TEXT NOT NULL,
+    amount          INTEGER NOT NULL CHECK (amount > 0),
+    booked_at       TEXT NOT NULL,
+    operator_name   TEXT NOT NULL
+);
+CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);
+
+-- Accidents as registered at the front desk; reg_id is the form's own key.
+CREATE TABLE accident_register (
+    reg_id      TEXT NOT NULL PRIMARY KEY,
+    事故编号    TEXT,
+    车辆牌号    TEXT,
+    事故日期    TEXT,
+    事故地点    TEXT,
+    事故经过    TEXT,
+    处理结果    TEXT,
+    登记人      TEXT
+);
+CREATE INDEX accident_register_no ON accident_register (事故编号);
 
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;

@@ -1,5 +1,7 @@
 #include "cards/card_records.h"
 
+#include "grid/kit/operator_records.h"
+#include "runtime/secrets.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
@@ -36,7 +38,14 @@ QString kindText(MoneyKind kind)
     return kind == MoneyKind::TopUp ? QStringLiteral("存款") : QStringLiteral("取款");
 }
 
-BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Money amount, const QString& operatorName)
+namespace {
+
+// A change of the checked card's balance with the row that records it, in
+// one unit: the card is read again under the write lock (it must still
+// exist and be in use; a withdrawal must be covered), then the row, the
+// balance change and the commit, all or nothing. writeRow inserts the row.
+template <class WriteRow>
+BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteRow writeRow)
 {
     BookingResult result;
     if (checkedCard.isEmpty()) {
@@ -45,8 +54,6 @@ BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Mone
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    // The card as it is now, under the write lock: nobody changes it between
-    // this read and the update.
     if (t.beginWrite() != 0) {
         result.error = unit.error();
         return result;
@@ -66,18 +73,13 @@ BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Mone
         return result;
     }
     const rt::Money before = card.money(1);
-    if (kind == MoneyKind::Withdrawal && before < amount) {
+    if (change.isNegative() && before < -change) {
         result.outcome = Booking::BalanceTooLow;
         result.balance = before;
         return result;
     }
     rt::Row id;
-    const rt::Money change = kind == MoneyKind::TopUp ? amount : -amount;
-    if (t.exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
-                              "VALUES (?, ?, ?, ?, ?)"),
-               {checkedCard, kindText(kind), amount, rt::serverNow(t), operatorName})
-            != 0
-        || t.selectInto(QStringLiteral("SELECT last_insert_rowid()"), {}, id) != 0
+    if (writeRow(t) != 0 || t.selectInto(QStringLiteral("SELECT last_insert_rowid()"), {}, id) != 0
         || t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?"), {change, checkedCard})
             != 0
         || t.SQLNRows != 1 || unit.commit() != 0) {
@@ -88,6 +90,76 @@ BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Mone
     result.rowId = id.i64(0);
     result.balance = before + change;
     return result;
+}
+
+} // namespace
+
+BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Money amount, const QString& operatorName)
+{
+    const rt::Money change = kind == MoneyKind::TopUp ? amount : -amount;
+    return changeBalance(checkedCard, change, [&](rt::Transaction& t) {
+        return t.exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {checkedCard, kindText(kind), amount, rt::serverNow(t), operatorName});
+    });
+}
+
+BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QString& typed, const QString& operatorName)
+{
+    if (amount.isNegative() || amount.isZero()) return {};
+    return changeBalance(checkedCard, amount, [&](rt::Transaction& t) {
+        return t.exec(QStringLiteral("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {checkedCard, typed, amount, rt::serverNow(t), operatorName});
+    });
+}
+
+// ---- card passwords -------------------------------------------------------
+
+namespace {
+// Whether typed opens a card with this stored value: a card without a stored
+// password needs none.
+bool passwordOpens(const rt::Row& card, const QString& typed)
+{
+    if (card.isNull(0) || card.str(0).isEmpty()) return true;
+    return rt::verifyPassword(card.str(0), typed);
+}
+} // namespace
+
+PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed)
+{
+    rt::UnitOfWork unit;
+    rt::Row card;
+    if (unit.transaction().selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo},
+                                      card)
+        != 0)
+        return PasswordCheck::NoCard;
+    return passwordOpens(card, typed) ? PasswordCheck::Opens : PasswordCheck::Wrong;
+}
+
+PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
+                                  const QString& operatorName)
+{
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    if (t.beginWrite() != 0) return PasswordChange::Failed;
+    rt::Row card;
+    const int rc = t.selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo}, card);
+    if (rc == 100) return PasswordChange::NoCard;
+    if (rc != 0) return PasswordChange::Failed;
+    if (!passwordOpens(card, oldPassword)) return PasswordChange::WrongOld;
+    // An empty new password takes the password away.
+    rt::Bind stored;
+    if (!newPassword.isEmpty()) {
+        const QString hash = rt::hashPassword(newPassword);
+        if (hash.isEmpty()) return PasswordChange::Failed;
+        stored = hash;
+    }
+    if (t.exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = ?"), {stored, cardNo}) != 0
+        || t.SQLNRows != 1 || !kit::writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo)
+        || unit.commit() != 0)
+        return PasswordChange::Failed;
+    return PasswordChange::Changed;
 }
 
 CardTypeValues lookUpCardType(const QString& typeName)

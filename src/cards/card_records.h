@@ -42,6 +42,23 @@ struct BookingResult {
 // together or not at all.
 BookingResult bookCardMoney(MoneyKind kind, const QString& checkedCard, rt::Money amount, const QString& operatorName);
 
+// A rebate: amount (> 0) added to the checked card's balance with its row in
+// the card operation log (typed: the amount as the operator typed it), under
+// the same rules and in one unit as bookCardMoney.
+BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QString& typed, const QString& operatorName);
+
+// ---- card passwords --------------------------------------------------------
+
+// Card passwords are stored as hashes; a card without a stored password
+// needs none. Any card state passes.
+enum class PasswordCheck { Opens, Wrong, NoCard };
+PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed);
+enum class PasswordChange { Changed, WrongOld, NoCard, Failed };
+// Sets newPassword (empty: none) when oldPassword opens the card, with its
+// operation log row, committed together.
+PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
+                                  const QString& operatorName);
+
 // ---- card types and the card issue ---------------------------------------
 
 struct CardTypeValues {

@@ -1,20 +1,68 @@
 #include "cards/cards.h"
 
+#include "cards/card_records.h"
+#include "cards/club_settings.h"
 #include "cards/w_card_code_tables.h"
+#include "cards/w_card_password.h"
 #include "cards/w_card_pickers.h"
+#include "cards/w_club_settings.h"
 #include "cards/w_member_card_money.h"
 #include "cards/w_member_make_card_start.h"
 #include "cards/w_member_make_card_view.h"
+#include "cards/w_shigu_dengji.h"
 #include "runtime/object.h"
 
 namespace cards {
 
+namespace {
+// What other modules use of the club settings and card passwords.
+void registerFunctions(rt::ClassRegistry& registry)
+{
+    const auto text = [](const QVariantList& a, int i) { return a.size() > i ? a[i].toString() : QString(); };
+    registry.addFunction(QStringLiteral("f_b_jf_setup"), [text](const QVariantList& a) {
+        f_b_jf_setup(text(a, 0));
+        return QVariant();
+    });
+    registry.addFunction(QStringLiteral("f_b_tx"), [text](const QVariantList& a) {
+        f_b_tx(text(a, 0));
+        return QVariant();
+    });
+    registry.addFunction(QStringLiteral("f_print"), [](const QVariantList&) {
+        f_print();
+        return QVariant();
+    });
+    // The points a card payment (in fen) earns under the loaded rules.
+    registry.addFunction(QStringLiteral("f_points_for"), [](const QVariantList& a) {
+        return QVariant(qlonglong(clubSettings().pointsFor(rt::Money::fromFen(a.value(0).toLongLong()))));
+    });
+    // Receipt heading 1 to 4 as last loaded.
+    registry.addFunction(QStringLiteral("f_receipt_title"), [](const QVariantList& a) {
+        const int n = a.value(0).toInt();
+        return n >= 1 && n <= 4 ? QVariant(clubSettings().receipt_title[size_t(n - 1)]) : QVariant(QString());
+    });
+    // Whether the typed password opens the card (card number, typed).
+    registry.addFunction(QStringLiteral("f_card_password_opens"), [text](const QVariantList& a) {
+        return QVariant(checkCardPassword(text(a, 0), text(a, 1)) == PasswordCheck::Opens);
+    });
+}
+} // namespace
+
 void registerCards(rt::ClassRegistry& registry)
 {
+    registerFunctions(registry);
     registry.addWindow(QStringLiteral("w_member_card_money_out"), [] { return new w_member_card_money_out; });
     registry.addWindow(QStringLiteral("w_member_card_paymoney"), [] { return new w_member_card_paymoney; });
+    registry.addWindow(QStringLiteral("w_member_card_money_sales"), [] { return new w_member_card_money_sales; });
+    registry.addWindow(QStringLiteral("w_member_card_password_stop_change"),
+                       [] { return new w_member_card_password_stop_change; });
+    registry.addWindow(QStringLiteral("w_card_pass_mody"), [] { return new w_card_pass_mody; });
+    registry.addWindow(QStringLiteral("w_card_jifen_setup"), [] { return new w_card_jifen_setup; });
+    registry.addWindow(QStringLiteral("w_b_jf_setup"), [] { return new w_b_jf_setup; });
+    registry.addWindow(QStringLiteral("w_b_tx_setup"), [] { return new w_b_tx_setup; });
+    registry.addWindow(QStringLiteral("w_b_print_setup"), [] { return new w_b_print_setup; });
     registry.addWindow(QStringLiteral("w_member_make_card_view"), [] { return new w_member_make_card_view; });
     registry.addWindow(QStringLiteral("w_member_make_card_start"), [] { return new w_member_make_card_start; });
+    registry.addWindow(QStringLiteral("w_member_make_card"), [] { return new w_member_make_card; });
     registry.addWindow(QStringLiteral("w_consumer_ziliao_list_search"), [] { return new w_consumer_ziliao_list_search; });
     registry.addWindow(QStringLiteral("w_member_card_ziliao_list_search"),
                        [] { return new w_member_card_ziliao_list_search; });
@@ -35,6 +83,16 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_cheliangfeilei_weihu"), [] { return new w_cheliangfeilei_weihu; });
     registry.addWindow(QStringLiteral("w_card_type_weihu"), [] { return new w_card_type_weihu; });
     registry.addWindow(QStringLiteral("w_card_state_weihu"), [] { return new w_card_state_weihu; });
+    registry.addWindow(QStringLiteral("w_card_level_weihu"), [] { return new w_card_level_weihu; });
+    registry.addWindow(QStringLiteral("w_goods_unit"), [] { return new w_goods_unit; });
+    registry.addWindow(QStringLiteral("w_shigu_dengji"), [] { return new w_shigu_dengji; });
+    // One consumption log window under its three names.
+    for (const char* name : {"w_member_xiaofei_log_search", "w_goods_xiaofei_lirun_log_search",
+                             "w_goods_xiaofei_count_log_search"}) {
+        const QString cls = QString::fromLatin1(name);
+        registry.addWindow(cls, [cls] { return new w_member_xiaofei_log_search(cls); });
+    }
+    registry.addWindow(QStringLiteral("w_shixiao_shijie"), [] { return new w_shixiao_shijie; });
 }
 
 } // namespace cards

@@ -1,6 +1,7 @@
 #pragma once
-// The card type and card state code tables.
-#include "grid/kit/code_table_window.h"
+// The card code tables: types, states, levels, goods units, vehicle
+// categories.
+#include "grid/kit/code_name_table_window.h"
 
 namespace cards {
 
@@ -14,6 +15,18 @@ class w_card_state_weihu : public kit::CodeTableWindow {
     Q_OBJECT
 public:
     w_card_state_weihu() : CodeTableWindow(QStringLiteral("w_card_state_weihu"), QStringLiteral("卡状态维护"), QStringLiteral("d_card_state")) {}
+};
+
+class w_card_level_weihu : public kit::CodeNameTableWindow {
+    Q_OBJECT
+public:
+    w_card_level_weihu();
+};
+
+class w_goods_unit : public kit::CodeNameTableWindow {
+    Q_OBJECT
+public:
+    w_goods_unit();
 };
 
 // One vehicle category at a time, paged with cb_2 (previous) and cb_3

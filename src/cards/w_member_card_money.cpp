@@ -6,6 +6,8 @@
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
 
+#include <QLineEdit>
+
 namespace cards {
 
 namespace {
@@ -83,6 +85,25 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
         kit::retrieveGrid(dw_print, {r.rowId});
         kit::printGrid(dw_print, QStringLiteral("存款成功"));
     }
+    return true;
+}
+
+w_member_card_money_sales::w_member_card_money_sales()
+    : CardMoneyBase(QStringLiteral("w_member_card_money_sales"), QStringLiteral("会员卡返点"))
+{
+    addHeading = QStringLiteral("会员卡返点");
+    editHeading = QStringLiteral("会员卡返点修改");
+}
+
+bool w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
+{
+    const BookingResult r = bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator.loginName);
+    if (refusedCard(r.outcome)) return false;
+    if (r.outcome != Booking::Booked) {
+        rt::MessageBox(kNote, QStringLiteral("赠送不成功"));
+        return false;
+    }
+    rt::MessageBox(kNote, QStringLiteral("赠送成功"));
     return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The two card money windows: withdrawal and top-up.
+// The card money windows: withdrawal, top-up and rebate.
 #include "cards/card_records.h"
 #include "grid/kit/card_money_window.h"
 
@@ -30,6 +30,17 @@ class w_member_card_paymoney : public CardMoneyBase {
     Q_OBJECT
 public:
     w_member_card_paymoney();
+
+protected:
+    bool bookOn(const QString& cardNo, rt::Money amount) override;
+};
+
+// The rebate: the amount added to the card, recorded in the card operation
+// log.
+class w_member_card_money_sales : public CardMoneyBase {
+    Q_OBJECT
+public:
+    w_member_card_money_sales();
 
 protected:
     bool bookOn(const QString& cardNo, rt::Money amount) override;

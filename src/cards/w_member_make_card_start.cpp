@@ -26,9 +26,14 @@ const QString kPhoto = QStringLiteral("会员照片");
 } // namespace
 
 w_member_make_card_start::w_member_make_card_start()
-    : RecordEntryWindow(QStringLiteral("w_member_make_card_start"), QStringLiteral("d_member_card_form"))
+    : w_member_make_card_start(QStringLiteral("w_member_make_card_start"), false)
 {
-    setWindowTitle(QStringLiteral("会员卡发卡"));
+}
+
+w_member_make_card_start::w_member_make_card_start(const QString& className, bool memberRecord)
+    : RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
+{
+    setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
     setUnitsSize(2700, 1500);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
     st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { font-size: 15pt; font-weight: bold; }"));
@@ -37,9 +42,11 @@ w_member_make_card_start::w_member_make_card_start()
     rt::place(cb_2, 1920, 1060, 360, 110);
     keyColumn = kCardNo;
     duplicateMessage = QStringLiteral("<会员卡号 >数据重复，请重新输入!.....");
-    lastEnterColumn = 23;
+    lastEnterColumn = memberRecord ? 19 : 23;
+    if (memberRecord)
+        for (QPushButton* b : {cb_卡类型, cb_卡状态, pb_1}) b->hide();
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
-        if (column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
+        if (!memberRecord_ && column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
         return 0;
     };
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
@@ -64,16 +71,26 @@ void w_member_make_card_start::open()
         return Required{column, column + QStringLiteral("不能为空，请填写<") + column + QStringLiteral(">再登记!.....")};
     };
     if (!editMode_) {
-        requiredColumns = {required(kCardNo), required(kName), required(kType), required(kState)};
+        requiredColumns = {required(kCardNo), required(kName)};
+        if (!memberRecord_) {
+            requiredColumns.push_back(required(kType));
+            requiredColumns.push_back(required(kState));
+        }
         st_3->setText(QStringLiteral("会员信息录入"));
         readChoices();
         prepareNewCard();
         return;
     }
     requiredColumns = {required(kCardNo), required(kName)};
-    st_3->setText(QStringLiteral("会员信息修改"));
     readChoices();
-    kit::retrieveGrid(dw_1, {parm});
+    showCard(parm);
+}
+
+void w_member_make_card_start::showCard(const QString& cardNo)
+{
+    editMode_ = true;
+    st_3->setText(QStringLiteral("会员信息修改"));
+    kit::retrieveGrid(dw_1, {cardNo});
     // The key stays: an edit is written back to the card it was opened
     // with. Type and money belong to the card's own operations.
     for (const QString& c : {kCardNo, kType, QStringLiteral("卡余额"), QStringLiteral("卡积分"), QStringLiteral("累计消费金额")})
@@ -96,13 +113,16 @@ void w_member_make_card_start::prepareNewCard()
     dw_1->Reset();
     const long row = dw_1->InsertRow(0);
     dw_1->SetColumn(kCardNo);
+    if (memberRecord_) return;
     dw_1->SetItem(row, QStringLiteral("卡余额"), rt::Money());
     dw_1->SetItem(row, QStringLiteral("发卡日期"), rt::serverNow());
 }
 
 void w_member_make_card_start::saved()
 {
-    if (!editMode_) prepareNewCard();
+    if (editMode_) return;
+    if (memberRecord_) showCard(dw_1->GetItemString(1, kCardNo));
+    else prepareNewCard();
 }
 
 void w_member_make_card_start::typeChosen(long row, const QString& type)

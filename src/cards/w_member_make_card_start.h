@@ -28,9 +28,16 @@ public:
     Q_INVOKABLE void chooseReferrer();
 
 protected:
+    // The member record form: this form without the card issue's extras
+    // (no card code tables, referrer or type look-up, no values of a new
+    // card); after a new record is saved it goes on editing that record.
+    w_member_make_card_start(const QString& className, bool memberRecord);
     void saved() override;
 
 private:
+    // Edit mode on the card with this number.
+    void showCard(const QString& cardNo);
+    const bool memberRecord_ = false;
     // A fresh card: balance 0, issued at the database's time.
     void prepareNewCard();
     void typeChosen(long row, const QString& type);
@@ -42,6 +49,12 @@ private:
     QString capturedPath_;
 
     KIT_CONTROL_MEMBERS(W_MEMBER_MAKE_CARD_START_CONTROLS)
+};
+
+class w_member_make_card : public w_member_make_card_start {
+    Q_OBJECT
+public:
+    w_member_make_card() : w_member_make_card_start(QStringLiteral("w_member_make_card"), true) {}
 };
 
 } // namespace cards

@@ -1,5 +1,8 @@
 #include "cards/w_member_make_card_view.h"
 
+#include "grid/wfc_u_dw.h"
+#include "runtime/units.h"
+
 #include <QPushButton>
 
 namespace cards {
@@ -11,6 +14,34 @@ w_member_make_card_view::w_member_make_card_view()
     entryWindow = QStringLiteral("w_member_make_card_start");
     keyColumn = QStringLiteral("会员卡号");
     cb_1->setText(QStringLiteral("发新卡"));
+    cb_资料 = new QPushButton(QStringLiteral("会员资料"), this);
+    cb_资料->setObjectName(QStringLiteral("cb_资料"));
+    rt::place(cb_资料, 2080, 170, 320, 100);
+    connect(cb_资料, &QPushButton::clicked, this, [this] { editMemberRecord(); });
+}
+
+void w_member_make_card_view::editMemberRecord()
+{
+    dw_1->AcceptText();
+    const long row = dw_1->GetRow();
+    const QString cardNo = row > 0 ? dw_1->GetItemString(row, keyColumn) : QString();
+    rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card"), cardNo);
+    if (w) connect(w, &rt::Window::closed, this, [this] { reload(); });
+}
+
+w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& className)
+    : RecordListWindow(className, QStringLiteral("消费记录查询"), QStringLiteral("d_member_xiaofei_log"))
+{
+    // Viewing only: nothing here adds, edits, deletes or exports.
+    for (QPushButton* b : {cb_1, cb_修改, cb_删除, cb_导入excel}) b->hide();
+}
+
+w_shixiao_shijie::w_shixiao_shijie() : rt::Window(QStringLiteral("w_shixiao_shijie"), rt::WindowType::Popup)
+{
+    auto* dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    rt::place(dw_1, 40, 40, 2000, 1200);
+    setUnitsSize(2080, 1280);
 }
 
 } // namespace cards

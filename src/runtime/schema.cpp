@@ -112,6 +112,60 @@ CREATE INDEX stock_movement_day ON stock_movement (riqi, io);)sql"},
     职务编号    TEXT NOT NULL PRIMARY KEY,
     职务名称    TEXT NOT NULL UNIQUE
 );)sql"},
+    // The points, reminder and receipt settings with their rows, card levels,
+    // goods units, the card operation log, the accident register.
+    {5, R"sql(CREATE TABLE points_setting (
+    part        TEXT NOT NULL PRIMARY KEY CHECK (part IN ('pair_1', 'pair_2', 'value_3', 'basis')),
+    switch      TEXT CHECK (switch IN ('t', 'f')),
+    amount      INTEGER,
+    basis       TEXT CHECK (basis IN ('储值', '消费'))
+);
+CREATE TABLE reminder_setting (
+    entry       INTEGER NOT NULL PRIMARY KEY CHECK (entry BETWEEN 1 AND 5),
+    switch      TEXT CHECK (switch IN ('t', 'f')),
+    threshold   NUMERIC
+);
+CREATE TABLE receipt_print_setting (
+    setting_id  INTEGER NOT NULL PRIMARY KEY CHECK (setting_id = 1),
+    title_1     TEXT,
+    title_2     TEXT,
+    title_3     TEXT,
+    title_4     TEXT
+);
+CREATE TABLE card_level (
+    卡编号      TEXT NOT NULL PRIMARY KEY,
+    卡名称      TEXT NOT NULL UNIQUE,
+    discount    INTEGER NOT NULL DEFAULT 100
+);
+CREATE TABLE goods_unit (
+    产品单位编号    TEXT NOT NULL PRIMARY KEY,
+    产品单位名称    TEXT NOT NULL UNIQUE
+);
+CREATE TABLE card_operation_log (
+    log_id          INTEGER PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    amount_text     TEXT NOT NULL,
+    amount          INTEGER NOT NULL CHECK (amount > 0),
+    booked_at       TEXT NOT NULL,
+    operator_name   TEXT NOT NULL
+);
+CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);
+CREATE TABLE accident_register (
+    reg_id      TEXT NOT NULL PRIMARY KEY,
+    事故编号    TEXT,
+    车辆牌号    TEXT,
+    事故日期    TEXT,
+    事故地点    TEXT,
+    事故经过    TEXT,
+    处理结果    TEXT,
+    登记人      TEXT
+);
+CREATE INDEX accident_register_no ON accident_register (事故编号);
+INSERT INTO points_setting (part, switch, amount, basis) VALUES
+    ('pair_1', 'f', 0, NULL), ('pair_2', 'f', 0, NULL), ('value_3', NULL, 0, NULL), ('basis', NULL, NULL, '消费');
+INSERT INTO reminder_setting (entry, switch, threshold) VALUES
+    (1, 'f', 7), (2, 'f', 7), (3, 'f', 100), (4, 'f', NULL), (5, 'f', 10);
+INSERT INTO receipt_print_setting (setting_id, title_1, title_2, title_3, title_4) VALUES (1, '', '', '', '');)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

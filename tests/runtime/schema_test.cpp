@@ -98,7 +98,12 @@ TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
     EXPECT_EQ(one(file, "SELECT u_name FROM operator WHERE u_id = 'sys'"), "系统管理员");
     // The rows delivered with the tables a step adds come with it.
     for (const char* rows : {"SELECT group_concat(state_name, ',') FROM (SELECT state_name FROM card_state ORDER BY 1)",
-                             "SELECT group_concat(name || '=' || value, ',') FROM club_setting"})
+                             "SELECT group_concat(name || '=' || value, ',') FROM club_setting",
+                             "SELECT group_concat(part || ifnull(switch, '-') || ifnull(amount, '-') || ifnull(basis, '-')) "
+                             "FROM (SELECT * FROM points_setting ORDER BY part)",
+                             "SELECT group_concat(entry || ifnull(switch, '-') || ifnull(threshold, '-')) "
+                             "FROM (SELECT * FROM reminder_setting ORDER BY entry)",
+                             "SELECT count(*) FROM receipt_print_setting"})
         EXPECT_EQ(one(file, rows), one(QStringLiteral(CLUBMAIN_DELIVERED_DB), rows)) << rows;
 
     // The copy beside it is the database as it was, as private as it.

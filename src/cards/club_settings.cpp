@@ -1,0 +1,195 @@
+#include "cards/club_settings.h"
+
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+
+namespace cards {
+
+namespace {
+
+const QString kSelect = QStringLiteral("select");
+const QString kOn = QStringLiteral("t");
+const QString kOff = QStringLiteral("f");
+const QString kStoredValue = QStringLiteral("储值");
+const QString kConsumption = QStringLiteral("消费");
+
+std::optional<QString> textOf(const rt::Row& r, int i)
+{
+    return r.isNull(i) ? std::nullopt : std::optional<QString>(r.str(i));
+}
+std::optional<rt::Money> moneyOf(const rt::Row& r, int i)
+{
+    return r.isNull(i) ? std::nullopt : std::optional<rt::Money>(r.money(i));
+}
+
+// An edit's text as a stored value: empty is none; anything else must read
+// as a number, or the save is refused.
+bool amountBind(const QString& text, rt::Bind* out)
+{
+    if (text.trimmed().isEmpty()) {
+        *out = rt::Bind();
+        return true;
+    }
+    const std::optional<rt::Money> m = rt::Money::parse(text);
+    if (!m) return false;
+    *out = rt::Bind(*m);
+    return true;
+}
+bool numberBind(const QString& text, rt::Bind* out)
+{
+    if (text.trimmed().isEmpty()) {
+        *out = rt::Bind();
+        return true;
+    }
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok) return false;
+    *out = rt::Bind(d);
+    return true;
+}
+
+// One checked update of exactly one settings row.
+bool updateOne(rt::Transaction& t, const QString& sql, const rt::Binds& binds)
+{
+    return t.exec(sql, binds) == 0 && t.SQLNRows == 1;
+}
+
+bool fail(rt::UnitOfWork& unit, QString* why, const QString& reason)
+{
+    unit.rollback();
+    if (why) *why = reason.isEmpty() ? unit.error() : reason;
+    return false;
+}
+
+} // namespace
+
+qint64 ClubSettings::pointsFor(rt::Money paid) const
+{
+    const std::optional<QString> on = points_switch();
+    const std::optional<rt::Money> minimum = points_min_amount();
+    const std::optional<rt::Money> perPoint = points_amount_per_point();
+    if (points_basis != kConsumption || on != kOn) return 0;
+    if (!minimum || paid < *minimum) return 0;
+    // An amount per point of 0 or none awards no points rather than divide.
+    if (!perPoint || perPoint->fen() <= 0 || paid.isNegative()) return 0;
+    const qint64 n = paid.fen();
+    const qint64 d = perPoint->fen();
+    return (2 * n + d) / (2 * d);   // whole points, halves up
+}
+
+ClubSettings& clubSettings()
+{
+    static ClubSettings settings;
+    return settings;
+}
+
+void f_b_jf_setup(const QString& action)
+{
+    if (action != kSelect) return;
+    ClubSettings& s = clubSettings();
+    rt::UnitOfWork unit;   // reads only: ended by the unit's rollback
+    rt::Transaction& t = unit.transaction();
+    const QString sql = QStringLiteral("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
+    rt::Row r;
+    if (t.selectInto(sql, {QStringLiteral("pair_1")}, r) == 0) {
+        s.points_switch_1 = textOf(r, 0);
+        s.points_value_1 = moneyOf(r, 1);
+    }
+    if (t.selectInto(sql, {QStringLiteral("pair_2")}, r) == 0) {
+        s.points_switch_2 = textOf(r, 0);
+        s.points_value_2 = moneyOf(r, 1);
+    }
+    if (t.selectInto(sql, {QStringLiteral("value_3")}, r) == 0) s.points_value_3 = moneyOf(r, 1);
+    if (t.selectInto(sql, {QStringLiteral("basis")}, r) == 0) s.points_basis = textOf(r, 2);
+}
+
+void f_b_tx(const QString& action)
+{
+    if (action != kSelect) return;
+    ClubSettings& s = clubSettings();
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    for (int entry = 1; entry <= 5; ++entry) {
+        rt::Row r;
+        if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r)
+            != 0)
+            continue;
+        s.reminder_switch[entry - 1] = textOf(r, 0);
+        if (entry != 4) s.reminder_threshold[entry - 1] = r.isNull(1) ? std::nullopt : std::optional<double>(r.dbl(1));
+    }
+}
+
+void f_print()
+{
+    ClubSettings& s = clubSettings();
+    rt::UnitOfWork unit;
+    rt::Row r;
+    if (unit.transaction().selectInto(
+            QStringLiteral("SELECT title_1, title_2, title_3, title_4 FROM receipt_print_setting WHERE setting_id = 1"),
+            {}, r)
+        != 0)
+        return;
+    for (int i = 0; i < 4; ++i) s.receipt_title[size_t(i)] = r.str(i);
+}
+
+bool savePointsSettings(const PointsEdits& e, QString* why)
+{
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    rt::Bind v1, v2, v3;
+    if (!amountBind(e.value1, &v1) || !amountBind(e.value2, &v2) || !amountBind(e.value3, &v3))
+        return fail(unit, why, QStringLiteral("not an amount"));
+    const QString s1 = e.switch1 ? kOn : kOff;
+    const QString s2 = e.switch2 ? kOn : kOff;
+    const QString basis = e.storedValueBasis ? kStoredValue : kConsumption;
+    const QString pair = QStringLiteral("UPDATE points_setting SET switch = ?, amount = ? WHERE part = ?");
+    if (!updateOne(t, pair, {s1, v1, QStringLiteral("pair_1")}) || !updateOne(t, pair, {s2, v2, QStringLiteral("pair_2")})
+        || !updateOne(t, QStringLiteral("UPDATE points_setting SET amount = ? WHERE part = 'value_3'"), {v3})
+        || !updateOne(t, QStringLiteral("UPDATE points_setting SET basis = ? WHERE part = 'basis'"), {basis}))
+        return fail(unit, why, {});
+    if (unit.commit() != 0) return fail(unit, why, {});
+    ClubSettings& s = clubSettings();
+    s.points_switch_1 = s1;
+    s.points_switch_2 = s2;
+    s.points_basis = basis;
+    return true;
+}
+
+bool saveReminderSettings(const ReminderEdits& e, QString* why)
+{
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    for (int i = 0; i < 5; ++i) {
+        const QString sw = e.switches[size_t(i)] ? kOn : kOff;
+        bool ok;
+        if (i == 3) {
+            ok = updateOne(t, QStringLiteral("UPDATE reminder_setting SET switch = ? WHERE entry = 4"), {sw});
+        } else {
+            rt::Bind threshold;
+            if (!numberBind(e.thresholds[size_t(i)], &threshold)) return fail(unit, why, QStringLiteral("not a number"));
+            ok = updateOne(t, QStringLiteral("UPDATE reminder_setting SET switch = ?, threshold = ? WHERE entry = ?"),
+                           {sw, threshold, i + 1});
+        }
+        if (!ok) return fail(unit, why, {});
+    }
+    if (unit.commit() != 0) return fail(unit, why, {});
+    for (int i = 0; i < 5; ++i) clubSettings().reminder_switch[size_t(i)] = e.switches[size_t(i)] ? kOn : kOff;
+    return true;
+}
+
+QString settingText(const std::optional<rt::Money>& amount)
+{
+    if (!amount) return {};
+    QString s = amount->toString();
+    if (s.endsWith(QLatin1String(".00"))) s.chop(3);
+    else if (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0'))) s.chop(1);
+    return s;
+}
+
+QString settingText(const std::optional<double>& number)
+{
+    return number ? QString::number(*number, 'g', 15) : QString();
+}
+
+} // namespace cards

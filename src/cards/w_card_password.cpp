@@ -1,0 +1,145 @@
+#include "cards/w_card_password.h"
+
+#include "cards/card_records.h"
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace cards {
+
+namespace {
+const QString kNote = QStringLiteral("注意");
+const QString kWarning = QStringLiteral("警告");
+const QString kHint = QStringLiteral("提示");
+} // namespace
+
+CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardStep)
+    : DialogFrame(className, QStringLiteral("会员卡改密码"), QStringLiteral("会员卡改密码"), 2000, 1200),
+      quiet_(quietCardStep)
+{
+    KIT_CREATE_CONTROLS(CARD_PASSWORD_CONTROLS);
+    for (QLineEdit* e : {sle_1, sle_2, sle_3}) e->setEchoMode(QLineEdit::Password);
+    sle_2->setEnabled(false);
+    sle_3->setEnabled(false);
+    cb_3->setText(QStringLiteral("保存"));
+    // The dialog's save button goes by its own name.
+    if (quiet_) cb_3->setObjectName(QStringLiteral("cb_1"));
+    rt::place(cb_3, 640, 880, 360, 110);
+    rt::place(cb_2, 1180, 880, 360, 110);
+    rt::place(gb_1, 100, 240, 1800, 800);
+    finishFrame();
+    connect(sle_4, &QLineEdit::returnPressed, this, [this] { cardStep(); });
+    connect(sle_1, &QLineEdit::returnPressed, this, [this] { oldPasswordStep(); });
+    connect(sle_2, &QLineEdit::returnPressed, this, [this] { newPasswordStep(); });
+    connect(sle_3, &QLineEdit::returnPressed, this, [this] { confirmStep(); });
+    connect(cb_3, &QPushButton::clicked, this, [this] { save(); });
+}
+
+QString CardPasswordWindow::namedCard() const
+{
+    return quiet_ ? storedCard_ : sle_4->text();
+}
+
+bool CardPasswordWindow::cardStep()
+{
+    const QString no = sle_4->text();
+    if (quiet_) {
+        storedCard_ = no;
+        if (!cardExists(no)) {
+            sle_4->clear();
+            sle_4->setFocus();
+            return false;
+        }
+    } else {
+        std::optional<int> length;
+        {
+            rt::UnitOfWork read;   // ended by the unit's rollback
+            length = cardNumberLength();
+        }
+        if (!length || no.size() != *length) {
+            rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+            return false;
+        }
+        if (!cardExists(no)) {
+            rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用"));
+            return false;
+        }
+    }
+    sle_1->setFocus();
+    return true;
+}
+
+bool CardPasswordWindow::oldPasswordStep()
+{
+    if (sle_1->text().trimmed().isEmpty()) return false;
+    const QString no = namedCard();
+    if (no.isEmpty() || checkCardPassword(no, sle_1->text()) != PasswordCheck::Opens) {
+        rt::MessageBox(kWarning, QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        sle_1->setFocus();
+        return false;
+    }
+    verifiedCard_ = no;
+    verifiedOld_ = sle_1->text();
+    sle_2->setEnabled(true);
+    sle_2->setFocus();
+    return true;
+}
+
+void CardPasswordWindow::newPasswordStep()
+{
+    sle_3->setEnabled(true);
+    sle_3->setFocus();
+}
+
+bool CardPasswordWindow::confirmStep()
+{
+    if (sle_3->text() != sle_2->text()) {
+        rt::MessageBox(kHint, QStringLiteral("两次输入的密码不一致，请重输！"));
+        sle_3->setFocus();
+        return false;
+    }
+    return save();
+}
+
+bool CardPasswordWindow::save()
+{
+    // Only the card whose old password was verified, while it is still named.
+    if (verifiedCard_.isEmpty() || verifiedCard_ != namedCard()) return false;
+    if (sle_3->text() != sle_2->text()) {
+        rt::MessageBox(kHint, QStringLiteral("两次输入的密码不一致，请重输！"));
+        return false;
+    }
+    const PasswordChange r =
+        changeCardPassword(verifiedCard_, verifiedOld_, sle_3->text(), rt::app().current_operator.loginName);
+    if (r != PasswordChange::Changed) {
+        rt::MessageBox(kWarning, QStringLiteral("密码更改出现错误，请重新登陆后重试！"), rt::Icon::StopSign);
+        return false;
+    }
+    // The old password of this card is now the new one.
+    verifiedOld_ = sle_3->text();
+    rt::MessageBox(kHint, QStringLiteral("密码已更改！"));
+    return true;
+}
+
+void CardPasswordWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (quiet_ && event->modifiers() == Qt::ControlModifier) {
+        if (event->key() == Qt::Key_E) {
+            save();
+            return;
+        }
+        if (event->key() == Qt::Key_X) {
+            closeWindow();
+            return;
+        }
+    }
+    DialogFrame::keyPressEvent(event);
+}
+
+} // namespace cards

@@ -1,0 +1,203 @@
+#include "cards/w_club_settings.h"
+
+#include "cards/club_settings.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/units.h"
+#include "runtime/unit_of_work.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace cards {
+
+namespace {
+const QString kOn = QStringLiteral("t");
+
+// The boxes of a settings save.
+bool report(bool saved, bool reportSuccess)
+{
+    if (!saved)
+        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"), rt::Icon::StopSign);
+    else if (reportSuccess)
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
+    return saved;
+}
+} // namespace
+
+// ---- the points rules ------------------------------------------------------
+
+PointsRulesPage::PointsRulesPage(QWidget* parent) : QWidget(parent)
+{
+    KIT_CREATE_CONTROLS(POINTS_RULES_CONTROLS);
+    gb_1->lower();
+}
+
+void PointsRulesPage::wf_show_points_settings()
+{
+    f_b_jf_setup(QStringLiteral("select"));
+    const ClubSettings& s = clubSettings();
+    cbx_1->setChecked(s.points_switch_1 == kOn);
+    cbx_2->setChecked(s.points_switch_2 == kOn);
+    if (s.points_basis == QStringLiteral("储值")) rb_1->setChecked(true);
+    else rb_2->setChecked(true);
+    em_1->setText(settingText(s.points_value_1));
+    em_2->setText(settingText(s.points_value_2));
+    em_3->setText(settingText(s.points_value_3));
+}
+
+bool PointsRulesPage::save(bool reportSuccess)
+{
+    PointsEdits e;
+    e.switch1 = cbx_1->isChecked();
+    e.switch2 = cbx_2->isChecked();
+    e.value1 = em_1->text();
+    e.value2 = em_2->text();
+    e.value3 = em_3->text();
+    e.storedValueBasis = rb_1->isChecked();
+    return report(savePointsSettings(e), reportSuccess);
+}
+
+w_card_jifen_setup::w_card_jifen_setup()
+    : grid::w_autosize_other(QStringLiteral("w_card_jifen_setup"), rt::WindowType::Popup)
+{
+    setWindowTitle(QStringLiteral("积分设置"));
+    setUnitsSize(2200, 1400);
+    rules = new PointsRulesPage(this);
+    rules->setObjectName(QStringLiteral("rules"));
+    rt::place(rules, 0, 0, 2100, 1050);
+    KIT_CREATE_CONTROLS(W_CARD_JIFEN_SETUP_CONTROLS);
+    connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
+    connect(cb_more, &QPushButton::clicked, this, [this] { openFullSettings(); });
+}
+
+void w_card_jifen_setup::openFullSettings()
+{
+    rt::openWindow(QStringLiteral("w_b_jf_setup"));
+}
+
+void w_card_jifen_setup::open()
+{
+    w_autosize_other::open();
+    rules->wf_show_points_settings();
+}
+
+bool w_card_jifen_setup::saveSettings()
+{
+    return rules->save(true);
+}
+
+w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_setup"), rt::WindowType::Popup)
+{
+    setWindowTitle(QStringLiteral("积分设置"));
+    setUnitsSize(2400, 1600);
+    // A plain tab widget draws the tabs; the pages are all this window adds.
+    tab_1 = new QTabWidget(this);
+    tab_1->setObjectName(QStringLiteral("tab_1"));
+    rt::place(tab_1, 60, 160, 2260, 1080);
+    rules = new PointsRulesPage(tab_1);
+    rules->setObjectName(QStringLiteral("tabpage_1"));
+    tab_1->addTab(rules, QStringLiteral("积分规则"));
+    KIT_CREATE_CONTROLS(W_B_JF_SETUP_CONTROLS);
+    connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
+}
+
+void w_b_jf_setup::open()
+{
+    w_autosize_other::open();
+    rules->wf_show_points_settings();
+}
+
+bool w_b_jf_setup::saveSettings()
+{
+    if (tab_1->currentWidget() != rules) return false;
+    return rules->save(false);
+}
+
+void w_b_jf_setup::pageChanged(int index)
+{
+    if (tab_1->widget(index) == rules) rules->wf_show_points_settings();
+}
+
+// ---- reminders -------------------------------------------------------------
+
+w_b_tx_setup::w_b_tx_setup() : grid::w_autosize_other(QStringLiteral("w_b_tx_setup"), rt::WindowType::Popup)
+{
+    setWindowTitle(QStringLiteral("提醒设置"));
+    setUnitsSize(1800, 1200);
+    KIT_CREATE_CONTROLS(W_B_TX_SETUP_CONTROLS);
+    gb_1->lower();
+    connect(cb_3, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_b_tx_setup::open()
+{
+    w_autosize_other::open();
+    f_b_tx(QStringLiteral("select"));
+    const ClubSettings& s = clubSettings();
+    QCheckBox* const boxes[] = {cbx_1, cbx_2, cbx_3, cbx_4, cbx_5};
+    QLineEdit* const edits[] = {em_1, em_2, em_3, em_4, em_5};
+    for (size_t i = 0; i < 5; ++i) {
+        boxes[i]->setChecked(s.reminder_switch[i] == kOn);
+        if (i != 3) edits[i]->setText(settingText(s.reminder_threshold[i]));
+    }
+}
+
+bool w_b_tx_setup::saveSettings()
+{
+    ReminderEdits e;
+    const QCheckBox* const boxes[] = {cbx_1, cbx_2, cbx_3, cbx_4, cbx_5};
+    const QLineEdit* const edits[] = {em_1, em_2, em_3, em_4, em_5};
+    for (size_t i = 0; i < 5; ++i) {
+        e.switches[i] = boxes[i]->isChecked();
+        e.thresholds[i] = edits[i]->text();
+    }
+    return report(saveReminderSettings(e), true);
+}
+
+// ---- receipt headings ------------------------------------------------------
+
+w_b_print_setup::w_b_print_setup()
+    : grid::w_autosize_other(QStringLiteral("w_b_print_setup"), rt::WindowType::Popup)
+{
+    setWindowTitle(QStringLiteral("小票打印设置"));
+    setUnitsSize(2500, 1250);
+    kit::registerDefinitions();
+    dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    dw_1->SetDataObject(QStringLiteral("d_receipt_print_setting"));
+    rt::place(dw_1, 80, 100, 2340, 800);
+    KIT_CREATE_CONTROLS(W_B_PRINT_SETUP_CONTROLS);
+    gb_1->lower();
+    connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(cb_close, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_b_print_setup::open()
+{
+    w_autosize_other::open();
+    kit::retrieveGrid(dw_1);
+}
+
+bool w_b_print_setup::saveSettings()
+{
+    dw_1->AcceptText();
+    rt::UnitOfWork unit;
+    // The grid reports a failed write itself; its changes stay for another try.
+    if (dw_1->Update() != 1) return false;
+    if (unit.commit() != 0) return report(false, false);
+    closeWindow();
+    return true;
+}
+
+} // namespace cards

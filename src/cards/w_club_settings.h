@@ -1,0 +1,127 @@
+#pragma once
+// The settings windows: the points rules (on one page, or as the first page
+// of a tab), the reminder entries, the receipt headings. Each save writes
+// all its rows in one unit or none, and says so when it fails.
+#include "grid/kit/controls.h"
+#include "grid/w_autosize_other.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace grid {
+class wfc_u_dw;
+}
+
+namespace cards {
+
+// The points rules' controls, shown from and saved to the stored rows.
+class PointsRulesPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PointsRulesPage(QWidget* parent);
+    // Loads the settings and shows exactly what is stored.
+    void wf_show_points_settings();
+    // True when saved; a failure has shown its box.
+    bool save(bool reportSuccess);
+
+#define POINTS_RULES_CONTROLS(X)                                   \
+    X(QRadioButton, rb_2, 1300, 760, 400, 80, "消费", 7)           \
+    X(QRadioButton, rb_1, 800, 760, 400, 80, "储值", 6)            \
+    X(QLabel, st_4, 200, 770, 560, 80, "积分依据：", 0)            \
+    X(QLineEdit, em_3, 800, 600, 500, 92, "", 5)                   \
+    X(QLabel, st_3, 200, 610, 560, 80, "积分值三：", 0)            \
+    X(QLineEdit, em_2, 800, 440, 500, 92, "", 4)                   \
+    X(QLabel, st_2, 200, 450, 560, 80, "每积一分金额：", 0)        \
+    X(QCheckBox, cbx_2, 1400, 440, 400, 80, "启用", 3)             \
+    X(QLineEdit, em_1, 800, 280, 500, 92, "", 2)                   \
+    X(QLabel, st_1, 200, 290, 560, 80, "最低积分金额：", 0)        \
+    X(QCheckBox, cbx_1, 1400, 280, 400, 80, "消费积分", 1)         \
+    X(QGroupBox, gb_1, 100, 160, 1900, 800, "", 0)
+    KIT_CONTROL_MEMBERS(POINTS_RULES_CONTROLS)
+};
+
+class w_card_jifen_setup : public grid::w_autosize_other {
+    Q_OBJECT
+public:
+    w_card_jifen_setup();
+    void open() override;
+    Q_INVOKABLE bool saveSettings();   // cb_save
+    // cb_more: the full points window.
+    Q_INVOKABLE void openFullSettings();
+    PointsRulesPage* rules = nullptr;
+
+#define W_CARD_JIFEN_SETUP_CONTROLS(X)                        \
+    X(QPushButton, cb_2, 1300, 1100, 360, 110, "关闭", 9)     \
+    X(QPushButton, cb_save, 800, 1100, 360, 110, "保存", 8)   \
+    X(QPushButton, cb_more, 200, 1100, 480, 110, "完整设置…", 10)
+    KIT_CONTROL_MEMBERS(W_CARD_JIFEN_SETUP_CONTROLS)
+};
+
+// The full points window: the rules on the first page of tab_1. Saving
+// acts only while that page is selected; turning back to it reloads it.
+class w_b_jf_setup : public grid::w_autosize_other {
+    Q_OBJECT
+public:
+    w_b_jf_setup();
+    void open() override;
+    Q_INVOKABLE bool saveSettings();   // cb_save
+    PointsRulesPage* rules = nullptr;
+    QTabWidget* tab_1 = nullptr;
+
+#define W_B_JF_SETUP_CONTROLS(X)                              \
+    X(QPushButton, cb_export, 1300, 1300, 360, 110, "导出", 0) \
+    X(QPushButton, cb_save, 800, 1300, 360, 110, "保存", 8)   \
+    X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)
+    KIT_CONTROL_MEMBERS(W_B_JF_SETUP_CONTROLS)
+
+private:
+    void pageChanged(int index);
+};
+
+class w_b_tx_setup : public grid::w_autosize_other {
+    Q_OBJECT
+public:
+    w_b_tx_setup();
+    void open() override;
+    Q_INVOKABLE bool saveSettings();   // cb_3
+
+#define W_B_TX_SETUP_CONTROLS(X)                                  \
+    X(QCheckBox, cbx_1, 200, 200, 800, 80, "会员生日提醒（天）", 1) \
+    X(QLineEdit, em_1, 1100, 190, 400, 92, "", 2)                 \
+    X(QCheckBox, cbx_2, 200, 340, 800, 80, "会员卡到期提醒（天）", 3) \
+    X(QLineEdit, em_2, 1100, 330, 400, 92, "", 4)                 \
+    X(QCheckBox, cbx_3, 200, 480, 800, 80, "卡余额不足提醒（元）", 5) \
+    X(QLineEdit, em_3, 1100, 470, 400, 92, "", 6)                 \
+    X(QCheckBox, cbx_4, 200, 620, 800, 80, "提醒四", 7)           \
+    X(QLineEdit, em_4, 1100, 610, 400, 92, "", 8)                 \
+    X(QCheckBox, cbx_5, 200, 760, 800, 80, "库存不足提醒", 9)     \
+    X(QLineEdit, em_5, 1100, 750, 400, 92, "", 10)                \
+    X(QPushButton, cb_3, 600, 950, 360, 110, "保存", 11)          \
+    X(QPushButton, cb_2, 1100, 950, 360, 110, "关闭", 12)         \
+    X(QGroupBox, gb_1, 100, 100, 1600, 800, "", 0)
+    KIT_CONTROL_MEMBERS(W_B_TX_SETUP_CONTROLS)
+};
+
+class w_b_print_setup : public grid::w_autosize_other {
+    Q_OBJECT
+public:
+    w_b_print_setup();
+    void open() override;
+    // Stores the grid's changes and closes; a failed save keeps the window
+    // open with the changes.
+    Q_INVOKABLE bool saveSettings();   // cb_save
+
+    grid::wfc_u_dw* dw_1 = nullptr;
+#define W_B_PRINT_SETUP_CONTROLS(X)                             \
+    X(QPushButton, cb_save, 800, 1000, 360, 110, "保存", 2)     \
+    X(QPushButton, cb_close, 1300, 1000, 360, 110, "关闭", 3)   \
+    X(QGroupBox, gb_1, 40, 40, 2420, 900, "", 0)
+    KIT_CONTROL_MEMBERS(W_B_PRINT_SETUP_CONTROLS)
+};
+
+} // namespace cards

@@ -1,0 +1,75 @@
+// The member record form keeps its mode whatever other windows are opened
+// and closed meanwhile, and goes on editing a member it has just stored.
+#include "cards_fixture.h"
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+using testing_support::press;
+using testing_support::textOf;
+
+namespace {
+
+class MemberRecord : public cards_testing::CardsTest {
+protected:
+    rt::DataWindow* form(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
+    // Another window opened with a text and closed again.
+    void openAndCloseAnother(const QString& parm)
+    {
+        rt::Window* other = rt::openWindow(QStringLiteral("w_member_card_money_sales"), parm);
+        ASSERT_TRUE(other);
+        other->closeWindow();
+    }
+};
+
+TEST_F(MemberRecord, ANewRecordTurnsIntoAnEditOfThatMember)
+{
+    addCard(QStringLiteral("00000002"), 0);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息录入");
+    rt::DataWindow* dw = form(w);
+    dw->SetItem(1, QStringLiteral("会员卡号"), QStringLiteral("00000002"));
+    dw->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("李四"));
+    // Still a new record after a window opened with a card number came and went.
+    openAndCloseAnother(QStringLiteral("00000002"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("<会员卡号 >数据重复，请重新输入!....."));
+    press(w, QStringLiteral("cb_3"));
+
+    dw->SetItem(1, QStringLiteral("会员卡号"), QStringLiteral("00000001"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '/' || 卡余额 FROM member_card WHERE 会员卡号 = '00000001'")), "李四/0");
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
+    ASSERT_EQ(dw->RowCount(), 1);
+
+    // Saved again as an edit of the stored member, not refused as a duplicate.
+    dw->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("李四四"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '00000001'")), "李四四");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card")), "2");
+}
+
+TEST_F(MemberRecord, AnEditStaysAnEditAndTheListOpensIt)
+{
+    addCard(QStringLiteral("00000001"), 500);
+    rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_资料"));
+    rt::Window* w = nullptr;
+    for (rt::Window* open : rt::openWindows())
+        if (open->className() == QStringLiteral("w_member_make_card")) w = open;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
+    openAndCloseAnother(QString());
+    form(w)->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("王五"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    w->closeWindow();
+    auto* listGrid = testing_support::control<rt::DataWindow>(list, QStringLiteral("dw_1"));
+    EXPECT_EQ(listGrid->GetItemString(1, QStringLiteral("会员姓名")), "王五");
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 500);
+}
+
+} // namespace

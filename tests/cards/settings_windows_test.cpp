@@ -1,0 +1,128 @@
+// The settings windows show what is stored and save all of it or none.
+#include "cards_fixture.h"
+
+#include "cards/club_settings.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using testing_support::control;
+using testing_support::press;
+using testing_support::type;
+
+namespace {
+
+class SettingsWindows : public cards_testing::CardsTest {
+protected:
+    static QString points()
+    {
+        return one(QStringLiteral("SELECT group_concat(ifnull(switch, '-') || ':' || ifnull(amount, '-') || ':' || "
+                                  "ifnull(basis, '-'), ' ') FROM (SELECT * FROM points_setting ORDER BY part)"));
+    }
+    static QString reminders()
+    {
+        return one(QStringLiteral("SELECT group_concat(switch || ':' || ifnull(threshold, '-'), ' ') "
+                                  "FROM (SELECT * FROM reminder_setting ORDER BY entry)"));
+    }
+};
+
+TEST_F(SettingsWindows, ThePointsWindowShowsTheStoredValuesAndSavesThemAsAWhole)
+{
+    exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 5000 WHERE part = 'pair_1'"));
+    exec(QStringLiteral("UPDATE points_setting SET basis = NULL WHERE part = 'basis'"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
+    ASSERT_TRUE(w);
+    auto box = [&](const char* n) { return control<QCheckBox>(w, QString::fromLatin1(n)); };
+    EXPECT_TRUE(box("cbx_1")->isChecked());
+    EXPECT_FALSE(box("cbx_2")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(w, QStringLiteral("rb_2"))->isChecked());
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("em_1"))->text(), "50");
+
+    box("cbx_1")->setChecked(false);
+    box("cbx_2")->setChecked(true);
+    type(w, QStringLiteral("em_2"), QStringLiteral("10"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
+    press(w, QStringLiteral("cb_save"));
+    EXPECT_EQ(points(), "-:-:消费 f:5000:- t:1000:- -:0:-");
+
+    // A failed write: nothing of the save stays, and the window says so.
+    exec(QStringLiteral("DELETE FROM points_setting WHERE part = 'basis'"));
+    box("cbx_1")->setChecked(true);
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+    press(w, QStringLiteral("cb_save"));
+    EXPECT_EQ(points(), "f:5000:- t:1000:- -:0:-");
+    EXPECT_FALSE(w->isClosed());
+
+    // A load shows exactly what is stored: a tick of a stored "f" goes.
+    w->closeWindow();
+    rt::Window* again = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(control<QCheckBox>(again, QStringLiteral("cbx_1"))->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(again, QStringLiteral("cbx_2"))->isChecked());
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(SettingsWindows, TheFullPointsWindowSavesSilentlyFromItsRulesPage)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_b_jf_setup"));
+    ASSERT_TRUE(w);
+    control<QRadioButton>(w, QStringLiteral("rb_1"))->setChecked(true);
+    type(w, QStringLiteral("em_1"), QStringLiteral("20"));
+    press(w, QStringLiteral("cb_save"));
+    EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
+    type(w, QStringLiteral("em_1"), QStringLiteral("二十"));
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+    press(w, QStringLiteral("cb_save"));
+    EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
+}
+
+TEST_F(SettingsWindows, TheReminderWindowSavesAllEntriesOrNone)
+{
+    exec(QStringLiteral("UPDATE reminder_setting SET switch = 't', threshold = 3 WHERE entry = 2"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_b_tx_setup"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(control<QCheckBox>(w, QStringLiteral("cbx_2"))->isChecked());
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("em_2"))->text(), "3");
+    control<QCheckBox>(w, QStringLiteral("cbx_4"))->setChecked(true);
+    type(w, QStringLiteral("em_4"), QStringLiteral("5"));
+    type(w, QStringLiteral("em_5"), QString());
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
+    press(w, QStringLiteral("cb_3"));
+    const QString saved = reminders();
+    EXPECT_EQ(saved, "f:7 t:3 f:100 t:- f:-");
+
+    type(w, QStringLiteral("em_1"), QStringLiteral("x"));
+    control<QCheckBox>(w, QStringLiteral("cbx_5"))->setChecked(true);
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(reminders(), saved);
+}
+
+TEST_F(SettingsWindows, TheReceiptWindowStoresTheHeadingsAndStaysOpenOnFailure)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_b_print_setup"));
+    ASSERT_TRUE(w);
+    auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    ASSERT_EQ(dw->RowCount(), 1);
+    dw->SetItem(1, QStringLiteral("title_1"), QStringLiteral("健身会所"));
+    press(w, QStringLiteral("cb_save"));
+    EXPECT_TRUE(w->isClosed());
+    cards::f_print();
+    EXPECT_EQ(cards::clubSettings().receipt_title[0], "健身会所");
+
+    exec(QStringLiteral("CREATE TRIGGER no_titles BEFORE UPDATE ON receipt_print_setting "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    rt::Window* again = rt::openWindow(QStringLiteral("w_b_print_setup"));
+    ASSERT_TRUE(again);
+    control<rt::DataWindow>(again, QStringLiteral("dw_1"))->SetItem(1, QStringLiteral("title_2"), QStringLiteral("x"));
+    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    press(again, QStringLiteral("cb_save"));
+    EXPECT_FALSE(again->isClosed());
+    EXPECT_EQ(one(QStringLiteral("SELECT title_2 FROM receipt_print_setting")), "");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+} // namespace
