@@ -1,27 +1,10 @@
 #include "goods/w_goods_code_tables.h"
 
-#include "grid/kit/forms.h"
-#include "grid/wfc_u_dw.h"
 
 namespace goods {
 
-GoodsCodeTable::GoodsCodeTable(const QString& className, const QString& title, const QString& dataObject,
-                               CodeNameTable table, CodeNameTexts texts)
-    : CodeTableWindow(className, title, dataObject), table_(std::move(table)), texts_(std::move(texts))
-{
-}
-
-bool GoodsCodeTable::saveRows() { return saveCodesAndNames(dw_1, table_, texts_); }
-
-bool GoodsCodeTable::deleteRow()
-{
-    kit::deleteCurrentRow(dw_1);
-    kit::retrieveGrid(dw_1);
-    return true;
-}
-
 w_goods_basic_type::w_goods_basic_type()
-    : GoodsCodeTable(QStringLiteral("w_goods_basic_type"), QStringLiteral("商品类别设置"), QStringLiteral("d_goods_type"),
+    : CodeNameTableWindow(QStringLiteral("w_goods_basic_type"), QStringLiteral("商品类别设置"), QStringLiteral("d_goods_type"),
                      {QStringLiteral("goods_type"), QStringLiteral("编号"), QStringLiteral("编号"), QStringLiteral("分类名称")},
                      {QStringLiteral("编号不能为空，请填写<编号>再保存!....."),
                       QStringLiteral("分类名称不能为空，请填写<Is_分类名称>再保存!....."),
@@ -31,7 +14,7 @@ w_goods_basic_type::w_goods_basic_type()
 }
 
 w_goods_sales_zhekou::w_goods_sales_zhekou()
-    : GoodsCodeTable(QStringLiteral("w_goods_sales_zhekou"), QStringLiteral("商品折扣设置"),
+    : CodeNameTableWindow(QStringLiteral("w_goods_sales_zhekou"), QStringLiteral("商品折扣设置"),
                      QStringLiteral("d_goods_discount"),
                      {QStringLiteral("goods_discount"), QStringLiteral("商品折扣编号"), QStringLiteral("商品折扣编号"),
                       QStringLiteral("商品折扣率")},
