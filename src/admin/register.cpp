@@ -2,7 +2,11 @@
 
 #include "admin/f_window_center.h"
 #include "admin/operator_records.h"
+#include "admin/restore_command.h"
 #include "admin/w_about.h"
+#include "admin/w_data_backup_asa.h"
+#include "admin/w_data_w_restore_asa.h"
+#include "admin/w_see_howdo.h"
 #include "admin/w_change_password.h"
 #include "admin/w_splash.h"
 #include "admin/w_system_locked.h"
@@ -18,6 +22,13 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_about"), [] { return new w_about; });
     registry.addWindow(QStringLiteral("w_change_password"), [] { return new w_change_password; });
     registry.addWindow(QStringLiteral("w_system_locked"), [] { return new w_system_locked; });
+    registry.addWindow(QStringLiteral("w_data_backup_asa"), [] { return new w_data_backup_asa; });
+    registry.addWindow(QStringLiteral("w_data_w_restore_asa"), [] { return new w_data_w_restore_asa; });
+    registry.addWindow(QStringLiteral("w_see_howdo"), [] { return new w_see_howdo; });
+    registry.addFunction(QStringLiteral("f_restore_database"), [](const QVariantList&) {
+        runRestore();
+        return QVariant();
+    });
     registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {
         return QVariant(uf_get_qx(a.value(0).toString(), a.value(1).toString()));
     });
