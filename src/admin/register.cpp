@@ -5,6 +5,7 @@
 #include "admin/restore_command.h"
 #include "admin/w_about.h"
 #include "admin/w_data_backup_asa.h"
+#include "admin/w_data_dele_all.h"
 #include "admin/w_data_w_restore_asa.h"
 #include "admin/w_see_howdo.h"
 #include "admin/w_change_password.h"
@@ -24,6 +25,8 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_system_locked"), [] { return new w_system_locked; });
     registry.addWindow(QStringLiteral("w_data_backup_asa"), [] { return new w_data_backup_asa; });
     registry.addWindow(QStringLiteral("w_data_w_restore_asa"), [] { return new w_data_w_restore_asa; });
+    registry.addWindow(QStringLiteral("w_data_dele_all"), [] { return new w_data_dele_all; });
+    registry.addWindow(QStringLiteral("w_data_dele_all_asa"), [] { return new w_data_dele_all_asa; });
     registry.addWindow(QStringLiteral("w_see_howdo"), [] { return new w_see_howdo; });
     registry.addFunction(QStringLiteral("f_restore_database"), [](const QVariantList&) {
         runRestore();
