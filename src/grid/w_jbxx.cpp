@@ -1,0 +1,130 @@
+#include "grid/w_jbxx.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace grid {
+
+namespace {
+// The editor's grid: its keys reach the window's shortcuts, and a database
+// error is reported by the save's own warning only.
+class EditorGrid : public wfc_u_dw {
+public:
+    EditorGrid(w_jbxx* window) : wfc_u_dw(window), window_(window) {}
+    long ue_key(int key, Qt::KeyboardModifiers flags) override
+    {
+        window_->shortcut(key, flags);
+        return 0;
+    }
+    int dbError(long, const QString&, const QString&, rt::Buffer, long) override { return 1; }
+
+private:
+    w_jbxx* window_;
+};
+} // namespace
+
+w_jbxx::w_jbxx(const QString& className, const QString& dataObject) : w_public(className)
+{
+    kit::registerDefinitions();
+    setUnitsSize(2800, 1700);
+    const auto named = [](QWidget* w, const char* name) { w->setObjectName(QString::fromLatin1(name)); };
+    st_1 = new QLabel(this);
+    named(st_1, "st_1");
+    cb_4 = new QPushButton(QStringLiteral("关闭(Ctrl+X)"), this);
+    named(cb_4, "cb_4");
+    cb_3 = new QPushButton(QStringLiteral("保存(Ctrl+S)"), this);
+    named(cb_3, "cb_3");
+    cb_2 = new QPushButton(QStringLiteral("删除(Ctrl+D)"), this);
+    named(cb_2, "cb_2");
+    cb_1 = new QPushButton(QStringLiteral("增加(Ctrl+I)"), this);
+    named(cb_1, "cb_1");
+    dw_1 = new EditorGrid(this);
+    named(dw_1, "dw_1");
+    gb_2 = new QGroupBox(this);
+    named(gb_2, "gb_2");
+    gb_1 = new QGroupBox(this);
+    named(gb_1, "gb_1");
+    rt::place(st_1, 60, 40, 1600, 90);
+    rt::place(gb_1, 40, 140, 2720, 1240);
+    rt::place(dw_1, 80, 200, 2640, 1140);
+    rt::place(gb_2, 40, 1400, 2720, 240);
+    rt::place(cb_1, 1000, 1470, 360, 110);
+    rt::place(cb_2, 1420, 1470, 360, 110);
+    rt::place(cb_3, 1840, 1470, 360, 110);
+    rt::place(cb_4, 2260, 1470, 360, 110);
+    gb_1->lower();
+    gb_2->lower();
+    dw_1->SetDataObject(dataObject);
+    connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_jbxx::open() { kit::retrieveGrid(dw_1); }
+
+bool w_jbxx::shortcut(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl alone: with Shift as well nothing happens.
+    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier) return false;
+    switch (key) {
+    case Qt::Key_I: ue_insert(); return true;
+    case Qt::Key_D: ue_delete(); return true;
+    case Qt::Key_S: ue_save(); return true;
+    case Qt::Key_X: closeWindow(); return true;
+    default: return false;
+    }
+}
+
+void w_jbxx::keyPressEvent(QKeyEvent* e)
+{
+    if (!shortcut(e->key(), e->modifiers())) w_public::keyPressEvent(e);
+}
+
+void w_jbxx::ue_insert()
+{
+    const long r = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(r);
+    dw_1->SetRow(r);
+    dw_1->SetColumn(1);
+    dw_1->setFocus();
+}
+
+void w_jbxx::ue_delete() { dw_1->DeleteRow(dw_1->GetRow()); }
+
+bool w_jbxx::ue_save()
+{
+    dw_1->AcceptText();
+    if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return true;
+    rt::UnitOfWork unit;
+    // The flags stay until the commit has succeeded: a failed commit keeps
+    // every change to save again.
+    if (dw_1->Update(true, false) != 1 || unit.commit() != 0) {
+        rt::MessageBox(QStringLiteral("警告!"), QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查！"),
+                       rt::Icon::StopSign);
+        unit.rollback();
+        return false;
+    }
+    dw_1->ResetUpdate();
+    rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功!"));
+    return true;
+}
+
+int w_jbxx::closequery()
+{
+    dw_1->AcceptText();
+    if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return 0;
+    return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
+                          rt::Buttons::YesNo, 2)
+                   == 2
+               ? 1
+               : 0;
+}
+
+} // namespace grid
