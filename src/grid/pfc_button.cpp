@@ -31,10 +31,7 @@ void pfc_button::of_setup()
     normal_ = loadPicture(is_picture);
     hot_ = is_picture_hot.isEmpty() ? normal_ : loadPicture(is_picture_hot);
     disabled_ = is_picture_disabled.isEmpty() ? normal_ : loadPicture(is_picture_disabled);
-    if (!is_tip_text.isEmpty()) {
-        setToolTip(is_tip_text);
-        tipRegistered_ = true;
-    }
+    if (!is_tip_text.isEmpty()) ii_tip_id = inv_tooltip.of_add_tool(this, is_tip_text, 0);
     show();
     update();
 }
@@ -49,7 +46,7 @@ void pfc_button::of_set_enabled(bool enabled)
 
 void pfc_button::of_set_tooltip(const QString& text)
 {
-    if (tipRegistered_) setToolTip(text);
+    if (ii_tip_id != 0) inv_tooltip.of_set_tip_text(this, ii_tip_id, text);
 }
 
 QSize pfc_button::sizeHint() const
@@ -139,6 +136,7 @@ void pfc_button::mousePressEvent(QMouseEvent* e)
 void pfc_button::mouseMoveEvent(QMouseEvent* e)
 {
     if (!enabled_) return;
+    if (ii_tip_id > 0) inv_tooltip.of_relay_event(this, e->position().toPoint());
     if (captured_) setLook(rect().contains(e->position().toPoint()) ? Look::Pressed : Look::Normal);
     else setLook(Look::Hot);
 }

@@ -3,6 +3,8 @@
 // disabled), an optional picture per look, a one-pixel raised or sunken
 // edge, flat if asked. Its looks: normal, hot (pointer over it), pressed.
 // clicked() is posted, so a handler may close the window that holds it.
+#include "grid/wfc_n_tooltip.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -30,6 +32,9 @@ public:
     // Changes the text of a registered tip; no tip was registered, nothing.
     void of_set_tooltip(const QString& text);
     Look look() const { return look_; }
+    int tipId() const { return ii_tip_id; }
+    // The button's tips; every mouse move over it is relayed to them.
+    wfc_n_tooltip inv_tooltip;
     bool captured() const { return captured_; }
     QSize sizeHint() const override;
 
@@ -56,7 +61,7 @@ private:
 
     bool enabled_ = true;
     bool captured_ = false;
-    bool tipRegistered_ = false;
+    int ii_tip_id = 0;   // 0: no tip registered
     Look look_ = Look::Normal;
     QPixmap normal_, hot_, disabled_;
 };

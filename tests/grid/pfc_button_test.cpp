@@ -86,10 +86,12 @@ TEST_F(GridButton, KeysAndTip)
     EXPECT_EQ(settle(), 2);
     EXPECT_EQ(cancels, 1);
 
+    ASSERT_GT(b.tipId(), 0);
+    EXPECT_EQ(b.inv_tooltip.tipText(&b, b.tipId()), QStringLiteral("提示"));
     b.of_set_tooltip(QStringLiteral("新提示"));
-    EXPECT_EQ(b.toolTip(), QStringLiteral("新提示"));
+    EXPECT_EQ(b.inv_tooltip.tipText(&b, b.tipId()), QStringLiteral("新提示"));
     grid::pfc_button untipped;
     untipped.of_setup();
     untipped.of_set_tooltip(QStringLiteral("x"));   // no tip registered: nothing
-    EXPECT_TRUE(untipped.toolTip().isEmpty());
+    EXPECT_EQ(untipped.tipId(), 0);
 }
