@@ -46,7 +46,10 @@ CREATE TABLE menu_item (
     menu_code   TEXT
 );
 
+-- The four receipt headings, one row.
+CREATE TABLE receipt_print_setting (setting_id INTEGER PRIMARY KEY, heading_1 TEXT NOT NULL DEFAULT '', heading_2 TEXT NOT NULL DEFAULT '', heading_3 TEXT NOT NULL DEFAULT '', heading_4 TEXT NOT NULL DEFAULT '');
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;

@@ -7,6 +7,7 @@
 #include "admin/w_data_backup_asa.h"
 #include "admin/w_data_dele_all.h"
 #include "admin/w_data_w_restore_asa.h"
+#include "admin/w_member_print_setup.h"
 #include "admin/w_see_howdo.h"
 #include "admin/w_change_password.h"
 #include "admin/w_splash.h"
@@ -27,6 +28,7 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_data_w_restore_asa"), [] { return new w_data_w_restore_asa; });
     registry.addWindow(QStringLiteral("w_data_dele_all"), [] { return new w_data_dele_all; });
     registry.addWindow(QStringLiteral("w_data_dele_all_asa"), [] { return new w_data_dele_all_asa; });
+    registry.addWindow(QStringLiteral("w_member_print_setup"), [] { return new w_member_print_setup; });
     registry.addWindow(QStringLiteral("w_see_howdo"), [] { return new w_see_howdo; });
     registry.addFunction(QStringLiteral("f_restore_database"), [](const QVariantList&) {
         runRestore();

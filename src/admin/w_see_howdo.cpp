@@ -1,5 +1,6 @@
 #include "admin/w_see_howdo.h"
 
+#include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/operator_records.h"
 #include "grid/wfc_u_dw.h"
@@ -35,6 +36,7 @@ w_see_howdo::w_see_howdo() : rt::Window(QStringLiteral("w_see_howdo"), rt::Windo
 {
     setWindowTitle(QStringLiteral("系统日志"));
     setUnitsSize(2560, 1700);
+    kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_SEE_HOWDO_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_see_howdo"));
     connect(cb_1, &QPushButton::clicked, this, [this] { clearLog(); });

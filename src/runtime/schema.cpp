@@ -17,6 +17,10 @@ namespace {
 // user_version at the end of db/schema.sql to the same number:
 //     {2, "ALTER TABLE operator ADD COLUMN phone TEXT"},
 const std::vector<SchemaStep> kSteps = {
+    {2, "CREATE TABLE receipt_print_setting (setting_id INTEGER PRIMARY KEY, "
+        "heading_1 TEXT NOT NULL DEFAULT '', heading_2 TEXT NOT NULL DEFAULT '', "
+        "heading_3 TEXT NOT NULL DEFAULT '', heading_4 TEXT NOT NULL DEFAULT '');"
+        "INSERT INTO receipt_print_setting (setting_id) VALUES (1)"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
