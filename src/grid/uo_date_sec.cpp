@@ -1,9 +1,9 @@
 #include "grid/uo_date_sec.h"
 
 #include "runtime/units.h"
+#include "ui/uo_comctl_datetime.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -71,11 +71,8 @@ uo_date_sec::uo_date_sec(QWidget* parent) : QGroupBox(parent)
     named(st_start, "st_start");
     st_1 = new QLabel(QStringLiteral("到："), this);
     named(st_1, "st_1");
-    for (QDateEdit** e : {&uo_start, &uo_end}) {
-        *e = new QDateEdit(this);
-        (*e)->setCalendarPopup(true);
-        (*e)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    uo_start = new ui::uo_comctl_datetime(this);
+    uo_end = new ui::uo_comctl_datetime(this);
     named(uo_start, "uo_start");
     named(uo_end, "uo_end");
     em_1 = new QLineEdit(this);
@@ -108,8 +105,8 @@ void uo_date_sec::of_set_section(const QString& section)
 {
     const std::optional<DateSection> d = dateSection(section, now());
     if (!d) return;
-    uo_start->setDate(d->start);
-    uo_end->setDate(d->end);
+    uo_start->of_set_date(d->start);
+    uo_end->of_set_date(d->end);
     em_1->setText(d->startTime.toString(kTimeFormat));
     em_2->setText(d->endTime.toString(kTimeFormat));
     for (QWidget* w : {static_cast<QWidget*>(uo_start), static_cast<QWidget*>(uo_end), static_cast<QWidget*>(em_1),
@@ -121,8 +118,8 @@ void uo_date_sec::of_set_caption(const QString& caption) { setTitle(caption); }
 
 void uo_date_sec::of_get_dates(QDate& start, QDate& end) const
 {
-    start = uo_start->date();
-    end = uo_end->date();
+    start = uo_start->of_get_date();
+    end = uo_end->of_get_date();
 }
 
 void uo_date_sec::of_get_range(QDateTime& start, QDateTime& end) const
@@ -131,8 +128,8 @@ void uo_date_sec::of_get_range(QDateTime& start, QDateTime& end) const
         const QTime t = QTime::fromString(time, kTimeFormat);
         return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
     };
-    start = at(uo_start->date(), em_1->text());
-    end = at(uo_end->date(), em_2->text());
+    start = at(uo_start->of_get_date(), em_1->text());
+    end = at(uo_end->of_get_date(), em_2->text());
 }
 
 void uo_date_sec::refreshEnd()

@@ -9,9 +9,10 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
+
+namespace ui { class uo_comctl_datetime; }
 
 namespace grid {
 
@@ -51,8 +52,8 @@ public:
     void refreshEnd();
 
     QComboBox* ddlb_section;
-    QDateEdit* uo_start;
-    QDateEdit* uo_end;
+    ui::uo_comctl_datetime* uo_start;
+    ui::uo_comctl_datetime* uo_end;
     QLineEdit* em_1;
     QLineEdit* em_2;
     QLabel* st_start;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/uo_comctl_datetime.h"
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
 
     picker.ddlb_section->setCurrentText(grid::kCustomSection);
     EXPECT_TRUE(picker.em_1->isEnabled());
-    picker.uo_start->setDate(QDate(2024, 3, 4));
+    picker.uo_start->of_set_date(QDate(2024, 3, 4));
     picker.em_1->setText(QStringLiteral("08:00:00"));
     picker.refreshEnd();   // custom keeps what was typed
     picker.of_get_range(start, end);
