@@ -219,13 +219,18 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         removeWithSidecars(temp);
         return failed(QStringLiteral("不能关闭数据库连接：%1").arg(t.SQLErrText));
     }
-    // The old database's logs must not be applied to the new file.
-    bool sidecarsGone = true;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QString side = target + QLatin1String(suffix);
-        if (QFileInfo::exists(side) && !QFile::remove(side)) sidecarsGone = false;
+    // The engine removes the log files when its last connection closes:
+    // any still there belong to another program on this database, whose
+    // work would be lost with them.
+    const QString wal = target + QLatin1String("-wal"), shm = target + QLatin1String("-shm");
+    if (QFileInfo(wal).size() > 0 || QFileInfo::exists(shm))
+        why = QStringLiteral("数据库仍被其他程序使用，请先关闭所有使用它的程序，再恢复。");
+    // What is left of the old database (an empty log, a journal of an
+    // interrupted write) must not be applied to the new file.
+    for (const QString& side : {wal, target + QLatin1String("-journal")}) {
+        if (why.isEmpty() && QFileInfo::exists(side) && !QFile::remove(side))
+            why = QStringLiteral("不能删除旧数据库的日志文件 %1").arg(side);
     }
-    if (!sidecarsGone) why = QStringLiteral("旧数据库的日志文件删除不掉，数据库可能仍被其他程序使用。");
     if (why.isEmpty()) replaceFile(temp, target, &why);
     if (!why.isEmpty()) {
         removeWithSidecars(temp);

@@ -189,6 +189,27 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
     expectNoLeftovers();
 }
 
+TEST_F(DatabaseFiles, RestoreIsRefusedWhileAnotherProgramUsesTheDatabase)
+{
+    const QString saved = backup(QStringLiteral("saved.db"));
+    addRows(QStringLiteral("新"), 3);
+    const Rows before = liveRows();
+    sqlite3* other = nullptr;   // another desk, connected and idle
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM operation_log", nullptr, nullptr, nullptr), SQLITE_OK);
+    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.connected);
+    EXPECT_EQ(liveRows(), before);
+    // The other desk still works on the same file.
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO operation_log (operator_name, operation) VALUES ('o', 'p')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(liveRows().size(), before.size() + 1);
+    expectNoLeftovers();
+}
+
 TEST_F(DatabaseFiles, RestoreFailingDuringTheCopyKeepsTheOldFile)
 {
     const QString saved = backup(QStringLiteral("saved.db"));
