@@ -149,8 +149,13 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
     if (target.contains(QLatin1Char('"'))) return failed(QStringLiteral("备份文件名中不能有双引号（\"）。"));
     if (target.trimmed().isEmpty()) return failed(QStringLiteral("请输入备份数据库名称!"));
     const QString file = QFileInfo(target).absoluteFilePath();
-    if (sameFile(file, t.databaseFile()) || QFileInfo(file).canonicalFilePath() == QFileInfo(t.databaseFile()).canonicalFilePath())
-        return failed(QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file));
+    // Neither the live file nor one of its log files.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString live = t.databaseFile() + QLatin1String(suffix);
+        if (sameFile(file, live) || QFileInfo(file).absoluteFilePath() == QFileInfo(live).absoluteFilePath()
+            || (QFileInfo::exists(live) && QFileInfo(file).canonicalFilePath() == QFileInfo(live).canonicalFilePath()))
+            return failed(QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file));
+    }
     if (QFileInfo(file).isDir()) return failed(QStringLiteral("%1 是文件夹，请输入文件名。").arg(file));
     if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
         return failed(QStringLiteral("文件夹不存在：%1").arg(QFileInfo(file).absolutePath()));

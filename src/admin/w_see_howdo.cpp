@@ -39,6 +39,7 @@ w_see_howdo::w_see_howdo() : rt::Window(QStringLiteral("w_see_howdo"), rt::Windo
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_SEE_HOWDO_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_see_howdo"));
+    kit::rejectWrongFormatsOf(dw_1);
     connect(cb_1, &QPushButton::clicked, this, [this] { clearLog(); });
     connect(cb_close, &QPushButton::clicked, this, [this] { closeWindow(); });
     kit::bindKey(this, Qt::Key_Escape, cb_close);

@@ -136,6 +136,7 @@ TEST_F(DatabaseFiles, BackupRefusalsWriteNothing)
     const QString cases[] = {
         path(QStringLiteral("a\"b.bak")),
         path(QStringLiteral("sub/../clubmain.db")),   // the live file by another spelling
+        path(QStringLiteral("clubmain.db-wal")),      // its log
         path(QStringLiteral("missing/x.bak")),
         path(QStringLiteral("sub")),
     };
