@@ -33,39 +33,15 @@ public:
 w_diglog::w_diglog(const QString& className, QWidget* parent) : rt::Window(className, rt::WindowType::Popup, parent)
 {
     setUnitsSize(3200, 1900);
-    const auto named = [](QWidget* w, const char* name) { w->setObjectName(QString::fromLatin1(name)); };
-    r_1 = new QFrame(this);
-    named(r_1, "r_1");
+    KIT_CREATE_CONTROLS(W_DIGLOG_CONTROLS);
     r_1->setStyleSheet(QStringLiteral("QFrame#r_1 { background: %1; }").arg(kit::systemBlue()));
-    p_1 = new QLabel(this);
-    named(p_1, "p_1");
-    gb_2 = new QGroupBox(this);
-    named(gb_2, "gb_2");
-    uo_cb_2 = new QPushButton(QStringLiteral("关闭(Esc)"), this);
-    named(uo_cb_2, "uo_cb_2");
-    uo_cb_3 = new QPushButton(QStringLiteral("打印(F5)"), this);
-    named(uo_cb_3, "uo_cb_3");
-    uo_cb_1 = new QPushButton(QStringLiteral("查询(F4)"), this);
-    named(uo_cb_1, "uo_cb_1");
-    uo_1 = new uo_date_sec(this);
-    named(uo_1, "uo_1");
+    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
     auto* grid = new ResultGrid(this);
+    grid->setObjectName(QStringLiteral("dw_1"));
     grid->rowClicked = [this](long row) { gridClicked(row); };
     dw_1 = grid;
-    named(dw_1, "dw_1");
-    st_3 = new QLabel(this);
-    named(st_3, "st_3");
-    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
-
-    rt::place(r_1, 0, 0, 2800, 180);
-    rt::place(p_1, 2700, 0, 500, 180);
-    rt::place(st_3, 60, 40, 1800, 100);
-    rt::place(gb_2, 0, 180, 3200, 16);
-    rt::place(uo_1, 40, 220, 2240, 220);
     rt::place(dw_1, 40, 470, 3120, 1180);
-    rt::place(uo_cb_1, 1900, 1700, 360, 110);
-    rt::place(uo_cb_3, 2320, 1700, 360, 110);
-    rt::place(uo_cb_2, 2740, 1700, 360, 110);
+    QWidget::setTabOrder(uo_1, dw_1);
     r_1->lower();
 
     connect(uo_cb_1, &QPushButton::clicked, this, [this] { queryClicked(); });
