@@ -7,6 +7,7 @@
 #include "runtime/unit_of_work.h"
 #include "runtime/units.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,16 @@ public:
         return 0;
     }
     int dbError(long, const QString&, const QString&, rt::Buffer, long) override { return 1; }
+    // Enter moves on to the next field, as Tab does.
+    int processEnter() override
+    {
+        wfc_u_dw::processEnter();
+        QWidget* to = QApplication::focusWidget();
+        if (!to || !isAncestorOf(to)) to = editWidget() ? editWidget() : (focusProxy() ? focusProxy() : this);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(to, &tab);
+        return 1;
+    }
 
 private:
     w_jbxx* window_;

@@ -1,5 +1,6 @@
 // The one-table editor on the operators' table.
 #include "support/testenv.h"
+#include "support/grid.h"
 #include "support/ui.h"
 
 #include "grid/w_jbxx.h"
@@ -68,6 +69,14 @@ TEST_F(OneTableEditor, ShortcutsInsertSaveAndOnlyCtrlAlone)
     key(w, Qt::Key_S);
     EXPECT_EQ(stored(), rows + 1);
     EXPECT_FALSE(rt::sqlca().engineInTransaction());
+
+    // Enter in the grid goes to the next field, never to a new row.
+    dw->SetRow(1);
+    dw->SetColumn(1);
+    testing_support::pressKey(*dw, Qt::Key_Return);
+    EXPECT_EQ(dw->GetColumn(), 2);
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_EQ(dw->RowCount(), rows + 1);
 
     // From the grid as well: Ctrl+D deletes the current row.
     dw->SetRow(rows + 1);
