@@ -2,7 +2,13 @@
 
 #include "admin/f_window_center.h"
 #include "admin/operator_records.h"
+#include "admin/restore_command.h"
 #include "admin/w_about.h"
+#include "admin/w_data_backup_asa.h"
+#include "admin/w_data_dele_all.h"
+#include "admin/w_data_w_restore_asa.h"
+#include "admin/w_member_print_setup.h"
+#include "admin/w_see_howdo.h"
 #include "admin/w_change_password.h"
 #include "admin/w_splash.h"
 #include "admin/w_system_locked.h"
@@ -20,6 +26,16 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_change_password"), [] { return new w_change_password; });
     registry.addWindow(QStringLiteral("w_system_locked"), [] { return new w_system_locked; });
     registry.addWindow(QStringLiteral("w_xitong_zhiwu_weihu"), [] { return new w_xitong_zhiwu_weihu; });
+    registry.addWindow(QStringLiteral("w_data_backup_asa"), [] { return new w_data_backup_asa; });
+    registry.addWindow(QStringLiteral("w_data_w_restore_asa"), [] { return new w_data_w_restore_asa; });
+    registry.addWindow(QStringLiteral("w_data_dele_all"), [] { return new w_data_dele_all; });
+    registry.addWindow(QStringLiteral("w_data_dele_all_asa"), [] { return new w_data_dele_all_asa; });
+    registry.addWindow(QStringLiteral("w_member_print_setup"), [] { return new w_member_print_setup; });
+    registry.addWindow(QStringLiteral("w_see_howdo"), [] { return new w_see_howdo; });
+    registry.addFunction(QStringLiteral("f_restore_database"), [](const QVariantList&) {
+        runRestore();
+        return QVariant();
+    });
     registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {
         return QVariant(uf_get_qx(a.value(0).toString(), a.value(1).toString()));
     });

@@ -206,6 +206,8 @@ bool Transaction::requireConnection()
 
 QSqlDatabase& Transaction::database() { return d_->db; }
 
+sqlite3* Transaction::handle() const { return isConnected() ? handleOf(d_->db) : nullptr; }
+
 void Transaction::setError(const DbError& e)
 {
     SQLCode = -1;

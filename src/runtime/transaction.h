@@ -17,6 +17,7 @@
 class QSqlError;
 class QSqlQuery;
 class QSqlDatabase;
+struct sqlite3;
 
 namespace rt {
 
@@ -142,6 +143,9 @@ public:
 
     QString databaseFile() const { return file_; }
     QSqlDatabase& database();
+    // The engine's own handle, for what only the engine offers (an online
+    // copy of the open database); null when not connected.
+    sqlite3* handle() const;
     // For the runtime's own engines (grids): a prepared statement from the
     // cache, inside the open transaction. Null on failure (status set).
     QSqlQuery* prepared(const QString& sql);

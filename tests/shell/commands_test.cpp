@@ -134,9 +134,16 @@ TEST_F(Commands, AWindowNotBuiltYetSaysSoAndWritesNothing)
     rt::classes().removeWindow(QStringLiteral("w_sales_pos"));
     dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“商品外卖（Ｙ）”的功能尚未提供"));
     choose(f, QStringLiteral("商品外卖（Ｙ）"));
-    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("“数据恢复（X）”的功能"));
-    choose(f, QStringLiteral("数据恢复（X）"));
     EXPECT_TRUE(committedLog().isEmpty());
+}
+
+TEST_F(Commands, RestoreCommandAsksForTheFileWithoutAWindow)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    dialogs().expectOpenFile(QString());   // cancelled: nothing restored
+    choose(f, QStringLiteral("数据恢复（X）"));
+    EXPECT_EQ(committedLog(), (Log{{"sys", "数据恢复（X）"}}));
 }
 
 TEST_F(Commands, BodyTestCommandsOnlyOpen)

@@ -1,0 +1,32 @@
+#include "admin/restore_command.h"
+
+#include "admin/database_files.h"
+#include "runtime/dialogs.h"
+#include "runtime/transaction.h"
+
+namespace admin {
+
+namespace {
+const QString kTitle = QStringLiteral("Korvan会员管理系统");
+}
+
+void runRestore()
+{
+    const QString source = rt::dialogs().openFile(QStringLiteral("打开备份数据库文件"), QString(),
+                                                  QStringLiteral("Korvan会员管理系统(*.db);;所有文件 (*)"));
+    if (source.isEmpty()) return;
+    if (rt::MessageBox(kTitle, QStringLiteral("您确定要恢复以前的数据库吗?\r\n这将覆盖掉现在的数据库。"), rt::Icon::Question,
+                       rt::Buttons::YesNo, 2)
+        != 1)
+        return;
+    const FileOutcome r = restoreDatabase(rt::sqlca(), source);
+    if (r.ok) {
+        rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。"));
+        return;
+    }
+    QString text = QStringLiteral("对不起，数据库恢复未成功。\n") + r.reason;
+    if (!r.connected) text += QStringLiteral("\n程序没有连接数据库，请退出后重新启动。");
+    rt::MessageBox(kTitle, text, rt::Icon::StopSign);
+}
+
+} // namespace admin

@@ -1,0 +1,63 @@
+#include "admin/w_data_backup_asa.h"
+
+#include "admin/database_files.h"
+#include "grid/kit/operator_records.h"
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace admin {
+
+w_data_backup_asa::w_data_backup_asa()
+    : MaintenanceDialog(QStringLiteral("w_data_backup_asa"), QStringLiteral("数据备份"), QStringLiteral("备份"), 2200,
+                        1000)
+{
+    KIT_CREATE_CONTROLS(W_DATA_BACKUP_ASA_CONTROLS);
+    cb_1->hide();
+    mle_1->setReadOnly(true);
+    gb_3->lower();
+    connect(cb_4, &QPushButton::clicked, this, [this] { browse(); });
+}
+
+QString w_data_backup_asa::backupNamePart() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+void w_data_backup_asa::browse()
+{
+    const QString proposed = QStringLiteral("Korvan会员管理系统数据库备份") + backupNamePart() + QStringLiteral(".bak");
+    const QString path = rt::dialogs().saveFile(QStringLiteral("请输入备份文件名"), proposed,
+                                                QStringLiteral("Backup Files (*.BAK)"));
+    if (!path.isEmpty()) sle_filename->setText(path);
+}
+
+void w_data_backup_asa::action()
+{
+    const QString target = sle_filename->text();
+    if (target.isEmpty()) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("请输入备份数据库名称!"));
+        return;
+    }
+    rt::Transaction& t = rt::sqlca();
+    const FileOutcome r = backupDatabase(t, target);
+    {
+        rt::UnitOfWork unit(t);
+        kit::writeLogRow(rt::app().current_operator_name,
+                         r.ok ? QStringLiteral("数据备份成功：%1").arg(QFileInfo(target).absoluteFilePath())
+                              : QStringLiteral("数据备份未成功"));
+        unit.commit();
+    }
+    if (r.ok)
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
+    else
+        rt::MessageBox(QStringLiteral("提示"), r.reason, rt::Icon::StopSign);
+}
+
+} // namespace admin

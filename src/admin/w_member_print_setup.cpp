@@ -1,0 +1,43 @@
+#include "admin/w_member_print_setup.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/units.h"
+#include "runtime/unit_of_work.h"
+
+namespace admin {
+
+w_member_print_setup::w_member_print_setup()
+    : MaintenanceDialog(QStringLiteral("w_member_print_setup"), QStringLiteral("打印设置"), QStringLiteral("保存"), 2700,
+                        900)
+{
+    kit::registerDefinitions();
+    dw_1 = new grid::wfc_u_dw(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    rt::place(dw_1, 60, 60, 2560, 560);
+    dw_1->SetDataObject(QStringLiteral("d_member_print_setup"));
+}
+
+void w_member_print_setup::open()
+{
+    MaintenanceDialog::open();
+    kit::retrieveGrid(dw_1);
+}
+
+void w_member_print_setup::action()
+{
+    if (dw_1->AcceptText() != 1) return;
+    rt::UnitOfWork unit;
+    // A refused row has been reported by the grid itself.
+    if (dw_1->Update(true, false) != 1) return;
+    if (unit.commit() != 0) {
+        rt::MessageBox(QStringLiteral("数据储存错误"), QStringLiteral("打印设置没有保存：") + unit.error(), rt::Icon::StopSign);
+        return;
+    }
+    dw_1->ResetUpdate();
+    closeWindow();
+}
+
+} // namespace admin

@@ -1,0 +1,24 @@
+#pragma once
+// The receipt headings, edited in one grid and saved with cb_3 (F5).
+#include "admin/maintenance_dialog.h"
+
+namespace grid { class wfc_u_dw; }
+
+namespace admin {
+
+class w_member_print_setup : public MaintenanceDialog {
+    Q_OBJECT
+public:
+    w_member_print_setup();
+    void open() override;
+
+protected:
+    // Saves and closes; a refused save is rolled back and the window stays
+    // open with the edits, so nothing half-written is kept or lost.
+    void action() override;
+
+private:
+    grid::wfc_u_dw* dw_1;
+};
+
+} // namespace admin

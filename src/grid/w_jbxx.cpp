@@ -1,0 +1,121 @@
+#include "grid/w_jbxx.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace grid {
+
+namespace {
+// The editor's grid: its keys reach the window's shortcuts, and a database
+// error is reported by the save's own warning only.
+class EditorGrid : public wfc_u_dw {
+public:
+    EditorGrid(w_jbxx* window) : wfc_u_dw(window), window_(window) {}
+    long ue_key(int key, Qt::KeyboardModifiers flags) override
+    {
+        window_->shortcut(key, flags);
+        return 0;
+    }
+    int dbError(long, const QString&, const QString&, rt::Buffer, long) override { return 1; }
+    // Enter moves on to the next field, as Tab does.
+    int processEnter() override
+    {
+        wfc_u_dw::processEnter();
+        QWidget* to = QApplication::focusWidget();
+        if (!to || !isAncestorOf(to)) to = editWidget() ? editWidget() : (focusProxy() ? focusProxy() : this);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(to, &tab);
+        return 1;
+    }
+
+private:
+    w_jbxx* window_;
+};
+} // namespace
+
+w_jbxx::w_jbxx(const QString& className, const QString& dataObject) : w_public(className)
+{
+    kit::registerDefinitions();
+    setUnitsSize(2800, 1700);
+    KIT_CREATE_CONTROLS(W_JBXX_CONTROLS);
+    dw_1 = new EditorGrid(this);
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    rt::place(dw_1, 80, 200, 2640, 1140);
+    QWidget::setTabOrder(dw_1, cb_1);
+    gb_1->lower();
+    gb_2->lower();
+    dw_1->SetDataObject(dataObject);
+    connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_jbxx::open() { kit::retrieveGrid(dw_1); }
+
+bool w_jbxx::shortcut(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl alone: with Shift as well nothing happens.
+    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier) return false;
+    switch (key) {
+    case Qt::Key_I: ue_insert(); return true;
+    case Qt::Key_D: ue_delete(); return true;
+    case Qt::Key_S: ue_save(); return true;
+    case Qt::Key_X: closeWindow(); return true;
+    default: return false;
+    }
+}
+
+void w_jbxx::keyPressEvent(QKeyEvent* e)
+{
+    if (!shortcut(e->key(), e->modifiers())) w_public::keyPressEvent(e);
+}
+
+void w_jbxx::ue_insert()
+{
+    const long r = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(r);
+    dw_1->SetRow(r);
+    dw_1->SetColumn(1);
+    dw_1->setFocus();
+}
+
+void w_jbxx::ue_delete() { dw_1->DeleteRow(dw_1->GetRow()); }
+
+bool w_jbxx::ue_save()
+{
+    dw_1->AcceptText();
+    if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return true;
+    rt::UnitOfWork unit;
+    // The flags stay until the commit has succeeded: a failed commit keeps
+    // every change to save again.
+    if (dw_1->Update(true, false) != 1 || unit.commit() != 0) {
+        rt::MessageBox(QStringLiteral("警告!"), QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查！"),
+                       rt::Icon::StopSign);
+        unit.rollback();
+        return false;
+    }
+    dw_1->ResetUpdate();
+    rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功!"));
+    return true;
+}
+
+int w_jbxx::closequery()
+{
+    dw_1->AcceptText();
+    if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return 0;
+    return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
+                          rt::Buttons::YesNo, 2)
+                   == 2
+               ? 1
+               : 0;
+}
+
+} // namespace grid

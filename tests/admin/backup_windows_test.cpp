@@ -1,0 +1,84 @@
+#include "admin_fixture.h"
+
+#include "runtime/schema.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+
+using testing_support::press;
+using testing_support::type;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Korvan会员管理系统");
+const QString kQuestion = QStringLiteral("您确定要恢复以前的数据库吗?\r\n这将覆盖掉现在的数据库。");
+
+class BackupWindows : public admin_testing::AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        loginOperator(QStringLiteral("clerk"));
+    }
+};
+
+} // namespace
+
+TEST_F(BackupWindows, BackupWindowAsksForANameThenBacksUpAndLogs)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请输入备份数据库名称!"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(logRows(), 0);
+
+    const QString target = path(QStringLiteral("copy.bak"));
+    dialogs().expectSaveFile(target);
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(testing_support::textOf(w, QStringLiteral("sle_filename")), target);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_TRUE(rt::inspectDatabase(target).ours);
+    EXPECT_EQ(logRows(), 1);
+    EXPECT_FALSE(w->isClosed());
+
+    type(w, QStringLiteral("sle_filename"), path(QStringLiteral("a\"b.bak")));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("备份文件名中不能有双引号"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(logRows(), 2);   // the failure is logged too
+}
+
+TEST_F(BackupWindows, MenuRestoreAsksFirstAndReportsTheOutcome)
+{
+    const QString saved = path(QStringLiteral("saved.db"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    type(w, QStringLiteral("sle_filename"), saved);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
+    press(w, QStringLiteral("cb_3"));
+    w->closeWindow();
+    const int atBackup = logRows();
+
+    // Cancelled, then No: nothing changes.
+    dialogs().expectOpenFile(QString());
+    rt::classes().call(QStringLiteral("f_restore_database"));
+    dialogs().expectOpenFile(saved).expectBox(kTitle, kQuestion, 2);
+    rt::classes().call(QStringLiteral("f_restore_database"));
+    EXPECT_EQ(logRows(), atBackup);
+
+    // Yes, from the restore window's F5: the file of the backup is back; the
+    // log row written after the backup went with the replaced file.
+    rt::Window* r = rt::openWindow(QStringLiteral("w_data_w_restore_asa"));
+    ASSERT_NE(r, nullptr);
+    dialogs().expectOpenFile(saved).expectBox(kTitle, kQuestion, 1).expectBox(kTitle, QStringLiteral("数据库恢复成功。"));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(r, &f5);
+    EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_EQ(logRows(), atBackup - 1);
+    EXPECT_FALSE(r->isClosed());
+
+    // The live file itself is refused, and said so.
+    dialogs().expectOpenFile(rt::sqlca().databaseFile()).expectBox(kTitle, kQuestion, 1)
+        .expectBoxPrefix(kTitle, QStringLiteral("对不起，数据库恢复未成功。\n所选文件就是正在使用的数据库"));
+    press(r, QStringLiteral("cb_3"));
+    EXPECT_EQ(logRows(), atBackup - 1);
+}

@@ -1,0 +1,84 @@
+#include "ui/nvo_comctl_datetime.h"
+#include "ui/uo_comctl_datetime.h"
+
+#include <QDateTimeEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+TEST(DateTimeWrapper, WithoutAPickerEveryCallAnswersItsFixedResult)
+{
+    ui::nvo_comctl_datetime w;
+    EXPECT_FALSE(w.of_get_datetime().isValid());
+    EXPECT_EQ(w.of_get_handle(), nullptr);
+    EXPECT_TRUE(w.of_destroy());
+    EXPECT_FALSE(w.of_set_datetime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+    QDateTime lo(QDate(2000, 1, 1), QTime()), hi = lo;
+    EXPECT_EQ(w.of_get_limits(lo, hi), -1);
+    EXPECT_FALSE(lo.isValid() || hi.isValid());
+    EXPECT_FALSE(w.of_set_limits({}, {}));
+    EXPECT_FALSE(w.of_set_format(QStringLiteral("yyyy")));
+
+    // The picker gone (its window closed): the same answers again.
+    QWidget parent;
+    w.of_create(&parent, 0, 0, 120, 24);
+    delete w.of_get_handle();
+    EXPECT_FALSE(w.of_set_datetime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+    EXPECT_FALSE(w.of_get_datetime().isValid());
+}
+
+TEST(DateTimeWrapper, CreateAdoptNoneAndLimits)
+{
+    QWidget parent;
+    ui::nvo_comctl_datetime w;
+    QDateTimeEdit* first = w.of_create(&parent, 0, 0, 120, 24);
+    EXPECT_EQ(w.of_create(&parent, 0, 0, 120, 24), first);   // no second picker
+    EXPECT_EQ(parent.findChildren<QDateTimeEdit*>().size(), 1);
+
+    const QDateTime v(QDate(2024, 1, 15), QTime(14, 20, 31, 500));
+    EXPECT_TRUE(w.of_set_datetime(v));
+    EXPECT_EQ(w.of_get_datetime(), QDateTime(QDate(2024, 1, 15), QTime(14, 20, 31)));   // to the second
+    EXPECT_TRUE(w.of_set_datetime({}));
+    EXPECT_FALSE(w.of_get_datetime().isValid());
+    EXPECT_EQ(first->text(), QStringLiteral("[NONE]"));
+
+    const QDateTime lo(QDate(2024, 1, 1), QTime(0, 0)), hi(QDate(2024, 12, 31), QTime(23, 59, 59));
+    EXPECT_TRUE(w.of_set_limits(lo, hi));
+    QDateTime a, b;
+    EXPECT_EQ(w.of_get_limits(a, b), 1);
+    EXPECT_EQ(a, lo);
+    EXPECT_EQ(b, hi);
+    EXPECT_TRUE(w.of_set_datetime(lo));
+    EXPECT_EQ(w.of_get_datetime(), lo);   // the lowest allowed value is a value, not none
+    EXPECT_FALSE(w.of_set_datetime(QDateTime(QDate(2025, 1, 1), QTime(0, 0))));
+    EXPECT_EQ(w.of_get_datetime(), lo);
+
+    // Adopting the held picker keeps it; adopting another drops the old one.
+    QPointer<QDateTimeEdit> held = first;
+    w.of_set_handle(first);
+    EXPECT_TRUE(held);
+    auto* other = new QDateTimeEdit(&parent);
+    ui::nvo_comctl_datetime copy = w;   // a copy drives the same picker
+    w.of_set_handle(other);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(w.of_get_handle(), other);
+    EXPECT_EQ(copy.of_get_handle(), nullptr);
+}
+
+TEST(DateInput, TextsAndParts)
+{
+    ui::uo_comctl_datetime input;
+    struct Case { const char* text; const char* shown; };
+    const Case cases[] = {{"20240115", "20240115"}, {"2024-01-15", "20240115"}, {"20241340", "19000101"},
+                          {"no date", "19000101"}};
+    for (const Case& c : cases) {
+        input.of_set_text(QString::fromUtf8(c.text));
+        EXPECT_EQ(input.of_get_text(), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_EQ(input.of_get_time(), QTime(0, 0));
+    }
+    input.of_set_text(QString());
+    EXPECT_TRUE(input.of_get_text().isNull());
+    EXPECT_FALSE(input.of_get_date().isValid());
+    input.of_set_time(QTime(8, 30));
+    EXPECT_EQ(input.of_get_datetime(), QDateTime(QDate(1900, 1, 1), QTime(8, 30)));
+    EXPECT_EQ(input.of_get_wrapper().of_get_datetime(), input.of_get_datetime());
+}
