@@ -40,6 +40,15 @@ QString kindText(MoneyKind kind)
 
 namespace {
 
+// Opens the write and reads columns (a fixed list) of the card under the
+// write lock: 0, 100 when there is no such card, or -1.
+int readCardLocked(rt::Transaction& t, const char* columns, const QString& cardNo, rt::Row& card)
+{
+    if (t.beginWrite() != 0) return -1;
+    return t.selectInto(QStringLiteral("SELECT %1 FROM member_card WHERE 会员卡号 = ?").arg(QString::fromUtf8(columns)),
+                        {cardNo}, card);
+}
+
 // A change of the checked card's balance with the row that records it, in
 // one unit: the card is read again under the write lock (it must still
 // exist and be in use; a withdrawal must be covered), then the row, the
@@ -54,12 +63,8 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    if (t.beginWrite() != 0) {
-        result.error = unit.error();
-        return result;
-    }
     rt::Row card;
-    const int rc = t.selectInto(QStringLiteral("SELECT 卡状态, 卡余额 FROM member_card WHERE 会员卡号 = ?"), {checkedCard}, card);
+    const int rc = readCardLocked(t, "卡状态, 卡余额", checkedCard, card);
     if (rc == 100) {
         result.outcome = Booking::NoCard;
         return result;
@@ -142,9 +147,8 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
 {
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    if (t.beginWrite() != 0) return PasswordChange::Failed;
     rt::Row card;
-    const int rc = t.selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo}, card);
+    const int rc = readCardLocked(t, "card_password", cardNo, card);
     if (rc == 100) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
     if (!passwordOpens(card, oldPassword)) return PasswordChange::WrongOld;
@@ -202,12 +206,8 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    if (t.beginWrite() != 0) {
-        result.error = unit.error();
-        return result;
-    }
     rt::Row card;
-    const int rc = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {checkedCard}, card);
+    const int rc = readCardLocked(t, "卡状态", checkedCard, card);
     if (rc == 100) {
         result.outcome = StateChangeOutcome::NoCard;
         return result;
