@@ -192,15 +192,17 @@ CREATE TABLE goods_unit (
     产品单位名称    TEXT NOT NULL UNIQUE
 );
 
--- Card operations that are not top-ups or withdrawals: rebates. The amount
--- as typed and as booked (fen).
+-- Card operations that are not top-ups or withdrawals: rebates (the amount
+-- as typed and as booked, in fen) and state changes (the new state).
 CREATE TABLE card_operation_log (
     log_id          INTEGER PRIMARY KEY,
     会员卡号        TEXT NOT NULL,
-    amount_text     TEXT NOT NULL,
-    amount          INTEGER NOT NULL CHECK (amount > 0),
+    amount_text     TEXT,
+    amount          INTEGER CHECK (amount > 0),
+    new_state       TEXT CHECK (new_state IN ('挂失', '禁用', '启用', '退卡')),
     booked_at       TEXT NOT NULL,
-    operator_name   TEXT NOT NULL
+    operator_name   TEXT NOT NULL,
+    CHECK ((new_state IS NULL) = (amount IS NOT NULL AND amount_text IS NOT NULL))
 );
 CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);
 
@@ -220,4 +222,4 @@ CREATE INDEX accident_register_no ON accident_register (事故编号);
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;

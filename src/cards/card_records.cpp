@@ -40,6 +40,15 @@ QString kindText(MoneyKind kind)
 
 namespace {
 
+// Opens the write and reads columns (a fixed list) of the card under the
+// write lock: 0, 100 when there is no such card, or -1.
+int readCardLocked(rt::Transaction& t, const char* columns, const QString& cardNo, rt::Row& card)
+{
+    if (t.beginWrite() != 0) return -1;
+    return t.selectInto(QStringLiteral("SELECT %1 FROM member_card WHERE 会员卡号 = ?").arg(QString::fromUtf8(columns)),
+                        {cardNo}, card);
+}
+
 // A change of the checked card's balance with the row that records it, in
 // one unit: the card is read again under the write lock (it must still
 // exist and be in use; a withdrawal must be covered), then the row, the
@@ -54,12 +63,8 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    if (t.beginWrite() != 0) {
-        result.error = unit.error();
-        return result;
-    }
     rt::Row card;
-    const int rc = t.selectInto(QStringLiteral("SELECT 卡状态, 卡余额 FROM member_card WHERE 会员卡号 = ?"), {checkedCard}, card);
+    const int rc = readCardLocked(t, "卡状态, 卡余额", checkedCard, card);
     if (rc == 100) {
         result.outcome = Booking::NoCard;
         return result;
@@ -142,9 +147,8 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
 {
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    if (t.beginWrite() != 0) return PasswordChange::Failed;
     rt::Row card;
-    const int rc = t.selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo}, card);
+    const int rc = readCardLocked(t, "card_password", cardNo, card);
     if (rc == 100) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
     if (!passwordOpens(card, oldPassword)) return PasswordChange::WrongOld;
@@ -160,6 +164,75 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
         || unit.commit() != 0)
         return PasswordChange::Failed;
     return PasswordChange::Changed;
+}
+
+// ---- card state changes -----------------------------------------------------
+
+QString newStateOf(StateChange change)
+{
+    switch (change) {
+    case StateChange::Lost: return QStringLiteral("挂失");
+    case StateChange::Stop: return QStringLiteral("禁用");
+    case StateChange::Start: return kCardInUse;
+    case StateChange::Logoff: return QStringLiteral("退卡");
+    }
+    return {};
+}
+
+bool acceptsState(StateChange change, const QString& state, bool stateIsNull)
+{
+    if (stateIsNull) return true;
+    if (change == StateChange::Start) return state == QStringLiteral("禁用") || state == QStringLiteral("挂失");
+    return state == kCardInUse;
+}
+
+bool asksPassword(StateChange change) { return change != StateChange::Start; }
+
+StateChangeResult changeCardState(StateChange change, const QString& checkedCard, const QString& password,
+                                  const QString& operatorName)
+{
+    StateChangeResult result;
+    if (checkedCard.isEmpty()) {
+        result.outcome = StateChangeOutcome::NoCard;
+        return result;
+    }
+    // Verified before the unit: the check is a read of its own.
+    if (asksPassword(change)) {
+        switch (checkCardPassword(checkedCard, password)) {
+        case PasswordCheck::Opens: break;
+        case PasswordCheck::Wrong: result.outcome = StateChangeOutcome::WrongPassword; return result;
+        case PasswordCheck::NoCard: result.outcome = StateChangeOutcome::NoCard; return result;
+        }
+    }
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    rt::Row card;
+    const int rc = readCardLocked(t, "卡状态", checkedCard, card);
+    if (rc == 100) {
+        result.outcome = StateChangeOutcome::NoCard;
+        return result;
+    }
+    if (rc != 0) {
+        result.error = unit.error();
+        return result;
+    }
+    result.state = card.isNull(0) ? QString() : card.str(0);
+    if (!acceptsState(change, result.state, card.isNull(0))) {
+        result.outcome = StateChangeOutcome::WrongState;
+        return result;
+    }
+    const QString state = newStateOf(change);
+    if (t.exec(QStringLiteral("INSERT INTO card_operation_log (会员卡号, new_state, booked_at, operator_name) "
+                              "VALUES (?, ?, ?, ?)"),
+               {checkedCard, state, rt::serverNow(t), operatorName})
+            != 0
+        || t.exec(QStringLiteral("UPDATE member_card SET 卡状态 = ? WHERE 会员卡号 = ?"), {state, checkedCard}) != 0
+        || t.SQLNRows != 1 || unit.commit() != 0) {
+        result.error = unit.error();
+        return result;
+    }
+    result.outcome = StateChangeOutcome::Changed;
+    return result;
 }
 
 CardTypeValues lookUpCardType(const QString& typeName)

@@ -59,6 +59,29 @@ enum class PasswordChange { Changed, WrongOld, NoCard, Failed };
 PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
                                   const QString& operatorName);
 
+// ---- card state changes ---------------------------------------------------
+
+// The four state changes: report lost, disable, enable again, take back.
+enum class StateChange { Lost, Stop, Start, Logoff };
+QString newStateOf(StateChange change);             // "挂失", "禁用", "启用", "退卡"
+// Whether a card in this state (null: none recorded) may take the change.
+bool acceptsState(StateChange change, const QString& state, bool stateIsNull);
+// Whether the change asks for the card password (all but enabling).
+bool asksPassword(StateChange change);
+
+enum class StateChangeOutcome { Changed, NoCard, WrongState, WrongPassword, Failed };
+struct StateChangeResult {
+    StateChangeOutcome outcome = StateChangeOutcome::Failed;
+    QString state;   // the card's state as found, for a refusal
+    QString error;   // the database's reason of a failed change
+};
+// Changes the checked card's state with its card operation log row, in one
+// unit: the password (where the change asks for one) is verified, the card
+// is read again under the write lock and must still be in a state the change
+// accepts, then the log row, the state and the commit, all or nothing.
+StateChangeResult changeCardState(StateChange change, const QString& checkedCard, const QString& password,
+                                  const QString& operatorName);
+
 // ---- card types and the card issue ---------------------------------------
 
 struct CardTypeValues {

@@ -7,9 +7,12 @@
 #include "cards/w_card_pickers.h"
 #include "cards/w_club_settings.h"
 #include "cards/w_member_card_money.h"
+#include "cards/w_member_card_states.h"
 #include "cards/w_member_make_card_start.h"
 #include "cards/w_member_make_card_view.h"
+#include "cards/w_select_photo.h"
 #include "cards/w_shigu_dengji.h"
+#include "cards/w_shigu_dengji_view.h"
 #include "runtime/object.h"
 
 namespace cards {
@@ -86,11 +89,21 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_card_level_weihu"), [] { return new w_card_level_weihu; });
     registry.addWindow(QStringLiteral("w_goods_unit"), [] { return new w_goods_unit; });
     registry.addWindow(QStringLiteral("w_shigu_dengji"), [] { return new w_shigu_dengji; });
+    registry.addWindow(QStringLiteral("w_shigu_dengji_view"), [] { return new w_shigu_dengji_view; });
+    registry.addWindow(QStringLiteral("w_select_photo"), [] { return new w_select_photo; });
     // One consumption log window under its three names.
     for (const char* name : {"w_member_xiaofei_log_search", "w_goods_xiaofei_lirun_log_search",
                              "w_goods_xiaofei_count_log_search"}) {
         const QString cls = QString::fromLatin1(name);
         registry.addWindow(cls, [cls] { return new w_member_xiaofei_log_search(cls); });
+    }
+    const std::pair<const char*, StateChange> stateWindows[] = {{"w_member_card_states_lost", StateChange::Lost},
+                                                                 {"w_member_card_states_stop", StateChange::Stop},
+                                                                 {"w_member_card_states_start", StateChange::Start},
+                                                                 {"w_member_card_states_logoff", StateChange::Logoff}};
+    for (const auto& [name, change] : stateWindows) {
+        const QString cls = QString::fromLatin1(name);
+        registry.addWindow(cls, [cls, change = change] { return new w_member_card_states(cls, change); });
     }
     registry.addWindow(QStringLiteral("w_shixiao_shijie"), [] { return new w_shixiao_shijie; });
 }

@@ -55,6 +55,7 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     };
     connect(cb_1, &QPushButton::clicked, this, [this] { capturePhoto(); });
     connect(pb_1, &QPushButton::clicked, this, [this] { chooseReferrer(); });
+    connect(cb_select_photo, &QPushButton::clicked, this, [this] { pickPhoto(); });
     // The code tables open beside the fields that take their values.
     for (auto [button, table] : {std::pair{cb_卡类型, QStringLiteral("w_card_type_weihu")},
                                  std::pair{cb_卡状态, QStringLiteral("w_card_state_weihu")}})
@@ -168,6 +169,14 @@ bool w_member_make_card_start::choosePhoto(long row)
                                                 QStringLiteral("jpg Files (*.jpg);;bmp Files (*.bmp);;All Files (*)"));
     if (file.isEmpty()) return false;
     dw_1->SetItem(row, kPhoto, file);
+    return true;
+}
+
+bool w_member_make_card_start::pickPhoto()
+{
+    const QString file = rt::openResponse(QStringLiteral("w_select_photo"), {}, this).toString();
+    if (file.isEmpty()) return false;
+    dw_1->SetItem(1, kPhoto, file);
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace cards {
     X(QPushButton, cb_卡类型, 1920, 320, 300, 84, "卡类型…", 0)     \
     X(QPushButton, cb_卡状态, 1920, 410, 300, 84, "卡状态…", 0)    \
     X(QPushButton, cb_1, 1920, 560, 300, 84, "拍照", 0)             \
-    X(QPushButton, pb_1, 1920, 650, 300, 84, "推荐人…", 0)
+    X(QPushButton, pb_1, 1920, 650, 300, 84, "推荐人…", 0)         \
+    X(QPushButton, cb_select_photo, 1920, 740, 300, 84, "选照片…", 0)
 
 class w_member_make_card_start : public kit::RecordEntryWindow {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     // cb_1: a photo from the camera; double-click on 会员照片: a file.
     Q_INVOKABLE bool capturePhoto();
     Q_INVOKABLE bool choosePhoto(long row);
+    // cb_select_photo: a photo from the photo picker.
+    Q_INVOKABLE bool pickPhoto();
     // pb_1: the referrer from the member picker.
     Q_INVOKABLE void chooseReferrer();
 

@@ -166,6 +166,22 @@ INSERT INTO points_setting (part, switch, amount, basis) VALUES
 INSERT INTO reminder_setting (entry, switch, threshold) VALUES
     (1, 'f', 7), (2, 'f', 7), (3, 'f', 100), (4, 'f', NULL), (5, 'f', 10);
 INSERT INTO receipt_print_setting (setting_id, title_1, title_2, title_3, title_4) VALUES (1, '', '', '', '');)sql"},
+    // The card operation log also records card state changes.
+    {6, R"sql(ALTER TABLE card_operation_log RENAME TO card_operation_log_5;
+CREATE TABLE card_operation_log (
+    log_id          INTEGER PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    amount_text     TEXT,
+    amount          INTEGER CHECK (amount > 0),
+    new_state       TEXT CHECK (new_state IN ('挂失', '禁用', '启用', '退卡')),
+    booked_at       TEXT NOT NULL,
+    operator_name   TEXT NOT NULL,
+    CHECK ((new_state IS NULL) = (amount IS NOT NULL AND amount_text IS NOT NULL))
+);
+INSERT INTO card_operation_log (log_id, 会员卡号, amount_text, amount, booked_at, operator_name)
+    SELECT log_id, 会员卡号, amount_text, amount, booked_at, operator_name FROM card_operation_log_5;
+DROP TABLE card_operation_log_5;
+CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -1,0 +1,168 @@
+#include "cards/w_member_card_states.h"
+
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace cards {
+
+namespace {
+const QString kNote = QStringLiteral("注意");
+const QString kWarning = QStringLiteral("警告");
+const QString kCardColumn = QStringLiteral("会员卡号");
+} // namespace
+
+w_member_card_states::Texts w_member_card_states::textsOf(StateChange change)
+{
+    const QString notInUse = QStringLiteral("卡目前没有正常使用，请检查状态后再试");
+    switch (change) {
+    case StateChange::Lost:
+        return {QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失修改"),
+                QStringLiteral("卡号未发行，请检查状态后再试"), QStringLiteral("卡挂失成功！"),
+                QStringLiteral("挂失出现错误，请重新登陆后重试！")};
+    case StateChange::Stop:
+        return {QStringLiteral("会员卡禁用"), QStringLiteral("会员卡禁用"), QStringLiteral("会员卡禁用修改"), notInUse,
+                QStringLiteral("卡禁用成功！"), QStringLiteral("禁用出现错误，请重新登陆后重试！")};
+    case StateChange::Start:
+        return {QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用修改"),
+                QStringLiteral("卡号目前正常使用，无须启用"), QStringLiteral("卡启用成功！"),
+                QStringLiteral("启用出现错误，请重新登陆后重试！")};
+    case StateChange::Logoff:
+        return {QStringLiteral("会员退卡"), QStringLiteral("会员退卡"), QStringLiteral("会员退卡修改"), notInUse,
+                QStringLiteral("退卡成功！"), QStringLiteral("退卡出现错误，请重新登陆后重试！")};
+    }
+    return {};
+}
+
+w_member_card_states::w_member_card_states(const QString& className, StateChange change)
+    : DialogFrame(className, textsOf(change).title, QString(), 3200, 1200), change_(change), texts_(textsOf(change))
+{
+    KIT_CREATE_CONTROLS(W_MEMBER_CARD_STATES_CONTROLS);
+    dw_1->SetDataObject(QStringLiteral("d_member_card_brief"));
+    rt::place(cb_3, 2300, 280, 360, 110);
+    rt::place(cb_2, 2720, 280, 360, 110);
+    rt::place(gb_1, 60, 240, 3080, 180);
+    gb_3->lower();
+    cb_3->setText(QStringLiteral("确定"));
+    sle_2->setEchoMode(QLineEdit::Password);
+    // Enabling asks for no password: the field is not shown.
+    if (!asksPassword(change_)) {
+        st_2->hide();
+        sle_2->hide();
+    }
+    finishFrame();
+    QWidget::setTabOrder(sle_2, cb_3);
+    QWidget::setTabOrder(cb_3, cb_2);
+
+    connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
+    connect(sle_2, &QLineEdit::returnPressed, this, [this] { changeState(); });
+    connect(cb_3, &QPushButton::clicked, this, [this] { changeState(); });
+}
+
+void w_member_card_states::open()
+{
+    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    const QString parm = rt::open_parameter().stringParm;
+    if (parm.isEmpty()) {
+        dw_1->Reset();
+        dw_1->InsertRow(0);
+        dw_1->SetColumn(kCardColumn);
+        st_3->setText(texts_.addHeading);
+    } else {
+        kit::retrieveGrid(dw_1, {parm});
+        st_3->setText(texts_.editHeading);
+    }
+    sle_1->setFocus();
+    sle_2->setEnabled(false);
+}
+
+bool w_member_card_states::checkCardNumber()
+{
+    const QString typed = sle_1->text();
+    QString state;
+    bool found = false, stateIsNull = true;
+    {
+        rt::UnitOfWork read;   // reads only: ended by the unit's rollback
+        const std::optional<int> length = cardNumberLength();
+        if (!length || typed.size() != *length) {
+            read.rollback();
+            rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+            return false;
+        }
+        rt::Row r;
+        if (read.transaction().selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {typed}, r)
+            == 0) {
+            found = true;
+            stateIsNull = r.isNull(0);
+            state = stateIsNull ? QString() : r.str(0);
+        }
+    }
+    QString refusal;
+    if (!found)
+        refusal = QStringLiteral("卡号不存在，请发行后再用");
+    else if (!acceptsState(change_, state, stateIsNull))
+        // A card taken back cannot be enabled again: say so rather than that
+        // it is in use.
+        refusal = change_ == StateChange::Start && state == newStateOf(StateChange::Logoff)
+            ? QStringLiteral("卡已退卡，不能再启用")
+            : texts_.refused;
+    if (!refusal.isEmpty()) {
+        rt::MessageBox(kNote, refusal);
+        sle_1->clear();
+        sle_1->setFocus();
+        return false;
+    }
+    checked_ = typed;
+    sle_2->setEnabled(true);
+    kit::retrieveGrid(dw_1, {checked_});
+    if (asksPassword(change_))
+        sle_2->setFocus();
+    else
+        cb_3->setFocus();
+    return true;
+}
+
+bool w_member_card_states::changeState()
+{
+    // Changed only on the card that passed the check, and only while the
+    // field still shows it: a number typed since then is checked first.
+    if (checked_.isEmpty() || sle_1->text() != checked_) {
+        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        sle_1->setFocus();
+        return false;
+    }
+    const StateChangeResult r =
+        changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator.loginName);
+    switch (r.outcome) {
+    case StateChangeOutcome::Changed:
+        rt::MessageBox(QStringLiteral("提示"), texts_.success);
+        kit::retrieveGrid(dw_1, {checked_});
+        checked_.clear();
+        sle_1->clear();
+        sle_2->clear();
+        sle_2->setEnabled(false);
+        sle_1->setFocus();
+        return true;
+    case StateChangeOutcome::WrongPassword:
+        rt::MessageBox(kWarning, QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        sle_2->setFocus();
+        return false;
+    case StateChangeOutcome::NoCard: rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用")); return false;
+    case StateChangeOutcome::WrongState: rt::MessageBox(kNote, texts_.refused); return false;
+    case StateChangeOutcome::Failed: break;
+    }
+    rt::MessageBox(kWarning, texts_.failure, rt::Icon::StopSign);
+    return false;
+}
+
+} // namespace cards

@@ -1,0 +1,80 @@
+#include "cards/w_shigu_dengji_view.h"
+
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/record_id.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+
+#include <QPushButton>
+
+namespace cards {
+
+namespace {
+const QString kKey = QStringLiteral("reg_id");
+}
+
+w_shigu_dengji_view::w_shigu_dengji_view(const QString& className)
+    : RecordListWindow(className, QStringLiteral("事故登记"), QStringLiteral("d_accident_register_list"))
+{
+    exportHeadings = false;
+    // No edit by key and no find: both buttons open the entry form, and the
+    // grid keeps its pending rows (it is not read again).
+    cb_修改->hide();
+    for (QPushButton* b : {cb_1, cb_查询}) {
+        disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        connect(b, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_shigu_dengji")); });
+    }
+    // The delete writes every pending row with it: typed rows need keys.
+    disconnect(cb_删除, &QPushButton::clicked, nullptr, nullptr);
+    connect(cb_删除, &QPushButton::clicked, this, [this] {
+        dw_1->AcceptText();
+        giveKeys();
+        kit::deleteCurrentRow(dw_1);
+        reload();
+    });
+    cb_查询->setText(QStringLiteral("登记"));
+    cb_保存 = new QPushButton(QStringLiteral("保存"), this);
+    cb_保存->setObjectName(QStringLiteral("cb_保存"));
+    cb_插入 = new QPushButton(QStringLiteral("插入"), this);
+    cb_插入->setObjectName(QStringLiteral("cb_插入"));
+    rt::place(cb_插入, 720, 170, 320, 100);   // where the edit button stood
+    rt::place(cb_保存, 2080, 170, 320, 100);
+    connect(cb_插入, &QPushButton::clicked, this, [this] { insertRow(); });
+    connect(cb_保存, &QPushButton::clicked, this, [this] { saveRows(); });
+}
+
+void w_shigu_dengji_view::open()
+{
+    dw_1->Reset();
+    dw_1->InsertRow(0);
+}
+
+void w_shigu_dengji_view::insertRow()
+{
+    const long row = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(row);
+    dw_1->SetColumn(1);
+}
+
+void w_shigu_dengji_view::giveKeys()
+{
+    for (long row = 1; row <= dw_1->RowCount(); ++row)
+        if (dw_1->GetItemStatus(row, {}) == rt::ItemStatus::NewModified && dw_1->GetItemString(row, kKey).isEmpty())
+            dw_1->SetItem(row, kKey, rt::nextRecordId());
+}
+
+bool w_shigu_dengji_view::saveRows()
+{
+    dw_1->AcceptText();
+    giveKeys();
+    rt::UnitOfWork unit;
+    // A failed write is rolled back; the rows stay for another try.
+    if (dw_1->Update() != 1 || unit.commit() != 0) return false;
+    rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    return true;
+}
+
+} // namespace cards

@@ -1,0 +1,29 @@
+#pragma once
+// The accident register as an entry grid: it opens on one blank row, rows
+// are appended (cb_插入) and saved (cb_保存) in the grid, the delete lists
+// every stored row afterwards, and cb_1 and cb_查询 open the one-accident
+// entry form. The export carries no heading row.
+#include "grid/kit/record_list_window.h"
+
+class QPushButton;
+
+namespace cards {
+
+class w_shigu_dengji_view : public kit::RecordListWindow {
+    Q_OBJECT
+public:
+    explicit w_shigu_dengji_view(const QString& className = QStringLiteral("w_shigu_dengji_view"));
+    void open() override;
+
+    Q_INVOKABLE void insertRow();
+    // cb_保存: true when written and committed.
+    Q_INVOKABLE bool saveRows();
+
+private:
+    // New rows typed in get their key from the clock, as the entry form's do.
+    void giveKeys();
+    QPushButton* cb_保存;
+    QPushButton* cb_插入;
+};
+
+} // namespace cards
