@@ -1,6 +1,7 @@
 #include "reports/reports.h"
 
 #include "reports/reminders.h"
+#include "reports/visitors.h"
 #include "runtime/object.h"
 
 namespace reports {
@@ -16,6 +17,8 @@ void registerReports(rt::ClassRegistry& registry)
     reminder("w_member_card_daoqi_tixing", K::Expiry);
     reminder("w_member_card_money_buzhu_tixing", K::Balance);
     reminder("w_goodsr_basic_kucun_buzhu_tixing", K::Stock);
+    registry.addWindow(QStringLiteral("w_fangke_dengji_view"), [] { return new w_fangke_dengji_view; });
+    registry.addWindow(QStringLiteral("w_fangke_dengji_view_add"), [] { return new w_fangke_dengji_view_add; });
 }
 
 } // namespace reports

@@ -166,6 +166,41 @@ INSERT INTO points_setting (part, switch, amount, basis) VALUES
 INSERT INTO reminder_setting (entry, switch, threshold) VALUES
     (1, 'f', 7), (2, 'f', 7), (3, 'f', 100), (4, 'f', NULL), (5, 'f', 10);
 INSERT INTO receipt_print_setting (setting_id, title_1, title_2, title_3, title_4) VALUES (1, '', '', '', '');)sql"},
+    // Visitors, body tests and training plans.
+    {6, R"sql(CREATE TABLE visitor (
+    客户编号    TEXT NOT NULL PRIMARY KEY,
+    客户姓名    TEXT,
+    性别        TEXT,
+    联系电话    TEXT,
+    访问时间    TEXT,
+    会籍顾问    TEXT,
+    会员号      TEXT,
+    来访目的    TEXT,
+    备注        TEXT
+);
+CREATE INDEX visitor_time ON visitor (访问时间);
+CREATE TABLE body_test (
+    会员号      TEXT NOT NULL PRIMARY KEY,
+    测试时间    TEXT,
+    身高        NUMERIC,
+    体重        NUMERIC,
+    体脂率      NUMERIC,
+    胸围        NUMERIC,
+    腰围        NUMERIC,
+    臀围        NUMERIC,
+    血压        TEXT,
+    心率        INTEGER,
+    测试人      TEXT,
+    备注        TEXT
+);
+CREATE TABLE training_plan (
+    会员卡号    TEXT NOT NULL PRIMARY KEY,
+    做计划时间  TEXT,
+    训练目标    TEXT,
+    计划内容    TEXT,
+    教练        TEXT,
+    备注        TEXT
+);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
