@@ -1,6 +1,7 @@
 #include "reports/reports.h"
 
 #include "reports/reminders.h"
+#include "reports/visitor_reports.h"
 #include "reports/visitors.h"
 #include "runtime/object.h"
 
@@ -19,6 +20,8 @@ void registerReports(rt::ClassRegistry& registry)
     reminder("w_goodsr_basic_kucun_buzhu_tixing", K::Stock);
     registry.addWindow(QStringLiteral("w_fangke_dengji_view"), [] { return new w_fangke_dengji_view; });
     registry.addWindow(QStringLiteral("w_fangke_dengji_view_add"), [] { return new w_fangke_dengji_view_add; });
+    registry.addWindow(QStringLiteral("w_fangke_dengji_view_search"), [] { return new w_fangke_dengji_view_search; });
+    registry.addWindow(QStringLiteral("w_fangke_dengji_guwen_search"), [] { return new w_fangke_dengji_guwen_search; });
 }
 
 } // namespace reports
