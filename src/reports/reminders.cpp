@@ -3,11 +3,9 @@
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
-#include "runtime/dialogs.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -65,60 +63,28 @@ Period expiryPeriod(const QDate& today, double days)
     return {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(wholeDays(days)), QTime(23, 59))};
 }
 
-ReminderWindow::ReminderWindow(const QString& className, Kind kind)
-    : rt::Window(className, rt::WindowType::Popup), kind_(kind)
-{
-    kit::registerDefinitions();
-    QString title, object;
-    switch (kind) {
-    case Kind::Birthday:
-        title = QStringLiteral("会员生日提醒");
-        object = QStringLiteral("d_member_birthday_tixing");
-        printTitle_ = QStringLiteral("以下会员生日即将来临");
-        break;
-    case Kind::Expiry:
-        title = QStringLiteral("会员卡到期提醒");
-        object = QStringLiteral("d_member_card_daoqi_tixing");
-        printTitle_ = QStringLiteral("以下会员卡将要到期");
-        break;
-    case Kind::Balance:
-        title = QStringLiteral("卡余额不足提醒");
-        object = QStringLiteral("d_member_card_money_buzhu");
-        printTitle_ = QStringLiteral("以下会员卡余额不足请提醒充值");
-        break;
-    case Kind::Stock:
-        title = QStringLiteral("库存不足提醒");
-        object = QStringLiteral("d_goods_kucun_buzhu");
-        printTitle_ = QStringLiteral("商品库存不足提醒");
-        break;
-    }
-    setWindowTitle(title);
-    setUnitsSize(3000, 2000);
-    const auto button = [this](const char* name, const QString& text, int x) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromUtf8(name));
-        rt::place(b, x, 1820, 360, 100);
-        return b;
-    };
-    cb_导入excel = button("cb_导入excel", QStringLiteral("导出Excel"), 1400);
-    cb_保存 = button("cb_保存", QStringLiteral("打印"), 1800);
-    cb_退出 = button("cb_退出", QStringLiteral("退出"), 2200);
-    st_3 = new QLabel(title, this);
-    st_3->setObjectName(QStringLiteral("st_3"));
-    rt::place(st_3, 60, 40, 2800, 110);
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
-    dw_1->SetDataObject(object);
-    rt::place(dw_1, 40, 180, 2900, 1600);
+namespace {
+struct Look {
+    const char *title, *object, *printTitle;
+};
+const Look kLooks[] = {
+    {"会员生日提醒", "d_member_birthday_tixing", "以下会员生日即将来临"},
+    {"会员卡到期提醒", "d_member_card_daoqi_tixing", "以下会员卡将要到期"},
+    {"卡余额不足提醒", "d_member_card_money_buzhu", "以下会员卡余额不足请提醒充值"},
+    {"库存不足提醒", "d_goods_kucun_buzhu", "商品库存不足提醒"},
+};
+} // namespace
 
-    kit::rejectWrongFormatsOf(dw_1);
-    dw_1->onClicked = [this](int, int, long row, const QString&) {
-        if (row > 0) dw_1->SetRow(row);
-        return 0;
-    };
-    connect(cb_导入excel, &QPushButton::clicked, this, [this] { exportList(); });
+ReminderWindow::ReminderWindow(const QString& className, Kind kind)
+    : RecordListWindow(className, QString::fromUtf8(kLooks[int(kind)].title),
+                       QString::fromLatin1(kLooks[int(kind)].object)),
+      kind_(kind), printTitle_(QString::fromUtf8(kLooks[int(kind)].printTitle))
+{
+    for (QPushButton* b : {cb_查询, cb_1, cb_修改, cb_删除}) b->hide();
+    cb_保存 = new QPushButton(QStringLiteral("打印"), this);
+    cb_保存->setObjectName(QStringLiteral("cb_保存"));
+    rt::place(cb_保存, 40, 170, 320, 100);
     connect(cb_保存, &QPushButton::clicked, this, [this] { printList(); });
-    connect(cb_退出, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
 void ReminderWindow::open()
@@ -160,22 +126,6 @@ void ReminderWindow::open()
         st_3->setText(QStringLiteral("以下商品库存不足") + (s.threshold ? number(n) : QString()) + QStringLiteral("个"));
         break;
     }
-}
-
-bool ReminderWindow::exportList()
-{
-    QString path = rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(),
-                                          QStringLiteral("excel files(*.xls)"));
-    if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
-    if (QFileInfo::exists(path)
-        && rt::MessageBox(QStringLiteral("保存"), QStringLiteral("文件") + path + QStringLiteral("已经存在，是否要覆盖?"),
-                          rt::Icon::Question, rt::Buttons::YesNo, 1)
-            != 1)
-        return false;
-    if (dw_1->SaveAs(path, rt::SaveAsType::HTMLTable, true) != 1) return false;
-    rt::MessageBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
-    return true;
 }
 
 bool ReminderWindow::printList() { return kit::printGrid(dw_1, printTitle_); }

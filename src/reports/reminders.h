@@ -3,19 +3,14 @@
 // and stock below n. Each reads its own switch and threshold from the stored
 // reminder settings at every opening; a switch other than "t" leaves the
 // list empty (no value counts as on).
-#include "runtime/window.h"
+#include "grid/kit/record_list_window.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPushButton;
-
-namespace grid {
-class wfc_u_dw;
-}
 
 namespace reports {
 
@@ -32,25 +27,21 @@ struct Period {
 };
 Period expiryPeriod(const QDate& today, double days);
 
-class ReminderWindow : public rt::Window {
+// Built on the record list: its grid, heading, export and close; the
+// buttons that change records are not shown.
+class ReminderWindow : public kit::RecordListWindow {
     Q_OBJECT
 public:
     enum class Kind { Birthday, Expiry, Balance, Stock };
     ReminderWindow(const QString& className, Kind kind);
     void open() override;
 
-    Q_INVOKABLE bool exportList();
     Q_INVOKABLE bool printList();
 
 private:
     Kind kind_;
     QString printTitle_;
-
-    QPushButton* cb_导入excel;
-    QPushButton* cb_退出;
     QPushButton* cb_保存;
-    QLabel* st_3;
-    grid::wfc_u_dw* dw_1;
 };
 
 } // namespace reports

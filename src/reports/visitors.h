@@ -1,6 +1,7 @@
 #pragma once
-// Visitor registration: the entry form of one visitor (new, or the one whose
-// customer number the list hands over) and the list of all visitors.
+// The record entry forms of visitors, body tests and training plans, and
+// their lists. An entry form opens a new record, or the one whose key its
+// list hands over; the mode follows that key for the window's whole life.
 #include "grid/kit/forms.h"
 #include "grid/kit/record_list_window.h"
 
@@ -8,30 +9,47 @@ class QLabel;
 
 namespace reports {
 
-class w_fangke_dengji_view_add : public kit::RecordEntryWindow {
+struct EntrySettings {
+    QString className, dataObject, title;
+    QString keyColumn, timeColumn;
+    QString newHeading, editHeading;
+    QString keyMissing, duplicate;
+    QString consultantColumn, consultantMissing;   // asked for by the save button of a new record only
+    QString cardColumn;                            // warned of when no card in use carries it
+    QString picker;                                // the member picker's class
+};
+
+class EntryForm : public kit::RecordEntryWindow {
     Q_OBJECT
 public:
-    w_fangke_dengji_view_add();
+    explicit EntryForm(const EntrySettings& settings);
     void open() override;
-    Q_INVOKABLE bool saveVisitor();
+    Q_INVOKABLE bool saveRecord();
+    Q_INVOKABLE void pickMember();
 
 protected:
     void saved() override;
 
 private:
-    bool isNew() const;
+    bool isNew() const { return parm_.isEmpty(); }
     void startNew();
-    QString parm_;   // the customer number handed over; empty for a new visitor
+    EntrySettings s_;
+    QString parm_;   // the key handed over; empty for a new record
     QLabel* st_3;
 };
 
-class w_fangke_dengji_view : public kit::RecordListWindow {
+class ListWindow : public kit::RecordListWindow {
     Q_OBJECT
 public:
-    w_fangke_dengji_view();
+    ListWindow(const QString& className, const QString& title, const QString& dataObject, const QString& entry,
+               const QString& key);
 };
 
 // Warns, once per change, of a card number that no card in use carries.
 void warnOfCardNotInUse(const QString& cardNo);
+
+const EntrySettings& visitorEntry();
+const EntrySettings& bodyTestEntry();
+const EntrySettings& trainingPlanEntry();
 
 } // namespace reports
