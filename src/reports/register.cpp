@@ -37,7 +37,8 @@ void registerReports(rt::ClassRegistry& registry)
         registry.addWindow(cls, [cls] { return new MemberPicker(cls); });
     }
     registry.addWindow(QStringLiteral("w_fangke_dengji_view_search"), [] { return new w_fangke_dengji_view_search; });
-    registry.addWindow(QStringLiteral("w_fangke_dengji_guwen_search"), [] { return new w_fangke_dengji_guwen_search; });
+    for (const ItemReportSettings* r : {&consultantReport(), &bodyTestReport(), &trainingPlanReport()})
+        registry.addWindow(r->className, [r] { return new ItemReport(*r); });
 }
 
 } // namespace reports

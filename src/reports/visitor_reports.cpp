@@ -13,9 +13,32 @@
 
 namespace reports {
 
-namespace {
-const QString kName = QStringLiteral("u_name");
-} // namespace
+const ItemReportSettings& consultantReport()
+{
+    static const ItemReportSettings s{QStringLiteral("w_fangke_dengji_guwen_search"), QStringLiteral("会籍顾问跟踪客户统计"),
+                                      QStringLiteral("访客登记会集顾问查询"), QStringLiteral("d_visitor_consultant"),
+                                      QStringLiteral("d_consultant_pick"), QStringLiteral("u_name"),
+                                      QStringLiteral("访客登记会集顾问查询"), QStringLiteral("请选择会员卡类型")};
+    return s;
+}
+
+const ItemReportSettings& bodyTestReport()
+{
+    static const ItemReportSettings s{QStringLiteral("w_member_check_body_search"), QStringLiteral("健身指数登记对比查询"),
+                                      QStringLiteral("健身指数登记对比查询"), QStringLiteral("d_body_test_period"),
+                                      QStringLiteral("d_body_test_cards"), QStringLiteral("会员卡号"),
+                                      QStringLiteral("会员卡日常操作查询"), QStringLiteral("请选择会员卡号")};
+    return s;
+}
+
+const ItemReportSettings& trainingPlanReport()
+{
+    static const ItemReportSettings s{QStringLiteral("w_member_gym_plan_search"), QStringLiteral("训练计划查询"),
+                                      QStringLiteral("训练计划查询"), QStringLiteral("d_training_plan_period"),
+                                      QStringLiteral("d_training_plan_cards"), QStringLiteral("会员卡号"),
+                                      QStringLiteral("会员卡日常操作查询"), QStringLiteral("请选择会员卡号")};
+    return s;
+}
 
 bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args)
 {
@@ -55,15 +78,14 @@ void w_fangke_dengji_view_search::query()
 
 void w_fangke_dengji_view_search::print() { printReport(dw_1, QStringLiteral("访客情况查询")); }
 
-// ---- visitors of a consultant ----------------------------------------------
+// ---- reports on one item ----------------------------------------------------
 
-w_fangke_dengji_guwen_search::w_fangke_dengji_guwen_search()
-    : w_diglog(QStringLiteral("w_fangke_dengji_guwen_search"))
+ItemReport::ItemReport(const ItemReportSettings& settings) : w_diglog(settings.className), s_(settings)
 {
     kit::registerDefinitions();
-    setWindowTitle(QStringLiteral("会籍顾问跟踪客户统计"));
-    st_3->setText(QStringLiteral("访客登记会集顾问查询"));
-    dw_1->SetDataObject(QStringLiteral("d_visitor_consultant"));
+    setWindowTitle(s_.title);
+    st_3->setText(s_.heading);
+    dw_1->SetDataObject(s_.resultObject);
     sle_1 = new QLineEdit(this);
     sle_1->setObjectName(QStringLiteral("sle_1"));
     rt::place(sle_1, 2320, 260, 600, 90);
@@ -72,7 +94,7 @@ w_fangke_dengji_guwen_search::w_fangke_dengji_guwen_search()
     rt::place(pb_1, 2930, 260, 100, 90);
     dw_2 = new grid::wfc_u_dw(this);
     dw_2->setObjectName(QStringLiteral("dw_2"));
-    dw_2->SetDataObject(QStringLiteral("d_consultant_pick"));
+    dw_2->SetDataObject(s_.itemObject);
     rt::place(dw_2, 2320, 360, 700, 900);
     dw_2->hide();
 
@@ -82,13 +104,13 @@ w_fangke_dengji_guwen_search::w_fangke_dengji_guwen_search()
     dw_2->onClicked = [this](int, int, long row, const QString&) {
         if (row < 1) return 0;
         dw_2->SetRow(row);
-        sle_1->setText(dw_2->GetItemString(row, kName));
+        sle_1->setText(dw_2->GetItemString(row, s_.itemColumn));
         dw_2->hide();
         return 0;
     };
 }
 
-void w_fangke_dengji_guwen_search::open()
+void ItemReport::open()
 {
     w_diglog::open();
     if (kit::retrieveGrid(dw_2) > 0) {
@@ -97,13 +119,13 @@ void w_fangke_dengji_guwen_search::open()
     }
 }
 
-void w_fangke_dengji_guwen_search::typeAhead(const QString& typed)
+void ItemReport::typeAhead(const QString& typed)
 {
     dw_2->show();
     if (typed.isEmpty()) return;
     // Compared here, as typed: the text never becomes part of an expression.
     for (long row = 1; row <= dw_2->RowCount(); ++row) {
-        if (!dw_2->GetItemString(row, kName).startsWith(typed)) continue;
+        if (!dw_2->GetItemString(row, s_.itemColumn).startsWith(typed)) continue;
         dw_2->SelectRow(0, false);
         dw_2->SelectRow(row, true);
         dw_2->SetRow(row);
@@ -112,22 +134,22 @@ void w_fangke_dengji_guwen_search::typeAhead(const QString& typed)
     }
 }
 
-void w_fangke_dengji_guwen_search::takeCurrent()
+void ItemReport::takeCurrent()
 {
     const long row = dw_2->GetRow();
     // Only a name that continues what was typed replaces it.
     if (row >= 1 && dw_2->isVisible()) {
-        const QString name = dw_2->GetItemString(row, kName);
+        const QString name = dw_2->GetItemString(row, s_.itemColumn);
         if (name.startsWith(sle_1->text())) sle_1->setText(name);
     }
     dw_2->hide();
 }
 
-void w_fangke_dengji_guwen_search::query()
+void ItemReport::query()
 {
     dw_2->hide();
     if (sle_1->text().trimmed().isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("请选择会员卡类型"));
+        rt::MessageBox(QStringLiteral("提示"), s_.prompt);
         sle_1->setFocus();
         return;
     }
@@ -136,10 +158,10 @@ void w_fangke_dengji_guwen_search::query()
     retrieveReport(dw_1, {start, end, sle_1->text()});
 }
 
-void w_fangke_dengji_guwen_search::print()
+void ItemReport::print()
 {
     dw_2->hide();
-    printReport(dw_1, QStringLiteral("访客登记会集顾问查询"));
+    printReport(dw_1, s_.printTitle);
 }
 
 } // namespace reports

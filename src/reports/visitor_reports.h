@@ -18,10 +18,16 @@ protected:
     void print() override;
 };
 
-class w_fangke_dengji_guwen_search : public grid::w_diglog {
+// A period report on one item (a consultant, a card) chosen in the item box,
+// typed (the list going to the first item that begins so) or picked.
+struct ItemReportSettings {
+    QString className, title, heading, resultObject, itemObject, itemColumn, printTitle, prompt;
+};
+
+class ItemReport : public grid::w_diglog {
     Q_OBJECT
 public:
-    w_fangke_dengji_guwen_search();
+    explicit ItemReport(const ItemReportSettings& settings);
     void open() override;
 
 protected:
@@ -33,12 +39,17 @@ private:
     void typeAhead(const QString& typed);
     void takeCurrent();
 
+    ItemReportSettings s_;
     QLineEdit* sle_1;
     QPushButton* pb_1;
     grid::wfc_u_dw* dw_2;
 };
 
-// The query of both reports: the grid read for the period (and its further
+const ItemReportSettings& consultantReport();
+const ItemReportSettings& bodyTestReport();
+const ItemReportSettings& trainingPlanReport();
+
+// The query of the reports: the grid read for the period (and its further
 // arguments) under the progress window; false and the message when nothing
 // was found.
 bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args);

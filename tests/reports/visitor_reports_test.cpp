@@ -91,4 +91,34 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
     w->closeWindow();
 }
 
+TEST_F(VisitorReports, TheBodyTestReportTakesTheCardAsTypedWithItsBlanks)
+{
+    exec(QStringLiteral("INSERT INTO body_test (会员号, 测试时间) VALUES ('C1', '2024-02-01 08:00:00'), "
+                        "('C2', '2024-02-29 08:00:00'), ('C10', '2023-12-31 23:59:59')"));
+    rt::Window* w = open("w_member_check_body_search");
+    ASSERT_TRUE(w);
+    control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本年"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择会员卡号"));
+    press(w, QStringLiteral("uo_cb_1"));
+
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C1"));
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_1"))->text(), "C1");
+    press(w, QStringLiteral("uo_cb_1"));
+    auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    ASSERT_EQ(dw->RowCount(), 1);
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会员号")), "C1");
+
+    // C10 was tested last year; a card with a blank is another card.
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C10"));
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C2 "));
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+    press(w, QStringLiteral("uo_cb_3"));
+    w->closeWindow();
+}
+
 } // namespace
