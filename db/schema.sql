@@ -219,7 +219,43 @@ CREATE TABLE accident_register (
 );
 CREATE INDEX accident_register_no ON accident_register (事故编号);
 
+-- Visitors with their consultants, members' body tests and training plans.
+CREATE TABLE visitor (
+    客户编号    TEXT NOT NULL PRIMARY KEY,
+    客户姓名    TEXT,
+    性别        TEXT,
+    联系电话    TEXT,
+    访问时间    TEXT,
+    会籍顾问    TEXT,
+    会员号      TEXT,
+    来访目的    TEXT,
+    备注        TEXT
+);
+CREATE INDEX visitor_time ON visitor (访问时间);
+CREATE TABLE body_test (
+    会员号      TEXT NOT NULL PRIMARY KEY,
+    测试时间    TEXT,
+    身高        NUMERIC,
+    体重        NUMERIC,
+    体脂率      NUMERIC,
+    胸围        NUMERIC,
+    腰围        NUMERIC,
+    臀围        NUMERIC,
+    血压        TEXT,
+    心率        INTEGER,
+    测试人      TEXT,
+    备注        TEXT
+);
+CREATE TABLE training_plan (
+    会员卡号    TEXT NOT NULL PRIMARY KEY,
+    做计划时间  TEXT,
+    训练目标    TEXT,
+    计划内容    TEXT,
+    教练        TEXT,
+    备注        TEXT
+);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 6;
+PRAGMA user_version = 7;

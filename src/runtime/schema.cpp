@@ -182,6 +182,41 @@ INSERT INTO card_operation_log (log_id, 会员卡号, amount_text, amount, booke
     SELECT log_id, 会员卡号, amount_text, amount, booked_at, operator_name FROM card_operation_log_5;
 DROP TABLE card_operation_log_5;
 CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);)sql"},
+    // Visitors, body tests and training plans.
+    {7, R"sql(CREATE TABLE visitor (
+    客户编号    TEXT NOT NULL PRIMARY KEY,
+    客户姓名    TEXT,
+    性别        TEXT,
+    联系电话    TEXT,
+    访问时间    TEXT,
+    会籍顾问    TEXT,
+    会员号      TEXT,
+    来访目的    TEXT,
+    备注        TEXT
+);
+CREATE INDEX visitor_time ON visitor (访问时间);
+CREATE TABLE body_test (
+    会员号      TEXT NOT NULL PRIMARY KEY,
+    测试时间    TEXT,
+    身高        NUMERIC,
+    体重        NUMERIC,
+    体脂率      NUMERIC,
+    胸围        NUMERIC,
+    腰围        NUMERIC,
+    臀围        NUMERIC,
+    血压        TEXT,
+    心率        INTEGER,
+    测试人      TEXT,
+    备注        TEXT
+);
+CREATE TABLE training_plan (
+    会员卡号    TEXT NOT NULL PRIMARY KEY,
+    做计划时间  TEXT,
+    训练目标    TEXT,
+    计划内容    TEXT,
+    教练        TEXT,
+    备注        TEXT
+);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

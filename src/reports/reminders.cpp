@@ -1,0 +1,133 @@
+#include "reports/reminders.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+namespace reports {
+
+std::function<QDateTime()>& reminderClock()
+{
+    static std::function<QDateTime()> clock = [] { return rt::serverNow(); };
+    return clock;
+}
+
+namespace {
+
+// The day of a month and day within the year 2000 (0 to 365).
+int dayIn2000(const QDate& d) { return int(QDate(2000, 1, 1).daysTo(QDate(2000, d.month(), d.day()))); }
+
+// Whole days of a stored threshold; a day count beyond any calendar is capped.
+int wholeDays(double days) { return int(std::clamp(std::floor(days), -100000.0, 100000.0)); }
+
+// A threshold as a heading shows it: no grouping, no trailing zeros.
+QString number(double n) { return QString::number(n, 'g', 15); }
+
+struct Setting {
+    bool on = false;
+    std::optional<double> threshold;
+};
+
+// Entry 1 birthdays (days), 2 card ends (days), 3 balance (yuan), 5 stock.
+Setting readSetting(int entry)
+{
+    rt::Transaction& t = rt::sqlca();
+    rt::Row r;
+    Setting s;
+    if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r) == 0
+        && r.size() >= 2) {
+        s.on = r.isNull(0) || r.str(0) == QLatin1String("t");
+        if (!r.isNull(1)) s.threshold = r.dbl(1);
+    }
+    t.commit();
+    return s;
+}
+
+} // namespace
+
+bool birthdayWithin(const QDate& birthday, const QDate& today, double days)
+{
+    if (!birthday.isValid() || !today.isValid()) return false;
+    const int gap = ((dayIn2000(birthday) - dayIn2000(today)) % 366 + 366) % 366;
+    return gap <= std::floor(days);
+}
+
+Period expiryPeriod(const QDate& today, double days)
+{
+    return {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(wholeDays(days)), QTime(23, 59))};
+}
+
+namespace {
+struct Look {
+    const char *title, *object, *printTitle;
+};
+const Look kLooks[] = {
+    {"会员生日提醒", "d_member_birthday_tixing", "以下会员生日即将来临"},
+    {"会员卡到期提醒", "d_member_card_daoqi_tixing", "以下会员卡将要到期"},
+    {"卡余额不足提醒", "d_member_card_money_buzhu", "以下会员卡余额不足请提醒充值"},
+    {"库存不足提醒", "d_goods_kucun_buzhu", "商品库存不足提醒"},
+};
+} // namespace
+
+ReminderWindow::ReminderWindow(const QString& className, Kind kind)
+    : RecordListWindow(className, QString::fromUtf8(kLooks[int(kind)].title),
+                       QString::fromLatin1(kLooks[int(kind)].object)),
+      kind_(kind), printTitle_(QString::fromUtf8(kLooks[int(kind)].printTitle))
+{
+    for (QPushButton* b : {cb_查询, cb_1, cb_修改, cb_删除}) b->hide();
+    cb_保存 = new QPushButton(QStringLiteral("打印"), this);
+    cb_保存->setObjectName(QStringLiteral("cb_保存"));
+    rt::place(cb_保存, 40, 170, 320, 100);
+    connect(cb_保存, &QPushButton::clicked, this, [this] { printList(); });
+}
+
+void ReminderWindow::open()
+{
+    static const int entries[] = {1, 2, 3, 5};
+    const Setting s = readSetting(entries[int(kind_)]);
+    if (!s.on) return;
+    // No threshold stored: nothing is below or within it.
+    const double n = s.threshold.value_or(0);
+    switch (kind_) {
+    case Kind::Birthday: {
+        const QDate today = reminderClock()().date();
+        kit::retrieveGrid(dw_1);
+        const long rows = dw_1->RowCount();
+        for (long row = 1; row <= rows; ++row) {
+            const QDate birthday = dw_1->GetItemDateTime(row, QStringLiteral("会员生日")).date();
+            if (s.threshold && birthdayWithin(birthday, today, n))
+                dw_1->SetItem(row, QStringLiteral("bz"), QStringLiteral("y"));
+        }
+        kit::filterGrid(dw_1, QStringLiteral("bz"), QStringLiteral("y"));
+        st_3->setText(QStringLiteral("以下会员将在") + (s.threshold ? QString::number(wholeDays(n)) : QString())
+                      + QStringLiteral("天内生日："));
+        break;
+    }
+    case Kind::Expiry: {
+        const Period p = expiryPeriod(reminderClock()().date(), n);
+        st_3->setText(QStringLiteral("以下会员卡将在") + (s.threshold ? QString::number(wholeDays(n)) : QString())
+                      + QStringLiteral("天内到期："));
+        kit::retrieveGrid(dw_1, {p.start, s.threshold ? QVariant(p.end) : QVariant()});
+        break;
+    }
+    case Kind::Balance:
+        // The balance is kept in fen, the threshold in yuan.
+        kit::retrieveGrid(dw_1, {s.threshold ? QVariant(qlonglong(std::llround(n * 100))) : QVariant()});
+        st_3->setText(QStringLiteral("以下卡不足") + (s.threshold ? number(n) : QString()) + QStringLiteral("元"));
+        break;
+    case Kind::Stock:
+        kit::retrieveGrid(dw_1, {s.threshold ? QVariant(n) : QVariant()});
+        st_3->setText(QStringLiteral("以下商品库存不足") + (s.threshold ? number(n) : QString()) + QStringLiteral("个"));
+        break;
+    }
+}
+
+bool ReminderWindow::printList() { return kit::printGrid(dw_1, printTitle_); }
+
+} // namespace reports

@@ -1,0 +1,47 @@
+#pragma once
+// The reminder lists: birthdays and card ends within n days, card balances
+// and stock below n. Each reads its own switch and threshold from the stored
+// reminder settings at every opening; a switch other than "t" leaves the
+// list empty (no value counts as on).
+#include "grid/kit/record_list_window.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace reports {
+
+// The database clock the reminders count from; tests set a fixed one.
+std::function<QDateTime()>& reminderClock();
+
+// Whether a birthday (month and day) falls within the days days that begin
+// with today, counted on the year-2000 calendar (366 days, the count going on
+// from 31 December to 1 January). Both ends count.
+bool birthdayWithin(const QDate& birthday, const QDate& today, double days);
+// The card end period: today 00:00:00 to today + whole days at 23:59:00.
+struct Period {
+    QDateTime start, end;
+};
+Period expiryPeriod(const QDate& today, double days);
+
+// Built on the record list: its grid, heading, export and close; the
+// buttons that change records are not shown.
+class ReminderWindow : public kit::RecordListWindow {
+    Q_OBJECT
+public:
+    enum class Kind { Birthday, Expiry, Balance, Stock };
+    ReminderWindow(const QString& className, Kind kind);
+    void open() override;
+
+    Q_INVOKABLE bool printList();
+
+private:
+    Kind kind_;
+    QString printTitle_;
+    QPushButton* cb_保存;
+};
+
+} // namespace reports

@@ -1,0 +1,147 @@
+#include "reports/visitors.h"
+
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/units.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace reports {
+
+void warnOfCardNotInUse(const QString& cardNo)
+{
+    rt::Row r;
+    rt::Transaction& t = rt::sqlca();
+    const int rc = t.selectInto(QStringLiteral("SELECT count(*) FROM member_card WHERE 会员卡号 = ? AND 卡状态 = '启用'"),
+                                {cardNo}, r);
+    t.commit();
+    if (rc == 0 && r.i64(0) <= 0) rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
+}
+
+const EntrySettings& visitorEntry()
+{
+    static const EntrySettings s{QStringLiteral("w_fangke_dengji_view_add"), QStringLiteral("d_visitor_form"),
+                                 QStringLiteral("访客登记"), QStringLiteral("客户编号"), QStringLiteral("访问时间"),
+                                 QStringLiteral("访客登记录入"), QStringLiteral("访客登记修改"),
+                                 QStringLiteral("客户编号不能为空，请填写<客户编号>再登记!....."),
+                                 QStringLiteral("<客户编号 >数据重复，请重新输入!....."), QStringLiteral("会籍顾问"),
+                                 QStringLiteral("会籍顾问不能为空，请填写<会籍顾问>再登记!....."),
+                                 QStringLiteral("会员号"), QString()};
+    return s;
+}
+
+const EntrySettings& bodyTestEntry()
+{
+    static const EntrySettings s{QStringLiteral("w_member_check_body_add"), QStringLiteral("d_body_test_form"),
+                                 QStringLiteral("健身指数登记"), QStringLiteral("会员号"), QStringLiteral("测试时间"),
+                                 QStringLiteral("健身指数录入"), QStringLiteral("健身指数修改"),
+                                 QStringLiteral("会员号不能为空，请填写<会员号>再登记!....."),
+                                 QStringLiteral("<会员号 >数据重复，请重新输入!....."), QString(), QString(),
+                                 QStringLiteral("会员号"), QStringLiteral("w_member_list_check")};
+    return s;
+}
+
+const EntrySettings& trainingPlanEntry()
+{
+    static const EntrySettings s{QStringLiteral("w_member_gym_plan_add"), QStringLiteral("d_training_plan_form"),
+                                 QStringLiteral("训练计划"), QStringLiteral("会员卡号"), QStringLiteral("做计划时间"),
+                                 QStringLiteral("训练计划制定"), QStringLiteral("训练计划修改"),
+                                 QStringLiteral("会员卡号不能为空，请填写<会员卡号>再登记!....."),
+                                 QStringLiteral("<会员卡号 >数据重复，请重新输入!....."), QString(), QString(), QString(),
+                                 QStringLiteral("w_member_list_plan")};
+    return s;
+}
+
+EntryForm::EntryForm(const EntrySettings& settings) : RecordEntryWindow(settings.className, settings.dataObject), s_(settings)
+{
+    setWindowTitle(s_.title);
+    setUnitsSize(2400, 1400);
+    st_3 = new QLabel(s_.newHeading, this);
+    st_3->setObjectName(QStringLiteral("st_3"));
+    rt::place(st_3, 60, 40, 1600, 110);
+    rt::place(dw_1, 60, 200, 1800, 1050);
+    rt::place(cb_3, 1960, 800, 360, 110);
+    rt::place(cb_2, 1960, 960, 360, 110);
+    requiredColumns = {{s_.keyColumn, s_.keyMissing}};
+    keyColumn = s_.keyColumn;
+    duplicateMessage = s_.duplicate;
+    lastEnterColumn = 23;
+    if (!s_.cardColumn.isEmpty()) {
+        dw_1->onItemChanged = [this](long, const QString& column, const QString& data) {
+            if (column == s_.cardColumn) warnOfCardNotInUse(data);
+            return 0;
+        };
+    }
+    if (!s_.picker.isEmpty()) {
+        auto* pb_1 = new QPushButton(QStringLiteral("选择会员"), this);
+        pb_1->setObjectName(QStringLiteral("pb_1"));
+        rt::place(pb_1, 1960, 200, 360, 110);
+        connect(pb_1, &QPushButton::clicked, this, [this] { pickMember(); });
+    }
+    // The save button asks for the consultant too; the close question's
+    // save does not.
+    disconnect(cb_3, &QPushButton::clicked, this, nullptr);
+    connect(cb_3, &QPushButton::clicked, this, [this] { saveRecord(); });
+}
+
+void EntryForm::startNew()
+{
+    dw_1->Reset();
+    dw_1->InsertRow(0);
+    dw_1->SetColumn(s_.keyColumn);
+}
+
+void EntryForm::open()
+{
+    parm_ = rt::open_parameter().stringParm;
+    if (isNew()) {
+        startNew();
+        dw_1->SetItem(1, s_.timeColumn, rt::serverNow());
+        st_3->setText(s_.newHeading);
+    } else {
+        kit::retrieveGrid(dw_1, {parm_});
+        st_3->setText(s_.editHeading);
+    }
+}
+
+bool EntryForm::saveRecord()
+{
+    if (dw_1->AcceptText() != 1) return false;
+    const long row = dw_1->GetRow();
+    if (!s_.consultantColumn.isEmpty() && isNew() && row > 0
+        && !dw_1->GetItemString(row, s_.keyColumn).trimmed().isEmpty()
+        && dw_1->GetItemString(row, s_.consultantColumn).trimmed().isEmpty()) {
+        rt::MessageBox(QStringLiteral("提示"), s_.consultantMissing);
+        dw_1->SetColumn(s_.consultantColumn);
+        dw_1->setFocus();
+        return false;
+    }
+    return save();
+}
+
+void EntryForm::pickMember()
+{
+    const QVariant card = rt::openResponse(s_.picker, {}, this);
+    const long row = dw_1->GetRow();
+    // Set as chosen: a picked card needs no warning.
+    if (row > 0 && card.isValid() && !card.toString().isEmpty()) dw_1->SetItem(row, s_.keyColumn, card.toString());
+}
+
+void EntryForm::saved()
+{
+    // The next record is typed into an empty form, without a time.
+    if (isNew()) startNew();
+}
+
+ListWindow::ListWindow(const QString& className, const QString& title, const QString& dataObject, const QString& entry,
+                       const QString& key)
+    : RecordListWindow(className, title, dataObject)
+{
+    entryWindow = entry;
+    keyColumn = key;
+}
+
+} // namespace reports

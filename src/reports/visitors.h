@@ -1,0 +1,55 @@
+#pragma once
+// The record entry forms of visitors, body tests and training plans, and
+// their lists. An entry form opens a new record, or the one whose key its
+// list hands over; the mode follows that key for the window's whole life.
+#include "grid/kit/forms.h"
+#include "grid/kit/record_list_window.h"
+
+class QLabel;
+
+namespace reports {
+
+struct EntrySettings {
+    QString className, dataObject, title;
+    QString keyColumn, timeColumn;
+    QString newHeading, editHeading;
+    QString keyMissing, duplicate;
+    QString consultantColumn, consultantMissing;   // asked for by the save button of a new record only
+    QString cardColumn;                            // warned of when no card in use carries it
+    QString picker;                                // the member picker's class
+};
+
+class EntryForm : public kit::RecordEntryWindow {
+    Q_OBJECT
+public:
+    explicit EntryForm(const EntrySettings& settings);
+    void open() override;
+    Q_INVOKABLE bool saveRecord();
+    Q_INVOKABLE void pickMember();
+
+protected:
+    void saved() override;
+
+private:
+    bool isNew() const { return parm_.isEmpty(); }
+    void startNew();
+    EntrySettings s_;
+    QString parm_;   // the key handed over; empty for a new record
+    QLabel* st_3;
+};
+
+class ListWindow : public kit::RecordListWindow {
+    Q_OBJECT
+public:
+    ListWindow(const QString& className, const QString& title, const QString& dataObject, const QString& entry,
+               const QString& key);
+};
+
+// Warns, once per change, of a card number that no card in use carries.
+void warnOfCardNotInUse(const QString& cardNo);
+
+const EntrySettings& visitorEntry();
+const EntrySettings& bodyTestEntry();
+const EntrySettings& trainingPlanEntry();
+
+} // namespace reports

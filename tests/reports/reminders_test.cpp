@@ -1,0 +1,164 @@
+// The reminder lists follow their stored switch and threshold and count
+// their days on the calendar, across month and year ends.
+#include "reports_fixture.h"
+
+#include "reports/reminders.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QLabel>
+
+using testing_support::control;
+
+namespace {
+
+class Reminders : public reports_testing::ReportsTest {
+protected:
+    void TearDown() override
+    {
+        reports::reminderClock() = [] { return rt::serverNow(); };
+        ReportsTest::TearDown();
+    }
+    void today(const QDate& d)
+    {
+        reports::reminderClock() = [d] { return QDateTime(d, QTime(15, 30)); };
+    }
+    void setting(int entry, const QVariant& sw, const QVariant& threshold)
+    {
+        exec(QStringLiteral("UPDATE reminder_setting SET switch = ?, threshold = ? WHERE entry = ?"),
+             {sw.isNull() ? rt::Bind() : rt::Bind(sw.toString()),
+              threshold.isNull() ? rt::Bind() : rt::Bind(threshold.toDouble()), entry});
+    }
+    void card(const QString& no, const QString& birthday, const QString& end = {}, qint64 fen = 0)
+    {
+        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 截止日期, 卡余额) VALUES (?, ?, ?, ?, ?)"),
+             {no, no, birthday.isEmpty() ? rt::Bind() : rt::Bind(birthday), end.isEmpty() ? rt::Bind() : rt::Bind(end),
+              qlonglong(fen)});
+    }
+    // The listed first column of an opened reminder, and its heading.
+    QStringList listed(const char* window, QString* heading = nullptr)
+    {
+        rt::Window* w = rt::openWindow(QString::fromLatin1(window));
+        EXPECT_TRUE(w);
+        if (!w) return {};
+        auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+        QStringList out;
+        const QString key = QString::fromLatin1(window).startsWith("w_goods") ? QStringLiteral("商品编号") : QStringLiteral("会员卡号");
+        for (long r = 1; r <= dw->RowCount(); ++r) out << dw->GetItemString(r, key);
+        if (heading) *heading = control<QLabel>(w, QStringLiteral("st_3"))->text();
+        w->closeWindow();
+        return out;
+    }
+};
+
+TEST(BirthdayWindow, CountsOnTheYear2000CalendarAcrossTheYearEnd)
+{
+    struct Case {
+        QDate today, birthday;
+        double days;
+        bool listed;
+    } cases[] = {
+        {{2026, 12, 28}, {1990, 12, 28}, 7, true},
+        {{2026, 12, 28}, {1990, 12, 31}, 7, true},
+        {{2026, 12, 28}, {1990, 1, 4}, 7, true},
+        {{2026, 12, 28}, {1990, 1, 5}, 7, false},
+        {{2026, 12, 28}, {1990, 12, 27}, 7, false},
+        {{2026, 3, 5}, {1990, 3, 5}, 0, true},
+        {{2026, 3, 5}, {1990, 3, 6}, 0, false},
+        // 29 February lies in the counted calendar even in a common year.
+        {{2026, 2, 27}, {1992, 2, 29}, 2, true},
+        {{2026, 2, 27}, {1990, 3, 1}, 2, false},
+        {{2024, 2, 29}, {1992, 2, 29}, 0, true},
+        {{2026, 1, 31}, {1990, 2, 1}, 1.9, true},
+        {{2026, 1, 31}, {1990, 2, 2}, 1.9, false},
+        {{2026, 6, 1}, {1990, 5, 31}, 365, true},
+        {{2026, 6, 1}, {1990, 6, 1}, -1, false},
+        {{2026, 6, 1}, QDate(), 400, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::birthdayWithin(c.birthday, c.today, c.days), c.listed)
+            << c.today.toString(Qt::ISODate).toStdString() << " " << c.birthday.toString(Qt::ISODate).toStdString()
+            << " " << c.days;
+}
+
+TEST(ExpiryPeriod, RunsFromTodayToTheLastDayAt2359)
+{
+    struct Case {
+        QDate today;
+        double days;
+        QString start, end;
+    } cases[] = {
+        {{2026, 1, 15}, 30, "2026-01-15T00:00:00", "2026-02-14T23:59:00"},
+        {{2026, 12, 20}, 15, "2026-12-20T00:00:00", "2027-01-04T23:59:00"},
+        {{2026, 3, 5}, 0, "2026-03-05T00:00:00", "2026-03-05T23:59:00"},
+        {{2028, 2, 28}, 1, "2028-02-28T00:00:00", "2028-02-29T23:59:00"},
+        {{2026, 5, 1}, 7.5, "2026-05-01T00:00:00", "2026-05-08T23:59:00"},
+    };
+    for (const Case& c : cases) {
+        const reports::Period p = reports::expiryPeriod(c.today, c.days);
+        EXPECT_EQ(p.start.toString(Qt::ISODate), c.start);
+        EXPECT_EQ(p.end.toString(Qt::ISODate), c.end);
+    }
+}
+
+TEST_F(Reminders, BirthdayListShowsTheMarkedMembersUnderItsHeading)
+{
+    today({2026, 12, 28});
+    card("A", "1990-12-28");
+    card("B", "1985-01-04");
+    card("C", "1985-01-05");
+    card("D", "");
+    card("E", "1992-02-29");
+    setting(1, "t", 7);
+    QString heading;
+    EXPECT_EQ(listed("w_member_birthday_tixing", &heading), QStringList({"A", "B"}));
+    EXPECT_EQ(heading, "以下会员将在7天内生日：");
+
+    today({2026, 2, 28});
+    setting(1, QVariant(), 1);   // no stored switch counts as on
+    EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"E"}));
+
+    setting(1, "f", 7);
+    EXPECT_EQ(listed("w_member_birthday_tixing", &heading), QStringList());
+    EXPECT_EQ(heading, "会员生日提醒");
+}
+
+TEST_F(Reminders, ExpiryListTakesTheCardsEndingFromTodayOn)
+{
+    today({2026, 12, 20});
+    card("past", "", "2026-12-19");
+    card("today", "", "2026-12-20");
+    card("last", "", "2027-01-04");
+    card("after", "", "2027-01-05");
+    card("none", "");
+    setting(2, "t", 15.5);
+    QString heading;
+    EXPECT_EQ(listed("w_member_card_daoqi_tixing", &heading), QStringList({"today", "last"}));
+    EXPECT_EQ(heading, "以下会员卡将在15天内到期：");
+    setting(2, "f", 15);
+    EXPECT_EQ(listed("w_member_card_daoqi_tixing"), QStringList());
+}
+
+TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
+{
+    card("low", "", "", 9999);     // 99.99 yuan
+    card("edge", "", "", 10050);   // 100.50 yuan
+    card("rich", "", "", 10051);
+    setting(3, "t", 100.51);
+    QString heading;
+    EXPECT_EQ(listed("w_member_card_money_buzhu_tixing", &heading), QStringList({"low", "edge"}));
+    EXPECT_EQ(heading, "以下卡不足100.51元");
+
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量) VALUES "
+                        "('1', 'G1', '水', 10), ('2', 'G2', '毛巾', 11), ('3', 'G3', '手套', 0)"));
+    setting(5, "t", 10.5);
+    EXPECT_EQ(listed("w_goodsr_basic_kucun_buzhu_tixing", &heading), QStringList({"G3", "G1"}));
+    EXPECT_EQ(heading, "以下商品库存不足10.5个");
+
+    setting(5, "f", 10.5);
+    EXPECT_EQ(listed("w_goodsr_basic_kucun_buzhu_tixing"), QStringList());
+    setting(3, "f", 100);
+    EXPECT_EQ(listed("w_member_card_money_buzhu_tixing"), QStringList());
+}
+
+} // namespace

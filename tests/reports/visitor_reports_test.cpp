@@ -1,0 +1,124 @@
+// The visitor reports over a small fixture: the period's visitors, and one
+// consultant's, found by typing the start of the name.
+#include "reports_fixture.h"
+
+#include "grid/uo_date_sec.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+using testing_support::control;
+using testing_support::press;
+
+namespace {
+
+class VisitorReports : public reports_testing::ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        exec(QStringLiteral("INSERT INTO visitor (客户编号, 访问时间, 会籍顾问) VALUES "
+                            "('K1', '2024-02-29 09:00:00', '王五'), ('K2', '2024-02-29 17:59:59', '李四'), "
+                            "('K3', '2024-02-28 23:59:59', '王五'), ('K4', '2024-02-29 18:00:01', '王五')"));
+        exec(QStringLiteral("INSERT INTO operator (u_id, u_name) VALUES ('9', '王五'), ('8', '王小二'), ('7', '李四')"));
+    }
+    void TearDown() override
+    {
+        grid::uo_date_sec::setClock({});
+        ReportsTest::TearDown();
+    }
+    rt::Window* open(const char* cls)
+    {
+        rt::Window* w = rt::openWindow(QString::fromLatin1(cls));
+        QApplication::processEvents();
+        return w;
+    }
+    static QStringList keys(rt::Window* w)
+    {
+        auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+        QStringList out;
+        for (long r = 1; r <= dw->RowCount(); ++r) out << dw->GetItemString(r, QStringLiteral("客户编号"));
+        return out;
+    }
+};
+
+TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
+{
+    rt::Window* w = open("w_fangke_dengji_view_search");
+    ASSERT_TRUE(w);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+    press(w, QStringLiteral("uo_cb_3"));
+    press(w, QStringLiteral("uo_cb_1"));   // today up to now
+    EXPECT_EQ(keys(w), QStringList({"K1", "K2"}));
+
+    control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("一周"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2"}));
+    exec(QStringLiteral("DELETE FROM visitor"));
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(keys(w), QStringList());
+    w->closeWindow();
+}
+
+TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
+{
+    rt::Window* w = open("w_fangke_dengji_guwen_search");
+    ASSERT_TRUE(w);
+    auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择会员卡类型"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(keys(w), QStringList());
+
+    // Typing the start of a name finds it; Enter takes it. A typed text
+    // that looks like an expression is only text.
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("王"));
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "王五");
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(keys(w), QStringList({"K1"}));
+
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("x')=1 or ('"));
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "x')=1 or ('");
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(keys(w), QStringList());
+    w->closeWindow();
+}
+
+TEST_F(VisitorReports, TheBodyTestReportTakesTheCardAsTypedWithItsBlanks)
+{
+    exec(QStringLiteral("INSERT INTO body_test (会员号, 测试时间) VALUES ('C1', '2024-02-01 08:00:00'), "
+                        "('C2', '2024-02-29 08:00:00'), ('C10', '2023-12-31 23:59:59')"));
+    rt::Window* w = open("w_member_check_body_search");
+    ASSERT_TRUE(w);
+    control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本年"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择会员卡号"));
+    press(w, QStringLiteral("uo_cb_1"));
+
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C1"));
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_1"))->text(), "C1");
+    press(w, QStringLiteral("uo_cb_1"));
+    auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    ASSERT_EQ(dw->RowCount(), 1);
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会员号")), "C1");
+
+    // C10 was tested last year; a card with a blank is another card.
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C10"));
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C2 "));
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+    press(w, QStringLiteral("uo_cb_3"));
+    w->closeWindow();
+}
+
+} // namespace
