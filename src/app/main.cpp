@@ -3,6 +3,7 @@
 #include "cards/cards.h"
 #include "goods/goods.h"
 #include "errors/errors.h"
+#include "frontdesk/frontdesk.h"
 #include "grid/grid.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     admin::registerAdmin(classes);
     cards::registerCards(classes);
     goods::registerGoods(classes);
+    frontdesk::registerFrontdesk(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
 

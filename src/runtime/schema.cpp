@@ -166,6 +166,24 @@ INSERT INTO points_setting (part, switch, amount, basis) VALUES
 INSERT INTO reminder_setting (entry, switch, threshold) VALUES
     (1, 'f', 7), (2, 'f', 7), (3, 'f', 100), (4, 'f', NULL), (5, 'f', 10);
 INSERT INTO receipt_print_setting (setting_id, title_1, title_2, title_3, title_4) VALUES (1, '', '', '', '');)sql"},
+    // The visit count and card kind for the front desk, the hand tags, the
+    // visits.
+    {6, R"sql(ALTER TABLE member_card ADD COLUMN visit_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE card_type ADD COLUMN card_kind TEXT;
+CREATE TABLE hand_tag (
+    id      TEXT NOT NULL PRIMARY KEY,
+    status  TEXT NOT NULL DEFAULT '空闲' CHECK (status IN ('空闲', '在用'))
+);
+CREATE TABLE entry_log (
+    id              TEXT NOT NULL PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    手牌号          TEXT NOT NULL,
+    入场时间        TEXT NOT NULL,
+    operator_name   TEXT NOT NULL,
+    出场时间        TEXT
+);
+CREATE INDEX entry_log_card ON entry_log (会员卡号, 出场时间);
+CREATE INDEX entry_log_time ON entry_log (入场时间);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
