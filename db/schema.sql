@@ -255,7 +255,27 @@ CREATE TABLE training_plan (
     备注        TEXT
 );
 
+-- The front desk: the count of visits a card has made and the kind of a
+-- card type ('记次', '记时', '记时记次'; others are not tested at entry),
+-- the locker hand tags and the visits.
+ALTER TABLE member_card ADD COLUMN visit_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE card_type ADD COLUMN card_kind TEXT;
+CREATE TABLE hand_tag (
+    id      TEXT NOT NULL PRIMARY KEY,
+    status  TEXT NOT NULL DEFAULT '空闲' CHECK (status IN ('空闲', '在用'))
+);
+CREATE TABLE entry_log (
+    id              TEXT NOT NULL PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    手牌号          TEXT NOT NULL,
+    入场时间        TEXT NOT NULL,
+    operator_name   TEXT NOT NULL,
+    出场时间        TEXT
+);
+CREATE INDEX entry_log_card ON entry_log (会员卡号, 出场时间);
+CREATE INDEX entry_log_time ON entry_log (入场时间);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 7;
+PRAGMA user_version = 8;

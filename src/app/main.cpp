@@ -4,6 +4,7 @@
 #include "goods/goods.h"
 #include "reports/reports.h"
 #include "errors/errors.h"
+#include "frontdesk/frontdesk.h"
 #include "grid/grid.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     cards::registerCards(classes);
     goods::registerGoods(classes);
     reports::registerReports(classes);
+    frontdesk::registerFrontdesk(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
 

@@ -217,6 +217,24 @@ CREATE TABLE training_plan (
     教练        TEXT,
     备注        TEXT
 );)sql"},
+    // The visit count and card kind for the front desk, the hand tags, the
+    // visits.
+    {8, R"sql(ALTER TABLE member_card ADD COLUMN visit_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE card_type ADD COLUMN card_kind TEXT;
+CREATE TABLE hand_tag (
+    id      TEXT NOT NULL PRIMARY KEY,
+    status  TEXT NOT NULL DEFAULT '空闲' CHECK (status IN ('空闲', '在用'))
+);
+CREATE TABLE entry_log (
+    id              TEXT NOT NULL PRIMARY KEY,
+    会员卡号        TEXT NOT NULL,
+    手牌号          TEXT NOT NULL,
+    入场时间        TEXT NOT NULL,
+    operator_name   TEXT NOT NULL,
+    出场时间        TEXT
+);
+CREATE INDEX entry_log_card ON entry_log (会员卡号, 出场时间);
+CREATE INDEX entry_log_time ON entry_log (入场时间);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

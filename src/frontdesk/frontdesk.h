@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace frontdesk {
+void registerFrontdesk(rt::ClassRegistry& registry);
+}

@@ -1,0 +1,28 @@
+#include "frontdesk/frontdesk.h"
+
+#include "frontdesk/w_hand_tags.h"
+#include "frontdesk/w_login_pickers.h"
+#include "frontdesk/w_member_login_out.h"
+#include "runtime/object.h"
+
+namespace frontdesk {
+
+void registerFrontdesk(rt::ClassRegistry& registry)
+{
+    registry.addWindow(QStringLiteral("w_member_login_out"), [] { return new w_member_login_out; });
+    registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
+        return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
+                                QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));
+    });
+    registry.addWindow(QStringLiteral("w_hand_list_out_login"), [] {
+        return new SearchPicker(QStringLiteral("w_hand_list_out_login"), QStringLiteral("手牌选择"),
+                                QStringLiteral("d_hand_tag_pick"), QStringLiteral("找不到相关的手牌号 !!!"));
+    });
+    // One register under its two names.
+    for (const char* name : {"w_member_login_out_log", "w_hand_shezhi_weihu"}) {
+        const QString cls = QString::fromLatin1(name);
+        registry.addWindow(cls, [cls] { return new w_member_login_out_log(cls); });
+    }
+}
+
+} // namespace frontdesk

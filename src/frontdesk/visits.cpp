@@ -1,0 +1,163 @@
+#include "frontdesk/visits.h"
+
+#include "runtime/object.h"
+#include "runtime/record_id.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+namespace frontdesk {
+
+namespace {
+const QString kCardInUse = QStringLiteral("启用");
+const QString kCounted = QStringLiteral("记次");
+const QString kTimed = QStringLiteral("记时");
+const QString kTimedCounted = QStringLiteral("记时记次");
+
+std::optional<qint64> optInt(const rt::Row& r, int i)
+{
+    if (r.isNull(i)) return std::nullopt;
+    return r.i64(i);
+}
+} // namespace
+
+bool countsVisits(const QString& kind)
+{
+    return kind == kCounted || kind == kTimedCounted;
+}
+
+bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
+                   const QDate& today)
+{
+    const bool usedUp = visits && limit && *visits >= *limit;
+    const bool expired = endDate.isValid() && today > endDate;
+    if (kind == kCounted) return !usedUp;
+    if (kind == kTimed) return !expired;
+    if (kind == kTimedCounted) return !usedUp && !expired;
+    return true;
+}
+
+CheckInResult checkIn(const CheckInRequest& q)
+{
+    CheckInResult result;
+    if (q.password.isEmpty()) {
+        result.outcome = CheckIn::NoPassword;
+        return result;
+    }
+    if (q.tagNo.isEmpty()) {
+        result.outcome = CheckIn::NoTag;
+        return result;
+    }
+    // The password hash belongs to the cards module; its check runs its own
+    // read, so it comes before this unit.
+    bool found = false;
+    const QVariant opens = rt::classes().call(QStringLiteral("f_card_password_opens"), {q.cardNo, q.password}, &found);
+    if (!found) {
+        result.outcome = CheckIn::PasswordUnavailable;
+        return result;
+    }
+
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const auto fail = [&] {
+        result.outcome = CheckIn::Failed;
+        result.error = unit.error();
+        return result;
+    };
+    if (t.beginWrite() != 0) return fail();
+    rt::Row card;
+    int rc = t.selectInto(QStringLiteral("SELECT c.卡状态, c.visit_count, c.截止日期, ty.card_kind, ty.uses "
+                                         "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
+                                         "WHERE c.会员卡号 = ?"),
+                          {q.cardNo}, card);
+    if (rc == 100) {
+        result.outcome = CheckIn::NoCard;
+        return result;
+    }
+    if (rc != 0) return fail();
+    if (card.isNull(0) || card.str(0) != kCardInUse) {
+        result.outcome = CheckIn::NotInUse;
+        return result;
+    }
+    if (!opens.toBool()) {
+        result.outcome = CheckIn::WrongPassword;
+        return result;
+    }
+    rt::Row open;
+    rc = t.selectInto(QStringLiteral("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1"),
+                      {q.cardNo}, open);
+    if (rc == 0) {
+        result.outcome = CheckIn::OpenVisit;
+        return result;
+    }
+    if (rc != 100) return fail();
+    const QString kind = card.str(3);
+    const QDate endDate = card.isNull(2) ? QDate() : card.dateTime(2).date();
+    const QDate today = q.today.isValid() ? q.today : QDate::currentDate();
+    if (!validForEntry(kind, optInt(card, 1), optInt(card, 4), endDate, today)) {
+        result.outcome = CheckIn::Expired;
+        return result;
+    }
+    rt::Row tag;
+    rc = t.selectInto(QStringLiteral("SELECT status FROM hand_tag WHERE id = ?"), {q.tagNo}, tag);
+    if (rc == 100) {
+        result.outcome = CheckIn::TagUnknown;
+        return result;
+    }
+    if (rc != 0) return fail();
+    if (tag.str(0) != kTagFree) {
+        result.outcome = CheckIn::TagInUse;
+        return result;
+    }
+
+    if (countsVisits(kind)
+        && (t.exec(QStringLiteral("UPDATE member_card SET visit_count = visit_count + 1 WHERE 会员卡号 = ?"), {q.cardNo})
+                != 0
+            || t.SQLNRows != 1))
+        return fail();
+    const QString id = rt::nextRecordId();
+    if (t.exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)"),
+               {id, q.cardNo, q.tagNo, rt::serverNow(t), q.operatorName})
+            != 0
+        || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?"), {kTagInUse, q.tagNo, kTagFree})
+            != 0
+        || t.SQLNRows != 1 || unit.commit() != 0)
+        return fail();
+    result.outcome = CheckIn::Entered;
+    result.visitId = id;
+    return result;
+}
+
+CheckOutResult checkOut(const QString& cardNo)
+{
+    CheckOutResult result;
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const auto fail = [&] {
+        result.outcome = CheckOut::Failed;
+        result.error = unit.error();
+        return result;
+    };
+    if (t.beginWrite() != 0) return fail();
+    rt::Row open;
+    const int rc = t.selectInto(QStringLiteral("SELECT id, 手牌号 FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL "
+                                               "ORDER BY 入场时间 DESC LIMIT 1"),
+                                {cardNo}, open);
+    if (rc == 100) {
+        result.outcome = CheckOut::NoOpenVisit;
+        return result;
+    }
+    if (rc != 0) return fail();
+    const QString id = open.str(0);
+    // A tag removed from the register meanwhile has nothing to free.
+    if (t.exec(QStringLiteral("UPDATE entry_log SET 出场时间 = ? WHERE id = ? AND 出场时间 IS NULL"), {rt::serverNow(t), id})
+            != 0
+        || t.SQLNRows != 1
+        || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ?"), {kTagFree, open.str(1)}) != 0
+        || unit.commit() != 0)
+        return fail();
+    result.outcome = CheckOut::Left;
+    result.visitId = id;
+    return result;
+}
+
+} // namespace frontdesk

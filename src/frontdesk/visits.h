@@ -1,0 +1,67 @@
+#pragma once
+// Members entering and leaving the club, without the windows: a visit is an
+// entry_log row, open while it has no exit time, and holds a hand tag.
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace frontdesk {
+
+inline const QString kTagFree = QStringLiteral("空闲");
+inline const QString kTagInUse = QStringLiteral("在用");
+
+enum class CheckIn {
+    Entered,
+    NoPassword,      // nothing typed
+    NoTag,           // no hand tag given
+    NoCard,
+    NotInUse,        // any state other than "启用", none included
+    WrongPassword,
+    PasswordUnavailable,   // the card module's password check is not registered
+    OpenVisit,       // the card has not left since its last entry
+    Expired,         // used up or past its end date, by its kind
+    TagUnknown,
+    TagInUse,
+    Failed,
+};
+
+struct CheckInRequest {
+    QString cardNo;
+    QString password;   // as typed, matched exactly
+    QString tagNo;
+    QString operatorName;
+    QDate today;        // the workstation's day; invalid: the current date
+};
+
+struct CheckInResult {
+    CheckIn outcome = CheckIn::Failed;
+    QString visitId;    // the entry_log id of the new visit
+    QString error;      // the database's reason of a failure
+};
+
+// Checks the card (state, password, open visit, validity by the kind of its
+// type) and the tag, then counts the visit on counted kinds, writes the
+// visit and takes the tag, committed together or not at all.
+CheckInResult checkIn(const CheckInRequest& request);
+
+enum class CheckOut { Left, NoOpenVisit, Failed };
+
+struct CheckOutResult {
+    CheckOut outcome = CheckOut::Failed;
+    QString visitId;
+    QString error;
+};
+
+// Closes the card's open visit (exit time from the server) and frees its
+// tag, in one unit.
+CheckOutResult checkOut(const QString& cardNo);
+
+// Whether a card of this kind, with this many counted visits against the
+// type's limit (either missing: not tested) and this end date (invalid: none), may
+// enter on the given day.
+bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
+                   const QDate& today);
+// Whether an entry of this kind counts a visit.
+bool countsVisits(const QString& kind);
+
+} // namespace frontdesk

@@ -1,0 +1,197 @@
+#include "frontdesk/w_member_login_out.h"
+
+#include "frontdesk/visits.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/globals.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace frontdesk {
+
+namespace {
+const QString kNote = QStringLiteral("注意");
+const QString kHint = QStringLiteral("提示");
+const QString kNoCard = QStringLiteral("卡号不存在，请发行后再用");
+const QString kNotInUse = QStringLiteral("卡号未发行，请检查状态后再试");
+
+void wrongPassword()
+{
+    rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
+}
+
+// The card number length setting; -1 when missing or not a number.
+int cardNumberLength(rt::Transaction& t)
+{
+    rt::Row r;
+    if (t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r) != 0
+        || r.isNull(0))
+        return -1;
+    bool ok = false;
+    const int n = r.str(0).trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+} // namespace
+
+w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_login_out"))
+{
+    setWindowTitle(QStringLiteral("会员入场出场"));
+    setUnitsSize(3160, 2080);
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(W_MEMBER_LOGIN_OUT_CONTROLS);
+    for (QGroupBox* g : {gb_1, gb_2, gb_3, gb_4}) g->lower();
+    dw_1->SetDataObject(QStringLiteral("d_entry_log"));
+    dw_2->SetDataObject(QStringLiteral("d_member_login_card"));
+    sle_2->setEchoMode(QLineEdit::Password);
+
+    connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
+    // The password is checked once per change, on Enter or on leaving it.
+    connect(sle_2, &QLineEdit::textEdited, this, [this] { passwordChanged_ = true; });
+    connect(sle_2, &QLineEdit::editingFinished, this, [this] {
+        if (!passwordChanged_) return;
+        passwordChanged_ = false;
+        checkPassword();
+    });
+    connect(cb_1, &QPushButton::clicked, this, [this] { enter(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { leave(); });
+    // A choice only fills the edit: the card number is checked on Enter.
+    const auto pickInto = [this](const char* picker, QLineEdit* edit) {
+        const QVariant chosen = rt::openResponse(QString::fromLatin1(picker), {}, this);
+        if (chosen.isValid() && !chosen.toString().isEmpty()) edit->setText(chosen.toString());
+    };
+    connect(cb_3, &QPushButton::clicked, this, [this, pickInto] { pickInto("w_member_list_out_login", sle_1); });
+    connect(pb_1, &QPushButton::clicked, this, [this, pickInto] { pickInto("w_hand_list_out_login", sle_3); });
+    connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+w_member_login_out::~w_member_login_out() = default;
+
+void w_member_login_out::open()
+{
+    dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    sle_2->setEnabled(false);
+    sle_1->setFocus();
+}
+
+void w_member_login_out::refuseCard(const QString& text)
+{
+    rt::MessageBox(kNote, text);
+    sle_1->clear();
+    sle_1->setFocus();
+}
+
+bool w_member_login_out::checkCardNumber()
+{
+    const QString typed = sle_1->text();
+    rt::Row card;
+    int rc = 0;
+    bool rightLength = false;
+    {
+        rt::UnitOfWork unit;   // reads only, ended before any box
+        rt::Transaction& t = unit.transaction();
+        rightLength = cardNumberLength(t) == typed.size();
+        if (rightLength)
+            rc = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {typed}, card);
+    }
+    if (!rightLength) {
+        rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+        return false;
+    }
+    held_ = typed;
+    if (rc != 0) {
+        refuseCard(kNoCard);
+        return false;
+    }
+    if (card.str(0) != QStringLiteral("启用")) {
+        refuseCard(kNotInUse);
+        return false;
+    }
+    sle_2->setEnabled(true);
+    kit::retrieveGrid(dw_2, {held_});
+    sle_2->setFocus();
+    return true;
+}
+
+bool w_member_login_out::checkPassword()
+{
+    bool found = false;
+    const bool opens = rt::classes().call(QStringLiteral("f_card_password_opens"), {held_, sle_2->text()}, &found).toBool();
+    if (!found || !opens) {
+        wrongPassword();
+        return false;
+    }
+    sle_3->setFocus();
+    return true;
+}
+
+bool w_member_login_out::enter()
+{
+    if (sle_2->text().isEmpty()) {
+        rt::MessageBox(kHint, QStringLiteral("请输入会员卡密码"));
+        sle_2->setFocus();
+        return false;
+    }
+    if (sle_3->text().isEmpty()) {
+        rt::MessageBox(kHint, QStringLiteral("请输入手牌号"));
+        sle_3->setFocus();
+        return false;
+    }
+    const CheckInResult r = checkIn({held_, sle_2->text(), sle_3->text(), rt::app().current_operator_name, {}});
+    switch (r.outcome) {
+    case CheckIn::Entered: break;
+    case CheckIn::NoPassword:
+    case CheckIn::NoTag: return false;   // asked for above
+    case CheckIn::NoCard: refuseCard(kNoCard); return false;
+    case CheckIn::NotInUse: refuseCard(kNotInUse); return false;
+    case CheckIn::WrongPassword:
+    case CheckIn::PasswordUnavailable: wrongPassword(); return false;
+    case CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
+    case CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
+    case CheckIn::TagUnknown:
+        rt::MessageBox(kHint, QStringLiteral("手牌号不存在"));
+        sle_3->setFocus();
+        return false;
+    case CheckIn::TagInUse:
+        rt::MessageBox(kHint, QStringLiteral("此手牌正在使用"));
+        sle_3->setFocus();
+        return false;
+    case CheckIn::Failed:
+        rt::MessageBox(kHint, QStringLiteral("入场数据保存错误：") + r.error, rt::Icon::StopSign);
+        return false;
+    }
+    kit::retrieveGrid(dw_1, {held_});
+    sle_1->clear();
+    sle_2->clear();
+    sle_3->clear();
+    return true;
+}
+
+bool w_member_login_out::leave()
+{
+    const QString cardNo = sle_4->text();
+    if (cardNo.isEmpty()) {
+        rt::MessageBox(kHint, QStringLiteral("请输入出场会员卡号"));
+        sle_4->setFocus();
+        return false;
+    }
+    const CheckOutResult r = checkOut(cardNo);
+    if (r.outcome == CheckOut::NoOpenVisit) return false;
+    if (r.outcome == CheckOut::Failed) {
+        rt::MessageBox(kHint, QStringLiteral("出场数据保存错误：") + r.error, rt::Icon::StopSign);
+        return false;
+    }
+    kit::retrieveGrid(dw_1, {cardNo});
+    return true;
+}
+
+} // namespace frontdesk

@@ -1,0 +1,152 @@
+// The entry and exit window driven as the desk does.
+#include "frontdesk_fixture.h"
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QLineEdit>
+
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::textOf;
+using testing_support::type;
+
+namespace {
+
+class MemberLoginOut : public frontdesk_testing::FrontdeskTest {
+protected:
+    void SetUp() override
+    {
+        FrontdeskTest::SetUp();
+        addCard(QStringLiteral("60000001"), QStringLiteral("次卡"), 0);
+        addCard(QStringLiteral("60000002"), QStringLiteral("次卡"), 0, {}, QStringLiteral("挂失"));
+        w = rt::openWindow(QStringLiteral("w_member_login_out"));
+        ASSERT_TRUE(w);
+    }
+    rt::DataWindow* grid(const char* name) { return testing_support::control<rt::DataWindow>(w, QString::fromLatin1(name)); }
+    bool passwordOpen() { return testing_support::control<QLineEdit>(w, QStringLiteral("sle_2"))->isEnabled(); }
+    rt::Window* w = nullptr;
+};
+
+TEST_F(MemberLoginOut, TheCardNumberCheckRefusesBeforeThePasswordOpens)
+{
+    EXPECT_FALSE(passwordOpen());
+    type(w, QStringLiteral("sle_1"), QStringLiteral("6000000"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), "6000000");
+
+    const struct {
+        const char* card;
+        const char* text;
+    } refusals[] = {{"69999999", "卡号不存在，请发行后再用"}, {"60000002", "卡号未发行，请检查状态后再试"}};
+    for (const auto& r : refusals) {
+        type(w, QStringLiteral("sle_1"), QString::fromUtf8(r.card));
+        dialogs().expectBox(QStringLiteral("注意"), QString::fromUtf8(r.text));
+        pressEnter(w, QStringLiteral("sle_1"));
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), "");
+        EXPECT_FALSE(passwordOpen());
+        EXPECT_EQ(grid("dw_2")->RowCount(), 0);
+    }
+
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_TRUE(passwordOpen());
+    ASSERT_EQ(grid("dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid("dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "60000001");
+}
+
+TEST_F(MemberLoginOut, AMemberEntersAndLeavesWithATag)
+{
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请输入会员卡密码"));
+    press(w, QStringLiteral("cb_1"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请输入手牌号"));
+    press(w, QStringLiteral("cb_1"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A03"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此手牌正在使用"));
+    press(w, QStringLiteral("cb_1"));
+
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A02"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(openVisits(QStringLiteral("60000001")), 1);
+    EXPECT_EQ(tag(QStringLiteral("A02")), "在用");
+    EXPECT_EQ(visits(QStringLiteral("60000001")), 1);
+    for (const char* edit : {"sle_1", "sle_2", "sle_3"}) EXPECT_EQ(textOf(w, QString::fromLatin1(edit)), "");
+    ASSERT_EQ(grid("dw_1")->RowCount(), 1);
+    EXPECT_EQ(grid("dw_1")->GetItemString(1, QStringLiteral("手牌号")), "A02");
+
+    // The held card comes in again before it left.
+    type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A01"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此卡没有退场"));
+    press(w, QStringLiteral("cb_1"));
+
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请输入出场会员卡号"));
+    press(w, QStringLiteral("cb_2"));
+    type(w, QStringLiteral("sle_4"), QStringLiteral("60000001"));
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(openVisits(QStringLiteral("60000001")), 0);
+    EXPECT_EQ(tag(QStringLiteral("A02")), "空闲");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "60000001");
+    EXPECT_FALSE(grid("dw_1")->GetItemString(1, QStringLiteral("出场时间")).isEmpty());
+    press(w, QStringLiteral("cb_2"));   // no open visit: nothing, silently
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(MemberLoginOut, AWrongPasswordIsRefusedOnConfirmAndOnEntry)
+{
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("12"));
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+    pressEnter(w, QStringLiteral("sle_2"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A01"));
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(visitRows(QStringLiteral("60000001")), 0);
+    EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemberLoginOut, APickedNumberOnlyFillsTheEdit)
+{
+    testing_support::onResponse([this](rt::Window* p) {
+        auto* dw = testing_support::control<rt::DataWindow>(p, QStringLiteral("dw_1"));
+        EXPECT_EQ(dw->RowCount(), 2);
+        dialogs().expectBox(QStringLiteral("会员选择"), QStringLiteral("找不到相关的会员卡 !!!"));
+        press(p, QStringLiteral("cb_2"));
+        // Typed text is matched literally, anywhere in the number.
+        for (const auto& [typed, rows] : {std::pair{"0'", 0}, {"%", 0}, {"_", 0}, {"0000", 2}, {"0002", 1}}) {
+            type(p, QStringLiteral("sle_1"), QString::fromUtf8(typed));
+            pressEnter(p, QStringLiteral("sle_1"));
+            EXPECT_EQ(dw->RowCount(), rows) << typed;
+        }
+        press(p, QStringLiteral("cb_save"));
+    });
+    type(w, QStringLiteral("sle_1"), QStringLiteral("1"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), "60000002");
+    EXPECT_FALSE(passwordOpen());
+    EXPECT_EQ(grid("dw_2")->RowCount(), 0);
+
+    // The tag picker lists free tags first; closing it writes nothing.
+    testing_support::onResponse([](rt::Window* p) {
+        auto* dw = testing_support::control<rt::DataWindow>(p, QStringLiteral("dw_1"));
+        EXPECT_EQ(dw->GetItemString(3, QStringLiteral("id")), "A03");
+        press(p, QStringLiteral("cb_1"));
+    });
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A09"));
+    press(w, QStringLiteral("pb_1"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_3")), "A09");
+    testing_support::onResponse([](rt::Window* p) { press(p, QStringLiteral("cb_save")); });
+    press(w, QStringLiteral("pb_1"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_3")), "A01");
+}
+
+} // namespace

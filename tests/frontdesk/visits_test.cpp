@@ -1,0 +1,189 @@
+// Members entering and leaving: refusals, the rows an entry and an exit
+// leave, and nothing half written when a statement fails.
+#include "frontdesk_fixture.h"
+
+#include "frontdesk/visits.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using frontdesk::CheckIn;
+using frontdesk::CheckOut;
+
+namespace {
+
+class Visits : public frontdesk_testing::FrontdeskTest {
+protected:
+    static frontdesk::CheckInResult enter(const QString& card, const QString& tagNo = QStringLiteral("A01"),
+                                          const QString& password = QStringLiteral("123"))
+    {
+        return frontdesk::checkIn({card, password, tagNo, QStringLiteral("sys"), QDate(2026, 12, 17)});
+    }
+};
+
+TEST_F(Visits, TheKindOfTheCardDecidesWhetherItEntersAndIsCounted)
+{
+    const QDate today(2026, 12, 17);
+    struct Case {
+        const char* type;
+        qint64 visits;
+        QDate end;
+        CheckIn outcome;
+        qint64 visitsAfter;
+    } cases[] = {
+        {"次卡", 9, {}, CheckIn::Entered, 10},
+        {"次卡", 10, {}, CheckIn::Expired, 10},
+        {"次卡", 12, {}, CheckIn::Expired, 12},
+        {"次卡", 0, today.addDays(-5), CheckIn::Entered, 1},   // the date is not a counted card's concern
+        {"月卡", 0, today, CheckIn::Entered, 0},                // the end date is still a valid day
+        {"月卡", 0, today.addDays(-1), CheckIn::Expired, 0},
+        {"月卡", 0, {}, CheckIn::Entered, 0},
+        {"月卡", 50, today, CheckIn::Entered, 50},
+        {"次月卡", 10, today, CheckIn::Expired, 10},
+        {"次月卡", 3, today.addDays(-1), CheckIn::Expired, 3},
+        {"次月卡", 3, today, CheckIn::Entered, 4},
+        {"储值卡", 99, today.addDays(-100), CheckIn::Entered, 99},   // no kind: no test, no count
+        {"无此类型", 99, {}, CheckIn::Entered, 99},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString card = QStringLiteral("1000%1").arg(++n, 4, 10, QLatin1Char('0'));
+        addCard(card, QString::fromUtf8(c.type), c.visits, c.end);
+        exec(QStringLiteral("UPDATE hand_tag SET status = '空闲' WHERE id = 'A01'"));
+        SCOPED_TRACE(c.type + std::string(" ") + std::to_string(c.visits) + " " + c.end.toString().toStdString());
+        const frontdesk::CheckInResult r = enter(card);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(visits(card), c.visitsAfter);
+        EXPECT_EQ(visitRows(card), c.outcome == CheckIn::Entered ? 1 : 0);
+        EXPECT_EQ(tag(QStringLiteral("A01")), c.outcome == CheckIn::Entered ? "在用" : "空闲");
+    }
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(Visits, AnEntryIsOneOpenVisitHoldingItsTag)
+{
+    addCard(QStringLiteral("20000001"), QStringLiteral("次卡"), 2);
+    const frontdesk::CheckInResult r = enter(QStringLiteral("20000001"));
+    ASSERT_EQ(r.outcome, CheckIn::Entered) << r.error.toStdString();
+    EXPECT_EQ(r.visitId.size(), 14);
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || '/' || 手牌号 || '/' || operator_name || '/' || ifnull(出场时间, '-') "
+                                 "FROM entry_log WHERE id = ?"),
+                  {r.visitId}),
+              "20000001/A01/sys/-");
+    EXPECT_FALSE(one(QStringLiteral("SELECT 入场时间 FROM entry_log")).isEmpty());
+
+    // Leaving closes that visit and frees the tag; the card may come again.
+    const frontdesk::CheckOutResult out = frontdesk::checkOut(QStringLiteral("20000001"));
+    ASSERT_EQ(out.outcome, CheckOut::Left) << out.error.toStdString();
+    EXPECT_EQ(out.visitId, r.visitId);
+    EXPECT_EQ(openVisits(QStringLiteral("20000001")), 0);
+    EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+    EXPECT_EQ(frontdesk::checkOut(QStringLiteral("20000001")).outcome, CheckOut::NoOpenVisit);
+    EXPECT_EQ(enter(QStringLiteral("20000001")).outcome, CheckIn::Entered);
+    EXPECT_EQ(visits(QStringLiteral("20000001")), 4);
+    EXPECT_EQ(visitRows(QStringLiteral("20000001")), 2);
+    EXPECT_EQ(openVisits(QStringLiteral("20000001")), 1);
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(Visits, RefusedEntriesWriteNothing)
+{
+    addCard(QStringLiteral("30000001"), QStringLiteral("次卡"), 1);
+    addCard(QStringLiteral("30000002"), QStringLiteral("次卡"), 1, {}, QStringLiteral("挂失"));
+    addCard(QStringLiteral("30000003"), QStringLiteral("次卡"), 1, {}, QString());
+    addCard(QStringLiteral("30000004"), QStringLiteral("次卡"), 1);
+    ASSERT_EQ(enter(QStringLiteral("30000004"), QStringLiteral("A02")).outcome, CheckIn::Entered);
+    struct Case {
+        const char* card;
+        const char* tagNo;
+        const char* password;
+        CheckIn outcome;
+    } cases[] = {
+        {"30000001", "A01", "", CheckIn::NoPassword},
+        {"30000001", "", "123", CheckIn::NoTag},
+        {"39999999", "A01", "123", CheckIn::NoCard},
+        {"30000002", "A01", "123", CheckIn::NotInUse},
+        {"30000003", "A01", "123", CheckIn::NotInUse},
+        {"30000001", "A01", "124", CheckIn::WrongPassword},
+        {"30000001", "A01", "123 ", CheckIn::WrongPassword},   // matched exactly, not trimmed
+        {"30000004", "A01", "123", CheckIn::OpenVisit},
+        {"30000001", "A02", "123", CheckIn::TagInUse},         // taken by the visit above
+        {"30000001", "A03", "123", CheckIn::TagInUse},
+        {"30000001", "Z99", "123", CheckIn::TagUnknown},
+    };
+    for (const Case& c : cases) {
+        const QString card = QString::fromUtf8(c.card);
+        SCOPED_TRACE(std::string(c.card) + " " + c.tagNo + " [" + c.password + "]");
+        EXPECT_EQ(enter(card, QString::fromUtf8(c.tagNo), QString::fromUtf8(c.password)).outcome, c.outcome);
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log")), "1");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || visit_count, ' ') FROM member_card")),
+              "30000001:1 30000002:1 30000003:1 30000004:2");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id || ':' || status, ' ') FROM hand_tag")), "A01:空闲 A02:在用 A03:在用");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(Visits, AFailedStepOfAnEntryLeavesNothingOfIt)
+{
+    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "entry_log"}, {"UPDATE", "hand_tag"}};
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
+        const QString card = QStringLiteral("4000000%1").arg(++n);
+        addCard(card, QStringLiteral("次月卡"), 5, QDate(2026, 12, 31));
+        refuse(step[0], step[1]);
+        const frontdesk::CheckInResult r = enter(card);
+        EXPECT_EQ(r.outcome, CheckIn::Failed);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(visits(card), 5);
+        EXPECT_EQ(visitRows(card), 0);
+        EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
+                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+    }
+}
+
+TEST_F(Visits, AFailedStepOfAnExitLeavesTheVisitOpen)
+{
+    addCard(QStringLiteral("50000001"), QStringLiteral("月卡"));
+    ASSERT_EQ(enter(QStringLiteral("50000001")).outcome, CheckIn::Entered);
+    for (const char* table : {"entry_log", "hand_tag"}) {
+        SCOPED_TRACE(table);
+        refuse("UPDATE", table);
+        const frontdesk::CheckOutResult r = frontdesk::checkOut(QStringLiteral("50000001"));
+        EXPECT_EQ(r.outcome, CheckOut::Failed);
+        EXPECT_EQ(openVisits(QStringLiteral("50000001")), 1);
+        EXPECT_EQ(tag(QStringLiteral("A01")), "在用");
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
+                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+    }
+    EXPECT_EQ(frontdesk::checkOut(QStringLiteral("50000001")).outcome, CheckOut::Left);
+    EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+}
+
+TEST_F(Visits, TheDesksLookUpsUseTheirIndexes)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path(QStringLiteral("clubmain.db"))).constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const auto plan = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string text;
+        if (sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) text += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string(" | ");
+        sqlite3_finalize(st);
+        return text;
+    };
+    // The open visit of a card, and a day's or a month's entries.
+    EXPECT_NE(plan("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL").find("USING INDEX entry_log_card (会员卡号=? AND 出场时间=?)"),
+              std::string::npos);
+    EXPECT_NE(plan("SELECT id FROM entry_log WHERE 入场时间 >= ? AND 入场时间 < ?").find("USING INDEX entry_log_time"),
+              std::string::npos);
+    sqlite3_close(db);
+}
+
+} // namespace
