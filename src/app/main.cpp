@@ -2,6 +2,7 @@
 #include "admin/admin.h"
 #include "cards/cards.h"
 #include "goods/goods.h"
+#include "printing/printing.h"
 #include "errors/errors.h"
 #include "grid/grid.h"
 #include "runtime/globals.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     admin::registerAdmin(classes);
     cards::registerCards(classes);
     goods::registerGoods(classes);
+    printing::registerPrinting(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
 
