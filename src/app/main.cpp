@@ -3,6 +3,7 @@
 #include "cards/cards.h"
 #include "goods/goods.h"
 #include "reports/reports.h"
+#include "printing/printing.h"
 #include "errors/errors.h"
 #include "frontdesk/frontdesk.h"
 #include "grid/grid.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     goods::registerGoods(classes);
     reports::registerReports(classes);
     frontdesk::registerFrontdesk(classes);
+    printing::registerPrinting(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
 

@@ -54,6 +54,8 @@ public:
     // Closes a response window and hands value to its opener.
     bool closeWithReturn(const QVariant& value);
     QVariant returnValue() const { return return_; }
+    // What a response window hands back when it closes some other way.
+    void setReturnValue(const QVariant& value) { return_ = value; }
 
 signals:
     void closed();

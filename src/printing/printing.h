@@ -1,0 +1,6 @@
+#pragma once
+namespace rt { class ClassRegistry; }
+
+namespace printing {
+void registerPrinting(rt::ClassRegistry& registry);
+}
