@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -258,7 +259,16 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
         // The sheet opens at the window's own size, plus the frame around it.
         sw->resize(own + (sw->size() - w->size()));
     }
-    if (arrange == Arrange::Cascaded) frame->mdiArea()->cascadeSubWindows();
+    if (arrange == Arrange::Cascaded) {
+        // Qt's own cascade resizes every sheet to its size hint, which windows
+        // laid out by geometries do not have: each sheet keeps its size and
+        // the new one steps down from the others.
+        const int step = sw->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sw);
+        int others = 0;
+        for (QMdiSubWindow* o : frame->mdiArea()->subWindowList())
+            if (o != sw && !o->isHidden() && !o->isMinimized()) ++others;
+        sw->move(others * step, others * step);
+    }
     return runOpen(w, parm);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 using shell::MenuItem;
@@ -152,4 +153,26 @@ TEST_F(Frame, BarsPanelsAndNavigationSheet)
     EXPECT_EQ(mdi.top(), f->toolbar()->parentWidget()->geometry().bottom() + 1);
     EXPECT_EQ(mdi.bottom() + 1, bar->geometry().top());
     EXPECT_NEAR(rt::pixelsToUnitsX(f->toolbar()->width()), rt::pixelsToUnitsX(f->width()) - 20, 5);
+}
+
+TEST_F(Frame, CascadedSheetsKeepTheirOwnSizes)
+{
+    shell::w_main* f = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(f, nullptr);
+    rt::Window* first = f->sheets().first();
+    const QSize own = first->size();
+    // Laid out by geometries, without a size hint.
+    rt::classes().addWindow(QStringLiteral("t_cascaded_sheet"), [] {
+        auto* w = new rt::Window(QStringLiteral("t_cascaded_sheet"), rt::WindowType::Child);
+        w->setUnitsSize(2000, 1200);
+        return w;
+    });
+    // The new sheet steps down from the first; neither shrinks to a size hint.
+    rt::Window* second = rt::openSheet(QStringLiteral("t_cascaded_sheet"), f, {}, shell::w_main::kSheetArrange);
+    ASSERT_NE(second, nullptr);
+    shell_testing::pump();
+    EXPECT_EQ(first->size(), own);
+    EXPECT_EQ(second->size(), QSize(rt::unitsToPixelsX(2000), rt::unitsToPixelsY(1200)));
+    EXPECT_GT(second->subWindow()->pos().y(), first->subWindow()->pos().y());
+    EXPECT_FALSE(second->subWindow()->isMinimized());
 }
