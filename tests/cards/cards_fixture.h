@@ -31,19 +31,6 @@ protected:
             << t.SQLErrText.toStdString();
         ASSERT_EQ(t.commit(), 0);
     }
-    void exec(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Transaction& t = rt::sqlca();
-        ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
-        ASSERT_EQ(t.commit(), 0);
-    }
-    static QString one(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Row r;
-        rt::sqlca().selectInto(sql, binds, r);
-        rt::sqlca().commit();
-        return r.size() ? r.str(0) : QStringLiteral("<none>");
-    }
     static qint64 balance(const QString& no)
     {
         return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {no}).toLongLong();

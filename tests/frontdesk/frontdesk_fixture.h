@@ -36,19 +36,6 @@ protected:
              {no, type, state.isEmpty() ? rt::Bind() : rt::Bind(state), rt::Bind(qlonglong(visits)),
               end.isValid() ? rt::Bind(QDateTime(end, QTime(23, 59, 0))) : rt::Bind(), hash});
     }
-    void exec(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Transaction& t = rt::sqlca();
-        ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
-        ASSERT_EQ(t.commit(), 0);
-    }
-    static QString one(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Row r;
-        rt::sqlca().selectInto(sql, binds, r);
-        rt::sqlca().commit();
-        return r.size() ? r.str(0) : QStringLiteral("<none>");
-    }
     static QString tag(const QString& id) { return one(QStringLiteral("SELECT status FROM hand_tag WHERE id = ?"), {id}); }
     static qint64 visits(const QString& no)
     {

@@ -18,23 +18,10 @@ protected:
         connectDatabase();
         loginAs(QStringLiteral("sys"));
     }
-    void exec(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Transaction& t = rt::sqlca();
-        ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
-        ASSERT_EQ(t.commit(), 0);
-    }
     void addGoods(const QString& code, const QString& name, qint64 stock = 0)
     {
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量) VALUES (?, ?, ?, ?)"),
              {QStringLiteral("id-") + code, code, name, rt::Bind(qlonglong(stock))});
-    }
-    static QString one(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Row r;
-        rt::sqlca().selectInto(sql, binds, r);
-        rt::sqlca().commit();
-        return r.size() ? r.str(0) : QStringLiteral("<none>");
     }
     static qint64 stock(const QString& code)
     {

@@ -18,19 +18,6 @@ protected:
         connectDatabase();
         loginAs(QStringLiteral("sys"));
     }
-    void exec(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Transaction& t = rt::sqlca();
-        ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
-        ASSERT_EQ(t.commit(), 0);
-    }
-    static QString one(const QString& sql, const rt::Binds& binds = {})
-    {
-        rt::Row r;
-        rt::sqlca().selectInto(sql, binds, r);
-        rt::sqlca().commit();
-        return r.size() ? r.str(0) : QStringLiteral("<none>");
-    }
 };
 
 } // namespace reports_testing

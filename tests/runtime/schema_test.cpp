@@ -35,7 +35,7 @@ QStringList query(const QString& file, const char* sql)
     return out;
 }
 
-QString one(const QString& file, const char* sql) { return query(file, sql).value(0, QStringLiteral("<none>")); }
+QString valueIn(const QString& file, const char* sql) { return query(file, sql).value(0, QStringLiteral("<none>")); }
 
 void writeDb(const QString& file, const char* sql)
 {
@@ -73,8 +73,8 @@ protected:
 TEST_F(Schema, TheDeliveredDatabaseCarriesTheCurrentVersion)
 {
     const QString db = QStringLiteral(CLUBMAIN_DELIVERED_DB);
-    EXPECT_EQ(one(db, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
-    EXPECT_EQ(one(db, "PRAGMA application_id"), QString::number(rt::kDatabaseApplicationId));
+    EXPECT_EQ(valueIn(db, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    EXPECT_EQ(valueIn(db, "PRAGMA application_id"), QString::number(rt::kDatabaseApplicationId));
 }
 
 TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
@@ -89,13 +89,13 @@ TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
     ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
     rt::sqlca().disconnect();
 
-    EXPECT_EQ(one(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
-    EXPECT_EQ(one(file, "PRAGMA application_id"), QString::number(rt::kDatabaseApplicationId));
+    EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    EXPECT_EQ(valueIn(file, "PRAGMA application_id"), QString::number(rt::kDatabaseApplicationId));
     // Every table, index and row the new schema has, and the club's rows kept.
     const char* shape = "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY type, name";
     EXPECT_EQ(query(file, shape), query(QStringLiteral(CLUBMAIN_DELIVERED_DB), shape));
-    EXPECT_EQ(one(file, "SELECT operation FROM operation_log"), "before the upgrade");
-    EXPECT_EQ(one(file, "SELECT u_name FROM operator WHERE u_id = 'sys'"), "系统管理员");
+    EXPECT_EQ(valueIn(file, "SELECT operation FROM operation_log"), "before the upgrade");
+    EXPECT_EQ(valueIn(file, "SELECT u_name FROM operator WHERE u_id = 'sys'"), "系统管理员");
     // The rows delivered with the tables a step adds come with it.
     for (const char* rows : {"SELECT group_concat(state_name, ',') FROM (SELECT state_name FROM card_state ORDER BY 1)",
                              "SELECT group_concat(name || '=' || value, ',') FROM club_setting",
@@ -104,14 +104,14 @@ TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
                              "SELECT group_concat(entry || ifnull(switch, '-') || ifnull(threshold, '-')) "
                              "FROM (SELECT * FROM reminder_setting ORDER BY entry)",
                              "SELECT count(*) FROM receipt_print_setting"})
-        EXPECT_EQ(one(file, rows), one(QStringLiteral(CLUBMAIN_DELIVERED_DB), rows)) << rows;
+        EXPECT_EQ(valueIn(file, rows), valueIn(QStringLiteral(CLUBMAIN_DELIVERED_DB), rows)) << rows;
 
     // The copy beside it is the database as it was, as private as it.
     const QString copy = file + QStringLiteral(".v1.bak");
     ASSERT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(modeOf(copy), 0600);
-    EXPECT_EQ(one(copy, "PRAGMA user_version"), "0");
-    EXPECT_EQ(one(copy, "SELECT operation FROM operation_log"), "before the upgrade");
+    EXPECT_EQ(valueIn(copy, "PRAGMA user_version"), "0");
+    EXPECT_EQ(valueIn(copy, "SELECT operation FROM operation_log"), "before the upgrade");
 
     // Connecting again changes nothing more.
     connectDatabase();
@@ -135,12 +135,12 @@ TEST_F(Schema, StepsRunInOneTransaction)
     EXPECT_FALSE(rt::upgradeDatabase(db, file, steps, 4, &error, &backup));
     EXPECT_TRUE(error.contains(QLatin1String("missing_table"))) << error.toStdString();
     EXPECT_TRUE(QFileInfo::exists(backup));
-    EXPECT_EQ(one(file, "PRAGMA user_version"), "0");
-    EXPECT_EQ(one(file, "SELECT count(*) FROM sqlite_master WHERE name = 'added'"), "0");
+    EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
+    EXPECT_EQ(valueIn(file, "SELECT count(*) FROM sqlite_master WHERE name = 'added'"), "0");
     // Up to the last good step, in order; a second run has nothing to do.
     EXPECT_TRUE(rt::upgradeDatabase(db, file, steps, 3, &error));
-    EXPECT_EQ(one(file, "PRAGMA user_version"), "3");
-    EXPECT_EQ(one(file, "SELECT a || '-' || ifnull(b, 'null') FROM added"), "x-null");
+    EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "3");
+    EXPECT_EQ(valueIn(file, "SELECT a || '-' || ifnull(b, 'null') FROM added"), "x-null");
     backup.clear();
     EXPECT_TRUE(rt::upgradeDatabase(db, file, steps, 3, &error, &backup));
     EXPECT_TRUE(backup.isEmpty());
@@ -240,7 +240,7 @@ TEST_F(Schema, ReadOnlyFilesOfAnOrdinaryUser)
         return ok ? 0 : 12;
     };
     EXPECT_EQ(asUser(connectAndWrite), 0);
-    EXPECT_EQ(one(file, "SELECT count(*) FROM operation_log"), "1");
+    EXPECT_EQ(valueIn(file, "SELECT count(*) FROM operation_log"), "1");
 
     ASSERT_TRUE(own(file, 0400));
     EXPECT_EQ(asUser(connectAndWrite), 10);

@@ -103,4 +103,19 @@ void AppTest::loginAs(const QString& uid)
 
 void AppTest::removeDatabase() { QFile::remove(path(QStringLiteral("clubmain.db"))); }
 
+void AppTest::exec(const QString& sql, const rt::Binds& binds)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.commit(), 0);
+}
+
+QString AppTest::one(const QString& sql, const rt::Binds& binds)
+{
+    rt::Row r;
+    rt::sqlca().selectInto(sql, binds, r);
+    rt::sqlca().commit();
+    return r.size() ? r.str(0) : QStringLiteral("<none>");
+}
+
 } // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh working folder per test with the delivered database and the
 // default ini files, the scripted dialogs and a registry of its own.
+#include "runtime/transaction.h"
 #include "support/scripted_dialogs.h"
 
 #include <QString>
@@ -36,6 +37,11 @@ protected:
     void refuse(const char* statement, const char* table, const char* when = nullptr);
     // Makes uid the logged-in operator, as a successful login does.
     static void loginAs(const QString& uid);
+    // A statement of the fixture's own, committed; a failure fails the test.
+    void exec(const QString& sql, const rt::Binds& binds = {});
+    // The first column of the first row ("<none>" without a row), read and
+    // ended at once.
+    static QString one(const QString& sql, const rt::Binds& binds = {});
 
 private:
     std::unique_ptr<QTemporaryDir> tmp_;
