@@ -1,5 +1,6 @@
 #include "cards/w_member_card_states.h"
 
+#include "grid/kit/card_money_window.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -19,7 +20,6 @@ namespace cards {
 namespace {
 const QString kNote = QStringLiteral("注意");
 const QString kWarning = QStringLiteral("警告");
-const QString kCardColumn = QStringLiteral("会员卡号");
 } // namespace
 
 w_member_card_states::Texts w_member_card_states::textsOf(StateChange change)
@@ -71,19 +71,7 @@ w_member_card_states::w_member_card_states(const QString& className, StateChange
 
 void w_member_card_states::open()
 {
-    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
-    const QString parm = rt::open_parameter().stringParm;
-    if (parm.isEmpty()) {
-        dw_1->Reset();
-        dw_1->InsertRow(0);
-        dw_1->SetColumn(kCardColumn);
-        st_3->setText(texts_.addHeading);
-    } else {
-        kit::retrieveGrid(dw_1, {parm});
-        st_3->setText(texts_.editHeading);
-    }
-    sle_1->setFocus();
-    sle_2->setEnabled(false);
+    kit::openCardWindow(dw_1, st_3, sle_1, sle_2, texts_.addHeading, texts_.editHeading);
 }
 
 bool w_member_card_states::checkCardNumber()

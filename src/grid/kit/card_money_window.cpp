@@ -58,22 +58,25 @@ CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title,
 
 CardMoneyWindow::~CardMoneyWindow() = default;
 
-void CardMoneyWindow::open()
+void openCardWindow(grid::wfc_u_dw* card, QLabel* heading, QLineEdit* number, QLineEdit* second,
+                    const QString& addHeading, const QString& editHeading)
 {
-    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    card->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     const QString parm = rt::open_parameter().stringParm;
     if (parm.isEmpty()) {
-        dw_1->Reset();
-        dw_1->InsertRow(0);
-        dw_1->SetColumn(kCardColumn);
-        st_3->setText(addHeading);
+        card->Reset();
+        card->InsertRow(0);
+        card->SetColumn(kCardColumn);
+        heading->setText(addHeading);
     } else {
-        retrieveGrid(dw_1, {parm});
-        st_3->setText(editHeading);
+        retrieveGrid(card, {parm});
+        heading->setText(editHeading);
     }
-    sle_1->setFocus();
-    sle_2->setEnabled(false);
+    number->setFocus();
+    second->setEnabled(false);
 }
+
+void CardMoneyWindow::open() { openCardWindow(dw_1, st_3, sle_1, sle_2, addHeading, editHeading); }
 
 bool CardMoneyWindow::checkCardNumber()
 {

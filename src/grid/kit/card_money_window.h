@@ -26,6 +26,13 @@ struct Amount {
 };
 Amount parseAmount(const QString& typed);
 
+// The opening of a window about one card: the card grid read-only, the
+// card of the opening parameter shown (or an empty row to type one into),
+// the heading for either case, the card number focused and the second
+// field closed until a card passes its check.
+void openCardWindow(grid::wfc_u_dw* card, QLabel* heading, QLineEdit* number, QLineEdit* second,
+                    const QString& addHeading, const QString& editHeading);
+
 class CardMoneyWindow : public DialogFrame {
     Q_OBJECT
 public:
