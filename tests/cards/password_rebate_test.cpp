@@ -152,3 +152,22 @@ TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
 }
 
 } // namespace
+
+TEST_F(PasswordAndRebate, AFailedStepOfARebateLeavesNothingOfIt)
+{
+    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "card_operation_log"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
+        addCard(QStringLiteral("00000001"), 1000);
+        refuse(step[0], step[1]);
+        const cards::BookingResult r = cards::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250),
+                                                         QStringLiteral("12.50"), QStringLiteral("sys"));
+        EXPECT_EQ(r.outcome, cards::Booking::Failed);
+        EXPECT_EQ(balance(QStringLiteral("00000001")), 1000);
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
+                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+        exec(QStringLiteral("DELETE FROM member_card"));
+    }
+}
