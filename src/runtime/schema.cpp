@@ -235,6 +235,38 @@ CREATE TABLE entry_log (
 );
 CREATE INDEX entry_log_card ON entry_log (会员卡号, 出场时间);
 CREATE INDEX entry_log_time ON entry_log (入场时间);)sql"},
+    // Sale headers and lines of the counter sale and the consumption.
+    {9, R"sql(CREATE TABLE sale_header (
+    id          TEXT NOT NULL PRIMARY KEY,
+    bianhao     TEXT,
+    name        TEXT,
+    riqi        TEXT NOT NULL,
+    io          TEXT NOT NULL DEFAULT 't',
+    jine        INTEGER,
+    zk          NUMERIC,
+    zk_jine     INTEGER,
+    bj          TEXT
+);
+CREATE INDEX sale_header_date ON sale_header (riqi);
+CREATE INDEX sale_header_card ON sale_header (bianhao, riqi);
+CREATE TABLE sale_line (
+    id          TEXT NOT NULL PRIMARY KEY,
+    id_2        TEXT NOT NULL,
+    b_1         TEXT,
+    b_2         TEXT,
+    b_3         TEXT,
+    io          TEXT NOT NULL DEFAULT 't',
+    bianhao     TEXT,
+    name        TEXT,
+    jia         INTEGER NOT NULL DEFAULT 0,
+    shu         INTEGER NOT NULL DEFAULT 0 CHECK (typeof(shu) = 'integer'),
+    zk          NUMERIC,
+    zk_jine     INTEGER NOT NULL DEFAULT 0,
+    jine        INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX sale_line_header ON sale_line (id_2);
+CREATE INDEX sale_line_date ON sale_line (b_3);
+CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
