@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,40 +50,13 @@ void fillTriangle(QPainter& p, const std::array<QPoint, 3>& points, quint32 colo
     p.setBrush(Qt::NoBrush);
 }
 
-// Four corner colours: top-left, top-right, bottom-left, bottom-right.
-void gradientFill(QPainter& p, const QRect& r, const std::array<quint32, 4>& c)
+// From the colour at the top edge to the one at the bottom edge.
+void gradientFill(QPainter& p, const QRect& r, quint32 top, quint32 bottom)
 {
-    if (c[0] == c[2] && c[1] == c[3]) {
-        QLinearGradient g(r.topLeft(), QPointF(r.left() + r.width(), r.top()));
-        g.setColorAt(0, toQColor(c[0]));
-        g.setColorAt(1, toQColor(c[3]));
-        p.fillRect(r, g);
-    } else if (c[0] == c[1] && c[2] == c[3]) {
-        QLinearGradient g(r.topLeft(), QPointF(r.left(), r.top() + r.height()));
-        g.setColorAt(0, toQColor(c[0]));
-        g.setColorAt(1, toQColor(c[3]));
-        p.fillRect(r, g);
-    } else {
-        // Two shaded triangles meeting along the diagonal from the top-right
-        // to the bottom-left corner.
-        if (r.width() <= 0 || r.height() <= 0) return;
-        QImage img(r.size(), QImage::Format_RGB32);
-        const double w = r.width(), h = r.height();
-        for (int y = 0; y < r.height(); ++y)
-            for (int x = 0; x < r.width(); ++x) {
-                const double u = x / w, v = y / h;
-                double a, b, d;   // weights of top-right, bottom-left and the third corner
-                int third;
-                if (u + v <= 1) { a = u; b = v; d = 1 - u - v; third = 0; }
-                else { a = 1 - v; b = 1 - u; d = u + v - 1; third = 3; }
-                auto mix = [&](int shift) {
-                    return int(a * ((c[1] >> shift) & 0xFF) + b * ((c[2] >> shift) & 0xFF) +
-                               d * ((c[third] >> shift) & 0xFF) + 0.5);
-                };
-                img.setPixel(x, y, qRgb(mix(0), mix(8), mix(16)));
-            }
-        p.drawImage(r.topLeft(), img);
-    }
+    QLinearGradient g(r.topLeft(), QPointF(r.left(), r.top() + r.height()));
+    g.setColorAt(0, toQColor(top));
+    g.setColorAt(1, toQColor(bottom));
+    p.fillRect(r, g);
 }
 
 // One text pass of a header. Horizontal text is centred on one line and ends
@@ -110,6 +82,21 @@ void headerText(QPainter& p, const QString& text, const TabRect& r, Turn turn)
         p.drawText(QPoint(0, fm.ascent()), text);
     }
     p.restore();
+}
+
+// The text in its colour, or embossed for a disabled page: a highlight pass,
+// then a shadow pass over it. Rectangles: enabled, highlight, shadow.
+void headerTexts(QPainter& p, const str_tab_item& tab, Turn turn, const std::array<TabRect, 3>& rects)
+{
+    if (tab.enabled) {
+        p.setPen(toQColor(tab.textcolor));
+        headerText(p, tab.text, rects[0], turn);
+        return;
+    }
+    p.setPen(toQColor(systemColor(kButtonHighlight)));
+    headerText(p, tab.text, rects[1], turn);
+    p.setPen(toQColor(systemColor(kButtonShadow)));
+    headerText(p, tab.text, rects[2], turn);
 }
 
 // An enabled icon always at 16 x 16; a disabled one greyed at its own size.
@@ -345,7 +332,7 @@ void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
     const int w = tab.rect.right - tab.rect.left, h = tab.rect.bottom - tab.rect.top;
     const bool turned = flagProperty(host_, "PerpendicularText");
     // From the header colour at the outer edge to the page colour.
-    gradientFill(p, QRect(0, 0, w, h), {tab.tabbackcolor, tab.tabbackcolor, tab.backcolor, tab.backcolor});
+    gradientFill(p, QRect(0, 0, w, h), tab.tabbackcolor, tab.backcolor);
     if (tab.hot && tab.enabled) p.fillRect(QRect(0, 0, w, 4), toQColor(hotcolor_));
     else if (tab.selected) p.fillRect(QRect(0, 0, w, 4), toQColor(selectcolor_));
     // Outline with the upper-right corner cut; the selected header stays
@@ -370,15 +357,7 @@ void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
         if (pass == 1) return {6, 6, w - 1, icon ? h - 6 : h + 5};
         return {5, 5, w - 2, icon ? h - 5 : h + 10};
     };
-    if (tab.enabled) {
-        p.setPen(toQColor(tab.textcolor));
-        headerText(p, tab.text, rectOf(0), turn);
-    } else {
-        p.setPen(toQColor(systemColor(kButtonHighlight)));
-        headerText(p, tab.text, rectOf(1), turn);
-        p.setPen(toQColor(systemColor(kButtonShadow)));
-        headerText(p, tab.text, rectOf(2), turn);
-    }
+    headerTexts(p, tab, turn, {rectOf(0), rectOf(1), rectOf(2)});
     if (!turned) headerIcon(p, tab, 5, int((h - tab.icon_height) * 0.5 + 1));
     else headerIcon(p, tab, half(w - tab.icon_width), h - tab.icon_height - 3);
 }
@@ -388,7 +367,7 @@ void nvo_tab::drawBottomTab(QPainter& p, const str_tab_item& tab)
     const int w = tab.rect.right - tab.rect.left, h = tab.rect.bottom - tab.rect.top;
     const bool turned = flagProperty(host_, "PerpendicularText");
     // From the page colour where it meets the page to the header colour.
-    gradientFill(p, QRect(0, 0, w, h), {tab.backcolor, tab.backcolor, tab.tabbackcolor, tab.tabbackcolor});
+    gradientFill(p, QRect(0, 0, w, h), tab.backcolor, tab.tabbackcolor);
     if (tab.selected) p.fillRect(QRect(0, h - 3, w, 3), toQColor(selectcolor_));
     if (tab.hot && tab.enabled) p.fillRect(QRect(0, h - 3, w, 3), toQColor(hotcolor_));
     // Outline with the lower-left corner cut; the selected header stays open
@@ -413,15 +392,7 @@ void nvo_tab::drawBottomTab(QPainter& p, const str_tab_item& tab)
         if (pass == 2) return {21, T + 6, w + 19, h - 11};
         return {22, T + 7, w + 20, h - 10};
     };
-    if (tab.enabled) {
-        p.setPen(toQColor(tab.textcolor));
-        headerText(p, tab.text, rectOf(0), turn);
-    } else {
-        p.setPen(toQColor(systemColor(kButtonHighlight)));
-        headerText(p, tab.text, rectOf(1), turn);
-        p.setPen(toQColor(systemColor(kButtonShadow)));
-        headerText(p, tab.text, rectOf(2), turn);
-    }
+    headerTexts(p, tab, turn, {rectOf(0), rectOf(1), rectOf(2)});
     if (!turned) headerIcon(p, tab, 5, 3);
     else headerIcon(p, tab, half(w - tab.icon_width), 3);
 }

@@ -340,6 +340,8 @@ TEST(TabPainter, SelectedHeaderCarriesItsBandAndIsOpenTowardsThePage)
         t.painter.of_set_linecolor(0x00000080);
         t.painter.of_set_selectcolor(0x0000FF00);
         t.painter.of_set_hotcolor(0x00FF0000);
+        t.painter.of_set_tab_tabbackcolor(0x000000FF, 1);   // red at the outer edge
+        t.painter.of_set_tab_backcolor(0x00FF0000, 1);      // blue where it meets the page
         t.painter.of_mousemove(centre(t.rec(2).rect));
         const QImage img = t.tab->grab().toImage();
         const TabRect sel = t.rec(1).rect, hot = t.rec(2).rect;
@@ -353,6 +355,11 @@ TEST(TabPainter, SelectedHeaderCarriesItsBandAndIsOpenTowardsThePage)
         const int edge = north ? sel.bottom - 1 : sel.top;
         EXPECT_EQ(pixel(img, hx, edge), rgbOf(0x00000080)) << position;
         EXPECT_NE(pixel(img, x, edge), rgbOf(0x00000080)) << position;
+        // The header colour lies at the outer edge, the page colour at the page.
+        const int outer = north ? sel.top + 5 : sel.bottom - 5, inner = north ? sel.bottom - 2 : sel.top + 1;
+        const int left = sel.left + 3;   // clear of the outline, the cut corner and the text
+        EXPECT_GT(qRed(pixel(img, left, outer)), qBlue(pixel(img, left, outer))) << position;
+        EXPECT_GT(qBlue(pixel(img, left, inner)), qRed(pixel(img, left, inner))) << position;
         // The page outline beyond the headers.
         const int S = t.tab->height() - t.tab->currentWidget()->height();
         const int outline = north ? S - 7 : t.tab->height() - S + 5;
