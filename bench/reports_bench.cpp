@@ -2,6 +2,7 @@
 // rows: sale lines and headers, card money and operations, entries, stock
 // movements) answering one month, read into the report's grid as its query
 // does, against the same statement read with raw Qt SQL.
+#include "delivered_db.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -11,10 +12,8 @@
 #include "runtime/transaction.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 
@@ -43,16 +42,9 @@ void fill(QSqlQuery& q, const QString& sql, int n, const std::function<QVariantL
 
 rt::Transaction& yearDatabase()
 {
-    static QTemporaryDir dir;
     static bool ready = false;
     if (ready) return rt::sqlca();
-    const QString file = dir.filePath(QStringLiteral("clubmain.db"));
-    QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    rt::Transaction& t = rt::sqlca();
-    t.DBMS = QStringLiteral("sqlite");
-    t.Database = file;
-    t.connect();
+    rt::Transaction& t = bench::deliveredCopy();
     QSqlQuery q(t.database());
     q.exec(QStringLiteral("BEGIN"));
     fill(q, QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)"), kGoods,
