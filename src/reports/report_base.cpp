@@ -222,6 +222,10 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     dw_print = makeGrid(this, "dw_print", QString());
     dw_print->hide();
     picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, {true, true, false});
+    // Moving into the period closes the list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && uo_1->isAncestorOf(now)) picker_->hideList();
+    });
     QWidget::setTabOrder(uo_1, sle_1);
     QWidget::setTabOrder(sle_1, dw_1);
 }
