@@ -192,6 +192,38 @@ TEST_F(ReportWindows, ThePrintHandsTheGridTitleAndSecondLineToTheLayoutTool)
     w->closeWindow();
 }
 
+TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
+{
+    struct Case {
+        const char* window;
+        const char* edit;
+        const char* item;
+        const char* query;
+        const char* print;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"w_goods_simple_search_totile", "sle_1", "apple", "uo_cb_1", "uo_cb_3", "单个商品的销售汇总"},
+        {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部", "uo_cb_1", "uo_cb_3", "兑换商品库存查询"},
+        {"w_goods_basic_login_out_search", "sle_商品类别", "全部", "cb_1", "cb_3", "销售商品进退货查询"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        printed.clear();
+        rt::Window* w = open(QString::fromLatin1(c.window));
+        section(w, QStringLiteral("本月"));
+        control<QLineEdit>(w, QString::fromUtf8(c.edit))->setText(QString::fromUtf8(c.item));
+        if (auto* kind = w->findChild<QLineEdit*>(QStringLiteral("sle_收银员"))) kind->setText(QStringLiteral("全部"));
+        press(w, QString::fromLatin1(c.query));
+        press(w, QString::fromLatin1(c.print));
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].grid, grid(w));
+        EXPECT_EQ(printed[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(printed[0].secondLine, "健身俱乐部");
+        w->closeWindow();
+    }
+}
+
 TEST_F(ReportWindows, TheRedemptionReportOpensAndFindsNothingYet)
 {
     rt::Window* w = open(QStringLiteral("w_goods_basic_member_duihuan_search"));
