@@ -1,12 +1,11 @@
 // The money windows' card check and a top-up commit at 100,000 cards, each
 // against the same work done with raw statements (WAL, synchronous=FULL).
 #include "cards/card_records.h"
+#include "delivered_db.h"
 #include "runtime/transaction.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 
@@ -19,17 +18,9 @@ QString cardNo(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0
 // The delivered database with 100,000 cards, and the shared transaction on it.
 rt::Transaction& cardsDatabase()
 {
-    static QTemporaryDir dir;
     static bool ready = false;
     if (!ready) {
-        const QString file = dir.filePath(QStringLiteral("clubmain.db"));
-        QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        rt::Transaction& t = rt::sqlca();
-        t.DBMS = QStringLiteral("sqlite");
-        t.Database = file;
-        t.connect();
-        QSqlQuery q(t.database());
+        QSqlQuery q(bench::deliveredCopy().database());
         q.exec(QStringLiteral("BEGIN"));
         q.prepare(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', ?, ?)"));
         for (int i = 0; i < kCards; ++i) {

@@ -310,7 +310,16 @@ CREATE INDEX sale_line_header ON sale_line (id_2);
 CREATE INDEX sale_line_date ON sale_line (b_3);
 CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);
 
+-- Reports: the period and key look-ups that the report windows make, and
+-- the cashier of a sale line (the operator's u_id), by which the sales
+-- summary narrows.
+ALTER TABLE sale_line ADD COLUMN cashier TEXT;
+CREATE INDEX sale_line_cashier ON sale_line (cashier, b_3);
+CREATE INDEX member_card_issued ON member_card (发卡日期);
+CREATE INDEX member_card_birthday ON member_card (substr(会员生日, 6, 5));
+CREATE INDEX card_operation_log_time ON card_operation_log (booked_at);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 9;
+PRAGMA user_version = 10;

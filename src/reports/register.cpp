@@ -2,6 +2,7 @@
 
 #include "reports/member_pickers.h"
 #include "reports/reminders.h"
+#include "reports/report_windows.h"
 #include "reports/visitor_reports.h"
 #include "reports/visitors.h"
 #include "runtime/object.h"
@@ -39,6 +40,7 @@ void registerReports(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_fangke_dengji_view_search"), [] { return new w_fangke_dengji_view_search; });
     for (const ItemReportSettings* r : {&consultantReport(), &bodyTestReport(), &trainingPlanReport()})
         registry.addWindow(r->className, [r] { return new ItemReport(*r); });
+    registerReportWindows(registry);
 }
 
 } // namespace reports

@@ -40,25 +40,6 @@ const ItemReportSettings& trainingPlanReport()
     return s;
 }
 
-bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args)
-{
-    QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
-    const long rows = kit::retrieveGrid(dw, args);
-    if (progress) progress->closeWindow();
-    if (rows >= 1) return true;
-    rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
-    return false;
-}
-
-void printReport(grid::wfc_u_dw* dw, const QString& title)
-{
-    if (dw->RowCount() < 1) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
-        return;
-    }
-    kit::printGrid(dw, title);
-}
-
 // ---- visitors of a period ------------------------------------------------
 
 w_fangke_dengji_view_search::w_fangke_dengji_view_search() : w_diglog(QStringLiteral("w_fangke_dengji_view_search"))

@@ -1,7 +1,7 @@
 #pragma once
 // The visitor reports: the visitors of a period, and the visitors of a
 // period that one membership consultant follows.
-#include "grid/w_diglog.h"
+#include "reports/report_base.h"
 
 class QLineEdit;
 class QPushButton;
@@ -48,12 +48,5 @@ private:
 const ItemReportSettings& consultantReport();
 const ItemReportSettings& bodyTestReport();
 const ItemReportSettings& trainingPlanReport();
-
-// The query of the reports: the grid read for the period (and its further
-// arguments) under the progress window; false and the message when nothing
-// was found.
-bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args);
-// Print of a report: the message when there is nothing to print.
-void printReport(grid::wfc_u_dw* dw, const QString& title);
 
 } // namespace reports

@@ -15,6 +15,8 @@ struct AppGlobals {
     QString skin_name;
     OperatorRecord current_operator;
     QString current_operator_name;
+    // The line the printed reports carry under their title.
+    QString report_second_line;
 };
 
 AppGlobals& app();

@@ -267,6 +267,12 @@ CREATE TABLE sale_line (
 CREATE INDEX sale_line_header ON sale_line (id_2);
 CREATE INDEX sale_line_date ON sale_line (b_3);
 CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);)sql"},
+    // The report look-ups and the cashier of a sale line.
+    {10, R"sql(ALTER TABLE sale_line ADD COLUMN cashier TEXT;
+CREATE INDEX sale_line_cashier ON sale_line (cashier, b_3);
+CREATE INDEX member_card_issued ON member_card (发卡日期);
+CREATE INDEX member_card_birthday ON member_card (substr(会员生日, 6, 5));
+CREATE INDEX card_operation_log_time ON card_operation_log (booked_at);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

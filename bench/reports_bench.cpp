@@ -1,0 +1,177 @@
+// Each report family over a year of a busy club (about 1,300,000 stored
+// rows: sale lines and headers, card money and operations, entries, stock
+// movements) answering one month, read into the report's grid as its query
+// does, against the same statement read with raw Qt SQL.
+#include "delivered_db.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "reports/reports.h"
+#include "runtime/dw/def.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kCounterLines = 700000, kHeaders = 100000, kLinesPerHeader = 2, kCardMoney = 100000,
+              kOperations = 50000, kEntries = 150000, kMovements = 50000, kCards = 20000, kGoods = 200;
+
+QString stamp(qint64 i, qint64 of)
+{
+    // Spread evenly over 2024.
+    const qint64 seconds = 366LL * 24 * 3600 * i / of;
+    return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+QString goods(int i) { return QStringLiteral("G%1").arg(i % kGoods, 3, 10, QLatin1Char('0')); }
+QString card(int i) { return QStringLiteral("M%1").arg(i % kCards, 6, 10, QLatin1Char('0')); }
+
+void fill(QSqlQuery& q, const QString& sql, int n, const std::function<QVariantList(int)>& row)
+{
+    q.prepare(sql);
+    for (int i = 0; i < n; ++i) {
+        for (const QVariant& v : row(i)) q.addBindValue(v);
+        q.exec();
+    }
+}
+
+rt::Transaction& yearDatabase()
+{
+    static bool ready = false;
+    if (ready) return rt::sqlca();
+    rt::Transaction& t = bench::deliveredCopy();
+    QSqlQuery q(t.database());
+    q.exec(QStringLiteral("BEGIN"));
+    fill(q, QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)"), kGoods,
+         [](int i) { return QVariantList{goods(i), goods(i), QStringLiteral("商品%1").arg(i), QStringLiteral("C%1").arg(i % 10)}; });
+    fill(q, QStringLiteral("INSERT INTO card_level (卡编号, 卡名称) VALUES (?, ?)"), 5,
+         [](int i) { return QVariantList{QStringLiteral("L%1").arg(i), QStringLiteral("等级%1").arg(i)}; });
+    fill(q, QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 发卡日期, car_jb) VALUES (?, ?, ?, ?, ?)"), kCards,
+         [](int i) {
+             return QVariantList{card(i), QStringLiteral("会员%1").arg(i), QDate(1970, 1, 1).addDays(i % 15000).toString(Qt::ISODate),
+                                 stamp(i, kCards).left(10), QStringLiteral("L%1").arg(i % 5)};
+         });
+    fill(q, QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, ?)"),
+         kCounterLines, [](int i) {
+             const bool walkIn = i % 3 == 0;
+             return QVariantList{QStringLiteral("S%1").arg(i), QStringLiteral("X%1").arg(i), walkIn ? QStringLiteral("W%1").arg(i) : card(i),
+                                 walkIn ? QStringLiteral("散客") : QStringLiteral("会员"), stamp(i, kCounterLines).left(10), goods(i),
+                                 QStringLiteral("商品%1").arg(i % kGoods), QStringLiteral("op%1").arg(i % 8)};
+         });
+    fill(q, QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, 2000, 100, 0)"),
+         kHeaders, [](int i) { return QVariantList{QStringLiteral("H%1").arg(i), card(i), stamp(i, kHeaders).left(10)}; });
+    fill(q, QStringLiteral("INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES (?, ?, ?, ?, 500, 2, 1000)"),
+         kHeaders * kLinesPerHeader, [](int i) {
+             return QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("H%1").arg(i / kLinesPerHeader), goods(i * 7),
+                                 QStringLiteral("商品%1").arg(i * 7 % kGoods)};
+         });
+    fill(q, QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 10000, ?, 'sys')"),
+         kCardMoney, [](int i) { return QVariantList{card(i), i % 4 ? QStringLiteral("存款") : QStringLiteral("取款"), stamp(i, kCardMoney)}; });
+    fill(q, QStringLiteral("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) VALUES (?, '1', 100, ?, 'sys')"),
+         kOperations, [](int i) { return QVariantList{card(i), stamp(i, kOperations)}; });
+    fill(q, QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, 'T1', ?, 'sys')"), kEntries,
+         [](int i) { return QVariantList{QStringLiteral("E%1").arg(i), card(i), stamp(i, kEntries)}; });
+    fill(q, QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, 5)"), kMovements,
+         [](int i) {
+             return QVariantList{QStringLiteral("K%1").arg(i), stamp(i, kMovements).left(10), goods(i), QStringLiteral("商品%1").arg(i % kGoods),
+                                 i % 5 ? QStringLiteral("进货") : QStringLiteral("退货")};
+         });
+    q.exec(QStringLiteral("COMMIT"));
+    q.exec(QStringLiteral("ANALYZE"));
+    reports::registerReports(rt::classes());
+    kit::registerDefinitions();
+    ready = true;
+    return t;
+}
+
+// One month of the year, and each report's further arguments.
+struct Report {
+    const char* name;
+    QVariantList args;
+};
+QVariantList month(QVariantList before = {}, QVariantList after = {})
+{
+    return before + QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))} + after;
+}
+const std::vector<Report>& reportsToTime()
+{
+    static const std::vector<Report> list = {
+        {"d_member_birthday_search", month()},
+        {"d_card_money_in_search", month()},
+        {"d_member_consumption_search", month()},
+        {"d_member_goods_search", month()},
+        {"d_goods_consumption_total", month()},
+        {"d_goods_sales_profit", month()},
+        {"d_member_entry_search", month()},
+        {"d_card_operation_search", month({}, {QStringLiteral("返点")})},
+        {"d_goods_single_sales", month({}, {QStringLiteral("商品7")})},
+        {"d_new_member_search", month({QStringLiteral("等级1")})},
+        {"d_xshz_sp", month({}, {QStringLiteral("C3"), QStringLiteral("op3")})},
+        {"d_xshz_sp", month({}, {QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>())})},
+        {"d_goods_login_out_search", month({QStringLiteral("%%")}, {QStringLiteral("%%")})},
+    };
+    return list;
+}
+
+void BM_Report_Layer(benchmark::State& state, const Report& r)
+{
+    yearDatabase();
+    grid::wfc_u_dw dw;
+    dw.SetDataObject(QString::fromLatin1(r.name));
+    long rows = 0;
+    for (auto _ : state) {
+        rows = kit::retrieveGrid(&dw, r.args);
+        if (rows < 1) state.SkipWithError("nothing found");
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_Report_Raw(benchmark::State& state, const Report& r)
+{
+    rt::Transaction& t = yearDatabase();
+    const auto def = rt::dw::findDefinition(QString::fromLatin1(r.name));
+    std::vector<int> order;
+    QString error;
+    const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order, &error);
+    QSqlQuery q(t.database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    long rows = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            const QVariant& v = r.args.value(order[i]);
+            q.bindValue(int(i), v.metaType().id() == QMetaType::QDateTime
+                                    ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                    : v);
+        }
+        q.exec();
+        std::vector<QVariantList> out;
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < columns; ++c) row << q.value(c);
+            out.push_back(std::move(row));
+        }
+        rows = long(out.size());
+        q.finish();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+const bool registered = [] {
+    int i = 0;
+    for (const Report& r : reportsToTime()) {
+        const std::string name = std::string(r.name) + "/" + std::to_string(i++);
+        benchmark::RegisterBenchmark(("BM_Report_Layer/" + name).c_str(), BM_Report_Layer, r)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Report_Raw/" + name).c_str(), BM_Report_Raw, r)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,413 @@
+#include "reports/report_base.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/uo_date_sec.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/dw/expr.h"
+#include "runtime/globals.h"
+#include "runtime/units.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace reports {
+
+namespace {
+
+grid::wfc_u_dw* makeGrid(QWidget* parent, const char* name, const QString& object)
+{
+    auto* dw = new grid::wfc_u_dw(parent);
+    dw->setObjectName(QString::fromLatin1(name));
+    if (!object.isEmpty()) dw->SetDataObject(object);
+    return dw;
+}
+
+QPushButton* makeListButton(QWidget* parent, const char* name)
+{
+    auto* pb = new QPushButton(QStringLiteral("▼"), parent);
+    pb->setObjectName(QString::fromLatin1(name));
+    pb->setFocusPolicy(Qt::NoFocus);
+    return pb;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+} // namespace
+
+std::function<void(const ReportPrintBlock&)>& reportLayoutTool()
+{
+    static std::function<void(const ReportPrintBlock&)> tool = [](const ReportPrintBlock& b) {
+        kit::printGrid(b.grid, b.title);
+    };
+    return tool;
+}
+
+void printReport(grid::wfc_u_dw* dw, const QString& title)
+{
+    if (dw->RowCount() < 1) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+        return;
+    }
+    ReportPrintBlock block;
+    block.grid = dw;
+    block.title = title;
+    block.secondLine = rt::app().report_second_line;
+    reportLayoutTool()(block);
+}
+
+bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args)
+{
+    QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
+    const long rows = kit::retrieveGrid(dw, args);
+    if (progress) progress->closeWindow();
+    if (rows >= 1) return true;
+    rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    return false;
+}
+
+// ---- one period ------------------------------------------------------------
+
+PeriodReport::PeriodReport(const PeriodReportSettings& settings) : w_diglog(settings.className), s_(settings)
+{
+    kit::registerDefinitions();
+    setWindowTitle(s_.title);
+    st_3->setText(s_.title);
+    dw_1->SetDataObject(s_.resultObject);
+    dw_print = makeGrid(this, "dw_print", QString());
+    dw_print->hide();
+}
+
+void PeriodReport::query()
+{
+    QDateTime start, end;
+    if (!of_get_period(start, end)) return;
+    retrieveReport(dw_1, {start, end});
+}
+
+void PeriodReport::print() { printReport(dw_1, s_.title); }
+
+// ---- the picker ------------------------------------------------------------
+
+ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* button, const QString& column, Rules rules)
+    : QObject(edit), edit_(edit), list_(list), column_(column), rules_(rules)
+{
+    list_->hide();
+    list_->raise();
+    edit_->installEventFilter(this);
+    connect(button, &QPushButton::clicked, this, [this] { list_->setVisible(!list_->isVisible()); });
+    connect(edit_, &QLineEdit::textEdited, this, [this] { typeAhead(); });
+    // Enter, or leaving the edit after a change: the list's current value.
+    connect(edit_, &QLineEdit::editingFinished, this, [this] {
+        // A click on the list chooses the clicked row itself.
+        if (list_->isVisible() && list_->underMouse()) return;
+        takeCurrent();
+    });
+    list_->onClicked = [this](int, int, long row, const QString&) {
+        if (row < 1 || row > list_->RowCount()) return 0;
+        mark(row);
+        edit_->setText(list_->GetItemString(row, column_));
+        list_->hide();
+        return 0;
+    };
+}
+
+void ItemPicker::fill(bool selectFirst)
+{
+    if (kit::retrieveGrid(list_) > 0 && selectFirst) mark(1);
+}
+
+void ItemPicker::hideList() { list_->hide(); }
+
+int ItemPicker::byteLength(const QString& text)
+{
+    int n = 0;
+    for (const QChar c : text) n += c.unicode() < 0x80 ? 1 : (c.isLowSurrogate() ? 0 : 2);
+    return n;
+}
+
+void ItemPicker::mark(long row)
+{
+    list_->SelectRow(0, false);
+    list_->ScrollToRow(row);
+    list_->SetRow(row);
+    list_->SelectRow(row, true);
+}
+
+void ItemPicker::typeAhead()
+{
+    list_->SelectRow(0, false);
+    const QString typed = edit_->text();
+    if (byteLength(typed) == 1) list_->show();
+    // The typed text is compared here, as text: it never becomes part of an
+    // expression, so quotes and operators in it are only characters.
+    const long rows = list_->RowCount();
+    for (long row = 1; row <= rows; ++row) {
+        const QVariant v = list_->GetItem(row, column_);
+        if (!v.isNull() && v.toString().startsWith(typed)) {
+            mark(row);
+            return;
+        }
+    }
+    if (rules_.noMatchGoesToFirst && rows > 0) {
+        list_->ScrollToRow(1);
+        list_->SetRow(1);
+    }
+}
+
+void ItemPicker::takeCurrent()
+{
+    if (rules_.emptyTakesNothing && edit_->text().isEmpty()) return;
+    const long row = list_->GetRow();
+    // An empty list has no current value: the text stays as typed.
+    if (row >= 1 && row <= list_->RowCount()) edit_->setText(list_->GetItemString(row, column_));
+    list_->hide();
+}
+
+bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != edit_) return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        edit_->selectAll();
+        list_->show();
+        break;
+    case QEvent::FocusOut:
+        if (!list_->underMouse()) list_->hide();
+        break;
+    case QEvent::KeyPress: {
+        if (!rules_.keys) break;
+        const long row = list_->GetRow(), rows = list_->RowCount();
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageDown: list_->ScrollNextPage(); return true;
+        case Qt::Key_PageUp: list_->ScrollPriorPage(); return true;
+        case Qt::Key_Down:
+            if (rows > 0) mark(qMin(row + 1, rows));
+            return true;
+        case Qt::Key_Up:
+            if (rows > 0) mark(qMax(row - 1, 1L));
+            return true;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+// ---- a period and one item ---------------------------------------------------
+
+PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(settings.className), s_(settings)
+{
+    kit::registerDefinitions();
+    setWindowTitle(s_.title);
+    st_3->setText(s_.title);
+    dw_1->SetDataObject(s_.resultObject);
+    sle_1 = makeEdit(this, QStringLiteral("sle_1"));
+    rt::place(sle_1, 2320, 260, 600, 90);
+    pb_1 = makeListButton(this, "pb_1");
+    rt::place(pb_1, 2930, 260, 100, 90);
+    dw_2 = makeGrid(this, "dw_2", s_.listObject);
+    rt::place(dw_2, 2320, 360, 710, 900);
+    dw_print = makeGrid(this, "dw_print", QString());
+    dw_print->hide();
+    picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, {true, true, false});
+    // Moving into the period closes the list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && uo_1->isAncestorOf(now)) picker_->hideList();
+    });
+    QWidget::setTabOrder(uo_1, sle_1);
+    QWidget::setTabOrder(sle_1, dw_1);
+}
+
+void PickerReport::open()
+{
+    w_diglog::open();
+    picker_->fill(true);
+}
+
+void PickerReport::query()
+{
+    picker_->hideList();
+    const QString text = sle_1->text();
+    if (text.trimmed().isEmpty()) {
+        rt::MessageBox(QStringLiteral("提示"), s_.prompt);
+        sle_1->setFocus();
+        return;
+    }
+    QDateTime start, end;
+    if (!of_get_period(start, end)) return;
+    const QString item = s_.allMeansEvery && text == QStringLiteral("全部") ? QStringLiteral("%%") : text;
+    using A = PickerReportSettings::Args;
+    switch (s_.args) {
+    case A::PeriodThenItem: retrieveReport(dw_1, {start, end, item}); break;
+    case A::ItemThenPeriod: retrieveReport(dw_1, {item, start, end}); break;
+    case A::ItemOnly: retrieveReport(dw_1, {item}); break;
+    }
+}
+
+void PickerReport::print()
+{
+    picker_->hideList();
+    printReport(dw_1, s_.title);
+}
+
+// ---- two pickers -------------------------------------------------------------
+
+TwoPickerReport::TwoPickerReport(const QString& className, const QString& title, const QString& resultObject,
+                                 const QString& firstList, const QString& firstColumn, const QString& secondList,
+                                 const QString& secondColumn)
+    : w_diglog(className)
+{
+    kit::registerDefinitions();
+    setWindowTitle(title);
+    st_3->setText(title);
+    // The buttons carry this form's names.
+    uo_cb_1->setObjectName(QStringLiteral("cb_1"));
+    uo_cb_2->setObjectName(QStringLiteral("cb_2"));
+    uo_cb_3->setObjectName(QStringLiteral("cb_3"));
+    dw_1->SetDataObject(resultObject);
+    sle_收银员 = makeEdit(this, QStringLiteral("sle_收银员"));
+    rt::place(sle_收银员, 2320, 230, 600, 90);
+    pb_2 = makeListButton(this, "pb_2");
+    rt::place(pb_2, 2930, 230, 100, 90);
+    sle_商品类别 = makeEdit(this, QStringLiteral("sle_商品类别"));
+    rt::place(sle_商品类别, 2320, 340, 600, 90);
+    pb_1 = makeListButton(this, "pb_1");
+    rt::place(pb_1, 2930, 340, 100, 90);
+    dw_3 = makeGrid(this, "dw_3", firstList);
+    rt::place(dw_3, 2320, 320, 710, 900);
+    dw_2 = makeGrid(this, "dw_2", secondList);
+    rt::place(dw_2, 2320, 430, 710, 900);
+    dw_print = makeGrid(this, "dw_print", QString());
+    dw_print->hide();
+    const ItemPicker::Rules rules{false, false, true};
+    first_ = new ItemPicker(sle_收银员, dw_3, pb_2, firstColumn, rules);
+    second_ = new ItemPicker(sle_商品类别, dw_2, pb_1, secondColumn, rules);
+    QWidget::setTabOrder(uo_1, sle_收银员);
+    QWidget::setTabOrder(sle_收银员, sle_商品类别);
+    QWidget::setTabOrder(sle_商品类别, dw_1);
+}
+
+void TwoPickerReport::open()
+{
+    w_diglog::open();
+    second_->fill(false);
+    first_->fill(false);
+}
+
+void TwoPickerReport::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+        const long rows = dw_1->RowCount();
+        if (rows < 1) return;
+        const long row = qBound(1L, dw_1->GetRow() + (key == Qt::Key_Down ? 1 : -1), rows);
+        dw_1->ScrollToRow(row);
+        dw_1->SelectRow(0, false);
+        dw_1->SelectRow(row, true);
+        dw_1->SetRow(row);
+        return;
+    }
+    // Enter on a button acts as its click, then moves on.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && b->parentWidget() == this)
+            b->click();
+    w_diglog::keyPressEvent(e);
+}
+
+// ---- the sales summary ---------------------------------------------------------
+
+w_xshz_sp::w_xshz_sp()
+    : TwoPickerReport(QStringLiteral("w_xshz_sp"), QStringLiteral("销售汇总"), QStringLiteral("d_xshz_sp"),
+                      QStringLiteral("d_xshz_cashiers"), QStringLiteral("员工代码_姓名"),
+                      QStringLiteral("d_xshz_categories"), QStringLiteral("类别代码_名称"))
+{
+    sle_收银员->setPlaceholderText(QStringLiteral("收银员"));
+    sle_商品类别->setPlaceholderText(QStringLiteral("商品类别"));
+    dw_print->SetDataObject(QStringLiteral("d_xshz_sp_print"));
+}
+
+void w_xshz_sp::open()
+{
+    TwoPickerReport::open();
+    sle_收银员->clear();
+}
+
+void w_xshz_sp::splitCodeName(const QString& text, QString& code, QString& name)
+{
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    code = bar < 0 ? text : text.left(bar);
+    name = bar < 0 ? text : text.mid(bar + 1);
+}
+
+void w_xshz_sp::query()
+{
+    // The period is kept only once it has passed, so a print shows the
+    // period of the rows on screen.
+    QDateTime start, end;
+    if (!of_get_period(start, end)) return;
+    QString cashierCode, categoryCode, cashierName, categoryName;
+    splitCodeName(sle_收银员->text(), cashierCode, cashierName);
+    splitCodeName(sle_商品类别->text(), categoryCode, categoryName);
+    const QVariant none(QMetaType::fromType<QString>());
+    const QVariant cashier = sle_收银员->text().isEmpty() ? none : QVariant(cashierCode);
+    const QVariant category = sle_商品类别->text().isEmpty() ? none : QVariant(categoryCode);
+    start_ = start;
+    end_ = end;
+    cashierName_ = cashierName;
+    categoryName_ = categoryName;
+    retrieveReport(dw_1, {start, end, category, cashier});
+}
+
+void w_xshz_sp::print()
+{
+    if (dw_1->RowCount() < 1) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+        return;
+    }
+    const auto text = [this](const char* object, const QString& value) {
+        dw_print->Modify(QString::fromUtf8(object) + QStringLiteral(".Text=") + rt::dw::quoteLiteral(value));
+    };
+    const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    text("t_开始时间", start_.toString(fmt));
+    text("t_终止时间", end_.toString(fmt));
+    text("t_销售员", cashierName_);
+    text("t_商品类别", categoryName_);
+    dw_print->ShareDataOff();
+    dw_1->ShareData(*dw_print);
+    kit::printGrid(dw_print, QStringLiteral("销售汇总"));
+}
+
+// ---- stock receipts and returns -------------------------------------------------
+
+w_goods_basic_login_out_search::w_goods_basic_login_out_search()
+    : TwoPickerReport(QStringLiteral("w_goods_basic_login_out_search"), QStringLiteral("销售商品进退货查询"),
+                      QStringLiteral("d_goods_login_out_search"), QStringLiteral("d_stock_movement_kinds"),
+                      QStringLiteral("进退货"), QStringLiteral("d_stock_goods_names"), QStringLiteral("商品名称"))
+{
+    sle_收银员->setPlaceholderText(QStringLiteral("进退货"));
+    sle_商品类别->setPlaceholderText(QStringLiteral("商品名称"));
+}
+
+void w_goods_basic_login_out_search::query()
+{
+    QDateTime start, end;
+    if (!of_get_period(start, end)) return;
+    const auto arg = [](const QString& t) { return t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
+    retrieveReport(dw_1, {arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
+}
+
+void w_goods_basic_login_out_search::print() { printReport(dw_1, QStringLiteral("销售商品进退货查询")); }
+
+} // namespace reports

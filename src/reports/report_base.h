@@ -1,0 +1,176 @@
+#pragma once
+// The report windows' forms: a period report, a period report on one item
+// picked from a list, and the report narrowed by two pickers. Each report
+// states only its definitions, texts and the arguments its grid takes.
+#include "grid/w_diglog.h"
+
+#include <QObject>
+#include <QVariant>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace rt {
+class DataCore;
+}
+
+namespace reports {
+
+// What a report hands to the report layout tool.
+struct ReportPrintBlock {
+    rt::DataCore* grid = nullptr;
+    QString title;
+    QString secondLine;
+    QString footer = QStringLiteral("todaypage");
+    int titleUnderline = 1, secondLineUnderline = 0, footerUnderline = 0, alignment = 3;
+};
+// The one road from the reports to the layout tool; replaceable so that the
+// tool can take over and tests can see what reached it.
+std::function<void(const ReportPrintBlock&)>& reportLayoutTool();
+
+// The print of a report: "无打印数据" when the grid is empty, otherwise the
+// block with the report's title and the application's second line.
+void printReport(grid::wfc_u_dw* dw, const QString& title);
+// The query of a report: the grid read under the progress window; false and
+// "无此范围统计数据！" when nothing was found (or the read failed).
+bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args);
+
+// One report over one period.
+struct PeriodReportSettings {
+    QString className, title, resultObject;
+};
+
+class PeriodReport : public grid::w_diglog {
+    Q_OBJECT
+public:
+    explicit PeriodReport(const PeriodReportSettings& settings);
+
+protected:
+    void query() override;
+    void print() override;
+
+private:
+    PeriodReportSettings s_;
+    grid::wfc_u_dw* dw_print;
+};
+
+// A picker: an edit, its list and the button that shows or hides the list.
+// Typing moves the list to the first value that begins with the text (found
+// in code, never through an expression); a click or Enter takes a value.
+class ItemPicker : public QObject {
+    Q_OBJECT
+public:
+    struct Rules {
+        bool keys = false;           // arrows and pages move in the list
+        bool noMatchGoesToFirst = false;
+        bool emptyTakesNothing = false;
+    };
+    ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* button, const QString& column, Rules rules);
+
+    // Reads the list; with selectFirst its first row is current and marked.
+    void fill(bool selectFirst);
+    void hideList();
+    void typeAhead();
+    void takeCurrent();
+    // Bytes of the text in the interface's double-byte code page.
+    static int byteLength(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void mark(long row);
+
+    QLineEdit* edit_;
+    grid::wfc_u_dw* list_;
+    QString column_;
+    Rules rules_;
+};
+
+// A period report on one item. Most reports pass (start, end, item); some
+// put the item first, some pass the item alone (the period is still
+// checked), and some read "全部" as every item.
+struct PickerReportSettings {
+    enum class Args { PeriodThenItem, ItemThenPeriod, ItemOnly };
+    QString className, title, resultObject, listObject, column, prompt;
+    Args args = Args::PeriodThenItem;
+    bool allMeansEvery = false;
+};
+
+class PickerReport : public grid::w_diglog {
+    Q_OBJECT
+public:
+    explicit PickerReport(const PickerReportSettings& settings);
+    void open() override;
+
+protected:
+    void query() override;
+    void print() override;
+
+private:
+    PickerReportSettings s_;
+    QLineEdit* sle_1;
+    QPushButton* pb_1;
+    grid::wfc_u_dw* dw_2;
+    grid::wfc_u_dw* dw_print;
+    ItemPicker* picker_;
+};
+
+// A period report narrowed by two pickers (the edits keep the names of the
+// sales summary's cashier and category edits).
+class TwoPickerReport : public grid::w_diglog {
+    Q_OBJECT
+public:
+    TwoPickerReport(const QString& className, const QString& title, const QString& resultObject,
+                    const QString& firstList, const QString& firstColumn, const QString& secondList,
+                    const QString& secondColumn);
+    void open() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+    QLineEdit* sle_收银员;
+    QLineEdit* sle_商品类别;
+    QPushButton* pb_1;
+    QPushButton* pb_2;
+    grid::wfc_u_dw* dw_2;
+    grid::wfc_u_dw* dw_3;
+    grid::wfc_u_dw* dw_print;
+    ItemPicker* first_;
+    ItemPicker* second_;
+};
+
+// The sales summary by cashier and goods category.
+class w_xshz_sp : public TwoPickerReport {
+    Q_OBJECT
+public:
+    w_xshz_sp();
+    void open() override;
+
+    // A picker's value "code|name": the code before the first "|" and the
+    // name after it. A text without "|" is a code typed as it is, and shows
+    // as its own name.
+    static void splitCodeName(const QString& text, QString& code, QString& name);
+
+protected:
+    void query() override;
+    void print() override;
+
+private:
+    QDateTime start_, end_;
+    QString cashierName_, categoryName_;
+};
+
+// The stock receipts and returns by kind and goods ("全部" for all).
+class w_goods_basic_login_out_search : public TwoPickerReport {
+    Q_OBJECT
+public:
+    w_goods_basic_login_out_search();
+
+protected:
+    void query() override;
+    void print() override;
+};
+
+} // namespace reports

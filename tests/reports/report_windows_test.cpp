@@ -1,0 +1,526 @@
+// The report windows over one small fixture: the rows and totals each
+// report shows for a period, the period refusal, the item pickers and the
+// print reaching the layout tool; and the plan of every report's query.
+#include "reports_fixture.h"
+
+#include "grid/uo_date_sec.h"
+#include "reports/report_base.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
+#include "runtime/globals.h"
+#include "runtime/window.h"
+#include "grid/kit/definitions.h"
+#include "ui/uo_comctl_datetime.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+using testing_support::control;
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::type;
+
+namespace {
+
+class ReportWindows : public reports_testing::ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::app().report_second_line = QStringLiteral("健身俱乐部");
+        reports::reportLayoutTool() = [this](const reports::ReportPrintBlock& b) { printed.push_back(b); };
+        const QString fixture = QStringLiteral(
+            "INSERT INTO card_level (卡编号, 卡名称) VALUES ('L1', '金卡'), ('L2', '银卡');"
+            "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 发卡日期, car_jb, 卡余额) VALUES "
+            "('M1', '张三', '1990-02-10', '2024-02-05', 'L1', 1000), ('M2', '李四', '1985-03-01', '2024-01-20', 'L1', 0), "
+            "('M3', '王五', '2000-02-29', '2024-02-29', 'L2', 250), ('M4', '赵六', '1970-12-31', '2024-02-01', 'L1', 1);"
+            "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+            "('M1', '存款', 10001, '2024-02-01 00:00:00', 'sys'), ('M3', '存款', 2, '2024-02-29 18:00:00', 'sys'), "
+            "('M1', '存款', 5, '2024-02-29 18:00:01', 'sys'), ('M2', '取款', 333, '2024-02-10 10:00:00', 'sys'), "
+            "('M2', '存款', 7, '2024-01-31 23:59:59', 'sys');"
+            "INSERT INTO card_operation_log (会员卡号, amount_text, amount, new_state, booked_at, operator_name) VALUES "
+            "('M1', '1.5', 150, NULL, '2024-02-03 09:00:00', 'sys'), ('M2', NULL, NULL, '挂失', '2024-02-04 09:00:00', 'sys'), "
+            "('M3', '0.25', 25, NULL, '2024-02-28 09:00:00', 'sys'), ('M3', '2', 200, NULL, '2024-01-28 09:00:00', 'sys');"
+            "INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES "
+            "('g1', 'G1', 'apple', 'C1', 12, 300), ('g2', 'G2', 'avocado', 'C1', 3, 550), ('g3', 'G3', '毛巾', 'C2', 40, 1000);"
+            "INSERT INTO goods_type (编号, 分类名称) VALUES ('C1', '水果'), ('C2', '用品');"
+            "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('r1', 'G3', '毛巾', 500), ('r2', 'R9', '水杯', 90);"
+            // Consumption: a header per visit, lines without a sale date.
+            "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
+            "('H1', 'M1', '张三', '2024-02-10', 1999, 100, 0), ('H2', 'M2', '李四', '2024-01-31', 500, 100, 0), "
+            "('H3', 'M3', '王五', '2024-02-29', 1, 100, 0);"
+            "INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES "
+            "('c1', 'H1', 'G1', 'apple', 300, 2, 600), ('c2', 'H2', 'G1', 'apple', 300, 1, 300), ('c3', 'H3', 'G3', '毛巾', 1000, 1, 1);"
+            // Counter sales: member and walk-in lines with their sale date.
+            "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
+            "('s1', 'X1', 'M1', '张三', '2024-02-20', 'G1', 'apple', 300, 3, 810, 'sys'), "
+            "('s2', 'X2', '240220101010', '散客', '2024-02-20', 'G2', 'avocado', 550, 1, 550, 'clerk'), "
+            "('s3', 'X3', '240301101010', '散客', '2024-03-01', 'G2', 'avocado', 550, 9, 4950, 'sys'), "
+            "('s4', 'X4', 'M3', '王五', '2024-02-29', 'G3', '毛巾', 1000, 2, 1800, 'sys');"
+            "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) VALUES "
+            "('e1', 'M1', 'T1', '2024-02-29 08:00:00', 'sys', '2024-02-29 09:00:00'), "
+            "('e2', 'M2', 'T2', '2024-01-29 08:00:00', 'sys', NULL), ('e3', 'M3', 'T3', '2024-02-29 17:59:59', 'sys', NULL);"
+            "INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES "
+            "('m1', '2024-02-02', 'G1', 'apple', '进货', 20), ('m2', '2024-02-03', 'G1', 'apple', '退货', 2), "
+            "('m3', '2024-02-04', 'G3', '毛巾', '进货', 5), ('m4', '2024-01-04', 'G3', '毛巾', '进货', 5)");
+        for (const QString& statement : fixture.split(QLatin1Char(';'))) exec(statement);
+    }
+    void TearDown() override
+    {
+        grid::uo_date_sec::setClock({});
+        reports::reportLayoutTool() = {};
+        rt::app().report_second_line.clear();
+        ReportsTest::TearDown();
+    }
+    rt::Window* open(const QString& cls)
+    {
+        rt::Window* w = rt::openWindow(cls);
+        QApplication::processEvents();
+        return w;
+    }
+    static rt::DataWindow* grid(rt::Window* w, const char* name = "dw_1")
+    {
+        return control<rt::DataWindow>(w, QString::fromLatin1(name));
+    }
+    static QString column(rt::Window* w, const QString& col)
+    {
+        auto* dw = grid(w);
+        QStringList out;
+        for (long r = 1; r <= dw->RowCount(); ++r) out << dw->GetItemString(r, col);
+        return out.join(QLatin1Char(','));
+    }
+    static void section(rt::Window* w, const QString& name)
+    {
+        control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(name);
+    }
+    // A custom period: from..to as "yyyy-MM-dd HH:mm:ss".
+    static void period(rt::Window* w, const QString& from, const QString& to)
+    {
+        section(w, grid::kCustomSection);
+        auto* p = w->findChild<grid::uo_date_sec*>(QStringLiteral("uo_1"));
+        const auto at = [](const QString& t) { return QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+        p->uo_start->of_set_date(at(from).date());
+        p->uo_end->of_set_date(at(to).date());
+        p->em_1->setText(from.mid(11));
+        p->em_2->setText(to.mid(11));
+    }
+
+    std::vector<reports::ReportPrintBlock> printed;
+};
+
+// Each report of a period, for February up to the moment of the query.
+TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
+{
+    struct Case {
+        const char* window;
+        const char* key;
+        const char* rows;
+        const char* total;   // summary field
+        const char* totalText;
+    };
+    const Case cases[] = {
+        // birthdays in February (of any year), in order of the day
+        {"w_member_card_search_birthday", "会员卡号", "M1,M3", nullptr, nullptr},
+        // the bounds are inclusive to the second
+        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3", "total_amount", "100.03"},
+        {"w_member_card_outmoney_search", "会员卡号", "M2", "total_amount", "3.33"},
+        {"w_member_card_salesthing_search", "id", "H1,H3", "total_jine", "20.00"},
+        {"w_member_goods_xiaofei_search", "会员卡号", "M1,M3", "total_jine", "26.10"},
+        {"w_customer_goods_xiaofei_search", "单号", "240220101010", "total_jine", "5.50"},
+        // consumption and counter lines together, per goods
+        {"w_goods_xiaofei_total_search", "商品编号", "G1,G2,G3", "total_金额", "37.61"},
+        {"w_goods_sales_lirui_search", "商品编号", "G3,G1,G2", "total_差额", "-12.89"},
+        {"w_member_login_lout_log_search", "会员卡号", "M1,M3", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        rt::Window* w = open(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        section(w, QStringLiteral("本月"));
+        press(w, QStringLiteral("uo_cb_1"));
+        EXPECT_EQ(column(w, QString::fromUtf8(c.key)), QString::fromUtf8(c.rows));
+        if (c.total) EXPECT_EQ(grid(w)->GetItemString(1, QString::fromUtf8(c.total)), QString::fromUtf8(c.totalText));
+        w->closeWindow();
+    }
+}
+
+TEST_F(ReportWindows, AWholeYearOfBirthdaysAndOneAcrossNewYear)
+{
+    rt::Window* w = open(QStringLiteral("w_member_card_search_birthday"));
+    period(w, QStringLiteral("2023-12-30 00:00:00"), QStringLiteral("2024-02-10 00:00:00"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1,M4");
+    period(w, QStringLiteral("2023-03-01 00:00:00"), QStringLiteral("2024-02-29 00:00:00"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1,M3,M2,M4");
+    w->closeWindow();
+}
+
+TEST_F(ReportWindows, APeriodEndingBeforeItStartsIsRefusedAndTheRowsStay)
+{
+    rt::Window* w = open(QStringLiteral("w_member_card_loginmoney_search"));
+    period(w, QStringLiteral("2024-02-01 00:00:00"), QStringLiteral("2024-02-01 00:00:00"));
+    press(w, QStringLiteral("uo_cb_1"));   // equal ends pass
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1");
+    period(w, QStringLiteral("2024-02-01 00:00:01"), QStringLiteral("2024-02-01 00:00:00"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1");
+    w->closeWindow();
+}
+
+TEST_F(ReportWindows, ThePrintHandsTheGridTitleAndSecondLineToTheLayoutTool)
+{
+    rt::Window* w = open(QStringLiteral("w_member_login_lout_log_search"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+    press(w, QStringLiteral("uo_cb_3"));
+    EXPECT_TRUE(printed.empty());
+    press(w, QStringLiteral("uo_cb_1"));
+    press(w, QStringLiteral("uo_cb_3"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].grid, grid(w));
+    EXPECT_EQ(printed[0].title, "会员进出场记录查询");
+    EXPECT_EQ(printed[0].secondLine, "健身俱乐部");
+    EXPECT_EQ(printed[0].footer, "todaypage");
+    EXPECT_EQ(std::vector<int>({printed[0].titleUnderline, printed[0].secondLineUnderline, printed[0].footerUnderline,
+                                printed[0].alignment}),
+              std::vector<int>({1, 0, 0, 3}));
+    w->closeWindow();
+}
+
+TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
+{
+    struct Case {
+        const char* window;
+        const char* edit;
+        const char* item;
+        const char* query;
+        const char* print;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"w_goods_simple_search_totile", "sle_1", "apple", "uo_cb_1", "uo_cb_3", "单个商品的销售汇总"},
+        {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部", "uo_cb_1", "uo_cb_3", "兑换商品库存查询"},
+        {"w_goods_basic_login_out_search", "sle_商品类别", "全部", "cb_1", "cb_3", "销售商品进退货查询"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        printed.clear();
+        rt::Window* w = open(QString::fromLatin1(c.window));
+        section(w, QStringLiteral("本月"));
+        control<QLineEdit>(w, QString::fromUtf8(c.edit))->setText(QString::fromUtf8(c.item));
+        if (auto* kind = w->findChild<QLineEdit*>(QStringLiteral("sle_收银员"))) kind->setText(QStringLiteral("全部"));
+        press(w, QString::fromLatin1(c.query));
+        press(w, QString::fromLatin1(c.print));
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].grid, grid(w));
+        EXPECT_EQ(printed[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(printed[0].secondLine, "健身俱乐部");
+        w->closeWindow();
+    }
+}
+
+TEST_F(ReportWindows, TheRedemptionReportOpensAndFindsNothingYet)
+{
+    rt::Window* w = open(QStringLiteral("w_goods_basic_member_duihuan_search"));
+    ASSERT_TRUE(w);
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    w->closeWindow();
+}
+
+// ---- one item -------------------------------------------------------------
+
+TEST_F(ReportWindows, EachItemReportTakesItsItemAndItsArguments)
+{
+    struct Case {
+        const char* window;
+        const char* item;
+        const char* key;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"w_member_card_states_search", "返点", "会员卡号", "M1,M3"},
+        {"w_member_card_states_search", "挂失", "会员卡号", "M2"},
+        // a name with a blank is another name
+        {"w_member_card_states_search", "返点 ", "会员卡号", ""},
+        {"w_goods_simple_search_totile", "apple", "数量", "5"},
+        {"w_member_card_search_start", "金卡", "会员卡号", "M4,M1"},
+        {"w_goods_basic_kucun_search", "avocado", "商品数量", "3"},
+        {"w_goods_basic_kucun_search", "全部", "商品数量", ""},
+        // "全部" is every redeemable item here, and only when exact
+        {"w_goods_basic_kucun_duihuan_search", "全部", "bianhao", "G3,R9"},
+        {"w_goods_basic_kucun_duihuan_search", " 全部", "bianhao", ""},
+        {"w_goods_basic_kucun_duihuan_search", "毛巾", "商品数量", "40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.item);
+        rt::Window* w = open(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        section(w, QStringLiteral("本月"));
+        control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QString::fromUtf8(c.item));
+        if (!*c.rows) dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+        press(w, QStringLiteral("uo_cb_1"));
+        EXPECT_EQ(column(w, QString::fromUtf8(c.key)), QString::fromUtf8(c.rows));
+        w->closeWindow();
+    }
+}
+
+TEST_F(ReportWindows, AnItemReportNeedsAnItemBeforeItReadsThePeriod)
+{
+    rt::Window* w = open(QStringLiteral("w_goods_simple_search_totile"));
+    period(w, QStringLiteral("2024-02-02 00:00:00"), QStringLiteral("2024-02-01 00:00:00"));
+    control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("   "));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择商品名称"));
+    press(w, QStringLiteral("uo_cb_1"));
+    control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("apple"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
+    press(w, QStringLiteral("uo_cb_1"));
+    // The stock query checks the period too, though it does not use it.
+    w->closeWindow();
+    w = open(QStringLiteral("w_goods_basic_kucun_search"));
+    period(w, QStringLiteral("2024-02-02 00:00:00"), QStringLiteral("2024-02-01 00:00:00"));
+    control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("apple"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(grid(w)->RowCount(), 0);
+    w->closeWindow();
+}
+
+TEST_F(ReportWindows, TheItemPickerFindsWhatWasTypedAndTakesTheCurrentRow)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g4', 'G4', 'x''y'), ('g5', 'G5', 'banana')"));
+    rt::Window* w = open(QStringLiteral("w_goods_simple_search_totile"));
+    auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    auto* list = grid(w, "dw_2");
+    // The list opens with its first row current and marked, and hidden.
+    EXPECT_EQ(list->GetRow(), 1);
+    EXPECT_TRUE(list->IsSelected(1));
+    EXPECT_FALSE(list->isVisible());
+    const auto typed = [&](const char* text) {
+        sle->setText(QString::fromUtf8(text));
+        emit sle->textEdited(sle->text());
+    };
+    struct Step {
+        const char* text;
+        long current;
+        bool marked;
+    };
+    // apple, avocado, banana, x'y, 毛巾
+    const Step steps[] = {{"a", 1, true}, {"av", 2, true}, {"x'", 4, true}, {"x')=1 or ('", 1, false}, {"毛", 5, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        typed(s.text);
+        EXPECT_EQ(list->GetRow(), s.current);
+        EXPECT_EQ(list->IsSelected(s.current), s.marked);
+        EXPECT_EQ(list->GetSelectedRow(0), s.marked ? s.current : 0);
+    }
+    // One byte shows the list; a double-byte character alone does not.
+    list->hide();
+    typed("毛");
+    EXPECT_FALSE(list->isVisible());
+    typed("b");
+    EXPECT_TRUE(list->isVisible());
+
+    // No match and Enter: the first row's item replaces the typed text.
+    typed("zz");
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "apple");
+    EXPECT_FALSE(list->isVisible());
+
+    // Down stops at the last row; Enter takes the current row.
+    for (int i = 0; i < 7; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(sle, &down);
+    }
+    EXPECT_EQ(list->GetRow(), 5);
+    EXPECT_TRUE(list->IsSelected(5));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "毛巾");
+
+    // A click on a row takes it; a click outside the rows changes nothing.
+    list->show();
+    list->onClicked(0, 0, 3, QString());
+    EXPECT_EQ(sle->text(), "banana");
+    EXPECT_FALSE(list->isVisible());
+    list->onClicked(0, 0, 0, QString());
+    EXPECT_EQ(sle->text(), "banana");
+    EXPECT_EQ(list->GetRow(), 3);
+
+    // The list button turns the list on and off; a query hides it.
+    press(w, QStringLiteral("pb_1"));
+    EXPECT_TRUE(list->isVisible());
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_FALSE(list->isVisible());
+    w->closeWindow();
+}
+
+// ---- two pickers -------------------------------------------------------------
+
+TEST_F(ReportWindows, APickerValueSplitsAtItsFirstBar)
+{
+    struct Case {
+        const char* text;
+        const char* code;
+        const char* name;
+    };
+    const Case cases[] = {{"sys|系统", "sys", "系统"}, {"老王", "老王", "老王"}, {"a|b|c", "a", "b|c"}, {"|b", "", "b"}, {"", "", ""}};
+    for (const Case& c : cases) {
+        QString code, name;
+        reports::w_xshz_sp::splitCodeName(QString::fromUtf8(c.text), code, name);
+        EXPECT_EQ(code, QString::fromUtf8(c.code)) << c.text;
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.text;
+    }
+}
+
+TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeriod)
+{
+    rt::Window* w = open(QStringLiteral("w_xshz_sp"));
+    ASSERT_TRUE(w);
+    section(w, QStringLiteral("本月"));
+    struct Case {
+        const char* cashier;
+        const char* category;
+        const char* rows;
+        const char* total;
+    };
+    // Consumption lines carry no cashier: only an empty edit counts them.
+    const Case cases[] = {
+        {"", "", "G1,G2,G3", "37.61"},
+        {"sys|系统管理员", "", "G1,G3", "26.10"},
+        {"", "C1|水果", "G1,G2", "19.60"},
+        {"clerk|收银", "C2|用品", "", nullptr},
+        {"clerk", "", "G2", "5.50"},
+        {"老王", "", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cashier) + "/" + c.category);
+        control<QLineEdit>(w, QStringLiteral("sle_收银员"))->setText(QString::fromUtf8(c.cashier));
+        control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->setText(QString::fromUtf8(c.category));
+        if (!*c.rows) dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+        press(w, QStringLiteral("cb_1"));
+        EXPECT_EQ(column(w, QStringLiteral("商品编号")), QString::fromUtf8(c.rows));
+        if (c.total) EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("total_金额")), QString::fromUtf8(c.total));
+    }
+
+    control<QLineEdit>(w, QStringLiteral("sle_收银员"))->setText(QStringLiteral("sys|系统'管理员"));
+    control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->clear();
+    press(w, QStringLiteral("cb_1"));
+    // A refused period is not taken: the print shows the rows' own period.
+    period(w, QStringLiteral("2024-02-02 00:00:00"), QStringLiteral("2024-02-01 00:00:00"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
+    press(w, QStringLiteral("cb_1"));
+    auto* print = grid(w, "dw_print");
+    print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("summary.pdf"))));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_GT(QFileInfo(path(QStringLiteral("summary.pdf"))).size(), 0);
+    EXPECT_EQ(print->RowCount(), 2);
+    EXPECT_EQ(print->Describe(QStringLiteral("t_开始时间.Text")), "2024-02-01 00:00:00");
+    EXPECT_EQ(print->Describe(QStringLiteral("t_终止时间.Text")), "2024-02-29 18:00:00");
+    EXPECT_EQ(print->Describe(QStringLiteral("t_销售员.Text")), "系统'管理员");
+    EXPECT_EQ(print->Describe(QStringLiteral("t_商品类别.Text")), "");
+    w->closeWindow();
+}
+
+TEST_F(ReportWindows, TheTwoListPickersTakeAWholeValueAndIgnoreAnEmptyEdit)
+{
+    rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
+    ASSERT_TRUE(w);
+    auto* kind = control<QLineEdit>(w, QStringLiteral("sle_收银员"));
+    auto* kinds = grid(w, "dw_3");
+    EXPECT_EQ(kinds->GetSelectedRow(0), 0);
+    kind->setText(QStringLiteral("退"));
+    emit kind->textEdited(kind->text());
+    EXPECT_EQ(kinds->GetRow(), 3);
+    // No match leaves the current row where it was, nothing marked.
+    kind->setText(QStringLiteral("进x"));
+    emit kind->textEdited(kind->text());
+    EXPECT_EQ(kinds->GetRow(), 3);
+    EXPECT_EQ(kinds->GetSelectedRow(0), 0);
+    pressEnter(w, QStringLiteral("sle_收银员"));
+    EXPECT_EQ(kind->text(), "退货");
+    kind->clear();
+    kinds->show();
+    pressEnter(w, QStringLiteral("sle_收银员"));
+    EXPECT_EQ(kind->text(), "");
+    w->closeWindow();
+}
+
+TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
+{
+    rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
+    section(w, QStringLiteral("本月"));
+    struct Case {
+        const char* kind;
+        const char* goods;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"全部", "全部", "m1,m2,m3"},
+        {"进货", "全部", "m1,m3"},
+        {"全部", "apple", "m1,m2"},
+        {"退货", "毛巾", ""},
+        {"全部 ", "全部", ""},
+        {"", "全部", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "/" + c.goods);
+        control<QLineEdit>(w, QStringLiteral("sle_收银员"))->setText(QString::fromUtf8(c.kind));
+        control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->setText(QString::fromUtf8(c.goods));
+        if (!*c.rows) dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+        press(w, QStringLiteral("cb_1"));
+        QStringList ids;
+        for (long r = 1; r <= grid(w)->RowCount(); ++r)
+            ids << one(QStringLiteral("SELECT id FROM stock_movement WHERE riqi = ? AND io = ? AND bianhao = ?"),
+                       {grid(w)->GetItemString(r, QStringLiteral("riqi")), grid(w)->GetItemString(r, QStringLiteral("进退货")),
+                        grid(w)->GetItemString(r, QStringLiteral("商品编号"))});
+        EXPECT_EQ(ids.join(QLatin1Char(',')), QString::fromUtf8(c.rows));
+    }
+    w->closeWindow();
+}
+
+// ---- the plans -----------------------------------------------------------------
+
+// Every report reads its period (and its key) through an index: no table of
+// the database is read whole, only the rows a report collects itself.
+TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
+{
+    kit::registerDefinitions();
+    const char* const reportsToCheck[] = {
+        "d_member_birthday_search", "d_card_money_in_search", "d_card_money_out_search", "d_member_consumption_search",
+        "d_member_goods_search", "d_customer_goods_search", "d_goods_consumption_total", "d_goods_sales_profit",
+        "d_member_entry_search", "d_card_operation_search", "d_goods_single_sales", "d_new_member_search",
+        "d_goods_stock_search", "d_xshz_sp", "d_goods_login_out_search",
+    };
+    for (const char* name : reportsToCheck) {
+        SCOPED_TRACE(name);
+        const auto def = rt::dw::findDefinition(QString::fromLatin1(name));
+        ASSERT_NE(def, nullptr);
+        std::vector<int> order;
+        QString error;
+        const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order, &error);
+        QSqlQuery q(rt::sqlca().database());
+        ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+        for (int a : order) {
+            const QString type = def->arguments[size_t(a)].type;
+            q.addBindValue(type == QLatin1String("datetime") ? QVariant(QStringLiteral("2024-02-01 00:00:00"))
+                                                             : QVariant(QStringLiteral("x")));
+        }
+        ASSERT_TRUE(q.exec());
+        QStringList plan;
+        while (q.next()) plan << q.value(3).toString();
+        for (const QString& step : plan) {
+            // The rows a report gathers in its own WITH are scanned by it.
+            const bool own = step.startsWith(QLatin1String("SCAN lines")) || step == QLatin1String("SCAN s")
+                             || step.startsWith(QLatin1String("SCAN CONSTANT"));
+            EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
+        }
+    }
+}
+
+} // namespace
