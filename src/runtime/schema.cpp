@@ -267,6 +267,19 @@ CREATE TABLE sale_line (
 CREATE INDEX sale_line_header ON sale_line (id_2);
 CREATE INDEX sale_line_date ON sale_line (b_3);
 CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);)sql"},
+    // Points redemption lines, the redeemable goods' stock, rights by item name.
+    {10, R"sql(CREATE TABLE points_redemption (
+    id          TEXT NOT NULL PRIMARY KEY,
+    bianhao     TEXT NOT NULL,
+    name        TEXT NOT NULL,
+    riqi        TEXT NOT NULL,
+    shu         INTEGER NOT NULL CHECK (typeof(shu) = 'integer' AND shu > 0),
+    jf          INTEGER NOT NULL CHECK (typeof(jf) = 'integer')
+);
+CREATE INDEX points_redemption_card ON points_redemption (bianhao, riqi);
+ALTER TABLE redeemable_goods ADD COLUMN stock INTEGER NOT NULL DEFAULT 0;
+DROP INDEX operator_right_user;
+CREATE INDEX operator_right_user ON operator_right (u_id, item_name);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
