@@ -235,6 +235,27 @@ int u_tv::of_get_checked_data(long handle, QStringList& out) const
     return 0;
 }
 
+int u_tv::of_get_all_checked_handles(QList<long>& out) const
+{
+    if (root() < 1) return 0;
+    for (long h = root(); h > 0; h = nextSibling(h)) of_get_checked_handles(h, out);
+    return 1;
+}
+
+int u_tv::of_get_all_checked_labels(QStringList& out) const
+{
+    if (root() < 1) return 0;
+    for (long h = root(); h > 0; h = nextSibling(h)) of_get_checked_labels(h, out);
+    return 1;
+}
+
+int u_tv::of_get_all_checked_data(QStringList& out) const
+{
+    if (root() < 1) return 0;
+    for (long h = root(); h > 0; h = nextSibling(h)) of_get_checked_data(h, out);
+    return 1;
+}
+
 bool u_tv::selectionChanging(long, long newHandle) { return !(newHandle > 0 && state_picture_hit); }
 
 int u_tv::clicked(long handle)

@@ -46,6 +46,10 @@ public:
     int of_get_checked_handles(long handle, QList<long>& out) const;
     int of_get_checked_labels(long handle, QStringList& out) const;
     int of_get_checked_data(long handle, QStringList& out) const;
+    // The same over every top-level item; 0 for an empty tree.
+    int of_get_all_checked_handles(QList<long>& out) const;
+    int of_get_all_checked_labels(QStringList& out) const;
+    int of_get_all_checked_data(QStringList& out) const;
 
     // Whether the last press on an item landed on its state picture.
     bool state_picture_hit = false;

@@ -73,6 +73,10 @@ w_user_manage_qx::w_user_manage_qx() : rt::Window(QStringLiteral("w_user_manage_
     connect(saveAction, &QAction::triggered, this, [this] { rt::triggerEvent(this, "ue_save"); });
     connect(exitAction, &QAction::triggered, this, [this] { closeWindow(); });
 
+    dw_1->onDbError = [](long, const QString&, const QString&, rt::Buffer, long) {
+        rt::classes().call(QStringLiteral("uf_error"), {QStringLiteral("数据窗口错误")});
+        return 1;
+    };
     dw_1->onClicked = [this](int, int, long row, const QString&) {
         if (row > 0) chooseRow(row);
         return 0;
