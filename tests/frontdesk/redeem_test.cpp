@@ -3,6 +3,7 @@
 #include "frontdesk_fixture.h"
 
 #include "frontdesk/redeem_points.h"
+#include "grid/kit/picker_window.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/grid.h"
@@ -183,6 +184,40 @@ TEST_F(Redemption, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
     // Redeemed lines are gone: pressing again takes nothing more.
     press(w, QStringLiteral("cb_7"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 80);
+}
+
+TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
+{
+    rt::Window* shortForm = rt::openWindow(QStringLiteral("w_dj_oup"));
+    ASSERT_TRUE(shortForm);
+    press(shortForm, QStringLiteral("cb_9"));
+    rt::Window* w = rt::findWindow(QStringLiteral("w_dj_oup1"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w, "dw_1");
+
+    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("请先新增产品 !!!"));
+    dw->doubleClicked(0, 0, 0, QString());   // below the rows: there are none
+    press(w, QStringLiteral("cb_5"));
+    rt::setResponseHook([](rt::Window* picker) {
+        auto* list = qobject_cast<kit::PickerWindow*>(picker);
+        ASSERT_TRUE(list);
+        auto* goods = testing_support::control<rt::DataWindow>(picker, QStringLiteral("dw_1"));
+        list->pick(goods->Find(QStringLiteral("name = '毛巾'"), 1, goods->RowCount()));
+    });
+    testing_support::doubleClickItem(*dw, 1, QStringLiteral("name"));
+    rt::setResponseHook({});
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), "毛巾");
+    typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("2"));
+    EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("jf")), 60);
+
+    // Enter in any of the member fields reads the card of sle_1.
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "60000001");
+    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
+    press(w, QStringLiteral("cb_7"));
+    EXPECT_EQ(points(QStringLiteral("60000001")), 40);
+    EXPECT_EQ(grid(w, "dw_2")->GetItemNumber(1, QStringLiteral("卡积分")), 40);
 }
 
 } // namespace
