@@ -266,9 +266,18 @@ int u_tv::clicked(long handle)
 
 void u_tv::pressItem(long handle, bool onPicture, Qt::KeyboardModifiers modifiers)
 {
+    press(handle, onPicture, modifiers, nullptr);
+}
+
+void u_tv::press(long handle, bool onPicture, Qt::KeyboardModifiers modifiers, QMouseEvent* e)
+{
     if (!item(handle)) return;
     state_picture_hit = onPicture;
-    if (selectionChanging(selectedItem(), handle)) selectItem(handle);
+    if (selectionChanging(selectedItem(), handle)) {
+        // The view's own press selects, and opens or closes a branch.
+        if (e) QTreeView::mousePressEvent(e);
+        else selectItem(handle);
+    }
     clicked(handle);
     emit itemClicked(handle, modifiers);
 }
@@ -286,7 +295,7 @@ void u_tv::mousePressEvent(QMouseEvent* e)
     opt.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this);
     const bool onPicture = state(handleOf(index)) != 0 && box.contains(e->position().toPoint());
-    pressItem(handleOf(index), onPicture, e->modifiers());
+    press(handleOf(index), onPicture, e->modifiers(), e);
 }
 
 } // namespace admin

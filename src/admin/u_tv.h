@@ -70,6 +70,7 @@ protected:
 
 private:
     int clicked(long handle);
+    void press(long handle, bool onPicture, Qt::KeyboardModifiers modifiers, QMouseEvent* e);
     QStandardItem* item(long handle) const;
     long handleOf(const QModelIndex& index) const;
     QStandardItemModel* model_;

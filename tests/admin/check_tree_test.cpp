@@ -4,6 +4,8 @@
 
 #include "admin/u_tv.h"
 
+#include <QMouseEvent>
+
 namespace {
 
 class CheckTree : public admin_testing::AdminTest {};
@@ -43,6 +45,23 @@ TEST_F(CheckTree, BoxesToggleOptionsStayExclusiveAndOnlyTheSecondLevelIsReached)
     EXPECT_EQ(tree.of_uncheck_all(), 1);
     EXPECT_EQ(tree.state(box), 1);
     EXPECT_EQ(tree.state(b), 4);
+
+    // The same by the mouse: a press on the box ticks it, one on the label
+    // selects the item.
+    tree.resize(400, 300);
+    tree.show();
+    const QRect r = tree.visualRect(tree.model()->index(0, 0));
+    const QPoint onBox(r.left() + r.height() / 2, r.center().y()), onLabel(r.right() - 2, r.center().y());
+    QMouseEvent boxPress(QEvent::MouseButtonPress, onBox, tree.viewport()->mapToGlobal(onBox), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &boxPress);
+    EXPECT_EQ(tree.state(top), 2);
+    EXPECT_EQ(tree.selectedItem(), box);
+    QMouseEvent labelPress(QEvent::MouseButtonPress, onLabel, tree.viewport()->mapToGlobal(onLabel), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &labelPress);
+    EXPECT_EQ(tree.state(top), 2);
+    EXPECT_EQ(tree.selectedItem(), top);
 
     admin::u_tv empty;
     QList<long> handles{7};
