@@ -319,7 +319,24 @@ CREATE INDEX member_card_issued ON member_card (发卡日期);
 CREATE INDEX member_card_birthday ON member_card (substr(会员生日, 6, 5));
 CREATE INDEX card_operation_log_time ON card_operation_log (booked_at);
 
+-- Points redemption: one row per redeemed goods line of a card (jf: the
+-- line's points); the stock of each redeemable goods item; the rights rows
+-- are found by the menu item's name.
+CREATE TABLE points_redemption (
+    id          TEXT NOT NULL PRIMARY KEY,
+    bianhao     TEXT NOT NULL,
+    name        TEXT NOT NULL,
+    riqi        TEXT NOT NULL,
+    shu         INTEGER NOT NULL CHECK (typeof(shu) = 'integer' AND shu > 0),
+    jf          INTEGER NOT NULL CHECK (typeof(jf) = 'integer')
+);
+CREATE INDEX points_redemption_card ON points_redemption (bianhao, riqi);
+CREATE INDEX points_redemption_date ON points_redemption (riqi);
+ALTER TABLE redeemable_goods ADD COLUMN stock INTEGER NOT NULL DEFAULT 0;
+DROP INDEX operator_right_user;
+CREATE INDEX operator_right_user ON operator_right (u_id, item_name);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 10;
+PRAGMA user_version = 11;

@@ -12,6 +12,9 @@
 #include "admin/w_change_password.h"
 #include "admin/w_splash.h"
 #include "admin/w_system_locked.h"
+#include "admin/w_rybm.h"
+#include "admin/w_user_manage.h"
+#include "admin/w_user_manage_qx.h"
 #include "admin/w_xitong_zhiwu_weihu.h"
 #include "runtime/object.h"
 
@@ -25,6 +28,9 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_about"), [] { return new w_about; });
     registry.addWindow(QStringLiteral("w_change_password"), [] { return new w_change_password; });
     registry.addWindow(QStringLiteral("w_system_locked"), [] { return new w_system_locked; });
+    registry.addWindow(QStringLiteral("w_user_manage_qx"), [] { return new w_user_manage_qx; });
+    registry.addWindow(QStringLiteral("w_user_manage"), [] { return new w_user_manage; });
+    registry.addWindow(QStringLiteral("w_rybm"), [] { return new w_rybm; });
     registry.addWindow(QStringLiteral("w_xitong_zhiwu_weihu"), [] { return new w_xitong_zhiwu_weihu; });
     registry.addWindow(QStringLiteral("w_data_backup_asa"), [] { return new w_data_backup_asa; });
     registry.addWindow(QStringLiteral("w_data_w_restore_asa"), [] { return new w_data_w_restore_asa; });

@@ -1,5 +1,6 @@
 #include "frontdesk/frontdesk.h"
 
+#include "frontdesk/redeem_windows.h"
 #include "frontdesk/w_hand_tags.h"
 #include "frontdesk/w_login_pickers.h"
 #include "frontdesk/w_member_login_out.h"
@@ -10,6 +11,10 @@ namespace frontdesk {
 void registerFrontdesk(rt::ClassRegistry& registry)
 {
     registry.addWindow(QStringLiteral("w_member_login_out"), [] { return new w_member_login_out; });
+    registry.addWindow(QStringLiteral("w_dj_oup"), [] { return new w_dj_oup; });
+    registry.addWindow(QStringLiteral("w_dj_oup1"), [] { return new w_dj_oup1; });
+    registry.addWindow(QStringLiteral("w_member_card_goods_duixian"), [] { return new w_member_card_goods_duixian; });
+    registry.addWindow(QStringLiteral("w_redeem_goods_pick"), [] { return new w_redeem_goods_pick; });
     registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
         return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
                                 QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));

@@ -273,6 +273,20 @@ CREATE INDEX sale_line_cashier ON sale_line (cashier, b_3);
 CREATE INDEX member_card_issued ON member_card (发卡日期);
 CREATE INDEX member_card_birthday ON member_card (substr(会员生日, 6, 5));
 CREATE INDEX card_operation_log_time ON card_operation_log (booked_at);)sql"},
+    // Points redemption lines, the redeemable goods' stock, rights by item name.
+    {11, R"sql(CREATE TABLE points_redemption (
+    id          TEXT NOT NULL PRIMARY KEY,
+    bianhao     TEXT NOT NULL,
+    name        TEXT NOT NULL,
+    riqi        TEXT NOT NULL,
+    shu         INTEGER NOT NULL CHECK (typeof(shu) = 'integer' AND shu > 0),
+    jf          INTEGER NOT NULL CHECK (typeof(jf) = 'integer')
+);
+CREATE INDEX points_redemption_card ON points_redemption (bianhao, riqi);
+CREATE INDEX points_redemption_date ON points_redemption (riqi);
+ALTER TABLE redeemable_goods ADD COLUMN stock INTEGER NOT NULL DEFAULT 0;
+DROP INDEX operator_right_user;
+CREATE INDEX operator_right_user ON operator_right (u_id, item_name);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -35,7 +35,7 @@ namespace {
 bool readRights(const QString& uid, RightsRows& out)
 {
     rt::Transaction& t = rt::sqlca();
-    rt::Cursor c = t.declare(QStringLiteral("SELECT item_text, abled FROM operator_right WHERE u_id = ?"), {uid});
+    rt::Cursor c = t.declare(QStringLiteral("SELECT item_name, abled FROM operator_right WHERE u_id = ? ORDER BY rowid"), {uid});
     int rc = c.open();
     if (rc == 0) {
         rt::Row r;
@@ -49,10 +49,10 @@ bool readRights(const QString& uid, RightsRows& out)
 
 } // namespace
 
-const QString* RightsRows::abled(const QString& itemText) const
+const QString* RightsRows::abled(const QString& itemName) const
 {
     for (const auto& row : rows)
-        if (row.first == itemText) return &row.second;
+        if (row.first == itemName) return &row.second;
     return nullptr;
 }
 
@@ -155,7 +155,7 @@ bool w_main::applyOperatorRights()
 void w_main::of_apply_rights(MenuItem* menu, const RightsRows& rights)
 {
     for (MenuItem* item : menu->items()) {
-        const QString* abled = rights.abled(item->text());
+        const QString* abled = rights.abled(item->name());
         item->setEnabled(abled && *abled == QLatin1String("1"));
         of_apply_rights(item, rights);
     }

@@ -18,11 +18,11 @@ class FrameToolbar;
 class MenuItem;
 class MenuService;
 
-// An operator's rights rows (item text, abled), in the order read.
+// An operator's rights rows (menu item name, abled), in the order read.
 struct RightsRows {
     QList<QPair<QString, QString>> rows;
-    // The first row for the text, or nullptr.
-    const QString* abled(const QString& itemText) const;
+    // The first row for the item, or nullptr.
+    const QString* abled(const QString& itemName) const;
 };
 
 class w_main : public rt::FrameWindow {

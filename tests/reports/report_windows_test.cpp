@@ -48,7 +48,9 @@ protected:
             "INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES "
             "('g1', 'G1', 'apple', 'C1', 12, 300), ('g2', 'G2', 'avocado', 'C1', 3, 550), ('g3', 'G3', '毛巾', 'C2', 40, 1000);"
             "INSERT INTO goods_type (编号, 分类名称) VALUES ('C1', '水果'), ('C2', '用品');"
-            "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('r1', 'G3', '毛巾', 500), ('r2', 'R9', '水杯', 90);"
+            "INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES ('r1', 'G3', '毛巾', 500, 7), ('r2', 'R9', '水杯', 90, 0);"
+            "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES "
+            "('p1', 'M1', '毛巾', '2024-02-29', 2, 1000), ('p2', 'M3', '水杯', '2024-02-01', 1, 90), ('p3', 'M1', '水杯', '2024-01-31', 1, 90);"
             // Consumption: a header per visit, lines without a sale date.
             "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
             "('H1', 'M1', '张三', '2024-02-10', 1999, 100, 0), ('H2', 'M2', '李四', '2024-01-31', 500, 100, 0), "
@@ -135,6 +137,7 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         {"w_goods_xiaofei_total_search", "商品编号", "G1,G2,G3", "total_金额", "37.61"},
         {"w_goods_sales_lirui_search", "商品编号", "G3,G1,G2", "total_差额", "-12.89"},
         {"w_member_login_lout_log_search", "会员卡号", "M1,M3", nullptr, nullptr},
+        {"w_goods_basic_member_duihuan_search", "会员卡号", "M3,M1", "total_积分", "1090"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -224,15 +227,6 @@ TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
     }
 }
 
-TEST_F(ReportWindows, TheRedemptionReportOpensAndFindsNothingYet)
-{
-    rt::Window* w = open(QStringLiteral("w_goods_basic_member_duihuan_search"));
-    ASSERT_TRUE(w);
-    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
-    press(w, QStringLiteral("uo_cb_1"));
-    w->closeWindow();
-}
-
 // ---- one item -------------------------------------------------------------
 
 TEST_F(ReportWindows, EachItemReportTakesItsItemAndItsArguments)
@@ -255,7 +249,7 @@ TEST_F(ReportWindows, EachItemReportTakesItsItemAndItsArguments)
         // "全部" is every redeemable item here, and only when exact
         {"w_goods_basic_kucun_duihuan_search", "全部", "bianhao", "G3,R9"},
         {"w_goods_basic_kucun_duihuan_search", " 全部", "bianhao", ""},
-        {"w_goods_basic_kucun_duihuan_search", "毛巾", "商品数量", "40"},
+        {"w_goods_basic_kucun_duihuan_search", "毛巾", "商品数量", "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.window) + " " + c.item);

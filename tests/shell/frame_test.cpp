@@ -67,16 +67,13 @@ TEST_F(Frame, AnOperatorGetsExactlyTheItemsHisRowsEnable)
         {QStringLiteral("会员进场（Z）"), QStringLiteral("1")},      // its group stays disabled
         {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
         {QStringLiteral("系统锁定（Y）"), QStringLiteral("0")},      // the first row counts
-        {QStringLiteral("-"), QStringLiteral("1")},
-        {QStringLiteral("-"), QStringLiteral("0")},
+        {QStringLiteral("-"), QStringLiteral("1")},                  // the first separator only:
+        {QStringLiteral("-"), QStringLiteral("0")},                  // rows are keyed by item name
         {QStringLiteral("关于软件（Z）"), QStringLiteral(" 1")},
     });
     shell::w_main* f = openFrameAs(QStringLiteral("clerk"));
     ASSERT_NE(f, nullptr);
-    QStringList expected = {"［会员管理］", "会员卡发卡（Ｐ）", "会员进场（Z）", "系统锁定（Y）"};
-    f->menu()->forEach([&](MenuItem* m) {
-        if (m->isSeparator()) expected << "-";
-    });
+    QStringList expected = {"［会员管理］", "会员卡发卡（Ｐ）", "会员进场（Z）", "系统锁定（Y）", "-"};
     QStringList got = enabledTexts(f);
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());

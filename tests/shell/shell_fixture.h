@@ -25,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
+#include <memory>
 
 namespace shell_testing {
 
@@ -93,14 +94,20 @@ protected:
         ASSERT_EQ(t.commit(), 0);
     }
 
+    // Rights rows for the menu items of these texts (an unknown text gets a
+    // row that names no item).
     void addRights(const QString& uid, const QList<QPair<QString, QString>>& rows)
     {
         rt::Transaction& t = rt::sqlca();
-        for (const auto& [text, abled] : rows)
+        std::unique_ptr<shell::MenuItem> menu(shell::createMainMenu());
+        for (const auto& [text, abled] : rows) {
+            shell::MenuItem* item = menu->findText(text);
+            const QString name = item ? item->name() : QStringLiteral("m_x");
             ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operator_right (u_id, item_name, item_text, abled) "
                                             "VALUES (?, ?, ?, ?)"),
-                             {uid, QStringLiteral("m_x"), text, abled}),
+                             {uid, name, text, abled}),
                       0);
+        }
         ASSERT_EQ(t.commit(), 0);
     }
 

@@ -1,0 +1,68 @@
+#pragma once
+// Operators' rights and switches, and the removal of an operator, without
+// the windows. A rights row is keyed by the menu item's name (unique within
+// the main menu); the frame finds its rows by the same key.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace admin {
+
+inline const QString kMenuName = QStringLiteral("m_main");
+// The main-menu command that opens the rights window.
+inline const QString kRightsCommand = QStringLiteral("m_打印设置（x）");
+
+struct RightRow {
+    QString itemName;
+    QString itemText;
+    bool abled = false;
+};
+
+using Switches = std::array<bool, 4>;
+
+// The operator's rights rows: "abled" by item name; with two rows for one
+// item the later one counts.
+QHash<QString, QString> loadRights(const QString& uid);
+// The operator's four switches: on exactly where the stored value is "1".
+Switches loadSwitches(const QString& uid);
+
+enum class RightsSave { Saved, AdminRefused, NoOperator, Failed };
+struct RightsSaveResult {
+    RightsSave outcome = RightsSave::Failed;
+    QString error;
+};
+
+// Replaces the operator's rights rows by rows (and, when given, his four
+// switches) in one unit. The rights of "admin" are not changed here.
+RightsSaveResult saveRights(const QString& uid, const QList<RightRow>& rows,
+                            const std::optional<Switches>& switches = std::nullopt);
+
+enum class OperatorDelete { Deleted, Self, LastAdministrator, NotFound, Failed };
+struct OperatorDeleteResult {
+    OperatorDelete outcome = OperatorDelete::Failed;
+    QString error;
+};
+
+// Removes the operator with his rights rows and switches in one unit.
+// Refused for the operator who is logged in (current), and for the last
+// operator who could still open the rights window.
+OperatorDeleteResult deleteOperator(const QString& uid, const QString& current);
+
+enum class OperatorAdd { Added, NoId, NoPassword, PasswordsDiffer, Duplicate, HashFailed, Failed };
+struct OperatorAddResult {
+    OperatorAdd outcome = OperatorAdd::Failed;
+    QString error;
+};
+
+struct NewOperator {
+    QString uid, name, yd, mdbh;
+    QString password, confirmation;
+};
+
+// Stores a new operator who may use the program, with the hash of his
+// password (never empty).
+OperatorAddResult addOperator(const NewOperator& op);
+
+} // namespace admin

@@ -1,0 +1,24 @@
+#pragma once
+// The operator list: every operator, edited in place and saved; a new
+// operator is entered in the new-operator dialog (he needs a password), and
+// an operator is deleted at once with his rights and switches.
+#include "grid/w_jbxx.h"
+
+class QToolBar;
+
+namespace admin {
+
+class w_rybm : public grid::w_jbxx {
+    Q_OBJECT
+public:
+    w_rybm();
+    Q_INVOKABLE void ue_insert() override;
+    Q_INVOKABLE void ue_delete() override;
+    Q_INVOKABLE bool ue_save() override;
+    // The save button: saves and reports also when nothing changed.
+    void saveList();
+
+    QToolBar* uo_menu;   // the commands of m_rybm
+};
+
+} // namespace admin

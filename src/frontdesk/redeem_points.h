@@ -1,0 +1,49 @@
+#pragma once
+// Card points exchanged for redeemable goods, without the windows: the
+// points come off the card, the lines are stored and each item's stock goes
+// down, all in one unit or not at all.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace frontdesk {
+
+struct RedeemLine {
+    QString name;        // the redeemable goods item, by its name
+    qint64 quantity = 0; // whole items, above 0
+};
+
+enum class Redeem {
+    Redeemed,
+    NoLines,          // no line, or lines worth no points
+    BadQuantity,      // a quantity of 0 or less
+    UnknownGoods,     // a name that matches no redeemable goods item
+    NoCard,
+    NotEnoughPoints,  // the card's stored points are below the total
+    TooLarge,         // a line's or the total's points do not fit a whole number
+    Failed,
+};
+
+struct RedeemResult {
+    Redeem outcome = Redeem::Failed;
+    qint64 total = 0;     // the points the lines are worth
+    qint64 balance = 0;   // the card's points after the redemption
+    QString goods;        // the item of an UnknownGoods refusal
+    QString error;        // the database's reason of a failure
+};
+
+// The points per item of a redeemable goods item; none when no item has
+// that name. Reads only, in the caller's transaction.
+std::optional<qint64> pointsPerItem(const QString& name);
+
+// The stored points of a card; none when there is no such card.
+std::optional<qint64> cardPoints(const QString& cardNo);
+
+// Redeems the lines on the card: prices every line, tests the card's stored
+// points inside the unit, lowers them by the total, stores one
+// points_redemption row per line (dated day) and lowers each item's stock by
+// its quantity (no lower bound). Committed as a whole or not at all.
+RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines, const QDate& day = QDate());
+
+} // namespace frontdesk

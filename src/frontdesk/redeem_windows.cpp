@@ -1,0 +1,408 @@
+#include "frontdesk/redeem_windows.h"
+
+#include "frontdesk/redeem_points.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+#include "runtime/units.h"
+#include "runtime/window.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace frontdesk {
+
+namespace {
+
+const QString kNote = QStringLiteral("注意");
+const QString kName = QStringLiteral("name");
+const QString kQuantity = QStringLiteral("shu");
+const QString kPoints = QStringLiteral("jf");
+
+// Enter in a card-number field reads the card; other keys are the edit's.
+class EnterReads : public QObject {
+public:
+    EnterReads(QLineEdit* edit, RedeemWindow* w) : QObject(edit), w_(w) { edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        w_->readCard();
+        return true;
+    }
+
+private:
+    RedeemWindow* w_;
+};
+
+// The card number length setting; -1 when missing or not a number, so that
+// no number passes.
+int requiredLength(rt::Transaction& t)
+{
+    rt::Row r;
+    if (t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r) != 0)
+        return -1;
+    bool ok = false;
+    const int n = r.str(0).trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+// A quantity as typed: whole items; none for anything else.
+std::optional<qint64> quantityOf(const QString& text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+grid::wfc_u_dw* makeGrid(QWidget* parent, const char* name, const QString& dataObject, QRect units)
+{
+    auto* g = new grid::wfc_u_dw(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->SetDataObject(dataObject);
+    rt::place(g, units.x(), units.y(), units.width(), units.height());
+    return g;
+}
+
+} // namespace
+
+RedeemWindow::RedeemWindow(const QString& className, Form form)
+    : grid::w_autosize_other(className, rt::WindowType::Popup), form_(form)
+{
+    kit::registerDefinitions();
+    setWindowTitle(QStringLiteral("积分兑现"));
+}
+
+void RedeemWindow::wireUp(QLineEdit* card, QLineEdit* points, grid::wfc_u_dw* lines, grid::wfc_u_dw* member)
+{
+    card_ = card;
+    points_ = points;
+    lines_ = lines;
+    member_ = member;
+    // The points shown are the card's stored points, not an entry.
+    points_->setReadOnly(true);
+    new EnterReads(card_, this);
+    if (member_) member_->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    kit::rejectWrongFormatsOf(lines_);
+    kit::enterActsAsTab(lines_, [] { return 2; });
+    lines_->onEditChanged = [this](long row, const QString& column, const QString& text) {
+        if (column != kQuantity) return 0;
+        const std::optional<qint64> q = quantityOf(text);
+        if (!q || *q <= 0) return 0;
+        const qint64 each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(0);
+        lines_->SetItem(row, kPoints, QVariant(qlonglong(each * *q)));
+        return 0;
+    };
+    lines_->onItemChanged = [this](long row, const QString& column, const QString& data) {
+        return checkItem(row, column, data);
+    };
+}
+
+void RedeemWindow::refuseCard(const QString& text)
+{
+    // Nothing is redeemed on a card that did not pass, nor on the one shown
+    // before it.
+    clearCard();
+    rt::MessageBox(kNote, text);
+    card_->clear();
+    card_->setFocus();
+}
+
+void RedeemWindow::clearCard()
+{
+    checkedCard_.clear();
+    points_->clear();
+    if (member_) {
+        member_->Reset();
+        member_->InsertRow(0);
+        member_->ResetUpdate();
+    }
+}
+
+void RedeemWindow::readCard()
+{
+    const QString typed = card_->text();
+    bool rightLength = false;
+    int found = 100;
+    rt::Row r;
+    {
+        rt::UnitOfWork unit;   // reads only, ended before any box
+        rt::Transaction& t = unit.transaction();
+        rightLength = requiredLength(t) == typed.size();
+        if (rightLength)
+            found = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {typed}, r);
+    }
+    if (!rightLength) {
+        rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+        return;
+    }
+    if (found != 0) {
+        refuseCard(QStringLiteral("卡号不存在，请发行后再用"));
+        return;
+    }
+    const QString state = r.str(0);
+    if (form_ == Form::GoodsEntry && !state.isEmpty() && state != QStringLiteral("启用")) {
+        refuseCard(QStringLiteral("卡号未发行，请检查状态后再试"));
+        return;
+    }
+    showCard(typed);
+}
+
+void RedeemWindow::refreshCard()
+{
+    if (!checkedCard_.isEmpty()) showCard(checkedCard_);
+}
+
+void RedeemWindow::showCard(const QString& cardNo)
+{
+    const std::optional<qint64> points = cardPoints(cardNo);
+    if (!points) {
+        clearCard();
+        return;
+    }
+    checkedCard_ = cardNo;
+    points_->setText(QString::number(*points));
+    if (member_) kit::retrieveGrid(member_, {cardNo});
+}
+
+void RedeemWindow::wf_add_line()
+{
+    const long row = lines_->InsertRow(0);
+    lines_->ScrollToRow(row);
+    lines_->SetColumn(kName);
+    lines_->setFocus();
+}
+
+void RedeemWindow::deleteLine()
+{
+    const long row = lines_->GetRow();
+    if (row < 1) return;
+    if (form_ == Form::GoodsEntry
+        && rt::MessageBox(kNote, QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question, rt::Buttons::YesNo, 1)
+               != 1)
+        return;
+    // The lines are stored only by a redemption: a deleted line was never
+    // written, and the others stay as typed.
+    lines_->DeleteRow(row);
+    lines_->RowsDiscard(1, lines_->DeletedCount(), rt::Buffer::Delete);
+}
+
+void RedeemWindow::pricedLine(long row)
+{
+    const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
+    if (!q || *q <= 0) return;
+    const qint64 each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(0);
+    lines_->SetItem(row, kPoints, QVariant(qlonglong(each * *q)));
+}
+
+int RedeemWindow::checkItem(long row, const QString& column, const QString& data)
+{
+    if (column == kName) {
+        if (form_ == Form::GoodsEntry && !pointsPerItem(data)) {
+            rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + data + QStringLiteral("的商品"));
+            return 0;
+        }
+        // A changed item is priced again at once, so the total shown is
+        // what the redemption will take.
+        if (pointsPerItem(data)) {
+            const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
+            if (q && *q > 0) lines_->SetItem(row, kPoints, QVariant(qlonglong(*pointsPerItem(data) * *q)));
+        }
+        return 0;
+    }
+    if (column != kQuantity || form_ != Form::GoodsEntry) return 0;
+    const std::optional<qint64> q = quantityOf(data);
+    if (!q || *q <= 0) {
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数量必须大于零!"));
+        lines_->SetColumn(kQuantity);
+        return 0;
+    }
+    const QString name = lines_->GetItemString(row, kName);
+    const std::optional<qint64> each = pointsPerItem(name);
+    if (!each) {
+        rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + name + QStringLiteral("的积分"));
+        return 0;
+    }
+    const qint64 linePoints = *each * *q;
+    const std::optional<qint64> held = checkedCard_.isEmpty() ? std::nullopt : cardPoints(checkedCard_);
+    if (held.value_or(0) < linePoints) {
+        refuseShortPoints();
+        return 0;
+    }
+    lines_->SetItem(row, kPoints, QVariant(qlonglong(linePoints)));
+    return 0;
+}
+
+void RedeemWindow::refuseShortPoints()
+{
+    if (form_ != Form::GoodsEntry) {
+        rt::MessageBox(windowTitle(), QStringLiteral("该卡积分不够兑换 ..."));
+        return;
+    }
+    rt::MessageBox(kNote, QStringLiteral("该卡积分不够，请检查卡积分后再试"));
+    card_->clear();
+    card_->setFocus();
+}
+
+void RedeemWindow::pick(long row, const QString& objectName)
+{
+    if (row < 1 || lines_->RowCount() < 1 || lines_->columnNumber(objectName) == 0) {
+        rt::MessageBox(windowTitle(), QStringLiteral("请先新增产品 !!!"));
+        lines_->setFocus();
+        return;
+    }
+    const QString name = rt::openResponse(QStringLiteral("w_redeem_goods_pick"), {}, this).toString();
+    if (name.isEmpty()) return;
+    lines_->SetItem(row, kName, name);
+    pricedLine(row);
+}
+
+void RedeemWindow::redeem()
+{
+    if (lines_->RowCount() == 0 && form_ != Form::GoodsEntry) return;
+    if (lines_->AcceptText() != 1) return;
+    const QString noLines = QStringLiteral("请录入兑换产品 ...");
+    QList<RedeemLine> lines;
+    for (long row = 1; row <= lines_->RowCount(); ++row) {
+        const QString name = lines_->GetItemString(row, kName);
+        const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
+        if (name.isEmpty() || !q) {
+            rt::MessageBox(windowTitle(), noLines);
+            return;
+        }
+        lines << RedeemLine{name, *q};
+    }
+    if (lines.isEmpty()) {
+        rt::MessageBox(windowTitle(), noLines);
+        return;
+    }
+    const RedeemResult r = redeemPoints(checkedCard_, lines);
+    switch (r.outcome) {
+    case Redeem::NoLines:
+    case Redeem::BadQuantity: rt::MessageBox(windowTitle(), noLines); return;
+    case Redeem::UnknownGoods:
+        rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + r.goods + QStringLiteral("的商品"));
+        return;
+    case Redeem::NoCard:
+    case Redeem::NotEnoughPoints: refuseShortPoints(); return;
+    case Redeem::TooLarge: rt::MessageBox(windowTitle(), QStringLiteral("兑换积分过大，不能兑换。")); return;
+    case Redeem::Failed:
+        rt::MessageBox(QStringLiteral("数据"),
+                       QStringLiteral("数据保存失败！") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
+        return;
+    case Redeem::Redeemed: break;
+    }
+    if (form_ == Form::GoodsEntry) rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    // Redeemed lines leave the grid: a second press cannot take them again.
+    lines_->Reset();
+    showCard(checkedCard_);
+    rt::MessageBox(windowTitle(),
+                   QStringLiteral("兑换成功，现在卡内积分为： ") + QString::number(r.balance) + QStringLiteral(".00 分"));
+}
+
+// ---- w_dj_oup1 --------------------------------------------------------------
+
+w_dj_oup1::w_dj_oup1() : RedeemWindow(QStringLiteral("w_dj_oup1"), Form::Full)
+{
+    setUnitsSize(3250, 1900);
+    KIT_CREATE_CONTROLS(W_DJ_OUP1_CONTROLS);
+    dw_2 = makeGrid(this, "dw_2", QStringLiteral("d_redeem_member_card"), QRect(80, 300, 3080, 220));
+    dw_1 = makeGrid(this, "dw_1", QStringLiteral("d_redeem_lines"), QRect(80, 700, 3080, 900));
+    gb_1->lower();
+    gb_2->lower();
+    wireUp(sle_1, em_1, dw_1, dw_2);
+    for (QLineEdit* e : {sle_2, sle_3, sle_4}) new EnterReads(e, this);
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        pick(row, object);
+        return 0;
+    };
+    connect(cb_2, &QPushButton::clicked, this, [this] { refreshCard(); });
+    connect(cb_5, &QPushButton::clicked, this, [this] { wf_add_line(); });
+    connect(cb_6, &QPushButton::clicked, this, [this] { wf_add_line(); });
+    connect(cb_7, &QPushButton::clicked, this, [this] { redeem(); });
+    connect(cb_8, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_dj_oup1::open()
+{
+    grid::w_autosize_other::open();
+    clearCard();
+    sle_1->setFocus();
+}
+
+// ---- w_dj_oup -----------------------------------------------------------------
+
+w_dj_oup::w_dj_oup() : RedeemWindow(QStringLiteral("w_dj_oup"), Form::Short)
+{
+    setUnitsSize(2560, 1700);
+    KIT_CREATE_CONTROLS(W_DJ_OUP_CONTROLS);
+    dw_1 = makeGrid(this, "dw_1", QStringLiteral("d_redeem_lines"), QRect(80, 400, 2320, 1000));
+    gb_1->lower();
+    gb_2->lower();
+    wireUp(sle_1, em_1, dw_1, nullptr);
+    connect(cb_2, &QPushButton::clicked, this, [this] { refreshCard(); });
+    connect(cb_6, &QPushButton::clicked, this, [this] { wf_add_line(); });
+    connect(cb_5, &QPushButton::clicked, this, [this] { deleteLine(); });
+    connect(cb_7, &QPushButton::clicked, this, [this] { redeem(); });
+    connect(cb_8, &QPushButton::clicked, this, [this] { closeWindow(); });
+    connect(cb_9, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_dj_oup1")); });
+    connect(cb_10, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_member_card_goods_duixian")); });
+}
+
+void w_dj_oup::open()
+{
+    grid::w_autosize_other::open();
+    sle_1->setFocus();
+}
+
+// ---- w_member_card_goods_duixian -------------------------------------------------
+
+w_member_card_goods_duixian::w_member_card_goods_duixian()
+    : RedeemWindow(QStringLiteral("w_member_card_goods_duixian"), Form::GoodsEntry)
+{
+    setUnitsSize(2880, 1900);
+    KIT_CREATE_CONTROLS(W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS);
+    dw_1 = makeGrid(this, "dw_1", QStringLiteral("d_redeem_member_card"), QRect(80, 300, 2720, 360));
+    dw_2 = makeGrid(this, "dw_2", QStringLiteral("d_redeem_lines"), QRect(80, 780, 2720, 800));
+    for (QGroupBox* g : {gb_1, gb_2, gb_3}) g->lower();
+    wireUp(sle_1, em_1, dw_2, dw_1);
+    connect(cb_1, &QPushButton::clicked, this, [this] { wf_add_line(); });
+    connect(cb_4, &QPushButton::clicked, this, [this] { deleteLine(); });
+    connect(cb_3, &QPushButton::clicked, this, [this] { redeem(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+void w_member_card_goods_duixian::open()
+{
+    grid::w_autosize_other::open();
+    const QString cardNo = rt::open_parameter().stringParm;
+    if (cardNo.isEmpty()) {
+        clearCard();
+        st_3->setText(QStringLiteral("积分兑现添加"));
+    } else {
+        // Shown only: a redemption still needs the card read.
+        kit::retrieveGrid(dw_1, {cardNo});
+        st_3->setText(QStringLiteral("积分兑现修改"));
+    }
+    sle_1->setFocus();
+}
+
+w_redeem_goods_pick::w_redeem_goods_pick()
+    : PickerWindow(QStringLiteral("w_redeem_goods_pick"), QStringLiteral("兑换商品选择"),
+                   QStringLiteral("d_redeem_goods_pick"))
+{
+    returnColumn = QStringLiteral("name");
+    centred = true;
+}
+
+} // namespace frontdesk

@@ -1,0 +1,110 @@
+// Operators added through the dialog and removed with their rights, never
+// leaving nobody who can set the rights.
+#include "admin_fixture.h"
+
+#include "admin/rights.h"
+#include "runtime/dw/datawindow.h"
+
+#include <QLineEdit>
+
+using admin::OperatorDelete;
+using testing_support::press;
+using testing_support::type;
+
+namespace {
+
+class Operators : public admin_testing::AdminTest {
+protected:
+    void addOperator(const QString& uid, bool mayGrant)
+    {
+        exec(QStringLiteral("INSERT INTO operator (u_id, u_name, u_password, qx) VALUES (?, ?, ?, '1')"),
+             {uid, uid, admin_testing::passwordHash()});
+        exec(QStringLiteral("INSERT INTO operator_right (u_id, item_name, item_text, abled) VALUES (?, ?, '权限设置（X）', ?)"),
+             {uid, admin::kRightsCommand, mayGrant ? "1" : "0"});
+        exec(QStringLiteral("INSERT INTO operator_option (u_id, switch_no, value) VALUES (?, 1, '1')"), {uid});
+    }
+    static int count(const char* table, const QString& uid)
+    {
+        return one(QStringLiteral("SELECT count(*) FROM %1 WHERE u_id = ?").arg(QString::fromLatin1(table)), {uid}).toInt();
+    }
+    static int rowsOf(const QString& uid)
+    {
+        return count("operator", uid) + count("operator_right", uid) + count("operator_option", uid);
+    }
+};
+
+TEST_F(Operators, DeletingTakesTheRightsAlongAndKeepsSomeoneWhoCanGrant)
+{
+    exec(QStringLiteral("DELETE FROM operator"));
+    addOperator(QStringLiteral("boss"), true);
+    addOperator(QStringLiteral("clerk"), false);
+    addOperator(QStringLiteral("temp"), false);
+    const struct {
+        const char* uid;
+        const char* current;
+        OperatorDelete outcome;
+    } cases[] = {
+        {"clerk", "clerk", OperatorDelete::Self},
+        {"boss", "clerk", OperatorDelete::LastAdministrator},
+        {"nobody", "boss", OperatorDelete::NotFound},
+        {"temp", "boss", OperatorDelete::Deleted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid);
+        const QString uid = QString::fromLatin1(c.uid);
+        const int before = rowsOf(uid);
+        EXPECT_EQ(admin::deleteOperator(uid, QString::fromLatin1(c.current)).outcome, c.outcome);
+        EXPECT_EQ(rowsOf(uid), c.outcome == OperatorDelete::Deleted ? 0 : before);
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
+
+    // A failure at the last write leaves the operator whole.
+    refuse("DELETE", "operator");
+    EXPECT_EQ(admin::deleteOperator(QStringLiteral("clerk"), QStringLiteral("boss")).outcome, OperatorDelete::Failed);
+    EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
+}
+
+TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
+{
+    addOperator(QStringLiteral("boss"), true);
+    addOperator(QStringLiteral("clerk"), false);
+    loginAs(QStringLiteral("boss"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_rybm"));
+    ASSERT_TRUE(w);
+    auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    EXPECT_EQ(dw->columnNumber(QStringLiteral("u_password")), 0);
+
+    dw->SetRow(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    EXPECT_TRUE(rt::triggerEvent(w, "ue_delete"));
+    EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 0);
+    EXPECT_EQ(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()), 0);
+    EXPECT_EQ(dw->DeletedCount(), 0);
+
+    dw->SetRow(dw->Find(QStringLiteral("u_id = 'boss'"), 1, dw->RowCount()));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("不能删除当前登录的用户！"));
+    rt::triggerEvent(w, "ue_delete");
+    EXPECT_EQ(count("operator", QStringLiteral("boss")), 1);
+
+    // The dialog: a new operator needs a password, typed twice alike.
+    rt::setResponseHook([this](rt::Window* d) {
+        auto* entry = testing_support::control<rt::DataWindow>(d, QStringLiteral("dw_1"));
+        entry->SetItem(1, QStringLiteral("u_id"), QStringLiteral("新人"));
+        dialogs().expectBox(QStringLiteral("错误"), QStringLiteral("数据保存出错\n新用户必须设置口令。"));
+        press(d, QStringLiteral("cb_1"));
+        type(d, QStringLiteral("sle_pw"), QStringLiteral("pw 1"));
+        type(d, QStringLiteral("sle_pw2"), QStringLiteral("pw 1"));
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("数据保存成功，是否继续添加？"), 2);
+        press(d, QStringLiteral("cb_1"));
+        d->closeWindow();
+    });
+    press(w, QStringLiteral("cb_1"));
+    rt::setResponseHook({});
+    EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("新人")), QStringLiteral("pw 1")));
+    EXPECT_EQ(one(QStringLiteral("SELECT qx FROM operator WHERE u_id = '新人'")), "1");
+    EXPECT_GT(dw->Find(QStringLiteral("u_id = '新人'"), 1, dw->RowCount()), 0);
+}
+
+} // namespace
