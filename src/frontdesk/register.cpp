@@ -1,5 +1,6 @@
 #include "frontdesk/frontdesk.h"
 
+#include "frontdesk/goods_lookup.h"
 #include "frontdesk/w_hand_tags.h"
 #include "frontdesk/w_login_pickers.h"
 #include "frontdesk/w_member_login_out.h"
@@ -9,6 +10,7 @@ namespace frontdesk {
 
 void registerFrontdesk(rt::ClassRegistry& registry)
 {
+    registerGoodsLookup(registry);
     registry.addWindow(QStringLiteral("w_member_login_out"), [] { return new w_member_login_out; });
     registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
         return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
