@@ -126,6 +126,14 @@ bool w_out::newLine()
     return true;
 }
 
+namespace {
+// The line keeps the percent (85.5); the lookup and the arithmetic hundredths.
+void setDiscount(rt::DataCore* dw, long row, qint64 discount)
+{
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(percentText(discount)));
+}
+} // namespace
+
 bool w_out::enterGoodsCode()
 {
     const long row = dw_1->GetRow();
@@ -141,7 +149,7 @@ bool w_out::enterGoodsCode()
     dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
     dw_1->SetItem(row, QStringLiteral("name"), g.name);
     dw_1->SetItem(row, QStringLiteral("jia"), g.price);
-    dw_1->SetItem(row, QStringLiteral("zk"), rt::Money::fromFen(g.discount));   // hundredths of a percent
+    setDiscount(dw_1, row, g.discount);
     dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
     dw_1->SetItem(row, QStringLiteral("shu"), 0);
     dw_1->SetItem(row, QStringLiteral("zk_jine"), rt::Money());
@@ -175,7 +183,7 @@ void w_out::lineChanged(long row, const QString& column)
     // quantities are none.
     const std::optional<qint64> zk = discountOf(dw_1, row);
     const std::optional<qint64> checked = checkedDiscount(zk);
-    if (checked != zk) dw_1->SetItem(row, QStringLiteral("zk"), rt::Money::fromFen(*checked));
+    if (checked != zk) setDiscount(dw_1, row, *checked);
     if (column == QLatin1String("jia") && dw_1->GetItemDecimal(row, column).isNegative())
         dw_1->SetItem(row, column, rt::Money());
     if (column == QLatin1String("shu") && dw_1->GetItem(row, column).toLongLong() < 0) dw_1->SetItem(row, column, 0);

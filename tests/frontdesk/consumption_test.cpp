@@ -3,7 +3,13 @@
 #include "frontdesk_fixture.h"
 
 #include "frontdesk/consumption.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/window.h"
+#include "support/ui.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QStringDecoder>
@@ -314,6 +320,116 @@ TEST_F(Consumption, TheReceiptSwitchIsExactlyT)
         exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'receipt_switch'"), {QString::fromUtf8(v)});
         EXPECT_FALSE(frontdesk::receiptSwitchOn()) << v;
     }
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::textOf;
+using testing_support::type;
+
+class ConsumptionWindows : public Consumption {
+protected:
+    rt::DataWindow* grid(QWidget* w, const char* name)
+    {
+        return testing_support::control<rt::DataWindow>(w, QString::fromLatin1(name));
+    }
+    // A goods code typed into the current line and Enter.
+    void enterCode(rt::Window* w, const QString& code)
+    {
+        rt::DataWindow* lines = grid(w, "dw_1");
+        lines->SetItem(lines->GetRow(), QStringLiteral("bianhao"), code);
+        testing_support::operatorAction(QStringLiteral("goods code"), [w] { rt::triggerEvent(w, "enterGoodsCode"); });
+    }
+    // An edit of a line as the operator types it, the amounts following.
+    void edit(rt::Window* w, long row, const char* column, const char* text)
+    {
+        rt::DataWindow* lines = grid(w, "dw_1");
+        lines->applyText(row, lines->columnNumber(QString::fromLatin1(column)), QString::fromUtf8(text));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
+{
+    addPayCard(QStringLiteral("80000001"), QStringLiteral("储值卡"), 10000);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* lines = grid(w, "dw_1");
+
+    type(w, QStringLiteral("sle_1"), QStringLiteral("89999999"));
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无该卡信息 ..."));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(lines->RowCount(), 0);
+
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    ASSERT_EQ(grid(w, "dw_2")->RowCount(), 1);
+    ASSERT_EQ(lines->RowCount(), 1);
+    const QString id = lines->GetItemString(1, QStringLiteral("id_2"));
+    EXPECT_EQ(id.size(), 14);
+
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("找不到该产品信息 ..."));
+    enterCode(w, QStringLiteral("ZZ"));
+    EXPECT_EQ(lines->RowCount(), 1);
+    enterCode(w, QStringLiteral("A"));
+    ASSERT_EQ(lines->RowCount(), 2);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "毛巾");
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(8000));   // 80 percent
+    edit(w, 1, "shu", "2");
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(2480));
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")), Money::fromFen(1240));
+    edit(w, 1, "zk", "120");   // not a discount: the full price
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(10000));
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(3100));
+    lines->SetRow(2);
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 2, "shu", "3");
+    ASSERT_EQ(lines->RowCount(), 3);   // the empty line stays last
+
+    // 31.00 + 9.99 at the gold level's 85%: 34.84 due, 6.15 off.
+    testing_support::onResponse([this](rt::Window* pay) {
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "34.84");
+        EXPECT_EQ(textOf(pay, QStringLiteral("st_yf")), "6.15");
+        type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("12"));
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("卡类型为：储值卡，请录入卡密码 ..."));
+        press(pay, QStringLiteral("cb_2"));
+        type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(lines->RowCount(), 0);
+    EXPECT_EQ(grid(w, "dw_2")->RowCount(), 0);
+    EXPECT_EQ(col("卡余额", QStringLiteral("80000001")), 10000 - 3484);
+    EXPECT_EQ(one(QStringLiteral("SELECT jine || '|' || zk_jine FROM sale_header WHERE id = ?"), {id}), "3484|615");
+
+    // Nothing left to pay once it is paid.
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("暂无会员信息，请刷会员卡 ..."));
+    press(w, QStringLiteral("cb_2"));
+
+    // The card's month, and today's receipts printed again.
+    press(w, QStringLiteral("cb_3"));
+    rt::Window* month = rt::findWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(textOf(month, QStringLiteral("st_title")), "80000001当月的消费记录");
+    EXPECT_EQ(grid(month, "dw_1")->RowCount(), 1);
+
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    press(w, QStringLiteral("cb_print"));
+    rt::Window* reprint = rt::findWindow(QStringLiteral("w_print_brow"));
+    ASSERT_TRUE(reprint);
+    ASSERT_EQ(grid(reprint, "dw_1")->RowCount(), 1);
+    rt::triggerEvent(reprint, "fill", {1});
+    EXPECT_EQ(grid(reprint, "dw_2")->Describe(QStringLiteral("t_10.text")), "34.84  元");
+    EXPECT_EQ(grid(reprint, "dw_2")->Describe(QStringLiteral("t_7.text")), "80000001");
+    press(reprint, QStringLiteral("cb_save"));
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString printed = QStringDecoder("GB18030").decode(f.readAll());
+    EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：34.84  元"))) << printed.toStdString();
 }
 
 } // namespace
