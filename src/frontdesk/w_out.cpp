@@ -11,6 +11,7 @@
 #include "runtime/record_id.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +38,6 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     connect(cb_del, &QPushButton::clicked, this, [this] { clear(); });
     connect(cb_print, &QPushButton::clicked, this, [this] { rt::openWindow(QStringLiteral("w_print_brow"), {}, this); });
     // Enter on the focused clear button starts a line rather than clearing.
-    kit::bindKey(cb_del, Qt::Key_Return, nullptr);
     cb_del->installEventFilter(this);
 
     // Enter in a goods code looks the goods up; elsewhere it moves on a column.
@@ -62,6 +62,19 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
 }
 
 w_out::~w_out() = default;
+
+bool w_out::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == cb_del && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            dw_1->setFocus();
+            newLine();
+            return true;
+        }
+    }
+    return rt::Window::eventFilter(watched, e);
+}
 
 void w_out::open()
 {

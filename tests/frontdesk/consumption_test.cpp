@@ -385,10 +385,15 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     edit(w, 1, "zk", "120");   // not a discount: the full price
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(10000));
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(3100));
+    // Enter on the clear button starts a line after the current one; it clears nothing.
+    lines->SetRow(1);
+    pressEnter(w, QStringLiteral("cb_del"));
+    ASSERT_EQ(lines->RowCount(), 3);
+    EXPECT_EQ(lines->GetRow(), 3);
     lines->SetRow(2);
     enterCode(w, QStringLiteral("B"));
     edit(w, 2, "shu", "3");
-    ASSERT_EQ(lines->RowCount(), 3);   // the empty line stays last
+    ASSERT_EQ(lines->RowCount(), 4);   // empty lines count nothing
 
     // 31.00 + 9.99 at the gold level's 85%: 34.84 due, 6.15 off.
     testing_support::onResponse([this](rt::Window* pay) {
