@@ -10,6 +10,7 @@
 #include "support/ui.h"
 
 #include <QCoreApplication>
+#include <QTabWidget>
 
 #include <QFile>
 #include <QStringDecoder>
@@ -435,6 +436,70 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString printed = QStringDecoder("GB18030").decode(f.readAll());
     EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：34.84  元"))) << printed.toStdString();
+}
+
+
+TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumption)
+{
+    addPayCard(QStringLiteral("80000002"), QStringLiteral("折扣次卡"), 500);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* lines = grid(w, "dw_1");
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000002"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3");   // 9.99; 8.49 at 85%
+
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无结帐金额 ..."));
+    edit(w, 1, "shu", "0");
+    press(w, QStringLiteral("cb_2"));
+    edit(w, 1, "shu", "3");
+
+    refuse("INSERT", "sale_line");
+    testing_support::onResponse([this](rt::Window* pay) {
+        EXPECT_FALSE(testing_support::control(pay, QStringLiteral("sle_car_pass"))->isEnabled());
+        EXPECT_TRUE(testing_support::control(pay, QStringLiteral("em_s_jine"))->isEnabled());
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "8.49");
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("8"));
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("实收小于应收,结算错误 ..."));
+        pressEnter(pay, QStringLiteral("em_s_jine"));
+        // Cash: the plain total and its change.
+        press(pay, QStringLiteral("rb_2"));
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "9.99");
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("1000"));
+        pressEnter(pay, QStringLiteral("em_s_jine"));
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_z_jine")), "990.01");
+        dialogs().expectBoxPrefix(QStringLiteral("会员消费结帐"), QStringLiteral("收款数据保存错误 ..."));
+        press(pay, QStringLiteral("cb_2"));
+        EXPECT_TRUE(pay->isVisible());
+        press(pay, QStringLiteral("cb_1"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(rows("sale_header"), 0);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("80000002")), 5);
+    EXPECT_EQ(lines->RowCount(), 2);   // kept for another try
+
+    exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
+             "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+    testing_support::onResponse([](rt::Window* pay) {
+        press(pay, QStringLiteral("rb_2"));
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("10"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(one(QStringLiteral("SELECT jine || '|' || zk || '|' || zk_jine FROM sale_header")), "999|100|0");
+    EXPECT_EQ(col("卡余额", QStringLiteral("80000002")), 500);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("80000002")), 4);
+
+    // The records of the period and the lines of the one chosen.
+    rt::Window* list = rt::openWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_save"));
+    ASSERT_EQ(grid(list, "dw_1")->RowCount(), 1);
+    grid(list, "dw_1")->setCurrentItem(1, 1);
+    testing_support::control<QTabWidget>(list, QStringLiteral("tab_1"))->setCurrentIndex(1);
+    ASSERT_EQ(grid(list, "dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid(list, "dw_2")->GetItemString(1, QStringLiteral("name")), "矿泉水");
 }
 
 } // namespace
