@@ -9,6 +9,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/record_id.h"
+#include "runtime/units.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -86,6 +87,15 @@ void w_out::open()
         sle_1->setText(parm);
         lookUpCard();
     }
+}
+
+void w_out::onResize(int newWidth, int newHeight)
+{
+    // The lines take what the buttons on their right and the card area leave.
+    rt::place(dw_1, rt::unitX(dw_1), rt::unitY(dw_1), std::max(600, newWidth - 540),
+              std::max(300, newHeight - rt::unitY(dw_1) - 80));
+    for (QPushButton* b : {cb_2, cb_delete, cb_del, cb_print})
+        rt::place(b, std::max(660, newWidth - 420), rt::unitY(b), rt::unitWidth(b), 110);
 }
 
 void w_out::message(const QString& text) { rt::MessageBox(windowTitle(), text); }

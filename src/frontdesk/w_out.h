@@ -26,6 +26,7 @@ public:
     ~w_out() override;
 
     void open() override;
+    void onResize(int newWidth, int newHeight) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     Q_INVOKABLE bool lookUpCard();        // cb_1, Enter in sle_1
     Q_INVOKABLE bool enterGoodsCode();    // Enter in the bianhao of the current line

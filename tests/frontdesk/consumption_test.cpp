@@ -6,6 +6,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/ui.h"
 
@@ -445,6 +446,10 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
     ASSERT_TRUE(w);
     rt::DataWindow* lines = grid(w, "dw_1");
+    // The lines grow with the window, the buttons stay on their right.
+    w->setUnitsSize(4140, 2720);
+    EXPECT_NEAR(rt::unitWidth(lines), 3600, 10);
+    EXPECT_NEAR(rt::unitX(testing_support::control(w, QStringLiteral("cb_2"))), 3720, 10);
     type(w, QStringLiteral("sle_1"), QStringLiteral("80000002"));
     pressEnter(w, QStringLiteral("sle_1"));
     enterCode(w, QStringLiteral("B"));
