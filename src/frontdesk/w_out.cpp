@@ -56,7 +56,13 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         QMetaObject::invokeMethod(this, [this, row, column] { lineChanged(row, column); }, Qt::QueuedConnection);
         return 0;
     };
-    dw_1->onDoubleClicked = [this](int, int, long, const QString&) {
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        if (row < 1 || dw_1->columnNumber(object) == 0) {
+            message(QStringLiteral("请先新增产品 !!!"));
+            dw_1->setFocus();
+            return 0;
+        }
+        dw_1->SetRow(row);
         pickGoods();
         return 0;
     };

@@ -507,4 +507,33 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     EXPECT_EQ(grid(list, "dw_2")->GetItemString(1, QStringLiteral("name")), "矿泉水");
 }
 
+
+TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)
+{
+    addPayCard(QStringLiteral("80000003"), QStringLiteral("储值卡"), 500);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* lines = grid(w, "dw_1");
+    QVariant picked;
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("请先新增产品 !!!"));
+    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
+    EXPECT_FALSE(picked.toBool());
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000003"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    ASSERT_EQ(lines->RowCount(), 1);
+
+    // Without the counter sale's picker the code is typed; with it the
+    // choice it hands back fills the line.
+    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
+    EXPECT_FALSE(picked.toBool());
+    rt::classes().addWindow(QStringLiteral("w_find_cp"),
+                            [] { return new rt::Window(QStringLiteral("w_find_cp"), rt::WindowType::Response); });
+    testing_support::onResponse([](rt::Window* picker) { picker->closeWithReturn(QStringLiteral("B")); });
+    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
+    EXPECT_TRUE(picked.toBool());
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "矿泉水");
+    EXPECT_EQ(lines->RowCount(), 2);
+    rt::classes().removeWindow(QStringLiteral("w_find_cp"));
+}
+
 } // namespace
