@@ -336,7 +336,11 @@ ALTER TABLE redeemable_goods ADD COLUMN stock INTEGER NOT NULL DEFAULT 0;
 DROP INDEX operator_right_user;
 CREATE INDEX operator_right_user ON operator_right (u_id, item_name);
 
+-- How a card of a type pays at the consumption check-out: from its balance
+-- ('储值卡') or in cash at its level's discount ('折扣卡').
+ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 11;
+PRAGMA user_version = 12;

@@ -1,20 +1,28 @@
 #include "frontdesk/frontdesk.h"
 
 #include "frontdesk/redeem_windows.h"
+#include "frontdesk/goods_lookup.h"
 #include "frontdesk/w_hand_tags.h"
 #include "frontdesk/w_login_pickers.h"
 #include "frontdesk/w_member_login_out.h"
+#include "frontdesk/w_out.h"
+#include "frontdesk/w_out_ls.h"
+#include "frontdesk/w_print_brow.h"
 #include "runtime/object.h"
 
 namespace frontdesk {
 
 void registerFrontdesk(rt::ClassRegistry& registry)
 {
+    registerGoodsLookup(registry);
     registry.addWindow(QStringLiteral("w_member_login_out"), [] { return new w_member_login_out; });
     registry.addWindow(QStringLiteral("w_dj_oup"), [] { return new w_dj_oup; });
     registry.addWindow(QStringLiteral("w_dj_oup1"), [] { return new w_dj_oup1; });
     registry.addWindow(QStringLiteral("w_member_card_goods_duixian"), [] { return new w_member_card_goods_duixian; });
     registry.addWindow(QStringLiteral("w_redeem_goods_pick"), [] { return new w_redeem_goods_pick; });
+    registry.addWindow(QStringLiteral("w_out"), [] { return new w_out; });
+    registry.addWindow(QStringLiteral("w_out_ls"), [] { return new w_out_ls; });
+    registry.addWindow(QStringLiteral("w_print_brow"), [] { return new w_print_brow; });
     registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
         return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
                                 QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));

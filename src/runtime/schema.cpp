@@ -287,6 +287,8 @@ CREATE INDEX points_redemption_date ON points_redemption (riqi);
 ALTER TABLE redeemable_goods ADD COLUMN stock INTEGER NOT NULL DEFAULT 0;
 DROP INDEX operator_right_user;
 CREATE INDEX operator_right_user ON operator_right (u_id, item_name);)sql"},
+    // How a card type pays at the consumption check-out.
+    {12, R"sql(ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

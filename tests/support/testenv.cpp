@@ -89,7 +89,7 @@ void AppTest::refuse(const char* statement, const char* table, const char* when)
     rt::Transaction& t = rt::sqlca();
     const QString sql = QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                             .arg(++n)
-                            .arg(QString::fromLatin1(statement), QString::fromLatin1(table),
+                            .arg(QString::fromUtf8(statement), QString::fromUtf8(table),
                                  when ? QStringLiteral("WHEN ") + QString::fromUtf8(when) : QString());
     ASSERT_EQ(t.exec(sql), 0) << t.SQLErrText.toStdString();
     ASSERT_EQ(t.commit(), 0);
