@@ -14,6 +14,14 @@ namespace {
 class MemberRecord : public cards_testing::CardsTest {
 protected:
     rt::DataWindow* form(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
+    // The member record form the list opened.
+    static rt::Window* recordForm()
+    {
+        rt::Window* w = nullptr;
+        for (rt::Window* open : rt::openWindows())
+            if (open->className() == QStringLiteral("w_member_make_card")) w = open;
+        return w;
+    }
     // Another window opened with a text and closed again.
     void openAndCloseAnother(const QString& parm)
     {
@@ -58,9 +66,7 @@ TEST_F(MemberRecord, AnEditStaysAnEditAndTheListOpensIt)
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
     ASSERT_TRUE(list);
     press(list, QStringLiteral("cb_资料"));
-    rt::Window* w = nullptr;
-    for (rt::Window* open : rt::openWindows())
-        if (open->className() == QStringLiteral("w_member_make_card")) w = open;
+    rt::Window* w = recordForm();
     ASSERT_TRUE(w);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
     openAndCloseAnother(QString());
@@ -78,9 +84,7 @@ TEST_F(MemberRecord, TheListOpensANewMemberRecordAndTheCardFormsCarryTheFrame)
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
     ASSERT_TRUE(list);
     press(list, QStringLiteral("cb_保存"));
-    rt::Window* w = nullptr;
-    for (rt::Window* open : rt::openWindows())
-        if (open->className() == QStringLiteral("w_member_make_card")) w = open;
+    rt::Window* w = recordForm();
     ASSERT_TRUE(w);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息录入");
     // The picture keeps to the right edge, the band reaches under it.
