@@ -58,6 +58,7 @@ TEST_F(HandList, ADoubleClickFreesATagInUseAtOnceAndNothingElse)
     addCard(QStringLiteral("10000001"), QStringLiteral("储值卡"));
     exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES ('v1', '10000001', 'A03', '2026-01-01 10:00:00', 'sys')"));
     ASSERT_EQ(dw->RowCount(), 3);
+    EXPECT_EQ(dw->Describe(QStringLiteral("id.TabSequence")), "0");   // nothing here is typed
     dw->doubleClicked(0, 0, rowOf(QStringLiteral("A03")), QString());
     EXPECT_EQ(testing_support::openTransaction(), QString());
     EXPECT_EQ(tag(QStringLiteral("A03")), "空闲");
