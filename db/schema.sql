@@ -233,7 +233,8 @@ CREATE TABLE visitor (
 );
 CREATE INDEX visitor_time ON visitor (访问时间);
 CREATE TABLE body_test (
-    会员号      TEXT NOT NULL PRIMARY KEY,
+    id          TEXT NOT NULL PRIMARY KEY,
+    会员号      TEXT NOT NULL,
     测试时间    TEXT,
     身高        NUMERIC,
     体重        NUMERIC,
@@ -246,6 +247,7 @@ CREATE TABLE body_test (
     测试人      TEXT,
     备注        TEXT
 );
+CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间);
 CREATE TABLE training_plan (
     会员卡号    TEXT NOT NULL PRIMARY KEY,
     做计划时间  TEXT,
@@ -343,4 +345,4 @@ ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHEC
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 12;
+PRAGMA user_version = 13;

@@ -4,6 +4,7 @@
 #include "admin/operator_records.h"
 #include "admin/restore_command.h"
 #include "admin/w_about.h"
+#include "admin/w_data_backup.h"
 #include "admin/w_data_backup_asa.h"
 #include "admin/w_data_dele_all.h"
 #include "admin/w_data_w_restore_asa.h"
@@ -32,6 +33,7 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_user_manage"), [] { return new w_user_manage; });
     registry.addWindow(QStringLiteral("w_rybm"), [] { return new w_rybm; });
     registry.addWindow(QStringLiteral("w_xitong_zhiwu_weihu"), [] { return new w_xitong_zhiwu_weihu; });
+    registry.addWindow(QStringLiteral("w_data_backup"), [] { return new w_data_backup; });
     registry.addWindow(QStringLiteral("w_data_backup_asa"), [] { return new w_data_backup_asa; });
     registry.addWindow(QStringLiteral("w_data_w_restore_asa"), [] { return new w_data_w_restore_asa; });
     registry.addWindow(QStringLiteral("w_data_dele_all"), [] { return new w_data_dele_all; });

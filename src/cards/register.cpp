@@ -89,7 +89,8 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_card_level_weihu"), [] { return new w_card_level_weihu; });
     registry.addWindow(QStringLiteral("w_goods_unit"), [] { return new w_goods_unit; });
     registry.addWindow(QStringLiteral("w_shigu_dengji"), [] { return new w_shigu_dengji; });
-    registry.addWindow(QStringLiteral("w_shigu_dengji_view"), [] { return new w_shigu_dengji_view; });
+    for (const EntryGridSettings* s : {&accidentRegister(), &consumptionRegister()})
+        registry.addWindow(s->className, [s] { return new w_shigu_dengji_view(*s); });
     registry.addWindow(QStringLiteral("w_select_photo"), [] { return new w_select_photo; });
     // One consumption log window under its three names.
     for (const char* name : {"w_member_xiaofei_log_search", "w_goods_xiaofei_lirun_log_search",

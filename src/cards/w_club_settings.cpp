@@ -5,6 +5,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/transaction.h"
 #include "runtime/units.h"
 #include "runtime/unit_of_work.h"
 
@@ -106,6 +107,9 @@ w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_set
     rules = new PointsRulesPage(tab_1);
     rules->setObjectName(QStringLiteral("tabpage_1"));
     tab_1->addTab(rules, QStringLiteral("积分规则"));
+    goods = new GoodsPointsPage(tab_1);
+    goods->setObjectName(QStringLiteral("tabpage_2"));
+    tab_1->addTab(goods, QStringLiteral("商品积分"));
     KIT_CREATE_CONTROLS(W_B_JF_SETUP_CONTROLS);
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
     connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
@@ -126,7 +130,72 @@ bool w_b_jf_setup::saveSettings()
 void w_b_jf_setup::pageChanged(int index)
 {
     if (tab_1->widget(index) == rules) rules->wf_show_points_settings();
+    if (tab_1->widget(index) == goods) {
+        goods->readLists();
+        goods->em_4->setFocus();
+    }
 }
+
+// ---- the goods' points ------------------------------------------------------
+
+GoodsPointsPage::GoodsPointsPage(QWidget* parent) : QWidget(parent)
+{
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(GOODS_POINTS_CONTROLS);
+    dw_3 = new grid::wfc_u_dw(this);
+    dw_3->setObjectName(QStringLiteral("dw_3"));
+    dw_2 = new grid::wfc_u_dw(this);
+    dw_2->setObjectName(QStringLiteral("dw_2"));
+    rt::place(dw_2, 40, 210, 1040, 780);
+    rt::place(dw_3, 1140, 210, 1040, 780);
+    for (grid::wfc_u_dw* dw : {dw_2, dw_3}) {
+        dw->SetDataObject(QStringLiteral("d_goods_points"));
+        dw->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    }
+    gb_2->lower();
+    gb_3->lower();
+    // The grids are read when the page is turned to, not before.
+    kit::enterActsAsTab(dw_2, [] { return 1000; });
+    connect(cb_1, &QPushButton::clicked, this, [this] { setPoints(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { releasePoints(); });
+}
+
+void GoodsPointsPage::readLists()
+{
+    kit::retrieveGrid(dw_2, {0});
+    kit::retrieveGrid(dw_3, {1});
+}
+
+bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, qint64 points)
+{
+    const long row = list->GetRow();
+    // No goods listed: nothing to write.
+    if (row < 1) return false;
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const bool ok = t.exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = ? WHERE id = ?"),
+                           {points, list->GetItemString(row, QStringLiteral("id"))})
+                        == 0
+                    && t.SQLNRows == 1 && unit.commit() == 0;
+    if (!ok) unit.rollback();
+    readLists();
+    return report(ok, false);
+}
+
+bool GoodsPointsPage::setPoints()
+{
+    // Whole points; a text that is not a number counts as none.
+    bool ok = false;
+    const double typed = em_4->text().trimmed().toDouble(&ok);
+    if (!ok || typed < 1 || typed >= 1e15) {
+        rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
+        em_4->setFocus();
+        return false;
+    }
+    return writePoints(dw_2, qint64(typed));
+}
+
+bool GoodsPointsPage::releasePoints() { return writePoints(dw_3, 0); }
 
 // ---- reminders -------------------------------------------------------------
 

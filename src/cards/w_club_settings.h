@@ -62,8 +62,37 @@ public:
     KIT_CONTROL_MEMBERS(W_CARD_JIFEN_SETUP_CONTROLS)
 };
 
-// The full points window: the rules on the first page of tab_1. Saving
-// acts only while that page is selected; turning back to it reloads it.
+// The points of single redeemable goods: dw_2 lists the goods without
+// points, dw_3 those with; cb_1 gives the current goods of dw_2 the points
+// typed in em_4, cb_2 takes the points of the current goods of dw_3 away.
+// Each change is committed at once and both lists are read again.
+class GoodsPointsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoodsPointsPage(QWidget* parent);
+    void readLists();
+    Q_INVOKABLE bool setPoints();       // cb_1
+    Q_INVOKABLE bool releasePoints();   // cb_2
+
+    grid::wfc_u_dw* dw_3 = nullptr;
+    grid::wfc_u_dw* dw_2 = nullptr;
+#define GOODS_POINTS_CONTROLS(X)                                  \
+    X(QLineEdit, em_4, 300, 40, 300, 92, "", 1)                  \
+    X(QLabel, st_5, 40, 50, 240, 80, "积分：", 0)                 \
+    X(QPushButton, cb_2, 1000, 40, 300, 92, "取消积分", 3)        \
+    X(QPushButton, cb_1, 650, 40, 300, 92, "设置积分", 2)         \
+    X(QGroupBox, gb_2, 20, 150, 1080, 860, "未设积分的商品", 0)   \
+    X(QGroupBox, gb_3, 1120, 150, 1080, 860, "已设积分的商品", 0)
+    KIT_CONTROL_MEMBERS(GOODS_POINTS_CONTROLS)
+
+private:
+    // The goods' points, committed; false when nothing was written.
+    bool writePoints(grid::wfc_u_dw* list, qint64 points);
+};
+
+// The full points window: the rules on the first page of tab_1, the goods'
+// points on the second. Saving acts only while the rules page is selected;
+// turning back to it reloads it, turning to the goods reads their lists.
 class w_b_jf_setup : public grid::w_autosize_other {
     Q_OBJECT
 public:
@@ -71,6 +100,7 @@ public:
     void open() override;
     Q_INVOKABLE bool saveSettings();   // cb_save
     PointsRulesPage* rules = nullptr;
+    GoodsPointsPage* goods = nullptr;
     QTabWidget* tab_1 = nullptr;
 
 #define W_B_JF_SETUP_CONTROLS(X)                              \

@@ -34,12 +34,15 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     : RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
     setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
-    setUnitsSize(2700, 1500);
+    setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
-    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { font-size: 15pt; font-weight: bold; }"));
-    rt::place(dw_1, 60, 200, 1800, 1100);
-    rt::place(cb_3, 1920, 900, 360, 110);
-    rt::place(cb_2, 1920, 1060, 360, 110);
+    frame_ = kit::decorate(this, QString(), 2700);
+    st_3 = frame_.st_3;
+    rt::place(dw_1, 60, 280, 1800, 1100);
+    rt::place(frame_.gb_1, 30, 240, 1860, 1170);
+    rt::place(cb_3, 1920, 1000, 360, 110);
+    rt::place(cb_2, 1920, 1160, 360, 110);
+    frame_.toBack();
     keyColumn = kCardNo;
     duplicateMessage = QStringLiteral("<会员卡号 >数据重复，请重新输入!.....");
     lastEnterColumn = memberRecord ? 19 : 23;
@@ -62,6 +65,11 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
         connect(button, &QPushButton::clicked, this, [this, table] {
             if (rt::Window* w = rt::openWindow(table)) connect(w, &rt::Window::closed, this, [this] { readChoices(); });
         });
+}
+
+void w_member_make_card_start::onResize(int newWidth, int)
+{
+    kit::followWidth(frame_.p_1, frame_.r_1, frame_.gb_2, newWidth);
 }
 
 void w_member_make_card_start::open()

@@ -2,6 +2,7 @@
 // The card issue and edit form: a new card without a parameter, the card
 // of the given number otherwise.
 #include "grid/kit/controls.h"
+#include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 
 class QLabel;
@@ -10,18 +11,18 @@ class QPushButton;
 namespace cards {
 
 #define W_MEMBER_MAKE_CARD_START_CONTROLS(X)                        \
-    X(QLabel, st_3, 60, 40, 1600, 110, "", 0)                       \
-    X(QPushButton, cb_卡类型, 1920, 320, 300, 84, "卡类型…", 0)     \
-    X(QPushButton, cb_卡状态, 1920, 410, 300, 84, "卡状态…", 0)    \
-    X(QPushButton, cb_1, 1920, 560, 300, 84, "拍照", 0)             \
-    X(QPushButton, pb_1, 1920, 650, 300, 84, "推荐人…", 0)         \
-    X(QPushButton, cb_select_photo, 1920, 740, 300, 84, "选照片…", 0)
+    X(QPushButton, cb_卡类型, 1920, 380, 300, 84, "卡类型…", 0)     \
+    X(QPushButton, cb_卡状态, 1920, 470, 300, 84, "卡状态…", 0)    \
+    X(QPushButton, cb_1, 1920, 620, 300, 84, "拍照", 0)             \
+    X(QPushButton, pb_1, 1920, 710, 300, 84, "推荐人…", 0)         \
+    X(QPushButton, cb_select_photo, 1920, 800, 300, 84, "选照片…", 0)
 
 class w_member_make_card_start : public kit::RecordEntryWindow {
     Q_OBJECT
 public:
     w_member_make_card_start();
     void open() override;
+    void onResize(int newWidth, int newHeight) override;
     // cb_1: a photo from the camera; double-click on 会员照片: a file.
     Q_INVOKABLE bool capturePhoto();
     Q_INVOKABLE bool choosePhoto(long row);
@@ -52,6 +53,9 @@ private:
     QString capturedPath_;
 
     KIT_CONTROL_MEMBERS(W_MEMBER_MAKE_CARD_START_CONTROLS)
+    // The dialog frame's band with the heading st_3, picture and boxes.
+    kit::FrameDecoration frame_;
+    QLabel* st_3;
 };
 
 class w_member_make_card : public w_member_make_card_start {

@@ -18,13 +18,23 @@ w_member_make_card_view::w_member_make_card_view()
     cb_资料->setObjectName(QStringLiteral("cb_资料"));
     rt::place(cb_资料, 2080, 170, 320, 100);
     connect(cb_资料, &QPushButton::clicked, this, [this] { editMemberRecord(); });
+    cb_保存 = new QPushButton(QStringLiteral("新会员"), this);
+    cb_保存->setObjectName(QStringLiteral("cb_保存"));
+    rt::place(cb_保存, 2420, 170, 320, 100);
+    connect(cb_保存, &QPushButton::clicked, this, [this] { newMemberRecord(); });
 }
 
 void w_member_make_card_view::editMemberRecord()
 {
     dw_1->AcceptText();
     const long row = dw_1->GetRow();
-    const QString cardNo = row > 0 ? dw_1->GetItemString(row, keyColumn) : QString();
+    openMemberRecord(row > 0 ? dw_1->GetItemString(row, keyColumn) : QString());
+}
+
+void w_member_make_card_view::newMemberRecord() { openMemberRecord(QString()); }
+
+void w_member_make_card_view::openMemberRecord(const QString& cardNo)
+{
     rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card"), cardNo);
     if (w) connect(w, &rt::Window::closed, this, [this] { reload(); });
 }

@@ -13,8 +13,12 @@ public:
     // cb_资料: the member record form on the current card (a new member
     // without one).
     Q_INVOKABLE void editMemberRecord();
+    // cb_保存: the member record form for a new member.
+    Q_INVOKABLE void newMemberRecord();
 
 private:
+    void openMemberRecord(const QString& cardNo);
+    QPushButton* cb_保存;
     QPushButton* cb_资料;
 };
 

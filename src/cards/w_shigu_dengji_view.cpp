@@ -12,12 +12,24 @@
 
 namespace cards {
 
-namespace {
-const QString kKey = QStringLiteral("reg_id");
+const EntryGridSettings& accidentRegister()
+{
+    static const EntryGridSettings s{QStringLiteral("w_shigu_dengji_view"), QStringLiteral("事故登记"),
+                                     QStringLiteral("d_accident_register_list"), QStringLiteral("reg_id"),
+                                     QStringLiteral("w_shigu_dengji")};
+    return s;
 }
 
-w_shigu_dengji_view::w_shigu_dengji_view(const QString& className)
-    : RecordListWindow(className, QStringLiteral("事故登记"), QStringLiteral("d_accident_register_list"))
+const EntryGridSettings& consumptionRegister()
+{
+    static const EntryGridSettings s{QStringLiteral("w_consumer_dengji_list"), QStringLiteral("进店登记"),
+                                     QStringLiteral("d_consumer_register_list"), QStringLiteral("id"),
+                                     QStringLiteral("w_out")};
+    return s;
+}
+
+w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
+    : RecordListWindow(settings.className, settings.title, settings.dataObject), key_(settings.key)
 {
     exportHeadings = false;
     // No edit by key and no find: both buttons open the entry form, and the
@@ -25,7 +37,7 @@ w_shigu_dengji_view::w_shigu_dengji_view(const QString& className)
     cb_修改->hide();
     for (QPushButton* b : {cb_1, cb_查询}) {
         disconnect(b, &QPushButton::clicked, nullptr, nullptr);
-        connect(b, &QPushButton::clicked, this, [] { rt::openWindow(QStringLiteral("w_shigu_dengji")); });
+        connect(b, &QPushButton::clicked, this, [entry = settings.entryWindow] { rt::openWindow(entry); });
     }
     // The delete writes every pending row with it: typed rows need keys.
     disconnect(cb_删除, &QPushButton::clicked, nullptr, nullptr);
@@ -62,8 +74,8 @@ void w_shigu_dengji_view::insertRow()
 void w_shigu_dengji_view::giveKeys()
 {
     for (long row = 1; row <= dw_1->RowCount(); ++row)
-        if (dw_1->GetItemStatus(row, {}) == rt::ItemStatus::NewModified && dw_1->GetItemString(row, kKey).isEmpty())
-            dw_1->SetItem(row, kKey, rt::nextRecordId());
+        if (dw_1->GetItemStatus(row, {}) == rt::ItemStatus::NewModified && dw_1->GetItemString(row, key_).isEmpty())
+            dw_1->SetItem(row, key_, rt::nextRecordId());
 }
 
 bool w_shigu_dengji_view::saveRows()

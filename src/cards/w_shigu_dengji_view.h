@@ -2,17 +2,27 @@
 // The accident register as an entry grid: it opens on one blank row, rows
 // are appended (cb_插入) and saved (cb_保存) in the grid, the delete lists
 // every stored row afterwards, and cb_1 and cb_查询 open the one-accident
-// entry form. The export carries no heading row.
+// entry form. The export carries no heading row. The consumption register
+// w_consumer_dengji_list is the same window over the consumption headers.
 #include "grid/kit/record_list_window.h"
 
 class QPushButton;
 
 namespace cards {
 
+// What the two registers differ in.
+struct EntryGridSettings {
+    QString className, title, dataObject;
+    QString key;           // given from the clock to a typed row
+    QString entryWindow;   // opened by cb_1 and cb_查询
+};
+const EntryGridSettings& accidentRegister();
+const EntryGridSettings& consumptionRegister();
+
 class w_shigu_dengji_view : public kit::RecordListWindow {
     Q_OBJECT
 public:
-    explicit w_shigu_dengji_view(const QString& className = QStringLiteral("w_shigu_dengji_view"));
+    explicit w_shigu_dengji_view(const EntryGridSettings& settings = accidentRegister());
     void open() override;
 
     Q_INVOKABLE void insertRow();
@@ -22,6 +32,7 @@ public:
 private:
     // New rows typed in get their key from the clock, as the entry form's do.
     void giveKeys();
+    QString key_;
     QPushButton* cb_保存;
     QPushButton* cb_插入;
 };

@@ -2,6 +2,7 @@
 
 #include "frontdesk/redeem_windows.h"
 #include "frontdesk/goods_lookup.h"
+#include "frontdesk/w_hand_list.h"
 #include "frontdesk/w_hand_tags.h"
 #include "frontdesk/w_login_pickers.h"
 #include "frontdesk/w_member_login_out.h"
@@ -31,6 +32,7 @@ void registerFrontdesk(rt::ClassRegistry& registry)
         return new SearchPicker(QStringLiteral("w_hand_list_out_login"), QStringLiteral("手牌选择"),
                                 QStringLiteral("d_hand_tag_pick"), QStringLiteral("找不到相关的手牌号 !!!"));
     });
+    registry.addWindow(QStringLiteral("w_hand_list"), [] { return new w_hand_list; });
     // One register under its two names.
     for (const char* name : {"w_member_login_out_log", "w_hand_shezhi_weihu"}) {
         const QString cls = QString::fromLatin1(name);

@@ -160,4 +160,18 @@ CheckOutResult checkOut(const QString& cardNo)
     return result;
 }
 
+bool freeTag(const QString& tagNo)
+{
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    // The member's open visit stays open: only the tag changes.
+    if (t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?"), {kTagFree, tagNo, kTagInUse})
+            != 0
+        || t.SQLNRows != 1) {
+        unit.rollback();
+        return false;
+    }
+    return unit.commit() == 0;
+}
+
 } // namespace frontdesk

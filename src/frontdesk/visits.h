@@ -56,6 +56,10 @@ struct CheckOutResult {
 // tag, in one unit.
 CheckOutResult checkOut(const QString& cardNo);
 
+// Frees a tag left in use, committed at once. False when the tag was not in
+// use or the write failed (the tag is then left as it was).
+bool freeTag(const QString& tagNo);
+
 // Whether a card of this kind, with this many counted visits against the
 // type's limit (either missing: not tested) and this end date (invalid: none), may
 // enter on the given day.

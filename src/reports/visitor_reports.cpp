@@ -4,9 +4,12 @@
 #include "grid/kit/forms.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
+#include "reports/member_pickers.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -82,8 +85,11 @@ ItemReport::ItemReport(const ItemReportSettings& settings) : w_diglog(settings.c
     connect(pb_1, &QPushButton::clicked, this, [this] { dw_2->setVisible(!dw_2->isVisible()); });
     connect(sle_1, &QLineEdit::textEdited, this, [this](const QString& t) { typeAhead(t); });
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { takeCurrent(); });
+    sle_1->installEventFilter(this);
     dw_2->onClicked = [this](int, int, long row, const QString&) {
         if (row < 1) return 0;
+        dw_2->SelectRow(0, false);
+        dw_2->SelectRow(row, true);
         dw_2->SetRow(row);
         sle_1->setText(dw_2->GetItemString(row, s_.itemColumn));
         dw_2->hide();
@@ -102,27 +108,72 @@ void ItemReport::open()
 
 void ItemReport::typeAhead(const QString& typed)
 {
-    dw_2->show();
-    if (typed.isEmpty()) return;
+    dw_2->SelectRow(0, false);
+    if (typed.size() == 1) dw_2->show();
     // Compared here, as typed: the text never becomes part of an expression.
-    for (long row = 1; row <= dw_2->RowCount(); ++row) {
-        if (!dw_2->GetItemString(row, s_.itemColumn).startsWith(typed)) continue;
+    // An empty text begins every item.
+    const long row = findTyped(dw_2, s_.itemColumn, typed, false);
+    if (row > 0) {
+        dw_2->ScrollToRow(row);
+        dw_2->SelectRow(row, true);
+    } else if (dw_2->RowCount() > 0) {
+        dw_2->ScrollToRow(1);
+    }
+}
+
+void ItemReport::moveInList(int key)
+{
+    switch (key) {
+    case Qt::Key_PageDown: dw_2->ScrollNextPage(); break;
+    case Qt::Key_PageUp: dw_2->ScrollPriorPage(); break;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const long row = dw_2->GetRow() + (key == Qt::Key_Down ? 1 : -1);
+        if (row < 1 || row > dw_2->RowCount()) break;
+        dw_2->ScrollToRow(row);
         dw_2->SelectRow(0, false);
         dw_2->SelectRow(row, true);
-        dw_2->SetRow(row);
-        dw_2->ScrollToRow(row);
-        return;
+        break;
     }
+    default: break;
+    }
+}
+
+bool ItemReport::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != sle_1) return w_diglog::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_PageDown && key != Qt::Key_PageUp && key != Qt::Key_Down && key != Qt::Key_Up) break;
+        moveInList(key);
+        return true;
+    }
+    case QEvent::FocusIn:
+        sle_1->selectAll();
+        dw_2->show();
+        break;
+    case QEvent::FocusOut: {
+        if (sle_1->isModified()) {
+            sle_1->setModified(false);
+            takeCurrent();
+        }
+        // A click into the list keeps it open for the click to take a row.
+        QWidget* to = QApplication::focusWidget();
+        if (to != dw_2 && !dw_2->isAncestorOf(to)) dw_2->hide();
+        break;
+    }
+    default: break;
+    }
+    return w_diglog::eventFilter(watched, e);
 }
 
 void ItemReport::takeCurrent()
 {
     const long row = dw_2->GetRow();
-    // Only a name that continues what was typed replaces it.
-    if (row >= 1 && dw_2->isVisible()) {
-        const QString name = dw_2->GetItemString(row, s_.itemColumn);
-        if (name.startsWith(sle_1->text())) sle_1->setText(name);
-    }
+    // The highlighted row is taken: one that a type-ahead found, the keys
+    // moved to or a click chose. A text that matched nothing is kept.
+    if (row >= 1 && dw_2->IsSelected(row)) sle_1->setText(dw_2->GetItemString(row, s_.itemColumn));
     dw_2->hide();
 }
 

@@ -19,7 +19,8 @@ protected:
 };
 
 // A period report on one item (a consultant, a card) chosen in the item box,
-// typed (the list going to the first item that begins so) or picked.
+// typed (the list going to the first item that begins so), moved to with
+// the arrow and page keys in the item box, or clicked.
 struct ItemReportSettings {
     QString className, title, heading, resultObject, itemObject, itemColumn, printTitle, prompt;
 };
@@ -33,10 +34,15 @@ public:
 protected:
     void query() override;
     void print() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Makes current the first consultant whose name begins with what was typed.
+    // Makes current and highlights the first item that begins with what was
+    // typed; with none, row 1 is current and nothing is highlighted.
     void typeAhead(const QString& typed);
+    // Page keys scroll the list; arrows move the current, highlighted row.
+    void moveInList(int key);
+    // The highlighted item into the item box; the list is hidden.
     void takeCurrent();
 
     ItemReportSettings s_;

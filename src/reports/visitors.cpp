@@ -2,7 +2,9 @@
 
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/dw/def.h"
 #include "runtime/object.h"
+#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 
@@ -29,7 +31,7 @@ const EntrySettings& visitorEntry()
                                  QStringLiteral("客户编号不能为空，请填写<客户编号>再登记!....."),
                                  QStringLiteral("<客户编号 >数据重复，请重新输入!....."), QStringLiteral("会籍顾问"),
                                  QStringLiteral("会籍顾问不能为空，请填写<会籍顾问>再登记!....."),
-                                 QStringLiteral("会员号"), QString()};
+                                 QStringLiteral("会员号"), QString(), QString()};
     return s;
 }
 
@@ -40,7 +42,7 @@ const EntrySettings& bodyTestEntry()
                                  QStringLiteral("健身指数录入"), QStringLiteral("健身指数修改"),
                                  QStringLiteral("会员号不能为空，请填写<会员号>再登记!....."),
                                  QStringLiteral("<会员号 >数据重复，请重新输入!....."), QString(), QString(),
-                                 QStringLiteral("会员号"), QStringLiteral("w_member_list_check")};
+                                 QStringLiteral("会员号"), QStringLiteral("w_member_list_check"), QStringLiteral("id")};
     return s;
 }
 
@@ -51,7 +53,7 @@ const EntrySettings& trainingPlanEntry()
                                  QStringLiteral("训练计划制定"), QStringLiteral("训练计划修改"),
                                  QStringLiteral("会员卡号不能为空，请填写<会员卡号>再登记!....."),
                                  QStringLiteral("<会员卡号 >数据重复，请重新输入!....."), QString(), QString(), QString(),
-                                 QStringLiteral("w_member_list_plan")};
+                                 QStringLiteral("w_member_list_plan"), QString()};
     return s;
 }
 
@@ -66,12 +68,15 @@ EntryForm::EntryForm(const EntrySettings& settings) : RecordEntryWindow(settings
     rt::place(cb_3, 1960, 800, 360, 110);
     rt::place(cb_2, 1960, 960, 360, 110);
     requiredColumns = {{s_.keyColumn, s_.keyMissing}};
-    keyColumn = s_.keyColumn;
+    // Records with an id of their own are unique per member and time.
+    keyColumn = s_.idColumn.isEmpty() ? s_.keyColumn : QString();
     duplicateMessage = s_.duplicate;
     lastEnterColumn = 23;
     if (!s_.cardColumn.isEmpty()) {
         dw_1->onItemChanged = [this](long, const QString& column, const QString& data) {
-            if (column == s_.cardColumn) warnOfCardNotInUse(data);
+            if (column != s_.cardColumn) return 0;
+            warnOfCardNotInUse(data);
+            memberChosen(data);
             return 0;
         };
     }
@@ -104,6 +109,7 @@ void EntryForm::open()
     } else {
         kit::retrieveGrid(dw_1, {parm_});
         st_3->setText(s_.editHeading);
+        if (dw_1->RowCount() > 0) memberChosen(dw_1->GetItemString(1, s_.keyColumn));
     }
 }
 
@@ -127,7 +133,35 @@ void EntryForm::pickMember()
     const QVariant card = rt::openResponse(s_.picker, {}, this);
     const long row = dw_1->GetRow();
     // Set as chosen: a picked card needs no warning.
-    if (row > 0 && card.isValid() && !card.toString().isEmpty()) dw_1->SetItem(row, s_.keyColumn, card.toString());
+    if (row < 1 || !card.isValid() || card.toString().isEmpty()) return;
+    dw_1->SetItem(row, s_.keyColumn, card.toString());
+    memberChosen(card.toString());
+}
+
+bool EntryForm::checkRecord()
+{
+    if (s_.idColumn.isEmpty()) return true;
+    const QString table = dw_1->definition()->updateTable;
+    // Table and columns are the form's own settings, never typed text.
+    const QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ? AND datetime(\"%3\") = datetime(?) "
+                                       "AND \"%4\" <> ?")
+                            .arg(table, s_.keyColumn, s_.timeColumn, s_.idColumn);
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
+        if (dw_1->GetItemString(row, s_.idColumn).isEmpty()) dw_1->SetItem(row, s_.idColumn, rt::nextRecordId());
+        const QDateTime at = dw_1->GetItemDateTime(row, s_.timeColumn);
+        if (!at.isValid()) continue;
+        rt::Row r;
+        if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, dw_1->GetItemString(row, s_.idColumn)}, r)
+                == 0
+            && r.i64(0) > 0) {
+            rt::MessageBox(QStringLiteral("提示"), s_.duplicate);
+            dw_1->SetRow(row);
+            dw_1->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void EntryForm::saved()

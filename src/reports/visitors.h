@@ -17,6 +17,10 @@ struct EntrySettings {
     QString consultantColumn, consultantMissing;   // asked for by the save button of a new record only
     QString cardColumn;                            // warned of when no card in use carries it
     QString picker;                                // the member picker's class
+    // When set, a record is keyed by this id (handed out at its first save)
+    // and a member has at most one record per time: the duplicate look-up
+    // is on keyColumn and timeColumn together.
+    QString idColumn;
 };
 
 class EntryForm : public kit::RecordEntryWindow {
@@ -29,6 +33,10 @@ public:
 
 protected:
     void saved() override;
+    bool checkRecord() override;
+    // The member of the form was typed, picked or read.
+    virtual void memberChosen(const QString& cardNo) { Q_UNUSED(cardNo); }
+    const EntrySettings& settings() const { return s_; }
 
 private:
     bool isNew() const { return parm_.isEmpty(); }

@@ -289,6 +289,27 @@ DROP INDEX operator_right_user;
 CREATE INDEX operator_right_user ON operator_right (u_id, item_name);)sql"},
     // How a card type pays at the consumption check-out.
     {12, R"sql(ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));)sql"},
+    // Every body test of a member is kept, so that tests can be compared.
+    {13, R"sql(ALTER TABLE body_test RENAME TO body_test_9;
+CREATE TABLE body_test (
+    id          TEXT NOT NULL PRIMARY KEY,
+    会员号      TEXT NOT NULL,
+    测试时间    TEXT,
+    身高        NUMERIC,
+    体重        NUMERIC,
+    体脂率      NUMERIC,
+    胸围        NUMERIC,
+    腰围        NUMERIC,
+    臀围        NUMERIC,
+    血压        TEXT,
+    心率        INTEGER,
+    测试人      TEXT,
+    备注        TEXT
+);
+INSERT INTO body_test (id, 会员号, 测试时间, 身高, 体重, 体脂率, 胸围, 腰围, 臀围, 血压, 心率, 测试人, 备注)
+    SELECT 'v9-' || rowid, 会员号, 测试时间, 身高, 体重, 体脂率, 胸围, 腰围, 臀围, 血压, 心率, 测试人, 备注 FROM body_test_9;
+DROP TABLE body_test_9;
+CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -1,6 +1,8 @@
 #include "ui/nvo_comctl_datetime.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QPalette>
 
 namespace ui {
 
@@ -9,6 +11,29 @@ const QString kNone = QStringLiteral("[NONE]");
 // The picker's minimum stands for no value: one second below the lowest
 // value the caller allows.
 QDateTime noneOf(const QDateTimeEdit* p) { return p->minimumDateTime(); }
+
+// Where each calendar colour lives: the calendar's own palette, or the
+// palette of its title (navigation) bar.
+struct CalendarColour {
+    bool title;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+constexpr CalendarColour kCalendarColours[] = {
+    {false, QPalette::All, QPalette::Window},       // background
+    {false, QPalette::All, QPalette::Text},         // text
+    {true, QPalette::All, QPalette::Window},        // title background
+    {true, QPalette::All, QPalette::ButtonText},    // title text
+    {false, QPalette::All, QPalette::Base},         // month background
+    {false, QPalette::Disabled, QPalette::Text},    // days of other months
+};
+
+QWidget* colourTarget(QCalendarWidget* calendar, bool title)
+{
+    if (!title) return calendar;
+    auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    return bar ? bar : calendar;
+}
 } // namespace
 
 void nvo_comctl_datetime::prepare(QDateTimeEdit* picker)
@@ -95,6 +120,35 @@ bool nvo_comctl_datetime::of_set_format(const QString& format)
     if (!picker_) return false;
     picker()->setDisplayFormat(format);
     return true;
+}
+
+bool nvo_comctl_datetime::of_set_mc_color(int index, qint64 colour)
+{
+    if (!picker_ || index < 0 || index >= int(std::size(kCalendarColours)) || colour < 0 || colour > 0xFFFFFF) return false;
+    const CalendarColour& c = kCalendarColours[index];
+    QWidget* target = colourTarget(picker()->calendarWidget(), c.title);
+    QPalette p = target->palette();
+    const QColor rgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    if (c.group == QPalette::All) p.setColor(c.role, rgb);
+    else p.setColor(c.group, c.role, rgb);
+    if (c.title) {
+        // The title's buttons draw their text in the same colour.
+        if (c.role == QPalette::ButtonText) p.setColor(QPalette::WindowText, rgb);
+        else p.setColor(QPalette::Button, rgb);
+        target->setAutoFillBackground(true);
+    }
+    target->setPalette(p);
+    return true;
+}
+
+qint64 nvo_comctl_datetime::of_get_mc_color(int index) const
+{
+    if (!picker_ || index < 0 || index >= int(std::size(kCalendarColours))) return -1;
+    const CalendarColour& c = kCalendarColours[index];
+    const QColor rgb = colourTarget(picker()->calendarWidget(), c.title)
+                           ->palette()
+                           .color(c.group == QPalette::All ? QPalette::Active : c.group, c.role);
+    return qint64(rgb.red()) | (qint64(rgb.green()) << 8) | (qint64(rgb.blue()) << 16);
 }
 
 } // namespace ui

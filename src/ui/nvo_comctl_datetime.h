@@ -28,6 +28,13 @@ public:
     int of_get_limits(QDateTime& minimum, QDateTime& maximum) const;
     bool of_set_limits(const QDateTime& minimum, const QDateTime& maximum);
     bool of_set_format(const QString& format);
+    // The colours of the calendar pop-up, by index: 0 background, 1 text,
+    // 2 title background, 3 title text, 4 month background, 5 the days of
+    // the months before and after. A colour is 0x00bbggrr. Setting answers
+    // false without a picker, for another index or a colour out of range;
+    // reading answers -1 then.
+    bool of_set_mc_color(int index, qint64 colour);
+    qint64 of_get_mc_color(int index) const;
 
     // Makes picker one that can show no value.
     static void prepare(QDateTimeEdit* picker);

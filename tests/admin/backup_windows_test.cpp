@@ -1,5 +1,6 @@
 #include "admin_fixture.h"
 
+#include "admin/w_data_backup.h"
 #include "runtime/schema.h"
 
 #include <QFileInfo>
@@ -81,4 +82,30 @@ TEST_F(BackupWindows, MenuRestoreAsksFirstAndReportsTheOutcome)
         .expectBoxPrefix(kTitle, QStringLiteral("对不起，数据库恢复未成功。\n所选文件就是正在使用的数据库"));
     press(r, QStringLiteral("cb_3"));
     EXPECT_EQ(logRows(), atBackup - 1);
+}
+
+TEST_F(BackupWindows, TheOlderBackupWindowPicksANameAndWritesNothing)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup"));
+    ASSERT_NE(w, nullptr);
+    auto* begin = testing_support::control<QWidget>(w, QStringLiteral("cb_begin"));
+    EXPECT_FALSE(begin->isEnabled());
+    dialogs().expectSaveFile(QString());   // cancelled: nothing changes
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_FALSE(begin->isEnabled());
+
+    // The folder is the path before the name, even when a folder is named
+    // like the file; a name without an extension gets ".jyt".
+    const QString target = path(QStringLiteral("x.jyt/x"));
+    dialogs().expectSaveFile(target);
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(testing_support::textOf(w, QStringLiteral("sle_filename")), target + ".jyt");
+    EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_path")), path(QStringLiteral("x.jyt/")));
+    EXPECT_TRUE(begin->isEnabled());
+    for (auto [picked, folder] : {std::pair{"C:\\a\\x.jyt", "C:\\a\\"}, std::pair{"x.jyt", ""}})
+        EXPECT_EQ(admin::w_data_backup::folderOf(QString::fromLatin1(picked)), QString::fromLatin1(folder)) << picked;
+    press(w, QStringLiteral("cb_begin"));
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_FALSE(QFileInfo::exists(target + ".jyt"));
+    EXPECT_EQ(logRows(), 0);
 }

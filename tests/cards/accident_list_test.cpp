@@ -99,3 +99,34 @@ TEST_F(AccidentList, BothOpenButtonsOpenTheEntryFormAndTheExportHasNoHeadings)
 }
 
 } // namespace
+
+namespace {
+
+using ConsumerRegister = cards_testing::CardsTest;
+
+TEST_F(ConsumerRegister, TheSameEntryGridOverTheConsumptionHeaders)
+{
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine) VALUES "
+                        "('s1', 'C1', '张三', '2026-01-01', 't', 1234)"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_consumer_dengji_list"));
+    ASSERT_TRUE(w);
+    auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    ASSERT_EQ(dw->RowCount(), 1);
+    dw->SetItem(1, QStringLiteral("bianhao"), QStringLiteral("C2"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    // A typed arrival gets its id from the clock and today's date; amounts
+    // are the check-out's, never typed here.
+    EXPECT_EQ(one(QStringLiteral("SELECT length(id) || io || (riqi = date('now', 'localtime')) || ifnull(jine, '-') "
+                                 "FROM sale_header WHERE bianhao = 'C2'")),
+              "14t1-");
+    EXPECT_EQ(dw->Describe(QStringLiteral("jine.TabSequence")), "0");
+
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 2);
+    press(w, QStringLiteral("cb_删除"));
+    ASSERT_EQ(dw->RowCount(), 2);
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jine")).toString(), "12.34");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "cards_fixture.h"
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/units.h"
 #include "runtime/window.h"
 
 using testing_support::press;
@@ -13,6 +14,14 @@ namespace {
 class MemberRecord : public cards_testing::CardsTest {
 protected:
     rt::DataWindow* form(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
+    // The member record form the list opened.
+    static rt::Window* recordForm()
+    {
+        rt::Window* w = nullptr;
+        for (rt::Window* open : rt::openWindows())
+            if (open->className() == QStringLiteral("w_member_make_card")) w = open;
+        return w;
+    }
     // Another window opened with a text and closed again.
     void openAndCloseAnother(const QString& parm)
     {
@@ -57,9 +66,7 @@ TEST_F(MemberRecord, AnEditStaysAnEditAndTheListOpensIt)
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
     ASSERT_TRUE(list);
     press(list, QStringLiteral("cb_资料"));
-    rt::Window* w = nullptr;
-    for (rt::Window* open : rt::openWindows())
-        if (open->className() == QStringLiteral("w_member_make_card")) w = open;
+    rt::Window* w = recordForm();
     ASSERT_TRUE(w);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
     openAndCloseAnother(QString());
@@ -70,6 +77,24 @@ TEST_F(MemberRecord, AnEditStaysAnEditAndTheListOpensIt)
     auto* listGrid = testing_support::control<rt::DataWindow>(list, QStringLiteral("dw_1"));
     EXPECT_EQ(listGrid->GetItemString(1, QStringLiteral("会员姓名")), "王五");
     EXPECT_EQ(balance(QStringLiteral("00000001")), 500);
+}
+
+TEST_F(MemberRecord, TheListOpensANewMemberRecordAndTheCardFormsCarryTheFrame)
+{
+    rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_保存"));
+    rt::Window* w = recordForm();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息录入");
+    // The picture keeps to the right edge, the band reaches under it.
+    auto* picture = testing_support::control<QWidget>(w, QStringLiteral("p_1"));
+    auto* band = testing_support::control<QWidget>(w, QStringLiteral("r_1"));
+    ASSERT_TRUE(picture && band && testing_support::control<QWidget>(w, QStringLiteral("gb_1")));
+    w->onResize(3200, 1600);
+    EXPECT_EQ(rt::unitX(picture) + rt::unitWidth(picture), 3200);
+    EXPECT_EQ(rt::unitWidth(band), 3200 - rt::unitWidth(picture) + 100);
+    w->closeWindow();
 }
 
 } // namespace

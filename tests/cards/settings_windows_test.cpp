@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 
 using testing_support::control;
 using testing_support::press;
@@ -77,6 +78,49 @@ TEST_F(SettingsWindows, TheFullPointsWindowSavesSilentlyFromItsRulesPage)
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
     press(w, QStringLiteral("cb_save"));
     EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
+}
+
+TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
+{
+    exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES "
+                        "('g1', 'R1', '毛巾', 0), ('g2', 'R2', '水杯', 5)"));
+    const auto goodsPoints = [] {
+        return one(QStringLiteral("SELECT group_concat(bianhao || ':' || points_needed, ' ') FROM "
+                                  "(SELECT * FROM redeemable_goods ORDER BY bianhao)"));
+    };
+    rt::Window* w = rt::openWindow(QStringLiteral("w_b_jf_setup"));
+    ASSERT_TRUE(w);
+    auto* without = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    auto* with = control<rt::DataWindow>(w, QStringLiteral("dw_3"));
+    EXPECT_EQ(without->RowCount(), 0);   // read when the page is turned to
+    control<QTabWidget>(w, QStringLiteral("tab_1"))->setCurrentIndex(1);
+    ASSERT_EQ(without->RowCount(), 1);
+    ASSERT_EQ(with->RowCount(), 1);
+    press(w, QStringLiteral("cb_save"));   // the rules are not on this page
+
+    for (const char* typed : {"", "0", "0.5", "abc"}) {
+        type(w, QStringLiteral("em_4"), QString::fromUtf8(typed));
+        dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
+        press(w, QStringLiteral("cb_1"));
+    }
+    EXPECT_EQ(goodsPoints(), "R1:0 R2:5");
+    type(w, QStringLiteral("em_4"), QStringLiteral("3"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(goodsPoints(), "R1:3 R2:5");
+    EXPECT_EQ(without->RowCount(), 0);
+    ASSERT_EQ(with->RowCount(), 2);
+    press(w, QStringLiteral("cb_1"));   // no goods left without points: nothing
+    EXPECT_EQ(goodsPoints(), "R1:3 R2:5");
+    with->SetRow(2);
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(goodsPoints(), "R1:3 R2:0");
+    EXPECT_EQ(without->GetItemString(1, QStringLiteral("bianhao")), "R2");
+
+    refuse("UPDATE", "redeemable_goods");
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(goodsPoints(), "R1:3 R2:0");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
 TEST_F(SettingsWindows, TheReminderWindowSavesAllEntriesOrNone)

@@ -36,3 +36,50 @@ TEST_F(HandTags, NewTagsAreFreeAndTheStatusStaysTheDesks)
 }
 
 } // namespace
+
+namespace {
+
+class HandList : public frontdesk_testing::FrontdeskTest {
+protected:
+    void SetUp() override
+    {
+        FrontdeskTest::SetUp();
+        w = rt::openWindow(QStringLiteral("w_hand_list"));
+        ASSERT_TRUE(w);
+        dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    }
+    long rowOf(const QString& id) { return dw->Find(QStringLiteral("id = '") + id + QStringLiteral("'"), 1, dw->RowCount()); }
+    rt::Window* w = nullptr;
+    rt::DataWindow* dw = nullptr;
+};
+
+TEST_F(HandList, ADoubleClickFreesATagInUseAtOnceAndNothingElse)
+{
+    addCard(QStringLiteral("10000001"), QStringLiteral("储值卡"));
+    exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES ('v1', '10000001', 'A03', '2026-01-01 10:00:00', 'sys')"));
+    ASSERT_EQ(dw->RowCount(), 3);
+    EXPECT_EQ(dw->Describe(QStringLiteral("id.TabSequence")), "0");   // nothing here is typed
+    dw->doubleClicked(0, 0, rowOf(QStringLiteral("A03")), QString());
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+    EXPECT_EQ(tag(QStringLiteral("A03")), "空闲");
+    EXPECT_EQ(dw->GetItemString(rowOf(QStringLiteral("A03")), QStringLiteral("status")), "空闲");
+    EXPECT_EQ(openVisits(QStringLiteral("10000001")), 1);   // the visit stays open
+
+    // A free tag, no row and a row past the last only read the list again.
+    exec(QStringLiteral("UPDATE hand_tag SET status = '在用' WHERE id = 'A02'"));
+    for (long row : {rowOf(QStringLiteral("A01")), 0L, 9L}) dw->doubleClicked(0, 0, row, QString());
+    EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+    EXPECT_EQ(tag(QStringLiteral("A02")), "在用");
+    EXPECT_EQ(dw->GetItemString(rowOf(QStringLiteral("A02")), QStringLiteral("status")), "在用");
+}
+
+TEST_F(HandList, AFailedFreeingLeavesTheTagInUseWithoutABox)
+{
+    refuse("UPDATE", "hand_tag");
+    dw->doubleClicked(0, 0, rowOf(QStringLiteral("A03")), QString());
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+    EXPECT_EQ(tag(QStringLiteral("A03")), "在用");
+    EXPECT_EQ(dw->GetItemString(rowOf(QStringLiteral("A03")), QStringLiteral("status")), "在用");
+}
+
+} // namespace

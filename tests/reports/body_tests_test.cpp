@@ -1,11 +1,14 @@
-// Body tests and training plans: one per card, the card chosen by typing or
-// from the member picker, the list read again once the form closes.
+// Body tests (every one kept, one per member and time) and training plans
+// (one per card), the card chosen by typing or from the member picker, the
+// list read again once the form closes.
 #include "reports_fixture.h"
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/grid.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 
 using testing_support::control;
@@ -24,23 +27,33 @@ protected:
     }
 };
 
-TEST_F(BodyTests, AMemberPickedOrTypedHasOneBodyTest)
+TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
 {
-    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES ('C1', '张三', '启用'), ('C2', '李四', '挂失')"));
-    exec(QStringLiteral("INSERT INTO body_test (会员号, 测试时间, 体重) VALUES ('C1', '2026-01-01 10:00:00', 70.5)"));
+    QDir().mkpath(path(QStringLiteral("source/client_main")));
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(path(QStringLiteral("source/client_main/C1.png"))));
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态, 会员照片) VALUES "
+                        "('C1', '张三', '启用', '\\source\\client_main\\C1.png'), "
+                        "('C2', '李四', '挂失', '\\source\\client_main\\gone.png')"));
+    exec(QStringLiteral("INSERT INTO body_test (id, 会员号, 测试时间, 体重) VALUES "
+                        "('t0', 'C1', '2025-06-01 09:00:00', 75), ('t1', 'C1', '2026-01-01 10:00:00', 70.5)"));
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_check_body"));
     ASSERT_TRUE(list);
-    ASSERT_EQ(grid(list)->RowCount(), 1);
+    ASSERT_EQ(grid(list)->RowCount(), 2);
     press(list, QStringLiteral("cb_1"));
     rt::Window* w = window("w_member_check_body_add");
     ASSERT_TRUE(w);
     auto* dw = grid(w);
+    auto* earlier = control<rt::DataWindow>(w, QStringLiteral("dw_compare"));
+    auto* picture = control<QLabel>(w, QStringLiteral("p_photo"));
     EXPECT_EQ(control<QLabel>(w, QStringLiteral("st_3"))->text(), "健身指数录入");
     EXPECT_TRUE(dw->GetItemDateTime(1, QStringLiteral("测试时间")).isValid());
 
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("会员号不能为空，请填写<会员号>再登记!....."));
     press(w, QStringLiteral("cb_3"));
-    // The picker hands the chosen card to the form, without the card warning.
+    // The picker hands the chosen card to the form, without the card warning;
+    // the member's earlier tests and photo come beside it, newest first.
     testing_support::onResponse([](rt::Window* picker) {
         auto* p = grid(picker);
         ASSERT_EQ(p->RowCount(), 2);
@@ -49,20 +62,91 @@ TEST_F(BodyTests, AMemberPickedOrTypedHasOneBodyTest)
     press(w, QStringLiteral("pb_1"));
     testing_support::clearResponses();
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会员号")), "C1");
+    ASSERT_EQ(earlier->RowCount(), 2);
+    EXPECT_EQ(earlier->GetItemString(1, QStringLiteral("id")), "t1");
+    EXPECT_EQ(earlier->GetItemString(2, QStringLiteral("id")), "t0");
+    EXPECT_FALSE(picture->pixmap().isNull());
+
+    // A second test at the same time is the duplicate; at another it is kept.
+    dw->SetItem(1, QStringLiteral("测试时间"), QDateTime(QDate(2026, 1, 1), QTime(10, 0)));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("<会员号 >数据重复，请重新输入!....."));
     press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM body_test")), "2");
+    dw->SetItem(1, QStringLiteral("测试时间"), QDateTime(QDate(2026, 2, 1), QTime(10, 0)));
+    dw->SetItem(1, QStringLiteral("体重"), 68);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(earlier->RowCount(), 0);   // the next test starts empty
 
+    // A card typed is warned of; its photo file is gone, so none shows.
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
     EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("C2")), 1);
+    EXPECT_EQ(earlier->RowCount(), 0);
+    EXPECT_TRUE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->text(), QString());
+    dw->SetItem(1, QStringLiteral("测试时间"), QDateTime(QDate(2026, 2, 1), QTime(10, 0)));
     dw->SetItem(1, QStringLiteral("体重"), 80.25);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员号 || ':' || 体重, ',') FROM (SELECT * FROM body_test ORDER BY 会员号)")),
-              "C1:70.5,C2:80.25");
-    EXPECT_EQ(grid(list)->RowCount(), 1);   // read again only once the form closes
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员号 || ':' || 体重, ',') FROM "
+                                 "(SELECT * FROM body_test ORDER BY 会员号, 测试时间)")),
+              "C1:75,C1:70.5,C1:68,C2:80.25");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) FROM body_test")), "4");
+    EXPECT_EQ(grid(list)->RowCount(), 2);   // read again only once the form closes
     EXPECT_TRUE(w->closeWindow());
-    EXPECT_EQ(grid(list)->RowCount(), 2);
+    ASSERT_EQ(grid(list)->RowCount(), 4);
+
+    // A stored test opens by its own id, compared with the tests before it,
+    // and is saved again at its own time.
+    const long row = grid(list)->Find(QStringLiteral("id = 't1'"), 1, 4);
+    ASSERT_GT(row, 0);
+    testing_support::doubleClickRow(*grid(list), row);
+    w = window("w_member_check_body_add");
+    ASSERT_TRUE(w);
+    dw = grid(w);
+    earlier = control<rt::DataWindow>(w, QStringLiteral("dw_compare"));
+    EXPECT_EQ(control<QLabel>(w, QStringLiteral("st_3"))->text(), "健身指数修改");
+    ASSERT_EQ(dw->RowCount(), 1);
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("id")), "t1");
+    ASSERT_EQ(earlier->RowCount(), 1);
+    EXPECT_EQ(earlier->GetItemString(1, QStringLiteral("id")), "t0");
+    dw->SetItem(1, QStringLiteral("体重"), 71);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 体重 FROM body_test WHERE id = 't1'")), "71");
+    EXPECT_TRUE(w->closeWindow());
     EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(BodyTests, ThePickerGoesToTheCardTypedAndTakesOnlyOneFound)
+{
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('A12', '启用'), ('B1', '启用'), ('12B', '启用')"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_member_check_body_add"));
+    ASSERT_TRUE(w);
+    testing_support::onResponse([this](rt::Window* picker) {
+        auto* p = grid(picker);
+        ASSERT_EQ(p->RowCount(), 3);
+        const auto at = [p] { return p->GetItemString(p->GetSelectedRow(0), QStringLiteral("会员卡号")); };
+        struct Case { const char* typed; const char* found; };
+        // A card that begins with the text comes before one that holds it;
+        // a text like an expression is only text.
+        for (const Case c : {Case{"B", "B1"}, Case{"A", "A12"}, Case{"2", "12B"}, Case{"x' or '1", ""}}) {
+            testing_support::type(picker, QStringLiteral("sle_1"), QString::fromUtf8(c.typed));
+            EXPECT_EQ(at(), QString::fromUtf8(c.found)) << c.typed;
+        }
+        press(picker, QStringLiteral("cb_save"));   // nothing found: nothing taken
+        testing_support::type(picker, QStringLiteral("sle_1"), QString());
+        dialogs().expectBox(QStringLiteral("选择会员"), QStringLiteral("找不到相关的会员卡 !!!"));
+        press(picker, QStringLiteral("cb_2"));
+        testing_support::type(picker, QStringLiteral("sle_1"), QStringLiteral("B"));
+        testing_support::pressEnter(picker, QStringLiteral("sle_1"));
+        press(picker, QStringLiteral("cb_save"));
+    });
+    press(w, QStringLiteral("pb_1"));
+    testing_support::clearResponses();
+    EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员号")), "B1");
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    EXPECT_TRUE(w->closeWindow());
 }
 
 TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefused)

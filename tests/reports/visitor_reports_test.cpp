@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 using testing_support::control;
@@ -93,8 +95,8 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
 
 TEST_F(VisitorReports, TheBodyTestReportTakesTheCardAsTypedWithItsBlanks)
 {
-    exec(QStringLiteral("INSERT INTO body_test (会员号, 测试时间) VALUES ('C1', '2024-02-01 08:00:00'), "
-                        "('C2', '2024-02-29 08:00:00'), ('C10', '2023-12-31 23:59:59')"));
+    exec(QStringLiteral("INSERT INTO body_test (id, 会员号, 测试时间) VALUES ('t1', 'C1', '2024-02-01 08:00:00'), "
+                        "('t2', 'C2', '2024-02-29 08:00:00'), ('t3', 'C10', '2023-12-31 23:59:59')"));
     rt::Window* w = open("w_member_check_body_search");
     ASSERT_TRUE(w);
     control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本年"));
@@ -118,6 +120,51 @@ TEST_F(VisitorReports, TheBodyTestReportTakesTheCardAsTypedWithItsBlanks)
     press(w, QStringLiteral("uo_cb_1"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
     press(w, QStringLiteral("uo_cb_3"));
+    w->closeWindow();
+}
+
+TEST_F(VisitorReports, TheCardListFollowsTheTypingAndTheArrowKeys)
+{
+    exec(QStringLiteral("INSERT INTO body_test (id, 会员号, 测试时间) VALUES ('t1', 'C1', '2024-02-01 08:00:00'), "
+                        "('t2', 'C2', '2024-02-29 08:00:00'), ('t3', 'C10', '2023-12-31 23:59:59')"));
+    rt::Window* w = open("w_member_check_body_search");
+    ASSERT_TRUE(w);
+    auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    ASSERT_EQ(list->RowCount(), 3);   // C1, C10, C2
+    const auto key = [sle](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(sle, &e);
+    };
+    const auto highlighted = [list] {
+        QStringList rows;
+        for (long r = list->GetSelectedRow(0); r > 0; r = list->GetSelectedRow(r)) rows << QString::number(r);
+        return rows.join(QLatin1Char(','));
+    };
+
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(highlighted(), "1");
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(highlighted(), "3");
+    EXPECT_EQ(list->GetRow(), 3);
+    key(Qt::Key_Down);   // past the last row: nothing moves
+    key(Qt::Key_Up);
+    EXPECT_EQ(highlighted(), "2");
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "C10");
+    EXPECT_FALSE(list->isVisible());
+
+    // A text no card begins with goes to row 1 without highlighting it, and
+    // Enter keeps the text; an empty text begins every card.
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C3"));
+    EXPECT_EQ(highlighted(), "");
+    EXPECT_EQ(list->GetRow(), 1);
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "C3");
+    testing_support::type(w, QStringLiteral("sle_1"), QString());
+    EXPECT_EQ(highlighted(), "1");
     w->closeWindow();
 }
 

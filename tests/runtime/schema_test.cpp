@@ -147,6 +147,29 @@ TEST_F(Schema, StepsRunInOneTransaction)
     sqlite3_close(db);
 }
 
+TEST_F(Schema, BodyTestsOfAnEarlierVersionKeepTheirRowsUnderIdsOfTheirOwn)
+{
+    const QString file = path(QStringLiteral("bodies.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QString error;
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 9, &error)) << error.toStdString();
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO body_test (会员号, 测试时间, 体重) VALUES ('C1', '2025-01-01 08:00:00', 70.5), "
+                               "('C2', '2025-01-02 08:00:00', 60)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &error)) << error.toStdString();
+    EXPECT_EQ(valueIn(file, "SELECT group_concat(会员号 || ':' || 体重, ',') FROM (SELECT * FROM body_test ORDER BY 会员号)"),
+              "C1:70.5,C2:60");
+    EXPECT_EQ(valueIn(file, "SELECT count(DISTINCT id) FROM body_test WHERE id <> ''"), "2");
+    // A member takes a second test, but not a second one at the same time.
+    const char* insert = "INSERT INTO body_test (id, 会员号, 测试时间) VALUES (?, 'C1', '2025-02-01 08:00:00')";
+    EXPECT_EQ(sqlite3_exec(db, QByteArray(insert).replace("?", "'n1'"), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, QByteArray(insert).replace("?", "'n2'"), nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
+    sqlite3_close(db);
+    EXPECT_EQ(valueIn(file, "SELECT count(*) FROM body_test WHERE 会员号 = 'C1'"), "2");
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)

@@ -1,6 +1,7 @@
 #include "ui/nvo_comctl_datetime.h"
 #include "ui/uo_comctl_datetime.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ TEST(DateTimeWrapper, WithoutAPickerEveryCallAnswersItsFixedResult)
     EXPECT_FALSE(lo.isValid() || hi.isValid());
     EXPECT_FALSE(w.of_set_limits({}, {}));
     EXPECT_FALSE(w.of_set_format(QStringLiteral("yyyy")));
+    EXPECT_FALSE(w.of_set_mc_color(0, 0x123456));
+    EXPECT_EQ(w.of_get_mc_color(0), -1);
 
     // The picker gone (its window closed): the same answers again.
     QWidget parent;
@@ -24,6 +27,27 @@ TEST(DateTimeWrapper, WithoutAPickerEveryCallAnswersItsFixedResult)
     delete w.of_get_handle();
     EXPECT_FALSE(w.of_set_datetime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
     EXPECT_FALSE(w.of_get_datetime().isValid());
+}
+
+TEST(DateTimeWrapper, CalendarColoursAreKeptByIndexInBlueGreenRedOrder)
+{
+    QWidget parent;
+    ui::nvo_comctl_datetime w;
+    QDateTimeEdit* p = w.of_create(&parent, 0, 0, 120, 24);
+    ASSERT_TRUE(p);
+    for (int index = 0; index <= 5; ++index) {
+        const qint64 colour = 0x102030 + index;
+        EXPECT_TRUE(w.of_set_mc_color(index, colour)) << index;
+        EXPECT_EQ(w.of_get_mc_color(index), colour) << index;
+    }
+    // 0x00bbggrr: red in the low byte.
+    ASSERT_TRUE(w.of_set_mc_color(1, 0x336699));
+    EXPECT_EQ(p->calendarWidget()->palette().color(QPalette::Text), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(w.of_get_mc_color(4), 0x102034);   // another index kept its own
+    for (auto [index, colour] : {std::pair{-1, 0LL}, std::pair{6, 0LL}, std::pair{0, -1LL}, std::pair{0, 0x1000000LL}})
+        EXPECT_FALSE(w.of_set_mc_color(index, colour)) << index << " " << colour;
+    EXPECT_EQ(w.of_get_mc_color(6), -1);
+    EXPECT_EQ(w.of_get_mc_color(0), 0x102030);
 }
 
 TEST(DateTimeWrapper, CreateAdoptNoneAndLimits)

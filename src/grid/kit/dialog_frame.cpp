@@ -65,26 +65,35 @@ DialogFrame::DialogFrame(const QString& className, const QString& title, const Q
     dw_print->hide();
     cb_3 = named(new QPushButton(this), "cb_3");
     cb_2 = named(new QPushButton(QStringLiteral("关闭"), this), "cb_2");
-    st_3 = named(new QLabel(heading, this), "st_3");
-    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
-    p_1 = named(new QLabel(this), "p_1");
-    showPicture(p_1, QStringLiteral("pics\\dialog.png"));
-    gb_2 = named(new QGroupBox(this), "gb_2");
-    gb_1 = named(new QGroupBox(this), "gb_1");
-    r_1 = named(new QFrame(this), "r_1");
-    r_1->setStyleSheet(QStringLiteral("QFrame#r_1 { background: %1; }").arg(systemBlue()));
-
-    rt::place(p_1, width - kPictureWidth, 0, kPictureWidth, kBandHeight);
-    rt::place(r_1, 0, 0, width - kPictureWidth + 100, kBandHeight);
-    rt::place(st_3, 60, 50, width - kPictureWidth - 100, 110);
-    rt::place(gb_2, 0, kBandHeight, width, 16);
+    const FrameDecoration d = decorate(this, heading, width);
+    st_3 = d.st_3;
+    p_1 = d.p_1;
+    gb_2 = d.gb_2;
+    gb_1 = d.gb_1;
+    r_1 = d.r_1;
     setUnitsSize(width, height);
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
-void DialogFrame::useFrameKeys() { new FrameKeys(this, cb_3); }
+FrameDecoration decorate(QWidget* window, const QString& heading, int width)
+{
+    FrameDecoration d;
+    d.st_3 = named(new QLabel(heading, window), "st_3");
+    d.st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
+    d.p_1 = named(new QLabel(window), "p_1");
+    showPicture(d.p_1, QStringLiteral("pics\\dialog.png"));
+    d.gb_2 = named(new QGroupBox(window), "gb_2");
+    d.gb_1 = named(new QGroupBox(window), "gb_1");
+    d.r_1 = named(new QFrame(window), "r_1");
+    d.r_1->setStyleSheet(QStringLiteral("QFrame#r_1 { background: %1; }").arg(systemBlue()));
+    rt::place(d.p_1, width - kPictureWidth, 0, kPictureWidth, kBandHeight);
+    rt::place(d.r_1, 0, 0, width - kPictureWidth + 100, kBandHeight);
+    rt::place(d.st_3, 60, 50, width - kPictureWidth - 100, 110);
+    rt::place(d.gb_2, 0, kBandHeight, width, 16);
+    return d;
+}
 
-void DialogFrame::finishFrame()
+void FrameDecoration::toBack() const
 {
     gb_1->lower();
     gb_2->lower();
@@ -92,6 +101,10 @@ void DialogFrame::finishFrame()
     p_1->raise();
     st_3->raise();
 }
+
+void DialogFrame::useFrameKeys() { new FrameKeys(this, cb_3); }
+
+void DialogFrame::finishFrame() { FrameDecoration{st_3, p_1, gb_2, gb_1, r_1}.toBack(); }
 
 void followWidth(QWidget* picture, QWidget* band, QWidget* divider, int width)
 {

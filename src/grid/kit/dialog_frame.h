@@ -22,6 +22,20 @@ namespace kit {
 // band 100 units under the picture, the divider as wide as the window.
 void followWidth(QWidget* picture, QWidget* band, QWidget* divider, int width);
 
+// The frame's decoration, for a window that carries it without the frame's
+// buttons: the heading band r_1 with st_3, the picture p_1, the divider
+// gb_2 and the group box gb_1 (placed by the window).
+struct FrameDecoration {
+    QLabel* st_3 = nullptr;
+    QLabel* p_1 = nullptr;
+    QGroupBox* gb_2 = nullptr;
+    QGroupBox* gb_1 = nullptr;
+    QFrame* r_1 = nullptr;
+    // Behind the window's own controls once all are made.
+    void toBack() const;
+};
+FrameDecoration decorate(QWidget* window, const QString& heading, int width);
+
 class DialogFrame : public rt::Window {
     Q_OBJECT
 public:
