@@ -8,6 +8,7 @@
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 #include "runtime/unit_of_work.h"
+#include "ui/nvo_tab.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -113,6 +114,7 @@ w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_set
     KIT_CREATE_CONTROLS(W_B_JF_SETUP_CONTROLS);
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
     connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
+    (new ui::nvo_tab(this))->of_register_tab(tab_1);
 }
 
 void w_b_jf_setup::open()

@@ -6,6 +6,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
 #include "runtime/units.h"
+#include "ui/nvo_tab.h"
 #include "ui/uo_comctl_datetime.h"
 
 #include <QLabel>
@@ -45,6 +46,7 @@ w_out_ls::w_out_ls() : rt::Window(QStringLiteral("w_out_ls"))
         cb_save->setEnabled(index == 0);
         if (index == 1) showLines();
     });
+    (new ui::nvo_tab(this))->of_register_tab(tab_1);
 }
 
 w_out_ls::~w_out_ls() = default;
