@@ -202,7 +202,9 @@ public:
     rt::dw::Object& text(const QString& band, const QString& text)
     {
         rt::dw::Object& o = add(QStringLiteral("text"), band);
-        o.props.set(QStringLiteral("text"), text);
+        // A stored text loses one pair of enclosing quotes when it is shown;
+        // this pair keeps the quotes of the text itself.
+        o.props.set(QStringLiteral("text"), QLatin1Char('"') + text + QLatin1Char('"'));
         return o;
     }
     rt::dw::Object& compute(const QString& band, const QString& expression, const QString& name = {})
