@@ -73,7 +73,8 @@ printing::w_printtool* tool()
 {
     static printing::w_printtool* w = [] {
         printing::registerPrinting(rt::classes());
-        kit::openPrintTool(kit::reportPrintTool(&report(), QStringLiteral("会员资料一览表"), QStringLiteral("TODAY")));
+        kit::report_subheading() = QStringLiteral("TODAY");
+        kit::openPrintTool(kit::reportPrintTool(&report(), QStringLiteral("会员资料一览表")));
         return qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
     }();
     return w;

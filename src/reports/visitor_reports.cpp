@@ -2,6 +2,7 @@
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -56,7 +57,7 @@ void printReport(grid::wfc_u_dw* dw, const QString& title)
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
         return;
     }
-    kit::printGrid(dw, title);
+    kit::openPrintTool(kit::reportPrintTool(dw, title));
 }
 
 // ---- visitors of a period ------------------------------------------------

@@ -53,7 +53,8 @@ const ItemReportSettings& trainingPlanReport();
 // arguments) under the progress window; false and the message when nothing
 // was found.
 bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args);
-// Print of a report: the message when there is nothing to print.
+// Print of a report: the message when there is nothing to print, otherwise
+// the report layout tool with the grid and title.
 void printReport(grid::wfc_u_dw* dw, const QString& title);
 
 } // namespace reports

@@ -83,6 +83,14 @@ protected:
         AppTest::TearDown();
     }
 
+    // What a report window passes, with its own second line.
+    kit::str_printtool record(const QString& title, const QString& subtitle)
+    {
+        kit::str_printtool p = kit::reportPrintTool(&report, title);
+        p.subtitle = subtitle;
+        return p;
+    }
+
     void makeReport(const char* syntax, int rows)
     {
         ASSERT_EQ(report.Create(QString::fromUtf8(syntax)), 1);
@@ -105,7 +113,7 @@ protected:
                                     const QString& footer = QStringLiteral("todaypage"), int rows = 5)
     {
         makeReport(kGrid, rows);
-        kit::str_printtool p = kit::reportPrintTool(&report, title, QStringLiteral("二〇二六年度"));
+        kit::str_printtool p = record(title, QStringLiteral("二〇二六年度"));
         p.footer = footer;
         return open(p);
     }
@@ -152,7 +160,7 @@ TEST_F(PrintTool, OpensWithTheReportColumnsRightToLeftAndNormalisedOptions)
 {
     makeReport(kGrid, 3);
     const QString before = report.Describe(QStringLiteral("DataWindow.Syntax"));
-    kit::str_printtool p = kit::reportPrintTool(&report, QStringLiteral("会员生日查询"), QStringLiteral("x"));
+    kit::str_printtool p = record(QStringLiteral("会员生日查询"), QStringLiteral("x"));
     p.title_underline = 5;
     p.subtitle_underline = -1;
     p.footer_underline = 1;
@@ -186,7 +194,7 @@ TEST_F(PrintTool, FooterAlignmentAndTheWindowOnTheScreen)
     for (int align : {0, 2, 4}) {
         SCOPED_TRACE(align);
         makeReport(kGrid, 1);
-        kit::str_printtool p = kit::reportPrintTool(&report, QStringLiteral("t"), QStringLiteral("s"));
+        kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
         p.footer_align = align;
         ASSERT_TRUE(open(p));
         EXPECT_EQ(tool->ii_footer_align, align == 2 ? 2 : 1);
@@ -268,7 +276,7 @@ TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)
 TEST_F(PrintTool, RowNumbersAskedForAtOpenAreListed)
 {
     makeReport(kGrid, 2);
-    kit::str_printtool p = kit::reportPrintTool(&report, QStringLiteral("t"), QStringLiteral("s"));
+    kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
     p.row_number = true;
     p.row_number_width = 50;
     ASSERT_TRUE(open(p));
@@ -324,7 +332,7 @@ TEST_F(PrintTool, FooterForms)
 TEST_F(PrintTool, SubtitleTodayIsALiveDate)
 {
     makeReport(kGrid, 1);
-    ASSERT_TRUE(open(kit::reportPrintTool(&report, QString(), QStringLiteral("Today"))));
+    ASSERT_TRUE(open(record(QString(), QStringLiteral("Today"))));
     press(tool, QStringLiteral("cb_4"));
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("gs_date.expression")), "today()");
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("gs_date.y")), "150");
@@ -437,7 +445,7 @@ TEST_F(PrintTool, PrintingWaitsForALayoutAndZoomFollowsIt)
 TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)
 {
     makeReport(kGrid, 2);
-    kit::str_printtool p = kit::reportPrintTool(&report, QStringLiteral("t"), QStringLiteral("s"));
+    kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
     p.direct_print = 1;
     ASSERT_TRUE(open(p));
     EXPECT_EQ(tool->ii_layout_built, 1);
@@ -452,7 +460,7 @@ TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)
 TEST_F(PrintTool, FreeFormReportWithSeparateHeadingMarks)
 {
     makeReport(kForm, 1);
-    kit::str_printtool p = kit::reportPrintTool(&report, QStringLiteral("t"), QStringLiteral("s"));
+    kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
     p.layout = QStringLiteral("subentry");
     p.row_number = true;
     ASSERT_TRUE(open(p));

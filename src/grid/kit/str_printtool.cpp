@@ -4,12 +4,18 @@
 
 namespace kit {
 
-str_printtool reportPrintTool(rt::DataWindow* grid, const QString& title, const QString& subtitle)
+QString& report_subheading()
+{
+    static QString text;
+    return text;
+}
+
+str_printtool reportPrintTool(rt::DataWindow* grid, const QString& title)
 {
     str_printtool p;
     p.dw_report = grid;
     p.title = title;
-    p.subtitle = subtitle;
+    p.subtitle = report_subheading();
     p.footer = QStringLiteral("todaypage");
     p.title_underline = 1;
     p.subtitle_underline = 0;

@@ -28,9 +28,13 @@ struct str_printtool {
     std::optional<int> row_number_width = 0;
 };
 
-// The record the report windows pass: title, second line, "todaypage" and
-// the options 1, 0, 0, 3.
-str_printtool reportPrintTool(rt::DataWindow* grid, const QString& title, const QString& subtitle);
+// The second heading line every report prints under its title; the report
+// windows only read it (null until the application sets one).
+QString& report_subheading();
+
+// The record the report windows pass: their grid and title, the second
+// heading line, "todaypage" and the options 1, 0, 0, 3.
+str_printtool reportPrintTool(rt::DataWindow* grid, const QString& title);
 
 // Opens w_printtool with the record; false when the tool is not registered.
 bool openPrintTool(const str_printtool& parm);
