@@ -2,6 +2,7 @@
 // the grid copy and its first preview page painted (target 300 ms), against
 // a raw baseline that creates the same finished layout directly, shares the
 // rows and paints the same page.
+#include "member_db.h"
 #include "grid/kit/str_printtool.h"
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
@@ -51,19 +52,7 @@ rt::DataWindow& report()
     static rt::DataWindow* dw = [] {
         auto* d = new rt::DataWindow;
         d->Create(QString::fromUtf8(kGrid));
-        d->SetRedraw(false);
-        for (int i = 0; i < kRows; ++i) {
-            const long r = d->InsertRow(0);
-            d->SetItem(r, QStringLiteral("card_no"), QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
-            d->SetItem(r, QStringLiteral("name"), QStringLiteral("会员%1").arg((i * 7919) % kRows));
-            d->SetItem(r, QStringLiteral("sex"), i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-            d->SetItem(r, QStringLiteral("phone"), QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-            d->SetItem(r, QStringLiteral("balance"), rt::Money::fromFen(qint64(i) * 137 % 1000000));
-            d->SetItem(r, QStringLiteral("points"), i % 5000);
-            d->SetItem(r, QStringLiteral("card_type"), i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"));
-            d->SetItem(r, QStringLiteral("opened"), QDate(2026, 1, 1).addDays(i % 365));
-        }
-        d->SetRedraw(true);
+        bench::fillMemberReport(*d, kRows);
         return d;
     }();
     return *dw;
