@@ -1,3 +1,4 @@
+#include "support/grid.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -219,8 +220,10 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
     const QString before = widths();
     EXPECT_EQ(before, "280/280/1 290/290/1 200/200/1");
 
-    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    // The operator clicks the mark in the list.
+    testing_support::clickItem(*tool->dw_1, rowOf("b"), QStringLiteral("bz"));
     EXPECT_EQ(list(), (QStringList{"c √ 1", "b    0", "a √ 1"}));
+    EXPECT_EQ(testing_support::cell(*tool->dw_1, rowOf("a"), QStringLiteral("bz")), kChosen);
     EXPECT_EQ(copy(QStringLiteral("b.width")), "0");
     EXPECT_EQ(copy(QStringLiteral("b_t.width")), "0");
     EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "0");
@@ -234,7 +237,7 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
     EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "1");
 
     // A click on the name, none, all, invert twice: each applied to the copy.
-    tool->dw_1_clicked(rowOf("a"), QStringLiteral("cdisplayname"));
+    testing_support::clickItem(*tool->dw_1, rowOf("a"), QStringLiteral("cdisplayname"));
     EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
     press(tool, QStringLiteral("cb_2"));
     EXPECT_EQ(list(), (QStringList{"c    0", "b    0", "a    0"}));
@@ -248,7 +251,7 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
     EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
     EXPECT_EQ(widths(), before);
     // A click below the rows changes nothing.
-    tool->dw_1_clicked(0, QStringLiteral("bz"));
+    testing_support::clickBelowRows(*tool->dw_1);
     EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
 }
 
@@ -508,4 +511,16 @@ TEST_F(PrintTool, ResizeAndTheResizeService)
     EXPECT_EQ(rt::unitWidth(bar), 9);
     tool->closeWindow();
     EXPECT_EQ(tool ? tool->wf_set_resize(false) : 0, 0);
+}
+
+TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
+{
+    ASSERT_TRUE(openGrid());
+    dialogs().expectSaveFile(path(QStringLiteral("rows.csv")));
+    press(tool, QStringLiteral("cb_5"));
+    QFile f(path(QStringLiteral("rows.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("会员3"))) << text.toStdString();
+    EXPECT_TRUE(tool->dw_3->isHidden());
 }
