@@ -524,3 +524,29 @@ TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
     EXPECT_TRUE(text.contains(QStringLiteral("会员3"))) << text.toStdString();
     EXPECT_TRUE(tool->dw_3->isHidden());
 }
+
+TEST_F(PrintTool, ASummaryBandKeepsItsHeightInTheFooterBandStyle)
+{
+    makeReport(kGrid, 3);
+    report.Modify(QStringLiteral("DataWindow.Summary.Height=100"));
+    ASSERT_TRUE(open(record(QStringLiteral("t"), QStringLiteral("s"))));
+    auto summaryLines = [this] {
+        QStringList out;
+        for (const QString& name : tool->dw_3->Describe(QStringLiteral("DataWindow.Objects")).split(QLatin1Char('\t')))
+            if (tool->dw_3->Describe(name + QStringLiteral(".type")) == QLatin1String("line")
+                && tool->dw_3->Describe(name + QStringLiteral(".band")) == QLatin1String("summary"))
+                out << tool->dw_3->Describe(QStringLiteral("%1.x1 %1.y1 %1.x2 %1.y2 %1.pen.width").arg(name))
+                           .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return out;
+    };
+    press(tool, QStringLiteral("cb_8"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "100");
+    EXPECT_EQ(tool->ii_layout_built, 0);
+    // Four column lines ("asd" too), the bottom at 95 and the sides down to the detail height.
+    EXPECT_EQ(summaryLines(), (QStringList{"289 -2 289 100 5", "590 -2 590 100 5", "800 -2 800 100 5",
+                                           "1000 -2 1000 100 5", "-2 95 1000 95 9", "1000 -2 1000 80 9", "0 0 0 80 9"}));
+    // The grid style adds the footer's room below it, and the counter ends at the right edge.
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "300");
+    EXPECT_EQ(summaryLines().size(), 8);
+}
