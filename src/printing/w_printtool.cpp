@@ -441,6 +441,9 @@ void w_printtool::wf_load_columns()
 
     if (p.direct_print && *p.direct_print == 1) {
         for (QPushButton* b : {cb_1, cb_2, cb_3, cb_4}) b->setEnabled(false);
+        // The layout takes the place of both the list and the copy.
+        rt::place(dw_3, rt::unitX(dw_1), rt::unitY(dw_3), rt::unitX(dw_2) + rt::unitWidth(dw_2) - rt::unitX(dw_1),
+                  rt::unitHeight(dw_3));
         cb_4_clicked();
         dw_3->show();
         dw_1->hide();

@@ -455,6 +455,7 @@ TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)
     EXPECT_FALSE(tool->dw_3->isHidden());
     EXPECT_TRUE(tool->dw_1->isHidden());
     EXPECT_TRUE(tool->dw_2->isHidden());
+    EXPECT_EQ(tool->dw_3->x(), tool->dw_1->x());
     for (QWidget* c : std::initializer_list<QWidget*>{tool->cb_1, tool->cb_2, tool->cb_3, tool->cb_4, tool->rb_1, tool->rb_2})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(tool->cb_8->isEnabled());
