@@ -623,8 +623,10 @@ void w_printtool::buildLayout(Style style)
 {
     const bool gridStyle = style == Style::Grid;
     if (gridStyle) ii_layout_built = 1;
+    // The window's height less the room of the controls below the grids, and
+    // never over them.
     rt::place(dw_3, rt::unitX(dw_3), rt::unitY(dw_3), rt::unitWidth(dw_3),
-              std::max(0, rt::outerUnitsGeometry(this).height() - 432));
+              std::clamp(rt::outerUnitsGeometry(this).height() - 432, 0, rt::unitHeight(dw_2)));
     const int raise = 240 - (is_title.isEmpty() ? 112 : 0) - (is_subtitle.isEmpty() ? 112 : 0);
 
     std::shared_ptr<rt::dw::Definition> def =
