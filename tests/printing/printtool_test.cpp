@@ -510,8 +510,9 @@ TEST_F(PrintTool, ResizeAndTheResizeService)
     QWidget* bar = testing_support::control(tool, QStringLiteral("st_spliter"));
     EXPECT_EQ(rt::unitX(bar), rt::unitX(tool->dw_1) + rt::unitWidth(tool->dw_1));
     EXPECT_EQ(rt::unitWidth(bar), 9);
-    tool->closeWindow();
-    EXPECT_EQ(tool ? tool->wf_set_resize(false) : 0, 0);
+    EXPECT_EQ(tool->wf_set_resize(false), 1);
+    EXPECT_EQ(tool->wf_set_resize(false), 0);
+    EXPECT_EQ(tool->resizeService(), nullptr);
 }
 
 TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
