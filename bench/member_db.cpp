@@ -1,5 +1,8 @@
 #include "member_db.h"
 
+#include "runtime/dw/datacore.h"
+
+#include <QDate>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -80,6 +83,23 @@ QSqlDatabase raw()
     }();
     (void)opened;
     return QSqlDatabase::database(QStringLiteral("raw"));
+}
+
+void fillMemberReport(rt::DataCore& d, int rows)
+{
+    d.SetRedraw(false);
+    for (int i = 0; i < rows; ++i) {
+        const long r = d.InsertRow(0);
+        d.SetItem(r, QStringLiteral("card_no"), QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
+        d.SetItem(r, QStringLiteral("name"), QStringLiteral("会员%1").arg((i * 7919) % rows));
+        d.SetItem(r, QStringLiteral("sex"), i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+        d.SetItem(r, QStringLiteral("phone"), QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+        d.SetItem(r, QStringLiteral("balance"), rt::Money::fromFen(qint64(i) * 137 % 1000000));
+        d.SetItem(r, QStringLiteral("points"), i % 5000);
+        d.SetItem(r, QStringLiteral("card_type"), i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"));
+        d.SetItem(r, QStringLiteral("opened"), QDate(2026, 1, 1).addDays(i % 365));
+    }
+    d.SetRedraw(true);
 }
 
 } // namespace bench

@@ -1,5 +1,6 @@
 // A 10,000-row, 8-column report: pagination alone, pagination and PDF output
 // (pages per second), and the time until the preview shows its first page.
+#include "member_db.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/printpreview.h"
@@ -55,19 +56,7 @@ rt::DataStore& report()
     static rt::DataStore* ds = [] {
         auto* d = new rt::DataStore;
         d->Create(QString::fromUtf8(kReport));
-        d->SetRedraw(false);
-        for (int i = 0; i < kRows; ++i) {
-            const long r = d->InsertRow(0);
-            d->SetItem(r, QStringLiteral("card_no"), QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
-            d->SetItem(r, QStringLiteral("name"), QStringLiteral("会员%1").arg((i * 7919) % kRows));
-            d->SetItem(r, QStringLiteral("sex"), i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-            d->SetItem(r, QStringLiteral("phone"), QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-            d->SetItem(r, QStringLiteral("balance"), rt::Money::fromFen(qint64(i) * 137 % 1000000));
-            d->SetItem(r, QStringLiteral("points"), i % 5000);
-            d->SetItem(r, QStringLiteral("card_type"), i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"));
-            d->SetItem(r, QStringLiteral("opened"), QDate(2026, 1, 1).addDays(i % 365));
-        }
-        d->SetRedraw(true);
+        bench::fillMemberReport(*d, kRows);
         return d;
     }();
     return *ds;

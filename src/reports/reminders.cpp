@@ -2,6 +2,7 @@
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/str_printtool.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
@@ -128,6 +129,6 @@ void ReminderWindow::open()
     }
 }
 
-bool ReminderWindow::printList() { return kit::printGrid(dw_1, printTitle_); }
+bool ReminderWindow::printList() { return kit::openPrintTool(kit::reportPrintTool(dw_1, printTitle_)); }
 
 } // namespace reports

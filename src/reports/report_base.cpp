@@ -2,6 +2,7 @@
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -47,7 +48,9 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name)
 std::function<void(const ReportPrintBlock&)>& reportLayoutTool()
 {
     static std::function<void(const ReportPrintBlock&)> tool = [](const ReportPrintBlock& b) {
-        kit::printGrid(b.grid, b.title);
+        kit::str_printtool p = kit::reportPrintTool(b.grid, b.title);
+        p.subtitle = b.secondLine;
+        kit::openPrintTool(p);
     };
     return tool;
 }

@@ -2,6 +2,7 @@
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "reports/member_pickers.h"

@@ -2,8 +2,13 @@
 // consultant's, found by typing the start of the name.
 #include "reports_fixture.h"
 
+#include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
+#include "printing/printing.h"
+#include "printing/w_printtool.h"
+#include "runtime/object.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/globals.h"
 #include "runtime/window.h"
 
 #include <QApplication>
@@ -56,6 +61,19 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     press(w, QStringLiteral("uo_cb_3"));
     press(w, QStringLiteral("uo_cb_1"));   // today up to now
     EXPECT_EQ(keys(w), QStringList({"K1", "K2"}));
+
+    // The print lays the rows out in the report layout tool.
+    printing::registerPrinting(rt::classes());
+    rt::app().report_second_line = QStringLiteral("健身俱乐部");
+    press(w, QStringLiteral("uo_cb_3"));
+    auto* tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->is_title, "访客情况查询");
+    EXPECT_EQ(tool->is_subtitle, "健身俱乐部");
+    EXPECT_EQ(tool->is_footer, "todaypage");
+    EXPECT_EQ(tool->dw_2->RowCount(), 2);
+    tool->closeWindow();
+    rt::app().report_second_line = QString();
 
     control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("一周"));
     press(w, QStringLiteral("uo_cb_1"));

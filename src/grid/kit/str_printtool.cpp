@@ -1,0 +1,27 @@
+#include "grid/kit/str_printtool.h"
+
+#include "runtime/globals.h"
+#include "runtime/window.h"
+
+namespace kit {
+
+str_printtool reportPrintTool(rt::DataWindow* grid, const QString& title)
+{
+    str_printtool p;
+    p.dw_report = grid;
+    p.title = title;
+    p.subtitle = rt::app().report_second_line;
+    p.footer = QStringLiteral("todaypage");
+    p.title_underline = 1;
+    p.subtitle_underline = 0;
+    p.footer_underline = 0;
+    p.footer_align = 3;
+    return p;
+}
+
+bool openPrintTool(const str_printtool& parm)
+{
+    return rt::openWindow(QStringLiteral("w_printtool"), QVariant::fromValue(parm)) != nullptr;
+}
+
+} // namespace kit

@@ -1,0 +1,877 @@
+#include "printing/w_printtool.h"
+
+#include "grid/kit/forms.h"
+#include "runtime/centring.h"
+#include "runtime/dialogs.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
+#include "runtime/dw/print.h"
+#include "runtime/dw/render.h"
+#include "runtime/object.h"
+#include "runtime/units.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace printing {
+
+// The thin bar between the column list and the grid copy: dragging it moves
+// it and resizes the pane on each side.
+class PrintToolSplitBar : public QWidget {
+public:
+    explicit PrintToolSplitBar(QWidget* parent) : QWidget(parent) { setCursor(Qt::SplitHCursor); }
+
+    // 1: the pane left of the bar, 2: the pane right of it.
+    void registerPane(QWidget* pane, int position)
+    {
+        (position == 1 ? left_ : right_) = pane;
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) grabX_ = e->position().toPoint().x();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (grabX_ < 0 || !left_ || !right_) return;
+        const int dx = rt::pixelsToUnitsX(e->position().toPoint().x() - grabX_);
+        const int leftX = rt::unitX(left_);
+        const int rightEnd = rt::unitX(right_) + rt::unitWidth(right_);
+        // Each pane keeps some width.
+        const int barX = std::clamp(rt::unitX(this) + dx, leftX + 200, rightEnd - 200 - rt::unitWidth(this));
+        rt::place(left_, leftX, rt::unitY(left_), barX - leftX, rt::unitHeight(left_));
+        rt::place(this, barX, rt::unitY(this), rt::unitWidth(this), rt::unitHeight(this));
+        const int rightX = barX + rt::unitWidth(this);
+        rt::place(right_, rightX, rt::unitY(right_), rightEnd - rightX, rt::unitHeight(right_));
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { grabX_ = -1; }
+
+private:
+    QPointer<QWidget> left_, right_;
+    int grabX_ = -1;
+};
+
+namespace {
+
+const QString kTitle = QStringLiteral("提示");
+const QString kAdd = QStringLiteral("增加序号");
+const QString kRemove = QStringLiteral("撤消序号");
+const QString kChosen = QStringLiteral("√");
+const QString kUnchosen = QStringLiteral("  ");
+
+// The column list, one row per report column: the ordinary form and the one
+// with a separate mark for the heading (a free-form report, "subentry").
+const char* kColumnList = R"json({
+  "name": "d_printtool_columns",
+  "datawindow": {"processing": "0", "units": "0", "color": "16777215", "header.height": "0", "detail.height": "68"},
+  "table": {"columns": [
+    {"name": "bz", "dbname": "bz", "type": "char(10)"},
+    {"name": "x", "dbname": "x", "type": "number", "initial": "0"},
+    {"name": "t_x", "dbname": "t_x", "type": "number"},
+    {"name": "t_y", "dbname": "t_y", "type": "number"},
+    {"name": "width_x", "dbname": "width_x", "type": "char(10)"},
+    {"name": "width_t_x", "dbname": "width_t_x", "type": "char(10)"},
+    {"name": "iselected", "dbname": "iSelected", "type": "number", "initial": "0"},
+    {"name": "cdisplayname", "dbname": "cDisplayName", "type": "char(30)"},
+    {"name": "cdataname", "dbname": "cDataName", "type": "char(20)"}]},
+  "objects": [
+    {"type": "column", "name": "bz", "band": "detail", "x": "18", "y": "4", "width": "73", "height": "48",
+     "color": "255", "border": "2", "font.face": "Arial", "font.height": "-10", "font.charset": "0",
+     "background.mode": "2", "background.color": "16777215", "tabsequence": "32766"},
+    {"type": "column", "name": "cdisplayname", "band": "detail", "x": "123", "y": "4", "width": "823", "height": "52",
+     "font.face": "宋体", "font.height": "-9", "font.charset": "134", "tabsequence": "10"}]
+})json";
+
+const char* kColumnListSeparate = R"json({
+  "name": "d_printtool_columns_subentry",
+  "datawindow": {"processing": "0", "units": "0", "color": "16777215", "header.height": "200", "detail.height": "68"},
+  "table": {"columns": [
+    {"name": "bz1", "dbname": "bz1", "type": "char(10)"},
+    {"name": "bz", "dbname": "bz", "type": "char(10)"},
+    {"name": "x", "dbname": "x", "type": "number", "initial": "0"},
+    {"name": "t_x", "dbname": "t_x", "type": "number"},
+    {"name": "t_y", "dbname": "t_y", "type": "number"},
+    {"name": "width_x", "dbname": "width_x", "type": "char(10)"},
+    {"name": "width_t_x", "dbname": "width_t_x", "type": "char(10)"},
+    {"name": "iselected_t", "dbname": "iSelected_t", "type": "number"},
+    {"name": "iselected", "dbname": "iSelected", "type": "number", "initial": "0"},
+    {"name": "cdisplayname", "dbname": "cDisplayName", "type": "char(30)"},
+    {"name": "cdataname", "dbname": "cDataName", "type": "char(20)"}]},
+  "objects": [
+    {"type": "text", "name": "bz1_t", "band": "header", "text": "列 标 题", "alignment": "2", "x": "9", "y": "12",
+     "width": "73", "height": "180", "font.face": "Arial", "font.height": "-9", "font.charset": "0"},
+    {"type": "text", "name": "bz_t", "band": "header", "text": "字 段 值", "alignment": "2", "x": "114", "y": "12",
+     "width": "73", "height": "180", "font.face": "Arial", "font.height": "-9", "font.charset": "0"},
+    {"type": "column", "name": "cdisplayname", "band": "detail", "x": "219", "y": "4", "width": "823", "height": "52",
+     "font.face": "宋体", "font.height": "-9", "font.charset": "134", "tabsequence": "10"},
+    {"type": "column", "name": "bz1", "band": "detail", "x": "9", "y": "4", "width": "73", "height": "48",
+     "alignment": "2", "color": "255", "border": "2", "font.face": "Arial", "font.height": "-10", "font.charset": "0",
+     "background.mode": "2", "background.color": "16777215", "tabsequence": "32766"},
+    {"type": "column", "name": "bz", "band": "detail", "x": "114", "y": "4", "width": "73", "height": "48",
+     "alignment": "2", "color": "255", "border": "2", "font.face": "Arial", "font.height": "-10", "font.charset": "0",
+     "background.mode": "2", "background.color": "16777215", "tabsequence": "32766"}]
+})json";
+
+// The runtime's integer of a Describe answer: text that is not a number is 0.
+int integer(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// A value inside a double-quoted Modify text, as typed.
+QString quoted(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('~'), QLatin1String("~~"));
+    v.replace(QLatin1Char('"'), QLatin1String("~\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+bool isReportColumn(const rt::DataCore& dw, const QString& name)
+{
+    const QString type = dw.Describe(name + QStringLiteral(".type"));
+    return (type == QLatin1String("column") || type == QLatin1String("compute"))
+        && dw.Describe(name + QStringLiteral(".band")) == QLatin1String("detail") && name != QLatin1String("asd");
+}
+
+// The names of "DataWindow.Objects", in order.
+QStringList objectList(const rt::DataCore& dw)
+{
+    const QString all = dw.Describe(QStringLiteral("DataWindow.Objects")).trimmed();
+    return all.isEmpty() ? QStringList() : all.split(QLatin1Char('\t'));
+}
+
+// A grid draws its headings over its columns and sizes its cells from the
+// bands, so its definition may leave their places out; the copy gets them
+// written in, so the list, the row numbers and the print layout find every
+// heading where the grid shows it.
+void placeGridHeadings(rt::DataCore& dw)
+{
+    const rt::dw::Definition* def = dw.definition();
+    if (!def || def->presentation() != QLatin1String("grid")) return;
+    const int headerH = def->bandHeight(QStringLiteral("header"));
+    const int detailH = def->bandHeight(QStringLiteral("detail"));
+    QStringList sets;
+    for (const rt::dw::Object& o : def->objects) {
+        if (o.band != QLatin1String("detail") || (o.type != QLatin1String("column") && o.type != QLatin1String("compute")))
+            continue;
+        if (!o.props.has(QStringLiteral("y"))) sets << o.name + QStringLiteral(".y='4'");
+        if (!o.props.has(QStringLiteral("height")))
+            sets << o.name + QStringLiteral(".height='%1'").arg(std::max(0, detailH - 8));
+        const rt::dw::Object* h = def->object(o.name + QStringLiteral("_t"));
+        if (!h || h->band != QLatin1String("header")) continue;
+        if (!h->props.has(QStringLiteral("x"))) sets << h->name + QStringLiteral(".x='%1'").arg(o.props.getInt(QStringLiteral("x")));
+        if (!h->props.has(QStringLiteral("width")))
+            sets << h->name + QStringLiteral(".width='%1'").arg(o.props.getInt(QStringLiteral("width")));
+        if (!h->props.has(QStringLiteral("y"))) sets << h->name + QStringLiteral(".y='4'");
+        if (!h->props.has(QStringLiteral("height")))
+            sets << h->name + QStringLiteral(".height='%1'").arg(std::max(0, headerH - 8));
+        if (!h->props.has(QStringLiteral("alignment"))) sets << h->name + QStringLiteral(".alignment='2'");
+    }
+    for (const QString& s : sets) dw.Modify(s);
+}
+
+// The objects the print layout adds, built on the definition itself: texts
+// go in as typed, whatever characters they hold.
+class LayoutBuilder {
+public:
+    explicit LayoutBuilder(rt::dw::Definition& def) : def_(def) {}
+
+    void line(const QString& band, int x1, int y1, int x2, int y2, int pen)
+    {
+        rt::dw::Object& o = add(QStringLiteral("line"), band);
+        set(o, {{"x1", QString::number(x1)}, {"y1", QString::number(y1)}, {"x2", QString::number(x2)},
+                {"y2", QString::number(y2)}, {"pen.style", "0"}, {"pen.width", QString::number(pen)},
+                {"pen.color", "0"}, {"background.mode", "2"}, {"background.color", "16777215"}});
+    }
+    rt::dw::Object& text(const QString& band, const QString& text)
+    {
+        rt::dw::Object& o = add(QStringLiteral("text"), band);
+        // A stored text loses one pair of enclosing quotes when it is shown;
+        // this pair keeps the quotes of the text itself.
+        o.props.set(QStringLiteral("text"), QLatin1Char('"') + text + QLatin1Char('"'));
+        return o;
+    }
+    rt::dw::Object& compute(const QString& band, const QString& expression, const QString& name = {})
+    {
+        rt::dw::Object& o = add(QStringLiteral("compute"), band, name);
+        o.props.set(QStringLiteral("expression"), expression);
+        return o;
+    }
+    static void set(rt::dw::Object& o, std::initializer_list<std::pair<const char*, QString>> props)
+    {
+        for (const auto& [k, v] : props) o.props.set(QLatin1String(k), v);
+    }
+
+private:
+    rt::dw::Object& add(const QString& type, const QString& band, const QString& name = {})
+    {
+        rt::dw::Object o;
+        o.type = type;
+        o.band = band;
+        o.name = name;
+        while (o.name.isEmpty() || def_.objectIndex(o.name) >= 0)
+            o.name = QStringLiteral("rusk_layout_%1").arg(++serial_);
+        def_.objects.push_back(std::move(o));
+        return def_.objects.back();
+    }
+    rt::dw::Definition& def_;
+    int serial_ = 0;
+};
+
+void registerPercent(QObject* service, QWidget* control, int moveX, int moveY, int growW, int growH)
+{
+    QMetaObject::invokeMethod(service, "of_register_percent", Q_ARG(QObject*, control), Q_ARG(int, moveX),
+                              Q_ARG(int, moveY), Q_ARG(int, growW), Q_ARG(int, growH));
+}
+
+} // namespace
+
+w_printtool::w_printtool() : rt::Window(QStringLiteral("w_printtool"), rt::WindowType::Main)
+{
+    setWindowTitle(QStringLiteral("报表打印"));
+    setUnitsSize(3300, 2010);
+    KIT_CREATE_CONTROLS(W_PRINTTOOL_CONTROLS);
+    gb_1->lower();
+    gb_2->lower();
+    dw_3->hide();
+    cb_ok->hide();
+    gb_1->hide();
+    rb_1->hide();
+    rb_2->hide();
+    rb_2->setChecked(true);
+    em_1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), em_1));
+    em_1->setEnabled(false);
+    vsb_1->setOrientation(Qt::Vertical);
+    vsb_1->setRange(0, 2);
+    vsb_1->setValue(1);
+    vsb_1->hide();
+
+    // The split bar touches the column list's right edge and divides it from the grid copy.
+    rt::place(st_spliter, rt::unitX(dw_1) + rt::unitWidth(dw_1), rt::unitY(dw_1), 9, rt::unitHeight(dw_1));
+    st_spliter->registerPane(dw_1, 1);
+    st_spliter->registerPane(dw_2, 2);
+
+    dw_1->onClicked = [this](int, int, long row, const QString& name) {
+        dw_1_clicked(row, name);
+        return 0;
+    };
+    connect(cb_ok, &QPushButton::clicked, this, [this] { cb_ok_clicked(); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { chooseAll(1); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { chooseAll(0); });
+    connect(cb_3, &QPushButton::clicked, this, [this] { chooseAll(-1); });
+    connect(cb_4, &QPushButton::clicked, this, [this] { cb_4_clicked(); });
+    connect(cb_8, &QPushButton::clicked, this, [this] { cb_8_clicked(); });
+    connect(cb_9, &QPushButton::clicked, this, [this] { cb_9_clicked(); });
+    for (QCheckBox* box : {cbx_2, cbx_3, cbx_4}) connect(box, &QCheckBox::clicked, this, [this] { lineOptionClicked(); });
+    connect(cbx_5, &QCheckBox::clicked, this, [this] { previewClicked(); });
+    connect(cbx_1, &QCheckBox::clicked, this, [this] { zoomClicked(); });
+    connect(vsb_1, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderSingleStepAdd) zoomStep(-1);
+        else if (action == QAbstractSlider::SliderSingleStepSub) zoomStep(1);
+        // The position means nothing: the bar stays ready for both arrows.
+        QMetaObject::invokeMethod(vsb_1, [this] { vsb_1->setValue(1); }, Qt::QueuedConnection);
+    });
+    connect(em_1, &QLineEdit::textEdited, this, [this] { zoomEdited_ = true; });
+    connect(em_1, &QLineEdit::editingFinished, this, [this] {
+        if (!zoomEdited_) return;
+        zoomEdited_ = false;
+        zoomTyped();
+    });
+    connect(cb_5, &QPushButton::clicked, this, [this] { saveAsClicked(); });
+    connect(cb_6, &QPushButton::clicked, this, [this] { printClicked(); });
+    connect(cb_7, &QPushButton::clicked, this, [this] { printSettingsClicked(); });
+    connect(cb_cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+w_printtool::~w_printtool() = default;
+
+// ---- the window's life ------------------------------------------------
+
+void w_printtool::open()
+{
+    wf_set_resize(true);
+    registerResize();
+    wf_load_columns();
+}
+
+void w_printtool::registerResize()
+{
+    if (!inv_resize) return;
+    registerPercent(inv_resize, dw_1, 0, 0, 0, 100);
+    registerPercent(inv_resize, dw_2, 0, 0, 100, 100);
+    registerPercent(inv_resize, dw_3, 0, 0, 100, 100);
+    registerPercent(inv_resize, st_spliter, 0, 0, 0, 100);
+    for (QWidget* c : std::initializer_list<QWidget*>{cb_1, cb_2, cb_3, cb_4, cb_5, cb_6, cb_7, cb_9, cb_cancel, cbx_1,
+                                                      cbx_2, cbx_3, cbx_4, cbx_5, rb_1, rb_2, gb_1, gb_2, em_1, vsb_1})
+        registerPercent(inv_resize, c, 0, 100, 0, 0);
+}
+
+void w_printtool::onResize(int, int)
+{
+    if (!inv_resize) return;
+    QMetaObject::invokeMethod(inv_resize, "of_apply_resize", Q_ARG(uint, 0u), Q_ARG(int, workSpaceWidth()),
+                              Q_ARG(int, workSpaceHeight()));
+}
+
+void w_printtool::onClose() { wf_set_resize(false); }
+
+int w_printtool::wf_set_resize(std::optional<bool> on)
+{
+    if (!on) return -1;
+    if (*on) {
+        if (inv_resize) return 0;
+        // The service belongs to the common services; without them the window keeps its layout.
+        QObject* service = rt::classes().createObject(QStringLiteral("pfc_n_cst_resize"));
+        if (!service) return -1;
+        service->setParent(this);
+        inv_resize = service;
+        QMetaObject::invokeMethod(service, "of_set_base_size", Q_ARG(int, workSpaceWidth()), Q_ARG(int, workSpaceHeight()));
+        return 1;
+    }
+    if (!inv_resize) return 0;
+    delete inv_resize.data();
+    return 1;
+}
+
+void w_printtool::wf_center()
+{
+    const std::optional<QSize> screen = rt::screenUnits(this);
+    if (!screen) return;
+    const QRect outer = rt::outerUnitsGeometry(this);
+    // A window larger than the screen keeps its top-left corner on it.
+    const int x = std::max(0, int((screen->width() - outer.width()) * 0.5));
+    const int y = std::max(0, int((screen->height() - outer.height()) * 0.5));
+    rt::moveOuterUnits(this, x, y);
+}
+
+// ---- the column list ----------------------------------------------------
+
+QString w_printtool::wf_type_name(rt::DataWindow* dw) const
+{
+    const QString p = dw->Describe(QStringLiteral("DataWindow.Processing")).trimmed();
+    static const char* names[] = {"Freeform", "Grid", "Label", "Graph", "CrossTab", "Composite", "???", "RichText"};
+    bool ok = false;
+    const int n = p.toInt(&ok);
+    if (!ok || p.size() != 1 || n < 0 || n > 7) return QStringLiteral("???");
+    return QString::fromLatin1(names[n]);
+}
+
+void w_printtool::wf_load_columns()
+{
+    const kit::str_printtool p = rt::open_parameter().parm.value<kit::str_printtool>();
+    rt::DataWindow* report = p.dw_report;
+    idw_report = report;
+    is_title = p.title;
+    is_subtitle = p.subtitle;
+    is_footer = p.footer;
+    is_layout = p.layout;
+    auto flag = [](std::optional<int> v) { return v && *v != 1 ? std::optional<int>(0) : v; };
+    ii_title_underline = flag(p.title_underline);
+    ii_subtitle_underline = flag(p.subtitle_underline);
+    ii_footer_underline = flag(p.footer_underline);
+    ii_footer_align = p.footer_align;
+    if (ii_footer_align && (*ii_footer_align < 1 || *ii_footer_align > 3)) ii_footer_align = 1;
+    if (!report) return;
+
+    dw_2->Create(report->Describe(QStringLiteral("DataWindow.Syntax")));
+    // Sharing takes the drop-down lists along, so their display values match.
+    report->ShareData(*dw_2);
+    idw_report = dw_2;
+    placeGridHeadings(*dw_2);
+    dw_2->Modify(QStringLiteral("destroy rusk_pointer_1"));
+    dw_2->Modify(QStringLiteral("destroy rusk_pointer_2"));
+    int rowNumberWidth = 300;
+    if (p.row_number_width && *p.row_number_width > 0) rowNumberWidth = *p.row_number_width;
+    if (wf_type_name(dw_2) != QLatin1String("Freeform") && p.row_number.value_or(false)) wf_row_number(rowNumberWidth);
+    wf_build_column_list();
+
+    const bool freeform = wf_type_name(dw_2) == QLatin1String("Freeform");
+    const bool separate = freeform && is_layout == QLatin1String("subentry");
+    dw_1->SetRedraw(false);
+    for (const QString& name : objectList(*dw_2)) {
+        if (!isReportColumn(*dw_2, name)) continue;
+        const long row = dw_1->InsertRow(0);
+        dw_1->SetItem(row, QStringLiteral("width_x"), dw_2->Describe(name + QStringLiteral(".width")));
+        dw_1->SetItem(row, QStringLiteral("width_t_x"), dw_2->Describe(name + QStringLiteral("_t.width")));
+        dw_2->Modify(QStringLiteral("destroy ") + name + QStringLiteral("_t_rusksort"));
+        dw_1->SetItem(row, QStringLiteral("cdataname"), name);
+        dw_1->SetItem(row, QStringLiteral("cdisplayname"), dw_2->Describe(name + QStringLiteral("_t.text")));
+        dw_1->SetItem(row, QStringLiteral("x"), integer(dw_2->Describe(name + QStringLiteral(".x"))));
+        dw_1->SetItem(row, QStringLiteral("t_x"), integer(dw_2->Describe(name + QStringLiteral("_t.x"))));
+        dw_1->SetItem(row, QStringLiteral("t_y"), integer(dw_2->Describe(name + QStringLiteral("_t.y"))));
+        const bool shown = dw_2->Describe(name + QStringLiteral(".visible")) == QLatin1String("1");
+        dw_1->SetItem(row, QStringLiteral("iselected"), shown ? 1 : 0);
+        dw_1->SetItem(row, QStringLiteral("bz"), shown ? kChosen : kUnchosen);
+        if (separate) {
+            dw_1->SetItem(row, QStringLiteral("iselected_t"), shown ? 1 : 0);
+            dw_1->SetItem(row, QStringLiteral("bz1"), shown ? kChosen : kUnchosen);
+        }
+    }
+
+    dw_1->SetSort(QStringLiteral("x desc"));
+    if (freeform) {
+        // A free-form report is listed in reading order and prints without the grid lines.
+        dw_1->SetSort(QStringLiteral("t_y ,t_x "));
+        for (QCheckBox* box : {cbx_2, cbx_3, cbx_4}) {
+            box->setChecked(true);
+            box->setEnabled(false);
+        }
+        cb_9->hide();
+        if (p.layout == QLatin1String("subentry"))
+            for (QWidget* c : std::initializer_list<QWidget*>{gb_1, rb_1, rb_2, cb_1, cb_2, cb_3}) c->show();
+    }
+    dw_1->Sort();
+    dw_1->SetRedraw(true);
+
+    if (p.direct_print && *p.direct_print == 1) {
+        for (QPushButton* b : {cb_1, cb_2, cb_3, cb_4}) b->setEnabled(false);
+        // The layout takes the place of both the list and the copy.
+        rt::place(dw_3, rt::unitX(dw_1), rt::unitY(dw_3), rt::unitX(dw_2) + rt::unitWidth(dw_2) - rt::unitX(dw_1),
+                  rt::unitHeight(dw_3));
+        cb_4_clicked();
+        dw_3->show();
+        dw_1->hide();
+        dw_2->hide();
+        st_spliter->hide();
+        rb_1->setEnabled(false);
+        rb_2->setEnabled(false);
+    }
+    wf_center();
+    // The grid search tool's pointer lines do not belong in a report.
+    for (int i = 1; i <= 3; ++i) dw_2->Modify(QStringLiteral("destroy l_arrowLine_%1").arg(i));
+}
+
+void w_printtool::wf_build_column_list()
+{
+    const bool separate = wf_type_name(dw_2) == QLatin1String("Freeform") && is_layout == QLatin1String("subentry");
+    dw_1->Create(QString::fromUtf8(separate ? kColumnListSeparate : kColumnList));
+    // The marks change only through the window's commands. Columns the list
+    // does not draw are out of the operator's reach already.
+    const int count = integer(dw_1->Describe(QStringLiteral("DataWindow.Column.Count")));
+    for (int i = 1; i <= count; ++i)
+        if (dw_1->definition()->columnObject(i - 1)) dw_1->Modify(QStringLiteral("#%1.protect=1").arg(i));
+}
+
+// ---- choosing and applying the columns ----------------------------------
+
+void w_printtool::dw_1_clicked(long row, const QString& name)
+{
+    if (row < 1) return;
+    auto toggle = [&](const char* flag, const char* mark) {
+        const bool on = dw_1->GetItemNumber(row, QLatin1String(flag)) == 0;
+        dw_1->SetItem(row, QLatin1String(flag), on ? 1 : 0);
+        dw_1->SetItem(row, QLatin1String(mark), on ? kChosen : kUnchosen);
+    };
+    if (name == QLatin1String("bz")) toggle("iselected", "bz");
+    if (name == QLatin1String("bz1") && dw_1->columnNumber(QStringLiteral("bz1")) > 0) toggle("iselected_t", "bz1");
+    cb_ok_clicked();
+}
+
+void w_printtool::chooseAll(int how)
+{
+    const bool headings = wf_type_name(dw_2) == QLatin1String("Freeform") && rb_1->isChecked()
+                       && dw_1->columnNumber(QStringLiteral("bz1")) > 0;
+    const QString flag = headings ? QStringLiteral("iselected_t") : QStringLiteral("iselected");
+    const QString mark = headings ? QStringLiteral("bz1") : QStringLiteral("bz");
+    for (long i = 1; i <= dw_1->RowCount(); ++i) {
+        int value = how;
+        if (how < 0) value = 1 - int(dw_1->GetItemNumber(i, flag));
+        dw_1->SetItem(i, flag, value);
+        dw_1->SetItem(i, mark, dw_1->GetItemNumber(i, flag) == 1 ? kChosen : kUnchosen);
+    }
+    cb_ok_clicked();
+}
+
+void w_printtool::cb_ok_clicked()
+{
+    rt::DataWindow* dw = idw_report;
+    if (!dw) return;
+    const QString type = wf_type_name(dw_2);
+    const bool separate = type == QLatin1String("Freeform") && is_layout == QLatin1String("subentry");
+    auto chosen = [this](long row, const QString& column) {
+        return !dw_1->IsNull(row, column) && dw_1->GetItemNumber(row, column) == 1;
+    };
+    for (long i = 1; i <= dw_1->RowCount(); ++i) {
+        const QString n = dw_1->GetItemString(i, QStringLiteral("cdataname"));
+        if (n.isEmpty()) continue;
+        const QString w = dw_1->GetItemString(i, QStringLiteral("width_x"));
+        const QString wt = dw_1->GetItemString(i, QStringLiteral("width_t_x"));
+        const QString t = n + QStringLiteral("_t");
+        auto collapsed = [&](const QString& object) { return integer(dw->Describe(object + QStringLiteral(".width"))) < 1; };
+        if (separate) {
+            if (chosen(i, QStringLiteral("iselected"))) {
+                dw->Modify(n + QStringLiteral(".visible=true"));
+                if (collapsed(n)) dw->Modify(n + QStringLiteral(".width=") + w);
+            } else {
+                dw->Modify(n + QStringLiteral(".visible=false"));
+                dw->Modify(n + QStringLiteral(".width=0"));
+            }
+            if (chosen(i, QStringLiteral("iselected_t"))) {
+                dw->Modify(t + QStringLiteral(".visible=true"));
+                if (collapsed(t)) dw->Modify(t + QStringLiteral(".width=") + wt);
+            } else {
+                dw->Modify(t + QStringLiteral(".visible=false"));
+                dw->Modify(t + QStringLiteral(".width=0"));
+            }
+            continue;
+        }
+        if (chosen(i, QStringLiteral("iselected"))) {
+            dw->Modify(t + QStringLiteral(".visible=true"));
+            if (collapsed(n)) {
+                dw->Modify(n + QStringLiteral(".width=") + w);
+                dw->Modify(t + QStringLiteral(".width=") + w);
+                if (type == QLatin1String("Freeform")) dw->Modify(t + QStringLiteral(".width=") + wt);
+            }
+        } else {
+            dw->Modify(t + QStringLiteral(".visible=false"));
+            dw->Modify(n + QStringLiteral(".width=0"));
+            dw->Modify(t + QStringLiteral(".width=0"));
+        }
+    }
+}
+
+// ---- the row-number column ----------------------------------------------
+
+void w_printtool::wf_row_number(int width)
+{
+    struct Collected {
+        QString name;
+        qint32 x, headerX;
+    };
+    std::vector<Collected> objects;
+    for (const QString& name : objectList(*dw_2)) {
+        if (!isReportColumn(*dw_2, name)) continue;
+        objects.push_back({name, integer(dw_2->Describe(name + QStringLiteral(".x"))),
+                           integer(dw_2->Describe(name + QStringLiteral("_t.x")))});
+    }
+    if (objects.empty()) return;
+    // The left-most column is the model; of two at the same x the first listed.
+    std::stable_sort(objects.begin(), objects.end(), [](const Collected& a, const Collected& b) { return a.x < b.x; });
+
+    auto copied = [this](const QString& model) {
+        QString out;
+        auto d = [&](const char* prop) { return dw_2->Describe(model + QLatin1Char('.') + QLatin1String(prop)); };
+        out += QStringLiteral(" border=") + quoted(d("border")) + QStringLiteral(" color=") + quoted(d("color"))
+             + QStringLiteral(" y=") + quoted(d("y")) + QStringLiteral(" height=") + quoted(d("height"))
+             + QStringLiteral(" font.height=") + quoted(d("font.height")) + QStringLiteral(" font.weight=")
+             + quoted(d("font.weight")) + QStringLiteral(" background.mode=") + quoted(d("background.mode"))
+             + QStringLiteral(" background.color=") + quoted(d("background.color"));
+        return out;
+    };
+    const QString model = objects.front().name;
+    const QString size = QStringLiteral(" x=\"9\" width=\"%1\" font.face=\"Arial\" font.charset=\"0\" alignment=\"2\"").arg(width);
+    dw_2->Modify(QStringLiteral("create compute(band=detail expression=\"getrow()\" name=rusk_getrow") + size
+                 + copied(model) + QStringLiteral(")"));
+    dw_2->Modify(QStringLiteral("create text(band=header text=\"序号\" name=rusk_getrow_t") + size
+                 + copied(model + QStringLiteral("_t")) + QStringLiteral(")"));
+    for (const Collected& c : objects) {
+        dw_2->Modify(c.name + QStringLiteral("_t.x='%1'").arg(qint64(c.headerX) + width + 9));
+        dw_2->Modify(c.name + QStringLiteral(".x='%1'").arg(qint64(c.x) + width + 9));
+    }
+    // The width goes with the button, so taking the column away gives the room back.
+    cb_9->setProperty("rowNumberWidth", width);
+    cb_9->setText(kRemove);
+}
+
+void w_printtool::cb_9_clicked()
+{
+    if (cb_9->text() == kAdd) {
+        wf_row_number(343);
+        cb_9->setText(kRemove);
+        return;
+    }
+    const bool present = dw_2->Describe(QStringLiteral("rusk_getrow.type")) != QLatin1String("!");
+    dw_2->Modify(QStringLiteral("destroy rusk_getrow"));
+    dw_2->Modify(QStringLiteral("destroy rusk_getrow_t"));
+    // The columns move back by the room the row numbers took.
+    const int width = cb_9->property("rowNumberWidth").toInt();
+    if (present && width > 0) {
+        for (const QString& name : objectList(*dw_2)) {
+            if (!isReportColumn(*dw_2, name)) continue;
+            const int x = integer(dw_2->Describe(name + QStringLiteral(".x")));
+            const int headerX = integer(dw_2->Describe(name + QStringLiteral("_t.x")));
+            dw_2->Modify(name + QStringLiteral("_t.x='%1'").arg(qint64(headerX) - width - 9));
+            dw_2->Modify(name + QStringLiteral(".x='%1'").arg(qint64(x) - width - 9));
+        }
+    }
+    cb_9->setProperty("rowNumberWidth", QVariant());
+    cb_9->setText(kAdd);
+}
+
+// ---- the print layouts ----------------------------------------------------
+
+void w_printtool::cb_4_clicked() { buildLayout(Style::Grid); }
+void w_printtool::cb_8_clicked() { buildLayout(Style::FooterBand); }
+
+void w_printtool::buildLayout(Style style)
+{
+    const bool gridStyle = style == Style::Grid;
+    if (gridStyle) ii_layout_built = 1;
+    // The window's height less the room of the controls below the grids, and
+    // never over them.
+    rt::place(dw_3, rt::unitX(dw_3), rt::unitY(dw_3), rt::unitWidth(dw_3),
+              std::clamp(rt::outerUnitsGeometry(this).height() - 432, 0, rt::unitHeight(dw_2)));
+    const int raise = 240 - (is_title.isEmpty() ? 112 : 0) - (is_subtitle.isEmpty() ? 112 : 0);
+
+    std::shared_ptr<rt::dw::Definition> def =
+        rt::dw::Definition::fromSyntax(dw_2->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
+    if (!def) return;
+    // Laid out band by band at full size, whatever the grid copy shows on screen.
+    def->dw.set(QStringLiteral("processing"), QStringLiteral("0"));
+    for (const char* key : {"zoom", "print.preview", "print.preview.rulers", "print.preview.zoom"})
+        def->dw.remove(QLatin1String(key));
+
+    const int headerH = def->bandHeight(QStringLiteral("header")) + raise;
+    def->dw.set(QStringLiteral("header.height"), QString::number(headerH));
+    const int sumH = def->bandHeight(QStringLiteral("summary"));
+    if (gridStyle) def->dw.set(QStringLiteral("summary.height"), QString::number(sumH + 200));
+    else def->dw.set(QStringLiteral("footer.height"), QStringLiteral("200"));
+    const int detailH = def->bandHeight(QStringLiteral("detail"));
+    const QString detailColor = def->dw.get(QStringLiteral("detail.color"), QStringLiteral("536870912"));
+    const bool noRows = cbx_2->isChecked(), noColumns = cbx_3->isChecked(), noFrame = cbx_4->isChecked();
+
+    LayoutBuilder add(*def);
+    const size_t copied = def->objects.size();
+    int right = 0;
+    for (size_t i = 0; i < copied; ++i) {
+        rt::dw::Object& o = def->objects[i];
+        if (o.band == QLatin1String("header")) {
+            o.props.set(QStringLiteral("border"), QStringLiteral("0"));
+            o.props.set(QStringLiteral("background.color"), detailColor);
+            o.props.set(QStringLiteral("y"), QString::number(o.props.getInt(QStringLiteral("y")) + raise));
+        }
+        if (o.band != QLatin1String("detail") || (o.type != QLatin1String("column") && o.type != QLatin1String("compute")))
+            continue;
+        if (!(o.props.get(QStringLiteral("width"), QStringLiteral("0")) > QLatin1String("0"))) continue;
+        const int edge = o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width"));
+        if (!noColumns && (!noFrame || i + 1 < copied)) {
+            add.line(QStringLiteral("detail"), edge, -2, edge, detailH, 5);
+            if (sumH > 0) add.line(QStringLiteral("summary"), edge, -2, edge, sumH, 5);
+            add.line(QStringLiteral("header"), edge, raise, edge, headerH, 5);
+        }
+        right = std::max(right, edge);
+    }
+
+    const QString width = QString::number(right);
+    if (!is_title.isEmpty()) {
+        rt::dw::Object& t = add.text(QStringLiteral("header"), is_title);
+        LayoutBuilder::set(t, {{"alignment", "2"}, {"border", "0"}, {"color", "0"}, {"x", "0"}, {"y", "32"},
+                               {"height", "80"}, {"width", width}, {"font.face", "Arial"}, {"font.height", "-12"},
+                               {"font.weight", "700"}, {"font.charset", "0"},
+                               {"font.underline", QString::number(ii_title_underline.value_or(0))},
+                               {"background.mode", "2"}, {"background.color", "16777215"}});
+    }
+    if (!is_subtitle.isEmpty()) {
+        const bool today = is_subtitle.toUpper() == QLatin1String("TODAY");
+        rt::dw::Object& t = today ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
+                                  : add.text(QStringLiteral("header"), is_subtitle);
+        if (today) t.props.set(QStringLiteral("format"), QStringLiteral("yyyy年mm月dd日"));
+        LayoutBuilder::set(t, {{"alignment", "2"}, {"border", "0"}, {"color", "0"}, {"x", "0"}, {"y", "150"},
+                               {"height", "76"}, {"width", width}, {"font.face", today ? "宋体" : "Arial"},
+                               {"font.height", "-9"}, {"font.weight", "400"}, {"font.charset", "134"},
+                               {"font.underline", QString::number(ii_subtitle_underline.value_or(0))},
+                               {"background.mode", "2"}, {"background.color", "16777215"}});
+    }
+
+    if (gridStyle) {
+        if (!noRows) {
+            add.line(QStringLiteral("detail"), 0, 0, right, 0, 5);
+            add.line(QStringLiteral("detail"), 0, detailH, right, detailH, 5);
+        }
+    } else {
+        if (!noRows) add.line(QStringLiteral("header"), 0, headerH - 5, right, headerH - 5, 5);
+        add.line(QStringLiteral("detail"), 0, detailH - 5, right, detailH - 5, 5);
+    }
+    if (!noFrame) {
+        add.line(QStringLiteral("detail"), right, -2, right, detailH, 9);
+        add.line(QStringLiteral("detail"), 0, 0, 0, detailH, 9);
+        add.line(QStringLiteral("header"), right, raise, right, headerH, 9);
+        add.line(QStringLiteral("header"), 0, raise, 0, headerH, 9);
+        add.line(QStringLiteral("header"), -4, raise, right, raise, 9);
+    }
+    if (gridStyle) {
+        if (sumH > 0) {
+            if (!noRows) add.line(QStringLiteral("summary"), -2, 0, right, 0, 0);
+            if (!noFrame) {
+                add.line(QStringLiteral("summary"), right, -2, right, sumH, 9);
+                add.line(QStringLiteral("summary"), 0, 0, 0, sumH, 9);
+                add.line(QStringLiteral("summary"), -2, sumH, right, sumH, 9);
+            }
+        } else if (!noFrame) {
+            add.line(QStringLiteral("summary"), -2, 0, right, 0, 9);
+        }
+    } else if (!noFrame) {
+        if (sumH > 0) {
+            add.line(QStringLiteral("summary"), -2, sumH - 5, right, sumH - 5, 9);
+            add.line(QStringLiteral("summary"), right, -2, right, detailH, 9);
+            add.line(QStringLiteral("summary"), 0, 0, 0, detailH, 9);
+        } else {
+            add.line(QStringLiteral("footer"), -2, 0, right, 0, 9);
+        }
+    }
+
+    if (gridStyle && !is_footer.isEmpty()) {
+        // The footer sits in the room added below the summary, once after the last row.
+        const QString mode = is_footer.toUpper();
+        const QString y = QString::number(sumH + 28);
+        const QString underline = QString::number(ii_footer_underline.value_or(0));
+        const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
+        const QString pages = QStringLiteral("'第 ' + page() + ' 页 共 ' + pageCount()+'页'");
+        auto place = [&](rt::dw::Object& o, int x, int w) {
+            LayoutBuilder::set(o, {{"alignment", QString::number(ii_footer_align.value_or(1))}, {"border", "0"},
+                                   {"color", "0"}, {"x", QString::number(x)}, {"y", y}, {"height", "56"},
+                                   {"width", QString::number(w)}, {"font.face", "宋体"}, {"font.height", "-9"},
+                                   {"font.weight", "400"}, {"font.charset", "134"}, {"font.underline", underline},
+                                   {"background.mode", "2"}, {"background.color", "16777215"}});
+        };
+        if (mode == QLatin1String("TODAY")) {
+            place(add.text(QStringLiteral("summary"), date), 0, right);
+        } else if (mode == QLatin1String("PAGE")) {
+            place(add.compute(QStringLiteral("summary"), pages), 0, right);
+        } else if (mode == QLatin1String("TODAYPAGE")) {
+            ii_footer_align = 3;
+            place(add.text(QStringLiteral("summary"), date), 0, right);
+            ii_footer_align = 1;
+            // The counter ends at the right edge; it never gets a negative width.
+            place(add.compute(QStringLiteral("summary"), pages), 670, std::max(0, right - 670));
+        } else {
+            place(add.text(QStringLiteral("summary"), is_footer), 0, right);
+        }
+    }
+
+    dw_3->Create(QString::fromUtf8(def->toSyntax()));
+    dw_2->ShareData(*dw_3);
+    // The layout is seen as the pages it prints.
+    dw_3->Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
+    dw_3->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + (cbx_5->isChecked() ? "yes" : "no"));
+    dw_3->show();
+    dw_3->raise();
+}
+
+void w_printtool::lineOptionClicked() { cb_4_clicked(); }
+
+// ---- preview, zoom and printing ---------------------------------------------
+
+void w_printtool::previewClicked()
+{
+    const bool on = cbx_5->isChecked();
+    dw_2->Modify(QStringLiteral("DataWindow.Print.Preview=") + (on ? "yes" : "no"));
+    dw_2->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + (on ? "yes" : "no"));
+    // The layout always shows as its pages; the box gives it the rulers.
+    if (ii_layout_built == 1) dw_3->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + (on ? "yes" : "no"));
+}
+
+rt::DataWindow* w_printtool::zoomTarget() const { return dw_3->isHidden() ? dw_2 : dw_3; }
+
+void w_printtool::sendZoom(const QString& percentText)
+{
+    zoomTarget()->Modify(QStringLiteral("DataWindow.Zoom=") + percentText + QStringLiteral("%"));
+}
+
+void w_printtool::setZoomText(const QString& text)
+{
+    // The edit holds digits only: a percent sign written into it drops out.
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit()) digits += c;
+    em_1->setText(digits);
+}
+
+void w_printtool::zoomStep(int delta)
+{
+    const int n = integer(em_1->text());
+    if (delta < 0 && n > 10) setZoomText(QString::number(n - 1) + QStringLiteral("%"));
+    if (delta > 0) setZoomText(QString::number(qint64(n) + 1) + QStringLiteral("%"));
+    sendZoom(em_1->text());
+}
+
+void w_printtool::zoomTyped()
+{
+    if (integer(em_1->text()) < 10) em_1->setText(QStringLiteral("10"));
+    sendZoom(em_1->text());
+}
+
+void w_printtool::zoomClicked()
+{
+    const bool on = cbx_1->isChecked();
+    if (on) sendZoom(em_1->text());
+    else zoomTarget()->Modify(QStringLiteral("DataWindow.Zoom=100%"));
+    em_1->setEnabled(on);
+    vsb_1->setVisible(on);
+}
+
+void w_printtool::saveAsClicked() { dw_2->SaveAs(); }
+
+void w_printtool::printClicked()
+{
+    if (dw_3->isHidden()) {
+        rt::MessageBox(kTitle, QStringLiteral("请先打印预览"));
+        return;
+    }
+    kit::printGrid(dw_3, kTitle);
+}
+
+void w_printtool::printSettingsClicked()
+{
+    if (dw_3->isHidden()) {
+        rt::MessageBox(kTitle, QStringLiteral("请先打印预览"));
+        return;
+    }
+    if (rt::classes().hasWindow(QStringLiteral("w_printer"))) {
+        rt::openResponse(QStringLiteral("w_printer"), QVariant::fromValue<QObject*>(dw_3), this);
+        return;
+    }
+    // Until the printer settings dialog is there, Qt's print dialog edits the
+    // same print properties of the layout.
+    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*dw_3);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString printerName = rt::dw::PageSetup::printerOf(*dw_3);
+    if (!printerName.isEmpty()) printer.setPrinterName(printerName);
+    const QMarginsF px = setup.margins;
+    printer.setPageLayout(QPageLayout(setup.pageSize(), setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(px.left() * 0.75, px.top() * 0.75, px.right() * 0.75, px.bottom() * 0.75),
+                                      QPageLayout::Point));
+    printer.setCopyCount(std::max(1, integer(dw_3->Describe(QStringLiteral("DataWindow.Print.Copies")))));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF pt = layout.margins(QPageLayout::Point);
+    const auto units = [&](double points, bool across) {
+        return QString::number(qRound(across ? setup.units.fromPxX(points / 0.75) : setup.units.fromPxY(points / 0.75)));
+    };
+    QStringList sets{
+        QStringLiteral("DataWindow.Print.Orientation=%1").arg(layout.orientation() == QPageLayout::Landscape ? 1 : 2),
+        QStringLiteral("DataWindow.Print.Copies=%1").arg(printer.copyCount()),
+        QStringLiteral("DataWindow.Print.Collate=%1").arg(printer.collateCopies() ? "yes" : "no"),
+        QStringLiteral("DataWindow.Print.Margin.Left=") + units(pt.left(), true),
+        QStringLiteral("DataWindow.Print.Margin.Right=") + units(pt.right(), true),
+        QStringLiteral("DataWindow.Print.Margin.Top=") + units(pt.top(), false),
+        QStringLiteral("DataWindow.Print.Margin.Bottom=") + units(pt.bottom(), false),
+        QStringLiteral("DataWindow.Print.Page.Range='%1'")
+            .arg(printer.printRange() == QPrinter::PageRange
+                     ? QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage())
+                     : QString())};
+    if (const int paper = layout.pageSize().windowsId(); paper > 0)
+        sets << QStringLiteral("DataWindow.Print.Paper.Size=%1").arg(paper);
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        sets << QStringLiteral("DataWindow.Print.PrinterName=") + quoted(printer.printerName());
+    for (const QString& s : sets) dw_3->Modify(s);
+}
+
+} // namespace printing

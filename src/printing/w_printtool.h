@@ -1,0 +1,113 @@
+#pragma once
+// The report layout tool: lays out any grid of the system as a printed
+// report. dw_1 lists the report's columns with check marks, dw_2 is a copy
+// of the report's presentation sharing its rows (the choice and the row
+// numbers act on it), dw_3 the print layout built from dw_2 with grid lines,
+// title, second line, frame and footer. The opener's grid is never changed.
+#include "grid/kit/controls.h"
+#include "grid/kit/str_printtool.h"
+#include "runtime/window.h"
+
+#include <QPointer>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace rt {
+class DataWindow;
+}
+
+namespace printing {
+
+class PrintToolSplitBar;
+
+// Created in this order; the window's control list keeps it.
+#define W_PRINTTOOL_CONTROLS(X) \
+    X(QPushButton, cb_9, 710, 1740, 280, 100, "增加序号", 4) \
+    X(QRadioButton, rb_2, 1330, 1880, 600, 72, "字段值", 0) \
+    X(QRadioButton, rb_1, 1330, 1790, 600, 72, "列标题", 0) \
+    X(QCheckBox, cbx_5, 2040, 1890, 400, 72, "预览标尺", 0) \
+    X(QPushButton, cb_8, 250, 1870, 280, 100, "页脚线预览", 7) \
+    X(QCheckBox, cbx_4, 2860, 1790, 400, 72, "不要边框", 0) \
+    X(QCheckBox, cbx_3, 2450, 1790, 400, 72, "不要列线", 0) \
+    X(QCheckBox, cbx_2, 2040, 1790, 400, 72, "不要行线", 0) \
+    X(QScrollBar, vsb_1, 2980, 1870, 60, 110, "", 0) \
+    X(QLineEdit, em_1, 2710, 1880, 260, 88, "100", 0) \
+    X(QCheckBox, cbx_1, 2450, 1890, 250, 72, "缩放", 0) \
+    X(rt::DataWindow, dw_3, 935, 20, 2330, 1690, "", 0) \
+    X(QPushButton, cb_7, 540, 1870, 220, 100, "打印设置", 8) \
+    X(QPushButton, cb_6, 770, 1870, 220, 100, "打印", 9) \
+    X(QPushButton, cb_5, 1000, 1740, 260, 100, "另存为", 5) \
+    X(QPushButton, cb_4, 20, 1870, 220, 100, "打印预览", 6) \
+    X(QPushButton, cb_3, 480, 1740, 220, 100, "反选", 3) \
+    X(QPushButton, cb_2, 250, 1740, 220, 100, "全不选", 2) \
+    X(QPushButton, cb_1, 20, 1740, 220, 100, "全选", 1) \
+    X(QPushButton, cb_ok, 1000, 1740, 260, 100, "确定", 0) \
+    X(QPushButton, cb_cancel, 1000, 1870, 260, 100, "关闭", 10) \
+    X(QGroupBox, gb_1, 1290, 1725, 680, 270, "全选/全不选/反选作用于", 0) \
+    X(QGroupBox, gb_2, 2000, 1725, 1280, 270, "表格线与预览", 0) \
+    X(PrintToolSplitBar, st_spliter, 920, 20, 9, 1690, "", 0) \
+    X(rt::DataWindow, dw_2, 935, 20, 2330, 1690, "", 0) \
+    X(rt::DataWindow, dw_1, 20, 20, 900, 1690, "", 0)
+
+class w_printtool : public rt::Window {
+    Q_OBJECT
+public:
+    w_printtool();
+    ~w_printtool() override;
+
+    void open() override;
+    void onClose() override;
+    void onResize(int newWidth, int newHeight) override;
+
+    // The window's functions.
+    int wf_set_resize(std::optional<bool> on);
+    void wf_center();
+    void wf_load_columns();
+    void wf_build_column_list();
+    QString wf_type_name(rt::DataWindow* dw) const;
+    void wf_row_number(int width);
+
+    // The controls' clicked events; a command hands work on by calling one.
+    Q_INVOKABLE void cb_ok_clicked();
+    Q_INVOKABLE void cb_4_clicked();
+    Q_INVOKABLE void cb_8_clicked();
+    Q_INVOKABLE void cb_9_clicked();
+    void dw_1_clicked(long row, const QString& objectName);
+    void chooseAll(int how);            // cb_1 (1), cb_2 (0), cb_3 (-1: invert)
+    void lineOptionClicked();           // cbx_2, cbx_3, cbx_4
+    void previewClicked();              // cbx_5
+    void zoomClicked();                 // cbx_1
+    void zoomStep(int delta);           // vsb_1 line-up (+1), line-down (-1)
+    void zoomTyped();                   // em_1 modified
+    void printClicked();                // cb_6
+    void printSettingsClicked();        // cb_7
+    void saveAsClicked();               // cb_5
+
+    // State the other commands read.
+    int ii_layout_built = 0;
+    std::optional<int> ii_title_underline, ii_subtitle_underline, ii_footer_underline, ii_footer_align;
+    QString is_title, is_subtitle, is_footer, is_layout;
+    QObject* resizeService() const { return inv_resize; }
+
+    KIT_CONTROL_MEMBERS(W_PRINTTOOL_CONTROLS)
+
+private:
+    enum class Style { Grid, FooterBand };
+    void buildLayout(Style style);
+    rt::DataWindow* zoomTarget() const;
+    void sendZoom(const QString& percentText);
+    void setZoomText(const QString& text);
+    void registerResize();
+
+    rt::DataWindow* idw_report = nullptr;
+    QPointer<QObject> inv_resize;
+    bool zoomEdited_ = false;
+};
+
+} // namespace printing

@@ -1,0 +1,554 @@
+#include "support/grid.h"
+#include "support/testenv.h"
+#include "support/ui.h"
+
+#include "grid/kit/str_printtool.h"
+#include "printing/printing.h"
+#include "printing/w_printtool.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/print.h"
+#include "runtime/centring.h"
+#include "runtime/object.h"
+#include "runtime/units.h"
+#include "shell/shell.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QDate>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+using testing_support::press;
+
+namespace {
+
+// A grid as the reminder lists define it: the headings take their places
+// from the grid. Paper 4000 units high with 100-unit margins: 3800 units to
+// print, 43 rows of 80 under the raised header (72 + 240).
+const char* kGrid = R"json({
+  "name": "d_tool_grid",
+  "datawindow": {"processing": "1", "units": "0", "header.height": "72", "detail.height": "80",
+                 "print.paper.size": "256", "print.paper.width": "3000", "print.paper.height": "4000",
+                 "print.margin.top": "100", "print.margin.bottom": "100"},
+  "table": {"columns": [{"name": "a", "type": "char(20)"}, {"name": "b", "type": "char(20)"},
+                        {"name": "c", "type": "long"}]},
+  "objects": [
+    {"type": "text", "name": "a_t", "band": "header", "text": "卡号"},
+    {"type": "text", "name": "b_t", "band": "header", "text": "姓名"},
+    {"type": "text", "name": "c_t", "band": "header", "text": "积分"},
+    {"type": "column", "name": "a", "band": "detail", "x": "9", "width": "280"},
+    {"type": "column", "name": "b", "band": "detail", "x": "300", "width": "290"},
+    {"type": "column", "name": "c", "band": "detail", "x": "600", "width": "200"},
+    {"type": "compute", "name": "asd", "band": "detail", "x": "900", "width": "100", "expression": "1"},
+    {"type": "compute", "name": "total", "band": "summary", "x": "600", "width": "200", "expression": "sum(c for all)"}
+  ]
+})json";
+
+// A free-form card: headings and values placed freely, one hidden.
+const char* kForm = R"json({
+  "name": "d_tool_form",
+  "datawindow": {"processing": "0", "units": "0", "header.height": "0", "detail.height": "300"},
+  "table": {"columns": [{"name": "a", "type": "char(20)"}, {"name": "b", "type": "char(20)"}]},
+  "objects": [
+    {"type": "text", "name": "b_t", "band": "detail", "text": "姓名", "x": "20", "y": "150", "width": "200", "height": "60"},
+    {"type": "text", "name": "a_t", "band": "detail", "text": "卡号", "x": "20", "y": "20", "width": "200", "height": "60"},
+    {"type": "column", "name": "b", "band": "detail", "x": "240", "y": "150", "width": "400", "height": "60"},
+    {"type": "column", "name": "a", "band": "detail", "x": "240", "y": "20", "width": "400", "height": "60",
+     "visible": "0"}
+  ]
+})json";
+
+bool havePdfToText()
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+class PrintTool : public testing_support::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        printing::registerPrinting(rt::classes());
+        shell::registerShell(rt::classes());
+    }
+    void TearDown() override
+    {
+        if (tool) tool->closeWindow();
+        AppTest::TearDown();
+    }
+
+    // What a report window passes, with its own second line.
+    kit::str_printtool record(const QString& title, const QString& subtitle)
+    {
+        kit::str_printtool p = kit::reportPrintTool(&report, title);
+        p.subtitle = subtitle;
+        return p;
+    }
+
+    void makeReport(const char* syntax, int rows)
+    {
+        ASSERT_EQ(report.Create(QString::fromUtf8(syntax)), 1);
+        for (int i = 1; i <= rows; ++i) {
+            const long r = report.InsertRow(0);
+            report.SetItem(r, QStringLiteral("a"), QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')));
+            report.SetItem(r, QStringLiteral("b"), QStringLiteral("会员%1").arg(i));
+            if (report.columnNumber(QStringLiteral("c"))) report.SetItem(r, QStringLiteral("c"), i);
+        }
+    }
+
+    printing::w_printtool* open(kit::str_printtool p)
+    {
+        p.dw_report = &report;
+        EXPECT_TRUE(kit::openPrintTool(p));
+        tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
+        return tool;
+    }
+    printing::w_printtool* openGrid(const QString& title = QStringLiteral("会员生日查询"),
+                                    const QString& footer = QStringLiteral("todaypage"), int rows = 5)
+    {
+        makeReport(kGrid, rows);
+        kit::str_printtool p = record(title, QStringLiteral("二〇二六年度"));
+        p.footer = footer;
+        return open(p);
+    }
+
+    // The list as rows of "name mark flag".
+    QStringList list() const
+    {
+        QStringList out;
+        for (long i = 1; i <= tool->dw_1->RowCount(); ++i)
+            out << tool->dw_1->GetItemString(i, QStringLiteral("cdataname")) + QLatin1Char(' ')
+                       + tool->dw_1->GetItemString(i, QStringLiteral("bz")) + QLatin1Char(' ')
+                       + QString::number(tool->dw_1->GetItemNumber(i, QStringLiteral("iselected")));
+        return out;
+    }
+    long rowOf(const QString& name) const
+    {
+        return tool->dw_1->Find(QStringLiteral("cdataname = '%1'").arg(name), 1, tool->dw_1->RowCount());
+    }
+    QString copy(const QString& what) const { return tool->dw_2->Describe(what); }
+
+    // The pages of the layout as pdftotext reads them.
+    QStringList printedPages()
+    {
+        QString error;
+        EXPECT_EQ(rt::dw::printToPdf(*tool->dw_3, path(QStringLiteral("layout.pdf")), true, &error), 1)
+            << error.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path(QStringLiteral("layout.pdf")), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0);
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        return pages;
+    }
+
+    rt::DataWindow report;
+    QPointer<printing::w_printtool> tool;
+};
+
+const QString kChosen = QStringLiteral("√");
+
+} // namespace
+
+TEST_F(PrintTool, OpensWithTheReportColumnsRightToLeftAndNormalisedOptions)
+{
+    makeReport(kGrid, 3);
+    const QString before = report.Describe(QStringLiteral("DataWindow.Syntax"));
+    kit::str_printtool p = record(QStringLiteral("会员生日查询"), QStringLiteral("x"));
+    p.title_underline = 5;
+    p.subtitle_underline = -1;
+    p.footer_underline = 1;
+    p.footer_align = 4;
+    ASSERT_TRUE(open(p));
+
+    // Detail columns only, "asd" and summary fields left out, right-most first.
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    EXPECT_EQ(tool->dw_1->GetItemString(rowOf("b"), QStringLiteral("cdisplayname")), "姓名");
+    EXPECT_EQ(tool->dw_1->GetItemString(rowOf("b"), QStringLiteral("width_x")), "290");
+    EXPECT_EQ(tool->dw_1->GetItemNumber(rowOf("b"), QStringLiteral("t_x")), 300);
+    EXPECT_EQ(tool->ii_title_underline, 0);
+    EXPECT_EQ(tool->ii_subtitle_underline, 0);
+    EXPECT_EQ(tool->ii_footer_underline, 1);
+    EXPECT_EQ(tool->ii_footer_align, 1);
+    EXPECT_TRUE(tool->dw_3->isHidden());
+    EXPECT_EQ(tool->ii_layout_built, 0);
+    EXPECT_EQ(tool->cb_9->text(), "增加序号");
+    EXPECT_EQ(copy(QStringLiteral("rusk_getrow.type")), "!");
+    // The copy shows the caller's rows; the caller's layout stays its own.
+    EXPECT_EQ(tool->dw_2->RowCount(), 3);
+    press(tool, QStringLiteral("cb_4"));
+    tool->dw_1_clicked(rowOf("a"), QStringLiteral("bz"));
+    EXPECT_EQ(report.Describe(QStringLiteral("DataWindow.Syntax")), before);
+    // A typed mark is refused: the list takes no input.
+    EXPECT_EQ(tool->dw_1->Describe(QStringLiteral("bz.protect")), "1");
+}
+
+TEST_F(PrintTool, FooterAlignmentAndTheWindowOnTheScreen)
+{
+    for (int align : {0, 2, 4}) {
+        SCOPED_TRACE(align);
+        makeReport(kGrid, 1);
+        kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
+        p.footer_align = align;
+        ASSERT_TRUE(open(p));
+        EXPECT_EQ(tool->ii_footer_align, align == 2 ? 2 : 1);
+        // Centred, never off the screen's top-left edge.
+        const QRect outer = rt::outerUnitsGeometry(tool);
+        EXPECT_GE(outer.x(), 0);
+        EXPECT_GE(outer.y(), 0);
+        tool->closeWindow();
+    }
+}
+
+TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
+{
+    ASSERT_TRUE(openGrid());
+    // Each column's width, heading width and heading visibility in the copy.
+    auto widths = [this] {
+        QStringList out;
+        for (const char* n : {"a", "b", "c"})
+            out << copy(QStringLiteral("%1.width %1_t.width %1_t.visible").arg(QLatin1String(n))).replace(QLatin1Char('\n'), QLatin1Char('/'));
+        return out.join(QLatin1Char(' '));
+    };
+    const QString before = widths();
+    EXPECT_EQ(before, "280/280/1 290/290/1 200/200/1");
+
+    // The operator clicks the mark in the list.
+    testing_support::clickItem(*tool->dw_1, rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b    0", "a √ 1"}));
+    EXPECT_EQ(testing_support::cell(*tool->dw_1, rowOf("a"), QStringLiteral("bz")), kChosen);
+    EXPECT_EQ(copy(QStringLiteral("b.width")), "0");
+    EXPECT_EQ(copy(QStringLiteral("b_t.width")), "0");
+    EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "0");
+    // The unchosen column is not in the layout.
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("b.width")), "0");
+
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(copy(QStringLiteral("b.width")), "290");
+    EXPECT_EQ(copy(QStringLiteral("b_t.width")), "290");
+    EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "1");
+
+    // A click on the name, none, all, invert twice: each applied to the copy.
+    testing_support::clickItem(*tool->dw_1, rowOf("a"), QStringLiteral("cdisplayname"));
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    press(tool, QStringLiteral("cb_2"));
+    EXPECT_EQ(list(), (QStringList{"c    0", "b    0", "a    0"}));
+    EXPECT_EQ(copy(QStringLiteral("a.width")), "0");
+    tool->dw_1_clicked(rowOf("c"), QStringLiteral("bz"));
+    press(tool, QStringLiteral("cb_3"));
+    EXPECT_EQ(list(), (QStringList{"c    0", "b √ 1", "a √ 1"}));
+    press(tool, QStringLiteral("cb_3"));
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b    0", "a    0"}));
+    press(tool, QStringLiteral("cb_1"));
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    EXPECT_EQ(widths(), before);
+    // A click below the rows changes nothing.
+    testing_support::clickBelowRows(*tool->dw_1);
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+}
+
+TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)
+{
+    ASSERT_TRUE(openGrid());
+    const QString before = copy(QStringLiteral("DataWindow.Syntax"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        press(tool, QStringLiteral("cb_9"));
+        EXPECT_EQ(tool->cb_9->text(), "撤消序号");
+        EXPECT_EQ(copy(QStringLiteral("rusk_getrow.expression")), "getrow()");
+        EXPECT_EQ(copy(QStringLiteral("rusk_getrow.width")), "343");
+        EXPECT_EQ(copy(QStringLiteral("rusk_getrow_t.text")), "序号");
+        EXPECT_EQ(copy(QStringLiteral("a.x")), "361");
+        EXPECT_EQ(copy(QStringLiteral("b_t.x")), "652");
+        EXPECT_EQ(copy(QStringLiteral("total.x")), "600");   // outside the detail band
+        EXPECT_EQ(copy(QStringLiteral("asd.x")), "900");
+        press(tool, QStringLiteral("cb_9"));
+        EXPECT_EQ(tool->cb_9->text(), "增加序号");
+        EXPECT_EQ(copy(QStringLiteral("DataWindow.Syntax")), before);
+    }
+}
+
+TEST_F(PrintTool, RowNumbersAskedForAtOpenAreListed)
+{
+    makeReport(kGrid, 2);
+    kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
+    p.row_number = true;
+    p.row_number_width = 50;
+    ASSERT_TRUE(open(p));
+    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1", "rusk_getrow √ 1"}));
+    EXPECT_EQ(tool->dw_1->GetItemString(rowOf("rusk_getrow"), QStringLiteral("cdisplayname")), "序号");
+    EXPECT_EQ(copy(QStringLiteral("a.x")), "68");
+    // The first click takes them away and gives the columns their places back.
+    press(tool, QStringLiteral("cb_9"));
+    EXPECT_EQ(copy(QStringLiteral("rusk_getrow.type")), "!");
+    EXPECT_EQ(copy(QStringLiteral("a.x")), "9");
+}
+
+TEST_F(PrintTool, TitleWithQuotesAndChinesePrintsAsTyped)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString title = QStringLiteral("\"生日\"查询'x'");
+    ASSERT_TRUE(openGrid(title, QStringLiteral("共\"3\"人 (备注)")));
+    press(tool, QStringLiteral("cb_4"));
+    const QStringList pages = printedPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(title)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("二〇二六年度"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("共\"3\"人 (备注)"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("会员5")));
+}
+
+TEST_F(PrintTool, FooterForms)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
+    const QString pageText = QStringLiteral("第 2 页 共 2页");
+    struct Case {
+        const char* footer;
+        bool date, pages;
+    };
+    for (const Case& c : {Case{"today", true, false}, Case{"Page", false, true}, Case{"TODAYPAGE", true, true},
+                          Case{"", false, false}}) {
+        SCOPED_TRACE(c.footer);
+        ASSERT_TRUE(openGrid(QStringLiteral("报表"), QString::fromUtf8(c.footer), 60));
+        press(tool, QStringLiteral("cb_4"));
+        const QStringList pages = printedPages();
+        ASSERT_EQ(pages.size(), 2);
+        // Printed once, below the last row.
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("制表日期")));
+        EXPECT_EQ(pages[1].contains(date), c.date) << pages[1].toStdString();
+        EXPECT_EQ(pages[1].contains(pageText), c.pages) << pages[1].toStdString();
+        if (QString::fromUtf8(c.footer) == QLatin1String("TODAYPAGE")) EXPECT_EQ(tool->ii_footer_align, 1);
+        tool->closeWindow();
+        report.Reset();
+    }
+}
+
+TEST_F(PrintTool, SubtitleTodayIsALiveDate)
+{
+    makeReport(kGrid, 1);
+    ASSERT_TRUE(open(record(QString(), QStringLiteral("Today"))));
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("gs_date.expression")), "today()");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("gs_date.y")), "150");
+    // Only the second line: the header rises by 128.
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Header.Height")), "200");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("a_t.y")), "132");
+}
+
+TEST_F(PrintTool, KnownGridGivesTheExpectedPages)
+{
+    // 43 rows a page; the summary (0 + 200 for the footer) follows the last row
+    // and takes a page of its own when it does not fit under it.
+    struct Case {
+        int rows, pages;
+    };
+    for (const Case& c : {Case{1, 1}, Case{41, 1}, Case{42, 2}, Case{84, 2}, Case{85, 3}, Case{100, 3}}) {
+        SCOPED_TRACE(c.rows);
+        ASSERT_TRUE(openGrid(QStringLiteral("报表"), QStringLiteral("page"), c.rows));
+        press(tool, QStringLiteral("cb_4"));
+        EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("Evaluate('pagecount()', 1)")), QString::number(c.pages));
+        tool->closeWindow();
+        report.Reset();
+    }
+}
+
+TEST_F(PrintTool, LineOptionsAndRebuilds)
+{
+    ASSERT_TRUE(openGrid(QString(), QString()));
+    auto lines = [this](const QString& band, const QString& pen) {
+        int n = 0;
+        for (const QString& name : tool->dw_3->Describe(QStringLiteral("DataWindow.Objects")).split(QLatin1Char('\t')))
+            if (tool->dw_3->Describe(name + QStringLiteral(".type")) == QLatin1String("line")
+                && tool->dw_3->Describe(name + QStringLiteral(".band")) == band
+                && tool->dw_3->Describe(name + QStringLiteral(".pen.width")) == pen)
+                ++n;
+        return n;
+    };
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_EQ(tool->ii_layout_built, 1);
+    EXPECT_FALSE(tool->dw_3->isHidden());
+    // Four column lines ("asd" prints too) plus the two row lines; the frame;
+    // the header raised by 128 for the second line alone.
+    EXPECT_EQ(lines("detail", "5"), 6);
+    EXPECT_EQ(lines("detail", "9"), 2);
+    EXPECT_EQ(lines("summary", "9"), 1);
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Header.Height")), "200");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "200");
+    const QString once = tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax"));
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax")), once);
+
+    tool->cbx_2->click();
+    EXPECT_EQ(lines("detail", "5"), 4);
+    tool->cbx_3->click();
+    EXPECT_EQ(lines("detail", "5"), 0);
+    EXPECT_EQ(lines("detail", "9"), 2);
+    tool->cbx_4->click();
+    EXPECT_EQ(lines("detail", "9"), 0);
+    EXPECT_EQ(lines("summary", "9"), 0);
+    for (QCheckBox* box : {tool->cbx_2, tool->cbx_3, tool->cbx_4}) box->click();
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax")), once);
+
+    // The footer-band style: rules above each band's bottom, the closing line in the footer.
+    press(tool, QStringLiteral("cb_8"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Footer.Height")), "200");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "0");
+    EXPECT_EQ(lines("footer", "9"), 1);
+    EXPECT_EQ(lines("detail", "5"), 5);
+}
+
+TEST_F(PrintTool, PrintingWaitsForALayoutAndZoomFollowsIt)
+{
+    ASSERT_TRUE(openGrid());
+    for (const char* button : {"cb_6", "cb_7"}) {
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请先打印预览"));
+        press(tool, QString::fromLatin1(button));
+    }
+    tool->cbx_1->click();
+    EXPECT_TRUE(tool->em_1->isEnabled());
+    testing_support::type(tool, QStringLiteral("em_1"), QStringLiteral("5"));
+    tool->zoomTyped();
+    EXPECT_EQ(tool->em_1->text(), "10");
+    EXPECT_EQ(tool->dw_2->Describe(QStringLiteral("DataWindow.Zoom")), "10");
+    tool->zoomStep(-1);
+    EXPECT_EQ(tool->em_1->text(), "10");
+    tool->zoomStep(1);
+    EXPECT_EQ(tool->em_1->text(), "11");
+    EXPECT_EQ(tool->dw_2->Describe(QStringLiteral("DataWindow.Zoom")), "11");
+
+    // From the first layout on the zoom goes to it; the copy keeps its own.
+    press(tool, QStringLiteral("cb_4"));
+    tool->zoomStep(1);
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Zoom")), "12");
+    EXPECT_EQ(tool->dw_2->Describe(QStringLiteral("DataWindow.Zoom")), "11");
+    tool->cbx_1->click();
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Zoom")), "100");
+    EXPECT_EQ(tool->em_1->text(), "12");
+    EXPECT_FALSE(tool->em_1->isEnabled());
+
+    tool->cbx_5->click();
+    EXPECT_EQ(tool->dw_2->Describe(QStringLiteral("DataWindow.Print.Preview")), "yes");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Print.Preview.Rulers")), "yes");
+
+    // Printing goes to the file the layout names.
+    tool->dw_3->Modify(QStringLiteral("DataWindow.Print.FileName='") + path(QStringLiteral("out.pdf")) + QStringLiteral("'"));
+    press(tool, QStringLiteral("cb_6"));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)
+{
+    makeReport(kGrid, 2);
+    kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
+    p.direct_print = 1;
+    ASSERT_TRUE(open(p));
+    EXPECT_EQ(tool->ii_layout_built, 1);
+    EXPECT_FALSE(tool->dw_3->isHidden());
+    EXPECT_TRUE(tool->dw_1->isHidden());
+    EXPECT_TRUE(tool->dw_2->isHidden());
+    EXPECT_EQ(tool->dw_3->x(), tool->dw_1->x());
+    for (QWidget* c : std::initializer_list<QWidget*>{tool->cb_1, tool->cb_2, tool->cb_3, tool->cb_4, tool->rb_1, tool->rb_2})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(tool->cb_8->isEnabled());
+}
+
+TEST_F(PrintTool, FreeFormReportWithSeparateHeadingMarks)
+{
+    makeReport(kForm, 1);
+    kit::str_printtool p = record(QStringLiteral("t"), QStringLiteral("s"));
+    p.layout = QStringLiteral("subentry");
+    p.row_number = true;
+    ASSERT_TRUE(open(p));
+    EXPECT_EQ(tool->dw_1->columnCount(), 11);
+    // Reading order of the headings; no row numbers for a form.
+    EXPECT_EQ(list(), (QStringList{"a    0", "b √ 1"}));
+    EXPECT_EQ(tool->dw_1->GetItemString(1, QStringLiteral("bz1")), "  ");
+    for (QCheckBox* box : {tool->cbx_2, tool->cbx_3, tool->cbx_4}) {
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+    }
+    EXPECT_TRUE(tool->cb_9->isHidden());
+    EXPECT_FALSE(tool->gb_1->isHidden());
+
+    // With the heading marks chosen, the buttons act on them alone.
+    tool->rb_1->setChecked(true);
+    press(tool, QStringLiteral("cb_1"));
+    EXPECT_EQ(list(), (QStringList{"a    0", "b √ 1"}));
+    EXPECT_EQ(copy(QStringLiteral("a_t.visible")), "1");
+    EXPECT_EQ(copy(QStringLiteral("a.visible")), "0");
+    // A value shown with its heading hidden.
+    tool->dw_1_clicked(2, QStringLiteral("bz1"));
+    EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "0");
+    EXPECT_EQ(copy(QStringLiteral("b.visible")), "1");
+    EXPECT_EQ(copy(QStringLiteral("b.width")), "400");
+}
+
+TEST_F(PrintTool, ResizeAndTheResizeService)
+{
+    ASSERT_TRUE(openGrid());
+    EXPECT_EQ(tool->wf_set_resize(true), 0);
+    EXPECT_EQ(tool->wf_set_resize(std::nullopt), -1);
+    const QRect listRect = tool->dw_1->geometry(), copyRect = tool->dw_2->geometry(), ok = tool->cb_8->geometry();
+    const int cb1Y = rt::unitY(tool->cb_1);
+    tool->setUnitsSize(rt::pixelsToUnitsX(tool->width()) + 400, rt::pixelsToUnitsY(tool->height()) + 400);
+    QCoreApplication::processEvents();
+    EXPECT_GT(tool->dw_1->height(), listRect.height());
+    EXPECT_EQ(tool->dw_1->width(), listRect.width());
+    EXPECT_GT(tool->dw_2->width(), copyRect.width());
+    EXPECT_GT(rt::unitY(tool->cb_1), cb1Y);
+    EXPECT_EQ(tool->cb_8->geometry(), ok);
+    // The split bar touches the list and is as tall as it.
+    QWidget* bar = testing_support::control(tool, QStringLiteral("st_spliter"));
+    EXPECT_EQ(rt::unitX(bar), rt::unitX(tool->dw_1) + rt::unitWidth(tool->dw_1));
+    EXPECT_EQ(rt::unitWidth(bar), 9);
+    EXPECT_EQ(tool->wf_set_resize(false), 1);
+    EXPECT_EQ(tool->wf_set_resize(false), 0);
+    EXPECT_EQ(tool->resizeService(), nullptr);
+}
+
+TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
+{
+    ASSERT_TRUE(openGrid());
+    dialogs().expectSaveFile(path(QStringLiteral("rows.csv")));
+    press(tool, QStringLiteral("cb_5"));
+    QFile f(path(QStringLiteral("rows.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("会员3"))) << text.toStdString();
+    EXPECT_TRUE(tool->dw_3->isHidden());
+}
+
+TEST_F(PrintTool, ASummaryBandKeepsItsHeightInTheFooterBandStyle)
+{
+    makeReport(kGrid, 3);
+    report.Modify(QStringLiteral("DataWindow.Summary.Height=100"));
+    ASSERT_TRUE(open(record(QStringLiteral("t"), QStringLiteral("s"))));
+    auto summaryLines = [this] {
+        QStringList out;
+        for (const QString& name : tool->dw_3->Describe(QStringLiteral("DataWindow.Objects")).split(QLatin1Char('\t')))
+            if (tool->dw_3->Describe(name + QStringLiteral(".type")) == QLatin1String("line")
+                && tool->dw_3->Describe(name + QStringLiteral(".band")) == QLatin1String("summary"))
+                out << tool->dw_3->Describe(QStringLiteral("%1.x1 %1.y1 %1.x2 %1.y2 %1.pen.width").arg(name))
+                           .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return out;
+    };
+    press(tool, QStringLiteral("cb_8"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "100");
+    EXPECT_EQ(tool->ii_layout_built, 0);
+    // Four column lines ("asd" too), the bottom at 95 and the sides down to the detail height.
+    EXPECT_EQ(summaryLines(), (QStringList{"289 -2 289 100 5", "590 -2 590 100 5", "800 -2 800 100 5",
+                                           "1000 -2 1000 100 5", "-2 95 1000 95 9", "1000 -2 1000 80 9", "0 0 0 80 9"}));
+    // The grid style adds the footer's room below it, and the counter ends at the right edge.
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "300");
+    EXPECT_EQ(summaryLines().size(), 8);
+}
