@@ -53,9 +53,10 @@ w_dw_print_preview_popup::w_dw_print_preview_popup(bool receipt)
     em_page->setFocusPolicy(Qt::NoFocus);
 
     connect(ddlb_pre, &QComboBox::textActivated, this, [this] { applyPreviewZoom(); });
+    connect(em_font, &QLineEdit::textEdited, this, [this] { fontEdited_ = true; });
     connect(em_font, &QLineEdit::editingFinished, this, [this] {
-        if (!em_font->isModified()) return;
-        em_font->setModified(false);
+        if (!fontEdited_) return;
+        fontEdited_ = false;
         applyContentZoom();
     });
     connect(cb_font_1, &QPushButton::clicked, this, [this] { stepContentZoom(-5); });

@@ -8,6 +8,7 @@
 #include "runtime/dw/printpreview.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/units.h"
 #include "runtime/window.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <memory>
 
 using testing_support::onResponse;
@@ -127,4 +129,243 @@ TEST_F(PreviewPopup, PagingKeepsThePageTextCurrent)
     printGrid(w)->ScrollToRow(15);
     settle();
     EXPECT_EQ(textOf(w, "em_page"), QStringLiteral("2/3"));
+}
+
+TEST_F(PreviewPopup, ZoomTextsKeepPreviewFactorAndBoxTogether)
+{
+    fill(25);
+    auto* w = openPreview();
+    ASSERT_TRUE(w);
+    auto* box = testing_support::control<QComboBox>(w, "ddlb_pre");
+    rt::dw::PrintPreview* pv = printGrid(w)->printPreview();
+    struct Case { QString text; int zoom; };
+    const Case cases[] = {
+        {QStringLiteral("\n150"), 150}, {QStringLiteral("smooth"), 100}, {QStringLiteral("\n40"), 40},
+        {QStringLiteral("user"), 100},  {QStringLiteral("3:4"), 75},     {QStringLiteral("1:10"), 10},
+        {QStringLiteral("1:1"), 100},   {QStringLiteral("\n80"), 80},
+        // No divisor, no number, nothing above 0: the zoom stays as it is.
+        {QStringLiteral("1:0"), 100},   {QStringLiteral("\nabc"), 100}, {QStringLiteral("\n0"), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (c.text == QLatin1String("1:0")) rt::triggerEvent(w, "ue_zoom", {QStringLiteral("\n100")});
+        ASSERT_TRUE(rt::triggerEvent(w, "ue_zoom", {c.text}));
+        EXPECT_EQ(pv->zoom(), c.zoom);
+        EXPECT_DOUBLE_EQ(w->zoomFactor(), c.zoom / 100.0);
+        EXPECT_EQ(box->currentText(), QString::number(c.zoom) + QLatin1Char('%'));
+    }
+}
+
+TEST_F(PreviewPopup, ContentZoomStepsAndItsFloor)
+{
+    fill(25);
+    auto* w = openPreview();
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = printGrid(w);
+    auto* em = testing_support::control<QLineEdit>(w, "em_font");
+    struct Case { const char* start; const char* button; const char* text; int zoom; };
+    const Case cases[] = {
+        {"52", "cb_font_1", "50", 50}, {"50", "cb_font_1", "50", 50}, {"", "cb_font_2", "105", 105},
+        {"", "cb_font_1", "95", 95},   {"0", "cb_font_1", "50", 50},  {"495", "cb_font_2", "500", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        em->setText(QString::fromLatin1(c.start));
+        press(w, c.button);
+        EXPECT_EQ(em->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(dw->Describe("DataWindow.Zoom"), QString::number(c.zoom));
+    }
+    // Typed: letters count as below the floor, an empty box as 100 %.
+    type(w, "em_font", QStringLiteral("ab"));
+    emit em->editingFinished();
+    EXPECT_EQ(em->text(), QStringLiteral("50"));
+    EXPECT_EQ(dw->Describe("DataWindow.Zoom"), QStringLiteral("50"));
+    type(w, "em_font", QString());
+    emit em->editingFinished();
+    EXPECT_EQ(em->text(), QString());
+    EXPECT_EQ(dw->Describe("DataWindow.Zoom"), QStringLiteral("100"));
+}
+
+TEST_F(PreviewPopup, ClickZoomStepsInAndOut)
+{
+    fill(25);
+    auto* w = openPreview();
+    ASSERT_TRUE(w);
+    auto* box = testing_support::control<QComboBox>(w, "ddlb_pre");
+    auto clicks = [&](int n) {
+        QStringList shown;
+        for (int i = 0; i < n; ++i) {
+            w->pageClicked();
+            shown << box->currentText();
+        }
+        return shown.join(QLatin1Char(' '));
+    };
+    w->setMouseModes(false, true, false);
+    EXPECT_EQ(clicks(4), QStringLiteral("125% 150% 175% 200%"));
+    rt::triggerEvent(w, "ue_zoom", {QStringLiteral("\n100")});
+    w->setMouseModes(false, false, true);
+    EXPECT_EQ(clicks(10), QStringLiteral("90% 80% 70% 60% 50% 40% 30% 20% 10% 10%"));
+    rt::triggerEvent(w, "ue_zoom", {QStringLiteral("\n125")});
+    EXPECT_EQ(clicks(13), QStringLiteral("115% 105% 95% 85% 75% 65% 55% 45% 35% 25% 15% 5% 5%"));
+    EXPECT_EQ(printGrid(w)->printPreview()->zoom(), 5);
+    // A right press switches every mode off.
+    w->rightPress();
+    EXPECT_EQ(clicks(1), QStringLiteral("5%"));
+}
+
+TEST_F(PreviewPopup, DraggingScrollsThePageBothWays)
+{
+    fill(25);
+    auto* w = openPreview();
+    ASSERT_TRUE(w);
+    w->resize(300, 300);   // a page larger than the view, at 200 %
+    rt::triggerEvent(w, "ue_zoom", {QStringLiteral("\n200")});
+    rt::dw::PrintPreview* pv = printGrid(w)->printPreview();
+    pv->setHorizontalScrollPosition(300);
+    pv->setVerticalScrollPosition(200);
+    ASSERT_EQ(pv->horizontalScrollPosition(), 300);
+    ASSERT_EQ(pv->verticalScrollPosition(), 200);
+
+    w->mouseMove(160, 100);   // no press yet: nothing moves
+    EXPECT_EQ(pv->horizontalScrollPosition(), 300);
+    w->leftPress(100, 100);
+    struct Move { int x, y, h, v; };
+    const Move moves[] = {{160, 100, 270, 200}, {40, 100, 330, 200}, {103, 100, 299, 200},
+                          {97, 100, 301, 200},  {100, 160, 300, 170}, {100, 40, 300, 230}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.x * 1000 + m.y);
+        w->mouseMove(m.x, m.y);
+        EXPECT_EQ(pv->horizontalScrollPosition(), m.h);
+        EXPECT_EQ(pv->verticalScrollPosition(), m.v);
+    }
+    w->rightPress();
+    w->mouseMove(160, 160);
+    EXPECT_EQ(pv->horizontalScrollPosition(), 300);
+    EXPECT_EQ(pv->verticalScrollPosition(), 230);
+}
+
+TEST_F(PreviewPopup, ResizeKeepsTheColumnAtTheRightEdge)
+{
+    fill(25);
+    auto* w = openPreview();
+    ASSERT_TRUE(w);
+    QWidget* first = testing_support::control(w, "cb_first");
+    rt::place(first, rt::unitX(first), rt::unitY(first), 300, rt::unitHeight(first));
+    rt::DataWindow* dw = printGrid(w);
+    rt::place(dw, rt::unitX(dw), 20, rt::unitWidth(dw), rt::unitHeight(dw));
+    w->onResize(2000, 1500);
+    EXPECT_EQ(rt::unitX(first), 1673);
+    EXPECT_EQ(rt::unitX(testing_support::control(w, "cb_exit")), 1673);
+    EXPECT_EQ(rt::unitWidth(dw), 1637);
+    EXPECT_EQ(rt::unitHeight(dw), 1468);
+    QWidget* em = testing_support::control(w, "em_font");
+    EXPECT_EQ(rt::unitX(testing_support::control(w, "cb_font_1")), rt::unitX(em) + 9);
+}
+
+TEST_F(PreviewPopup, EscapeClosesThePreviewButNotTheReceiptPreview)
+{
+    fill(3);
+    source->Modify("DataWindow.Print.DocumentName=''");
+    auto* w = openPreview("gf_dw_printpreview_popup_danju");
+    ASSERT_TRUE(w);
+    settle();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("  单据预览"));
+    EXPECT_EQ(textOf(w, "em_page"), QStringLiteral("1 / 1"));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+    EXPECT_FALSE(w->isClosed());
+    press(w, "cb_exit");
+    EXPECT_TRUE(w->isClosed());
+
+    auto* p = openPreview();
+    ASSERT_TRUE(p);
+    QApplication::sendEvent(p, &esc);
+    EXPECT_TRUE(p->isClosed());
+}
+
+namespace {
+// The pages of a PDF as text, one entry a page; empty without pdftotext.
+QStringList pdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!out.isEmpty() && out.last().trimmed().isEmpty()) out.removeLast();
+    return out;
+}
+} // namespace
+
+TEST_F(PreviewPopup, PrintsTheChosenRangeAndCopiesOfItsCopy)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "no pdftotext";
+    fill(25);
+    source->Modify("DataWindow.Print.Orientation=1");
+    auto* w = openPreview();
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = printGrid(w);
+    dw->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path("out.pdf")));
+    // Answers the page-range dialog: a radio button, the range, the copies.
+    auto option = [&](const char* choice, const char* range = "", const char* copies = "1") {
+        onResponse([=](rt::Window* d) {
+            if (!*choice) return press(d, "cb_2");
+            press(d, choice);
+            type(d, "sle_page_range", QString::fromLatin1(range));
+            type(d, "em_copy", QString::fromLatin1(copies));
+            press(d, "cb_1");
+        });
+        press(w, "cb_option");
+    };
+    auto printed = [&] {
+        QFile::remove(path("out.pdf"));
+        press(w, "cb_print");
+        return pdfPages(path("out.pdf"));
+    };
+    EXPECT_EQ(printed().size(), 3);   // the report's own settings
+    EXPECT_EQ(dw->Describe("DataWindow.Print.Orientation"), QStringLiteral("0"));
+
+    option("rb_range", "1-2", "2");
+    QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[1].contains(QLatin1String("page 2")));
+    // A cancel keeps the last answer.
+    option("");
+    EXPECT_EQ(printed().size(), 4);
+    // The page shown.
+    press(w, "cb_last");
+    option("rb_curr");
+    pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QLatin1String("page 3")));
+    option("rb_all");
+    EXPECT_EQ(printed().size(), 3);
+    // The caller's grid keeps its own settings.
+    EXPECT_EQ(source->Describe("DataWindow.Print.Orientation"), QStringLiteral("1"));
+    EXPECT_EQ(source->Describe("DataWindow.Print.FileName"), QString());
+}
+
+TEST_F(PreviewPopup, TheReceiptGoesOutWithItsPrinterSettingsFirst)
+{
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    fill(3);
+    auto readJob = [&] {
+        QFile f(path("receipt.prn"));
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+        return f.readAll();
+    };
+    ASSERT_EQ(rt::classes().call(QStringLiteral("sys_print_danju"), {QVariant::fromValue<QObject*>(source.get())}), 1);
+    const QByteArray direct = readJob();
+    EXPECT_TRUE(direct.startsWith(QByteArray("\x1b\x32\x1b\x43\x16", 5)));
+    EXPECT_TRUE(direct.contains("row3"));
+    EXPECT_EQ(direct.count("\x1b"), 2);
+
+    auto* w = openPreview("gf_dw_printpreview_popup_danju");
+    ASSERT_TRUE(w);
+    QFile::remove(path("receipt.prn"));
+    press(w, "cb_print");
+    EXPECT_EQ(readJob(), direct);
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_EQ(printGrid(w)->Describe("DataWindow.Print.Orientation"), source->Describe("DataWindow.Print.Orientation"));
 }
