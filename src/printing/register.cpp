@@ -2,6 +2,7 @@
 
 #include "printing/print_entry.h"
 #include "printing/w_dw_print_preview_popup.h"
+#include "printing/w_dw_prnpreview.h"
 #include "printing/w_print_setup.h"
 #include "runtime/dw/datacore.h"
 #include "runtime/object.h"
@@ -20,6 +21,7 @@ void registerPrinting(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_dw_print_preview_popup"), [] { return new w_dw_print_preview_popup(false); });
     registry.addWindow(QStringLiteral("w_dw_print_preview_popup_danju"),
                        [] { return new w_dw_print_preview_popup(true); });
+    registry.addWindow(QStringLiteral("w_dw_prnpreview"), [] { return new w_dw_prnpreview; });
 
     registry.addFunction(QStringLiteral("sys_print_report"), [](const QVariantList& args) -> QVariant {
         const rt::DataCore* grid = gridArg(args);
