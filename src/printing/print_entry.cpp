@@ -45,14 +45,21 @@ int sys_print_danju(const rt::DataCore& dw)
     return -1;
 }
 
-void gf_dw_printpreview_popup(QObject* dw)
+namespace {
+void openPreview(const QString& className, QObject* dw)
 {
-    rt::openWindow(QStringLiteral("w_dw_print_preview_popup"), QVariant::fromValue<QObject*>(dw));
+    // A preview still open shows another report (or older rows): it gives
+    // way, rather than being brought to the front in place of this one.
+    if (rt::Window* open = rt::findWindow(className)) open->closeWindow();
+    rt::openWindow(className, QVariant::fromValue<QObject*>(dw));
 }
+} // namespace
+
+void gf_dw_printpreview_popup(QObject* dw) { openPreview(QStringLiteral("w_dw_print_preview_popup"), dw); }
 
 void gf_dw_printpreview_popup_danju(QObject* dw)
 {
-    rt::openWindow(QStringLiteral("w_dw_print_preview_popup_danju"), QVariant::fromValue<QObject*>(dw));
+    openPreview(QStringLiteral("w_dw_print_preview_popup_danju"), dw);
 }
 
 } // namespace printing

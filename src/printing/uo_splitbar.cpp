@@ -208,34 +208,28 @@ int uo_splitbar::of_drag_end()
     else if (ii_style == 1) finalX = clamp(finalX, of_get_limit(1), of_get_limit(2));
     const int dx = finalX - ii_start_x, dy = finalY - ii_start_y;
     of_refresh_geometry();
+    // Side 1 keeps its start and grows by the distance; side 2 keeps its far
+    // edge: it moves by the distance and shrinks by it.
+    auto relayout = [this](float Pane::*start, float Pane::*extent, int distance) {
+        for (Pane& p : side1_) {
+            if (!p.control) continue;
+            p.*extent += float(distance);
+            p.control->resize(whole(p.width), whole(p.height));
+        }
+        for (Pane& p : side2_) {
+            if (!p.control) continue;
+            p.*start += float(distance);
+            p.*extent -= float(distance);
+            p.control->move(whole(p.x), whole(p.y));
+            p.control->resize(whole(p.width), whole(p.height));
+        }
+    };
     if (ii_style == 2) {
         setGeometry(x(), finalY, width(), ii_bar_size);
-        for (Pane& p : side1_) {
-            if (!p.control) continue;
-            p.height += float(dy);
-            p.control->resize(whole(p.width), whole(p.height));
-        }
-        for (Pane& p : side2_) {
-            if (!p.control) continue;
-            p.y += float(dy);
-            p.height -= float(dy);
-            p.control->move(whole(p.x), whole(p.y));
-            p.control->resize(whole(p.width), whole(p.height));
-        }
+        relayout(&Pane::y, &Pane::height, dy);
     } else if (ii_style == 1) {
         setGeometry(finalX, y(), ii_bar_size, height());
-        for (Pane& p : side1_) {
-            if (!p.control) continue;
-            p.width += float(dx);
-            p.control->resize(whole(p.width), whole(p.height));
-        }
-        for (Pane& p : side2_) {
-            if (!p.control) continue;
-            p.x += float(dx);
-            p.width -= float(dx);
-            p.control->move(whole(p.x), whole(p.y));
-            p.control->resize(whole(p.width), whole(p.height));
-        }
+        relayout(&Pane::x, &Pane::width, dx);
     }
     ii_start_x = ii_start_y = -1;
     return 1;

@@ -1,6 +1,8 @@
 #include "support/testenv.h"
 #include "support/ui.h"
 
+#include "report_fixture.h"
+
 #include "printing/printing.h"
 #include "printing/w_dw_print_preview_popup.h"
 #include "runtime/dw/datawindow.h"
@@ -26,20 +28,6 @@ using testing_support::type;
 
 namespace {
 
-// 800 x 1000 pixel paper, ten rows a page: 25 rows make three pages.
-const char* kReport = R"json({
-  "name": "d_preview_report",
-  "datawindow": {"processing": "0", "units": "1",
-                 "print.paper.size": "256", "print.paper.width": "800", "print.paper.height": "1000",
-                 "print.margin.top": "50", "print.margin.bottom": "50", "print.documentname": "会员名单",
-                 "header.height": "100", "detail.height": "70", "footer.height": "100"},
-  "table": {"columns": [{"name": "name", "type": "char(20)"}]},
-  "objects": [
-    {"type": "column", "name": "name", "band": "detail", "x": "0", "y": "15", "width": "300", "height": "40"},
-    {"type": "compute", "name": "page_c", "band": "footer", "x": "0", "y": "30", "width": "300", "height": "40",
-     "expression": "'page ' + string(page())"}
-  ]
-})json";
 
 class PreviewPopup : public testing_support::AppTest {
 protected:
@@ -47,7 +35,7 @@ protected:
     {
         AppTest::SetUp();
         printing::registerPrinting(rt::classes());
-        rt::dw::registerDefinition("d_preview_report", kReport);
+        rt::dw::registerDefinition(QStringLiteral("d_preview_report"), printing_tests::pagedReport("d_preview_report").toUtf8());
         source = std::make_unique<rt::DataWindow>();
         ASSERT_TRUE(source->SetDataObject("d_preview_report"));
     }
@@ -61,9 +49,10 @@ protected:
     {
         for (int i = 1; i <= rows; ++i) source->SetItem(source->InsertRow(0), "name", QStringLiteral("row%1").arg(i));
     }
-    printing::w_dw_print_preview_popup* openPreview(const char* name = "gf_dw_printpreview_popup")
+    printing::w_dw_print_preview_popup* openPreview(const char* name = "gf_dw_printpreview_popup",
+                                                     QObject* grid = nullptr)
     {
-        rt::classes().call(QString::fromLatin1(name), {QVariant::fromValue<QObject*>(source.get())});
+        rt::classes().call(QString::fromLatin1(name), {QVariant::fromValue<QObject*>(grid ? grid : source.get())});
         const bool receipt = QByteArray(name).endsWith("danju");
         return qobject_cast<printing::w_dw_print_preview_popup*>(rt::findWindow(
             receipt ? QStringLiteral("w_dw_print_preview_popup_danju") : QStringLiteral("w_dw_print_preview_popup")));
@@ -102,6 +91,21 @@ TEST_F(PreviewPopup, OpensOnACopyWithTitlePageTextAndZoom)
     EXPECT_EQ(source->Describe("DataWindow.Print.Preview").toLower(), QStringLiteral("no"));
     EXPECT_EQ(source->Describe("DataWindow.Print.Preview.Zoom"), QStringLiteral("100"));
     EXPECT_EQ(source->GetRow(), 12);
+}
+
+TEST_F(PreviewPopup, ASecondReportReplacesTheOpenPreview)
+{
+    fill(25);
+    auto* first = openPreview();
+    ASSERT_TRUE(first);
+    rt::DataWindow other;
+    ASSERT_TRUE(other.SetDataObject("d_preview_report"));
+    other.SetItem(other.InsertRow(0), "name", QStringLiteral("only"));
+    auto* second = openPreview("gf_dw_printpreview_popup", &other);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(printGrid(second)->RowCount(), 1);
+    EXPECT_EQ(rt::openWindows().count(second), 1);
+    EXPECT_FALSE(rt::openWindows().contains(first));
 }
 
 TEST_F(PreviewPopup, AnEmptyReportWarnsAndLeavesNoWindow)

@@ -41,6 +41,22 @@ protected:
         c->setGeometry(x, y, w, h);
         return c;
     }
+    // A bar with one pane on each side, registered.
+    struct Split {
+        RecordingBar* bar;
+        QWidget* first;
+        QWidget* second;
+    };
+    Split split(QRect barAt, QRect firstAt, QRect secondAt, int minSize)
+    {
+        Split s{bar(barAt.x(), barAt.y(), barAt.width(), barAt.height()), pane(firstAt), pane(secondAt)};
+        s.bar->of_set_min_size(minSize);
+        const bool vertical = s.bar->style() == 1;
+        s.bar->of_register(s.first, vertical ? 1 : 3);
+        s.bar->of_register(s.second, vertical ? 2 : 4);
+        return s;
+    }
+    QWidget* pane(QRect at) { return pane(at.x(), at.y(), at.width(), at.height()); }
     // The operator's mouse over the bar, at a point of the parent.
     void mouse(uo_splitbar* b, QEvent::Type type, QPoint at, Qt::MouseButtons held)
     {
@@ -128,24 +144,14 @@ TEST_F(SplitBar, DragStaysWithinTheLimitsThePanesLeave)
 
 TEST_F(SplitBar, ReleasingResizesOneSideAndMovesTheOther)
 {
-    auto* v = bar(400, 0, 20, 600);
-    v->of_set_min_size(0);
-    QWidget* left = pane(0, 0, 400, 600);
-    QWidget* right = pane(420, 0, 580, 600);
-    v->of_register(left, 1);
-    v->of_register(right, 2);
+    auto [v, left, right] = split({400, 0, 20, 600}, {0, 0, 400, 600}, {420, 0, 580, 600}, 0);
     drag(v, {QPoint(430, 10), QPoint(460, 10)});
     EXPECT_EQ(v->x(), 460);
     EXPECT_EQ(left->geometry(), QRect(0, 0, 460, 600));
     EXPECT_EQ(right->geometry(), QRect(480, 0, 520, 600));
     EXPECT_FALSE(v->dragging());
 
-    auto* h = bar(0, 700, 1000, 10);
-    h->of_set_min_size(0);
-    QWidget* top = pane(0, 640, 1000, 60);
-    QWidget* bottom = pane(0, 710, 1000, 150);
-    h->of_register(top, 3);
-    h->of_register(bottom, 4);
+    auto [h, top, bottom] = split({0, 700, 1000, 10}, {0, 640, 1000, 60}, {0, 710, 1000, 150}, 0);
     drag(h, {QPoint(5, 690), QPoint(5, 670)});
     EXPECT_EQ(h->y(), 670);
     EXPECT_EQ(top->geometry(), QRect(0, 640, 1000, 30));
@@ -159,12 +165,7 @@ TEST_F(SplitBar, ReleasingResizesOneSideAndMovesTheOther)
 
 TEST_F(SplitBar, PanesKeepTheirMinimumAndHostResizesAreTakenUp)
 {
-    auto* v = bar(400, 0, 10, 600);
-    v->of_set_min_size(50);
-    QWidget* left = pane(0, 0, 400, 600);
-    QWidget* right = pane(410, 0, 590, 600);
-    v->of_register(left, 1);
-    v->of_register(right, 2);
+    auto [v, left, right] = split({400, 0, 10, 600}, {0, 0, 400, 600}, {410, 0, 590, 600}, 50);
     drag(v, {QPoint(200, 10), QPoint(-500, 10)});
     EXPECT_EQ(left->width(), 50);
     EXPECT_EQ(right->x(), 60);
@@ -181,10 +182,7 @@ TEST_F(SplitBar, PanesKeepTheirMinimumAndHostResizesAreTakenUp)
 
 TEST_F(SplitBar, ADragWithNoPaneLeftOnASideMovesNothing)
 {
-    auto* v = bar(400, 0, 10, 600);
-    QWidget* left = pane(0, 0, 400, 600);
-    v->of_register(left, 1);
-    v->of_register(pane(410, 0, 590, 600), 2);
+    auto [v, left, right] = split({400, 0, 10, 600}, {0, 0, 400, 600}, {410, 0, 590, 600}, 20);
     delete left;
     drag(v, {QPoint(200, 10), QPoint(100, 10)});
     EXPECT_EQ(v->x(), 400);
