@@ -53,6 +53,13 @@ w_dw_print_preview_popup::w_dw_print_preview_popup(bool receipt)
     em_page->setFocusPolicy(Qt::NoFocus);
 
     connect(ddlb_pre, &QComboBox::textActivated, this, [this] { applyPreviewZoom(); });
+    // A zoom typed into the box applies when the operator commits it.
+    connect(ddlb_pre->lineEdit(), &QLineEdit::textEdited, this, [this] { zoomEdited_ = true; });
+    connect(ddlb_pre->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!zoomEdited_) return;
+        zoomEdited_ = false;
+        applyPreviewZoom();
+    });
     connect(em_font, &QLineEdit::textEdited, this, [this] { fontEdited_ = true; });
     connect(em_font, &QLineEdit::editingFinished, this, [this] {
         if (!fontEdited_) return;

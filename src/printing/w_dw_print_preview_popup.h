@@ -93,6 +93,7 @@ private:
     int il_hscroll_pos = 0;
     int il_vscroll_pos = 0;
     bool fontEdited_ = false;
+    bool zoomEdited_ = false;
 
     KIT_CONTROL_MEMBERS(W_DW_PRINT_PREVIEW_POPUP_CONTROLS)
 };

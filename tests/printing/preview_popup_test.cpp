@@ -85,6 +85,15 @@ TEST_F(PreviewPopup, OpensOnACopyWithTitlePageTextAndZoom)
     testing_support::control<QComboBox>(w, "ddlb_pre")->setCurrentText(QStringLiteral("150%"));
     emit testing_support::control<QComboBox>(w, "ddlb_pre")->textActivated(QStringLiteral("150%"));
     EXPECT_EQ(dw->printPreview()->zoom(), 150);
+    // Typed into the box; a text that is no zoom puts the zoom shown back.
+    auto* zoomEdit = testing_support::control<QComboBox>(w, "ddlb_pre")->lineEdit();
+    for (const char* typed : {"80%", "abc"}) {
+        zoomEdit->setText(QString::fromLatin1(typed));
+        emit zoomEdit->textEdited(zoomEdit->text());
+        emit zoomEdit->editingFinished();
+    }
+    EXPECT_EQ(dw->printPreview()->zoom(), 80);
+    EXPECT_EQ(zoomEdit->text(), QStringLiteral("80%"));
     press(w, "cb_last");
     press(w, "cbx_rule");
     EXPECT_EQ(dw->Describe("DataWindow.Print.Preview.Rulers").toLower(), QStringLiteral("no"));
