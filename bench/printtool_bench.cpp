@@ -8,6 +8,7 @@
 #include "printing/w_printtool.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/printpreview.h"
+#include "runtime/globals.h"
 #include "runtime/object.h"
 
 #include <QImage>
@@ -62,7 +63,7 @@ printing::w_printtool* tool()
 {
     static printing::w_printtool* w = [] {
         printing::registerPrinting(rt::classes());
-        kit::report_subheading() = QStringLiteral("TODAY");
+        rt::app().report_second_line = QStringLiteral("TODAY");
         kit::openPrintTool(kit::reportPrintTool(&report(), QStringLiteral("会员资料一览表")));
         return qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
     }();

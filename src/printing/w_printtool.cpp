@@ -1,5 +1,7 @@
 #include "printing/w_printtool.h"
 
+#include "printing/uo_splitbar.h"
+
 #include "grid/kit/forms.h"
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
@@ -26,43 +28,6 @@
 #include <algorithm>
 
 namespace printing {
-
-// The thin bar between the column list and the grid copy: dragging it moves
-// it and resizes the pane on each side.
-class PrintToolSplitBar : public QWidget {
-public:
-    explicit PrintToolSplitBar(QWidget* parent) : QWidget(parent) { setCursor(Qt::SplitHCursor); }
-
-    // 1: the pane left of the bar, 2: the pane right of it.
-    void registerPane(QWidget* pane, int position)
-    {
-        (position == 1 ? left_ : right_) = pane;
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton) grabX_ = e->position().toPoint().x();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (grabX_ < 0 || !left_ || !right_) return;
-        const int dx = rt::pixelsToUnitsX(e->position().toPoint().x() - grabX_);
-        const int leftX = rt::unitX(left_);
-        const int rightEnd = rt::unitX(right_) + rt::unitWidth(right_);
-        // Each pane keeps some width.
-        const int barX = std::clamp(rt::unitX(this) + dx, leftX + 200, rightEnd - 200 - rt::unitWidth(this));
-        rt::place(left_, leftX, rt::unitY(left_), barX - leftX, rt::unitHeight(left_));
-        rt::place(this, barX, rt::unitY(this), rt::unitWidth(this), rt::unitHeight(this));
-        const int rightX = barX + rt::unitWidth(this);
-        rt::place(right_, rightX, rt::unitY(right_), rightEnd - rightX, rt::unitHeight(right_));
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { grabX_ = -1; }
-
-private:
-    QPointer<QWidget> left_, right_;
-    int grabX_ = -1;
-};
 
 namespace {
 
@@ -264,8 +229,9 @@ w_printtool::w_printtool() : rt::Window(QStringLiteral("w_printtool"), rt::Windo
 
     // The split bar touches the column list's right edge and divides it from the grid copy.
     rt::place(st_spliter, rt::unitX(dw_1) + rt::unitWidth(dw_1), rt::unitY(dw_1), 9, rt::unitHeight(dw_1));
-    st_spliter->registerPane(dw_1, 1);
-    st_spliter->registerPane(dw_2, 2);
+    st_spliter->constructor();
+    st_spliter->of_register(dw_1, uo_splitbar::Left);
+    st_spliter->of_register(dw_2, uo_splitbar::Right);
 
     dw_1->onClicked = [this](int, int, long row, const QString& name) {
         dw_1_clicked(row, name);

@@ -24,7 +24,7 @@ class DataWindow;
 
 namespace printing {
 
-class PrintToolSplitBar;
+class uo_splitbar;
 
 // Created in this order; the window's control list keeps it.
 #define W_PRINTTOOL_CONTROLS(X) \
@@ -51,7 +51,7 @@ class PrintToolSplitBar;
     X(QPushButton, cb_cancel, 1000, 1870, 260, 100, "关闭", 10) \
     X(QGroupBox, gb_1, 1290, 1725, 680, 270, "全选/全不选/反选作用于", 0) \
     X(QGroupBox, gb_2, 2000, 1725, 1280, 270, "表格线与预览", 0) \
-    X(PrintToolSplitBar, st_spliter, 920, 20, 9, 1690, "", 0) \
+    X(uo_splitbar, st_spliter, 920, 20, 9, 1690, "", 0) \
     X(rt::DataWindow, dw_2, 935, 20, 2330, 1690, "", 0) \
     X(rt::DataWindow, dw_1, 20, 20, 900, 1690, "", 0)
 

@@ -12,14 +12,14 @@ class QLineEdit;
 class QPushButton;
 
 namespace rt {
-class DataCore;
+class DataWindow;
 }
 
 namespace reports {
 
 // What a report hands to the report layout tool.
 struct ReportPrintBlock {
-    rt::DataCore* grid = nullptr;
+    rt::DataWindow* grid = nullptr;
     QString title;
     QString secondLine;
     QString footer = QStringLiteral("todaypage");

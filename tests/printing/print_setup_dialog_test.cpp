@@ -1,6 +1,8 @@
 #include "support/testenv.h"
 #include "support/ui.h"
 
+#include "report_fixture.h"
+
 #include "printing/print_choice.h"
 #include "printing/printing.h"
 #include "runtime/dw/datastore.h"
@@ -18,20 +20,6 @@ using testing_support::type;
 
 namespace {
 
-// 800 x 1000 pixel paper, ten rows of 70 a page.
-const char* kReport = R"json({
-  "name": "d_range_report",
-  "datawindow": {"processing": "0", "units": "1",
-                 "print.paper.size": "256", "print.paper.width": "800", "print.paper.height": "1000",
-                 "print.margin.top": "50", "print.margin.bottom": "50",
-                 "header.height": "100", "detail.height": "70", "footer.height": "100"},
-  "table": {"columns": [{"name": "name", "type": "char(20)"}]},
-  "objects": [
-    {"type": "column", "name": "name", "band": "detail", "x": "0", "y": "15", "width": "300", "height": "40"},
-    {"type": "compute", "name": "page_c", "band": "footer", "x": "0", "y": "30", "width": "300", "height": "40",
-     "expression": "'page ' + string(page())"}
-  ]
-})json";
 
 class PrintSetupDialog : public testing_support::AppTest {
 protected:
@@ -134,7 +122,7 @@ TEST_F(PrintSetupDialog, ARangePrintsOnlyItsPagesToPdf)
     probe.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "no pdftotext";
 
-    rt::dw::registerDefinition("d_range_report", kReport);
+    rt::dw::registerDefinition(QStringLiteral("d_range_report"), printing_tests::pagedReport("d_range_report").toUtf8());
     rt::DataStore ds;
     ASSERT_TRUE(ds.SetDataObject("d_range_report"));
     for (int i = 1; i <= 25; ++i) ds.SetItem(ds.InsertRow(0), "name", QStringLiteral("row%1").arg(i));
