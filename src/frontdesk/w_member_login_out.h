@@ -28,12 +28,15 @@ public:
     Q_INVOKABLE bool checkPassword();     // sle_2 confirmed
     Q_INVOKABLE bool enter();             // cb_1
     Q_INVOKABLE bool leave();             // cb_2
+    // cb_5: the entry-time counter sale for the member who entered last.
+    Q_INVOKABLE void sell();
 
     QString heldCard() const { return held_; }
 
 private:
 #define W_MEMBER_LOGIN_OUT_CONTROLS(X)                            \
     X(QPushButton, cb_4, 2700, 1900, 360, 110, "关闭", 9)          \
+    X(QPushButton, cb_5, 2300, 1900, 360, 110, "入场消费", 10)     \
     X(QPushButton, cb_3, 1150, 145, 330, 100, "选择会员", 0)       \
     X(QPushButton, pb_1, 1150, 545, 330, 100, "选择手牌", 0)       \
     X(QPushButton, cb_2, 2650, 145, 360, 110, "出场", 8)           \
@@ -56,6 +59,7 @@ private:
 
     void refuseCard(const QString& text);
     QString held_;
+    QString entered_;   // the card of the last entry
     bool passwordChanged_ = false;
 };
 
