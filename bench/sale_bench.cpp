@@ -88,8 +88,9 @@ frontdesk::SaleRequest sale(int n)
         l.buyer = q.cardNo;
         l.buyerName = QStringLiteral("会员");
         l.day = QDate(2025, 12, 31);
-        l.goodsCode = goodsCode((n + i * 7) % kGoods);
-        l.goodsName = QStringLiteral("商品");
+        const int goods = (n + i * 7) % kGoods;
+        l.goodsCode = goodsCode(goods);
+        l.goodsName = QStringLiteral("商品%1").arg(goods);
         l.quantity = 1;
         l.price = rt::Money::fromFen(250);
         l.discount = frontdesk::Factor{8500};
@@ -101,10 +102,13 @@ frontdesk::SaleRequest sale(int n)
 void BM_SaleCheckout_Layer(benchmark::State& state)
 {
     saleDatabase();
-    int n = 0;
+    static int n = 0;   // ids stay new across the runs of the benchmark
     for (auto _ : state) {
         const auto r = frontdesk::checkOutSale(sale(n++));
-        if (r.outcome != frontdesk::Checkout::Done) state.SkipWithError("check-out failed");
+        if (r.outcome != frontdesk::Checkout::Done) {
+            state.SkipWithError(("check-out failed: " + QString::number(int(r.outcome)) + " " + r.error).toStdString().c_str());
+            break;
+        }
     }
 }
 
@@ -119,7 +123,7 @@ void BM_SaleCheckout_Raw(benchmark::State& state)
                                   "WHERE 会员卡号 = ?"));
     insert.prepare(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, "
                                   "jine) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?)"));
-    int n = 1'000'000;
+    static int n = 1'000'000;
     for (auto _ : state) {
         const frontdesk::SaleRequest q = sale(n++);
         control.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -151,8 +155,6 @@ void BM_SaleCheckout_Raw(benchmark::State& state)
     }
 }
 
-const QDateTime kYearStart(QDate(2025, 1, 1), QTime(0, 0));
-const QDateTime kYearEnd(QDate(2025, 12, 31), QTime(23, 59, 59));
 
 void BM_PeriodSummary_Layer(benchmark::State& state)
 {
@@ -160,8 +162,13 @@ void BM_PeriodSummary_Layer(benchmark::State& state)
     kit::registerDefinitions();
     rt::DataStore summary;
     summary.SetDataObject(QStringLiteral("d_sale_period"));
+    summary.SetTransObject(rt::sqlca());
+    const QVariantList year{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))};
     for (auto _ : state)
-        if (kit::retrieveGrid(&summary, {kYearStart, kYearEnd}) != kGoods) state.SkipWithError("wrong summary");
+        if (const long n = kit::retrieveGrid(&summary, year); n != kGoods) {
+            state.SkipWithError(QString::number(n).toStdString().c_str());
+            break;
+        }
 }
 
 void BM_PeriodSummary_Raw(benchmark::State& state)
