@@ -310,7 +310,11 @@ CREATE INDEX sale_line_header ON sale_line (id_2);
 CREATE INDEX sale_line_date ON sale_line (b_3);
 CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);
 
+-- How a card of a type pays at the consumption check-out: from its balance
+-- ('储值卡') or in cash at its level's discount ('折扣卡').
+ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 9;
+PRAGMA user_version = 10;

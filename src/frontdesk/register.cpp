@@ -1,18 +1,26 @@
 #include "frontdesk/frontdesk.h"
 
+#include "frontdesk/goods_lookup.h"
 #include "frontdesk/sale_summaries.h"
 #include "frontdesk/sale_window.h"
 #include "frontdesk/w_hand_tags.h"
 #include "frontdesk/w_login_pickers.h"
 #include "frontdesk/w_member_login_out.h"
 #include "frontdesk/w_member_password_check.h"
+#include "frontdesk/w_out.h"
+#include "frontdesk/w_out_ls.h"
+#include "frontdesk/w_print_brow.h"
 #include "runtime/object.h"
 
 namespace frontdesk {
 
 void registerFrontdesk(rt::ClassRegistry& registry)
 {
+    registerGoodsLookup(registry);
     registry.addWindow(QStringLiteral("w_member_login_out"), [] { return new w_member_login_out; });
+    registry.addWindow(QStringLiteral("w_out"), [] { return new w_out; });
+    registry.addWindow(QStringLiteral("w_out_ls"), [] { return new w_out_ls; });
+    registry.addWindow(QStringLiteral("w_print_brow"), [] { return new w_print_brow; });
     registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
         return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
                                 QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));

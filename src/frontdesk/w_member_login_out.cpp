@@ -60,7 +60,10 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     connect(cb_3, &QPushButton::clicked, this, [this, pickInto] { pickInto("w_member_list_out_login", sle_1); });
     connect(pb_1, &QPushButton::clicked, this, [this, pickInto] { pickInto("w_hand_list_out_login", sle_3); });
     connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
-    connect(cb_5, &QPushButton::clicked, this, [this] { sell(); });
+    connect(cb_5, &QPushButton::clicked, this, [this] {
+        rt::openWindow(QStringLiteral("w_out"), dw_2->RowCount() > 0 ? held_ : QString());
+    });
+    connect(cb_6, &QPushButton::clicked, this, [this] { sell(); });
 }
 
 w_member_login_out::~w_member_login_out() = default;

@@ -267,6 +267,8 @@ CREATE TABLE sale_line (
 CREATE INDEX sale_line_header ON sale_line (id_2);
 CREATE INDEX sale_line_date ON sale_line (b_3);
 CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);)sql"},
+    // How a card type pays at the consumption check-out.
+    {10, R"sql(ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

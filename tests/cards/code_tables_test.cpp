@@ -53,9 +53,14 @@ TEST_F(CodeTables, DeleteSavesItWithThePendingRows)
         dw->SetItem(dw->GetRow(), QStringLiteral("face_value"), rt::Money::fromFen(100050));
         dw->SetItem(dw->GetRow(), QStringLiteral("valid_days"), 30);
     }
+    // The entry kind and the check-out kind of a type are edited here too.
+    dw->SetItem(dw->GetRow(), QStringLiteral("card_kind"), QStringLiteral("记时"));
+    dw->SetItem(dw->GetRow(), QStringLiteral("pay_kind"), QStringLiteral("折扣卡"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_4"));
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(type_name || face_value, ',') FROM card_type")), "年卡100050,月卡100050");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(type_name || face_value || ifnull(card_kind, '-') || pay_kind, ',') "
+                                 "FROM card_type")),
+              "年卡100050-储值卡,月卡100050记时折扣卡");
 
     // Cancel changes nothing; OK deletes the current row and writes the new one with it.
     press(w, QStringLiteral("cb_1"));

@@ -150,3 +150,19 @@ TEST_F(MemberLoginOut, APickedNumberOnlyFillsTheEdit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemberLoginOut, TheConsumptionOpensForTheCardShown)
+{
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    press(w, QStringLiteral("cb_5"));
+    rt::Window* out = rt::findWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(textOf(out, QStringLiteral("sle_1")), "60000001");
+    EXPECT_EQ(testing_support::control<rt::DataWindow>(out, QStringLiteral("dw_2"))->RowCount(), 1);
+    EXPECT_EQ(testing_support::control<rt::DataWindow>(out, QStringLiteral("dw_1"))->RowCount(), 1);
+}
+
+} // namespace

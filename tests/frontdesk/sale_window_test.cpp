@@ -319,7 +319,7 @@ TEST_F(SaleWindowTest, TheEntryDeskOpensTheSaleForTheMemberWhoEntered)
     type(desk, QStringLiteral("sle_2"), QStringLiteral("123"));
     type(desk, QStringLiteral("sle_3"), QStringLiteral("A01"));
     press(desk, QStringLiteral("cb_1"));
-    press(desk, QStringLiteral("cb_5"));
+    press(desk, QStringLiteral("cb_6"));
     rt::Window* sale = rt::findWindow(QStringLiteral("w_member_jinchangDxiaofei"));
     ASSERT_TRUE(sale);
     EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);

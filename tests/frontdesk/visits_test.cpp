@@ -183,6 +183,13 @@ TEST_F(Visits, TheDesksLookUpsUseTheirIndexes)
               std::string::npos);
     EXPECT_NE(plan("SELECT id FROM entry_log WHERE 入场时间 >= ? AND 入场时间 < ?").find("USING INDEX entry_log_time"),
               std::string::npos);
+    // The lines of a sale, the day's and a period's sales, goods by code.
+    EXPECT_NE(plan("SELECT name, shu, jine FROM sale_line WHERE id_2 = ? ORDER BY id").find("USING INDEX sale_line_header"),
+              std::string::npos);
+    EXPECT_NE(plan("SELECT id FROM sale_header WHERE riqi BETWEEN ? AND ? ORDER BY id").find("USING INDEX sale_header_date"),
+              std::string::npos);
+    EXPECT_NE(plan("SELECT 商品名称 FROM goods WHERE 商品编号 = ?").find("USING INDEX sqlite_autoindex_goods_2"),
+              std::string::npos);
     sqlite3_close(db);
 }
 

@@ -1,0 +1,381 @@
+#include "frontdesk/consumption.h"
+
+#include "runtime/dw/datastore.h"
+#include "runtime/dw/expr.h"
+#include "runtime/dw/printjob.h"
+#include "runtime/object.h"
+#include "runtime/record_id.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+#include <limits>
+
+namespace frontdesk {
+
+namespace {
+
+const QString kCardInUse = QStringLiteral("启用");
+
+bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
+bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
+
+std::optional<qint64> optInt(const rt::Row& r, int i)
+{
+    if (r.isNull(i)) return std::nullopt;
+    return r.i64(i);
+}
+
+// The card's row with its type and level: 0, 100 without a card, or -1.
+int readCard(rt::Transaction& t, const QString& cardNo, rt::Row& r)
+{
+    return t.selectInto(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
+                                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount "
+                                       "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
+                                       "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"),
+                        {kStoredValueCard, cardNo}, r);
+}
+
+CheckoutCard cardOf(const rt::Row& r)
+{
+    CheckoutCard c;
+    c.cardNo = r.str(0);
+    c.memberName = r.str(1);
+    c.balance = r.money(3);
+    const QString kind = r.str(6);
+    c.endDateChecked = timedKind(kind);
+    c.endDate = r.isNull(4) ? QDate() : r.dateTime(4).date();
+    if (!c.endDate.isValid() && !r.isNull(4)) c.endDate = r.date(4);
+    c.countsUses = countedKind(kind);
+    c.usesLeft = optInt(r, 5);
+    c.payKind = r.str(7);
+    c.levelName = r.str(8);
+    c.levelDiscount = optInt(r, 9);
+    return c;
+}
+
+bool inUse(const rt::Row& r) { return !r.isNull(2) && r.str(2) == kCardInUse; }
+
+} // namespace
+
+CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
+{
+    CardLookupResult result;
+    if (cardNo.isEmpty()) return result;
+    rt::UnitOfWork unit;   // reads only
+    rt::Row r;
+    if (readCard(unit.transaction(), cardNo, r) != 0) return result;
+    const QDate day = today.isValid() ? today : rt::serverToday(unit.transaction());
+    if (!inUse(r)) {
+        result.outcome = CardLookup::NotInUse;
+        return result;
+    }
+    result.card = cardOf(r);
+    const CheckoutCard& c = result.card;
+    if (c.endDateChecked && c.endDate.isValid() && c.endDate < day) {
+        result.outcome = CardLookup::Expired;
+        return result;
+    }
+    if (c.payKind == kDiscountCard && c.countsUses && c.usesLeft && *c.usesLeft <= 0) {
+        result.outcome = CardLookup::UsedUp;
+        return result;
+    }
+    result.outcome = CardLookup::Found;
+    return result;
+}
+
+// ---- lines -------------------------------------------------------------------
+
+namespace {
+// price × quantity × discount / 10000, to the nearest fen (halves away from 0).
+rt::Money scaled(rt::Money price, qint64 quantity, qint64 discount)
+{
+    __int128 n = static_cast<__int128>(price.fen()) * quantity * discount;
+    const bool negative = n < 0;
+    if (negative) n = -n;
+    __int128 q = (n + kNoDiscount / 2) / kNoDiscount;
+    if (negative) q = -q;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) return rt::Money();
+    return rt::Money::fromFen(static_cast<qint64>(q));
+}
+} // namespace
+
+rt::Money ConsumptionLine::discountedPrice() const { return discount ? scaled(price, 1, *discount) : rt::Money(); }
+
+rt::Money ConsumptionLine::amount() const { return discount ? scaled(price, quantity, *discount) : rt::Money(); }
+
+std::optional<qint64> checkedDiscount(std::optional<qint64> discount)
+{
+    if (discount && (*discount <= 0 || *discount > kNoDiscount)) return kNoDiscount;
+    return discount;
+}
+
+rt::Money totalOf(const std::vector<ConsumptionLine>& lines)
+{
+    rt::Money total;
+    for (const ConsumptionLine& l : lines)
+        if (l.counts()) total += l.amount();
+    return total;
+}
+
+QString percentText(std::optional<qint64> discount)
+{
+    if (!discount) return {};
+    const qint64 d = *discount;
+    const qint64 whole = d / 100, rest = d % 100;
+    if (rest == 0) return QString::number(whole);
+    QString frac = QString::number(qAbs(rest)).rightJustified(2, QLatin1Char('0'));
+    if (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    return (d < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.') + frac;
+}
+
+std::optional<qint64> parsePercent(const QString& text)
+{
+    // A percent has the shape of an amount with two decimals: reuse its parser.
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const std::optional<rt::Money> m = rt::Money::parse(t);
+    if (!m) return std::nullopt;
+    return m->fen();
+}
+
+// ---- the payment -----------------------------------------------------------
+
+PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode)
+{
+    PaymentFigures f;
+    f.total = total;
+    if (mode == PayMode::Card && levelDiscount && *levelDiscount > 0 && *levelDiscount <= 100)
+        f.levelDiscount = *levelDiscount;
+    f.due = mode == PayMode::Cash ? total : total.mulRatio(f.levelDiscount, 100);
+    f.discount = total - f.due;
+    return f;
+}
+
+SettleResult settleConsumption(const SettleRequest& q)
+{
+    SettleResult result;
+    const rt::Money total = totalOf(q.lines);
+    for (const ConsumptionLine& l : q.lines)
+        if (l.counts() && (l.quantity < 0 || l.price.isNegative())) {
+            result.error = QStringLiteral("数量或单价不能为负");
+            return result;
+        }
+    if (total <= rt::Money()) {
+        result.outcome = Settle::NothingToPay;
+        return result;
+    }
+    if (q.consumptionId.isEmpty() || q.cardNo.isEmpty()) {
+        result.outcome = Settle::NoCard;
+        return result;
+    }
+
+    // What decides the road is read before the unit: the password check and
+    // the points settings each run a read of their own.
+    QString kind;
+    {
+        rt::UnitOfWork read;
+        rt::Row r;
+        const int rc = readCard(read.transaction(), q.cardNo, r);
+        if (rc == 100) {
+            result.outcome = Settle::NoCard;
+            return result;
+        }
+        if (rc != 0) {
+            result.error = read.error();
+            return result;
+        }
+        kind = r.str(7);
+    }
+    if (q.mode == PayMode::Card && kind != kStoredValueCard && kind != kDiscountCard) {
+        result.outcome = Settle::OtherKind;
+        return result;
+    }
+    const bool fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
+    if (fromBalance) {
+        bool found = false;
+        const QVariant opens = rt::classes().call(QStringLiteral("f_card_password_opens"), {q.cardNo, q.password}, &found);
+        if (!found) {
+            result.outcome = Settle::PasswordUnavailable;
+            return result;
+        }
+        if (!opens.toBool()) {
+            result.outcome = Settle::WrongPassword;
+            return result;
+        }
+    }
+    rt::classes().call(QStringLiteral("f_b_jf_setup"), {QStringLiteral("select")});
+
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const auto fail = [&] {
+        result.outcome = Settle::Failed;
+        result.error = unit.error();
+        return result;
+    };
+    if (t.beginWrite() != 0) return fail();
+    rt::Row paid;
+    int rc = t.selectInto(QStringLiteral("SELECT 1 FROM sale_header WHERE id = ?"), {q.consumptionId}, paid);
+    if (rc == 0) {
+        result.outcome = Settle::AlreadyPaid;
+        return result;
+    }
+    if (rc != 100) return fail();
+    rt::Row r;
+    rc = readCard(t, q.cardNo, r);
+    if (rc == 100) {
+        result.outcome = Settle::NoCard;
+        return result;
+    }
+    if (rc != 0) return fail();
+    if (!inUse(r)) {
+        result.outcome = Settle::NotInUse;
+        return result;
+    }
+    const CheckoutCard card = cardOf(r);
+    if (card.payKind != kind) {   // the type changed since the check above
+        result.outcome = Settle::Failed;
+        return result;
+    }
+    result.payKind = kind;
+    result.figures = paymentFigures(total, card.levelDiscount, q.mode);
+    const rt::Money due = result.figures.due;
+    if (fromBalance) {
+        if (card.balance < due) {
+            result.outcome = Settle::BalanceTooLow;
+            result.balanceAfter = card.balance;
+            return result;
+        }
+        result.balanceAfter = card.balance - due;
+    } else {
+        if (!q.received || *q.received < due) {
+            result.outcome = Settle::ShortPayment;
+            return result;
+        }
+        result.change = *q.received - due;
+        result.balanceAfter = card.balance;
+    }
+
+    bool found = false;
+    const QVariant points = rt::classes().call(QStringLiteral("f_points_for"), {qlonglong(due.fen())}, &found);
+    result.points = found ? points.toLongLong() : 0;
+
+    const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
+    if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
+                              "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)"),
+               {q.consumptionId, q.cardNo, card.memberName, day, due, qlonglong(result.figures.levelDiscount),
+                result.figures.discount, q.remark})
+        != 0)
+        return fail();
+    for (const ConsumptionLine& l : q.lines) {
+        if (!l.counts()) continue;
+        const QString percent = percentText(l.discount);
+        if (t.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine) "
+                                  "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?)"),
+                   {rt::nextRecordId(), q.consumptionId, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
+                    percent.isEmpty() ? rt::Bind() : rt::Bind(percent), l.discountedPrice(), l.amount()})
+            != 0)
+            return fail();
+    }
+    if (fromBalance
+        && (t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ? WHERE 会员卡号 = ? AND 卡余额 >= ?"),
+                   {due, q.cardNo, due})
+                != 0
+            || t.SQLNRows != 1))
+        return fail();
+    if (result.points > 0
+        && (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
+                   {qlonglong(result.points), q.cardNo})
+                != 0
+            || t.SQLNRows != 1))
+        return fail();
+    if (card.countsUses
+        && (t.exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"), {q.cardNo}) != 0
+            || t.SQLNRows != 1))
+        return fail();
+    for (const ConsumptionLine& l : q.lines) {
+        if (!l.counts() || l.quantity == 0) continue;
+        // Goods no longer stored have no stock to lower.
+        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
+                   {qlonglong(l.quantity), l.goodsCode})
+            != 0)
+            return fail();
+    }
+    if (unit.commit() != 0) return fail();
+    result.outcome = Settle::Settled;
+    return result;
+}
+
+// ---- the receipt -------------------------------------------------------------
+
+std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId)
+{
+    rt::UnitOfWork unit;
+    rt::Row r;
+    if (unit.transaction().selectInto(QStringLiteral("SELECT bianhao, zk_jine, riqi, jine FROM sale_header WHERE id = ?"),
+                                      {consumptionId}, r)
+        != 0)
+        return std::nullopt;
+    ReceiptTexts texts;
+    texts.cardNo = r.str(0);
+    texts.discount = r.money(1).toString();
+    texts.date = r.date(2).toString(QStringLiteral("yyyy/MM/dd"));
+    texts.due = r.money(3).toString();
+    return texts;
+}
+
+bool receiptSwitchOn()
+{
+    rt::UnitOfWork unit;
+    rt::Row r;
+    return unit.transaction().selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'receipt_switch'"), {},
+                                         r)
+        == 0
+        && !r.isNull(0) && r.str(0) == QStringLiteral("t");
+}
+
+namespace {
+void setText(rt::DataCore& form, const char* object, const QString& text)
+{
+    form.Modify(QString::fromLatin1(object) + QStringLiteral(".text=") + rt::dw::quoteLiteral(text));
+}
+} // namespace
+
+bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts)
+{
+    {
+        rt::UnitOfWork read;
+        if (form.SetTransObject(read.transaction()) != 1 || form.Retrieve({consumptionId}) < 0) return false;
+    }
+    rt::classes().call(QStringLiteral("f_print"));
+    for (int n = 1; n <= 4; ++n) {
+        const QString heading = rt::classes().call(QStringLiteral("f_receipt_title"), {n}).toString();
+        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(), heading);
+    }
+    setText(form, "t_7", texts.cardNo);
+    setText(form, "t_6", texts.discount + QStringLiteral("  元"));
+    setText(form, "t_8", texts.date);
+    setText(form, "t_10", texts.due + QStringLiteral("  元"));
+    return true;
+}
+
+bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QString* why)
+{
+    rt::DataStore form(QStringLiteral("d_out_receipt"));
+    if (!fillReceipt(form, consumptionId, texts)) {
+        if (why) *why = QStringLiteral("消费明细无法读取");
+        return false;
+    }
+    const long job = rt::PrintOpen(QStringLiteral("消费小票"));
+    if (job < 0 || rt::PrintDataWindow(job, form) != 1) {
+        if (job >= 0) rt::PrintCancel(job);
+        if (why) *why = QStringLiteral("小票打印机设置无效");
+        return false;
+    }
+    if (rt::PrintClose(job) != 1) {
+        if (why) *why = QStringLiteral("小票打印机无法打印");
+        return false;
+    }
+    return true;
+}
+
+} // namespace frontdesk

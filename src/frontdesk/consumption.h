@@ -1,0 +1,151 @@
+#pragma once
+// A member's consumption at the front desk, without the windows: the card
+// look-up of the check-out, the goods lines and their amounts, the payment
+// figures and the settlement that stores a paid consumption.
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace rt { class DataCore; }
+
+namespace frontdesk {
+
+// How a card pays at the check-out (the card type's pay_kind).
+inline const QString kStoredValueCard = QStringLiteral("储值卡");
+inline const QString kDiscountCard = QStringLiteral("折扣卡");
+
+// Discounts are kept in hundredths of a percent: 10000 is the full price.
+constexpr qint64 kNoDiscount = 10000;
+
+// ---- the card look-up ------------------------------------------------------
+
+struct CheckoutCard {
+    QString cardNo;
+    QString memberName;
+    QString payKind;                 // kStoredValueCard, kDiscountCard
+    rt::Money balance;               // as read at the look-up
+    bool endDateChecked = false;     // timed kinds
+    QDate endDate;                   // invalid: none
+    bool countsUses = false;         // counted kinds
+    std::optional<qint64> usesLeft;  // 卡有效次数
+    QString levelName;
+    std::optional<qint64> levelDiscount;   // percent as stored; 0 or none: no discount
+};
+
+enum class CardLookup { Found, NoCard, NotInUse, Expired, UsedUp };
+struct CardLookupResult {
+    CardLookup outcome = CardLookup::NoCard;
+    CheckoutCard card;   // filled when Found
+};
+// The card of the typed number with its kind, level and counters. Refuses
+// a missing card, any state but "启用" (none included), a timed card past
+// its end date and a counting discount card without uses left. Reads only.
+// An invalid today is the server's.
+CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today);
+
+// ---- lines -------------------------------------------------------------------
+
+struct ConsumptionLine {
+    QString goodsCode;                // bianhao
+    QString name;                     // empty: the goods was never looked up
+    rt::Money price;                  // jia
+    qint64 quantity = 0;              // shu
+    std::optional<qint64> discount = kNoDiscount;   // zk, hundredths of a percent
+    // Only a looked-up goods line with a code is stored and counted.
+    bool counts() const { return !goodsCode.isEmpty() && !name.isEmpty(); }
+    // zk_jine and jine; 0 without a discount.
+    rt::Money discountedPrice() const;
+    rt::Money amount() const;
+};
+// A discount typed on a line: 0 or less, or above the full price, is the
+// full price; none stays none.
+std::optional<qint64> checkedDiscount(std::optional<qint64> discount);
+// The sum of the counting lines.
+rt::Money totalOf(const std::vector<ConsumptionLine>& lines);
+// A percent text of the lines' discount ("85", "85.5"); empty for none.
+QString percentText(std::optional<qint64> discount);
+// Parses a percent as typed ("85", "85.5", "0.25") into hundredths.
+std::optional<qint64> parsePercent(const QString& text);
+
+// ---- the payment -----------------------------------------------------------
+
+enum class PayMode { Card, Cash };
+
+struct PaymentFigures {
+    rt::Money total;
+    rt::Money due;          // what the member pays
+    rt::Money discount;     // total - due
+    qint64 levelDiscount = 100;   // percent written to the header (100 in cash)
+};
+// Card payment: the level's discount (0 or none: 100); cash: none.
+PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode);
+
+struct SettleRequest {
+    QString consumptionId;    // the header id the window started
+    QString cardNo;           // the card the look-up checked
+    QDate day;                // the consumption's date; invalid: the server's today
+    std::vector<ConsumptionLine> lines;
+    PayMode mode = PayMode::Card;
+    QString password;                   // stored-value payment, matched exactly
+    std::optional<rt::Money> received;  // discount-card and cash payment
+    QString remark;                     // bj
+};
+
+enum class Settle {
+    Settled,
+    NothingToPay,     // no line with an amount
+    NoCard,
+    NotInUse,
+    OtherKind,        // card payment with a card of neither kind: nothing done
+    WrongPassword,
+    BalanceTooLow,
+    ShortPayment,     // received less than due (or nothing received)
+    AlreadyPaid,      // this consumption id is stored already
+    PasswordUnavailable,   // the cards module's password check is not registered
+    Failed,
+};
+
+struct SettleResult {
+    Settle outcome = Settle::Failed;
+    PaymentFigures figures;
+    QString payKind;
+    rt::Money change;          // received - due (discount card, cash)
+    rt::Money balanceAfter;    // stored-value payment
+    qint64 points = 0;
+    QString error;             // the database's reason of a failure
+};
+
+// Checks the payment against the card as stored now, then writes the
+// header, the counting lines, the balance debit, the points, the card's use
+// and the stock in one unit, each statement checked: all or nothing.
+SettleResult settleConsumption(const SettleRequest& request);
+
+// ---- the receipt -------------------------------------------------------------
+
+struct ReceiptTexts {
+    QString cardNo;     // t_7
+    QString discount;   // t_6, before "  元"
+    QString date;       // t_8, "yyyy/mm/dd"
+    QString due;        // t_10, before "  元"
+};
+// The stored consumption's texts for a reprint: plain amounts, its own date.
+// nullopt when no such consumption is stored.
+std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId);
+
+// Whether the club prints a receipt at check-out: the stored switch is
+// exactly "t".
+bool receiptSwitchOn();
+
+// Fills a receipt form (d_out_receipt) with the consumption's lines, the
+// stored headings and the texts, each taken literally. False when the
+// lines cannot be read.
+bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts);
+
+// Prints the receipt of a stored consumption to the receipt printer: the
+// headings, the texts and the lines. False (why set) when it could not.
+bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QString* why = nullptr);
+
+} // namespace frontdesk

@@ -1,0 +1,38 @@
+#pragma once
+// The goods lookup by code that the consumption and the sale lines use.
+#include "runtime/money.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace rt { class ClassRegistry; class Transaction; }
+
+namespace frontdesk {
+
+// One goods row's values as the lines take them. When no goods has the
+// code (or the read fails) the values stay at their starting values: code
+// as asked, name empty, price 0, discount 10000 (none).
+struct GoodsLookup {
+    QString code;            // lookup_goods_code: as stored when found
+    QString name;            // lookup_goods_name: empty means no such goods
+    QString category;        // lookup_goods_extra_1
+    QString unit;            // lookup_goods_extra_2
+    rt::Money price;         // lookup_goods_price: the selling price
+    qint64 discount = 10000; // lookup_goods_discount, hundredths of a percent (10000 = none)
+    bool found() const { return !name.isEmpty(); }
+};
+
+// Looks the goods up by its exact code on t. Opens no unit of its own: it
+// reads inside whatever is open, and the caller ends the read.
+GoodsLookup f_find_cp(rt::Transaction& t, const QString& code);
+// The same on the shared transaction, the read ended before it returns
+// when no unit was open.
+GoodsLookup f_find_cp(const QString& code);
+
+// Registers "f_find_cp": argument the code; result a map with the keys
+// lookup_goods_code, lookup_goods_name, lookup_goods_extra_1,
+// lookup_goods_extra_2, lookup_goods_price (fen) and lookup_goods_discount
+// (hundredths of a percent).
+void registerGoodsLookup(rt::ClassRegistry& registry);
+
+} // namespace frontdesk

@@ -1,0 +1,299 @@
+#include "frontdesk/w_out.h"
+
+#include "frontdesk/goods_lookup.h"
+#include "frontdesk/w_out_ls.h"
+#include "frontdesk/w_out_sk.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/record_id.h"
+#include "runtime/units.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVariantMap>
+
+namespace frontdesk {
+
+w_out::w_out() : rt::Window(QStringLiteral("w_out"))
+{
+    setWindowTitle(QStringLiteral("会员消费"));
+    setUnitsSize(3140, 1720);
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(W_OUT_CONTROLS);
+    gb_1->lower();
+    dw_2->SetDataObject(QStringLiteral("d_out_member"));
+    dw_1->SetDataObject(QStringLiteral("d_out_lines"));
+    kit::rejectWrongFormatsOf(dw_1);
+
+    connect(sle_1, &QLineEdit::returnPressed, this, [this] { lookUpCard(); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { lookUpCard(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { settle(); });
+    connect(cb_3, &QPushButton::clicked, this, [this] { monthList(); });
+    connect(cb_delete, &QPushButton::clicked, this, [this] { deleteLine(); });
+    connect(cb_del, &QPushButton::clicked, this, [this] { clear(); });
+    connect(cb_print, &QPushButton::clicked, this, [this] { rt::openWindow(QStringLiteral("w_print_brow"), {}, this); });
+    // Enter on the focused clear button starts a line rather than clearing.
+    cb_del->installEventFilter(this);
+
+    // Enter in a goods code looks the goods up; elsewhere it moves on a column.
+    dw_1->onProcessEnter = [this] {
+        if (dw_1->AcceptText() != 1) return 1;
+        if (dw_1->GetColumnName() == QLatin1String("bianhao")) {
+            enterGoodsCode();
+            return 1;
+        }
+        dw_1->SetColumn(dw_1->GetColumn() + 1);
+        return 1;
+    };
+    // The amounts follow once the edited value is in the line.
+    dw_1->onItemChanged = [this](long row, const QString& column, const QString&) {
+        QMetaObject::invokeMethod(this, [this, row, column] { lineChanged(row, column); }, Qt::QueuedConnection);
+        return 0;
+    };
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        if (row < 1 || dw_1->columnNumber(object) == 0) {
+            message(QStringLiteral("请先新增产品 !!!"));
+            dw_1->setFocus();
+            return 0;
+        }
+        dw_1->SetRow(row);
+        pickGoods();
+        return 0;
+    };
+}
+
+w_out::~w_out() = default;
+
+bool w_out::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == cb_del && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            dw_1->setFocus();
+            newLine();
+            return true;
+        }
+    }
+    return rt::Window::eventFilter(watched, e);
+}
+
+void w_out::open()
+{
+    dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    sle_1->setFocus();
+    // Opened for the member on the entry window's screen.
+    const QString parm = rt::open_parameter().stringParm;
+    if (!parm.isEmpty()) {
+        sle_1->setText(parm);
+        lookUpCard();
+    }
+}
+
+void w_out::onResize(int newWidth, int newHeight)
+{
+    // The lines take what the buttons on their right and the card area leave.
+    rt::place(dw_1, rt::unitX(dw_1), rt::unitY(dw_1), std::max(600, newWidth - 540),
+              std::max(300, newHeight - rt::unitY(dw_1) - 80));
+    for (QPushButton* b : {cb_2, cb_delete, cb_del, cb_print})
+        rt::place(b, std::max(660, newWidth - 420), rt::unitY(b), rt::unitWidth(b), 110);
+}
+
+void w_out::message(const QString& text) { rt::MessageBox(windowTitle(), text); }
+
+void w_out::refuse(const QString& text, bool empty)
+{
+    message(text);
+    card_ = CheckoutCard();
+    dw_2->Reset();
+    if (empty) {
+        dw_1->Reset();
+        consumptionId_.clear();
+        sle_1->setFocus();
+    }
+}
+
+bool w_out::lookUpCard()
+{
+    const QString typed = sle_1->text();
+    if (typed.isEmpty()) return false;
+    const CardLookupResult r = lookUpCheckoutCard(typed, {});
+    switch (r.outcome) {
+    case CardLookup::Found: break;
+    case CardLookup::NoCard: refuse(QStringLiteral("无该卡信息 ..."), true); return false;
+    case CardLookup::NotInUse: refuse(QStringLiteral("该卡已停用，不能进行消费 ..."), true); return false;
+    case CardLookup::Expired: refuse(QStringLiteral("该卡已过期，不能继续使用 ..."), false); return false;
+    case CardLookup::UsedUp: refuse(QStringLiteral("该卡使用次数已到，不能继续使用 ..."), false); return false;
+    }
+    card_ = r.card;
+    kit::retrieveGrid(dw_2, {card_.cardNo});
+    dw_1->Reset();
+    consumptionId_ = rt::nextRecordId();
+    return newLine();
+}
+
+bool w_out::newLine()
+{
+    if (dw_2->RowCount() < 1 || consumptionId_.isEmpty()) {
+        message(QStringLiteral("无会员信息，请刷会员卡 ..."));
+        return false;
+    }
+    if (dw_1->RowCount() > 0 && dw_1->GetRow() > 0 && dw_1->IsNull(dw_1->GetRow(), QStringLiteral("name")))
+        dw_1->DeleteRow(dw_1->GetRow());
+    const long row = dw_1->InsertRow(0);
+    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+    dw_1->SetItem(row, QStringLiteral("id_2"), consumptionId_);
+    dw_1->ScrollToRow(row);
+    dw_1->SetRow(row);
+    dw_1->SetColumn(QStringLiteral("bianhao"));
+    dw_1->setFocus();
+    return true;
+}
+
+namespace {
+// The line keeps the percent (85.5); the lookup and the arithmetic hundredths.
+void setDiscount(rt::DataCore* dw, long row, qint64 discount)
+{
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(percentText(discount)));
+}
+} // namespace
+
+bool w_out::enterGoodsCode()
+{
+    const long row = dw_1->GetRow();
+    if (row < 1) return false;
+    const GoodsLookup g = f_find_cp(dw_1->GetItemString(row, QStringLiteral("bianhao")));
+    if (!g.found()) {
+        message(QStringLiteral("找不到该产品信息 ..."));
+        dw_1->ScrollToRow(row);
+        dw_1->SetColumn(QStringLiteral("bianhao"));
+        dw_1->setFocus();
+        return false;
+    }
+    dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
+    dw_1->SetItem(row, QStringLiteral("name"), g.name);
+    dw_1->SetItem(row, QStringLiteral("jia"), g.price);
+    setDiscount(dw_1, row, g.discount);
+    dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
+    dw_1->SetItem(row, QStringLiteral("shu"), 0);
+    dw_1->SetItem(row, QStringLiteral("zk_jine"), rt::Money());
+    dw_1->SetItem(row, QStringLiteral("jine"), rt::Money());
+    return newLine();
+}
+
+namespace {
+std::optional<qint64> discountOf(const rt::DataCore* dw, long row)
+{
+    if (dw->IsNull(row, QStringLiteral("zk"))) return std::nullopt;
+    return dw->GetItemDecimal(row, QStringLiteral("zk")).fen();
+}
+
+ConsumptionLine lineOf(const rt::DataCore* dw, long row)
+{
+    ConsumptionLine l;
+    l.goodsCode = dw->GetItemString(row, QStringLiteral("bianhao"));
+    l.name = dw->GetItemString(row, QStringLiteral("name"));
+    l.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
+    l.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
+    l.discount = discountOf(dw, row);
+    return l;
+}
+} // namespace
+
+void w_out::lineChanged(long row, const QString& column)
+{
+    if (row < 1 || row > dw_1->RowCount()) return;
+    // A discount outside (0, 100] is the full price; negative prices and
+    // quantities are none.
+    const std::optional<qint64> zk = discountOf(dw_1, row);
+    const std::optional<qint64> checked = checkedDiscount(zk);
+    if (checked != zk) setDiscount(dw_1, row, *checked);
+    if (column == QLatin1String("jia") && dw_1->GetItemDecimal(row, column).isNegative())
+        dw_1->SetItem(row, column, rt::Money());
+    if (column == QLatin1String("shu") && dw_1->GetItem(row, column).toLongLong() < 0) dw_1->SetItem(row, column, 0);
+    computeLine(row);
+}
+
+void w_out::computeLine(long row)
+{
+    const ConsumptionLine l = lineOf(dw_1, row);
+    dw_1->SetItem(row, QStringLiteral("zk_jine"), l.discountedPrice());
+    dw_1->SetItem(row, QStringLiteral("jine"), l.amount());
+}
+
+std::vector<ConsumptionLine> w_out::lines() const
+{
+    std::vector<ConsumptionLine> out;
+    for (long r = 1; r <= dw_1->RowCount(); ++r) out.push_back(lineOf(dw_1, r));
+    return out;
+}
+
+rt::Money w_out::total() const { return totalOf(lines()); }
+
+bool w_out::settle()
+{
+    dw_1->AcceptText();
+    if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
+        message(QStringLiteral("暂无会员信息，请刷会员卡 ..."));
+        return false;
+    }
+    if (total() <= rt::Money()) {
+        message(QStringLiteral("无结帐金额 ..."));
+        dw_1->setFocus();
+        return false;
+    }
+    auto* pay = new w_out_sk(this);
+    const bool settled = rt::runResponse(pay, {}, this).toBool();
+    if (settled) clear();
+    return settled;
+}
+
+void w_out::clear()
+{
+    dw_1->Reset();
+    dw_2->Reset();
+    card_ = CheckoutCard();
+    consumptionId_.clear();
+    sle_1->setFocus();
+}
+
+void w_out::deleteLine()
+{
+    if (dw_1->RowCount() > 0) dw_1->DeleteRow(0);
+}
+
+bool w_out::monthList()
+{
+    auto* list = qobject_cast<w_out_ls*>(rt::openWindow(QStringLiteral("w_out_ls"), {}, this));
+    if (!list) return false;
+    const QDate today = QDate::currentDate();
+    list->showCard(sle_1->text(), QDate(today.year(), today.month(), 1), today);
+    return true;
+}
+
+bool w_out::pickGoods()
+{
+    if (dw_1->RowCount() < 1 || dw_1->GetRow() < 1) {
+        message(QStringLiteral("请先新增产品 !!!"));
+        dw_1->setFocus();
+        return false;
+    }
+    // The picker belongs to the counter sale; without it the code is typed.
+    if (!rt::classes().hasWindow(QStringLiteral("w_find_cp"))) return false;
+    const long row = dw_1->GetRow();
+    const QVariant chosen = rt::openResponse(QStringLiteral("w_find_cp"), {}, this);
+    const QString code = chosen.typeId() == QMetaType::QVariantMap
+        ? chosen.toMap().value(QStringLiteral("bianhao")).toString()
+        : chosen.toString();
+    if (code.isEmpty() || row > dw_1->RowCount()) return false;
+    dw_1->SetRow(row);
+    dw_1->SetItem(row, QStringLiteral("bianhao"), code);
+    return enterGoodsCode();
+}
+
+} // namespace frontdesk

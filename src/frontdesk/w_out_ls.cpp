@@ -1,0 +1,92 @@
+#include "frontdesk/w_out_ls.h"
+
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/dw/expr.h"
+#include "runtime/units.h"
+#include "ui/uo_comctl_datetime.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace frontdesk {
+
+w_out_ls::w_out_ls() : rt::Window(QStringLiteral("w_out_ls"))
+{
+    setWindowTitle(QStringLiteral("消费记录"));
+    setUnitsSize(3100, 1760);
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(W_OUT_LS_CONTROLS);
+    dw_1 = new grid::wfc_u_dw;
+    dw_1->setObjectName(QStringLiteral("dw_1"));
+    dw_2 = new grid::wfc_u_dw;
+    dw_2->setObjectName(QStringLiteral("dw_2"));
+    tab_1->addTab(dw_1, QStringLiteral("消费记录"));
+    tab_1->addTab(dw_2, QStringLiteral("消费明细"));
+    dw_1->SetDataObject(QStringLiteral("d_out_list"));
+    dw_2->SetDataObject(QStringLiteral("d_out_lines"));
+    const QDate today = QDate::currentDate();
+    uo_1->of_set_date(QDate(today.year(), today.month(), 1));
+    uo_2->of_set_date(today);
+
+    // The record chosen follows the list's current row.
+    dw_1->onRowFocusChanged = [this](long row) {
+        if (row >= 1 && row <= dw_1->RowCount()) chosenId_ = dw_1->GetItemString(row, QStringLiteral("ID"));
+    };
+    dw_1->onClicked = [this](int, int, long, const QString&) {
+        if (dw_1->GetRow() >= 1) chosenId_ = dw_1->GetItemString(dw_1->GetRow(), QStringLiteral("ID"));
+        return 0;
+    };
+    connect(cb_save, &QPushButton::clicked, this, [this] { query(); });
+    connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) {
+        cb_save->setEnabled(index == 0);
+        if (index == 1) showLines();
+    });
+}
+
+w_out_ls::~w_out_ls() = default;
+
+void w_out_ls::open()
+{
+    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+}
+
+long w_out_ls::query()
+{
+    if (tab_1->currentIndex() != 0) return -1;
+    // A picker without a date bounds the period at the earliest day.
+    const auto day = [](const ui::uo_comctl_datetime* p) {
+        const QDate d = p->of_get_date();
+        return d.isValid() ? d : QDate(1900, 1, 1);
+    };
+    return kit::retrieveGrid(dw_1, {day(uo_1), day(uo_2)});
+}
+
+bool w_out_ls::showLines()
+{
+    if (dw_1->RowCount() < 1) {
+        rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请先选择对应的消费记录..."));
+        return false;
+    }
+    return kit::retrieveGrid(dw_2, {chosenId_}) >= 0;
+}
+
+void w_out_ls::showCard(const QString& cardNo, const QDate& first, const QDate& last)
+{
+    uo_1->of_set_date(first);
+    uo_2->of_set_date(last);
+    uo_1->setEnabled(false);
+    uo_2->setEnabled(false);
+    tab_1->setCurrentIndex(0);
+    query();
+    // The card number is compared as typed, as a literal.
+    dw_1->SetFilter(QStringLiteral("bianhao = ") + rt::dw::quoteLiteral(cardNo));
+    dw_1->Filter();
+    st_title->setText(cardNo + QStringLiteral("当月的消费记录"));
+}
+
+} // namespace frontdesk

@@ -1,0 +1,151 @@
+#include "frontdesk/w_out_sk.h"
+
+#include "frontdesk/w_out.h"
+#include "runtime/dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace frontdesk {
+
+w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_sk"), rt::WindowType::Response)
+{
+    setWindowTitle(QStringLiteral("会员消费结帐"));
+    setUnitsSize(1980, 1080);
+    KIT_CREATE_CONTROLS(W_OUT_SK_CONTROLS);
+    for (QGroupBox* g : {gb_1, gb_2}) g->lower();
+    kit::fixSize(this);
+    if (consumption) {
+        card_ = consumption->card();
+        consumptionId_ = consumption->consumptionId();
+        lines_ = consumption->lines();
+    }
+    sle_1->setReadOnly(true);
+    em_y_jine->setReadOnly(true);
+    em_z_jine->setReadOnly(true);
+    sle_car_pass->setEchoMode(QLineEdit::Password);
+
+    connect(rb_1, &QRadioButton::clicked, this, [this] { cardMode(); });
+    connect(rb_2, &QRadioButton::clicked, this, [this] { cashMode(); });
+    connect(em_s_jine, &QLineEdit::returnPressed, this, [this] { computeChange(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { settle(); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { closeWithReturn(false); });
+}
+
+w_out_sk::~w_out_sk() = default;
+
+void w_out_sk::message(const QString& text) { rt::MessageBox(windowTitle(), text); }
+
+void w_out_sk::open()
+{
+    setReturnValue(false);
+    sle_1->setText(card_.memberName);
+    const PaymentFigures card = paymentFigures(totalOf(lines_), card_.levelDiscount, PayMode::Card);
+    st_zk->setText(card_.levelName + QStringLiteral("    折扣： ") + QString::number(card.levelDiscount));
+    rb_1->setChecked(true);
+    cardMode();
+}
+
+void w_out_sk::showDue()
+{
+    em_y_jine->setText(figures_.due.toString());
+    st_yf->setText(figures_.discount.toGroupedString());
+    em_z_jine->clear();
+}
+
+void w_out_sk::cardMode()
+{
+    figures_ = paymentFigures(totalOf(lines_), card_.levelDiscount, PayMode::Card);
+    showDue();
+    st_6->hide();
+    em_z_jine->hide();
+    st_yf->show();
+    st_8->show();
+    const bool discountCard = card_.payKind == kDiscountCard;
+    sle_car_pass->setEnabled(!discountCard);
+    em_s_jine->setEnabled(discountCard);
+    (discountCard ? em_s_jine : sle_car_pass)->setFocus();
+}
+
+void w_out_sk::cashMode()
+{
+    figures_ = paymentFigures(totalOf(lines_), card_.levelDiscount, PayMode::Cash);
+    showDue();
+    sle_car_pass->setEnabled(false);
+    st_6->show();
+    em_z_jine->show();
+    em_s_jine->setEnabled(true);
+    st_yf->hide();
+    st_8->hide();
+    em_s_jine->setFocus();
+}
+
+std::optional<rt::Money> w_out_sk::received() const { return rt::Money::parse(em_s_jine->text()); }
+
+bool w_out_sk::computeChange()
+{
+    const std::optional<rt::Money> got = received();
+    if (!got) {
+        em_z_jine->clear();
+        return false;
+    }
+    if (*got < figures_.due) {
+        message(QStringLiteral("实收小于应收,结算错误 ..."));
+        return false;
+    }
+    em_z_jine->setText((*got - figures_.due).toGroupedString());
+    cb_2->setFocus();
+    return true;
+}
+
+bool w_out_sk::settle()
+{
+    if (!rb_1->isChecked() && !rb_2->isChecked()) return false;
+    SettleRequest q;
+    q.consumptionId = consumptionId_;
+    q.cardNo = card_.cardNo;
+    q.lines = lines_;
+    q.mode = rb_1->isChecked() ? PayMode::Card : PayMode::Cash;
+    q.password = sle_car_pass->text();
+    q.received = received();
+    q.remark = sle_4->text();
+    const SettleResult r = settleConsumption(q);
+    switch (r.outcome) {
+    case Settle::Settled: break;
+    case Settle::OtherKind: return false;
+    case Settle::NothingToPay: message(QStringLiteral("无结帐金额 ...")); return false;
+    case Settle::NoCard: message(QStringLiteral("无该卡信息 ...")); return false;
+    case Settle::NotInUse: message(QStringLiteral("该卡已停用，不能进行消费 ...")); return false;
+    case Settle::WrongPassword:
+    case Settle::PasswordUnavailable:
+        message(QStringLiteral("卡类型为：储值卡，请录入卡密码 ..."));
+        sle_car_pass->setFocus();
+        return false;
+    case Settle::BalanceTooLow: message(QStringLiteral("会员卡金额余额不足，请充值 ...")); return false;
+    case Settle::ShortPayment:
+        message(QStringLiteral("实收小于应收,结算错误 ..."));
+        em_s_jine->setFocus();
+        return false;
+    case Settle::AlreadyPaid: message(QStringLiteral("该消费已经结帐，不能重复收款 ...")); return false;
+    case Settle::Failed:
+        rt::MessageBox(windowTitle(), QStringLiteral("收款数据保存错误 ...") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
+                       rt::Icon::StopSign);
+        return false;
+    }
+    if (q.mode == PayMode::Cash || card_.payKind == kDiscountCard) em_z_jine->setText(r.change.toGroupedString());
+    // The payment is stored; the receipt follows it and cannot undo it.
+    if (receiptSwitchOn()) {
+        const ReceiptTexts texts{card_.cardNo, r.figures.discount.toGroupedString(),
+                                 QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), r.figures.due.toString()};
+        QString why;
+        if (!printReceipt(consumptionId_, texts, &why))
+            rt::MessageBox(windowTitle(), QStringLiteral("收款已保存，小票未能打印：") + why, rt::Icon::Exclamation);
+    }
+    closeWithReturn(true);
+    return true;
+}
+
+} // namespace frontdesk

@@ -1,0 +1,83 @@
+#include "frontdesk/w_print_brow.h"
+
+#include "frontdesk/consumption.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace frontdesk {
+
+w_print_brow::w_print_brow() : rt::Window(QStringLiteral("w_print_brow"), rt::WindowType::Popup)
+{
+    setWindowTitle(QStringLiteral("补打小票"));
+    setUnitsSize(3480, 1640);
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(W_PRINT_BROW_CONTROLS);
+    for (QGroupBox* g : {gb_op, gb_1}) g->lower();
+    dw_1->SetDataObject(QStringLiteral("d_out_list"));
+    dw_2->SetDataObject(QStringLiteral("d_out_receipt"));
+    dw_1->of_set_row_colors(4);
+    dw_1->onClicked = [this](int, int, long, const QString&) {
+        fill(dw_1->GetRow());
+        return 0;
+    };
+    dw_1->onRowFocusChanged = [this](long row) {
+        dw_1->SelectRow(0, false);
+        dw_1->SelectRow(row, true);
+        fill(row);
+    };
+    connect(cb_save, &QPushButton::clicked, this, [this] { print(); });
+    connect(cb_setup, &QPushButton::clicked, this, [this] { setup(); });
+    connect(cb_close, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+w_print_brow::~w_print_brow() = default;
+
+void w_print_brow::open()
+{
+    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    QDate today;
+    {
+        rt::UnitOfWork read;
+        today = rt::serverToday(read.transaction());
+    }
+    kit::retrieveGrid(dw_1, {today, today});
+}
+
+bool w_print_brow::fill(long row)
+{
+    if (row < 1 || row > dw_1->RowCount()) return false;
+    const QString id = dw_1->GetItemString(row, QStringLiteral("ID"));
+    const std::optional<ReceiptTexts> texts = storedReceiptTexts(id);
+    if (!texts) return false;
+    shownId_ = id;
+    return fillReceipt(*dw_2, id, *texts);
+}
+
+bool w_print_brow::print()
+{
+    if (shownId_.isEmpty()) return false;
+    const std::optional<ReceiptTexts> texts = storedReceiptTexts(shownId_);
+    QString why;
+    if (!texts || !printReceipt(shownId_, *texts, &why)) {
+        rt::MessageBox(windowTitle(), QStringLiteral("小票未能打印：") + why, rt::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+void w_print_brow::setup()
+{
+    rt::openResponse(QStringLiteral("w_b_print_setup"), {}, this);
+    if (!shownId_.isEmpty()) fill(dw_1->GetRow());   // the headings as now stored
+}
+
+} // namespace frontdesk

@@ -1,0 +1,539 @@
+// The consumption check-out without its windows: the card look-up, the line
+// and payment arithmetic, the settlement as one unit, the receipt bytes.
+#include "frontdesk_fixture.h"
+
+#include "frontdesk/consumption.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/object.h"
+#include "runtime/profile.h"
+#include "runtime/units.h"
+#include "runtime/window.h"
+#include "support/ui.h"
+
+#include <QCoreApplication>
+#include <QTabWidget>
+
+#include <QFile>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+using frontdesk::CardLookup;
+using frontdesk::ConsumptionLine;
+using frontdesk::PayMode;
+using frontdesk::Settle;
+using rt::Money;
+
+namespace {
+
+class Consumption : public frontdesk_testing::FrontdeskTest {
+protected:
+    void SetUp() override
+    {
+        FrontdeskTest::SetUp();
+        exec(QStringLiteral("INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES "
+                            "('折扣次卡', '记次', '折扣卡'), ('储值次卡', '记次', '储值卡'), ('折扣月卡', '记时', '折扣卡')"));
+        exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L0', '普通卡', 0)"));
+        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
+                            "('g1', 'A', '毛巾', 10, 1550, 8000), ('g2', 'B', '矿泉水', 5, 333, 10000)"));
+    }
+    // A card in use with balance (fen), level and uses left.
+    void addPayCard(const QString& no, const QString& type, qint64 balance, const QString& level = QStringLiteral("L85"),
+                    qint64 uses = 5)
+    {
+        addCard(no, type);
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = ?, car_jb = ?, 卡有效次数 = ?, 会员姓名 = '张三' "
+                            "WHERE 会员卡号 = ?"),
+             {qlonglong(balance), level, qlonglong(uses), no});
+    }
+    // 2 × 15.50 at 80% (24.80) and 3 × 3.33 (9.99): 34.79; then a line
+    // typed but never looked up, and the empty line the window keeps last.
+    static std::vector<ConsumptionLine> lines()
+    {
+        return {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, 8000},
+                {QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(333), 3, 10000},
+                {QStringLiteral("X"), QString(), Money::fromFen(999), 9, 10000},
+                {QString(), QString(), Money(), 0, 10000}};
+    }
+    static frontdesk::SettleRequest request(const QString& card, PayMode mode, const QString& password = {},
+                                            std::optional<Money> received = std::nullopt,
+                                            const QString& id = QStringLiteral("26121710000001"))
+    {
+        frontdesk::SettleRequest q;
+        q.consumptionId = id;
+        q.cardNo = card;
+        q.day = QDate(2026, 12, 17);
+        q.lines = lines();
+        q.mode = mode;
+        q.password = password;
+        q.received = received;
+        q.remark = QStringLiteral("备注");
+        return q;
+    }
+    static qint64 col(const char* column, const QString& card)
+    {
+        return one(QStringLiteral("SELECT %1 FROM member_card WHERE 会员卡号 = ?").arg(QString::fromUtf8(column)), {card})
+            .toLongLong();
+    }
+    static QString stock() { return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)")); }
+    static int rows(const char* table) { return one(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toInt(); }
+    void pointsOn()
+    {
+        // No minimum, a point per 10.00 paid.
+        exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 0 WHERE part = 'pair_1'"));
+        exec(QStringLiteral("UPDATE points_setting SET amount = 1000 WHERE part = 'pair_2'"));
+        exec(QStringLiteral("UPDATE points_setting SET basis = '消费' WHERE part = 'basis'"));
+    }
+};
+
+TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
+{
+    struct LineCase {
+        qint64 price, quantity;
+        std::optional<qint64> discount;
+        qint64 unit, amount;
+    } lineCases[] = {
+        {1550, 2, 8000, 1240, 2480},
+        {1550, 2, 10000, 1550, 3100},
+        {1550, 2, std::nullopt, 0, 0},
+        {333, 3, 3333, 111, 333},   // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
+        {1, 1, 5000, 1, 1},         // half a fen rounds away from zero
+    };
+    for (const LineCase& c : lineCases) {
+        const ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity, c.discount};
+        EXPECT_EQ(l.discountedPrice().fen(), c.unit) << c.price << " " << c.quantity;
+        EXPECT_EQ(l.amount().fen(), c.amount) << c.price << " " << c.quantity;
+    }
+    EXPECT_EQ(frontdesk::totalOf(lines()), Money::fromFen(3479));   // the unlooked and empty lines count nothing
+
+    for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(frontdesk::checkedDiscount(bad), frontdesk::kNoDiscount);
+    for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(frontdesk::checkedDiscount(good), good);
+    EXPECT_EQ(frontdesk::checkedDiscount(std::nullopt), std::nullopt);
+    EXPECT_EQ(frontdesk::parsePercent(QStringLiteral("85.5")), 8550);
+    EXPECT_EQ(frontdesk::percentText(8550), "85.5");
+    EXPECT_EQ(frontdesk::percentText(50), "0.5");
+
+    struct PayCase {
+        qint64 total;
+        std::optional<qint64> level;
+        PayMode mode;
+        qint64 due, discount, zk;
+    } payCases[] = {
+        {20000, 85, PayMode::Card, 17000, 3000, 85},
+        {20000, 0, PayMode::Card, 20000, 0, 100},
+        {20000, std::nullopt, PayMode::Card, 20000, 0, 100},
+        {20000, 85, PayMode::Cash, 20000, 0, 100},
+        {3479, 85, PayMode::Card, 2957, 522, 85},   // 29.5715
+    };
+    for (const PayCase& c : payCases) {
+        const frontdesk::PaymentFigures f = frontdesk::paymentFigures(Money::fromFen(c.total), c.level, c.mode);
+        EXPECT_EQ(f.due.fen(), c.due) << c.total;
+        EXPECT_EQ(f.discount.fen(), c.discount) << c.total;
+        EXPECT_EQ(f.levelDiscount, c.zk) << c.total;
+    }
+}
+
+TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
+{
+    const QDate today(2026, 12, 17);
+    struct Case {
+        const char* type;
+        const char* state;   // "" for none
+        QDate end;
+        qint64 uses;
+        CardLookup outcome;
+    } cases[] = {
+        {"储值卡", "启用", {}, 0, CardLookup::Found},
+        {"储值卡", "停用", {}, 0, CardLookup::NotInUse},
+        {"储值卡", "挂失", {}, 0, CardLookup::NotInUse},
+        {"储值卡", "", {}, 0, CardLookup::NotInUse},
+        {"折扣月卡", "启用", today, 0, CardLookup::Found},
+        {"折扣月卡", "启用", today.addDays(-1), 0, CardLookup::Expired},
+        {"储值卡", "启用", today.addDays(-1), 0, CardLookup::Found},   // not a timed kind
+        {"折扣次卡", "启用", {}, 0, CardLookup::UsedUp},
+        {"折扣次卡", "启用", {}, 1, CardLookup::Found},
+        {"储值次卡", "启用", {}, 0, CardLookup::Found},   // a stored-value card is never used up
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString card = QStringLiteral("3000%1").arg(++n, 4, 10, QLatin1Char('0'));
+        addCard(card, QString::fromUtf8(c.type), 0, c.end, QString::fromUtf8(c.state));
+        exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = ? WHERE 会员卡号 = ?"), {qlonglong(c.uses), card});
+        SCOPED_TRACE(std::string(c.type) + " " + c.state + " " + std::to_string(c.uses));
+        EXPECT_EQ(frontdesk::lookUpCheckoutCard(card, today).outcome, c.outcome);
+    }
+    EXPECT_EQ(frontdesk::lookUpCheckoutCard(QStringLiteral("99999999"), today).outcome, CardLookup::NoCard);
+    EXPECT_FALSE(rt::sqlca().engineInTransaction());
+}
+
+TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
+{
+    struct Case {
+        const char* type;
+        qint64 balance;
+        PayMode mode;
+        const char* password;
+        std::optional<qint64> received;
+        Settle outcome;
+        qint64 zk, zkJine, due, change, balanceAfter, usesAfter;
+    } cases[] = {
+        {"储值次卡", 10000, PayMode::Card, "123", std::nullopt, Settle::Settled, 85, 522, 2957, 0, 7043, 4},
+        {"储值卡", 2957, PayMode::Card, "123", std::nullopt, Settle::Settled, 85, 522, 2957, 0, 0, 5},
+        {"储值卡", 2956, PayMode::Card, "123", std::nullopt, Settle::BalanceTooLow, 0, 0, 0, 0, 2956, 5},
+        {"储值卡", 10000, PayMode::Card, "123 ", std::nullopt, Settle::WrongPassword, 0, 0, 0, 0, 10000, 5},
+        {"折扣次卡", 10000, PayMode::Card, "", 3000, Settle::Settled, 85, 522, 2957, 43, 10000, 4},
+        {"折扣卡片", 10000, PayMode::Card, "", 2957, Settle::Settled, 85, 522, 2957, 0, 10000, 5},
+        {"折扣次卡", 10000, PayMode::Card, "", 2956, Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
+        {"储值卡", 10000, PayMode::Cash, "", 5000, Settle::Settled, 100, 0, 3479, 1521, 10000, 5},
+        {"折扣次卡", 10000, PayMode::Cash, "", std::nullopt, Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
+    };
+    exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('折扣卡片', '折扣卡')"));
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString card = QStringLiteral("4000%1").arg(++n, 4, 10, QLatin1Char('0'));
+        const QString id = QStringLiteral("2612171000%1").arg(n, 4, 10, QLatin1Char('0'));
+        addPayCard(card, QString::fromUtf8(c.type), c.balance);
+        exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A' THEN 10 ELSE 5 END"));
+        SCOPED_TRACE(std::to_string(n) + " " + c.type);
+        const std::optional<Money> received = c.received ? std::optional(Money::fromFen(*c.received)) : std::nullopt;
+        const frontdesk::SettleResult r =
+            frontdesk::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received, id));
+        ASSERT_EQ(r.outcome, c.outcome) << r.error.toStdString();
+        EXPECT_EQ(col("卡余额", card), c.balanceAfter);
+        EXPECT_EQ(col("卡有效次数", card), c.usesAfter);
+        EXPECT_FALSE(rt::sqlca().engineInTransaction());
+        if (c.outcome != Settle::Settled) {
+            EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE id = ?"), {id}), "0");
+            EXPECT_EQ(stock(), "10,5");
+            continue;
+        }
+        EXPECT_EQ(r.change.fen(), c.change);
+        EXPECT_EQ(one(QStringLiteral("SELECT bianhao || '|' || name || '|' || riqi || '|' || io || '|' || jine || '|' || zk "
+                                     "|| '|' || zk_jine || '|' || bj FROM sale_header WHERE id = ?"),
+                      {id}),
+                  QStringLiteral("%1|张三|2026-12-17|t|%2|%3|%4|备注").arg(card).arg(c.due).arg(c.zk).arg(c.zkJine));
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT bianhao || ',' || name || ',' || jia || ',' "
+                                     "|| shu || ',' || zk || ',' || zk_jine || ',' || jine AS x FROM sale_line "
+                                     "WHERE id_2 = ? ORDER BY bianhao)"),
+                      {id}),
+                  "A,毛巾,1550,2,80,1240,2480;B,矿泉水,333,3,100,333,999");
+        EXPECT_EQ(stock(), "8,2");
+    }
+}
+
+TEST_F(Consumption, PointsFollowTheStoredRules)
+{
+    pointsOn();
+    addPayCard(QStringLiteral("50000001"), QStringLiteral("储值卡"), 10000);
+    const frontdesk::SettleResult r =
+        frontdesk::settleConsumption(request(QStringLiteral("50000001"), PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(r.outcome, Settle::Settled);
+    EXPECT_EQ(r.points, 3);   // 29.57 at 10.00 a point
+    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 3);
+
+    // An amount per point of 0 awards none and the payment still completes.
+    exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
+    const frontdesk::SettleResult r2 = frontdesk::settleConsumption(
+        request(QStringLiteral("50000001"), PayMode::Cash, {}, Money::fromFen(5000), QStringLiteral("26121710000002")));
+    ASSERT_EQ(r2.outcome, Settle::Settled);
+    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 3);
+}
+
+TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
+{
+    pointsOn();
+    const char* const writes[][3] = {
+        {"INSERT", "sale_header", nullptr},
+        {"INSERT", "sale_line", nullptr},
+        {"UPDATE", "member_card", "NEW.卡余额 <> OLD.卡余额"},
+        {"UPDATE", "member_card", "NEW.卡积分 <> OLD.卡积分"},
+        {"UPDATE", "member_card", "NEW.卡有效次数 <> OLD.卡有效次数"},
+        {"UPDATE", "goods", "NEW.商品编号 = 'B'"},   // the second line's stock
+    };
+    addPayCard(QStringLiteral("60000001"), QStringLiteral("储值次卡"), 10000);
+    for (const auto& w : writes) {
+        SCOPED_TRACE(std::string(w[1]) + " " + (w[2] ? w[2] : ""));
+        refuse(w[0], w[1], w[2]);
+        const frontdesk::SettleResult r =
+            frontdesk::settleConsumption(request(QStringLiteral("60000001"), PayMode::Card, QStringLiteral("123")));
+        EXPECT_EQ(r.outcome, Settle::Failed);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(rt::sqlca().engineInTransaction());
+        EXPECT_EQ(rows("sale_header"), 0);
+        EXPECT_EQ(rows("sale_line"), 0);
+        EXPECT_EQ(col("卡余额", QStringLiteral("60000001")), 10000);
+        EXPECT_EQ(col("卡积分", QStringLiteral("60000001")), 0);
+        EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 5);
+        EXPECT_EQ(stock(), "10,5");
+        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
+                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+    }
+    // With the writes allowed again the same consumption is paid once, and
+    // a second payment of it is refused.
+    const auto pay = [this] {
+        return frontdesk::settleConsumption(request(QStringLiteral("60000001"), PayMode::Card, QStringLiteral("123")));
+    };
+    ASSERT_EQ(pay().outcome, Settle::Settled);
+    EXPECT_EQ(pay().outcome, Settle::AlreadyPaid);
+    EXPECT_EQ(col("卡余额", QStringLiteral("60000001")), 7043);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 4);
+    EXPECT_EQ(rows("sale_line"), 2);
+    EXPECT_EQ(stock(), "8,2");
+}
+
+TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
+{
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '健身俱乐部', title_2 = '''欢迎''光临'"));
+    addPayCard(QStringLiteral("70000001"), QStringLiteral("储值卡"), 10000);
+    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("70000001"), PayMode::Card, QStringLiteral("123"))).outcome,
+              Settle::Settled);
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+
+    // The reprint's texts: the stored plain amounts and the stored date.
+    const std::optional<frontdesk::ReceiptTexts> stored = frontdesk::storedReceiptTexts(QStringLiteral("26121710000001"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->cardNo, "70000001");
+    EXPECT_EQ(stored->discount, "5.22");
+    EXPECT_EQ(stored->due, "29.57");
+    EXPECT_EQ(stored->date, "2026/12/17");
+    EXPECT_FALSE(frontdesk::storedReceiptTexts(QStringLiteral("nothing")));
+
+    QString why;
+    ASSERT_TRUE(frontdesk::printReceipt(QStringLiteral("26121710000001"), *stored, &why)) << why.toStdString();
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QStringList expected{
+        "健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", "日期：2026/12/17",
+        // 32 cells: a Chinese character takes two.
+        "商品" + QString(13, ' ') + "数量" + QString(7, ' ') + "金额",
+        "毛巾" + QString(16, ' ') + "2" + QString(6, ' ') + "24.80",
+        "矿泉水" + QString(14, ' ') + "3" + QString(7, ' ') + "9.99",
+        "优惠金额：5.22  元", "实收金额：29.57  元", ""};
+    EXPECT_EQ(lines, expected) << text.toStdString();
+}
+
+TEST_F(Consumption, TheReceiptSwitchIsExactlyT)
+{
+    EXPECT_FALSE(frontdesk::receiptSwitchOn());
+    exec(QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', 't')"));
+    EXPECT_TRUE(frontdesk::receiptSwitchOn());
+    for (const char* v : {"T", " t", "f", ""}) {
+        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'receipt_switch'"), {QString::fromUtf8(v)});
+        EXPECT_FALSE(frontdesk::receiptSwitchOn()) << v;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::textOf;
+using testing_support::type;
+
+class ConsumptionWindows : public Consumption {
+protected:
+    rt::DataWindow* grid(QWidget* w, const char* name)
+    {
+        return testing_support::control<rt::DataWindow>(w, QString::fromLatin1(name));
+    }
+    // A goods code typed into the current line and Enter.
+    void enterCode(rt::Window* w, const QString& code)
+    {
+        rt::DataWindow* lines = grid(w, "dw_1");
+        lines->SetItem(lines->GetRow(), QStringLiteral("bianhao"), code);
+        testing_support::operatorAction(QStringLiteral("goods code"), [w] { rt::triggerEvent(w, "enterGoodsCode"); });
+    }
+    // An edit of a line as the operator types it, the amounts following.
+    void edit(rt::Window* w, long row, const char* column, const char* text)
+    {
+        rt::DataWindow* lines = grid(w, "dw_1");
+        lines->applyText(row, lines->columnNumber(QString::fromLatin1(column)), QString::fromUtf8(text));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
+{
+    addPayCard(QStringLiteral("80000001"), QStringLiteral("储值卡"), 10000);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* lines = grid(w, "dw_1");
+
+    type(w, QStringLiteral("sle_1"), QStringLiteral("89999999"));
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无该卡信息 ..."));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(lines->RowCount(), 0);
+
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    ASSERT_EQ(grid(w, "dw_2")->RowCount(), 1);
+    ASSERT_EQ(lines->RowCount(), 1);
+    const QString id = lines->GetItemString(1, QStringLiteral("id_2"));
+    EXPECT_EQ(id.size(), 14);
+
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("找不到该产品信息 ..."));
+    enterCode(w, QStringLiteral("ZZ"));
+    EXPECT_EQ(lines->RowCount(), 1);
+    enterCode(w, QStringLiteral("A"));
+    ASSERT_EQ(lines->RowCount(), 2);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "毛巾");
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(8000));   // 80 percent
+    edit(w, 1, "shu", "2");
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(2480));
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")), Money::fromFen(1240));
+    edit(w, 1, "zk", "120");   // not a discount: the full price
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(10000));
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(3100));
+    // Enter on the clear button starts a line after the current one; it clears nothing.
+    lines->SetRow(1);
+    pressEnter(w, QStringLiteral("cb_del"));
+    ASSERT_EQ(lines->RowCount(), 3);
+    EXPECT_EQ(lines->GetRow(), 3);
+    lines->SetRow(2);
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 2, "shu", "3");
+    ASSERT_EQ(lines->RowCount(), 4);   // empty lines count nothing
+
+    // 31.00 + 9.99 at the gold level's 85%: 34.84 due, 6.15 off.
+    testing_support::onResponse([this](rt::Window* pay) {
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "34.84");
+        EXPECT_EQ(textOf(pay, QStringLiteral("st_yf")), "6.15");
+        type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("12"));
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("卡类型为：储值卡，请录入卡密码 ..."));
+        press(pay, QStringLiteral("cb_2"));
+        type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(lines->RowCount(), 0);
+    EXPECT_EQ(grid(w, "dw_2")->RowCount(), 0);
+    EXPECT_EQ(col("卡余额", QStringLiteral("80000001")), 10000 - 3484);
+    EXPECT_EQ(one(QStringLiteral("SELECT jine || '|' || zk_jine FROM sale_header WHERE id = ?"), {id}), "3484|615");
+
+    // Nothing left to pay once it is paid.
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("暂无会员信息，请刷会员卡 ..."));
+    press(w, QStringLiteral("cb_2"));
+
+    // The card's month, and today's receipts printed again.
+    press(w, QStringLiteral("cb_3"));
+    rt::Window* month = rt::findWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(textOf(month, QStringLiteral("st_title")), "80000001当月的消费记录");
+    EXPECT_EQ(grid(month, "dw_1")->RowCount(), 1);
+
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    press(w, QStringLiteral("cb_print"));
+    rt::Window* reprint = rt::findWindow(QStringLiteral("w_print_brow"));
+    ASSERT_TRUE(reprint);
+    ASSERT_EQ(grid(reprint, "dw_1")->RowCount(), 1);
+    rt::triggerEvent(reprint, "fill", {1});
+    EXPECT_EQ(grid(reprint, "dw_2")->Describe(QStringLiteral("t_10.text")), "34.84  元");
+    EXPECT_EQ(grid(reprint, "dw_2")->Describe(QStringLiteral("t_7.text")), "80000001");
+    press(reprint, QStringLiteral("cb_save"));
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString printed = QStringDecoder("GB18030").decode(f.readAll());
+    EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：34.84  元"))) << printed.toStdString();
+}
+
+
+TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumption)
+{
+    addPayCard(QStringLiteral("80000002"), QStringLiteral("折扣次卡"), 500);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* lines = grid(w, "dw_1");
+    // The lines grow with the window, the buttons stay on their right.
+    w->setUnitsSize(4140, 2720);
+    EXPECT_NEAR(rt::unitWidth(lines), 3600, 10);
+    EXPECT_NEAR(rt::unitX(testing_support::control(w, QStringLiteral("cb_2"))), 3720, 10);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000002"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3");   // 9.99; 8.49 at 85%
+
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无结帐金额 ..."));
+    edit(w, 1, "shu", "0");
+    press(w, QStringLiteral("cb_2"));
+    edit(w, 1, "shu", "3");
+
+    refuse("INSERT", "sale_line");
+    testing_support::onResponse([this](rt::Window* pay) {
+        EXPECT_FALSE(testing_support::control(pay, QStringLiteral("sle_car_pass"))->isEnabled());
+        EXPECT_TRUE(testing_support::control(pay, QStringLiteral("em_s_jine"))->isEnabled());
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "8.49");
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("8"));
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("实收小于应收,结算错误 ..."));
+        pressEnter(pay, QStringLiteral("em_s_jine"));
+        // Cash: the plain total and its change.
+        press(pay, QStringLiteral("rb_2"));
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "9.99");
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("1000"));
+        pressEnter(pay, QStringLiteral("em_s_jine"));
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_z_jine")), "990.01");
+        dialogs().expectBoxPrefix(QStringLiteral("会员消费结帐"), QStringLiteral("收款数据保存错误 ..."));
+        press(pay, QStringLiteral("cb_2"));
+        EXPECT_TRUE(pay->isVisible());
+        press(pay, QStringLiteral("cb_1"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(rows("sale_header"), 0);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("80000002")), 5);
+    EXPECT_EQ(lines->RowCount(), 2);   // kept for another try
+
+    exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
+             "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+    testing_support::onResponse([](rt::Window* pay) {
+        press(pay, QStringLiteral("rb_2"));
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("10"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(one(QStringLiteral("SELECT jine || '|' || zk || '|' || zk_jine FROM sale_header")), "999|100|0");
+    EXPECT_EQ(col("卡余额", QStringLiteral("80000002")), 500);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("80000002")), 4);
+
+    // The records of the period and the lines of the one chosen.
+    rt::Window* list = rt::openWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_save"));
+    ASSERT_EQ(grid(list, "dw_1")->RowCount(), 1);
+    grid(list, "dw_1")->setCurrentItem(1, 1);
+    testing_support::control<QTabWidget>(list, QStringLiteral("tab_1"))->setCurrentIndex(1);
+    ASSERT_EQ(grid(list, "dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid(list, "dw_2")->GetItemString(1, QStringLiteral("name")), "矿泉水");
+}
+
+
+TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)
+{
+    addPayCard(QStringLiteral("80000003"), QStringLiteral("储值卡"), 500);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* lines = grid(w, "dw_1");
+    QVariant picked;
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("请先新增产品 !!!"));
+    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
+    EXPECT_FALSE(picked.toBool());
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000003"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    ASSERT_EQ(lines->RowCount(), 1);
+
+    // Without the counter sale's picker the code is typed; with it the
+    // choice it hands back fills the line.
+    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
+    EXPECT_FALSE(picked.toBool());
+    rt::classes().addWindow(QStringLiteral("w_find_cp"),
+                            [] { return new rt::Window(QStringLiteral("w_find_cp"), rt::WindowType::Response); });
+    testing_support::onResponse([](rt::Window* picker) { picker->closeWithReturn(QStringLiteral("B")); });
+    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
+    EXPECT_TRUE(picked.toBool());
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "矿泉水");
+    EXPECT_EQ(lines->RowCount(), 2);
+    rt::classes().removeWindow(QStringLiteral("w_find_cp"));
+}
+
+} // namespace
