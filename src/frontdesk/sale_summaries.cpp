@@ -8,6 +8,7 @@
 #include "runtime/dw/expr.h"
 #include "runtime/units.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +117,7 @@ w_xshz_sp_date::w_xshz_sp_date()
     dw_2->hide();
     QWidget::setTabOrder(uo_1, sle_1);
     sle_1->installEventFilter(this);
+    connect(uo_1->ddlb_section, &QComboBox::currentTextChanged, dw_2, &QWidget::hide);
 
     connect(pb_1, &QPushButton::clicked, this, [this] { dw_2->setVisible(!dw_2->isVisible()); });
     connect(sle_1, &QLineEdit::textEdited, this, [this](const QString& t) { typeAhead(t); });
