@@ -226,6 +226,28 @@ TEST_F(SaleWindowTest, AWalkInSaleChecksOutOnceAndEmptiesTheWindow)
     EXPECT_EQ(stock(), "5,3,0");
 }
 
+TEST_F(SaleWindowTest, TheDueTheChangeAndDeletedLines)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("3"));
+    sell(w, 2, QStringLiteral("2"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "33");
+    type(w, QStringLiteral("sle_3"), QStringLiteral("20"));
+    dialogs().expectBox(QStringLiteral("商品销售"), QStringLiteral("实收小于应收,结算错误 ..."));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "");
+    type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "17");
+
+    press(w, QStringLiteral("cb_5"));   // the current, second line
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
+    press(w, QStringLiteral("cb_5"));
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");   // the last due stays
+}
+
 TEST_F(SaleWindowTest, EveryLineNeedsGoodsAndAQuantity)
 {
     press(w, QStringLiteral("rb_3"));
