@@ -8,6 +8,7 @@
 #include "runtime/dw/expr.h"
 #include "runtime/units.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace frontdesk {
 
@@ -150,6 +152,13 @@ bool w_xshz_sp_date::eventFilter(QObject* watched, QEvent* event)
         sle_1->selectAll();
         dw_2->show();
         dw_2->raise();
+    } else if (watched == sle_1 && event->type() == QEvent::FocusOut) {
+        // Leaving the edit closes the list, unless the focus went into it
+        // (a click on a goods takes it there).
+        QTimer::singleShot(0, dw_2, [this] {
+            QWidget* f = QApplication::focusWidget();
+            if (f != dw_2 && !dw_2->isAncestorOf(f)) dw_2->hide();
+        });
     } else if (watched == sle_1 && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_PageDown: dw_2->ScrollNextPage(); return true;

@@ -119,9 +119,13 @@ TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
     press(w, QStringLiteral("uo_cb_1"));
 
     // The typed start is compared as text; Enter takes the goods found.
+    auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("0"));   // the first character shows the list
+    EXPECT_FALSE(list->isHidden());
     type(w, QStringLiteral("sle_1"), QStringLiteral("02"));
     pressEnter(w, QStringLiteral("sle_1"));
     EXPECT_EQ(goods->text(), "02|毛巾|大");
+    EXPECT_TRUE(list->isHidden());
     section(w, QStringLiteral("一周"));
     press(w, QStringLiteral("uo_cb_1"));
     EXPECT_EQ(rows(w), QStringList({"2024-02-29,02,毛巾|大,1,13.50"}));
