@@ -3,9 +3,12 @@
 #include "frontdesk/redeem_windows.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/w_hand_list.h"
+#include "frontdesk/sale_summaries.h"
+#include "frontdesk/sale_window.h"
 #include "frontdesk/w_hand_tags.h"
 #include "frontdesk/w_login_pickers.h"
 #include "frontdesk/w_member_login_out.h"
+#include "frontdesk/w_member_password_check.h"
 #include "frontdesk/w_out.h"
 #include "frontdesk/w_out_ls.h"
 #include "frontdesk/w_print_brow.h"
@@ -38,6 +41,15 @@ void registerFrontdesk(rt::ClassRegistry& registry)
         const QString cls = QString::fromLatin1(name);
         registry.addWindow(cls, [cls] { return new w_member_login_out_log(cls); });
     }
+    registry.addWindow(QStringLiteral("w_sales_pos"),
+                       [] { return new SaleWindow(QStringLiteral("w_sales_pos"), QStringLiteral("商品销售")); });
+    // The same sale, opened beside the counter's from the entry desk.
+    registry.addWindow(QStringLiteral("w_member_jinchangDxiaofei"), [] {
+        return new SaleWindow(QStringLiteral("w_member_jinchangDxiaofei"), QStringLiteral("会员入场消费"));
+    });
+    registry.addWindow(QStringLiteral("w_member_password_check"), [] { return new w_member_password_check; });
+    registry.addWindow(QStringLiteral("w_xshz_yyr"), [] { return new w_xshz_yyr; });
+    registry.addWindow(QStringLiteral("w_xshz_sp_date"), [] { return new w_xshz_sp_date; });
 }
 
 } // namespace frontdesk

@@ -20,6 +20,17 @@ std::optional<qint64> optInt(const rt::Row& r, int i)
 }
 } // namespace
 
+int cardNumberLength(rt::Transaction& t)
+{
+    rt::Row r;
+    if (t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r) != 0
+        || r.isNull(0))
+        return -1;
+    bool ok = false;
+    const int n = r.str(0).trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
 bool countsVisits(const QString& kind)
 {
     return kind == kCounted || kind == kTimedCounted;

@@ -5,6 +5,10 @@
 #include <QString>
 #include <optional>
 
+namespace rt {
+class Transaction;
+}
+
 namespace frontdesk {
 
 inline const QString kTagFree = QStringLiteral("空闲");
@@ -65,6 +69,8 @@ bool freeTag(const QString& tagNo);
 // enter on the given day.
 bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
                    const QDate& today);
+// The card number length setting; -1 when missing or not a number.
+int cardNumberLength(rt::Transaction& t);
 // Whether an entry of this kind counts a visit.
 bool countsVisits(const QString& kind);
 

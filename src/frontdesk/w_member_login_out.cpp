@@ -29,17 +29,6 @@ void wrongPassword()
     rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
 }
 
-// The card number length setting; -1 when missing or not a number.
-int cardNumberLength(rt::Transaction& t)
-{
-    rt::Row r;
-    if (t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r) != 0
-        || r.isNull(0))
-        return -1;
-    bool ok = false;
-    const int n = r.str(0).trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
 } // namespace
 
 w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_login_out"))
@@ -74,6 +63,7 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     connect(cb_5, &QPushButton::clicked, this, [this] {
         rt::openWindow(QStringLiteral("w_out"), dw_2->RowCount() > 0 ? held_ : QString());
     });
+    connect(cb_6, &QPushButton::clicked, this, [this] { sell(); });
 }
 
 w_member_login_out::~w_member_login_out() = default;
@@ -173,10 +163,16 @@ bool w_member_login_out::enter()
         return false;
     }
     kit::retrieveGrid(dw_1, {held_});
+    entered_ = held_;
     sle_1->clear();
     sle_2->clear();
     sle_3->clear();
     return true;
+}
+
+void w_member_login_out::sell()
+{
+    rt::openWindow(QStringLiteral("w_member_jinchangDxiaofei"), entered_);
 }
 
 bool w_member_login_out::leave()

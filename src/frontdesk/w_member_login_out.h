@@ -3,7 +3,8 @@
 // checked on Enter), password (sle_2) and hand tag (sle_3) by cb_1, and
 // leaves by the card number in sle_4 and cb_2. dw_2 shows the card that
 // passed the check, dw_1 the card's visits with the open one first. cb_5
-// opens the consumption of the card shown.
+// opens the consumption of the card shown, cb_6 the entry-time counter sale
+// of the member who entered last.
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
 
@@ -29,6 +30,8 @@ public:
     Q_INVOKABLE bool checkPassword();     // sle_2 confirmed
     Q_INVOKABLE bool enter();             // cb_1
     Q_INVOKABLE bool leave();             // cb_2
+    // cb_6: the entry-time counter sale for the member who entered last.
+    Q_INVOKABLE void sell();
 
     QString heldCard() const { return held_; }
 
@@ -36,6 +39,7 @@ private:
 #define W_MEMBER_LOGIN_OUT_CONTROLS(X)                            \
     X(QPushButton, cb_4, 2700, 1900, 360, 110, "关闭", 9)          \
     X(QPushButton, cb_5, 2280, 1900, 360, 110, "消费", 10)         \
+    X(QPushButton, cb_6, 1860, 1900, 360, 110, "入场购物", 11)     \
     X(QPushButton, cb_3, 1150, 145, 330, 100, "选择会员", 0)       \
     X(QPushButton, pb_1, 1150, 545, 330, 100, "选择手牌", 0)       \
     X(QPushButton, cb_2, 2650, 145, 360, 110, "出场", 8)           \
@@ -58,6 +62,7 @@ private:
 
     void refuseCard(const QString& text);
     QString held_;
+    QString entered_;   // the card of the last entry
     bool passwordChanged_ = false;
 };
 

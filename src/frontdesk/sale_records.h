@@ -1,0 +1,91 @@
+#pragma once
+// The counter sale without its windows: the amounts of a line, the
+// discounts the goods lookup writes, and the check-out that writes a sale's
+// lines with the stock, points and card charge that follow them.
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace frontdesk {
+
+inline const QString kWalkInBuyer = QStringLiteral("散客");
+
+// A line's discount is a factor on its price (1: the full price), kept
+// exactly as a count of 1/10000 (the goods record's scale: 10000 is 1).
+struct Factor {
+    qint64 tenThousandths = 10000;
+    static Factor fromDouble(double factor);   // nearest 1/10000
+    double toDouble() const { return double(tenThousandths) / 10000.0; }
+    bool isFull() const { return tenThousandths == 10000; }
+    friend bool operator==(const Factor&, const Factor&) = default;
+};
+
+struct LineAmounts {
+    rt::Money jine;      // quantity × price × discount
+    rt::Money zkJine;    // per unit: price × discount for a member, the price for a walk-in buyer
+};
+// What a line costs; a missing quantity, price or discount gives 0 where it
+// takes part. Rounded to the fen once, at the end.
+LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Factor> discount,
+                        bool memberBuyer);
+
+// The discount of a goods line: a walk-in buyer has the goods' own; a member
+// has the card type's on goods at the full price (1 when the card type has
+// none) and the goods' own on all others.
+Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuyer);
+// The card type's discount, kept as a discount code named as the card type
+// whose rate is the factor ("0.85"); none when missing or not in (0, 1].
+std::optional<Factor> cardTypeDiscount(const QString& cardType);
+
+struct SaleLine {
+    QString id, saleId;        // id, id_2
+    QString buyer, buyerName;  // b_1, b_2
+    QDate day;                 // b_3
+    QString goodsCode, goodsName;
+    std::optional<rt::Money> price;
+    std::optional<qint64> quantity;
+    std::optional<Factor> discount;
+};
+
+enum class SaleRoad { WalkIn, Card };
+
+struct SaleRequest {
+    SaleRoad road = SaleRoad::WalkIn;
+    QString cardNo;              // the checked card of the card road
+    std::vector<SaleLine> lines;
+    bool memberBuyer = false;    // decides the amount per unit
+};
+
+enum class Checkout {
+    Done,
+    NoLines,
+    LineIncomplete,   // a line without goods, a quantity above 0 or a price
+    NoGoods,          // a line's goods code matches no goods
+    StockShort,       // the goods have fewer in stock than the sale takes
+    NoCard,
+    ShortBalance,
+    Failed,
+};
+
+struct CheckoutResult {
+    Checkout outcome = Checkout::Failed;
+    int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort
+    QString goodsName;         // of StockShort
+    rt::Money total;           // the sum of the line amounts
+    qint64 points = 0;         // awarded to the card
+    QString error;             // the database's reason of Failed
+};
+
+// The sum the sale charges: each line's amount as lineAmounts gives it.
+rt::Money saleTotal(const SaleRequest& request);
+
+// Writes the lines, lowers each goods' stock by its lines, and on the card
+// road awards the points and charges the card (balance and accumulated
+// consumption), committed together or not at all. The points come from
+// the cards module's rules, loaded afresh.
+CheckoutResult checkOutSale(const SaleRequest& request);
+
+} // namespace frontdesk

@@ -1,0 +1,448 @@
+#include "frontdesk/sale_window.h"
+
+#include "frontdesk/visits.h"
+#include "frontdesk/w_find_cp.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+#include "runtime/object.h"
+#include "runtime/record_id.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace frontdesk {
+
+namespace {
+const QString kRemind = QStringLiteral("提醒");
+const QString kNote = QStringLiteral("注意");
+const QString kNoGoods = QStringLiteral("你没有选择商品");
+const QString kNoQuantity = QStringLiteral("你没有选择商品数量不能为空");
+const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
+
+// An amount as the edits show it: no trailing zeros, no separators.
+QString plainText(rt::Money m)
+{
+    QString s = m.toString();
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.')))) s.chop(1);
+    return s;
+}
+
+// An edit's amount; empty or not a number reads as 0.
+rt::Money amountOf(const QLineEdit* edit)
+{
+    return rt::Money::parse(edit->text()).value_or(rt::Money());
+}
+
+struct LineValues {
+    std::optional<qint64> quantity;
+    std::optional<rt::Money> price;
+    std::optional<Factor> discount;
+};
+
+LineValues lineValues(const grid::wfc_u_dw* dw, long row)
+{
+    LineValues v;
+    if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = qint64(dw->GetItemNumber(row, QStringLiteral("shu")));
+    if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
+    if (!dw->IsNull(row, QStringLiteral("zk"))) v.discount = Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
+    return v;
+}
+
+void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v, bool member)
+{
+    const LineAmounts a = lineAmounts(v.quantity, v.price, v.discount, member);
+    dw->SetItem(row, QStringLiteral("jine"), a.jine);
+    dw->SetItem(row, QStringLiteral("zk_jine"), a.zkJine);
+}
+} // namespace
+
+SaleWindow::SaleWindow(const QString& className, const QString& title)
+    : grid::w_autosize_other(className, rt::WindowType::Popup)
+{
+    setWindowTitle(title);
+    setUnitsSize(3160, 1760);
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(SALE_WINDOW_CONTROLS);
+    for (QGroupBox* g : {gb_1, gb_2, gb_3, gb_4}) g->lower();
+    r_1->lower();
+    dw_3->hide();
+    cb_3->hide();
+    dw_1->SetDataObject(QStringLiteral("d_sale_lines"));
+    dw_2->SetDataObject(QStringLiteral("d_sale_member"));
+    dw_3->SetDataObject(QStringLiteral("d_sale_header"));
+    buyer_ = new QButtonGroup(this);
+    buyer_->addButton(rb_4);
+    buyer_->addButton(rb_3);
+    payment_ = new QButtonGroup(this);
+    payment_->addButton(rb_2);
+    payment_->addButton(rb_1);
+
+    connect(rb_4, &QRadioButton::clicked, this, [this] { chooseMember(); });
+    connect(rb_3, &QRadioButton::clicked, this, [this] { chooseWalkIn(); });
+    for (QLineEdit* e : {sle_1, sle_2, sle_4}) connect(e, &QLineEdit::returnPressed, this, [this] { checkCard(true); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { checkCard(false); });
+    connect(cb_6, &QPushButton::clicked, this, [this] {
+        wf_new_sale();
+        wf_add_line();
+    });
+    connect(cb_3, &QPushButton::clicked, this, [this] { silentTotal(); });
+    connect(cb_7, &QPushButton::clicked, this, [this] { total(); });
+    connect(cb_5, &QPushButton::clicked, this, [this] { deleteLine(); });
+    connect(cb_8, &QPushButton::clicked, this, [this] { closeWindow(); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { checkOut(); });
+    connect(sle_3, &QLineEdit::returnPressed, this, [this] { showChange(); });
+    // Typing a new amount received lets the buyer kind change again.
+    connect(sle_3, &QLineEdit::textEdited, this, [this] { rb_3->setEnabled(true); });
+    sle_4->installEventFilter(this);
+
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        pickGoods(row, object);
+        return 0;
+    };
+    // The line follows its quantity and price at once; the item is not yet
+    // written when the event runs, so the new text stands in for it.
+    dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
+        if (row >= 1 && (column == QLatin1String("shu") || column == QLatin1String("jia"))) {
+            LineValues v = lineValues(dw_1, row);
+            if (column == QLatin1String("shu")) {
+                bool ok = false;
+                const qint64 n = data.trimmed().toLongLong(&ok);
+                v.quantity = ok ? std::optional<qint64>(n) : std::nullopt;
+            } else {
+                v.price = rt::Money::parse(data);
+            }
+            writeAmounts(dw_1, row, v, memberBuyer());
+        }
+        silentTotal();
+        return 0;
+    };
+    kit::enterActsAsTab(dw_1, [this] { return dw_1->columnCount(); });
+}
+
+SaleWindow::~SaleWindow() = default;
+
+bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == sle_4 && event->type() == QEvent::FocusIn && !sle_2->text().isEmpty()) showChange(false);
+    return grid::w_autosize_other::eventFilter(watched, event);
+}
+
+void SaleWindow::open()
+{
+    grid::w_autosize_other::open();
+    dw_2->Reset();
+    dw_2->InsertRow(0);
+    dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    dw_3->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    rb_4->setChecked(true);
+    chooseMember();
+    // Opened for a member (the entry desk's member just checked in).
+    const QString card = rt::open_parameter().stringParm;
+    if (!card.isEmpty()) {
+        sle_1->setText(card);
+        checkCard(true);
+    }
+}
+
+bool SaleWindow::memberBuyer() const { return rb_4->isChecked(); }
+
+QString SaleWindow::cardType() const
+{
+    const long row = dw_2->GetRow() >= 1 ? dw_2->GetRow() : 1;
+    return dw_2->RowCount() >= row ? dw_2->GetItemString(row, QStringLiteral("卡类型")) : QString();
+}
+
+void SaleWindow::chooseMember()
+{
+    rb_4->setChecked(true);
+    sle_1->setEnabled(true);
+    rb_2->setEnabled(true);
+    rb_2->setChecked(true);
+    // A member pays from the card; cash is for walk-in buyers only.
+    rb_1->setEnabled(false);
+}
+
+void SaleWindow::chooseWalkIn()
+{
+    rb_3->setChecked(true);
+    sle_1->setEnabled(false);
+    rb_1->setEnabled(true);
+    rb_1->setChecked(true);
+    rb_2->setEnabled(false);
+}
+
+void SaleWindow::retrieveMember(const QString& cardNo) { kit::retrieveGrid(dw_2, {cardNo}); }
+
+bool SaleWindow::checkCard(bool typed)
+{
+    if (rb_3->isChecked()) {
+        rt::MessageBox(kRemind, QStringLiteral("请你选择的顾客类型为散客，请选择顾客类型为会员再回车"));
+        return false;
+    }
+    if (typed) {
+        const QString no = sle_1->text();
+        int length = -1, rc = 0;
+        rt::Row card;
+        {
+            rt::UnitOfWork unit;   // reads only, ended before any box
+            rt::Transaction& t = unit.transaction();
+            length = cardNumberLength(t);
+            if (length == no.size())
+                rc = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {no}, card);
+        }
+        if (length != no.size()) {
+            rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+            return false;
+        }
+        if (rc != 0) {
+            rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用"));
+            sle_1->clear();
+            sle_1->setFocus();
+            return false;
+        }
+        if (card.str(0) != QStringLiteral("启用")) {
+            rt::MessageBox(kNote, QStringLiteral("卡号未正常启用，请检查状态后再试"));
+            return false;
+        }
+        is_card_no = no;
+    }
+    rb_3->setEnabled(false);
+    retrieveMember(is_card_no);
+    return true;
+}
+
+void SaleWindow::wf_new_sale()
+{
+    dw_3->Reset();
+    const long row = dw_3->InsertRow(0);
+    dw_3->ScrollToRow(row);
+    const long member = dw_2->GetRow() >= 1 ? dw_2->GetRow() : 1;
+    const bool hasMember = dw_2->RowCount() >= member;
+    dw_3->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+    dw_3->SetItem(row, QStringLiteral("bianhao"),
+                  hasMember ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString());
+    dw_3->SetItem(row, QStringLiteral("name"), hasMember ? dw_2->GetItemString(member, QStringLiteral("会员姓名")) : QString());
+    dw_3->SetItem(row, QStringLiteral("riqi"), QDate::currentDate());
+    dw_3->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
+}
+
+void SaleWindow::wf_add_line()
+{
+    const long member = dw_2->GetRow() >= 1 ? dw_2->GetRow() : 1;
+    const QString cardNo = dw_2->RowCount() >= member ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString();
+    const bool walkIn = cardNo.trimmed().isEmpty();
+    const long row = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(row);
+    dw_1->SetColumn(QStringLiteral("bianhao"));
+    dw_1->setFocus();
+    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+    const long header = dw_3->GetRow() >= 1 ? dw_3->GetRow() : 1;
+    dw_1->SetItem(row, QStringLiteral("id_2"), dw_3->GetItemString(header, QStringLiteral("id")));
+    dw_1->SetItem(row, QStringLiteral("b_1"), walkIn ? rt::nextRecordId() : cardNo);
+    dw_1->SetItem(row, QStringLiteral("b_2"),
+                  walkIn ? kWalkInBuyer : dw_2->GetItemString(member, QStringLiteral("会员姓名")));
+    dw_1->SetItem(row, QStringLiteral("b_3"), QDate::currentDate());
+    dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
+}
+
+void SaleWindow::wf_line_amount()
+{
+    const long row = dw_1->GetRow();
+    if (row >= 1) writeAmounts(dw_1, row, lineValues(dw_1, row), memberBuyer());
+}
+
+void SaleWindow::silentTotal()
+{
+    if (dw_1->RowCount() < 1) return;
+    rt::Money sum;
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        if (dw_1->IsNull(row, QStringLiteral("jine"))) {
+            sle_2->clear();
+            return;
+        }
+        sum += dw_1->GetItemDecimal(row, QStringLiteral("jine"));
+    }
+    sle_2->setText(plainText(sum));
+}
+
+bool SaleWindow::total()
+{
+    if (dw_1->RowCount() < 1) {
+        rt::MessageBox(kRemind, kNoGoods);
+        return false;
+    }
+    const long row = dw_1->GetRow();
+    if (row < 1 || dw_1->IsNull(row, QStringLiteral("shu"))) {
+        rt::MessageBox(kRemind, kNoQuantity);
+        return false;
+    }
+    silentTotal();
+    sle_3->setFocus();
+    return true;
+}
+
+void SaleWindow::deleteLine()
+{
+    if (dw_1->GetRow() >= 1) dw_1->DeleteRow(0);
+    total();
+}
+
+void SaleWindow::showChange(bool typedEnter)
+{
+    const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
+    if (due > received) {
+        rt::MessageBox(windowTitle(), QStringLiteral("实收小于应收,结算错误 ..."));
+        if (typedEnter) rb_3->setEnabled(true);
+        return;
+    }
+    sle_4->setText(plainText(received - due));
+}
+
+void SaleWindow::pickGoods(long, const QString& objectName)
+{
+    if (rb_4->isChecked() && sle_1->text().isEmpty()) {
+        rt::MessageBox(windowTitle(), QStringLiteral("请先输入会员卡号，再新增产品 !!!"));
+        return;
+    }
+    if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1) {
+        rt::MessageBox(windowTitle(), QStringLiteral("请先新增产品 !!!"));
+        dw_1->setFocus();
+        return;
+    }
+    rt::runResponse(new w_find_cp(this), {}, this);
+}
+
+void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, Factor discount)
+{
+    const long row = dw_1->GetRow();
+    if (row < 1) return;
+    dw_1->SetItem(row, QStringLiteral("bianhao"), code);
+    dw_1->SetItem(row, QStringLiteral("name"), name);
+    dw_1->SetItem(row, QStringLiteral("jia"), price);
+    dw_1->SetItem(row, QStringLiteral("zk"), discount.toDouble());
+    wf_line_amount();
+    silentTotal();
+    dw_1->ScrollToRow(row);
+    dw_1->SetColumn(QStringLiteral("shu"));
+    dw_1->setFocus();
+}
+
+SaleRequest SaleWindow::request() const
+{
+    SaleRequest q;
+    q.memberBuyer = memberBuyer();
+    q.road = rb_3->isChecked() ? SaleRoad::WalkIn : SaleRoad::Card;
+    if (dw_2->RowCount() >= 1) q.cardNo = dw_2->GetItemString(1, QStringLiteral("会员卡号"));
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        const LineValues v = lineValues(dw_1, row);
+        SaleLine l;
+        l.id = dw_1->GetItemString(row, QStringLiteral("id"));
+        l.saleId = dw_1->GetItemString(row, QStringLiteral("id_2"));
+        l.buyer = dw_1->GetItemString(row, QStringLiteral("b_1"));
+        l.buyerName = dw_1->GetItemString(row, QStringLiteral("b_2"));
+        l.day = dw_1->GetItemDate(row, QStringLiteral("b_3"));
+        l.goodsCode = dw_1->GetItemString(row, QStringLiteral("bianhao"));
+        l.goodsName = dw_1->GetItemString(row, QStringLiteral("name"));
+        l.quantity = v.quantity;
+        l.price = v.price;
+        l.discount = v.discount;
+        q.lines.push_back(l);
+    }
+    return q;
+}
+
+// Every line needs its goods, a quantity above 0 and a price.
+bool SaleWindow::linesReady()
+{
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        const LineValues v = lineValues(dw_1, row);
+        QString why;
+        if (dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty() || !v.price || !v.discount)
+            why = kNoGoods;
+        else if (!v.quantity || *v.quantity <= 0)
+            why = kNoQuantity;
+        if (why.isEmpty()) continue;
+        dw_1->SetRow(row);
+        dw_1->ScrollToRow(row);
+        rt::MessageBox(kRemind, why);
+        return false;
+    }
+    return true;
+}
+
+void SaleWindow::emptySale()
+{
+    dw_1->Reset();
+    dw_3->Reset();
+    sle_2->clear();
+    sle_3->clear();
+    sle_4->clear();
+}
+
+bool SaleWindow::checkOut()
+{
+    if (dw_1->RowCount() < 1) {
+        rt::MessageBox(kRemind, kNoGoods);
+        return false;
+    }
+    dw_1->AcceptText();
+    if (!linesReady()) return false;
+    const SaleRequest q = request();
+    const rt::Money due = saleTotal(q);
+    sle_2->setText(plainText(due));
+    if (due.isZero()) rt::MessageBox(kRemind, QStringLiteral("你消费的金额为零"));
+    if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
+    const bool cardRoad = q.road == SaleRoad::Card;
+    if (cardRoad) {
+        rt::Row card;
+        {
+            rt::UnitOfWork unit;   // reads only
+            unit.transaction().selectInto(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {q.cardNo},
+                                          card);
+        }
+        const rt::Money balance = card.size() > 0 ? card.money(0) : rt::Money();
+        if (balance < due) {
+            rt::MessageBox(kRemind, kShortBalance);
+            return false;
+        }
+        // The card pays only with its password.
+        if (!rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool()) return false;
+    }
+    const CheckoutResult r = checkOutSale(q);
+    switch (r.outcome) {
+    case Checkout::Done: break;
+    case Checkout::NoLines: rt::MessageBox(kRemind, kNoGoods); return false;
+    case Checkout::LineIncomplete: rt::MessageBox(kRemind, kNoQuantity); return false;
+    case Checkout::NoGoods:
+        rt::MessageBox(kRemind, QStringLiteral("找不到该产品信息 ..."));
+        return false;
+    case Checkout::StockShort:
+        rt::MessageBox(kRemind, r.goodsName + QStringLiteral("库存数量不足，不能销售"));
+        return false;
+    case Checkout::NoCard:
+    case Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
+    case Checkout::Failed:
+        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！"));
+        if (cardRoad) retrieveMember(q.cardNo);
+        return false;
+    }
+    const bool receipt = rt::MessageBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"),
+                                        rt::Icon::Question, rt::Buttons::YesNo, 2)
+        == 1;
+    if (receipt) kit::printGrid(dw_1, windowTitle());
+    emptySale();
+    if (cardRoad) retrieveMember(q.cardNo);
+    return true;
+}
+
+} // namespace frontdesk

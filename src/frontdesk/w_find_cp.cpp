@@ -1,0 +1,96 @@
+#include "frontdesk/w_find_cp.h"
+
+#include "frontdesk/sale_records.h"
+#include "frontdesk/sale_window.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dialogs.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace frontdesk {
+
+w_find_cp::w_find_cp(SaleWindow* opener) : grid::w_autosize_other(QStringLiteral("w_find_cp")), opener_(opener)
+{
+    setWindowTitle(QStringLiteral("商品查找"));
+    setUnitsSize(2080, 1400);
+    kit::registerDefinitions();
+    KIT_CREATE_CONTROLS(W_FIND_CP_CONTROLS);
+    gb_1->lower();
+    rb_1->setChecked(true);
+    dw_1->SetDataObject(QStringLiteral("d_sale_goods_pick"));
+    connect(cb_1, &QPushButton::clicked, this, [this] { search(); });
+    connect(sle_1, &QLineEdit::returnPressed, this, [this] { search(); });
+    dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
+        choose(row, object);
+        return 0;
+    };
+    dw_1->onRowFocusChanged = [this](long row) {
+        dw_1->SelectRow(0, false);
+        if (row >= 1) dw_1->SelectRow(row, true);
+    };
+}
+
+w_find_cp::~w_find_cp() = default;
+
+void w_find_cp::open()
+{
+    grid::w_autosize_other::open();
+    kit::retrieveGrid(dw_1);
+    dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    dw_1->setFocus();
+}
+
+void w_find_cp::search()
+{
+    QString column;
+    if (rb_1->isChecked()) column = QStringLiteral("商品编号");
+    else if (rb_2->isChecked()) column = QStringLiteral("商品名称");
+    else return;
+    const QString typed = sle_1->text();
+    if (typed.isEmpty()) {
+        rt::MessageBox(windowTitle(), QStringLiteral("找不到相关的产品 !!!"));
+        sle_1->setFocus();
+        return;
+    }
+    kit::filterGrid(dw_1, column, typed);
+    // The list has no other order than the code's.
+    dw_1->SetSort(QStringLiteral("商品编号 A"));
+    dw_1->Sort();
+    dw_1->setFocus();
+    dw_1->SelectRow(0, false);
+    dw_1->SelectRow(1, true);
+}
+
+bool w_find_cp::choose(long row, const QString& objectName)
+{
+    if (!opener_) {
+        closeWindow();
+        return false;
+    }
+    const bool member = opener_->memberBuyer();
+    if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1 || row < 1) return false;
+    if (!dw_1->IsNull(row, QStringLiteral("商品数量")) && dw_1->GetItemNumber(row, QStringLiteral("商品数量")) < 1) {
+        rt::MessageBox(windowTitle(), member ? QStringLiteral("该产品库存数量不足，不能销售")
+                                             : QStringLiteral("改产品库存数量不足，不能销售"));
+        return false;
+    }
+    // The goods keep their discount in 1/10000 of the price.
+    const Factor goods{dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen()};
+    const Factor discount = lineDiscount(goods, member && goods.isFull() ? cardTypeDiscount(opener_->cardType())
+                                                                         : std::nullopt,
+                                         member);
+    const QString code = dw_1->GetItemString(row, QStringLiteral("商品编号"));
+    const QString name = dw_1->GetItemString(row, QStringLiteral("商品名称"));
+    const rt::Money price = dw_1->GetItemDecimal(row, QStringLiteral("预售价"));
+    QPointer<SaleWindow> opener = opener_;
+    closeWindow();
+    if (opener) opener->takeGoods(code, name, price, discount);
+    return true;
+}
+
+} // namespace frontdesk

@@ -1,0 +1,186 @@
+// The counter sale's arithmetic and check-out, without the windows.
+#include "frontdesk_fixture.h"
+
+#include "frontdesk/sale_records.h"
+
+using frontdesk::Checkout;
+using frontdesk::Factor;
+using frontdesk::SaleLine;
+using frontdesk::SaleRequest;
+using frontdesk::SaleRoad;
+using rt::Money;
+
+namespace {
+
+TEST(SaleLineAmounts, MemberAndWalkInBuyers)
+{
+    const struct {
+        std::optional<qint64> quantity;
+        std::optional<Money> price;
+        std::optional<Factor> discount;
+        bool member;
+        qint64 jine, zkJine;   // fen
+    } cases[] = {
+        {2, Money::fromFen(1550), Factor{8000}, true, 2480, 1240},
+        {2, Money::fromFen(1550), Factor{8000}, false, 2480, 1550},
+        {3, Money::fromFen(999), Factor{9500}, true, 2847, 949},   // 28.4715, kept to the fen
+        {1, Money::fromFen(1), Factor{5000}, true, 1, 1},         // half a fen rounds away from zero
+        {std::nullopt, Money::fromFen(1000), Factor{}, true, 0, 1000},
+        {2, std::nullopt, Factor{}, true, 0, 0},
+        {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
+        {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
+        {4'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 400'000'000'000'000LL, 100'000},
+    };
+    for (const auto& c : cases) {
+        const auto a = frontdesk::lineAmounts(c.quantity, c.price, c.discount, c.member);
+        EXPECT_EQ(a.jine.fen(), c.jine) << c.quantity.value_or(-1) << " member " << c.member;
+        EXPECT_EQ(a.zkJine.fen(), c.zkJine) << c.quantity.value_or(-1) << " member " << c.member;
+    }
+}
+
+TEST(SaleLineAmounts, TheDiscountOfALineByBuyerAndCardType)
+{
+    const Factor full{}, goods90{9000}, card85{8500};
+    EXPECT_EQ(frontdesk::lineDiscount(full, card85, true), card85);
+    EXPECT_EQ(frontdesk::lineDiscount(goods90, card85, true), goods90);
+    EXPECT_EQ(frontdesk::lineDiscount(full, card85, false), full);
+    EXPECT_EQ(frontdesk::lineDiscount(goods90, card85, false), goods90);
+    // A card type without a discount sells at the full price, never at 0.
+    EXPECT_EQ(frontdesk::lineDiscount(full, std::nullopt, true), full);
+}
+
+class SaleCheckout : public frontdesk_testing::FrontdeskTest {
+protected:
+    void SetUp() override
+    {
+        FrontdeskTest::SetUp();
+        addCard(QStringLiteral("60000001"), QStringLiteral("储值卡"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 5000, 卡积分 = 7 WHERE 会员卡号 = '60000001'"));
+        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
+                            "('g1', '01', '矿泉水', 10, 200, 10000), ('g2', '02', '毛巾', 3, 1500, 9000)"));
+        // Points on consumption: from 10.00, one per 1.00.
+        exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'"));
+        exec(QStringLiteral("UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'"));
+    }
+    static SaleLine line(const char* id, const char* code, qint64 quantity, qint64 priceFen, qint64 discount = 10000)
+    {
+        SaleLine l;
+        l.id = QString::fromLatin1(id);
+        l.saleId = QStringLiteral("S1");
+        l.buyer = QStringLiteral("60000001");
+        l.day = QDate(2026, 12, 17);
+        l.goodsCode = QString::fromLatin1(code);
+        l.goodsName = QStringLiteral("x");
+        l.quantity = quantity;
+        l.price = Money::fromFen(priceFen);
+        l.discount = Factor{discount};
+        return l;
+    }
+    SaleRequest cardSale() const
+    {
+        SaleRequest q;
+        q.road = SaleRoad::Card;
+        q.memberBuyer = true;
+        q.cardNo = QStringLiteral("60000001");
+        q.lines = {line("L1", "01", 2, 200), line("L2", "01", 3, 200), line("L3", "02", 1, 1500, 9000)};
+        return q;
+    }
+    static QString state()
+    {
+        return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)")) + "|"
+            + one(QStringLiteral("SELECT 卡余额 || ',' || 卡积分 || ',' || 累计消费金额 FROM member_card WHERE 会员卡号 = '60000001'"))
+            + "|" + one(QStringLiteral("SELECT count(*) FROM sale_line"));
+    }
+};
+
+TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
+{
+    const auto r = frontdesk::checkOutSale(cardSale());
+    ASSERT_EQ(r.outcome, Checkout::Done) << r.error.toStdString();
+    EXPECT_EQ(r.total.fen(), 2350);   // 4 + 6 + 13.50
+    EXPECT_EQ(r.points, 24);          // 23.5 rounded
+    EXPECT_EQ(state(), "5,2|2650,31,2350|3");
+    EXPECT_EQ(one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE id = 'L3'")),
+              "1350,1350,0.9,2026-12-17");
+    // The same lines again are refused and change nothing.
+    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
+    EXPECT_EQ(state(), "5,2|2650,31,2350|3");
+}
+
+TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
+{
+    SaleRequest q = cardSale();
+    q.road = SaleRoad::WalkIn;
+    q.memberBuyer = false;
+    ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
+    EXPECT_EQ(state(), "5,2|5000,7,0|3");
+}
+
+TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
+{
+    const QString before = state();
+    for (const auto& [statement, table] : {std::pair{"INSERT", "sale_line"}, {"UPDATE", "goods"}, {"UPDATE", "member_card"}}) {
+        SCOPED_TRACE(std::string(statement) + " " + table);
+        refuse(statement, table);
+        EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
+        EXPECT_EQ(state(), before);
+        exec(QStringLiteral("DROP TRIGGER ") + one(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")));
+    }
+}
+
+TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
+{
+    const QString before = state();
+    SaleRequest q = cardSale();
+    q.lines.push_back(line("L4", "02", 3, 1500, 9000));   // 4 towels, 3 in stock
+    auto r = frontdesk::checkOutSale(q);
+    EXPECT_EQ(r.outcome, Checkout::StockShort);
+    EXPECT_EQ(r.goodsName, "毛巾");
+
+    q = cardSale();
+    q.lines[0].price = Money::fromFen(100'000);   // 2000.00 due against 50.00
+    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::ShortBalance);
+
+    q = cardSale();
+    q.cardNo = QStringLiteral("69999999");
+    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::NoCard);
+
+    q = cardSale();
+    q.lines[1].goodsCode = QStringLiteral("99");
+    r = frontdesk::checkOutSale(q);
+    EXPECT_EQ(r.outcome, Checkout::NoGoods);
+    EXPECT_EQ(r.line, 2);
+
+    for (auto broken : {+[](SaleLine& l) { l.quantity = 0; }, +[](SaleLine& l) { l.quantity.reset(); },
+                        +[](SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](SaleLine& l) { l.price.reset(); },
+                        +[](SaleLine& l) { l.quantity = std::numeric_limits<qint64>::max(); }}) {
+        q = cardSale();
+        broken(q.lines[2]);
+        r = frontdesk::checkOutSale(q);
+        EXPECT_EQ(r.outcome, Checkout::LineIncomplete);
+        EXPECT_EQ(r.line, 3);
+    }
+    EXPECT_EQ(frontdesk::checkOutSale(SaleRequest{}).outcome, Checkout::NoLines);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(SaleCheckout, PointsFollowTheSettingsOfTheCards)
+{
+    // The rules switched off, or an amount per point of 0: no points.
+    exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
+    auto r = frontdesk::checkOutSale(cardSale());
+    ASSERT_EQ(r.outcome, Checkout::Done);
+    EXPECT_EQ(r.points, 0);
+    EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = '60000001'")), "7");
+}
+
+TEST_F(SaleCheckout, TheCardTypeDiscountIsItsDiscountCode)
+{
+    exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('储值卡', '0.85'), ('次卡', '85')"));
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("储值卡")), Factor{8500});
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);   // not a factor
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("月卡")), std::nullopt);
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QString()), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The period and one-goods sales summaries over a known set of sales.
+#include "frontdesk_fixture.h"
+
+#include "printing/printing.h"
+#include "runtime/object.h"
+
+#include "grid/uo_date_sec.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+
+using testing_support::control;
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::type;
+
+namespace {
+
+class SaleSummaries : public frontdesk_testing::FrontdeskTest {
+protected:
+    void SetUp() override
+    {
+        FrontdeskTest::SetUp();
+        printing::registerPrinting(rt::classes());
+        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', '01', '矿泉水'), ('g2', '02', '毛巾|大')"));
+        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, shu, jine) VALUES "
+                            "('L1', 'S1', '2024-02-29', '01', '矿泉水', 2, 400), "
+                            "('L2', 'S2', '2024-02-29', '01', '矿泉水', 1, 200), "
+                            "('L3', 'S2', '2024-02-29', '02', '毛巾|大', 1, 1350), "
+                            "('L4', 'S3', '2024-02-28', '01', '矿泉水', 5, 1000), "
+                            "('L5', 'C1', NULL, '01', '矿泉水', 1, 150), "
+                            "('L6', 'S4', '2024-01-02', '01', '矿泉水', 9, 1800)"));
+        // A consumption: its lines carry no date of their own.
+        exec(QStringLiteral("INSERT INTO sale_header (id, riqi) VALUES ('C1', '2024-02-29')"));
+    }
+    void TearDown() override
+    {
+        grid::uo_date_sec::setClock({});
+        FrontdeskTest::TearDown();
+    }
+    static QStringList rows(rt::Window* w, const char* name = "dw_1")
+    {
+        auto* dw = control<rt::DataWindow>(w, QString::fromLatin1(name));
+        QStringList out;
+        for (long r = 1; r <= dw->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= dw->columnCount(); ++c) cells << dw->GetItemString(r, dw->columnName(c));
+            out << cells.join(QLatin1Char(','));
+        }
+        return out;
+    }
+    static void section(rt::Window* w, const QString& name)
+    {
+        control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(name);
+    }
+    // Makes the period refused: a custom day that ends before it starts.
+    static void reversePeriod(rt::Window* w)
+    {
+        section(w, grid::kCustomSection);
+        control<QLineEdit>(w, QStringLiteral("em_2"))->setText(QStringLiteral("00:00:00"));
+        control<QLineEdit>(w, QStringLiteral("em_1"))->setText(QStringLiteral("08:00:00"));
+    }
+    void printTo(rt::Window* w, const QString& file)
+    {
+        control<rt::DataWindow>(w, QStringLiteral("dw_print"))
+            ->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(file)));
+        press(w, QStringLiteral("uo_cb_3"));
+        EXPECT_GT(QFileInfo(path(file)).size(), 0);
+    }
+    static QString heading(rt::Window* w, const char* object)
+    {
+        return control<rt::DataWindow>(w, QStringLiteral("dw_print"))->Describe(QString::fromUtf8(object) + ".text");
+    }
+};
+
+TEST_F(SaleSummaries, ThePeriodSummaryAndItsPrint)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_xshz_yyr"));
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents();   // the picker's preset
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+    press(w, QStringLiteral("uo_cb_3"));
+
+    section(w, QStringLiteral("本日"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(rows(w), QStringList({"01,矿泉水,4,7.50", "02,毛巾|大,1,13.50"}));
+    section(w, QStringLiteral("一周"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(rows(w), QStringList({"01,矿泉水,9,17.50", "02,毛巾|大,1,13.50"}));
+
+    // A refused period changes neither the rows nor what prints with them.
+    reversePeriod(w);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
+    press(w, QStringLiteral("uo_cb_1"));
+    printTo(w, QStringLiteral("a.pdf"));
+    printTo(w, QStringLiteral("b.pdf"));
+    EXPECT_EQ(rows(w, "dw_print"), rows(w));
+    EXPECT_EQ(heading(w, "t_开始时间"), "2024-02-22 00:00:00");
+    EXPECT_EQ(heading(w, "t_终止时间"), "2024-02-29 18:00:00");
+
+    section(w, QStringLiteral("本年"));
+    exec(QStringLiteral("DELETE FROM sale_line"));
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    press(w, QStringLiteral("uo_cb_1"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+    press(w, QStringLiteral("uo_cb_3"));
+    w->closeWindow();
+}
+
+TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_xshz_sp_date"));
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents();
+    auto* goods = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择商品条码"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("  "));
+    press(w, QStringLiteral("uo_cb_1"));
+
+    // The typed start is compared as text; Enter takes the goods found.
+    auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("0"));   // the first character shows the list
+    EXPECT_FALSE(list->isHidden());
+    type(w, QStringLiteral("sle_1"), QStringLiteral("02"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(goods->text(), "02|毛巾|大");
+    EXPECT_TRUE(list->isHidden());
+    section(w, QStringLiteral("一周"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(rows(w), QStringList({"2024-02-29,02,毛巾|大,1,13.50"}));
+
+    type(w, QStringLiteral("sle_1"), QStringLiteral("0'"));   // no goods begins so: the first is current
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(goods->text(), "01|矿泉水");
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(rows(w), QStringList({"2024-02-28,01,矿泉水,5,10.00", "2024-02-29,01,矿泉水,4,7.50"}));
+
+    // A refused period keeps the rows, their period and their goods for the print.
+    type(w, QStringLiteral("sle_1"), QStringLiteral("02|毛巾|大"));
+    reversePeriod(w);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
+    press(w, QStringLiteral("uo_cb_1"));
+    printTo(w, QStringLiteral("goods.pdf"));
+    EXPECT_EQ(rows(w, "dw_print"), rows(w));
+    EXPECT_EQ(heading(w, "t_商品类别"), "矿泉水");
+    EXPECT_EQ(heading(w, "t_开始时间"), "2024-02-22 00:00:00");
+    w->closeWindow();
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+// The counter sale windows, the goods lookup and the card password dialog,
+// driven as the desk does.
+#include "frontdesk_fixture.h"
+
+#include "frontdesk/w_find_cp.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+using testing_support::control;
+using testing_support::onResponse;
+using testing_support::press;
+using testing_support::pressEnter;
+using testing_support::textOf;
+using testing_support::type;
+
+namespace {
+
+const QString kMember = QStringLiteral("60000001");
+
+class SaleWindowTest : public frontdesk_testing::FrontdeskTest {
+protected:
+    void SetUp() override
+    {
+        FrontdeskTest::SetUp();
+        addCard(kMember, QStringLiteral("储值卡"));
+        addCard(QStringLiteral("60000002"), QStringLiteral("储值卡"), 0, {}, QStringLiteral("挂失"));
+        exec(QStringLiteral("UPDATE member_card SET 会员姓名 = '张三', 卡余额 = 10000 WHERE 会员卡号 = ?"), {kMember});
+        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
+                            "('g1', '01', '矿泉水', 10, 200, 10000), ('g2', '02', '毛巾''s', 3, 1500, 9000), "
+                            "('g3', '103', '护腕', 0, 3000, 10000)"));
+        exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('储值卡', '0.85')"));
+        w = open("w_sales_pos");
+    }
+    rt::Window* open(const char* cls, const QString& parm = {})
+    {
+        rt::Window* win = rt::openWindow(QString::fromLatin1(cls), parm);
+        EXPECT_TRUE(win);
+        return win;
+    }
+    static rt::DataWindow* grid(rt::Window* win, const char* name)
+    {
+        return control<rt::DataWindow>(win, QString::fromLatin1(name));
+    }
+    static QRadioButton* radio(rt::Window* win, const char* name) { return control<QRadioButton>(win, QString::fromLatin1(name)); }
+    void checkCard(rt::Window* win, const QString& no)
+    {
+        type(win, QStringLiteral("sle_1"), no);
+        pressEnter(win, QStringLiteral("sle_1"));
+    }
+    // A new line whose goods are the lookup's row, with the quantity typed.
+    void sell(rt::Window* win, long goodsRow, const QString& quantity)
+    {
+        press(win, QStringLiteral("cb_6"));
+        rt::DataWindow* lines = grid(win, "dw_1");
+        onResponse([goodsRow](rt::Window* lookup) {
+            EXPECT_TRUE(qobject_cast<frontdesk::w_find_cp*>(lookup)->choose(goodsRow, QStringLiteral("商品名称")));
+        });
+        testing_support::operatorAction("double-click", [&] {
+            rt::triggerEvent(win, "pickGoods", {qlonglong(lines->GetRow()), QStringLiteral("bianhao")});
+        });
+        testing_support::operatorAction("quantity", [&] {
+            lines->SetColumn(QStringLiteral("shu"));
+            lines->SetText(quantity);
+            lines->AcceptText();
+        });
+    }
+    static QString stock() { return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)")); }
+    static QString card() { return one(QStringLiteral("SELECT 卡余额 || ',' || 累计消费金额 FROM member_card WHERE 会员卡号 = '60000001'")); }
+    rt::Window* w = nullptr;
+};
+
+TEST_F(SaleWindowTest, OpeningAndTheBuyerKinds)
+{
+    EXPECT_EQ(grid(w, "dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
+    EXPECT_EQ(grid(w, "dw_3")->RowCount(), 0);
+    EXPECT_TRUE(radio(w, "rb_4")->isChecked());
+    EXPECT_TRUE(radio(w, "rb_2")->isChecked());
+    EXPECT_FALSE(radio(w, "rb_1")->isEnabled());   // a member never pays cash silently
+
+    press(w, QStringLiteral("rb_3"));
+    EXPECT_TRUE(radio(w, "rb_1")->isChecked());
+    EXPECT_FALSE(radio(w, "rb_2")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(w, QStringLiteral("sle_1"))->isEnabled());
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("请你选择的顾客类型为散客，请选择顾客类型为会员再回车"));
+    pressEnter(w, QStringLiteral("sle_2"));
+    press(w, QStringLiteral("rb_4"));
+    EXPECT_TRUE(radio(w, "rb_2")->isChecked());
+    EXPECT_FALSE(radio(w, "rb_1")->isEnabled());
+}
+
+TEST_F(SaleWindowTest, TheCardCheck)
+{
+    const struct {
+        const char* card;
+        const char* text;
+        const char* left;   // the card edit afterwards
+    } refusals[] = {{"6000000", "卡号位数不正确", "6000000"},
+                    {"69999999", "卡号不存在，请发行后再用", ""},
+                    {"60000002", "卡号未正常启用，请检查状态后再试", "60000002"}};
+    for (const auto& r : refusals) {
+        dialogs().expectBox(QStringLiteral("注意"), QString::fromUtf8(r.text));
+        checkCard(w, QString::fromUtf8(r.card));
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), QString::fromUtf8(r.left));
+        EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "");
+        EXPECT_TRUE(radio(w, "rb_3")->isEnabled());
+    }
+    checkCard(w, kMember);
+    EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    EXPECT_FALSE(radio(w, "rb_3")->isEnabled());
+    // A refused card afterwards leaves the checked one in place.
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号未正常启用，请检查状态后再试"));
+    checkCard(w, QStringLiteral("60000002"));
+    EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);
+}
+
+TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheMemberGrid)
+{
+    rt::DataWindow* lines = grid(w, "dw_1");
+    rt::DataWindow* header = grid(w, "dw_3");
+    press(w, QStringLiteral("cb_6"));
+    const QString firstSale = header->GetItemString(1, QStringLiteral("id"));
+    EXPECT_EQ(firstSale.size(), 14);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_2")), "散客");
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")).size(), 14);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("id_2")), firstSale);
+    EXPECT_EQ(lines->GetItemDate(1, QStringLiteral("b_3")), QDate::currentDate());
+
+    checkCard(w, kMember);
+    press(w, QStringLiteral("cb_6"));
+    EXPECT_EQ(header->RowCount(), 1);
+    EXPECT_NE(header->GetItemString(1, QStringLiteral("id")), firstSale);
+    EXPECT_EQ(header->GetItemString(1, QStringLiteral("bianhao")), kMember);
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("id_2")), header->GetItemString(1, QStringLiteral("id")));
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_1")), kMember);
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_2")), "张三");
+    EXPECT_NE(lines->GetItemString(1, QStringLiteral("id")), lines->GetItemString(2, QStringLiteral("id")));
+}
+
+TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
+{
+    checkCard(w, kMember);
+    sell(w, 1, QStringLiteral("3"));   // full price goods: the card type's 0.85
+    sell(w, 2, QStringLiteral("2"));   // the goods' own 0.9
+    rt::DataWindow* lines = grid(w, "dw_1");
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("bianhao")), "01");
+    EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 0.85);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 510);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")).fen(), 170);
+    EXPECT_DOUBLE_EQ(lines->GetItemNumber(2, QStringLiteral("zk")), 0.9);
+    EXPECT_EQ(lines->GetItemDecimal(2, QStringLiteral("jine")).fen(), 2700);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "32.1");
+
+    // The price changed in the line: its amounts follow.
+    testing_support::operatorAction("price", [&] {
+        lines->SetRow(1);
+        lines->SetColumn(QStringLiteral("jia"));
+        lines->SetText(QStringLiteral("4"));
+        lines->AcceptText();
+    });
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 1020);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "37.2");
+
+    // Goods without stock are refused in the buyer's words, and the lookup stays.
+    press(w, QStringLiteral("cb_6"));
+    onResponse([this](rt::Window* lookup) {
+        auto* find = qobject_cast<frontdesk::w_find_cp*>(lookup);
+        dialogs().expectBox(QStringLiteral("商品查找"), QStringLiteral("该产品库存数量不足，不能销售"));
+        EXPECT_FALSE(find->choose(3, QStringLiteral("商品名称")));
+        EXPECT_FALSE(find->choose(1, QStringLiteral("")));   // not on a column
+        EXPECT_FALSE(lookup->isClosed());
+        lookup->closeWindow();
+    });
+    rt::triggerEvent(w, "pickGoods", {qlonglong(3), QStringLiteral("bianhao")});
+    EXPECT_TRUE(lines->GetItemString(3, QStringLiteral("bianhao")).isEmpty());
+}
+
+TEST_F(SaleWindowTest, TheLookupSearchesTheTextAsTyped)
+{
+    press(w, QStringLiteral("rb_3"));
+    press(w, QStringLiteral("cb_6"));
+    onResponse([this](rt::Window* lookup) {
+        rt::DataWindow* goods = grid(lookup, "dw_1");
+        EXPECT_EQ(goods->RowCount(), 3);
+        dialogs().expectBox(QStringLiteral("商品查找"), QStringLiteral("找不到相关的产品 !!!"));
+        press(lookup, QStringLiteral("cb_1"));
+        for (const auto& [typed, rows] : {std::pair{"0", 3}, {"01", 1}, {"'", 0}}) {
+            type(lookup, QStringLiteral("sle_1"), QString::fromUtf8(typed));
+            pressEnter(lookup, QStringLiteral("sle_1"));
+            EXPECT_EQ(goods->RowCount(), rows) << typed;
+        }
+        press(lookup, QStringLiteral("rb_2"));
+        type(lookup, QStringLiteral("sle_1"), QStringLiteral("'s"));
+        press(lookup, QStringLiteral("cb_1"));
+        ASSERT_EQ(goods->RowCount(), 1);
+        EXPECT_TRUE(goods->IsSelected(1));
+        dialogs().expectBox(QStringLiteral("商品查找"), QStringLiteral("改产品库存数量不足，不能销售"));
+        type(lookup, QStringLiteral("sle_1"), QStringLiteral("护腕"));
+        press(lookup, QStringLiteral("cb_1"));
+        qobject_cast<frontdesk::w_find_cp*>(lookup)->choose(1, QStringLiteral("商品编号"));
+        lookup->closeWindow();
+    });
+    rt::triggerEvent(w, "pickGoods", {qlonglong(1), QStringLiteral("bianhao")});
+}
+
+TEST_F(SaleWindowTest, AWalkInSaleChecksOutOnceAndEmptiesTheWindow)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("2"));
+    sell(w, 1, QStringLiteral("3"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "40");
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(), "5,3,0");
+    EXPECT_EQ(card(), "10000,0");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || sum(jine) || ',' || min(b_2) FROM sale_line")), "2,1000,散客");
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "");
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(), "5,3,0");
+}
+
+TEST_F(SaleWindowTest, TheDueTheChangeAndDeletedLines)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("3"));
+    sell(w, 2, QStringLiteral("2"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "33");
+    type(w, QStringLiteral("sle_3"), QStringLiteral("20"));
+    dialogs().expectBox(QStringLiteral("商品销售"), QStringLiteral("实收小于应收,结算错误 ..."));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "");
+    type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "17");
+
+    press(w, QStringLiteral("cb_5"));   // the current, second line
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
+    press(w, QStringLiteral("cb_5"));
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");   // the last due stays
+}
+
+TEST_F(SaleWindowTest, EveryLineNeedsGoodsAndAQuantity)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("2"));
+    press(w, QStringLiteral("cb_6"));   // no goods yet
+    grid(w, "dw_1")->SetRow(1);
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(grid(w, "dw_1")->GetRow(), 2);
+    press(w, QStringLiteral("cb_5"));   // the empty line goes
+    sell(w, 2, QStringLiteral("0"));
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品数量不能为空"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(), "10,3,0");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line")), "0");
+}
+
+TEST_F(SaleWindowTest, TheCardRoadAsksThePasswordBeforeCharging)
+{
+    checkCard(w, kMember);
+    sell(w, 2, QStringLiteral("2"));   // 27.00
+    // Closed without the password: nothing is sold.
+    onResponse([](rt::Window* dialog) {
+        EXPECT_EQ(textOf(dialog, QStringLiteral("sle_1")), "60000001");
+        press(dialog, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "10000,0");
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1);
+
+    onResponse([this](rt::Window* dialog) {
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("12"));
+        dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+        press(dialog, QStringLiteral("cb_1"));
+        EXPECT_FALSE(dialog->isClosed());
+        type(dialog, QStringLiteral("sle_1"), QStringLiteral("60000002"));   // the card given stays the one checked
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+        dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+        pressEnter(dialog, QStringLiteral("sle_2"));
+    });
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "7300,2700");
+    EXPECT_EQ(stock(), "10,1,0");
+    EXPECT_EQ(grid(w, "dw_2")->GetItemDecimal(1, QStringLiteral("卡余额")).fen(), 7300);
+}
+
+TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceWithoutAsking)
+{
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 2699 WHERE 会员卡号 = ?"), {kMember});
+    checkCard(w, kMember);
+    sell(w, 2, QStringLiteral("2"));
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "2699,0");
+    EXPECT_EQ(stock(), "10,3,0");
+}
+
+TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
+{
+    rt::Window* entry = open("w_member_jinchangDxiaofei", kMember);   // as the entry desk opens it
+    ASSERT_NE(entry, w);
+    EXPECT_EQ(grid(entry, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("1"));
+    sell(entry, 1, QStringLiteral("1"));
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1);
+    EXPECT_EQ(grid(entry, "dw_1")->RowCount(), 1);
+    EXPECT_DOUBLE_EQ(grid(w, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 1.0);
+    EXPECT_DOUBLE_EQ(grid(entry, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 0.85);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "2");
+    EXPECT_EQ(textOf(entry, QStringLiteral("sle_2")), "1.7");
+
+    onResponse([](rt::Window* dialog) {
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+        press(dialog, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(entry, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "9830,170");
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1);   // the counter's sale is untouched
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(), "8,3,0");
+    EXPECT_EQ(card(), "9830,170");
+}
+
+TEST_F(SaleWindowTest, TheEntryDeskOpensTheSaleForTheMemberWhoEntered)
+{
+    rt::Window* desk = open("w_member_login_out");
+    checkCard(desk, kMember);
+    type(desk, QStringLiteral("sle_2"), QStringLiteral("123"));
+    type(desk, QStringLiteral("sle_3"), QStringLiteral("A01"));
+    press(desk, QStringLiteral("cb_1"));
+    press(desk, QStringLiteral("cb_6"));
+    rt::Window* sale = rt::findWindow(QStringLiteral("w_member_jinchangDxiaofei"));
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);
+}
+
+} // namespace
