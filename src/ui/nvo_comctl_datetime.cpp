@@ -40,7 +40,10 @@ void nvo_comctl_datetime::prepare(QDateTimeEdit* picker)
 {
     picker->setCalendarPopup(true);
     picker->setSpecialValueText(kNone);
-    if (picker->displayFormat().isEmpty() || picker->displayFormat() == QLatin1String("M/d/yy h:mm AP"))
+    // Qt's default follows the locale ("17 Dec 2026" cut to fit); a picker
+    // nobody gave a format shows the date the club writes.
+    const QString qtDefault = QDateTimeEdit().displayFormat();
+    if (picker->displayFormat().isEmpty() || picker->displayFormat() == qtDefault)
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 }
 

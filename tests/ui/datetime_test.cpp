@@ -106,3 +106,18 @@ TEST(DateInput, TextsAndParts)
     EXPECT_EQ(input.of_get_datetime(), QDateTime(QDate(1900, 1, 1), QTime(8, 30)));
     EXPECT_EQ(input.of_get_wrapper().of_get_datetime(), input.of_get_datetime());
 }
+
+// Whatever the locale, a picker shows the date as the club writes it.
+TEST(DateInput, ShowsTheDateAsYearMonthDay)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    {
+        ui::uo_comctl_datetime input;
+        input.of_set_text(QStringLiteral("2026-12-17"));
+        auto* picker = input.findChild<QDateTimeEdit*>(QStringLiteral("picker"));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->text(), "2026-12-17");
+    }
+    QLocale::setDefault(before);
+}
