@@ -35,7 +35,7 @@ public:
     // One card's consumptions of a period, the dates fixed.
     void showCard(const QString& cardNo, const QDate& first, const QDate& last);
     // The record last chosen in any browser: it outlives the window, and a
-    // new browser shows its lines until another is chosen.
+    // new browser's lines tab reads it until another is chosen.
     static QString chosenRecordId();
 
     grid::wfc_u_dw* dw_1 = nullptr;   // on tabpage_1
