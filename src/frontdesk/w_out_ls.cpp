@@ -5,6 +5,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
+#include "runtime/object.h"
 #include "runtime/units.h"
 #include "ui/nvo_tab.h"
 #include "ui/uo_comctl_datetime.h"
@@ -14,6 +15,16 @@
 #include <QTabWidget>
 
 namespace frontdesk {
+
+namespace {
+QString& chosenId()
+{
+    static QString id;
+    return id;
+}
+} // namespace
+
+QString w_out_ls::chosenRecordId() { return chosenId(); }
 
 w_out_ls::w_out_ls() : rt::Window(QStringLiteral("w_out_ls"))
 {
@@ -35,15 +46,22 @@ w_out_ls::w_out_ls() : rt::Window(QStringLiteral("w_out_ls"))
 
     // The record chosen follows the list's current row.
     dw_1->onRowFocusChanged = [this](long row) {
-        if (row >= 1 && row <= dw_1->RowCount()) chosenId_ = dw_1->GetItemString(row, QStringLiteral("ID"));
+        if (row >= 1 && row <= dw_1->RowCount()) chosenId() = dw_1->GetItemString(row, QStringLiteral("ID"));
     };
     dw_1->onClicked = [this](int, int, long, const QString&) {
-        if (dw_1->GetRow() >= 1) chosenId_ = dw_1->GetItemString(dw_1->GetRow(), QStringLiteral("ID"));
+        if (dw_1->GetRow() >= 1) chosenId() = dw_1->GetItemString(dw_1->GetRow(), QStringLiteral("ID"));
         return 0;
     };
+    // Enter in either grid moves on to the next control.
+    for (grid::wfc_u_dw* dw : {dw_1, dw_2})
+        dw->onProcessEnter = [this] {
+            focusNextChild();
+            return 1;
+        };
     connect(cb_save, &QPushButton::clicked, this, [this] { query(); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { filter(); });
     connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) {
-        cb_save->setEnabled(index == 0);
+        for (QPushButton* b : {cb_save, cb_1, cb_2}) b->setEnabled(index == 0);
         if (index == 1) showLines();
     });
     (new ui::nvo_tab(this))->of_register_tab(tab_1);
@@ -53,8 +71,18 @@ w_out_ls::~w_out_ls() = default;
 
 void w_out_ls::open()
 {
+    rightMargin_ = workSpaceWidth() - rt::unitX(tab_1) - rt::unitWidth(tab_1);
+    bottomMargin_ = workSpaceHeight() - rt::unitY(tab_1) - rt::unitHeight(tab_1);
+    marginsMeasured_ = true;
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+}
+
+void w_out_ls::onResize(int newWidth, int newHeight)
+{
+    if (!marginsMeasured_) return;
+    rt::place(tab_1, rt::unitX(tab_1), rt::unitY(tab_1), newWidth - rt::unitX(tab_1) - rightMargin_,
+              newHeight - rt::unitY(tab_1) - bottomMargin_);
 }
 
 long w_out_ls::query()
@@ -68,13 +96,23 @@ long w_out_ls::query()
     return kit::retrieveGrid(dw_1, {day(uo_1), day(uo_2)});
 }
 
+long w_out_ls::filter()
+{
+    if (tab_1->currentIndex() != 0) return -1;
+    // The opener's filter text, as it stands at the click.
+    dw_1->SetFilter(rt::open_parameter().stringParm);
+    dw_1->Filter();
+    if (dw_1->RowCount() < 1) rt::MessageBox(QStringLiteral("提示："), QStringLiteral("没有符合条件的记录存在！"));
+    return dw_1->RowCount();
+}
+
 bool w_out_ls::showLines()
 {
     if (dw_1->RowCount() < 1) {
         rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请先选择对应的消费记录..."));
         return false;
     }
-    return kit::retrieveGrid(dw_2, {chosenId_}) >= 0;
+    return kit::retrieveGrid(dw_2, {chosenId()}) >= 0;
 }
 
 void w_out_ls::showCard(const QString& cardNo, const QDate& first, const QDate& last)

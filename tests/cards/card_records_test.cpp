@@ -121,19 +121,24 @@ TEST_F(CardRecords, TheCardIsCheckedAgainInsideTheBooking)
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
-TEST_F(CardRecords, AFailedBalanceUpdateLeavesNoMoneyRow)
+TEST_F(CardRecords, AFailedBalanceUpdateOrMoneyRowLeavesNeither)
 {
     addCard(QStringLiteral("00000001"), 5000);
-    refuse("UPDATE", "member_card");
-    for (MoneyKind k : {MoneyKind::TopUp, MoneyKind::Withdrawal}) {
-        const cards::BookingResult r =
-            cards::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(10), QStringLiteral("sys"));
-        EXPECT_EQ(r.outcome, Booking::Failed);
-        EXPECT_TRUE(r.error.contains(QLatin1String("refused"))) << r.error.toStdString();
+    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "card_money"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
+        refuse(step[0], step[1]);
+        for (MoneyKind k : {MoneyKind::TopUp, MoneyKind::Withdrawal}) {
+            const cards::BookingResult r =
+                cards::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(10), QStringLiteral("sys"));
+            EXPECT_EQ(r.outcome, Booking::Failed);
+            EXPECT_TRUE(r.error.contains(QLatin1String("refused"))) << r.error.toStdString();
+        }
+        EXPECT_EQ(moneyRows(), 0);
+        EXPECT_EQ(balance(QStringLiteral("00000001")), 5000);
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        allowAll();
     }
-    EXPECT_EQ(moneyRows(), 0);
-    EXPECT_EQ(balance(QStringLiteral("00000001")), 5000);
-    EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
 TEST_F(CardRecords, ACardTypeGivesFaceValueUsesAndDays)

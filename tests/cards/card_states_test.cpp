@@ -123,17 +123,24 @@ TEST_F(CardStates, ThePasswordIsVerifiedAndAWrongOneWritesNothing)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card WHERE card_password = '1234'")), "0");
 }
 
-TEST_F(CardStates, AFailedChangeLeavesNeitherStateNorLogRow)
+TEST_F(CardStates, AFailedStepLeavesNeitherStateNorLogRow)
 {
     addCard(kCard, 100);
-    refuse("UPDATE", "member_card");
-    rt::Window* w = open(QStringLiteral("w_member_card_states_stop"));
-    ASSERT_TRUE(w);
-    swipe(w, kCard);
-    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("禁用出现错误，请重新登陆后重试！"));
-    press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(state(), "启用");
-    EXPECT_EQ(logRows(), "<none>");
+    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "card_operation_log"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
+        refuse(step[0], step[1]);
+        rt::Window* w = open(QStringLiteral("w_member_card_states_stop"));
+        ASSERT_TRUE(w);
+        swipe(w, kCard);
+        dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("禁用出现错误，请重新登陆后重试！"));
+        press(w, QStringLiteral("cb_3"));
+        EXPECT_EQ(state(), "启用");
+        EXPECT_EQ(logRows(), "<none>");
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        w->close();
+        allowAll();
+    }
 }
 
 TEST_F(CardStates, OnlyTheCheckedCardChangesAndOnlyFromAnAcceptedState)

@@ -96,6 +96,28 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
+TEST_F(PasswordAndRebate, AFailedStepOfAPasswordChangeLeavesTheOldPasswordAndNoLogRow)
+{
+    const QString card = QStringLiteral("00000001");
+    addCard(card, 0);
+    ASSERT_EQ(cards::changeCardPassword(card, QString(), QStringLiteral("old"), QStringLiteral("sys")),
+              cards::PasswordChange::Changed);
+    const QString hash = stored(card);
+    const int logsBefore = logRows();
+    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "operation_log"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
+        refuse(step[0], step[1]);
+        EXPECT_EQ(cards::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("sys")),
+                  cards::PasswordChange::Failed);
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        EXPECT_EQ(stored(card), hash);
+        EXPECT_EQ(logRows(), logsBefore);
+        EXPECT_EQ(cards::checkCardPassword(card, QStringLiteral("old")), cards::PasswordCheck::Opens);
+        allowAll();
+    }
+}
+
 TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
 {
     addCard(QStringLiteral("00000001"), 0);

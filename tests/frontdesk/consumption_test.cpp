@@ -3,11 +3,13 @@
 #include "frontdesk_fixture.h"
 
 #include "frontdesk/consumption.h"
+#include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 #include "support/ui.h"
 
 #include <QCoreApplication>
@@ -507,6 +509,61 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     EXPECT_EQ(grid(list, "dw_2")->GetItemString(1, QStringLiteral("name")), "矿泉水");
 }
 
+
+TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossWindows)
+{
+    const QDate today = QDate::currentDate();
+    for (const char* card : {"80000004", "80000005"}) {
+        addPayCard(QString::fromLatin1(card), QStringLiteral("储值卡"), 10000);
+        frontdesk::SettleRequest q = request(QString::fromLatin1(card), PayMode::Card, QStringLiteral("123"), std::nullopt,
+                                             QStringLiteral("2612171000000") + QChar(card[7]));
+        q.day = today;
+        ASSERT_EQ(frontdesk::settleConsumption(q).outcome, Settle::Settled);
+    }
+    rt::Window* list = rt::openWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(list);
+    rt::DataWindow* records = grid(list, "dw_1");
+    press(list, QStringLiteral("cb_save"));
+    ASSERT_EQ(records->RowCount(), 2);
+
+    // The filter is the one the opener left, taken at the click.
+    rt::open_parameter().stringParm = QStringLiteral("bianhao = '80000005'");
+    press(list, QStringLiteral("cb_1"));
+    ASSERT_EQ(records->RowCount(), 1);
+    rt::open_parameter().stringParm = QStringLiteral("bianhao = '99999999'");
+    dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("没有符合条件的记录存在！"));
+    press(list, QStringLiteral("cb_1"));
+    EXPECT_EQ(records->RowCount(), 0);
+    rt::open_parameter().stringParm.clear();
+    press(list, QStringLiteral("cb_1"));
+    ASSERT_EQ(records->RowCount(), 2);
+
+    // On the lines tab only the export stays on.
+    testing_support::clickRow(*records, 2);
+    const QString chosen = records->GetItemString(2, QStringLiteral("ID"));
+    EXPECT_EQ(frontdesk::w_out_ls::chosenRecordId(), chosen);
+    auto* tabs = testing_support::control<QTabWidget>(list, QStringLiteral("tab_1"));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(grid(list, "dw_2")->RowCount(), 2);
+    for (const char* b : {"cb_save", "cb_1", "cb_2"})
+        EXPECT_FALSE(testing_support::control(list, QString::fromLatin1(b))->isEnabled()) << b;
+    EXPECT_TRUE(testing_support::control(list, QStringLiteral("cb_export"))->isEnabled());
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(testing_support::control(list, QStringLiteral("cb_1"))->isEnabled());
+    list->close();
+
+    // A new browser starts from the record chosen in the last one; with its
+    // list still empty the lines tab asks for a record first.
+    list = rt::openWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(frontdesk::w_out_ls::chosenRecordId(), chosen);
+    dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("请先选择对应的消费记录..."));
+    testing_support::control<QTabWidget>(list, QStringLiteral("tab_1"))->setCurrentIndex(1);
+    testing_support::control<QTabWidget>(list, QStringLiteral("tab_1"))->setCurrentIndex(0);
+    // The list follows the window's size.
+    list->setUnitsSize(3600, 2000);
+    EXPECT_NEAR(rt::unitWidth(testing_support::control(list, QStringLiteral("tab_1"))), 3500, 10);
+}
 
 TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)
 {

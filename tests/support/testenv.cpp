@@ -87,11 +87,22 @@ void AppTest::refuse(const char* statement, const char* table, const char* when)
 {
     static int n = 0;
     rt::Transaction& t = rt::sqlca();
-    const QString sql = QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                            .arg(++n)
+    const QString name = QStringLiteral("refuse_%1").arg(++n);
+    const QString sql = QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(name)
                             .arg(QString::fromUtf8(statement), QString::fromUtf8(table),
                                  when ? QStringLiteral("WHEN ") + QString::fromUtf8(when) : QString());
     ASSERT_EQ(t.exec(sql), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.commit(), 0);
+    refusals_ << name;
+}
+
+void AppTest::allowAll()
+{
+    rt::Transaction& t = rt::sqlca();
+    for (const QString& name : refusals_)
+        ASSERT_EQ(t.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name)), 0) << t.SQLErrText.toStdString();
+    refusals_.clear();
     ASSERT_EQ(t.commit(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -35,6 +36,8 @@ protected:
     // Makes the database refuse statements of this kind ("INSERT", "UPDATE"
     // …) on table, or only those for which the condition on NEW/OLD holds.
     void refuse(const char* statement, const char* table, const char* when = nullptr);
+    // Takes back every refusal made so far.
+    void allowAll();
     // Makes uid the logged-in operator, as a successful login does.
     static void loginAs(const QString& uid);
     // A statement of the fixture's own, committed; a failure fails the test.
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<QTemporaryDir> tmp_;
     QString oldCwd_;
     ScriptedDialogs* dialogs_ = nullptr;
+    QStringList refusals_;
 };
 
 } // namespace testing_support
