@@ -1,7 +1,8 @@
-// Each report family over a year of a busy club (about 1,300,000 stored
+// Each report family over a year of a busy club (about 1,350,000 stored
 // rows: sale lines and headers, card money and operations, entries, stock
-// movements) answering one month, read into the report's grid as its query
-// does, against the same statement read with raw Qt SQL.
+// movements, points redemptions) answering one month, read into the
+// report's grid as its query does, against the same statement read with raw
+// Qt SQL.
 #include "delivered_db.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -20,7 +21,8 @@
 namespace {
 
 constexpr int kCounterLines = 700000, kHeaders = 100000, kLinesPerHeader = 2, kCardMoney = 100000,
-              kOperations = 50000, kEntries = 150000, kMovements = 50000, kCards = 20000, kGoods = 200;
+              kOperations = 50000, kEntries = 150000, kMovements = 50000, kRedemptions = 50000, kCards = 20000,
+              kGoods = 200;
 
 QString stamp(qint64 i, qint64 of)
 {
@@ -82,6 +84,8 @@ rt::Transaction& yearDatabase()
              return QVariantList{QStringLiteral("K%1").arg(i), stamp(i, kMovements).left(10), goods(i), QStringLiteral("商品%1").arg(i % kGoods),
                                  i % 5 ? QStringLiteral("进货") : QStringLiteral("退货")};
          });
+    fill(q, QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, 1, 30)"), kRedemptions,
+         [](int i) { return QVariantList{QStringLiteral("P%1").arg(i), card(i), QStringLiteral("礼品%1").arg(i % 20), stamp(i, kRedemptions).left(10)}; });
     q.exec(QStringLiteral("COMMIT"));
     q.exec(QStringLiteral("ANALYZE"));
     reports::registerReports(rt::classes());
@@ -104,6 +108,10 @@ const std::vector<Report>& reportsToTime()
     static const std::vector<Report> list = {
         {"d_member_birthday_search", month()},
         {"d_card_money_in_search", month()},
+        {"d_card_money_out_search", month()},
+        {"d_customer_goods_search", month()},
+        {"d_member_redemption_search", month()},
+        {"d_goods_stock_search", {QStringLiteral("商品7")}},
         {"d_member_consumption_search", month()},
         {"d_member_goods_search", month()},
         {"d_goods_consumption_total", month()},

@@ -117,9 +117,9 @@ OperatorDeleteResult deleteOperator(const QString& uid, const QString& current)
     // Someone must still be able to set the rights after him.
     if (others == 0 && all > 0) return {OperatorDelete::LastAdministrator, {}};
     if (t.exec(QStringLiteral("DELETE FROM operator_right WHERE u_id = ?"), {uid}) != 0
-        || t.exec(QStringLiteral("DELETE FROM operator_option WHERE u_id = ?"), {uid}) != 0
-        || t.exec(QStringLiteral("DELETE FROM operator WHERE u_id = ?"), {uid}) != 0)
-        return failed();
+        || t.exec(QStringLiteral("DELETE FROM operator_option WHERE u_id = ?"), {uid}) != 0)
+        return {OperatorDelete::RightsFailed, unit.error()};
+    if (t.exec(QStringLiteral("DELETE FROM operator WHERE u_id = ?"), {uid}) != 0) return failed();
     if (t.SQLNRows != 1) return {OperatorDelete::NotFound, {}};
     if (unit.commit() != 0) return failed();
     return {OperatorDelete::Deleted, {}};

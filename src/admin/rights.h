@@ -39,7 +39,9 @@ struct RightsSaveResult {
 RightsSaveResult saveRights(const QString& uid, const QList<RightRow>& rows,
                             const std::optional<Switches>& switches = std::nullopt);
 
-enum class OperatorDelete { Deleted, Self, LastAdministrator, NotFound, Failed };
+// RightsFailed: his rights or switches could not be removed; Failed: the
+// operator row could not. Either way nothing is removed.
+enum class OperatorDelete { Deleted, Self, LastAdministrator, NotFound, RightsFailed, Failed };
 struct OperatorDeleteResult {
     OperatorDelete outcome = OperatorDelete::Failed;
     QString error;

@@ -95,9 +95,15 @@ void w_rybm::ue_delete()
         rt::MessageBox(QStringLiteral("警告"), QStringLiteral("不能删除最后一个可以设置权限的用户！"));
         return;
     case OperatorDelete::NotFound:
+        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("删除用户时发生错误，用户没有删除。"));
+        return;
+    // Rolled back as a whole: the operator keeps his row, rights and switches.
+    case OperatorDelete::RightsFailed:
+        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("删除权限表时发生错误，请重新登陆后重试！"),
+                       rt::Icon::Information);
+        return;
     case OperatorDelete::Failed:
-        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("删除用户时发生错误，用户没有删除。")
-                                                 + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
+        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"));
         return;
     case OperatorDelete::Deleted: break;
     }

@@ -86,10 +86,6 @@ EntryForm::EntryForm(const EntrySettings& settings) : RecordEntryWindow(settings
         rt::place(pb_1, 1960, 200, 360, 110);
         connect(pb_1, &QPushButton::clicked, this, [this] { pickMember(); });
     }
-    // The save button asks for the consultant too; the close question's
-    // save does not.
-    disconnect(cb_3, &QPushButton::clicked, this, nullptr);
-    connect(cb_3, &QPushButton::clicked, this, [this] { saveRecord(); });
 }
 
 void EntryForm::startNew()
@@ -103,6 +99,8 @@ void EntryForm::open()
 {
     parm_ = rt::open_parameter().stringParm;
     if (isNew()) {
+        // Asked for by the save button and by the close question's save alike.
+        if (!s_.consultantColumn.isEmpty()) requiredColumns.push_back({s_.consultantColumn, s_.consultantMissing});
         startNew();
         dw_1->SetItem(1, s_.timeColumn, rt::serverNow());
         st_3->setText(s_.newHeading);
@@ -111,21 +109,6 @@ void EntryForm::open()
         st_3->setText(s_.editHeading);
         if (dw_1->RowCount() > 0) memberChosen(dw_1->GetItemString(1, s_.keyColumn));
     }
-}
-
-bool EntryForm::saveRecord()
-{
-    if (dw_1->AcceptText() != 1) return false;
-    const long row = dw_1->GetRow();
-    if (!s_.consultantColumn.isEmpty() && isNew() && row > 0
-        && !dw_1->GetItemString(row, s_.keyColumn).trimmed().isEmpty()
-        && dw_1->GetItemString(row, s_.consultantColumn).trimmed().isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), s_.consultantMissing);
-        dw_1->SetColumn(s_.consultantColumn);
-        dw_1->setFocus();
-        return false;
-    }
-    return save();
 }
 
 void EntryForm::pickMember()

@@ -14,7 +14,7 @@ struct EntrySettings {
     QString keyColumn, timeColumn;
     QString newHeading, editHeading;
     QString keyMissing, duplicate;
-    QString consultantColumn, consultantMissing;   // asked for by the save button of a new record only
+    QString consultantColumn, consultantMissing;   // required of a new record only
     QString cardColumn;                            // warned of when no card in use carries it
     QString picker;                                // the member picker's class
     // When set, a record is keyed by this id (handed out at its first save)
@@ -28,7 +28,6 @@ class EntryForm : public kit::RecordEntryWindow {
 public:
     explicit EntryForm(const EntrySettings& settings);
     void open() override;
-    Q_INVOKABLE bool saveRecord();
     Q_INVOKABLE void pickMember();
 
 protected:

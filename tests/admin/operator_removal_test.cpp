@@ -62,6 +62,9 @@ TEST_F(Operators, DeletingTakesTheRightsAlongAndKeepsSomeoneWhoCanGrant)
     refuse("DELETE", "operator");
     EXPECT_EQ(admin::deleteOperator(QStringLiteral("clerk"), QStringLiteral("boss")).outcome, OperatorDelete::Failed);
     EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
+    refuse("DELETE", "operator_option");
+    EXPECT_EQ(admin::deleteOperator(QStringLiteral("clerk"), QStringLiteral("boss")).outcome, OperatorDelete::RightsFailed);
+    EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
 }
 
 TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
@@ -73,6 +76,28 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
     ASSERT_TRUE(w);
     auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
     EXPECT_EQ(dw->columnNumber(QStringLiteral("u_password")), 0);
+
+    // A refused write keeps the operator whole, in the database and the list.
+    const struct {
+        const char* table;
+        const char* title;
+        const char* text;
+    } refusals[] = {
+        {"operator_right", "警告", "删除权限表时发生错误，请重新登陆后重试！"},
+        {"operator", "数据", "数据保存失败！"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.table);
+        refuse("DELETE", r.table);
+        dw->SetRow(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()));
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
+        dialogs().expectBox(QString::fromUtf8(r.title), QString::fromUtf8(r.text));
+        EXPECT_TRUE(rt::triggerEvent(w, "ue_delete"));
+        EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
+        EXPECT_GT(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()), 0);
+        exec(QStringLiteral("DROP TRIGGER ")
+             + one(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse%'")));
+    }
 
     dw->SetRow(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);

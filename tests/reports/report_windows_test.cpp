@@ -32,6 +32,7 @@ protected:
         ReportsTest::SetUp();
         grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
         rt::app().report_second_line = QStringLiteral("健身俱乐部");
+        layoutTool_ = reports::reportLayoutTool();
         reports::reportLayoutTool() = [this](const reports::ReportPrintBlock& b) { printed.push_back(b); };
         const QString fixture = QStringLiteral(
             "INSERT INTO card_level (卡编号, 卡名称) VALUES ('L1', '金卡'), ('L2', '银卡');"
@@ -74,7 +75,8 @@ protected:
     void TearDown() override
     {
         grid::uo_date_sec::setClock({});
-        reports::reportLayoutTool() = {};
+        // The real tool again, for the suites that print through it.
+        reports::reportLayoutTool() = layoutTool_;
         rt::app().report_second_line.clear();
         ReportsTest::TearDown();
     }
@@ -112,6 +114,9 @@ protected:
     }
 
     std::vector<reports::ReportPrintBlock> printed;
+
+private:
+    std::function<void(const reports::ReportPrintBlock&)> layoutTool_;
 };
 
 // Each report of a period, for February up to the moment of the query.
@@ -489,7 +494,7 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         "d_member_birthday_search", "d_card_money_in_search", "d_card_money_out_search", "d_member_consumption_search",
         "d_member_goods_search", "d_customer_goods_search", "d_goods_consumption_total", "d_goods_sales_profit",
         "d_member_entry_search", "d_card_operation_search", "d_goods_single_sales", "d_new_member_search",
-        "d_goods_stock_search", "d_xshz_sp", "d_goods_login_out_search",
+        "d_goods_stock_search", "d_xshz_sp", "d_goods_login_out_search", "d_member_redemption_search",
     };
     for (const char* name : reportsToCheck) {
         SCOPED_TRACE(name);

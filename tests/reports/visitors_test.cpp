@@ -57,18 +57,24 @@ TEST_F(Visitors, ANewVisitorNeedsANumberAndAConsultantAndANumberNotTaken)
     EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("客户编号")).isEmpty());
     EXPECT_TRUE(dw->IsNull(1, QStringLiteral("访问时间")));
 
-    // The close question's Yes saves without a consultant; a refused save
-    // keeps the window open with what was typed.
+    // The close question's Yes checks as the save button does; a refused
+    // save keeps the window open with what was typed.
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K2"));
+    dialogs()
+        .expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1)
+        .expectBox(QStringLiteral("提示"), consultantMissing);
+    EXPECT_FALSE(w->closeWindow());
+    dw->SetItem(1, QStringLiteral("会籍顾问"), QStringLiteral("赵六"));
     dialogs()
         .expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1)
         .expectBox(QStringLiteral("提示"), duplicate);
     EXPECT_FALSE(w->closeWindow());
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("客户编号")), "K2");
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会籍顾问")), "赵六");
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K3"));
     dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
     EXPECT_TRUE(w->closeWindow());
-    EXPECT_EQ(visitors(), "K1/李四,K2/王五,K3/-");
+    EXPECT_EQ(visitors(), "K1/李四,K2/王五,K3/赵六");
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
