@@ -11,6 +11,9 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
+namespace ui {
+class uo_commandbutton;
+}
 namespace grid {
 class wfc_u_dw;
 }
@@ -42,7 +45,7 @@ private:
     X(ui::uo_comctl_datetime, uo_1, 260, 150, 500, 92, "", 1)             \
     X(QLabel, st_2, 800, 160, 200, 80, "到：", 0)                          \
     X(ui::uo_comctl_datetime, uo_2, 1000, 150, 500, 92, "", 2)            \
-    X(QPushButton, cb_save, 1560, 145, 330, 104, "查询", 3)                \
+    X(ui::uo_commandbutton, cb_save, 1560, 145, 330, 104, "查询", 3)       \
     X(QTabWidget, tab_1, 40, 300, 3000, 1400, "", 0)
     KIT_CONTROL_MEMBERS(W_OUT_LS_CONTROLS)
 

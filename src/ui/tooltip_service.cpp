@@ -246,7 +246,7 @@ void TooltipService::setToolText(QWidget* control, int id, const QString& text)
     t->text = text;
     if (isShowing() && shownControl_ == control && shownId_ == id) {
         window_->text = text;
-        window_->popUp(window_->pos() - QPoint(0, 20), true);
+        window_->popUp(window_->pos() - QPoint(0, 20), !tracked_);
     }
 }
 
@@ -301,8 +301,9 @@ QFont TooltipService::font() const
 void TooltipService::trackActivate(QWidget* control, int id, bool on)
 {
     const Tool* t = find(control, id);
-    if (!t || !(t->flags & Track)) return;
+    if (!t) return;
     if (on) {
+        tracked_ = true;
         show(*t, trackPos_);
     } else if (shownControl_ == control && shownId_ == id) {
         hideTip();
@@ -312,8 +313,8 @@ void TooltipService::trackActivate(QWidget* control, int id, bool on)
 void TooltipService::setTrackPosition(QPoint screen)
 {
     trackPos_ = screen;
-    if (isShowing() && shownControl_) {
-        if (const Tool* t = find(shownControl_, shownId_); t && (t->flags & Track)) show(*t, trackPos_);
+    if (tracked_ && isShowing() && shownControl_) {
+        if (const Tool* t = find(shownControl_, shownId_)) show(*t, trackPos_);
     }
 }
 
@@ -331,6 +332,7 @@ void TooltipService::showAt(QWidget* control, QPoint pos)
         hideTip();
         return;
     }
+    tracked_ = false;
     show(*t, control->mapToGlobal(pos));
 }
 
@@ -345,11 +347,12 @@ void TooltipService::show(const Tool& tool, QPoint screen)
         window_->hide();
         return;
     }
-    window_->popUp(screen, !(tool.flags & Track));
+    window_->popUp(screen, !tracked_);
 }
 
 void TooltipService::hideTip()
 {
+    tracked_ = false;
     if (window_) window_->hide();
     shownControl_ = nullptr;
     shownId_ = 0;
@@ -403,7 +406,7 @@ bool TooltipService::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (isShowing() && shownControl_ == control) {
             const Tool* t = find(control, shownId_);
-            if (!t || (!(t->flags & Track) && !t->rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint())))
+            if (!tracked_ && (!t || !t->rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint())))
                 hideTip();
         }
         return false;
@@ -411,10 +414,7 @@ bool TooltipService::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::Hide:
     case QEvent::WindowDeactivate:
-        if (shownControl_ == control) {
-            const Tool* t = find(control, shownId_);
-            if (!t || !(t->flags & Track)) hideTip();
-        }
+        if (shownControl_ == control && !tracked_) hideTip();
         return false;
     default:
         return false;

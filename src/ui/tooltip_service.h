@@ -80,7 +80,8 @@ public:
     void setFont(const QFont& font);
     QFont font() const;
 
-    // Tracking tools: show or hide at the track position (screen pixels).
+    // A tool's tip shown or hidden at the track position (screen pixels),
+    // where it stays until hidden; tools flagged Track show only this way.
     void trackActivate(QWidget* control, int id, bool on);
     void setTrackPosition(QPoint screen);
 
@@ -119,6 +120,7 @@ private:
     QPoint trackPos_;
     QPointer<QWidget> shownControl_;
     int shownId_ = 0;
+    bool tracked_ = false;   // the tip on show was put there by trackActivate
 };
 
 } // namespace ui
