@@ -1,6 +1,9 @@
 #include "runtime/globals.h"
 #include "runtime/profile.h"
 #include "support/testenv.h"
+#include "runtime/object.h"
+#include "ui/app_clubapp.h"
+#include "ui/ui.h"
 #include "ui/uo_xp_button.h"
 #include "ui/w_calendar_1.h"
 
@@ -226,6 +229,22 @@ TEST_F(CalendarTest, HoverColoursAndSelectionColours)
     w->windowMouseMove();
     EXPECT_EQ(w->mle_record->palette().color(QPalette::Base), QColor(237, 237, 237));
     w->closeWindow();
+}
+
+TEST_F(CalendarTest, TheLibrarysOwnApplicationOpensTheCalendarWithoutContentIni)
+{
+    QFile::remove(path("content.ini"));
+    ui::registerUi(rt::classes());
+    ui::ApplicationClubapp app;
+    app.create();
+    EXPECT_EQ(rt::app().appName, "clubapp");
+    rt::app().appName = QStringLiteral("toolbar");
+    EXPECT_TRUE(app.open());
+    rt::Window* w = rt::findWindow("w_calendar_1");
+    ASSERT_NE(w, nullptr);
+    w->closeWindow();
+    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor"})
+        rt::classes().removeWindow(QString::fromLatin1(name));
 }
 
 TEST(XpButton, LooksAndClick)

@@ -193,4 +193,15 @@ TEST_F(CommandButtonTest, TipsByTheirSettings)
     EXPECT_EQ(b->tooltip().service().toolCount(), 2) << "a refresh registers the button again";
 }
 
+TEST_F(CommandButtonTest, AToolBeforeTheTipWindowIsRefusedWithTheBox)
+{
+    QWidget control;
+    ui::n_tooltip tips;
+    dialogs().expectBox("Error", "Cannot register object in the toolwindow control!");
+    EXPECT_EQ(tips.of_add_tool(&control, "x"), -1);
+    EXPECT_EQ(tips.of_add_balloon_tool(&control, 0, "y", 1, "t", 0, 0xFFFFFF, 0), 2) << "the refused id stays used";
+    EXPECT_EQ(tips.of_add_tool(&control, "z"), 3);
+    EXPECT_EQ(tips.of_remove_tool(&control, 99), 1);
+}
+
 } // namespace
