@@ -187,7 +187,8 @@ void TooltipService::destroyWindow()
     watched_.clear();
     tools_.clear();
     shownControl_ = nullptr;
-    delete window_.data();
+    // A service that outlives the application (a class-wide one) leaves its window to the end of the run.
+    if (QApplication::instance()) delete window_.data();
     window_ = nullptr;
 }
 

@@ -12,7 +12,16 @@
 //
 // Ids are ints handed out from a counter starting at 1; every add takes the
 // next one, also an add that fails. Adds fail (-1) while the tip window has
-// not been created or when there is no control.
+// not been created or when there is no control. A wrapper shows its own
+// error box and cuts its texts with cutTipText:
+//
+//     ui::TooltipService tips;
+//     tips.createWindow(ui::TooltipService::Look::Balloon);
+//     tips.setTitle(ui::TooltipService::TitleIcon::Info, title);
+//     const int id = tips.addTool(button, ui::cutTipText(text, 120, ui::TipCount::Bytes));
+//
+// A wrapper's "relay the mouse move" has nothing to pass on (the service
+// watches the control); showAt shows a tip at once where one is wanted.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
