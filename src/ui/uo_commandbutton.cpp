@@ -2,6 +2,7 @@
 
 #include "runtime/files.h"
 #include "ui/colors.h"
+#include "ui/edge.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -30,13 +31,7 @@ QIcon loadIcon(const QString& file, int w, int h)
 
 void edge(QPainter& p, const QRect& r, bool raised)
 {
-    const QColor light = qcolor(0x08000000 + 20), dark = qcolor(0x08000000 + 16);
-    p.setPen(raised ? light : dark);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(raised ? dark : light);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    drawEdge(p, r, qcolor(0x08000000 + 20), qcolor(0x08000000 + 16), raised);
 }
 
 } // namespace

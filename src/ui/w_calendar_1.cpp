@@ -4,6 +4,7 @@
 #include "runtime/globals.h"
 #include "runtime/profile.h"
 #include "ui/colors.h"
+#include "ui/edge.h"
 #include "ui/uo_xp_button.h"
 
 #include <QComboBox>
@@ -258,14 +259,7 @@ void dw_calendar::paintEvent(QPaintEvent*)
     for (const Cell& c : cells_) {
         p.fillRect(c.rect, qcolor(c.back));
         if (c.border == 5) {
-            // Lowered: dark above and left, light below and right.
-            const QRect r = c.rect.adjusted(0, 0, -1, -1);
-            p.setPen(QColor(128, 128, 128));
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(QColor(255, 255, 255));
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
+            drawEdge(p, c.rect.adjusted(0, 0, -1, -1), QColor(255, 255, 255), QColor(128, 128, 128), false);
         } else {
             p.setPen(QColor(220, 220, 220));
             p.drawRect(c.rect.adjusted(0, 0, -1, -1));
