@@ -20,6 +20,8 @@ uo_xp_button::uo_xp_button(QWidget* parent)
     p_left->setFixedWidth(4);
     p_right->setFixedWidth(4);
     st_1->setAlignment(Qt::AlignCenter);
+    // The caption's colour changes only through of_set_enabled, not with the enabled property.
+    st_1->setStyleSheet(QStringLiteral("color: rgb(0,0,0)"));
     // The middle piece's rectangle, caption included, is the button's active surface.
     st_1->setAttribute(Qt::WA_TransparentForMouseEvents);
     p_bkd->setMouseTracking(true);

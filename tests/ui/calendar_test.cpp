@@ -72,6 +72,8 @@ TEST_F(CalendarTest, OpensOnTodayWithTheDefaultSkinRecorded)
     EXPECT_EQ(w->ddlb_month->currentIndex(), today.month() - 1);
     EXPECT_EQ(w->sle_date->text(), QStringLiteral("日期：") + today.toString("yyyy/MM/dd"));
     EXPECT_FALSE(w->noteEdited());
+    EXPECT_EQ(w->uo_1->state(), QChar('5')) << "a disabled save button keeps its look";
+    EXPECT_EQ(w->uo_1->caption(), QString::fromUtf8("保  存"));
     EXPECT_EQ(rt::app().skin_name, "defaultskin");
     EXPECT_EQ(rt::ProfileString("content.ini", "General", "skin", ""), "defaultskin");
     w->closeWindow();

@@ -82,6 +82,28 @@ TEST_F(SkinTest, SkinnedCaptionButtonsHitAndAct)
     EXPECT_TRUE(w->isClosed());
 }
 
+TEST_F(SkinTest, WithoutAWindowManagerTheCaptionMovesAndTheBorderSizesTheWindow)
+{
+    auto* w = openSkinned();
+    w->move(100, 100);
+    const QRect start = w->geometry();
+    auto drag = [&](QPoint from, QPoint by) {
+        const QPoint g = w->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(g), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent moveEv(QEvent::MouseMove, QPointF(from + by), QPointF(g + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &moveEv);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from + by), QPointF(g + by), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    drag({100, 10}, {50, 30});
+    EXPECT_EQ(w->geometry(), start.translated(50, 30));
+    drag({w->width() - 1, 150}, {40, 0});
+    EXPECT_EQ(w->width(), start.width() + 40);
+    EXPECT_EQ(w->workspace()->width(), start.width() + 40 - 2 * w_anc_xe::kBorder);
+    w->closeWindow();
+}
+
 TEST_F(SkinTest, ResponseWindowsHaveOnlyTheCloseButtonAndAMissingPictureKeepsTheFrame)
 {
     // Only the kind matters for the caption parts.
