@@ -11,6 +11,7 @@
 #include "runtime/object.h"
 #include "shell/app_toolbar.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 #include <QApplication>
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     printing::registerPrinting(classes);
     errors::registerErrors(classes);
     grid::registerGrid(classes);
+    ui::registerUi(classes);
 
     shell::ApplicationToolbar toolbar;
     toolbar.create();

@@ -9,6 +9,7 @@
 #include "runtime/units.h"
 #include "runtime/unit_of_work.h"
 #include "ui/nvo_tab.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -13,6 +13,9 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace ui {
+class uo_commandbutton;
+}
 namespace grid {
 class wfc_u_dw;
 }
@@ -79,8 +82,8 @@ public:
 #define GOODS_POINTS_CONTROLS(X)                                  \
     X(QLineEdit, em_4, 300, 40, 300, 92, "", 1)                  \
     X(QLabel, st_5, 40, 50, 240, 80, "积分：", 0)                 \
-    X(QPushButton, cb_2, 1000, 40, 300, 92, "取消积分", 3)        \
-    X(QPushButton, cb_1, 650, 40, 300, 92, "设置积分", 2)         \
+    X(ui::uo_commandbutton, cb_2, 1000, 40, 300, 92, "取消积分", 3)        \
+    X(ui::uo_commandbutton, cb_1, 650, 40, 300, 92, "设置积分", 2)         \
     X(QGroupBox, gb_2, 20, 150, 1080, 860, "未设积分的商品", 0)   \
     X(QGroupBox, gb_3, 1120, 150, 1080, 860, "已设积分的商品", 0)
     KIT_CONTROL_MEMBERS(GOODS_POINTS_CONTROLS)
@@ -104,8 +107,8 @@ public:
     QTabWidget* tab_1 = nullptr;
 
 #define W_B_JF_SETUP_CONTROLS(X)                              \
-    X(QPushButton, cb_export, 1300, 1300, 360, 110, "导出", 0) \
-    X(QPushButton, cb_save, 800, 1300, 360, 110, "保存", 8)   \
+    X(ui::uo_commandbutton, cb_export, 1300, 1300, 360, 110, "导出", 0) \
+    X(ui::uo_commandbutton, cb_save, 800, 1300, 360, 110, "保存", 8)   \
     X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)
     KIT_CONTROL_MEMBERS(W_B_JF_SETUP_CONTROLS)
 
@@ -148,8 +151,8 @@ public:
 
     grid::wfc_u_dw* dw_1 = nullptr;
 #define W_B_PRINT_SETUP_CONTROLS(X)                             \
-    X(QPushButton, cb_save, 800, 1000, 360, 110, "保存", 2)     \
-    X(QPushButton, cb_close, 1300, 1000, 360, 110, "关闭", 3)   \
+    X(ui::uo_commandbutton, cb_save, 800, 1000, 360, 110, "保存", 2)     \
+    X(ui::uo_commandbutton, cb_close, 1300, 1000, 360, 110, "关闭", 3)   \
     X(QGroupBox, gb_1, 40, 40, 2420, 900, "", 0)
     KIT_CONTROL_MEMBERS(W_B_PRINT_SETUP_CONTROLS)
 };

@@ -10,6 +10,7 @@
 #include "runtime/unit_of_work.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
+#include "ui/uo_sle.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -13,6 +13,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace ui {
+class uo_sle;
+}
 namespace grid {
 class wfc_u_dw;
 }
@@ -62,12 +65,12 @@ private:
 #define W_DJ_OUP1_CONTROLS(X)                                 \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现", 0)           \
     X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)          \
-    X(QLineEdit, sle_1, 390, 170, 600, 92, "", 1)              \
+    X(ui::uo_sle, sle_1, 390, 170, 600, 92, "", 1)             \
     X(QLabel, st_5, 1020, 180, 200, 80, "姓名：", 0)            \
-    X(QLineEdit, sle_2, 1230, 170, 500, 92, "", 2)             \
+    X(ui::uo_sle, sle_2, 1230, 170, 500, 92, "", 2)            \
     X(QLabel, st_6, 1760, 180, 200, 80, "电话：", 0)            \
-    X(QLineEdit, sle_3, 1970, 170, 500, 92, "", 3)             \
-    X(QLineEdit, sle_4, 2500, 170, 300, 92, "", 4)             \
+    X(ui::uo_sle, sle_3, 1970, 170, 500, 92, "", 3)            \
+    X(ui::uo_sle, sle_4, 2500, 170, 300, 92, "", 4)            \
     X(QPushButton, cb_2, 2830, 160, 330, 104, "读卡", 5)        \
     X(QLabel, st_2, 80, 600, 300, 80, "卡内积分：", 0)          \
     X(QLineEdit, em_1, 390, 590, 600, 92, "", 0)               \
@@ -92,7 +95,7 @@ public:
 #define W_DJ_OUP_CONTROLS(X)                                  \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现", 0)           \
     X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)          \
-    X(QLineEdit, sle_1, 390, 170, 600, 92, "", 1)              \
+    X(ui::uo_sle, sle_1, 390, 170, 600, 92, "", 1)             \
     X(QPushButton, cb_2, 1020, 160, 330, 104, "读卡", 2)        \
     X(QLabel, st_2, 1400, 180, 300, 80, "卡内积分：", 0)        \
     X(QLineEdit, em_1, 1710, 170, 500, 92, "", 0)              \

@@ -5,6 +5,7 @@
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QLabel>
 #include <QLineEdit>

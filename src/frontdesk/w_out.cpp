@@ -10,6 +10,7 @@
 #include "runtime/object.h"
 #include "runtime/record_id.h"
 #include "runtime/units.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -9,6 +9,7 @@
 #include "runtime/units.h"
 #include "ui/nvo_tab.h"
 #include "ui/uo_comctl_datetime.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -12,6 +12,9 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
+namespace ui {
+class uo_commandbutton;
+}
 namespace grid {
 class wfc_u_dw;
 }
@@ -48,10 +51,10 @@ private:
     X(ui::uo_comctl_datetime, uo_1, 260, 150, 500, 92, "", 1)             \
     X(QLabel, st_2, 800, 160, 200, 80, "到：", 0)                          \
     X(ui::uo_comctl_datetime, uo_2, 1000, 150, 500, 92, "", 2)            \
-    X(QPushButton, cb_save, 1560, 145, 330, 104, "查询", 3)                \
-    X(QPushButton, cb_1, 1920, 145, 330, 104, "过滤", 4)                   \
-    X(QPushButton, cb_2, 2280, 145, 330, 104, "查看", 5)                   \
-    X(QPushButton, cb_export, 2640, 145, 330, 104, "导出", 6)              \
+    X(ui::uo_commandbutton, cb_save, 1560, 145, 330, 104, "查询", 3)       \
+    X(ui::uo_commandbutton, cb_1, 1920, 145, 330, 104, "过滤", 4)          \
+    X(ui::uo_commandbutton, cb_2, 2280, 145, 330, 104, "查看", 5)          \
+    X(ui::uo_commandbutton, cb_export, 2640, 145, 330, 104, "导出", 6)     \
     X(QTabWidget, tab_1, 40, 300, 3000, 1400, "", 0)
     KIT_CONTROL_MEMBERS(W_OUT_LS_CONTROLS)
 

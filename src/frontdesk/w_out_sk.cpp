@@ -2,6 +2,7 @@
 
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -16,6 +16,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace ui {
+class uo_commandbutton;
+}
 namespace frontdesk {
 
 class w_out;
@@ -53,8 +56,8 @@ private:
     X(QLineEdit, em_z_jine, 1360, 610, 500, 92, "", 0)              \
     X(QLabel, st_7, 80, 740, 300, 80, "备注：", 0)                   \
     X(QLineEdit, sle_4, 400, 730, 1460, 92, "", 5)                  \
-    X(QPushButton, cb_2, 1100, 900, 330, 110, "结帐", 6)             \
-    X(QPushButton, cb_1, 1530, 900, 330, 110, "取消", 7)             \
+    X(ui::uo_commandbutton, cb_2, 1100, 900, 330, 110, "结帐", 6)    \
+    X(ui::uo_commandbutton, cb_1, 1530, 900, 330, 110, "取消", 7)    \
     X(QGroupBox, gb_1, 40, 20, 1900, 180, "", 0)                    \
     X(QGroupBox, gb_2, 40, 200, 1900, 660, "", 0)
     KIT_CONTROL_MEMBERS(W_OUT_SK_CONTROLS)

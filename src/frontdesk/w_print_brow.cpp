@@ -8,6 +8,7 @@
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,5 +1,7 @@
 #include "grid/pfc_button.h"
 
+#include "ui/edge.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,13 +89,7 @@ void pfc_button::paintEvent(QPaintEvent*)
     }
     if (look_ == Look::Normal && ib_flat) return;
     const QColor light = palette().color(QPalette::Light), shadow = palette().color(QPalette::Dark);
-    const bool sunken = look_ == Look::Pressed;
-    p.setPen(sunken ? shadow : light);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(sunken ? light : shadow);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    ui::drawEdge(p, r, light, shadow, look_ != Look::Pressed);
 }
 
 void pfc_button::setLook(Look look)

@@ -1,15 +1,19 @@
 #pragma once
 // Tips for controls: each registered control is a tool with its own id and
-// text over a rectangle of it; a tracking tip can be shown and moved.
-#include <QFont>
-#include <QHash>
+// text over a rectangle of it; a tracking tip can be shown and moved. A thin
+// wrapper over the program's tooltip core.
 #include <QObject>
-#include <QPointer>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <optional>
 
+class QFont;
 class QWidget;
+
+namespace ui {
+class TooltipService;
+}
 
 namespace grid {
 
@@ -33,31 +37,13 @@ public:
     // The tip registered for a tool (pixels of the control for the rectangle).
     QString tipText(QWidget* control, long id) const;
     QRect toolRect(QWidget* control, long id) const;
-    QFont font() const { return font_; }
+    QFont font() const;
     // The tracking tip now shown: its text and its position in pixels; empty when none.
     QString trackedText() const;
     QPoint trackedPosition() const { return trackPos_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
-    struct Tool {
-        QPointer<QWidget> control;
-        long id = 0;
-        QString text;
-        QRect rect;
-        int flags = 0;
-    };
-    Tool* find(QWidget* control, long id);
-    const Tool* find(QWidget* control, long id) const;
-    void showTracked();
-
-    long il_next_tool_id = 1;
-    QList<Tool> tools_;
-    QFont font_;
-    QPointer<QWidget> trackControl_;
-    long trackId_ = 0;
+    ui::TooltipService* core_;
     bool tracking_ = false;
     QPoint trackPos_;
 };

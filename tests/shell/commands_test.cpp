@@ -16,6 +16,7 @@
 
 #include "shell/frame_bars.h"
 #include "shell/w_login.h"
+#include "ui/ui.h"
 
 using shell_testing::kPassword;
 using testing_support::press;
@@ -62,6 +63,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(Commands, TheCalendarOpensFromTheToolsMenu)
+{
+    ui::registerUi(rt::classes());
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    choose(f, QStringLiteral("日历工具（Z）"));
+    rt::Window* calendar = rt::findWindow(QStringLiteral("w_calendar_1"));
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    calendar->closeWindow();
+    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor"})
+        rt::classes().removeWindow(QString::fromLatin1(name));
+}
 
 TEST_F(Commands, EachChoiceCommitsOneRowAndOpensOneInstance)
 {

@@ -1,0 +1,21 @@
+#include "ui/app_clubapp.h"
+
+#include "runtime/globals.h"
+#include "runtime/profile.h"
+#include "runtime/window.h"
+
+namespace ui {
+
+void ApplicationClubapp::create()
+{
+    rt::app().appName = QStringLiteral("clubapp");
+}
+
+bool ApplicationClubapp::open()
+{
+    rt::app().skin_name =
+        rt::ProfileString(QStringLiteral("content.ini"), QStringLiteral("General"), QStringLiteral("skin"), QString());
+    return rt::openWindow(QStringLiteral("w_calendar_1")) != nullptr;
+}
+
+} // namespace ui
