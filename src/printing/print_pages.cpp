@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -97,6 +98,28 @@ void makeArrows(QScrollBar* bar, std::function<void(bool up)> pressed)
 void makeSpin(QScrollBar* bar, QLineEdit* edit, QString (*step)(const QString&, bool))
 {
     makeArrows(bar, [edit, step](bool up) { edit->setText(step(edit->text(), up)); });
+}
+
+void makeMarginArrows(const MarginEdits& e, QScrollBar* left, QScrollBar* top, QScrollBar* right, QScrollBar* bottom)
+{
+    makeSpin(left, e.left, stepMargin);
+    makeSpin(top, e.top, stepMargin);
+    makeSpin(right, e.right, stepMargin);
+    makeSpin(bottom, e.bottom, stepMargin);
+}
+
+void makeOtherPage(QScrollBar* vsb_bile, QLineEdit* sle_bili, QScrollBar* vsb_copies, QLineEdit* sle_copies,
+                   QCheckBox* cbx_printtofile, QLineEdit* sle_printtofile, QPushButton* cb_selectfile)
+{
+    makeSpin(vsb_bile, sle_bili, stepScale);
+    makeSpin(vsb_copies, sle_copies, stepCopies);
+    makePrintToFile(cbx_printtofile, sle_printtofile, cb_selectfile);
+}
+
+void finishPages(std::initializer_list<QWidget*> groups, std::initializer_list<QFrame*> lines)
+{
+    for (QWidget* g : groups) g->lower();
+    for (QFrame* f : lines) f->setFrameShape(QFrame::HLine);
 }
 
 void makeRangeButtons(QRadioButton* rb_all, QRadioButton* rb_current, QRadioButton* rb_range, QLineEdit* sle_range)

@@ -52,10 +52,9 @@ w_dw_prnpreview_printer::w_dw_prnpreview_printer()
     tabpage_page = addPage(tab_print, "tabpage_page", QStringLiteral("页边距"));
     tabpage_other = addPage(tab_print, "tabpage_other", QStringLiteral("其他"));
     PRINTING_CREATE_PAGE(W_DW_PRNPREVIEW_PRINTER_PRINTER_PAGE, tabpage_printer);
-    PRINTING_CREATE_PAGE(W_DW_PRNPREVIEW_PRINTER_MARGINS_PAGE, tabpage_page);
-    PRINTING_CREATE_PAGE(W_DW_PRNPREVIEW_PRINTER_OTHER_PAGE, tabpage_other);
-    for (QGroupBox* g : {gb_1, gb_2, gb_5, gb_4, gb_3}) g->lower();
-    for (QFrame* f : {ln_1, ln_2, ln_3, ln_4, ln_5, ln_6}) f->setFrameShape(QFrame::HLine);
+    PRINTING_CREATE_PAGE(PRINTING_MARGINS_PAGE, tabpage_page);
+    PRINTING_CREATE_PAGE(PRINTING_OTHER_PAGE, tabpage_other);
+    finishPages({gb_1, gb_2, gb_5, gb_4, gb_3}, {ln_1, ln_2, ln_3, ln_4, ln_5, ln_6});
     kit::fixSize(this);
     kit::bindKey(this, Qt::Key_Escape, cb_2);
 
@@ -66,14 +65,8 @@ w_dw_prnpreview_printer::w_dw_prnpreview_printer()
     ddlb_papersize->addItem(QStringLiteral("打印机默认纸张"));
     connect(ddlb_papersize, &QComboBox::currentIndexChanged, this, [this](int row) { ii_papersize = row + 1; });
 
-    makeSpin(vsb_left, sle_left, stepMargin);
-    makeSpin(vsb_top, sle_top, stepMargin);
-    makeSpin(vsb_right, sle_right, stepMargin);
-    makeSpin(vsb_bottom, sle_bottom, stepMargin);
-
-    makeSpin(vsb_bile, sle_bili, stepScale);
-    makeSpin(vsb_copies, sle_copies, stepCopies);
-    makePrintToFile(cbx_printtofile, sle_printtofile, cb_selectfile);
+    makeMarginArrows({sle_left, sle_top, sle_right, sle_bottom}, vsb_left, vsb_top, vsb_right, vsb_bottom);
+    makeOtherPage(vsb_bile, sle_bili, vsb_copies, sle_copies, cbx_printtofile, sle_printtofile, cb_selectfile);
 
     connect(cb_1, &QPushButton::clicked, this, [this] { apply(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });

@@ -62,18 +62,17 @@ void uo_spooler_1::of_print_dialog(int) const { rt::dw::PrintSetup(); }
 w_printer::w_printer() : rt::Window(QStringLiteral("w_printer"), rt::WindowType::Response)
 {
     setWindowTitle(QStringLiteral("打印设置"));
-    setUnitsSize(2240, 1530);
+    setUnitsSize(2000, 1530);
     KIT_CREATE_CONTROLS(W_PRINTER_CONTROLS);
     tabpage_printer = addPage(tab_print, "tabpage_printer", QStringLiteral("打印机"));
     tabpage_page = addPage(tab_print, "tabpage_page", QStringLiteral("页边距"));
     tabpage_paper = addPage(tab_print, "tabpage_paper", QStringLiteral("纸张"));
     tabpage_other = addPage(tab_print, "tabpage_other", QStringLiteral("其他"));
     PRINTING_CREATE_PAGE(W_PRINTER_PRINTER_PAGE, tabpage_printer);
-    PRINTING_CREATE_PAGE(W_PRINTER_MARGINS_PAGE, tabpage_page);
+    PRINTING_CREATE_PAGE(PRINTING_MARGINS_PAGE, tabpage_page);
     PRINTING_CREATE_PAGE(W_PRINTER_PAPER_PAGE, tabpage_paper);
-    PRINTING_CREATE_PAGE(W_PRINTER_OTHER_PAGE, tabpage_other);
-    for (QGroupBox* g : {gb_1, gb_2, gb_5, gb_4, gb_6, gb_3}) g->lower();
-    for (QFrame* f : {ln_1, ln_2, ln_3, ln_4, ln_5, ln_6}) f->setFrameShape(QFrame::HLine);
+    PRINTING_CREATE_PAGE(PRINTING_OTHER_PAGE, tabpage_other);
+    finishPages({gb_1, gb_2, gb_5, gb_4, gb_6, gb_3}, {ln_1, ln_2, ln_3, ln_4, ln_5, ln_6});
     kit::fixSize(this);
     kit::bindKey(this, Qt::Key_Escape, cb_2);
 
@@ -87,17 +86,14 @@ w_printer::w_printer() : rt::Window(QStringLiteral("w_printer"), rt::WindowType:
     connect(ddlb_printername, &QComboBox::currentIndexChanged, this,
             [this] { showPrinter(ddlb_printername->currentText()); });
 
-    // Margins page.
-    makeSpin(vsb_left, sle_left, stepMargin);
-    makeSpin(vsb_top, sle_top, stepMargin);
-    makeSpin(vsb_right, sle_right, stepMargin);
-    makeSpin(vsb_bottom, sle_bottom, stepMargin);
+    makeMarginArrows({sle_left, sle_top, sle_right, sle_bottom}, vsb_left, vsb_top, vsb_right, vsb_bottom);
 
     // Paper page.
     for (int code = 1; code <= kStandardPapers; ++code) lb_papersize->addItem(paperName(code));
     lb_papersize->addItem(QStringLiteral("打印机默认纸张"));
     lb_papersize->addItem(QStringLiteral("自定义纸张"));
     sle_paperinfo->setReadOnly(true);
+    st_24->setWordWrap(true);
     connect(lb_papersize, &QListWidget::currentRowChanged, this, [this](int row) { paperSelected(row + 1); });
     makeSpin(vsb_paperwidth, sle_paperwidth, [](const QString& t, bool up) { return stepPaper(t, up, false); });
     makeSpin(vsb_paperheight, sle_paperheight, [](const QString& t, bool up) { return stepPaper(t, up, true); });
@@ -106,9 +102,7 @@ w_printer::w_printer() : rt::Window(QStringLiteral("w_printer"), rt::WindowType:
 
     // Other page.
     rb_printall->setChecked(true);
-    makeSpin(vsb_bile, sle_bili, stepScale);
-    makeSpin(vsb_copies, sle_copies, stepCopies);
-    makePrintToFile(cbx_printtofile, sle_printtofile, cb_selectfile);
+    makeOtherPage(vsb_bile, sle_bili, vsb_copies, sle_copies, cbx_printtofile, sle_printtofile, cb_selectfile);
 
     connect(cb_3, &QPushButton::clicked, this, [this] {
         if (!wf_apply_settings()) return;
