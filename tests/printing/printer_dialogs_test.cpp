@@ -199,6 +199,20 @@ TEST(PrintModel, ArrowSteps)
         EXPECT_EQ(printing::stepPaper(QString::fromLatin1(p.from), p.up, p.height), QString::fromLatin1(p.to)) << p.from;
 }
 
+TEST(PrintSystem, CustomPaperGoesToCupsAndComesBack)
+{
+    const QPageSize paper(QSizeF(100.1, 150), QPageSize::Millimeter, QStringLiteral("LAG_FORM"), QPageSize::ExactMatch);
+    const QString option = rt::dw::customMediaOption(paper);
+    EXPECT_EQ(option, QStringLiteral("media=Custom.100.1x150.0mm"));
+    const QSizeF back = rt::dw::customMediaPaper(option.mid(6)).size(QPageSize::Millimeter);
+    EXPECT_NEAR(back.width(), 100.1, 0.01);
+    EXPECT_NEAR(back.height(), 150, 0.01);
+    EXPECT_NEAR(rt::dw::customMediaPaper(QStringLiteral("Custom.4x6in")).size(QPageSize::Millimeter).width(), 101.6, 0.01);
+    EXPECT_NEAR(rt::dw::customMediaPaper(QStringLiteral("Custom.21x29.7cm")).size(QPageSize::Millimeter).height(), 297, 0.01);
+    for (const char* other : {"A4", "iso_a4_210x297mm", "Custom.0x10mm", ""})
+        EXPECT_FALSE(rt::dw::customMediaPaper(QString::fromLatin1(other)).isValid()) << other;
+}
+
 TEST_F(PrinterDialogs, MarginsConvertByTheReportsUnits)
 {
     struct Case {
@@ -291,6 +305,10 @@ TEST_F(PrinterDialogs, PrinterSettingsOpenOnTheReport)
         EXPECT_EQ(testing_support::textOf(w, "sle_paperwidth"), QStringLiteral("21.00cm"));
         EXPECT_EQ(testing_support::textOf(w, "st_papersize"), QStringLiteral("9"));
         EXPECT_TRUE(control(w, "vsb_paperwidth")->isHidden());
+        // The set-up chooses the session's printer, not the user's default.
+        dialogs().expectPrinter(QStringLiteral("LaserJet"));
+        press(w, "cb_advance");
+        EXPECT_EQ(rt::dw::currentPrinter(), QStringLiteral("LaserJet"));
         press(w, "cb_2");
     });
     // Cancelled: nothing reached the report or the print system.

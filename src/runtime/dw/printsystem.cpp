@@ -29,8 +29,9 @@ bool runCups(const QString& program, const QStringList& args, QString* out, QStr
     return true;
 }
 
-// "Custom.210x297mm" (or in, cm) as a paper named name.
-QPageSize customMedia(const QString& media)
+} // namespace
+
+QPageSize customMediaPaper(const QString& media)
 {
     static const QRegularExpression re(QStringLiteral("^Custom\\.([0-9.]+)x([0-9.]+)(mm|cm|in)$"));
     const QRegularExpressionMatch m = re.match(media);
@@ -42,6 +43,14 @@ QPageSize customMedia(const QString& media)
     return QPageSize(QSizeF(w, h), unit == QLatin1String("in") ? QPageSize::Inch : QPageSize::Millimeter, media,
                      QPageSize::ExactMatch);
 }
+
+QString customMediaOption(const QPageSize& paper)
+{
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return QStringLiteral("media=Custom.%1x%2mm").arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1);
+}
+
+namespace {
 
 class CupsPrintSystem : public PrintSystem {
 public:
@@ -82,11 +91,9 @@ public:
     }
     bool setDefaultPaper(const QString& printer, const QPageSize& paper, QString* error) override
     {
-        const QSizeF mm = paper.size(QPageSize::Millimeter);
-        const QString media = QStringLiteral("media=Custom.%1x%2mm").arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1);
         known_.remove(printer);
-        return runCups(QStringLiteral("lpoptions"), {QStringLiteral("-p"), printer, QStringLiteral("-o"), media}, nullptr,
-                       error);
+        return runCups(QStringLiteral("lpoptions"),
+                       {QStringLiteral("-p"), printer, QStringLiteral("-o"), customMediaOption(paper)}, nullptr, error);
     }
 
 private:
@@ -102,7 +109,7 @@ private:
         QString out;
         if (plausiblePrinterName(printer) && runCups(QStringLiteral("lpoptions"), {QStringLiteral("-p"), printer}, &out, nullptr)) {
             static const QRegularExpression media(QStringLiteral("(?:^|\\s)media=(\\S+)"));
-            if (const QPageSize p = customMedia(media.match(out).captured(1)); p.isValid()) return p;
+            if (const QPageSize p = customMediaPaper(media.match(out).captured(1)); p.isValid()) return p;
         }
         return QPrinterInfo::printerInfo(printer).defaultPageSize();
     }

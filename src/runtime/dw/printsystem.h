@@ -34,6 +34,12 @@ PrintSystem& printSystem();
 // one back. Returns the previous one.
 std::unique_ptr<PrintSystem> setPrintSystem(std::unique_ptr<PrintSystem> system);
 
+// The CUPS media option that keeps a paper ("media=Custom.210.0x297.0mm"),
+// and the paper a media name stands for (invalid for other than Custom.WxH
+// in mm, cm or in).
+QString customMediaOption(const QPageSize& paper);
+QPageSize customMediaPaper(const QString& media);
+
 // A name handed to the print system's commands: never an option or a path.
 bool plausiblePrinterName(const QString& name);
 
