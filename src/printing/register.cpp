@@ -3,7 +3,9 @@
 #include "printing/print_entry.h"
 #include "printing/w_dw_print_preview_popup.h"
 #include "printing/w_dw_prnpreview.h"
+#include "printing/w_dw_prnpreview_printer.h"
 #include "printing/w_print_setup.h"
+#include "printing/w_printer.h"
 #include "printing/w_printtool.h"
 #include "runtime/dw/datacore.h"
 #include "runtime/object.h"
@@ -24,6 +26,8 @@ void registerPrinting(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_dw_print_preview_popup_danju"),
                        [] { return new w_dw_print_preview_popup(true); });
     registry.addWindow(QStringLiteral("w_dw_prnpreview"), [] { return new w_dw_prnpreview; });
+    registry.addWindow(QStringLiteral("w_printer"), [] { return new w_printer; });
+    registry.addWindow(QStringLiteral("w_dw_prnpreview_printer"), [] { return new w_dw_prnpreview_printer; });
 
     registry.addFunction(QStringLiteral("sys_print_report"), [](const QVariantList& args) -> QVariant {
         const rt::DataCore* grid = gridArg(args);

@@ -1,7 +1,6 @@
 #include "printing/w_dw_prnpreview.h"
 
 #include "printing/print_entry.h"
-#include "printing/print_settings.h"
 
 #include "grid/kit/forms.h"
 #include "runtime/dw/datastore.h"
@@ -15,8 +14,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -162,20 +159,7 @@ void w_dw_prnpreview::switchRulers()
 
 void w_dw_prnpreview::printSettings()
 {
-    const QString dialog = QStringLiteral("w_dw_prnpreview_printer");
-    if (rt::classes().hasWindow(dialog)) {
-        rt::openWindow(dialog, QVariant::fromValue<QObject*>(dw_print));
-        return;
-    }
-    // Until the print settings window is there, Qt's print dialog on the
-    // same settings; a PDF file picked there is printed to.
-    QPrinter printer(QPrinter::HighResolution);
-    readPrintSettings(*dw_print, printer);
-    QPrintDialog dialogBox(&printer, this);
-    dialogBox.setWindowTitle(QStringLiteral("打印设置"));
-    if (dialogBox.exec() != QDialog::Accepted) return;
-    writePrintSettings(*dw_print, printer);
-    rt::postEvent(this, "ue_setpage");
+    rt::openResponse(QStringLiteral("w_dw_prnpreview_printer"), QVariant::fromValue<QObject*>(dw_print), this);
 }
 
 bool w_dw_prnpreview::eventFilter(QObject* watched, QEvent* e)

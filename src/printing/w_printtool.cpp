@@ -17,9 +17,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPageLayout>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -799,45 +796,7 @@ void w_printtool::printSettingsClicked()
         rt::MessageBox(kTitle, QStringLiteral("请先打印预览"));
         return;
     }
-    if (rt::classes().hasWindow(QStringLiteral("w_printer"))) {
-        rt::openResponse(QStringLiteral("w_printer"), QVariant::fromValue<QObject*>(dw_3), this);
-        return;
-    }
-    // Until the printer settings dialog is there, Qt's print dialog edits the
-    // same print properties of the layout.
-    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*dw_3);
-    QPrinter printer(QPrinter::HighResolution);
-    const QString printerName = rt::dw::PageSetup::printerOf(*dw_3);
-    if (!printerName.isEmpty()) printer.setPrinterName(printerName);
-    const QMarginsF px = setup.margins;
-    printer.setPageLayout(QPageLayout(setup.pageSize(), setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(px.left() * 0.75, px.top() * 0.75, px.right() * 0.75, px.bottom() * 0.75),
-                                      QPageLayout::Point));
-    printer.setCopyCount(std::max(1, integer(dw_3->Describe(QStringLiteral("DataWindow.Print.Copies")))));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QPageLayout layout = printer.pageLayout();
-    const QMarginsF pt = layout.margins(QPageLayout::Point);
-    const auto units = [&](double points, bool across) {
-        return QString::number(qRound(across ? setup.units.fromPxX(points / 0.75) : setup.units.fromPxY(points / 0.75)));
-    };
-    QStringList sets{
-        QStringLiteral("DataWindow.Print.Orientation=%1").arg(layout.orientation() == QPageLayout::Landscape ? 1 : 2),
-        QStringLiteral("DataWindow.Print.Copies=%1").arg(printer.copyCount()),
-        QStringLiteral("DataWindow.Print.Collate=%1").arg(printer.collateCopies() ? "yes" : "no"),
-        QStringLiteral("DataWindow.Print.Margin.Left=") + units(pt.left(), true),
-        QStringLiteral("DataWindow.Print.Margin.Right=") + units(pt.right(), true),
-        QStringLiteral("DataWindow.Print.Margin.Top=") + units(pt.top(), false),
-        QStringLiteral("DataWindow.Print.Margin.Bottom=") + units(pt.bottom(), false),
-        QStringLiteral("DataWindow.Print.Page.Range='%1'")
-            .arg(printer.printRange() == QPrinter::PageRange
-                     ? QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage())
-                     : QString())};
-    if (const int paper = layout.pageSize().windowsId(); paper > 0)
-        sets << QStringLiteral("DataWindow.Print.Paper.Size=%1").arg(paper);
-    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
-        sets << QStringLiteral("DataWindow.Print.PrinterName=") + quoted(printer.printerName());
-    for (const QString& s : sets) dw_3->Modify(s);
+    rt::openResponse(QStringLiteral("w_printer"), QVariant::fromValue<QObject*>(dw_3), this);
 }
 
 } // namespace printing

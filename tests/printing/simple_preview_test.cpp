@@ -1,7 +1,6 @@
 #include "support/testenv.h"
 #include "support/ui.h"
 
-#include "printing/print_settings.h"
 #include "printing/printing.h"
 #include "printing/w_dw_prnpreview.h"
 #include "runtime/dw/datastore.h"
@@ -178,31 +177,3 @@ TEST_F(SimplePreview, RulersSwitchAndTheLayoutFillsTheWorkspace)
     }
 }
 
-TEST_F(SimplePreview, PrintSettingsGoBackAndForthWithQtsPrinter)
-{
-    rt::DataStore ds(QStringLiteral("d_simple_report"));
-    ds.Modify("DataWindow.Print.Copies=3 DataWindow.Print.Page.Range='2-3' DataWindow.Print.Orientation=1");
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printing::readPrintSettings(ds, printer);
-    EXPECT_EQ(printer.copyCount(), 3);
-    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
-    EXPECT_EQ(printer.pageRanges().toString(), QStringLiteral("2-3"));
-
-    // The operator picks a file whose name needs quoting, two copies,
-    // portrait, pages 1 and 3.
-    const QString file = path("it's~t.pdf");
-    printer.setOutputFileName(file);
-    printer.setCopyCount(2);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPageRanges ranges;
-    ranges.addPage(1);
-    ranges.addPage(3);
-    printer.setPageRanges(ranges);
-    printing::writePrintSettings(ds, printer);
-    EXPECT_EQ(ds.Describe("DataWindow.Print.FileName"), file);
-    EXPECT_EQ(ds.Describe("DataWindow.Print.Copies"), QStringLiteral("2"));
-    EXPECT_EQ(ds.Describe("DataWindow.Print.Orientation"), QStringLiteral("2"));
-    EXPECT_EQ(ds.Describe("DataWindow.Print.Page.Range"), QStringLiteral("1,3"));
-}

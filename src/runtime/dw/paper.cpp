@@ -2,9 +2,7 @@
 // printer uses by default.
 #include "runtime/dw/render.h"
 
-#include <QElapsedTimer>
-#include <QHash>
-#include <QPrinterInfo>
+#include "runtime/dw/printsystem.h"
 
 namespace rt::dw {
 
@@ -150,22 +148,8 @@ QPageSize windowsPaper(int code)
 
 QPageSize printerPaper(const QString& printer)
 {
-    // Asked again after a few seconds: the print system can be slow to
-    // answer, and paper is changed between prints, not during one.
-    struct Known {
-        QPageSize paper;
-        QElapsedTimer age;
-    };
-    static QHash<QString, Known> known;
-    auto it = known.find(printer);
-    if (it == known.end() || it->age.hasExpired(3000)) {
-        QPageSize p = printer.isEmpty() ? QPageSize() : QPrinterInfo::printerInfo(printer).defaultPageSize();
-        if (!p.isValid()) p = QPageSize(QPageSize::A4);
-        Known k{p, {}};
-        k.age.start();
-        it = known.insert(printer, k);
-    }
-    return it->paper;
+    QPageSize p = printer.isEmpty() ? QPageSize() : printSystem().defaultPaper(printer);
+    return p.isValid() ? p : QPageSize(QPageSize::A4);
 }
 
 } // namespace rt::dw

@@ -5,6 +5,7 @@
 #include "runtime/progress.h"
 #include "runtime/dw/datacore_internal.h"
 #include "runtime/dw/pdftext.h"
+#include "runtime/dw/printsystem.h"
 #include "runtime/dw/render.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -44,13 +44,6 @@ void fail(QString* error, const QString& why)
 }
 
 QString currentPrinterName;
-
-// A name handed to the print system's commands: never an option.
-bool plausiblePrinterName(const QString& name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('-'))) return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c == QLatin1Char('/'); });
-}
 
 // Pages onto a paint device whose painter starts at the paper's corner;
 // false when the operator cancelled in the progress window.
@@ -277,9 +270,9 @@ int print(const DataCore& core, bool prompt, QString* error)
 
 // ---- printers -------------------------------------------------------------
 
-QStringList printerNames() { return QPrinterInfo::availablePrinterNames(); }
+QStringList printerNames() { return printSystem().printers(); }
 
-QString defaultPrinter() { return QPrinterInfo::defaultPrinterName(); }
+QString defaultPrinter() { return printSystem().defaultPrinter(); }
 
 int setDefaultPrinter(const QString& name, QString* error)
 {
@@ -288,11 +281,8 @@ int setDefaultPrinter(const QString& name, QString* error)
         fail(error, QStringLiteral("没有打印机 %1").arg(n));
         return -1;
     }
-    QProcess p;
-    p.start(QStringLiteral("lpoptions"), {QStringLiteral("-d"), n});
-    if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString why = p.error() == QProcess::FailedToStart ? QStringLiteral("没有找到 lpoptions 命令")
-                                                                  : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    QString why;
+    if (!printSystem().setDefaultPrinter(n, &why)) {
         fail(error, QStringLiteral("不能把 %1 设为默认打印机：%2").arg(n, why));
         return -1;
     }
