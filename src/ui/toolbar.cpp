@@ -1,6 +1,7 @@
 #include "ui/toolbar.h"
 
 #include "ui/colors.h"
+#include "ui/nvo_tooltips.h"
 
 #include "runtime/units.h"
 
@@ -164,7 +165,15 @@ void uo_toolbar_button::of_set_style(const QString& style)
 void uo_toolbar_button::of_set_tip(const QString& tip)
 {
     is_tip = tip;
-    setToolTip(tip);
+    // One tool per button: the configuration pass runs more than once, and
+    // later runs bring the text and the button's size up to date.
+    if (!tips_) tips_ = nvo_tooltips::shared();
+    if (tipId_ < 0) {
+        tipId_ = tips_->of_add_tool(this, tip, 0);
+    } else {
+        tips_->of_set_tip_text(this, tipId_, tip);
+    }
+    if (tipId_ >= 0) tips_->of_set_tool_rect(this, tipId_, 0, 0, px(unitWidth), py(unitHeight));
 }
 
 void uo_toolbar_button::of_set_picture(const QString& picture)

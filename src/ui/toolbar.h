@@ -19,11 +19,13 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QMenu;
 
 namespace ui {
 
+class nvo_tooltips;
 class uo_toolbar;
 
 // The drop-down arrow: four short lines, black when enabled; the disabled
@@ -98,6 +100,9 @@ public:
     QString text() const { return is_text; }
     bool isChecked() const { return ib_checked; }
     bool isDropdown() const { return ib_dropdown; }
+    // The button's tool on the shared tip window, -1 before it has one.
+    int tipId() const { return tipId_; }
+    nvo_tooltips* tips() const { return tips_.get(); }
     int group() const { return ii_group; }
     // "Flat", "Up" or "Down": the look shown now.
     QString look() const { return look_; }
@@ -148,6 +153,8 @@ private:
     QString look_;
     QColor textColor_ = Qt::black;
     QPointer<QMenu> popup_;
+    std::shared_ptr<nvo_tooltips> tips_;
+    int tipId_ = -1;
 };
 
 class uo_toolbar : public QWidget {

@@ -1,4 +1,6 @@
+#include "ui/nvo_tooltips.h"
 #include "ui/toolbar.h"
+#include "ui/tooltip_service.h"
 
 #include "support/testenv.h"
 
@@ -81,6 +83,22 @@ TEST_F(Toolbar, BuildsButtonsSeparatorsAndStylesFromTheMenu)
                                        "b2 RadioButton0", "b3-v Normal0"}));
     EXPECT_EQ(bar->separators().size(), 1);
     EXPECT_EQ(bar->buttons()[0]->is_tip, "a1");
+    // One shared tip window, one tool per button although the configuration
+    // ran twice; the tip is the trimmed micro-help.
+    ui::nvo_tooltips* tips = bar->buttons()[0]->tips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->service().toolCount(), bar->buttons().size());
+    for (uo_toolbar_button* btn : bar->buttons()) {
+        EXPECT_EQ(btn->tips(), tips);
+        EXPECT_EQ(tips->service().toolText(btn, btn->tipId()), btn->text());
+    }
+    // Tips longer than 80 bytes are cut between whole characters.
+    uo_toolbar_button* first = bar->buttons()[0];
+    first->of_set_tip(QString(50, QChar(0x4E2D)));
+    EXPECT_EQ(tips->service().toolCount(), bar->buttons().size());
+    EXPECT_EQ(tips->service().toolText(first, first->tipId()), QString(50, QChar(0x4E2D)));
+    EXPECT_EQ(tips->of_add_tool(first, QString(50, QChar(0x4E2D))), first->tipId() + int(bar->buttons().size()));
+    EXPECT_EQ(tips->service().toolText(first, first->tipId() + int(bar->buttons().size())), QString(40, QChar(0x4E2D)));
     EXPECT_EQ(bar->buttons()[1]->look(), "Down");
     EXPECT_TRUE(bar->buttons()[0]->icon().hasIcon());
     EXPECT_TRUE(bar->buttons()[2]->icon().hasIcon());        // a stock picture
