@@ -624,13 +624,18 @@ void uo_toolbar::of_set_caption_position(const QString& position)
 
 void uo_toolbar::of_set_icon_size(int size) { ii_icon_size = size == 24 ? 24 : 16; }
 
-void uo_toolbar::of_arrange()
+void uo_toolbar::fitBar(int lineEndOffset)
 {
     if (width_ < il_content_width) width_ = il_content_width;
     const bool known = is_caption_position == QLatin1String("Bottom") || is_caption_position == QLatin1String("Right");
     if (known || is_caption_position == QLatin1String("None")) height_ = il_bar_height + 20;
     if (known) bottomLineVisible_ = true;
-    lineEndY_ = height_ - 24;
+    lineEndY_ = height_ - lineEndOffset;
+}
+
+void uo_toolbar::of_arrange()
+{
+    fitBar(24);
     for (uo_toolbar_menuseperator* s : iuo_separators) {
         s->unitHeight = height_ - 20 - s->unitY;
         s->place();
@@ -673,11 +678,7 @@ void uo_toolbar::of_fit_width()
 
 void uo_toolbar::of_resize()
 {
-    if (width_ < il_content_width) width_ = il_content_width;
-    const bool known = is_caption_position == QLatin1String("Bottom") || is_caption_position == QLatin1String("Right");
-    if (known || is_caption_position == QLatin1String("None")) height_ = il_bar_height + 20;
-    if (known) bottomLineVisible_ = true;
-    lineEndY_ = height_ - 20;
+    fitBar(20);
     applySize();
 }
 

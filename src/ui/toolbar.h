@@ -203,6 +203,8 @@ protected:
 private:
     void addSeparator(int& x);
     void addButton(QObject* item, const QString& picture, int y, int& x, int& height);
+    // Width, height, bottom line and the grip's lower end from the row.
+    void fitBar(int lineEndOffset);
     void applySize();
 
     QString is_caption_position = QStringLiteral("Bottom");
