@@ -128,6 +128,10 @@ uo_toolbar_button::uo_toolbar_button(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("uo_toolbar_button"));
     setMouseTracking(true);
+    // The caption's design font: 9 points, so a line fits its 48-unit box.
+    QFont f = font();
+    f.setPointSize(9);
+    setFont(f);
     back_ = palette().color(QPalette::Window);
     topLeft_ = bottomRight_ = back_;
     constructor();
@@ -458,7 +462,7 @@ void uo_toolbar_button::paintEvent(QPaintEvent*)
     ico_.of_paint_icon(p, pxy(iconAt_));
     if (captionVisible_ && !is_text.isEmpty()) {
         const QRect r(pxy(textAt_), QSize(px(captionWidth_), py(kCaptionHeight)));
-        const int flags = Qt::AlignHCenter | Qt::AlignTop;
+        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip;
         if (isEnabled()) {
             p.setPen(textColor_);
             p.drawText(r, flags, is_text);
