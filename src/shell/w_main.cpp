@@ -132,6 +132,9 @@ void w_main::open()
                           QStringLiteral("0"))
         == QLatin1String("1"))
         rt::openWindow(QStringLiteral("w_doyouknow"), {}, this);
+    // The toolbar demonstration, with the alternative menu, on request only.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--toolbar-demo")))
+        rt::openWindow(QStringLiteral("w_toolbar"), {}, this);
 }
 
 bool w_main::applyOperatorRights()
@@ -159,6 +162,23 @@ void w_main::of_apply_rights(MenuItem* menu, const RightsRows& rights)
         item->setEnabled(abled && *abled == QLatin1String("1"));
         of_apply_rights(item, rights);
     }
+}
+
+bool applyRights(MenuItem* menu)
+{
+    const QString uid = rt::app().current_operator.loginName;
+    RightsRows rights;
+    const bool read = uid == QLatin1String("sys") || readRights(uid, rights);
+    menu->forEach([&](MenuItem* m) {
+        if (m->rightKey().isEmpty()) return;
+        if (uid == QLatin1String("sys")) {
+            m->setEnabled(true);
+            return;
+        }
+        const QString* abled = rights.abled(m->rightKey());
+        m->setEnabled(read && abled && *abled == QLatin1String("1"));
+    });
+    return read;
 }
 
 void w_main::ue_operator_changed()

@@ -1,0 +1,93 @@
+#include "shell_fixture.h"
+
+#include "grid/wfc_u_dw.h"
+#include "shell/frame_bars.h"
+#include "shell/w_toolbar.h"
+#include "ui/uo_pfc_splitbar.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+
+class ToolbarDemo : public shell_testing::ShellTest {
+protected:
+    shell::w_toolbar* openDemo()
+    {
+        loginAs(QStringLiteral("sys"));
+        auto* w = qobject_cast<shell::w_toolbar*>(rt::openWindow(QStringLiteral("w_toolbar")));
+        EXPECT_NE(w, nullptr);
+        shell_testing::pump();
+        return w;
+    }
+};
+
+// The mouse over the bar w, at a point of its parent.
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    const QPoint global = w->parentWidget()->mapToGlobal(at);
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST_F(ToolbarDemo, ShowsMenuToolbarStatusBarAndSplitBarTogether)
+{
+    shell::w_toolbar* w = openDemo();
+    ASSERT_NE(w, nullptr);
+
+    // The pattern menu on the menu bar, its tagged commands on the toolbar.
+    QStringList bar;
+    for (QAction* a : w->menuBar()->actions()) bar << a->text();
+    EXPECT_EQ(bar.size(), 10);
+    EXPECT_EQ(bar.first(), "［进店管理］");
+    EXPECT_EQ(bar.last(), "［系统帮助］");
+    QStringList buttons;
+    for (QToolButton* b : w->uo_toolbar_driver->buttons()) buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{"进店登记（Ｐ）", "咨询登记（Ｑ）", "保险登记（Ｒ）", "年审登记（Ｓ）", "顾客结帐（Ｗ）",
+                                    "补交金额（Ｙ）", "欠费查询（Z）", "系统锁定（Y）"}));
+    EXPECT_EQ(w->uo_toolbar_driver->textPosition(), "Bottom");
+
+    // Three panels, the first one ready.
+    ASSERT_EQ(w->uo_statusbar_driver->panelCount(), 3);
+    EXPECT_EQ(w->uo_statusbar_driver->panelText(1)->text(), "Ready..");
+    EXPECT_EQ(w->uo_statusbar_driver->panelText(3)->text(), "登录用户：dfgfg");
+    w->wf_set_status_text(QStringLiteral("正在演示"));
+    EXPECT_EQ(w->uo_statusbar_driver->panelText(1)->text(), "正在演示");
+
+    // The grids run from the toolbar down to the status bar.
+    w->resize(900, 600);
+    shell_testing::pump();
+    const int top = w->uo_toolbar_driver->height();
+    EXPECT_NEAR(w->dw_1->y(), top, 1);
+    EXPECT_NEAR(w->dw_1->y() + w->dw_1->height(), w->uo_statusbar_driver->y(), 1);
+    EXPECT_EQ(w->dw_2->height(), w->dw_1->height());
+    EXPECT_EQ(w->st_spliter_m->height(), w->dw_1->height());
+
+    // Dragging the split bar moves the boundary between the two grids.
+    ui::uo_pfc_splitbar* bar_ = w->st_spliter_m;
+    EXPECT_EQ(bar_->sideCount(1), 1);
+    EXPECT_EQ(bar_->sideCount(2), 1);
+    const int leftWidth = w->dw_1->width(), rightX = w->dw_2->x(), barX = bar_->x();
+    const int y = bar_->y() + 10;
+    mouse(bar_, QEvent::MouseMove, {barX + 2, y}, Qt::LeftButton);
+    mouse(bar_, QEvent::MouseMove, {barX + 40, y}, Qt::LeftButton);
+    mouse(bar_, QEvent::MouseButtonRelease, {barX + 40, y}, Qt::NoButton);
+    EXPECT_EQ(bar_->x(), barX + 40);
+    EXPECT_EQ(w->dw_1->width(), leftWidth + 40);
+    EXPECT_EQ(w->dw_2->x(), rightX + 40);
+
+    // A toolbar button runs its menu command: 咨询登记 raises ue_upd on the
+    // window, which has none, so nothing happens.
+    w->uo_toolbar_driver->buttons().at(1)->click();
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_toolbar")), nullptr);
+
+    dialogs().expectBox(QString(), QStringLiteral("呵呵"));
+    EXPECT_TRUE(rt::triggerEvent(w, "ue_test_message"));
+    EXPECT_TRUE(rt::triggerEvent(w, "ue_close"));
+    shell_testing::pump();
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_toolbar")), nullptr);
+}
