@@ -1,6 +1,7 @@
 #include "ui/uo_coolbutton.h"
 
 #include "runtime/units.h"
+#include "ui/tooltip_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,17 +34,6 @@ QColor colorOf(long c)
     int r = 0, g = 0, b = 0;
     uo_coolbutton::of_split_color(c, r, g, b);
     return colorOf(r, g, b);
-}
-
-// The tip's text is cut to 80 characters, never inside a character.
-QString tipText(const QString& text)
-{
-    int cut = 0, chars = 0;
-    while (cut < text.size() && chars < 80) {
-        cut += text.at(cut).isHighSurrogate() && cut + 1 < text.size() ? 2 : 1;
-        ++chars;
-    }
-    return text.left(cut);
 }
 
 } // namespace
@@ -369,12 +359,16 @@ void uo_coolbutton::postClicked()
 
 void uo_coolbutton::createTip()
 {
-    // One tip per button, registered once; a changed tag only changes its text.
+    // One tool for the whole button, registered once; a changed tag only
+    // changes its text.
     if (ii_tip_mode != 1 && ii_tip_mode != 2) return;
-    const QString text = tipText(tag);
-    if (tipSet_ && toolTip() == text) return;
-    setToolTip(text);
-    tipSet_ = true;
+    const QString text = cutTipText(tag, 80, TipCount::Characters);
+    if (!tips_) {
+        tips_ = new TooltipService(this);
+        tips_->createWindow(ii_tip_mode == 2 ? TooltipService::Look::Balloon : TooltipService::Look::Plain);
+    }
+    if (il_tool_id < 0) il_tool_id = tips_->addTool(this, text);
+    else if (tips_->toolText(this, il_tool_id) != text) tips_->setToolText(this, il_tool_id, text);
 }
 
 void uo_coolbutton::mousePressEvent(QMouseEvent* e)

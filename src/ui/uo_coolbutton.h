@@ -12,6 +12,8 @@
 
 namespace ui {
 
+class TooltipService;
+
 class uo_coolbutton : public QPushButton {
     Q_OBJECT
 public:
@@ -64,6 +66,9 @@ public:
     // The face as last composed.
     QImage face() const;
     QRect pictureRect() const { return pictureRect_; }
+    // The button's tip window and tool (created by the first mouse move with tips on).
+    TooltipService* tips() const { return tips_; }
+    int toolId() const { return il_tool_id; }
     QRect captionRect() const { return captionRect_; }
 
 protected:
@@ -104,7 +109,8 @@ private:
     bool ib_mouse_down = false;
     bool ib_hot_drawn = false;
     bool ib_drawing = false;
-    bool tipSet_ = false;
+    TooltipService* tips_ = nullptr;
+    int il_tool_id = -1;
     QRect pictureRect_, captionRect_;
 };
 

@@ -1,6 +1,7 @@
 #include "runtime/centring.h"
 #include "runtime/units.h"
 #include "ui/pfc_picture_command_button.h"
+#include "ui/tooltip_service.h"
 #include "ui/uf_center.h"
 #include "ui/uo_coolbutton.h"
 #include "ui/uo_pfc_splitbar.h"
@@ -367,16 +368,22 @@ TEST_F(CoolButton, TipFollowsTheTagCutOnCharacters)
     b->constructor();
     window.show();
     mouse(b, QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(b->toolTip().size(), 81);
-    EXPECT_TRUE(b->toolTip().endsWith(QString::fromUtf8("😀")));
+    ASSERT_NE(b->tips(), nullptr);
+    const int id = b->toolId();
+    const QString tip = b->tips()->toolText(b, id);
+    EXPECT_EQ(tip.size(), 81);
+    EXPECT_TRUE(tip.endsWith(QString::fromUtf8("😀")));
     b->tag = QStringLiteral("later");
     mouse(b, QEvent::MouseMove, {6, 5}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(b->toolTip(), "later");
+    mouse(b, QEvent::MouseMove, {7, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(b->tips()->toolCount(), 1);
+    EXPECT_EQ(b->toolId(), id);
+    EXPECT_EQ(b->tips()->toolText(b, id), "later");
 
     // Inactive: a plain push button.
     ui::uo_coolbutton plain;
     Count clicks(&plain, &QPushButton::clicked);
     plain.click();
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_TRUE(plain.toolTip().isEmpty());
+    EXPECT_EQ(plain.tips(), nullptr);
 }
