@@ -5,6 +5,8 @@
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
+#include "ui/toolbar.h"
+
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
@@ -14,8 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolBar>
 
 namespace admin {
 
@@ -58,20 +58,27 @@ w_user_manage_qx::w_user_manage_qx() : rt::Window(QStringLiteral("w_user_manage_
     gb_1->lower();
 
     // The window's own menu, shown as its toolbar: save and, after a space, exit.
-    uo_1 = new QToolBar(this);
+    uo_1 = new ui::uo_toolbar(this);
     uo_1->setObjectName(QStringLiteral("uo_1"));
-    uo_1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    uo_1->setIconSize(QSize(16, 16));
-    QAction* saveAction = uo_1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存"));
-    saveAction->setObjectName(QStringLiteral("m_保存"));
-    saveAction->setStatusTip(QStringLiteral("保存"));
-    uo_1->addSeparator();
-    QAction* exitAction = uo_1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"));
-    exitAction->setObjectName(QStringLiteral("m_退出"));
-    exitAction->setStatusTip(QStringLiteral("退出"));
     rt::place(uo_1, 1300, 10, 800, 180);
-    connect(saveAction, &QAction::triggered, this, [this] { rt::triggerEvent(this, "ue_save"); });
-    connect(exitAction, &QAction::triggered, this, [this] { closeWindow(); });
+    uo_1->setUnitWidth(800);
+    toolbarMenu_ = new QObject(this);
+    auto* saveItem = new ui::ToolbarMenuItem(QStringLiteral("m_保存"), QStringLiteral("保存"), toolbarMenu_);
+    saveItem->toolbarItemName = QStringLiteral("Save!");
+    saveItem->toolbarItemText = QStringLiteral("保存");
+    saveItem->microHelp = QStringLiteral("保存");
+    saveItem->onClicked = [this] { rt::triggerEvent(this, "ue_save"); };
+    auto* exitItem = new ui::ToolbarMenuItem(QStringLiteral("m_退出"), QStringLiteral("退出"), toolbarMenu_);
+    exitItem->toolbarItemName = QStringLiteral("Exit!");
+    exitItem->toolbarItemText = QStringLiteral("退出");
+    exitItem->microHelp = QStringLiteral("退出");
+    exitItem->toolbarItemSpace = 1;
+    exitItem->onClicked = [this] { closeWindow(); };
+    uo_1->of_set_caption_position(QStringLiteral("botton"));
+    uo_1->of_set_icon_size(16);
+    uo_1->of_set_menu(toolbarMenu_);
+    uo_1->of_hide_bottom_line();
+    uo_1->of_refresh();
 
     dw_1->onDbError = [](long, const QString&, const QString&, rt::Buffer, long) {
         rt::classes().call(QStringLiteral("uf_error"), {QStringLiteral("数据窗口错误")});

@@ -11,10 +11,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolBar;
 
 namespace grid {
 class wfc_u_dw;
+}
+namespace ui {
+class uo_toolbar;
 }
 
 namespace admin {
@@ -57,7 +59,7 @@ public:
     KIT_CONTROL_MEMBERS(W_USER_MANAGE_QX_CONTROLS)
     grid::wfc_u_dw* dw_1;
     u_tv* tv_1;
-    QToolBar* uo_1;
+    ui::uo_toolbar* uo_1;
 
 private:
     void treeClicked(long handle, Qt::KeyboardModifiers modifiers);
@@ -65,6 +67,7 @@ private:
     bool save(bool withSwitches);
 
     QObject* im_main = nullptr;
+    QObject* toolbarMenu_ = nullptr;
     int ii_level = 0;
     QString is_parent_name;
     QString is_menu_name;

@@ -1,11 +1,14 @@
 #include "shell/w_main.h"
 
-#include "shell/frame_bars.h"
 #include "shell/menu.h"
 #include "shell/program.h"
 #include "shell/window_center.h"
 
 #include "grid/kit/picture.h"
+
+#include "ui/menu_service.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
 
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
@@ -56,7 +59,7 @@ const QString* RightsRows::abled(const QString& itemName) const
     return nullptr;
 }
 
-w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::make_unique<MenuService>())
+w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::make_unique<ui::nvo_supermenu_class>())
 {
     setWindowTitle(frameTitle());
     setUnitsSize(4400, 2800);
@@ -74,13 +77,15 @@ w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::
             connect(m, &QMenu::aboutToShow, this, [this, i] { fillWindowList(i); });
 
     mdiArea()->setObjectName(QStringLiteral("mdi_1"));
-    statusbar_ = new FrameStatusBar(this);
+    statusbar_ = new ui::uo_pfc_statusbar(this);
+    statusbar_->setObjectName(QStringLiteral("uo_statusbar_driver"));
     // The toolbar stops 20 units short of the frame's right edge.
     auto* toolbarRow = new QWidget(this);
     auto* row = new QHBoxLayout(toolbarRow);
     row->setContentsMargins(0, 0, rt::unitsToPixelsX(20), 0);
     row->setSpacing(0);
-    toolbar_ = new FrameToolbar(toolbarRow);
+    toolbar_ = new ui::uo_toolbar(toolbarRow);
+    toolbar_->setObjectName(QStringLiteral("uo_toolbar_driver"));
     row->addWidget(toolbar_, 1);
     frameLayout()->insertWidget(0, toolbarRow);
     frameLayout()->addWidget(statusbar_);
@@ -92,26 +97,31 @@ void w_main::open()
 {
     // Order matters: rights before the toolbar (its buttons take the
     // commands' states), the toolbar before the tips.
-    StatusPanel info, dept, user;
+    ui::us_statusbar_panel info, dept, user;
     info.width = 240;
     info.picture = QStringLiteral("pics\\info.bmp");
-    info.faceName = QStringLiteral("Tahoma");
-    info.alignment = 0;
+    info.font.face = QStringLiteral("Tahoma");
+    info.font.size = 9;
+    info.font.alignment = 0;
     dept.width = 200;
     dept.picture = QStringLiteral("pics\\dept.bmp");
     dept.text = QStringLiteral("软件开发及技术支持   Korvan软件");
-    dept.faceName = QStringLiteral("Tahoma");
-    dept.alignment = 2;
+    dept.font.face = QStringLiteral("Tahoma");
+    dept.font.size = 9;
+    dept.font.alignment = 2;
     user.width = 330;
     user.picture = QStringLiteral("pics\\user2.bmp");
-    user.faceName = QStringLiteral("Tahoma");
-    user.alignment = 2;
-    user.bold = true;
-    statusbar_->of_register_panels({info, dept, user});
+    user.font.face = QStringLiteral("Tahoma");
+    user.font.size = 9;
+    user.font.alignment = 2;
+    user.font.bold = true;
+    statusbar_->of_set_panels({info, dept, user});
+    statusbar_->of_set_panel_text(1, QString());
 
     rt::triggerEvent(this, "ue_gen_navigate");
 
-    menuService_->of_attach_window(this, menu_);
+    menuService_->draw_style = 4;
+    menuService_->of_attach_window(this);
     menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
     menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
     menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
@@ -122,7 +132,7 @@ void w_main::open()
 
     if (!applyOperatorRights()) return;
 
-    toolbar_->of_set_text_position(QStringLiteral("Button"));
+    toolbar_->of_set_caption_position(QStringLiteral("Button"));
     toolbar_->of_set_icon_size(16);
     toolbar_->of_set_menu(menu_);
     toolbar_->of_hide_bottom_line();
@@ -184,7 +194,8 @@ bool applyRights(MenuItem* menu)
 void w_main::ue_operator_changed()
 {
     if (!applyOperatorRights()) return;
-    toolbar_->of_refresh();
+    // The buttons take the new operator's states from their commands.
+    toolbar_->of_sync_enabled();
 }
 
 int w_main::closequery()
@@ -206,8 +217,9 @@ void w_main::onClose()
 void w_main::onResize(int, int)
 {
     if (!toolbar_) return;
-    toolbar_->of_resize_toolbar();
-    statusbar_->of_resize_statusbar();
+    toolbar_->setUnitWidth(rt::pixelsToUnitsX(width()) - 20);
+    toolbar_->of_resize();
+    statusbar_->of_resize();
 }
 
 void w_main::cb_opensplash()

@@ -11,12 +11,15 @@
 
 class QAction;
 
+namespace ui {
+class nvo_supermenu_class;
+class uo_pfc_statusbar;
+class uo_toolbar;
+} // namespace ui
+
 namespace shell {
 
-class FrameStatusBar;
-class FrameToolbar;
 class MenuItem;
-class MenuService;
 
 // An operator's rights rows (menu item name, abled), in the order read.
 struct RightsRows {
@@ -52,8 +55,9 @@ public:
     void of_apply_rights(MenuItem* menu, const RightsRows& rights);
 
     MenuItem* menu() const { return menu_; }
-    FrameToolbar* toolbar() const { return toolbar_; }
-    FrameStatusBar* statusBar() const { return statusbar_; }
+    ui::uo_toolbar* toolbar() const { return toolbar_; }
+    ui::uo_pfc_statusbar* statusBar() const { return statusbar_; }
+    ui::nvo_supermenu_class* menuService() const { return menuService_.get(); }
 
     // The lock: the frame and every other window of the program stop
     // taking input.
@@ -75,9 +79,9 @@ private:
     void fillWindowList(int group);
 
     MenuItem* menu_ = nullptr;
-    std::unique_ptr<MenuService> menuService_;
-    FrameToolbar* toolbar_ = nullptr;
-    FrameStatusBar* statusbar_ = nullptr;
+    std::unique_ptr<ui::nvo_supermenu_class> menuService_;
+    ui::uo_toolbar* toolbar_ = nullptr;
+    ui::uo_pfc_statusbar* statusbar_ = nullptr;
     QList<QPointer<QWidget>> lockedWindows_;
     QPointer<rt::Window> lockWindow_;
     bool locked_ = false;

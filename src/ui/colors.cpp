@@ -81,6 +81,7 @@ quint32 colorValue(quint32 v)
         case 8: index = qint64(rest) - 8; break;   // 0x08000000 + n: system colour n
         case 16: index = 12; break;                // application workspace
         case 64: index = 5; break;                 // window background
+        case 65: index = 5; break;                 // window background as 0x40FFFFFF
         default:
             rt::MessageBox(QStringLiteral("unknow color values:"), QString::number(v), rt::Icon::StopSign);
             index = k;

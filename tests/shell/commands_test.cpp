@@ -10,11 +10,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 
-#include "shell/frame_bars.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
 #include "shell/w_login.h"
 
 using shell_testing::kPassword;
@@ -76,7 +76,7 @@ TEST_F(Commands, EachChoiceCommitsOneRowAndOpensOneInstance)
 
     // The toolbar button runs the same command; the list opens as a sheet,
     // listed under the third title.
-    for (QToolButton* b : f->toolbar()->buttons())
+    for (ui::uo_toolbar_button* b : f->toolbar()->buttons())
         if (b->text() == QStringLiteral("发新卡（Ｐ）")) b->click();
     ASSERT_NE(rt::findWindow(QStringLiteral("w_member_make_card_view")), nullptr);
     EXPECT_TRUE(rt::findWindow(QStringLiteral("w_member_make_card_view"))->isSheet());

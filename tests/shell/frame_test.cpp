@@ -1,13 +1,13 @@
 #include "shell_fixture.h"
 
-#include "shell/frame_bars.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
 #include "runtime/profile.h"
 #include "runtime/units.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QToolButton>
 
 using shell::MenuItem;
 
@@ -36,7 +36,7 @@ protected:
     static QStringList buttonStates(shell::w_main* f)
     {
         QStringList out;
-        for (QToolButton* b : f->toolbar()->buttons()) out << b->text() + (b->isEnabled() ? "+" : "-");
+        for (ui::uo_toolbar_button* b : f->toolbar()->buttons()) out << b->text() + (b->isEnabled() ? "+" : "-");
         return out;
     }
 };
@@ -128,14 +128,15 @@ TEST_F(Frame, BarsPanelsAndNavigationSheet)
 {
     shell::w_main* f = openFrameAs(QStringLiteral("sys"));
     ASSERT_NE(f, nullptr);
-    shell::FrameStatusBar* bar = f->statusBar();
+    ui::uo_pfc_statusbar* bar = f->statusBar();
     ASSERT_EQ(bar->panelCount(), 3);
-    EXPECT_EQ(bar->panelText(1)->text(), "");
-    EXPECT_EQ(bar->panelText(2)->text(), "软件开发及技术支持   Korvan软件");
-    EXPECT_TRUE(bar->panelText(2)->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(bar->panelText(3)->font().bold());
+    EXPECT_EQ(bar->panel(1).text, "");
+    EXPECT_EQ(bar->panel(2).text, "软件开发及技术支持   Korvan软件");
+    EXPECT_EQ(bar->panel(2).font.alignment, 2);
+    EXPECT_TRUE(bar->panel(3).font.bold);
+    EXPECT_TRUE(bar->panel(3).has_picture);
     f->of_set_status_text(QStringLiteral("就绪"));
-    EXPECT_EQ(bar->panelText(1)->text(), "就绪");
+    EXPECT_EQ(bar->panel(1).text, "就绪");
 
     // The navigation sheet is open and listed under the next-to-last title.
     ASSERT_EQ(f->sheets().size(), 1);

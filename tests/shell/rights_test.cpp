@@ -6,9 +6,9 @@
 #include "admin/w_user_manage_qx.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dw/datawindow.h"
+#include "ui/toolbar.h"
 
 #include <QCheckBox>
-#include <QToolBar>
 #include <memory>
 
 using shell::MenuItem;
@@ -116,7 +116,9 @@ TEST_F(Rights, SavedRightsAreWhatTheFrameEnablesAtTheNextLogin)
     tree->pressItem(handleOf(tree, QStringLiteral("m_upd")), true);
     w->cbx_2->setChecked(true);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("用户权限更新成功!"));
-    w->uo_1->findChild<QAction*>(QStringLiteral("m_保存"))->trigger();
+    ASSERT_EQ(w->uo_1->buttons().size(), 2);
+    ASSERT_EQ(w->uo_1->buttons().first()->text(), "保存");
+    w->uo_1->buttons().first()->click();
 
     std::unique_ptr<MenuItem> menu(shell::createMainMenu());
     QStringList expected;

@@ -68,6 +68,7 @@ TEST_F(ColorTest, PlainAndEncodedValuesDecodeWithoutABox)
         {134217828, 100},
         {134217720, 0},                          // a negative index
         {134217727, 0},
+        {1090519039, ui::systemColor(5)},   // window background, as bars write it
     };
     for (const Case& c : cases) EXPECT_EQ(ui::colorValue(c.value), c.expected) << c.value;
     EXPECT_EQ(ui::systemColor(25), 0u);
