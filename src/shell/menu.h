@@ -5,8 +5,9 @@
 // one, and the rights window of the operator administration walks any of
 // them through the class registry (rt::classes().createObject(name)): every
 // item is a QObject whose objectName is the item's name, with the
-// properties "text", "tag", "toolbarItemText", "microHelp", "toolbarVisible",
-// "toolbarPicture", "shortcut" and "enabled", and whose children, in menu
+// properties "text", "tag", "toolbarItemText", "microHelp",
+// "toolbarItemVisible", "toolbarItemName" (the toolbar picture), "shortcut"
+// and "enabled", and whose children, in menu
 // order, are its own items. Separators are items with the text "-".
 #include <QList>
 #include <QObject>
@@ -90,8 +91,8 @@ class MenuItem : public QObject {
     Q_PROPERTY(QString tag READ tag CONSTANT)
     Q_PROPERTY(QString toolbarItemText READ toolbarItemText CONSTANT)
     Q_PROPERTY(QString microHelp READ microHelp CONSTANT)
-    Q_PROPERTY(bool toolbarVisible READ toolbarVisible CONSTANT)
-    Q_PROPERTY(QString toolbarPicture READ toolbarPicture CONSTANT)
+    Q_PROPERTY(bool toolbarItemVisible READ toolbarVisible CONSTANT)
+    Q_PROPERTY(QString toolbarItemName READ toolbarPicture CONSTANT)
     Q_PROPERTY(int shortcut READ shortcut CONSTANT)
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
 public:

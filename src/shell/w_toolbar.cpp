@@ -1,11 +1,13 @@
 #include "shell/w_toolbar.h"
 
-#include "shell/frame_bars.h"
 #include "shell/menu.h"
 
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
+#include "ui/menu_service.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
 #include "ui/uo_pfc_splitbar.h"
 
 #include <QMenuBar>
@@ -13,7 +15,7 @@
 
 namespace shell {
 
-w_toolbar::w_toolbar() : rt::Window(QStringLiteral("w_toolbar")), inv_supermenu(std::make_unique<MenuService>())
+w_toolbar::w_toolbar() : rt::Window(QStringLiteral("w_toolbar")), inv_supermenu(std::make_unique<ui::nvo_supermenu_class>())
 {
     setWindowTitle(QStringLiteral("工具栏演示"));
     setUnitsSize(3200, 1900);
@@ -30,15 +32,16 @@ w_toolbar::w_toolbar() : rt::Window(QStringLiteral("w_toolbar")), inv_supermenu(
     dw_2->setObjectName(QStringLiteral("dw_2"));
     dw_1 = new grid::wfc_u_dw(work_);
     dw_1->setObjectName(QStringLiteral("dw_1"));
-    uo_statusbar_driver = new FrameStatusBar(work_);
+    uo_statusbar_driver = new ui::uo_pfc_statusbar(work_);
     uo_statusbar_driver->setObjectName(QStringLiteral("uo_statusbar_driver"));
-    uo_toolbar_driver = new FrameToolbar(work_);
+    uo_toolbar_driver = new ui::uo_toolbar(work_);
     uo_toolbar_driver->setObjectName(QStringLiteral("uo_toolbar_driver"));
 
     rt::place(dw_1, 0, 200, 1400, 1400);
     rt::place(st_spliter_m, 1400, 200, 23, 1400);
     rt::place(dw_2, 1423, 200, 1700, 1400);
-    rt::place(uo_toolbar_driver, 0, 0, 3180, 200);
+    uo_toolbar_driver->move(0, 0);
+    uo_toolbar_driver->setUnitWidth(3180);
     // Thickness and orientation come from the bar as placed.
     st_spliter_m->constructor();
 }
@@ -47,36 +50,34 @@ w_toolbar::~w_toolbar() = default;
 
 void w_toolbar::open()
 {
-    uo_toolbar_driver->of_set_text_position(QStringLiteral("bottom"));
+    uo_toolbar_driver->of_set_caption_position(QStringLiteral("bottom"));
     // The menu's commands follow the operator's rights, as in the main menu;
     // the toolbar's buttons take their states from them.
     applyRights(menu_);
     uo_toolbar_driver->of_set_menu(menu_);
     uo_toolbar_driver->of_refresh();
 
-    StatusPanel ready, login, user;
-    ready.width = 330;
-    ready.alignment = 0;
-    ready.faceName = QStringLiteral("Tahoma");
-    ready.picture = QStringLiteral("pics\\info.bmp");
-    login.width = 240;
-    login.alignment = 2;
-    login.faceName = QStringLiteral("Tahoma");
-    login.picture = QStringLiteral("pics\\dept.bmp");
-    login.text = QStringLiteral("登录时间：ghghgh");
-    user.width = 200;
-    user.alignment = 2;
-    user.faceName = QStringLiteral("Tahoma");
-    user.bold = true;
-    user.picture = QStringLiteral("pics\\user2.bmp");
-    user.text = QStringLiteral("登录用户：dfgfg");
-    uo_statusbar_driver->of_register_panels({ready, login, user});
+    auto panel = [](double width, int alignment, const char* picture, const char* text) {
+        ui::us_statusbar_panel p;
+        p.width = width;
+        p.font.alignment = alignment;
+        p.font.face = QStringLiteral("Tahoma");
+        p.font.size = 9;
+        p.picture = QString::fromUtf8(picture);
+        p.text = QString::fromUtf8(text);
+        return p;
+    };
+    ui::us_statusbar_panel user = panel(200, 2, "pics\\user2.bmp", "登录用户：dfgfg");
+    user.font.bold = true;
+    uo_statusbar_driver->of_set_panels(
+        {panel(330, 0, "pics\\info.bmp", ""), panel(240, 2, "pics\\dept.bmp", "登录时间：ghghgh"), user});
     wf_set_status_text(QStringLiteral("Ready.."));
 
     st_spliter_m->of_register_control(dw_1, ui::uo_pfc_splitbar::LeftSide);
     st_spliter_m->of_register_control(dw_2, ui::uo_pfc_splitbar::RightSide);
 
-    inv_supermenu->of_attach_window(this, menu_);
+    inv_supermenu->draw_style = 5;
+    inv_supermenu->of_attach_window(this);
     inv_supermenu->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
     inv_supermenu->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
     inv_supermenu->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
@@ -96,12 +97,10 @@ void w_toolbar::onResize(int, int)
 {
     if (!work_) return;
     const int width = rt::pixelsToUnitsX(work_->width());
-    rt::place(uo_toolbar_driver, rt::unitX(uo_toolbar_driver), rt::unitY(uo_toolbar_driver), std::max(0, width - 20),
-              rt::unitHeight(uo_toolbar_driver));
-    uo_toolbar_driver->of_resize_toolbar();
-    // The status bar lies along the work area's lower edge, as wide as it.
-    const int barHeight = uo_statusbar_driver->sizeHint().height();
-    uo_statusbar_driver->setGeometry(0, work_->height() - barHeight, work_->width(), barHeight);
+    uo_toolbar_driver->setUnitWidth(std::max(0, width - 20));
+    uo_toolbar_driver->of_resize();
+    // Docked: the status bar lies along the work area's lower edge.
+    uo_statusbar_driver->of_resize();
 
     const int top = rt::unitHeight(uo_toolbar_driver);
     const int height = std::max(0, rt::unitY(uo_statusbar_driver) - top);

@@ -11,14 +11,16 @@ class QMenuBar;
 class QWidget;
 
 namespace grid { class wfc_u_dw; }
-namespace ui { class uo_pfc_splitbar; }
+namespace ui {
+class nvo_supermenu_class;
+class uo_pfc_splitbar;
+class uo_pfc_statusbar;
+class uo_toolbar;
+}
 
 namespace shell {
 
-class FrameStatusBar;
-class FrameToolbar;
 class MenuItem;
-class MenuService;
 
 class w_toolbar : public rt::Window {
     Q_OBJECT
@@ -39,8 +41,9 @@ public:
     ui::uo_pfc_splitbar* st_spliter_m = nullptr;
     grid::wfc_u_dw* dw_2 = nullptr;
     grid::wfc_u_dw* dw_1 = nullptr;
-    FrameStatusBar* uo_statusbar_driver = nullptr;
-    FrameToolbar* uo_toolbar_driver = nullptr;
+    ui::uo_pfc_statusbar* uo_statusbar_driver = nullptr;
+    ui::uo_toolbar* uo_toolbar_driver = nullptr;
+    ui::nvo_supermenu_class* menuService() const { return inv_supermenu.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -49,7 +52,7 @@ private:
     MenuItem* menu_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QWidget* work_ = nullptr;   // the work area below the menu bar
-    std::unique_ptr<MenuService> inv_supermenu;
+    std::unique_ptr<ui::nvo_supermenu_class> inv_supermenu;
 };
 
 } // namespace shell

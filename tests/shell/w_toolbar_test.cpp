@@ -1,8 +1,10 @@
 #include "shell_fixture.h"
 
 #include "grid/wfc_u_dw.h"
-#include "shell/frame_bars.h"
 #include "shell/w_toolbar.h"
+#include "ui/menu_service.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
 #include "ui/uo_pfc_splitbar.h"
 
 #include <QLabel>
@@ -46,17 +48,20 @@ TEST_F(ToolbarDemo, ShowsMenuToolbarStatusBarAndSplitBarTogether)
     EXPECT_EQ(bar.first(), "［进店管理］");
     EXPECT_EQ(bar.last(), "［系统帮助］");
     QStringList buttons;
-    for (QToolButton* b : w->uo_toolbar_driver->buttons()) buttons << b->text();
+    for (ui::uo_toolbar_button* b : w->uo_toolbar_driver->buttons()) buttons << b->text();
     EXPECT_EQ(buttons, (QStringList{"进店登记（Ｐ）", "咨询登记（Ｑ）", "保险登记（Ｒ）", "年审登记（Ｓ）", "顾客结帐（Ｗ）",
                                     "补交金额（Ｙ）", "欠费查询（Z）", "系统锁定（Y）"}));
-    EXPECT_EQ(w->uo_toolbar_driver->textPosition(), "Bottom");
+    EXPECT_EQ(w->uo_toolbar_driver->captionPosition(), "Bottom");
+    // Drawn by the menu service, with the icon looked up by item name.
+    EXPECT_GT(w->menuService()->of_find_item_by_name(QStringLiteral("m_add")), 0);
 
     // Three panels, the first one ready.
     ASSERT_EQ(w->uo_statusbar_driver->panelCount(), 3);
-    EXPECT_EQ(w->uo_statusbar_driver->panelText(1)->text(), "Ready..");
-    EXPECT_EQ(w->uo_statusbar_driver->panelText(3)->text(), "登录用户：dfgfg");
+    EXPECT_EQ(w->uo_statusbar_driver->panel(1).text, "Ready..");
+    EXPECT_EQ(w->uo_statusbar_driver->panel(3).text, "登录用户：dfgfg");
+    EXPECT_TRUE(w->uo_statusbar_driver->panel(3).font.bold);
     w->wf_set_status_text(QStringLiteral("正在演示"));
-    EXPECT_EQ(w->uo_statusbar_driver->panelText(1)->text(), "正在演示");
+    EXPECT_EQ(w->uo_statusbar_driver->panel(1).text, "正在演示");
 
     // The grids run from the toolbar down to the status bar.
     w->resize(900, 600);
