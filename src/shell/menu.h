@@ -20,6 +20,7 @@ class QAction;
 class QMenuBar;
 
 namespace rt { class Window; }
+namespace ui { class nvo_supermenu_class; }
 
 namespace shell {
 
@@ -160,6 +161,9 @@ private:
 MenuItem* createMenu(const MenuDef& def, QObject* parent = nullptr);
 // A new instance of m_main (the root holds the twelve groups).
 MenuItem* createMainMenu(QObject* parent = nullptr);
+// The item icons the frame and the toolbar demonstration give their menus
+// (by item name; names a menu lacks are passed over).
+void setItemIcons(ui::nvo_supermenu_class& service);
 // Enables the items of a menu other than m_main by the logged-in operator's
 // rights: each item that a main-menu right governs follows that right.
 // False when the rights could not be read.

@@ -122,10 +122,7 @@ void w_main::open()
 
     menuService_->draw_style = 4;
     menuService_->of_attach_window(this);
-    menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
-    menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
-    menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
-    menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_del"), QStringLiteral("pics\\剪切.ICO"));
+    setItemIcons(*menuService_);
 
     rt::openSheet(QStringLiteral("w_mainsplash"), this, {}, rt::Arrange::Original);
     setWindowListPosition(0);
@@ -172,6 +169,14 @@ void w_main::of_apply_rights(MenuItem* menu, const RightsRows& rights)
         item->setEnabled(abled && *abled == QLatin1String("1"));
         of_apply_rights(item, rights);
     }
+}
+
+void setItemIcons(ui::nvo_supermenu_class& service)
+{
+    service.of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
+    service.of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
+    service.of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
+    service.of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_del"), QStringLiteral("pics\\剪切.ICO"));
 }
 
 bool applyRights(MenuItem* menu)

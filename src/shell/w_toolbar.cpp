@@ -78,10 +78,7 @@ void w_toolbar::open()
 
     inv_supermenu->draw_style = 5;
     inv_supermenu->of_attach_window(this);
-    inv_supermenu->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
-    inv_supermenu->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
-    inv_supermenu->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
-    inv_supermenu->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_del"), QStringLiteral("pics\\剪切.ICO"));
+    setItemIcons(*inv_supermenu);
     onResize(rt::pixelsToUnitsX(work_->width()), rt::pixelsToUnitsY(work_->height()));
 }
 
