@@ -110,6 +110,12 @@ void w_toolbar::onResize(int, int)
 
 void w_toolbar::ue_close() { closeWindow(); }
 
+void w_toolbar::ue_operator_changed()
+{
+    applyRights(menu_);
+    uo_toolbar_driver->of_sync_enabled();
+}
+
 void w_toolbar::ue_test_message() { rt::MessageBox(QString(), QStringLiteral("呵呵")); }
 
 void w_toolbar::wf_set_status_text(const QString& text) { uo_statusbar_driver->of_set_panel_text(1, text); }

@@ -31,6 +31,8 @@ public:
     void onResize(int newWidth, int newHeight) override;
 
     Q_INVOKABLE void ue_close();
+    // The new operator's rights on the menu and the toolbar.
+    Q_INVOKABLE void ue_operator_changed();
     Q_INVOKABLE void ue_test_message();
     // Panel 1 of the status bar.
     void wf_set_status_text(const QString& text);

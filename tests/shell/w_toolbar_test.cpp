@@ -96,3 +96,26 @@ TEST_F(ToolbarDemo, ShowsMenuToolbarStatusBarAndSplitBarTogether)
     shell_testing::pump();
     EXPECT_EQ(rt::findWindow(QStringLiteral("w_toolbar")), nullptr);
 }
+
+TEST_F(ToolbarDemo, ANewOperatorGetsHisOwnRightsOnTheDemonstrationMenu)
+{
+    addOperator(QStringLiteral("clerk"));
+    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+                                        {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
+    shell::w_main* frame = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(frame, nullptr);
+    auto* w = qobject_cast<shell::w_toolbar*>(rt::openWindow(QStringLiteral("w_toolbar")));
+    ASSERT_NE(w, nullptr);
+    shell::MenuItem* lock = w->menu()->findItem(QStringLiteral("m_系统挂起（y）"));
+    EXPECT_TRUE(lock->isEnabled());
+
+    // What the login does once the new operator is checked.
+    rt::app().current_operator.loginName = QStringLiteral("clerk");
+    rt::app().current_operator_name = QStringLiteral("clerk");
+    EXPECT_TRUE(rt::triggerEvent(w, "ue_operator_changed"));
+    EXPECT_FALSE(lock->isEnabled());
+    EXPECT_FALSE(lock->action()->isEnabled());
+    EXPECT_TRUE(w->menu()->findItem(QStringLiteral("m_更换用户（w）"))->isEnabled());
+    const auto buttons = w->uo_toolbar_driver->buttons();
+    EXPECT_FALSE(buttons.last()->isEnabled());   // 系统锁定（Y）
+}
