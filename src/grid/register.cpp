@@ -13,6 +13,9 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dw/datacore.h"
 #include "runtime/object.h"
+#include "ui/uf_center.h"
+
+#include <QWidget>
 
 namespace grid {
 
@@ -31,6 +34,12 @@ void registerGrid(rt::ClassRegistry& registry)
     registry.addObject(QStringLiteral("uo_editfind"), [] { return new uo_editfind; });
     registry.addObject(QStringLiteral("uo_editfind_dw"), [] { return new uo_editfind_dw; });
     registry.addObject(QStringLiteral("uo_gridsort"), [] { return new uo_gridsort; });
+    // uf_center(mode, window); mode null centres.
+    registry.addFunction(QStringLiteral("uf_center"), [](const QVariantList& a) {
+        std::optional<int> mode;
+        if (!a.value(0).isNull()) mode = a.value(0).toInt();
+        return QVariant(ui::uf_center(mode, qobject_cast<QWidget*>(a.value(1).value<QObject*>())));
+    });
     registry.addFunction(QStringLiteral("f_listdberror"), [](const QVariantList& a) {
         return QVariant(f_listdberror(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toLongLong()));
     });

@@ -1,6 +1,6 @@
 #include "printing/w_printtool.h"
 
-#include "printing/uo_splitbar.h"
+#include "ui/uo_splitbar.h"
 
 #include "grid/kit/forms.h"
 #include "runtime/centring.h"

@@ -22,9 +22,13 @@ namespace rt {
 class DataWindow;
 }
 
+namespace ui {
+class uo_splitbar;
+}
+
 namespace printing {
 
-class uo_splitbar;
+using ui::uo_splitbar;
 
 // Created in this order; the window's control list keeps it.
 #define W_PRINTTOOL_CONTROLS(X) \

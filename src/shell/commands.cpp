@@ -86,7 +86,11 @@ void MenuItem::clicked()
 void MenuItem::runCommand()
 {
     rt::Window* frame = parentWindow();
-    auto* mainFrame = qobject_cast<w_main*>(frame);
+    // The lock and the close act on the program's frame, whichever window
+    // holds the menu.
+    rt::Window* programFrame = rt::findWindow(QStringLiteral("w_main"));
+    if (!programFrame) programFrame = frame;
+    auto* mainFrame = qobject_cast<w_main*>(programFrame);
     const bool needsWindow = act_ == Act::OpenWindow || act_ == Act::OpenSheet || act_ == Act::Lock;
     if (needsWindow && !rt::classes().hasWindow(window_)) {
         notBuilt(text_);
@@ -115,26 +119,29 @@ void MenuItem::runCommand()
         rt::openWindow(window_, {}, frame);
         break;
     case Act::OpenSheet: {
-        auto* f = qobject_cast<rt::FrameWindow*>(frame);
+        auto* f = qobject_cast<rt::FrameWindow*>(programFrame);
         rt::openSheet(window_, f, {}, w_main::kSheetArrange);
-        if (mainFrame) mainFrame->setWindowListPosition(3);
+        if (mainFrame) mainFrame->setWindowListPosition(sheetPosition_);
         break;
     }
     case Act::ChangeOperator:
         rt::openWindow(window_);
         break;
     case Act::Lock:
-        lockProgram(frame);
+        lockProgram(programFrame);
         // The frame never stays disabled without the window that unlocks it.
         if (rt::Window* lock = rt::openWindow(window_)) {
             if (mainFrame) mainFrame->keepLockWindow(lock);
         } else {
             if (mainFrame) mainFrame->ue_unlocked();
-            else if (frame) frame->setEnabled(true);
+            else if (programFrame) programFrame->setEnabled(true);
         }
         break;
     case Act::CloseFrame:
-        if (frame) frame->closeWindow();
+        if (programFrame) programFrame->closeWindow();
+        break;
+    case Act::TriggerEvent:
+        if (frame) rt::triggerEvent(frame, window_.toLatin1().constData());
         break;
     case Act::Restore:
         rt::classes().call(QString::fromLatin1(kRestoreFunction));

@@ -199,23 +199,67 @@ rt::Window* MenuItem::parentWindow() const
     return rt::findWindow(QStringLiteral("w_main"));
 }
 
-MenuItem* createMainMenu(QObject* parent)
+void MenuItem::setUp(const MenuItemDef& d)
 {
-    auto* root = new MenuItem(QStringLiteral("m_main"), QString(), parent);
-    for (const MenuGroupDef& g : mainMenuDefinition()) {
+    act_ = d.act;
+    window_ = QString::fromUtf8(d.window);
+    log_ = d.log;
+    tag_ = QString::fromUtf8(d.tag);
+    toolbarText_ = QString::fromUtf8(d.toolbarText);
+    microHelp_ = QString::fromUtf8(d.microHelp);
+    right_ = QString::fromUtf8(d.right);
+    sheetPosition_ = d.sheetPosition;
+    toolbarVisible_ = d.toolbarVisible;
+    toolbarPicture_ = QString::fromUtf8(d.toolbarPicture);
+    shortcut_ = d.shortcut;
+    for (const MenuItemDef& c : d.items) {
+        auto* child = new MenuItem(QString::fromUtf8(c.name), QString::fromUtf8(c.text), this);
+        child->setUp(c);
+    }
+}
+
+MenuItem* createMenu(const MenuDef& def, QObject* parent)
+{
+    auto* root = new MenuItem(QString::fromUtf8(def.name), QString::fromUtf8(def.text), parent);
+    for (const MenuGroupDef& g : def.groups) {
         auto* group = new MenuItem(QString::fromUtf8(g.name), QString::fromUtf8(g.text), root);
-        for (const MenuItemDef& d : g.items) {
-            auto* item = new MenuItem(QString::fromUtf8(d.name), QString::fromUtf8(d.text), group);
-            item->act_ = d.act;
-            item->window_ = QString::fromUtf8(d.window);
-            item->log_ = d.log;
-            item->tag_ = QString::fromUtf8(d.tag);
-            item->toolbarText_ = QString::fromUtf8(d.toolbarText);
-            item->microHelp_ = QString::fromUtf8(d.microHelp);
-        }
+        group->toolbarVisible_ = g.toolbarVisible;
+        group->right_ = QString::fromUtf8(g.right);
+        for (const MenuItemDef& d : g.items)
+            (new MenuItem(QString::fromUtf8(d.name), QString::fromUtf8(d.text), group))->setUp(d);
     }
     return root;
 }
+
+MenuItem* createMainMenu(QObject* parent)
+{
+    return createMenu(*menuDefinition(QStringLiteral("m_main")), parent);
+}
+
+namespace {
+
+void installItems(MenuItem* parent, QMenu* menu)
+{
+    for (MenuItem* item : parent->items()) {
+        QAction* a = nullptr;
+        if (item->isSeparator()) {
+            a = menu->addSeparator();
+        } else if (!item->items().isEmpty()) {
+            QMenu* sub = menu->addMenu(item->text());
+            sub->setObjectName(item->name());
+            installItems(item, sub);
+            a = sub->menuAction();
+        } else {
+            a = menu->addAction(item->text());
+        }
+        a->setObjectName(item->name());
+        a->setEnabled(item->isEnabled());
+        item->setAction(a);
+        if (!item->isSeparator()) QObject::connect(a, &QAction::triggered, item, [item] { item->clicked(); });
+    }
+}
+
+} // namespace
 
 void installMenu(MenuItem* root, QMenuBar* bar)
 {
@@ -224,13 +268,7 @@ void installMenu(MenuItem* root, QMenuBar* bar)
         menu->setObjectName(group->name());
         group->action_ = menu->menuAction();
         group->action_->setEnabled(group->isEnabled());
-        for (MenuItem* item : group->items()) {
-            QAction* a = item->isSeparator() ? menu->addSeparator() : menu->addAction(item->text());
-            a->setObjectName(item->name());
-            a->setEnabled(item->isEnabled());
-            item->action_ = a;
-            if (!item->isSeparator()) QObject::connect(a, &QAction::triggered, item, [item] { item->clicked(); });
-        }
+        installItems(group, menu);
     }
 }
 

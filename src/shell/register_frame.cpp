@@ -5,6 +5,7 @@
 #include "shell/w_login.h"
 #include "shell/w_main.h"
 #include "shell/w_message.h"
+#include "shell/w_toolbar.h"
 #include "shell/window_center.h"
 
 #include "runtime/object.h"
@@ -22,7 +23,9 @@ void registerFrame(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_message"), [] { return new w_message; });
     registry.addWindow(QStringLiteral("w_doyouknow"), [] { return new w_doyouknow; });
     registry.addWindow(QStringLiteral("w_animate"), [] { return new w_animate; });
-    registry.addObject(QStringLiteral("m_main"), [] { return createMainMenu(); });
+    registry.addWindow(QStringLiteral("w_toolbar"), [] { return new w_toolbar; });
+    for (const MenuDef& m : menuDefinitions())
+        registry.addObject(QString::fromUtf8(m.name), [&m] { return createMenu(m); });
     registry.addFunction(QStringLiteral("f_get_menu"), [](const QVariantList& args) {
         f_get_menu(args.isEmpty() ? nullptr : args.first().value<QObject*>());
         return QVariant();

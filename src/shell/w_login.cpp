@@ -97,6 +97,8 @@ void w_login::login()
     } else {
         rt::openWindow(QStringLiteral("w_main"));
     }
+    // The demonstration's menu carries the same commands under the same rights.
+    if (rt::Window* demo = rt::findWindow(QStringLiteral("w_toolbar"))) rt::triggerEvent(demo, "ue_operator_changed");
     closeWindow();
 }
 

@@ -122,10 +122,7 @@ void w_main::open()
 
     menuService_->draw_style = 4;
     menuService_->of_attach_window(this);
-    menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
-    menuService_->of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
-    menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
-    menuService_->of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_del"), QStringLiteral("pics\\剪切.ICO"));
+    setItemIcons(*menuService_);
 
     rt::openSheet(QStringLiteral("w_mainsplash"), this, {}, rt::Arrange::Original);
     setWindowListPosition(0);
@@ -142,6 +139,9 @@ void w_main::open()
                           QStringLiteral("0"))
         == QLatin1String("1"))
         rt::openWindow(QStringLiteral("w_doyouknow"), {}, this);
+    // The toolbar demonstration, with the alternative menu, on request only.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--toolbar-demo")))
+        rt::openWindow(QStringLiteral("w_toolbar"), {}, this);
 }
 
 bool w_main::applyOperatorRights()
@@ -169,6 +169,31 @@ void w_main::of_apply_rights(MenuItem* menu, const RightsRows& rights)
         item->setEnabled(abled && *abled == QLatin1String("1"));
         of_apply_rights(item, rights);
     }
+}
+
+void setItemIcons(ui::nvo_supermenu_class& service)
+{
+    service.of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_add"), QStringLiteral("pics\\新建.ICO"));
+    service.of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_adm"), QStringLiteral("pics\\保存.ICO"));
+    service.of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_prn"), QStringLiteral("pics\\打印.ICO"));
+    service.of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_del"), QStringLiteral("pics\\剪切.ICO"));
+}
+
+bool applyRights(MenuItem* menu)
+{
+    const QString uid = rt::app().current_operator.loginName;
+    RightsRows rights;
+    const bool read = uid == QLatin1String("sys") || readRights(uid, rights);
+    menu->forEach([&](MenuItem* m) {
+        if (m->rightKey().isEmpty()) return;
+        if (uid == QLatin1String("sys")) {
+            m->setEnabled(true);
+            return;
+        }
+        const QString* abled = rights.abled(m->rightKey());
+        m->setEnabled(read && abled && *abled == QLatin1String("1"));
+    });
+    return read;
 }
 
 void w_main::ue_operator_changed()

@@ -1,4 +1,4 @@
-#include "printing/uo_splitbar.h"
+#include "ui/uo_splitbar.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using printing::uo_splitbar;
+using ui::uo_splitbar;
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "grid/kit/picker_window.h"
 
+#include "ui/uf_center.h"
+
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
-#include "runtime/centring.h"
 #include "runtime/units.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ PickerWindow::PickerWindow(const QString& className, const QString& title, const
 
 void PickerWindow::open()
 {
-    if (centred) rt::centreOnScreen(this);
+    if (centred) ui::uf_center(1, this);
     retrieveGrid(dw_1);
     if (dw_1->RowCount() > 0) dw_1->SelectRow(dw_1->GetRow(), true);
 }

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace printing {
+namespace ui {
 
 class uo_splitbar : public QLabel {
     Q_OBJECT
@@ -72,6 +72,8 @@ protected:
     virtual std::optional<QPoint> parentPointer() const;
     // Makes a control covered by the bar repaint.
     virtual void redrawControl(QWidget* control);
+    // Forgets every registered control on both sides.
+    void clearRegistrations();
 
 private:
     struct Pane {
@@ -100,4 +102,4 @@ private:
     std::optional<QPoint> lastGlobal_;
 };
 
-} // namespace printing
+} // namespace ui

@@ -1,11 +1,11 @@
-#include "printing/uo_splitbar.h"
+#include "ui/uo_splitbar.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 
 #include <cmath>
 
-namespace printing {
+namespace ui {
 
 namespace {
 constexpr int kLowSentinel = -16959;
@@ -253,6 +253,12 @@ int uo_splitbar::of_redraw_covered(int x, int width, int y, int height)
 
 void uo_splitbar::redrawControl(QWidget* control) { control->update(); }
 
+void uo_splitbar::clearRegistrations()
+{
+    side1_.clear();
+    side2_.clear();
+}
+
 std::optional<QPoint> uo_splitbar::parentPointer() const
 {
     if (!parent_) return std::nullopt;
@@ -280,4 +286,4 @@ void uo_splitbar::showColor(qint64 color)
 
 void uo_splitbar::showPointer(const QString& name) { setCursor(cursorOf(name)); }
 
-} // namespace printing
+} // namespace ui
