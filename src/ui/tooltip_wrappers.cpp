@@ -22,7 +22,10 @@ QRect fromEdges(int left, int top, int right, int bottom) { return QRect(QPoint(
 
 } // namespace
 
-// --- nvo_tooltips ---
+// --- sysadmin::nvo_tooltips ---
+
+namespace sysadmin {
+
 
 nvo_tooltips::nvo_tooltips(QObject* parent) : QObject(parent), core_(new TooltipService(this)) {}
 nvo_tooltips::~nvo_tooltips() = default;
@@ -61,6 +64,8 @@ void nvo_tooltips::of_set_title(int icon, const QString& title)
 void nvo_tooltips::of_set_tip_bk_color(qint64 color) { core_->setBackColor(quint32(color)); }
 void nvo_tooltips::of_relay_event(QWidget* control) { relay(*core_, control); }
 bool nvo_tooltips::of_is_visible() const { return core_->isShowing(); }
+
+} // namespace sysadmin
 
 // --- vex_nvo_tooltip ---
 

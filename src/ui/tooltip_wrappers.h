@@ -1,7 +1,7 @@
 #pragma once
 // Three tip services over the one tooltip core, each keeping its own tip
 // window and the contract its users expect:
-//  - nvo_tooltips: the window (plain, or balloon with ii_tip_style 1) is made
+//  - sysadmin::nvo_tooltips: the window (plain, or balloon with ii_tip_style 1) is made
 //    by the first add; adds that fail give -1 quietly; a visibility test.
 //  - vex_nvo_tooltip: a balloon window from the start; tools are rectangles
 //    of a window, texts cut to 80 bytes; a failed add gives 0.
@@ -20,6 +20,10 @@ class QWidget;
 namespace ui {
 
 class TooltipService;
+
+// The tip service of the administration set of windows: a class apart
+// from the toolbar's nvo_tooltips of the same name.
+namespace sysadmin {
 
 class nvo_tooltips : public QObject {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
 private:
     TooltipService* core_;
 };
+
+} // namespace sysadmin
 
 class vex_nvo_tooltip : public QObject {
     Q_OBJECT

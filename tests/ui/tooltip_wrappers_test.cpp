@@ -55,7 +55,7 @@ QString chinese(int n)
 
 TEST_F(TipWrappers, AdministrationServiceMakesItsWindowOnTheFirstAddInItsStyle)
 {
-    ui::nvo_tooltips tips;
+    ui::sysadmin::nvo_tooltips tips;
     EXPECT_FALSE(tips.of_is_visible());
     EXPECT_FALSE(tips.service().hasWindow());
     tips.ii_tip_style = 1;
