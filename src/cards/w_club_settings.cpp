@@ -12,6 +12,7 @@
 #include "ui/uo_commandbutton.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,7 +122,26 @@ w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_set
 void w_b_jf_setup::open()
 {
     w_autosize_other::open();
+    tabRightMargin_ = workSpaceWidth() - rt::unitX(tab_1) - rt::unitWidth(tab_1);
+    tabBottomMargin_ = workSpaceHeight() - rt::unitY(tab_1) - rt::unitHeight(tab_1);
+    gridsBelowTab_ = rt::unitHeight(tab_1) - rt::unitHeight(goods->dw_2);
+    gridsBesideTab_ = rt::unitWidth(tab_1) - rt::unitWidth(goods->dw_2) - rt::unitWidth(goods->dw_3);
+    measured_ = true;
     rules->wf_show_points_settings();
+}
+
+void w_b_jf_setup::onResize(int newWidth, int newHeight)
+{
+    w_autosize_other::onResize(newWidth, newHeight);
+    if (!measured_) return;
+    const int tabWidth = std::max(0, newWidth - rt::unitX(tab_1) - tabRightMargin_);
+    const int tabHeight = std::max(0, newHeight - rt::unitY(tab_1) - tabBottomMargin_);
+    rt::place(tab_1, rt::unitX(tab_1), rt::unitY(tab_1), tabWidth, tabHeight);
+    grid::wfc_u_dw *dw_2 = goods->dw_2, *dw_3 = goods->dw_3;
+    const int gridHeight = std::max(0, tabHeight - gridsBelowTab_);
+    rt::place(dw_2, rt::unitX(dw_2), rt::unitY(dw_2), rt::unitWidth(dw_2), gridHeight);
+    rt::place(dw_3, rt::unitX(dw_3), rt::unitY(dw_3),
+              std::max(0, tabWidth - rt::unitWidth(dw_2) - gridsBesideTab_), gridHeight);
 }
 
 bool w_b_jf_setup::saveSettings()

@@ -101,6 +101,9 @@ class w_b_jf_setup : public grid::w_autosize_other {
 public:
     w_b_jf_setup();
     void open() override;
+    // The tab control keeps the right and bottom margins it opened with;
+    // the goods page's grids follow it.
+    void onResize(int newWidth, int newHeight) override;
     Q_INVOKABLE bool saveSettings();   // cb_save
     PointsRulesPage* rules = nullptr;
     GoodsPointsPage* goods = nullptr;
@@ -114,6 +117,12 @@ public:
 
 private:
     void pageChanged(int index);
+
+    // Measured at open, in units; until then a resize only re-places.
+    bool measured_ = false;
+    int tabRightMargin_ = 0, tabBottomMargin_ = 0;
+    int gridsBelowTab_ = 0;    // the tab's height less the grids'
+    int gridsBesideTab_ = 0;   // the tab's width less both grids' widths
 };
 
 class w_b_tx_setup : public grid::w_autosize_other {

@@ -5,6 +5,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -78,6 +79,36 @@ TEST_F(SettingsWindows, TheFullPointsWindowSavesSilentlyFromItsRulesPage)
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
     press(w, QStringLiteral("cb_save"));
     EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
+}
+
+TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowIt)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_b_jf_setup"));
+    ASSERT_TRUE(w);
+    auto* tab = control<QWidget>(w, QStringLiteral("tab_1"));
+    auto* without = control<QWidget>(w, QStringLiteral("dw_2"));
+    auto* with = control<QWidget>(w, QStringLiteral("dw_3"));
+    const auto margins = [&] {
+        return std::pair{w->width() - tab->geometry().right(), w->height() - tab->geometry().bottom()};
+    };
+    const auto [right, bottom] = margins();
+    const QSize tab0 = tab->size(), without0 = without->size(), with0 = with->size();
+    const QSize window0 = w->size();
+    // Doubled: a proportional margin would double too; then back again.
+    for (const QSize grow : {window0, QSize(0, 0)}) {
+        SCOPED_TRACE(grow.width());
+        w->resize(window0 + grow);
+        QApplication::processEvents();
+        const auto [r, b] = margins();
+        EXPECT_NEAR(r, right, 1);
+        EXPECT_NEAR(b, bottom, 1);
+        const QSize tabGrowth = tab->size() - tab0;
+        EXPECT_NEAR(without->height() - without0.height(), tabGrowth.height(), 1);
+        EXPECT_NEAR(with->height() - with0.height(), tabGrowth.height(), 1);
+        EXPECT_NEAR(without->width(), without0.width(), 1);
+        EXPECT_NEAR(with->width() - with0.width(), tabGrowth.width(), 1);
+        if (!grow.isEmpty()) EXPECT_GT(tabGrowth.width(), grow.width() / 2);
+    }
 }
 
 TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
