@@ -118,7 +118,7 @@ void BM_SaleCheckout_Raw(benchmark::State& state)
     QSqlQuery control(db), stock(db), lower(db), card(db), charge(db), insert(db);
     stock.prepare(QStringLiteral("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?"));
     lower.prepare(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"));
-    card.prepare(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"));
+    card.prepare(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"));
     charge.prepare(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, 卡积分 = 卡积分 + ? "
                                   "WHERE 会员卡号 = ?"));
     insert.prepare(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, "

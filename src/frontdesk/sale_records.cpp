@@ -164,12 +164,19 @@ CheckoutResult checkOutSale(const SaleRequest& q)
 
     if (q.road == SaleRoad::Card) {
         rt::Row card;
-        const int rc = t.selectInto(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {q.cardNo}, card);
+        // Read again inside the unit: the card may have been reported lost
+        // or charged elsewhere since the desk checked it.
+        const int rc =
+            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"), {q.cardNo}, card);
         if (rc == 100) {
             result.outcome = Checkout::NoCard;
             return result;
         }
         if (rc != 0) return fail();
+        if (card.str(1) != QStringLiteral("启用")) {
+            result.outcome = Checkout::CardNotInUse;
+            return result;
+        }
         if (card.money(0) < result.total) {
             result.outcome = Checkout::ShortBalance;
             return result;

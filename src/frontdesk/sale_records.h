@@ -66,6 +66,7 @@ enum class Checkout {
     NoGoods,          // a line's goods code matches no goods
     StockShort,       // the goods have fewer in stock than the sale takes
     NoCard,
+    CardNotInUse,     // the card is no longer "启用"
     ShortBalance,
     Failed,
 };

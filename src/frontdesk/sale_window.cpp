@@ -28,6 +28,8 @@ const QString kNote = QStringLiteral("注意");
 const QString kNoGoods = QStringLiteral("你没有选择商品");
 const QString kNoQuantity = QStringLiteral("你没有选择商品数量不能为空");
 const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
+const QString kInUse = QStringLiteral("启用");
+const QString kNotInUse = QStringLiteral("卡号未正常启用，请检查状态后再试");
 
 // An amount as the edits show it: no trailing zeros, no separators.
 QString plainText(rt::Money m)
@@ -52,7 +54,9 @@ struct LineValues {
 LineValues lineValues(const grid::wfc_u_dw* dw, long row)
 {
     LineValues v;
-    if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = qint64(dw->GetItemNumber(row, QStringLiteral("shu")));
+    // Read whole, not through a double: a quantity near the 64-bit top must
+    // not wrap.
+    if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
     if (!dw->IsNull(row, QStringLiteral("zk"))) v.discount = Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
     return v;
@@ -210,8 +214,8 @@ bool SaleWindow::checkCard(bool typed)
             sle_1->setFocus();
             return false;
         }
-        if (card.str(0) != QStringLiteral("启用")) {
-            rt::MessageBox(kNote, QStringLiteral("卡号未正常启用，请检查状态后再试"));
+        if (card.str(0) != kInUse) {
+            rt::MessageBox(kNote, kNotInUse);
             return false;
         }
         is_card_no = no;
@@ -407,10 +411,16 @@ bool SaleWindow::checkOut()
         rt::Row card;
         {
             rt::UnitOfWork unit;   // reads only
-            unit.transaction().selectInto(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {q.cardNo},
-                                          card);
+            unit.transaction().selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"),
+                                          {q.cardNo}, card);
         }
         const rt::Money balance = card.size() > 0 ? card.money(0) : rt::Money();
+        // A card reported lost since its check pays nothing; no password is asked.
+        if (card.size() > 1 && card.str(1) != kInUse) {
+            rt::MessageBox(kNote, kNotInUse);
+            retrieveMember(q.cardNo);
+            return false;
+        }
         if (balance < due) {
             rt::MessageBox(kRemind, kShortBalance);
             return false;
@@ -428,6 +438,10 @@ bool SaleWindow::checkOut()
         return false;
     case Checkout::StockShort:
         rt::MessageBox(kRemind, r.goodsName + QStringLiteral("库存数量不足，不能销售"));
+        return false;
+    case Checkout::CardNotInUse:
+        rt::MessageBox(kNote, kNotInUse);
+        retrieveMember(q.cardNo);
         return false;
     case Checkout::NoCard:
     case Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;

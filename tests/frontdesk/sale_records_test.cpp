@@ -145,6 +145,11 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
     q.cardNo = QStringLiteral("69999999");
     EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::NoCard);
 
+    // A card reported lost after the desk checked it pays nothing.
+    exec(QStringLiteral("UPDATE member_card SET 卡状态 = '挂失' WHERE 会员卡号 = '60000001'"));
+    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::CardNotInUse);
+    exec(QStringLiteral("UPDATE member_card SET 卡状态 = '启用' WHERE 会员卡号 = '60000001'"));
+
     q = cardSale();
     q.lines[1].goodsCode = QStringLiteral("99");
     r = frontdesk::checkOutSale(q);

@@ -294,7 +294,7 @@ TEST_F(SaleWindowTest, TheCardRoadAsksThePasswordBeforeCharging)
     EXPECT_EQ(grid(w, "dw_2")->GetItemDecimal(1, QStringLiteral("卡余额")).fen(), 7300);
 }
 
-TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceWithoutAsking)
+TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceOrALostCardWithoutAsking)
 {
     exec(QStringLiteral("UPDATE member_card SET 卡余额 = 2699 WHERE 会员卡号 = ?"), {kMember});
     checkCard(w, kMember);
@@ -302,6 +302,13 @@ TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceWithoutAsking)
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(card(), "2699,0");
+    EXPECT_EQ(stock(), "10,3,0");
+
+    // Reported lost after its check: refused before any password is asked.
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000, 卡状态 = '挂失' WHERE 会员卡号 = ?"), {kMember});
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号未正常启用，请检查状态后再试"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "10000,0");
     EXPECT_EQ(stock(), "10,3,0");
 }
 
