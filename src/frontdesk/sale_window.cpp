@@ -10,6 +10,7 @@
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
+#include "ui/uo_sle.h"
 
 #include <QButtonGroup>
 #include <QEvent>

@@ -13,12 +13,14 @@ class QButtonGroup;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace grid {
 class wfc_u_dw;
+}
+namespace ui {
+class uo_sle;
 }
 
 namespace frontdesk {
@@ -70,11 +72,11 @@ private:
     X(QRadioButton, rb_2, 100, 300, 300, 80, "会员卡付款", 0)           \
     X(QRadioButton, rb_1, 420, 300, 260, 80, "现金", 0)                 \
     X(QLabel, st_6, 1800, 1440, 200, 80, "找零：", 0)                   \
-    X(QLineEdit, sle_4, 2000, 1430, 500, 92, "", 12)                    \
-    X(QLineEdit, sle_3, 1200, 1430, 500, 92, "", 11)                    \
+    X(ui::uo_sle, sle_4, 2000, 1430, 500, 92, "", 12)                    \
+    X(ui::uo_sle, sle_3, 1200, 1430, 500, 92, "", 11)                    \
     X(QLabel, st_5, 1000, 1440, 200, 80, "实收：", 0)                   \
     X(QLabel, st_4, 100, 1440, 200, 80, "应收：", 0)                    \
-    X(QLineEdit, sle_2, 300, 1430, 500, 92, "", 10)                     \
+    X(ui::uo_sle, sle_2, 300, 1430, 500, 92, "", 10)                     \
     X(grid::wfc_u_dw, dw_2, 780, 240, 2300, 200, "", 0)                 \
     X(QPushButton, cb_2, 2100, 100, 300, 100, "查卡", 4)                \
     X(QPushButton, cb_8, 2700, 1600, 360, 110, "关闭", 14)              \
@@ -83,7 +85,7 @@ private:
     X(QPushButton, cb_5, 2700, 680, 360, 110, "删除", 8)                \
     X(QLabel, p_1, 2700, 820, 360, 500, "", 0)                          \
     X(QLabel, st_3, 100, 1620, 1800, 80, "双击商品行选择商品", 0)      \
-    X(QLineEdit, sle_1, 1100, 100, 900, 92, "", 3)                      \
+    X(ui::uo_sle, sle_1, 1100, 100, 900, 92, "", 3)                      \
     X(QLabel, st_1, 800, 110, 300, 80, "会员卡号：", 0)                \
     X(grid::wfc_u_dw, dw_1, 60, 540, 2600, 820, "", 6)                  \
     X(QGroupBox, gb_2, 40, 20, 680, 220, "顾客类型", 0)                 \

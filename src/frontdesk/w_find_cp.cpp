@@ -6,6 +6,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

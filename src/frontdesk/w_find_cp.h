@@ -10,11 +10,13 @@
 
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace grid {
 class wfc_u_dw;
+}
+namespace ui {
+class uo_commandbutton;
 }
 
 namespace frontdesk {
@@ -36,7 +38,7 @@ public:
 private:
 #define W_FIND_CP_CONTROLS(X)                                  \
     X(grid::wfc_u_dw, dw_1, 40, 260, 2000, 1100, "", 4)        \
-    X(QPushButton, cb_1, 1700, 90, 300, 100, "查找", 3)        \
+    X(ui::uo_commandbutton, cb_1, 1700, 90, 300, 100, "查找", 3) \
     X(QLineEdit, sle_1, 1000, 95, 650, 92, "", 2)              \
     X(QRadioButton, rb_2, 500, 100, 400, 80, "按商品名称", 1)  \
     X(QRadioButton, rb_1, 80, 100, 400, 80, "按商品编号", 0)   \
