@@ -12,6 +12,7 @@
 #include "ui/uo_commandbutton.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
@@ -114,6 +115,9 @@ w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_set
     goods->setObjectName(QStringLiteral("tabpage_2"));
     tab_1->addTab(goods, QStringLiteral("商品积分"));
     KIT_CREATE_CONTROLS(W_B_JF_SETUP_CONTROLS);
+    gb_op->lower();
+    gb_op_2->lower();
+    ln_1->setFrameShape(QFrame::HLine);
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
     connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
     (new ui::nvo_tab(this))->of_register_tab(tab_1);
@@ -137,6 +141,9 @@ void w_b_jf_setup::onResize(int newWidth, int newHeight)
     const int tabWidth = std::max(0, newWidth - rt::unitX(tab_1) - tabRightMargin_);
     const int tabHeight = std::max(0, newHeight - rt::unitY(tab_1) - tabBottomMargin_);
     rt::place(tab_1, rt::unitX(tab_1), rt::unitY(tab_1), tabWidth, tabHeight);
+    // The frame round the tab ends just below it.
+    rt::place(gb_op_2, rt::unitX(gb_op_2), rt::unitY(gb_op_2), rt::unitWidth(gb_op_2),
+              std::max(0, newHeight - rt::unitY(gb_op_2) - tabBottomMargin_ + 5));
     grid::wfc_u_dw *dw_2 = goods->dw_2, *dw_3 = goods->dw_3;
     const int gridHeight = std::max(0, tabHeight - gridsBelowTab_);
     rt::place(dw_2, rt::unitX(dw_2), rt::unitY(dw_2), rt::unitWidth(dw_2), gridHeight);

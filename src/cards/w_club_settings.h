@@ -6,6 +6,7 @@
 #include "grid/w_autosize_other.h"
 
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -112,7 +113,10 @@ public:
 #define W_B_JF_SETUP_CONTROLS(X)                              \
     X(ui::uo_commandbutton, cb_export, 1300, 1300, 360, 110, "导出", 0) \
     X(ui::uo_commandbutton, cb_save, 800, 1300, 360, 110, "保存", 8)   \
-    X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)
+    X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)            \
+    X(QGroupBox, gb_op, 40, 1270, 2300, 180, "", 0)                   \
+    X(QGroupBox, gb_op_2, 40, 150, 2300, 1095, "", 0)                 \
+    X(QFrame, ln_1, 40, 140, 2300, 6, "", 0)
     KIT_CONTROL_MEMBERS(W_B_JF_SETUP_CONTROLS)
 
 private:

@@ -88,10 +88,12 @@ TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowI
     auto* tab = control<QWidget>(w, QStringLiteral("tab_1"));
     auto* without = control<QWidget>(w, QStringLiteral("dw_2"));
     auto* with = control<QWidget>(w, QStringLiteral("dw_3"));
+    auto* frame = control<QWidget>(w, QStringLiteral("gb_op_2"));
     const auto margins = [&] {
-        return std::pair{w->width() - tab->geometry().right(), w->height() - tab->geometry().bottom()};
+        return std::tuple{w->width() - tab->geometry().right(), w->height() - tab->geometry().bottom(),
+                          frame->geometry().bottom() - tab->geometry().bottom()};
     };
-    const auto [right, bottom] = margins();
+    const auto [right, bottom, below] = margins();
     const QSize tab0 = tab->size(), without0 = without->size(), with0 = with->size();
     const QSize window0 = w->size();
     // Doubled: a proportional margin would double too; then back again.
@@ -99,9 +101,10 @@ TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowI
         SCOPED_TRACE(grow.width());
         w->resize(window0 + grow);
         QApplication::processEvents();
-        const auto [r, b] = margins();
+        const auto [r, b, f] = margins();
         EXPECT_NEAR(r, right, 1);
         EXPECT_NEAR(b, bottom, 1);
+        EXPECT_NEAR(f, below, 1);
         const QSize tabGrowth = tab->size() - tab0;
         EXPECT_NEAR(without->height() - without0.height(), tabGrowth.height(), 1);
         EXPECT_NEAR(with->height() - with0.height(), tabGrowth.height(), 1);
