@@ -27,6 +27,11 @@ void registerFrontdesk(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_out"), [] { return new w_out; });
     registry.addWindow(QStringLiteral("w_out_ls"), [] { return new w_out_ls; });
     registry.addWindow(QStringLiteral("w_print_brow"), [] { return new w_print_brow; });
+    // The referrer picker of the card form searches as the entry's picker.
+    registry.addWindow(QStringLiteral("w_member_list"), [] {
+        return new SearchPicker(QStringLiteral("w_member_list"), QStringLiteral("会员选择"),
+                                QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));
+    });
     registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
         return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
                                 QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));

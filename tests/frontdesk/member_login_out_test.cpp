@@ -149,6 +149,20 @@ TEST_F(MemberLoginOut, APickedNumberOnlyFillsTheEdit)
     EXPECT_EQ(textOf(w, QStringLiteral("sle_3")), "A01");
 }
 
+TEST_F(MemberLoginOut, TheReferrerPickerHandsBackTheChosenCard)
+{
+    QString current;
+    testing_support::onResponse([&current](rt::Window* p) {
+        auto* dw = testing_support::control<rt::DataWindow>(p, QStringLiteral("dw_1"));
+        ASSERT_EQ(dw->RowCount(), 2);
+        dw->SetRow(2);
+        current = dw->GetItemString(2, QStringLiteral("会员卡号"));
+        press(p, QStringLiteral("cb_save"));
+    });
+    EXPECT_EQ(rt::openResponse(QStringLiteral("w_member_list"), {}, w).toString(), current);
+    EXPECT_FALSE(current.isEmpty());
+}
+
 } // namespace
 
 namespace {
