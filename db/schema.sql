@@ -342,7 +342,13 @@ CREATE INDEX operator_right_user ON operator_right (u_id, item_name);
 -- ('储值卡') or in cash at its level's discount ('折扣卡').
 ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));
 
+-- Card points are kept like money, in hundredths of a point: the whole
+-- points stored before are multiplied by 100.
+UPDATE member_card SET 卡积分 = 卡积分 * 100;
+UPDATE redeemable_goods SET points_needed = points_needed * 100;
+UPDATE points_redemption SET jf = jf * 100;
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 13;
+PRAGMA user_version = 14;

@@ -64,18 +64,16 @@ bool fail(rt::UnitOfWork& unit, QString* why, const QString& reason)
 
 } // namespace
 
-qint64 ClubSettings::pointsFor(rt::Money paid) const
+rt::Money ClubSettings::pointsFor(rt::Money paid) const
 {
     const std::optional<QString> on = points_switch();
     const std::optional<rt::Money> minimum = points_min_amount();
     const std::optional<rt::Money> perPoint = points_amount_per_point();
-    if (points_basis != kConsumption || on != kOn) return 0;
-    if (!minimum || paid < *minimum) return 0;
+    if (points_basis != kConsumption || on != kOn) return {};
+    if (!minimum || paid < *minimum) return {};
     // An amount per point of 0 or none awards no points rather than divide.
-    if (!perPoint || perPoint->fen() <= 0 || paid.isNegative()) return 0;
-    const qint64 n = paid.fen();
-    const qint64 d = perPoint->fen();
-    return (2 * n + d) / (2 * d);   // whole points, halves up
+    if (!perPoint || perPoint->fen() <= 0 || paid.isNegative()) return {};
+    return paid.mulRatio(100, perPoint->fen());
 }
 
 ClubSettings& clubSettings()

@@ -23,10 +23,11 @@ struct ClubSettings {
     std::optional<rt::Money> points_min_amount() const { return points_value_1; }
     std::optional<rt::Money> points_amount_per_point() const { return points_value_2; }
     // The points a card payment of paid earns: none unless the basis is
-    // "消费" and the switch "t", nothing below the minimum amount, whole
-    // points (rounded), none when the amount per point is empty or not
-    // positive.
-    qint64 pointsFor(rt::Money paid) const;
+    // "消费" and the switch "t", nothing below the minimum amount, none when
+    // the amount per point is empty or not positive. Points are kept like
+    // money, in hundredths of a point (fen() is the hundredths): paid divided
+    // by the amount per point, rounded half away from zero.
+    rt::Money pointsFor(rt::Money paid) const;
 
     // Reminder entries 1 to 5 (index 0 to 4); entry 4 keeps no threshold.
     std::array<std::optional<QString>, 5> reminder_switch;

@@ -34,9 +34,10 @@ void registerFunctions(rt::ClassRegistry& registry)
         f_print();
         return QVariant();
     });
-    // The points a card payment (in fen) earns under the loaded rules.
+    // The points a card payment (in fen) earns under the loaded rules, in
+    // hundredths of a point.
     registry.addFunction(QStringLiteral("f_points_for"), [](const QVariantList& a) {
-        return QVariant(qlonglong(clubSettings().pointsFor(rt::Money::fromFen(a.value(0).toLongLong()))));
+        return QVariant(qlonglong(clubSettings().pointsFor(rt::Money::fromFen(a.value(0).toLongLong())).fen()));
     });
     // Receipt heading 1 to 4 as last loaded.
     registry.addFunction(QStringLiteral("f_receipt_title"), [](const QVariantList& a) {

@@ -196,7 +196,7 @@ void GoodsPointsPage::readLists()
     kit::retrieveGrid(dw_3, {1});
 }
 
-bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, qint64 points)
+bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, rt::Money points)
 {
     const long row = list->GetRow();
     // No goods listed: nothing to write.
@@ -214,18 +214,17 @@ bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, qint64 points)
 
 bool GoodsPointsPage::setPoints()
 {
-    // Whole points; a text that is not a number counts as none.
-    bool ok = false;
-    const double typed = em_4->text().trimmed().toDouble(&ok);
-    if (!ok || typed < 1 || typed >= 1e15) {
+    // Points to the hundredth; a text that is not a number counts as none.
+    const std::optional<rt::Money> typed = rt::Money::parse(em_4->text());
+    if (!typed || *typed < rt::Money::fromYuan(1)) {
         rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
         em_4->setFocus();
         return false;
     }
-    return writePoints(dw_2, qint64(typed));
+    return writePoints(dw_2, *typed);
 }
 
-bool GoodsPointsPage::releasePoints() { return writePoints(dw_3, 0); }
+bool GoodsPointsPage::releasePoints() { return writePoints(dw_3, rt::Money()); }
 
 // ---- reminders -------------------------------------------------------------
 

@@ -14,6 +14,9 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace rt {
+class Money;
+}
 namespace ui {
 class uo_commandbutton;
 }
@@ -91,7 +94,7 @@ public:
 
 private:
     // The goods' points, committed; false when nothing was written.
-    bool writePoints(grid::wfc_u_dw* list, qint64 points);
+    bool writePoints(grid::wfc_u_dw* list, rt::Money points);
 };
 
 // The full points window: the rules on the first page of tab_1, the goods'

@@ -258,7 +258,7 @@ SettleResult settleConsumption(const SettleRequest& q)
 
     bool found = false;
     const QVariant points = rt::classes().call(QStringLiteral("f_points_for"), {qlonglong(due.fen())}, &found);
-    result.points = found ? points.toLongLong() : 0;
+    result.points = rt::Money::fromFen(found ? points.toLongLong() : 0);
 
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
@@ -284,9 +284,9 @@ SettleResult settleConsumption(const SettleRequest& q)
                 != 0
             || t.SQLNRows != 1))
         return fail();
-    if (result.points > 0
+    if (result.points > rt::Money()
         && (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
-                   {qlonglong(result.points), q.cardNo})
+                   {result.points, q.cardNo})
                 != 0
             || t.SQLNRows != 1))
         return fail();

@@ -114,7 +114,7 @@ struct SettleResult {
     QString payKind;
     rt::Money change;          // received - due (discount card, cash)
     rt::Money balanceAfter;    // stored-value payment
-    qint64 points = 0;
+    rt::Money points;          // awarded, in hundredths of a point
     QString error;             // the database's reason of a failure
 };
 

@@ -10,20 +10,20 @@ namespace frontdesk {
 
 namespace {
 
-std::optional<qint64> pointsIn(rt::Transaction& t, const QString& name)
+std::optional<rt::Money> pointsIn(rt::Transaction& t, const QString& name)
 {
     rt::Row r;
     if (t.selectInto(QStringLiteral("SELECT points_needed FROM redeemable_goods WHERE name = ?"), {name}, r) != 0)
         return std::nullopt;
-    return r.i64(0);
+    return r.money(0);
 }
 
-std::optional<qint64> cardPointsIn(rt::Transaction& t, const QString& cardNo)
+std::optional<rt::Money> cardPointsIn(rt::Transaction& t, const QString& cardNo)
 {
     rt::Row r;
     if (t.selectInto(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = ?"), {cardNo}, r) != 0)
         return std::nullopt;
-    return r.i64(0);
+    return r.money(0);
 }
 
 RedeemResult failed(const rt::UnitOfWork& unit, const QString& fallback = {})
@@ -36,13 +36,13 @@ RedeemResult failed(const rt::UnitOfWork& unit, const QString& fallback = {})
 
 } // namespace
 
-std::optional<qint64> pointsPerItem(const QString& name)
+std::optional<rt::Money> pointsPerItem(const QString& name)
 {
     rt::UnitOfWork unit;   // reads only
     return pointsIn(unit.transaction(), name);
 }
 
-std::optional<qint64> cardPoints(const QString& cardNo)
+std::optional<rt::Money> cardPoints(const QString& cardNo)
 {
     rt::UnitOfWork unit;
     return cardPointsIn(unit.transaction(), cardNo);
@@ -58,15 +58,15 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
 
-    QList<qint64> linePoints;
-    qint64 total = 0;
+    QList<rt::Money> linePoints;
+    qint64 total = 0;   // hundredths
     for (const RedeemLine& line : lines) {
         if (line.quantity <= 0) {
             result.outcome = Redeem::BadQuantity;
             result.goods = line.name;
             return result;
         }
-        const std::optional<qint64> each = pointsIn(t, line.name);
+        const std::optional<rt::Money> each = pointsIn(t, line.name);
         if (!each) {
             if (t.SQLCode < 0) return failed(unit);
             result.outcome = Redeem::UnknownGoods;
@@ -74,19 +74,20 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
             return result;
         }
         qint64 points = 0;
-        if (__builtin_mul_overflow(*each, line.quantity, &points) || __builtin_add_overflow(total, points, &total)) {
+        if (__builtin_mul_overflow(each->fen(), line.quantity, &points)
+            || __builtin_add_overflow(total, points, &total)) {
             result.outcome = Redeem::TooLarge;
             return result;
         }
-        linePoints << points;
+        linePoints << rt::Money::fromFen(points);
     }
-    result.total = total;
+    result.total = rt::Money::fromFen(total);
     if (total <= 0) {
         result.outcome = Redeem::NoLines;
         return result;
     }
 
-    const std::optional<qint64> held = cardPointsIn(t, cardNo);
+    const std::optional<rt::Money> held = cardPointsIn(t, cardNo);
     if (!held) {
         if (t.SQLCode < 0) return failed(unit);
         result.outcome = Redeem::NoCard;
@@ -96,7 +97,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     // changed at another desk since the card was read are neither lost nor
     // overdrawn.
     if (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 - ? WHERE 会员卡号 = ? AND 卡积分 >= ?"),
-               {rt::Bind(total), cardNo, rt::Bind(total)})
+               {result.total, cardNo, result.total})
         != 0)
         return failed(unit);
     if (t.SQLNRows != 1) {
@@ -109,7 +110,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     for (int i = 0; i < lines.size(); ++i) {
         const RedeemLine& line = lines.at(i);
         if (t.exec(QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {rt::nextRecordId(), cardNo, line.name, riqi, rt::Bind(line.quantity), rt::Bind(linePoints.at(i))})
+                   {rt::nextRecordId(), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i)})
                 != 0
             || t.exec(QStringLiteral("UPDATE redeemable_goods SET stock = stock - ? WHERE name = ?"),
                       {rt::Bind(line.quantity), line.name})
@@ -117,7 +118,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
             return failed(unit);
         if (t.SQLNRows != 1) return failed(unit, QStringLiteral("兑换商品“%1”已不存在。").arg(line.name));
     }
-    const std::optional<qint64> after = cardPointsIn(t, cardNo);
+    const std::optional<rt::Money> after = cardPointsIn(t, cardNo);
     if (!after) return failed(unit, QStringLiteral("会员卡已不存在。"));
     if (unit.commit() != 0) return failed(unit);
     result.outcome = Redeem::Redeemed;

@@ -1,7 +1,10 @@
 #pragma once
 // Card points exchanged for redeemable goods, without the windows: the
 // points come off the card, the lines are stored and each item's stock goes
-// down, all in one unit or not at all.
+// down, all in one unit or not at all. Points are kept like money, in
+// hundredths of a point: rt::Money's fen() is the hundredths.
+#include "runtime/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -21,24 +24,24 @@ enum class Redeem {
     UnknownGoods,     // a name that matches no redeemable goods item
     NoCard,
     NotEnoughPoints,  // the card's stored points are below the total
-    TooLarge,         // a line's or the total's points do not fit a whole number
+    TooLarge,         // a line's or the total's points do not fit the stored number
     Failed,
 };
 
 struct RedeemResult {
     Redeem outcome = Redeem::Failed;
-    qint64 total = 0;     // the points the lines are worth
-    qint64 balance = 0;   // the card's points after the redemption
+    rt::Money total;      // the points the lines are worth
+    rt::Money balance;    // the card's points after the redemption
     QString goods;        // the item of an UnknownGoods refusal
     QString error;        // the database's reason of a failure
 };
 
 // The points per item of a redeemable goods item; none when no item has
 // that name. Reads only, in the caller's transaction.
-std::optional<qint64> pointsPerItem(const QString& name);
+std::optional<rt::Money> pointsPerItem(const QString& name);
 
 // The stored points of a card; none when there is no such card.
-std::optional<qint64> cardPoints(const QString& cardNo);
+std::optional<rt::Money> cardPoints(const QString& cardNo);
 
 // Redeems the lines on the card: prices every line, tests the card's stored
 // points inside the unit, lowers them by the total, stores one

@@ -100,8 +100,8 @@ void RedeemWindow::wireUp(QLineEdit* card, QLineEdit* points, grid::wfc_u_dw* li
         if (column != kQuantity) return 0;
         const std::optional<qint64> q = quantityOf(text);
         if (!q || *q <= 0) return 0;
-        const qint64 each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(0);
-        lines_->SetItem(row, kPoints, QVariant(qlonglong(each * *q)));
+        const rt::Money each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
+        lines_->SetItem(row, kPoints, each * *q);
         return 0;
     };
     lines_->onItemChanged = [this](long row, const QString& column, const QString& data) {
@@ -166,13 +166,13 @@ void RedeemWindow::refreshCard()
 
 void RedeemWindow::showCard(const QString& cardNo)
 {
-    const std::optional<qint64> points = cardPoints(cardNo);
+    const std::optional<rt::Money> points = cardPoints(cardNo);
     if (!points) {
         clearCard();
         return;
     }
     checkedCard_ = cardNo;
-    points_->setText(QString::number(*points));
+    points_->setText(points->toString());
     if (member_) kit::retrieveGrid(member_, {cardNo});
 }
 
@@ -202,8 +202,8 @@ void RedeemWindow::pricedLine(long row)
 {
     const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
     if (!q || *q <= 0) return;
-    const qint64 each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(0);
-    lines_->SetItem(row, kPoints, QVariant(qlonglong(each * *q)));
+    const rt::Money each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
+    lines_->SetItem(row, kPoints, each * *q);
 }
 
 int RedeemWindow::checkItem(long row, const QString& column, const QString& data)
@@ -215,9 +215,9 @@ int RedeemWindow::checkItem(long row, const QString& column, const QString& data
         }
         // A changed item is priced again at once, so the total shown is
         // what the redemption will take.
-        if (pointsPerItem(data)) {
+        if (const std::optional<rt::Money> each = pointsPerItem(data)) {
             const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
-            if (q && *q > 0) lines_->SetItem(row, kPoints, QVariant(qlonglong(*pointsPerItem(data) * *q)));
+            if (q && *q > 0) lines_->SetItem(row, kPoints, *each * *q);
         }
         return 0;
     }
@@ -229,18 +229,18 @@ int RedeemWindow::checkItem(long row, const QString& column, const QString& data
         return 0;
     }
     const QString name = lines_->GetItemString(row, kName);
-    const std::optional<qint64> each = pointsPerItem(name);
+    const std::optional<rt::Money> each = pointsPerItem(name);
     if (!each) {
         rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + name + QStringLiteral("的积分"));
         return 0;
     }
-    const qint64 linePoints = *each * *q;
-    const std::optional<qint64> held = checkedCard_.isEmpty() ? std::nullopt : cardPoints(checkedCard_);
-    if (held.value_or(0) < linePoints) {
+    const rt::Money linePoints = *each * *q;
+    const std::optional<rt::Money> held = checkedCard_.isEmpty() ? std::nullopt : cardPoints(checkedCard_);
+    if (held.value_or(rt::Money()) < linePoints) {
         refuseShortPoints();
         return 0;
     }
-    lines_->SetItem(row, kPoints, QVariant(qlonglong(linePoints)));
+    lines_->SetItem(row, kPoints, linePoints);
     return 0;
 }
 
@@ -308,7 +308,7 @@ void RedeemWindow::redeem()
     lines_->Reset();
     showCard(checkedCard_);
     rt::MessageBox(windowTitle(),
-                   QStringLiteral("兑换成功，现在卡内积分为： ") + QString::number(r.balance) + QStringLiteral(".00 分"));
+                   QStringLiteral("兑换成功，现在卡内积分为： ") + r.balance.toString() + QStringLiteral(" 分"));
 }
 
 // ---- w_dj_oup1 --------------------------------------------------------------

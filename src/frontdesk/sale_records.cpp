@@ -124,7 +124,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         rt::classes().call(QStringLiteral("f_b_jf_setup"), {QStringLiteral("select")});
         bool found = false;
         const QVariant points = rt::classes().call(QStringLiteral("f_points_for"), {qlonglong(result.total.fen())}, &found);
-        result.points = found ? points.toLongLong() : 0;
+        result.points = rt::Money::fromFen(found ? points.toLongLong() : 0);
     }
 
     rt::UnitOfWork unit;
@@ -183,7 +183,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         }
         if (t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                   "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
-                   {result.total, result.total, qlonglong(result.points), q.cardNo})
+                   {result.total, result.total, result.points, q.cardNo})
                 != 0
             || t.SQLNRows != 1)
             return fail();

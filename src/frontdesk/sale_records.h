@@ -76,7 +76,7 @@ struct CheckoutResult {
     int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort
     QString goodsName;         // of StockShort
     rt::Money total;           // the sum of the line amounts
-    qint64 points = 0;         // awarded to the card
+    rt::Money points;          // awarded to the card, in hundredths of a point
     QString error;             // the database's reason of Failed
 };
 

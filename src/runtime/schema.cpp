@@ -310,6 +310,10 @@ INSERT INTO body_test (id, 会员号, 测试时间, 身高, 体重, 体脂率, �
     SELECT 'v9-' || rowid, 会员号, 测试时间, 身高, 体重, 体脂率, 胸围, 腰围, 臀围, 血压, 心率, 测试人, 备注 FROM body_test_9;
 DROP TABLE body_test_9;
 CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间);)sql"},
+    // Card points in hundredths of a point, as money is kept in fen.
+    {14, R"sql(UPDATE member_card SET 卡积分 = 卡积分 * 100;
+UPDATE redeemable_goods SET points_needed = points_needed * 100;
+UPDATE points_redemption SET jf = jf * 100;)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

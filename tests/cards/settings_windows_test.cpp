@@ -117,7 +117,7 @@ TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowI
 TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
 {
     exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES "
-                        "('g1', 'R1', '毛巾', 0), ('g2', 'R2', '水杯', 5)"));
+                        "('g1', 'R1', '毛巾', 0), ('g2', 'R2', '水杯', 500)"));
     const auto goodsPoints = [] {
         return one(QStringLiteral("SELECT group_concat(bianhao || ':' || points_needed, ' ') FROM "
                                   "(SELECT * FROM redeemable_goods ORDER BY bianhao)"));
@@ -137,23 +137,24 @@ TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
         dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
         press(w, QStringLiteral("cb_1"));
     }
-    EXPECT_EQ(goodsPoints(), "R1:0 R2:5");
-    type(w, QStringLiteral("em_4"), QStringLiteral("3"));
+    EXPECT_EQ(goodsPoints(), "R1:0 R2:500");
+    // Points to the hundredth, stored in hundredths.
+    type(w, QStringLiteral("em_4"), QStringLiteral("2.75"));
     press(w, QStringLiteral("cb_1"));
-    EXPECT_EQ(goodsPoints(), "R1:3 R2:5");
+    EXPECT_EQ(goodsPoints(), "R1:275 R2:500");
     EXPECT_EQ(without->RowCount(), 0);
     ASSERT_EQ(with->RowCount(), 2);
     press(w, QStringLiteral("cb_1"));   // no goods left without points: nothing
-    EXPECT_EQ(goodsPoints(), "R1:3 R2:5");
+    EXPECT_EQ(goodsPoints(), "R1:275 R2:500");
     with->SetRow(2);
     press(w, QStringLiteral("cb_2"));
-    EXPECT_EQ(goodsPoints(), "R1:3 R2:0");
+    EXPECT_EQ(goodsPoints(), "R1:275 R2:0");
     EXPECT_EQ(without->GetItemString(1, QStringLiteral("bianhao")), "R2");
 
     refuse("UPDATE", "redeemable_goods");
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
     press(w, QStringLiteral("cb_2"));
-    EXPECT_EQ(goodsPoints(), "R1:3 R2:0");
+    EXPECT_EQ(goodsPoints(), "R1:275 R2:0");
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 

@@ -229,15 +229,15 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
     const frontdesk::SettleResult r =
         frontdesk::settleConsumption(request(QStringLiteral("50000001"), PayMode::Card, QStringLiteral("123")));
     ASSERT_EQ(r.outcome, Settle::Settled);
-    EXPECT_EQ(r.points, 3);   // 29.57 at 10.00 a point
-    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 3);
+    EXPECT_EQ(r.points.toString(), "2.96");   // 29.57 at 10.00 a point
+    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 296);
 
     // An amount per point of 0 awards none and the payment still completes.
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
     const frontdesk::SettleResult r2 = frontdesk::settleConsumption(
         request(QStringLiteral("50000001"), PayMode::Cash, {}, Money::fromFen(5000), QStringLiteral("26121710000002")));
     ASSERT_EQ(r2.outcome, Settle::Settled);
-    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 3);
+    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 296);
 }
 
 TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)

@@ -26,9 +26,10 @@ protected:
         addCard(QStringLiteral("60000001"), QStringLiteral("储值卡"));
         addCard(QStringLiteral("60000002"), QStringLiteral("储值卡"), 0, {}, QStringLiteral("挂失"));
         exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
-                            "('1', 'G1', '水杯', 10, 5), ('2', 'G2', '毛巾', 30, 1)"));
-        setPoints(QStringLiteral("60000001"), 100);
+                            "('1', 'G1', '水杯', 1000, 5), ('2', 'G2', '毛巾', 3000, 1)"));
+        setPoints(QStringLiteral("60000001"), 10000);
     }
+    // Points in hundredths of a point, as stored.
     void setPoints(const QString& card, qint64 points)
     {
         exec(QStringLiteral("UPDATE member_card SET 卡积分 = ? WHERE 会员卡号 = ?"), {rt::Bind(points), card});
@@ -59,18 +60,18 @@ TEST_F(Redemption, PricesTestsAndBooksAsOneUnit)
         qint64 points, cupStock, towelStock;
         int stored;
     } cases[] = {
-        {"three cups", "60000001", {{cup, 3}}, Redeem::Redeemed, 70, 2, 1, 1},
+        {"three cups", "60000001", {{cup, 3}}, Redeem::Redeemed, 7000, 2, 1, 1},
         {"exactly the points, stock below zero", "60000001", {{cup, 7}, {towel, 1}}, Redeem::Redeemed, 0, -2, 0, 2},
-        {"one point short", "60000001", {{cup, 8}, {towel, 1}}, Redeem::NotEnoughPoints, 100, 5, 1, 0},
-        {"no quantity", "60000001", {{cup, 0}}, Redeem::BadQuantity, 100, 5, 1, 0},
-        {"unknown goods", "60000001", {{cup, 1}, {QStringLiteral("雨伞"), 1}}, Redeem::UnknownGoods, 100, 5, 1, 0},
-        {"no such card", "69999999", {{cup, 1}}, Redeem::NoCard, 100, 5, 1, 0},
-        {"no lines", "60000001", {}, Redeem::NoLines, 100, 5, 1, 0},
-        {"points overflow", "60000001", {{cup, Q_INT64_C(1) << 62}}, Redeem::TooLarge, 100, 5, 1, 0},
+        {"ten points short", "60000001", {{cup, 8}, {towel, 1}}, Redeem::NotEnoughPoints, 10000, 5, 1, 0},
+        {"no quantity", "60000001", {{cup, 0}}, Redeem::BadQuantity, 10000, 5, 1, 0},
+        {"unknown goods", "60000001", {{cup, 1}, {QStringLiteral("雨伞"), 1}}, Redeem::UnknownGoods, 10000, 5, 1, 0},
+        {"no such card", "69999999", {{cup, 1}}, Redeem::NoCard, 10000, 5, 1, 0},
+        {"no lines", "60000001", {}, Redeem::NoLines, 10000, 5, 1, 0},
+        {"points overflow", "60000001", {{cup, Q_INT64_C(1) << 62}}, Redeem::TooLarge, 10000, 5, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setPoints(QStringLiteral("60000001"), 100);
+        setPoints(QStringLiteral("60000001"), 10000);
         exec(QStringLiteral("UPDATE redeemable_goods SET stock = CASE name WHEN '水杯' THEN 5 ELSE 1 END"));
         exec(QStringLiteral("DELETE FROM points_redemption"));
         const frontdesk::RedeemResult r = frontdesk::redeemPoints(c.card, c.lines, QDate(2026, 3, 1));
@@ -79,13 +80,43 @@ TEST_F(Redemption, PricesTestsAndBooksAsOneUnit)
         EXPECT_EQ(stock(cup), c.cupStock);
         EXPECT_EQ(stock(towel), c.towelStock);
         EXPECT_EQ(lines(), c.stored);
-        if (r.outcome == Redeem::Redeemed) EXPECT_EQ(r.balance, c.points);
+        if (r.outcome == Redeem::Redeemed) EXPECT_EQ(r.balance.fen(), c.points);
     }
-    setPoints(QStringLiteral("60000001"), 100);
+    setPoints(QStringLiteral("60000001"), 10000);
     ASSERT_EQ(frontdesk::redeemPoints(QStringLiteral("60000001"), {{towel, 1}}, QDate(2026, 3, 1)).outcome, Redeem::Redeemed);
     EXPECT_EQ(one(QStringLiteral("SELECT bianhao || '/' || name || '/' || riqi || '/' || shu || '/' || jf "
                                  "FROM points_redemption WHERE name = '毛巾'")),
-              "60000001/毛巾/2026-03-01/1/30");
+              "60000001/毛巾/2026-03-01/1/3000");
+}
+
+TEST_F(Redemption, FractionalPointsAreTakenToTheHundredth)
+{
+    exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
+                        "('3', 'G3', '徽章', 250, 9)"));   // 2.50 points each
+    setPoints(QStringLiteral("60000001"), 1025);           // 10.25 points
+    const QString badge = QStringLiteral("徽章");
+    EXPECT_EQ(frontdesk::redeemPoints(QStringLiteral("60000001"), {{badge, 5}}).outcome, Redeem::NotEnoughPoints);
+    const frontdesk::RedeemResult r = frontdesk::redeemPoints(QStringLiteral("60000001"), {{badge, 3}});
+    ASSERT_EQ(r.outcome, Redeem::Redeemed);
+    EXPECT_EQ(r.total, rt::Money::fromFen(750));
+    EXPECT_EQ(r.balance.toString(), "2.75");
+    EXPECT_EQ(points(QStringLiteral("60000001")), 275);
+    EXPECT_EQ(one(QStringLiteral("SELECT jf FROM points_redemption")).toLongLong(), 750);
+
+    // The desk shows them with two decimals.
+    rt::Window* w = rt::openWindow(QStringLiteral("w_dj_oup"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "2.75");
+    rt::DataWindow* dw = grid(w, "dw_1");
+    press(w, QStringLiteral("cb_6"));
+    typeInto(*dw, 1, QStringLiteral("name"), badge);
+    typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("1"));
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jf")), rt::Money::fromFen(250));
+    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 0.25 分"));
+    press(w, QStringLiteral("cb_7"));
+    EXPECT_EQ(points(QStringLiteral("60000001")), 25);
 }
 
 TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
@@ -98,7 +129,7 @@ TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
             frontdesk::redeemPoints(QStringLiteral("60000001"), {{QStringLiteral("水杯"), 2}, {QStringLiteral("毛巾"), 1}});
         EXPECT_EQ(r.outcome, Redeem::Failed);
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_EQ(points(QStringLiteral("60000001")), 100);
+        EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
         EXPECT_EQ(stock(QStringLiteral("水杯")), 5);
         EXPECT_EQ(stock(QStringLiteral("毛巾")), 1);
         EXPECT_EQ(lines(), 0);
@@ -119,7 +150,7 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     pressEnter(w, QStringLiteral("sle_1"));
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
     pressEnter(w, QStringLiteral("sle_1"));
-    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "100");
+    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "100.00");
     EXPECT_EQ(grid(w, "dw_1")->GetItemString(1, QStringLiteral("会员卡号")), "60000001");
 
     press(w, QStringLiteral("cb_1"));
@@ -131,7 +162,7 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("该卡积分不够，请检查卡积分后再试"));
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("4"));
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("2"));
-    EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("jf")), 60);
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jf")), rt::Money::fromYuan(60));
     // The field was emptied by the refusal; the redemption still takes the
     // card that was checked.
     EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), "");
@@ -139,15 +170,15 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(points(QStringLiteral("60000001")), 40);
+    EXPECT_EQ(points(QStringLiteral("60000001")), 4000);
     EXPECT_EQ(stock(QStringLiteral("毛巾")), -1);
     EXPECT_EQ(lines(), 1);
     EXPECT_EQ(dw->RowCount(), 0);
-    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "40");
+    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "40.00");
 
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("请录入兑换产品 ..."));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(points(QStringLiteral("60000001")), 40);
+    EXPECT_EQ(points(QStringLiteral("60000001")), 4000);
     EXPECT_EQ(lines(), 1);
 }
 
@@ -159,14 +190,14 @@ TEST_F(Redemption, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
     press(w, QStringLiteral("cb_6"));
     typeInto(*dw, 1, QStringLiteral("name"), QStringLiteral("水杯"));
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("2"));
-    EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("jf")), 20);
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jf")), rt::Money::fromYuan(20));
     // Before any card is read no card's points are there to take.
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("该卡积分不够兑换 ..."));
     press(w, QStringLiteral("cb_7"));
 
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
     pressEnter(w, QStringLiteral("sle_1"));
-    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "100");
+    EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "100.00");
     // A number typed but not read changes nothing.
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000002"));
     press(w, QStringLiteral("cb_6"));
@@ -178,12 +209,12 @@ TEST_F(Redemption, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
 
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 80.00 分"));
     press(w, QStringLiteral("cb_7"));
-    EXPECT_EQ(points(QStringLiteral("60000001")), 80);
+    EXPECT_EQ(points(QStringLiteral("60000001")), 8000);
     EXPECT_EQ(points(QStringLiteral("60000002")), 0);
     EXPECT_EQ(stock(QStringLiteral("水杯")), 3);
     // Redeemed lines are gone: pressing again takes nothing more.
     press(w, QStringLiteral("cb_7"));
-    EXPECT_EQ(points(QStringLiteral("60000001")), 80);
+    EXPECT_EQ(points(QStringLiteral("60000001")), 8000);
 }
 
 TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
@@ -208,7 +239,7 @@ TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
     rt::setResponseHook({});
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), "毛巾");
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("2"));
-    EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("jf")), 60);
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jf")), rt::Money::fromYuan(60));
 
     // Enter in any of the member fields reads the card of sle_1.
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
@@ -216,8 +247,8 @@ TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
     EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "60000001");
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
     press(w, QStringLiteral("cb_7"));
-    EXPECT_EQ(points(QStringLiteral("60000001")), 40);
-    EXPECT_EQ(grid(w, "dw_2")->GetItemNumber(1, QStringLiteral("卡积分")), 40);
+    EXPECT_EQ(points(QStringLiteral("60000001")), 4000);
+    EXPECT_EQ(grid(w, "dw_2")->GetItemDecimal(1, QStringLiteral("卡积分")), rt::Money::fromYuan(40));
 }
 
 } // namespace

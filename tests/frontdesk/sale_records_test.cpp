@@ -55,7 +55,7 @@ protected:
     {
         FrontdeskTest::SetUp();
         addCard(QStringLiteral("60000001"), QStringLiteral("储值卡"));
-        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 5000, 卡积分 = 7 WHERE 会员卡号 = '60000001'"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 5000, 卡积分 = 700 WHERE 会员卡号 = '60000001'"));
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
                             "('g1', '01', '矿泉水', 10, 200, 10000), ('g2', '02', '毛巾', 3, 1500, 9000)"));
         // Points on consumption: from 10.00, one per 1.00.
@@ -98,13 +98,13 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     const auto r = frontdesk::checkOutSale(cardSale());
     ASSERT_EQ(r.outcome, Checkout::Done) << r.error.toStdString();
     EXPECT_EQ(r.total.fen(), 2350);   // 4 + 6 + 13.50
-    EXPECT_EQ(r.points, 24);          // 23.5 rounded
-    EXPECT_EQ(state(), "5,2|2650,31,2350|3");
+    EXPECT_EQ(r.points.toString(), "23.50");   // 7.00 held before
+    EXPECT_EQ(state(), "5,2|2650,3050,2350|3");
     EXPECT_EQ(one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE id = 'L3'")),
               "1350,1350,0.9,2026-12-17");
     // The same lines again are refused and change nothing.
     EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
-    EXPECT_EQ(state(), "5,2|2650,31,2350|3");
+    EXPECT_EQ(state(), "5,2|2650,3050,2350|3");
 }
 
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
@@ -113,7 +113,7 @@ TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
     q.road = SaleRoad::WalkIn;
     q.memberBuyer = false;
     ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
-    EXPECT_EQ(state(), "5,2|5000,7,0|3");
+    EXPECT_EQ(state(), "5,2|5000,700,0|3");
 }
 
 TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
@@ -175,8 +175,8 @@ TEST_F(SaleCheckout, PointsFollowTheSettingsOfTheCards)
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
     auto r = frontdesk::checkOutSale(cardSale());
     ASSERT_EQ(r.outcome, Checkout::Done);
-    EXPECT_EQ(r.points, 0);
-    EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = '60000001'")), "7");
+    EXPECT_TRUE(r.points.isZero());
+    EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = '60000001'")), "700");
 }
 
 TEST_F(SaleCheckout, TheCardTypeDiscountIsItsDiscountCode)

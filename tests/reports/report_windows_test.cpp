@@ -142,7 +142,7 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         {"w_goods_xiaofei_total_search", "商品编号", "G1,G2,G3", "total_金额", "37.61"},
         {"w_goods_sales_lirui_search", "商品编号", "G3,G1,G2", "total_差额", "-12.89"},
         {"w_member_login_lout_log_search", "会员卡号", "M1,M3", nullptr, nullptr},
-        {"w_goods_basic_member_duihuan_search", "会员卡号", "M3,M1", "total_积分", "1090"},
+        {"w_goods_basic_member_duihuan_search", "会员卡号", "M3,M1", "total_积分", "10.90"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -255,6 +255,7 @@ TEST_F(ReportWindows, EachItemReportTakesItsItemAndItsArguments)
         {"w_goods_basic_kucun_duihuan_search", "全部", "bianhao", "G3,R9"},
         {"w_goods_basic_kucun_duihuan_search", " 全部", "bianhao", ""},
         {"w_goods_basic_kucun_duihuan_search", "毛巾", "商品数量", "7"},
+        {"w_goods_basic_kucun_duihuan_search", "全部", "points_needed", "5.00,0.90"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.window) + " " + c.item);

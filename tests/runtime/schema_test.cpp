@@ -170,6 +170,29 @@ TEST_F(Schema, BodyTestsOfAnEarlierVersionKeepTheirRowsUnderIdsOfTheirOwn)
     EXPECT_EQ(valueIn(file, "SELECT count(*) FROM body_test WHERE 会员号 = 'C1'"), "2");
 }
 
+TEST_F(Schema, WholePointsOfAnEarlierVersionBecomeHundredths)
+{
+    const QString file = path(QStringLiteral("points.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QString error;
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 13, &error)) << error.toStdString();
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO member_card (会员卡号, 卡积分) VALUES ('C1', 12), ('C2', 0);"
+                               "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('g1', 'G1', '水杯', 30);"
+                               "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+                               "VALUES ('p1', 'C1', '水杯', '2025-01-01', 2, 60)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &error)) << error.toStdString();
+    sqlite3_close(db);
+    EXPECT_EQ(valueIn(file, "SELECT group_concat(会员卡号 || ':' || 卡积分, ',') FROM (SELECT * FROM member_card ORDER BY 1)"),
+              "C1:1200,C2:0");
+    EXPECT_EQ(valueIn(file, "SELECT points_needed FROM redeemable_goods"), "3000");
+    EXPECT_EQ(valueIn(file, "SELECT jf || '/' || typeof(jf) FROM points_redemption"), "6000/integer");
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)
