@@ -2,6 +2,7 @@
 
 #include "frontdesk/redeem_windows.h"
 #include "frontdesk/goods_lookup.h"
+#include "frontdesk/w_find_cp.h"
 #include "frontdesk/w_hand_list.h"
 #include "frontdesk/sale_summaries.h"
 #include "frontdesk/sale_window.h"
@@ -25,6 +26,7 @@ void registerFrontdesk(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_member_card_goods_duixian"), [] { return new w_member_card_goods_duixian; });
     registry.addWindow(QStringLiteral("w_redeem_goods_pick"), [] { return new w_redeem_goods_pick; });
     registry.addWindow(QStringLiteral("w_out"), [] { return new w_out; });
+    registry.addWindow(QStringLiteral("w_find_cp"), [] { return new w_find_cp; });
     registry.addWindow(QStringLiteral("w_out_ls"), [] { return new w_out_ls; });
     registry.addWindow(QStringLiteral("w_print_brow"), [] { return new w_print_brow; });
     // The referrer picker of the card form searches as the entry's picker.

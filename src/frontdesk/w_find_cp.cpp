@@ -15,7 +15,8 @@
 
 namespace frontdesk {
 
-w_find_cp::w_find_cp(SaleWindow* opener) : grid::w_autosize_other(QStringLiteral("w_find_cp")), opener_(opener)
+w_find_cp::w_find_cp(SaleWindow* opener)
+    : grid::w_autosize_other(QStringLiteral("w_find_cp")), opener_(opener), servesSale_(opener != nullptr)
 {
     setWindowTitle(QStringLiteral("商品查找"));
     setUnitsSize(2080, 1400);
@@ -69,11 +70,11 @@ void w_find_cp::search()
 
 bool w_find_cp::choose(long row, const QString& objectName)
 {
-    if (!opener_) {
+    if (servesSale_ && !opener_) {
         closeWindow();
         return false;
     }
-    const bool member = opener_->memberBuyer();
+    const bool member = !opener_ || opener_->memberBuyer();
     if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1 || row < 1) return false;
     if (!dw_1->IsNull(row, QStringLiteral("商品数量")) && dw_1->GetItemNumber(row, QStringLiteral("商品数量")) < 1) {
         rt::MessageBox(windowTitle(), member ? QStringLiteral("该产品库存数量不足，不能销售")
@@ -81,6 +82,11 @@ bool w_find_cp::choose(long row, const QString& objectName)
         return false;
     }
     // The goods keep their discount in 1/10000 of the price.
+    // Opened by name (the consumption window): the chosen code is the answer.
+    if (!servesSale_) {
+        closeWithReturn(dw_1->GetItemString(row, QStringLiteral("商品编号")));
+        return true;
+    }
     const Factor goods{dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen()};
     const Factor discount = lineDiscount(goods, member && goods.isFull() ? cardTypeDiscount(opener_->cardType())
                                                                          : std::nullopt,

@@ -2,7 +2,8 @@
 // The goods lookup of a counter sale: the goods list (dw_1), searched by
 // code (rb_1) or name (rb_2) for the text in sle_1 (cb_1 or Enter); a
 // double-click on goods in stock writes them into the current line of the
-// sale window that opened the lookup and closes it.
+// sale window that opened the lookup and closes it. Opened by name without
+// a sale window, it closes with the chosen goods code as its answer.
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
@@ -26,7 +27,7 @@ class SaleWindow;
 class w_find_cp : public grid::w_autosize_other {
     Q_OBJECT
 public:
-    explicit w_find_cp(SaleWindow* opener);
+    explicit w_find_cp(SaleWindow* opener = nullptr);
     ~w_find_cp() override;
 
     void open() override;
@@ -47,6 +48,7 @@ private:
 
     // Held weakly: the sale window may be gone when a choice is made.
     QPointer<SaleWindow> opener_;
+    const bool servesSale_;
 };
 
 } // namespace frontdesk

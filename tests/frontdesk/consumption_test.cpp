@@ -2,6 +2,8 @@
 // and payment arithmetic, the settlement as one unit, the receipt bytes.
 #include "frontdesk_fixture.h"
 
+#include "frontdesk/w_find_cp.h"
+
 #include "frontdesk/consumption.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
@@ -579,18 +581,19 @@ TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)
     pressEnter(w, QStringLiteral("sle_1"));
     ASSERT_EQ(lines->RowCount(), 1);
 
-    // Without the counter sale's picker the code is typed; with it the
-    // choice it hands back fills the line.
-    ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
-    EXPECT_FALSE(picked.toBool());
-    rt::classes().addWindow(QStringLiteral("w_find_cp"),
-                            [] { return new rt::Window(QStringLiteral("w_find_cp"), rt::WindowType::Response); });
-    testing_support::onResponse([](rt::Window* picker) { picker->closeWithReturn(QStringLiteral("B")); });
+    // The goods lookup answers the chosen code, which fills the line.
+    testing_support::onResponse([](rt::Window* picker) {
+        auto* find = qobject_cast<frontdesk::w_find_cp*>(picker);
+        ASSERT_TRUE(find);
+        auto* list = testing_support::control<rt::DataWindow>(picker, QStringLiteral("dw_1"));
+        const long row = list->Find(QStringLiteral("商品编号 = 'B'"), 1, list->RowCount());
+        ASSERT_GE(row, 1);
+        EXPECT_TRUE(find->choose(row, QStringLiteral("商品名称")));
+    });
     ASSERT_TRUE(rt::triggerEvent(w, "pickGoods", {}, &picked));
     EXPECT_TRUE(picked.toBool());
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "矿泉水");
     EXPECT_EQ(lines->RowCount(), 2);
-    rt::classes().removeWindow(QStringLiteral("w_find_cp"));
 }
 
 } // namespace
