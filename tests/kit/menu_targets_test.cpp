@@ -1,0 +1,52 @@
+// Every window a menu opens by name is one some module registers: a command
+// whose class is missing does nothing at the desk.
+#include "admin/admin.h"
+#include "cards/cards.h"
+#include "errors/errors.h"
+#include "frontdesk/frontdesk.h"
+#include "goods/goods.h"
+#include "grid/grid.h"
+#include "printing/printing.h"
+#include "reports/reports.h"
+#include "runtime/object.h"
+#include "runtime/window.h"
+#include "shell/menu.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MenuTargets, EveryWindowAMenuOpensIsRegistered)
+{
+    rt::ClassRegistry& classes = rt::classes();
+    shell::registerShell(classes);
+    admin::registerAdmin(classes);
+    cards::registerCards(classes);
+    goods::registerGoods(classes);
+    reports::registerReports(classes);
+    frontdesk::registerFrontdesk(classes);
+    printing::registerPrinting(classes);
+    errors::registerErrors(classes);
+    grid::registerGrid(classes);
+    ui::registerUi(classes);
+
+    int checked = 0;
+    std::function<void(const char*, const shell::MenuItemDef&)> visit = [&](const char* menu,
+                                                                          const shell::MenuItemDef& item) {
+        const QString window = QString::fromUtf8(item.window);
+        if ((item.act == shell::Act::OpenWindow || item.act == shell::Act::OpenSheet) && !window.isEmpty()) {
+            ++checked;
+            EXPECT_TRUE(classes.hasWindow(window)) << menu << " " << item.text << " → " << item.window;
+        }
+        for (const shell::MenuItemDef& sub : item.items) visit(menu, sub);
+    };
+    for (const shell::MenuDef& menu : shell::menuDefinitions())
+        for (const shell::MenuGroupDef& group : menu.groups)
+            for (const shell::MenuItemDef& item : group.items) visit(menu.name, item);
+    EXPECT_GT(checked, 0);
+}
+
+} // namespace
