@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -211,6 +212,48 @@ TEST(PrintSystem, CustomPaperGoesToCupsAndComesBack)
     EXPECT_NEAR(rt::dw::customMediaPaper(QStringLiteral("Custom.21x29.7cm")).size(QPageSize::Millimeter).height(), 297, 0.01);
     for (const char* other : {"A4", "iso_a4_210x297mm", "Custom.0x10mm", ""})
         EXPECT_FALSE(rt::dw::customMediaPaper(QString::fromLatin1(other)).isValid()) << other;
+}
+
+// The installed print system against a stand-in `lpoptions` first on PATH:
+// the commands it runs, the media it reads back, and a refusal.
+TEST(PrintSystem, CupsCommandsKeepTheCustomPaperAndTheDefault)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString log = bin.filePath(QStringLiteral("calls.log"));
+    QFile script(bin.filePath(QStringLiteral("lpoptions")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "printf '%s|' \"$@\" >> '%1'; echo >> '%1'\n"
+                                "case \"$2\" in Gone) echo 'lpoptions: Unknown printer' >&2; exit 1;; esac\n"
+                                "[ $# -eq 2 ] && echo 'copies=1 media=Custom.100.1x150.0mm sides=one-sided'\n"
+                                "exit 0\n")
+                     .arg(log)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    std::unique_ptr<rt::dw::PrintSystem> old = rt::dw::setPrintSystem(nullptr);
+
+    rt::dw::PrintSystem& cups = rt::dw::printSystem();
+    const QPageSize paper(QSizeF(100.1, 150), QPageSize::Millimeter, QStringLiteral("LAG_FORM"), QPageSize::ExactMatch);
+    QString why;
+    EXPECT_TRUE(cups.setDefaultPaper(QStringLiteral("Office"), paper, &why)) << why.toStdString();
+    const QSizeF mm = cups.defaultPaper(QStringLiteral("Office")).size(QPageSize::Millimeter);
+    EXPECT_NEAR(mm.width(), 100.1, 0.01);
+    EXPECT_NEAR(mm.height(), 150, 0.01);
+    EXPECT_TRUE(cups.setDefaultPrinter(QStringLiteral("Office"), &why));
+    EXPECT_FALSE(cups.setDefaultPaper(QStringLiteral("Gone"), paper, &why));
+    EXPECT_EQ(why, QStringLiteral("lpoptions: Unknown printer"));
+
+    rt::dw::setPrintSystem(std::move(old));
+    qputenv("PATH", oldPath);
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(calls.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"-p|Office|-o|media=Custom.100.1x150.0mm|", "-p|Office|", "-d|Office|",
+                           "-p|Gone|-o|media=Custom.100.1x150.0mm|"}));
 }
 
 TEST_F(PrinterDialogs, MarginsConvertByTheReportsUnits)

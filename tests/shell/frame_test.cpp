@@ -5,6 +5,8 @@
 #include "runtime/profile.h"
 #include "runtime/units.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +56,27 @@ TEST_F(Frame, SysGetsEveryCommandWithoutRights)
     EXPECT_EQ(buttonStates(f), (QStringList{"发新卡（Ｐ）+", "卡存钱（Ｑ）+", "卡取钱（Ｒ）+", "卡禁用（Ｓ）+", "会员进场+",
                                              "系统锁定（Y）+"}));
     EXPECT_EQ(f->windowTitle(), shell::frameTitle());
+}
+
+TEST_F(Frame, ToolbarButtonsCarryTheMenusPicturesAndTips)
+{
+    // The delivered pictures in the program folder, as an installation has them.
+    const QDir pics(QStringLiteral(CLUBMAIN_SOURCE_DIR "/resources/pics"));
+    for (const QString& f : pics.entryList(QDir::Files)) QFile::copy(pics.filePath(f), path(QStringLiteral("pics/") + f));
+    shell::w_main* f = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(f, nullptr);
+    const QStringList pictures = {"pics\\new.ico",   "pics\\modify.ico", "pics\\delete.ico",
+                                  "pics\\BINKY.ico", "pics\\query.ico",  "pics\\Pen1 013.ico"};
+    const QStringList tips = {"会员卡发卡（Ｐ）", "会员卡存钱（Ｑ）", "会员卡取钱（Ｒ）", "会员卡禁用（Ｓ）"};
+    const QList<ui::uo_toolbar_button*> buttons = f->toolbar()->buttons();
+    ASSERT_EQ(buttons.size(), pictures.size());
+    for (int i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i]->is_picture, pictures[i]) << i;
+        EXPECT_TRUE(buttons[i]->icon().hasIcon()) << pictures[i].toStdString();
+        if (i < tips.size()) EXPECT_EQ(buttons[i]->is_tip, tips[i]) << i;
+    }
+    // No item of the menu asks for toolbar space.
+    EXPECT_TRUE(f->toolbar()->separators().isEmpty());
 }
 
 TEST_F(Frame, AnOperatorGetsExactlyTheItemsHisRowsEnable)
