@@ -1,5 +1,7 @@
 #include "ui/nvo_comctl_datetime.h"
 
+#include "ui/colors.h"
+
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QPalette>
@@ -131,7 +133,7 @@ bool nvo_comctl_datetime::of_set_mc_color(int index, qint64 colour)
     const CalendarColour& c = kCalendarColours[index];
     QWidget* target = colourTarget(picker()->calendarWidget(), c.title);
     QPalette p = target->palette();
-    const QColor rgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    const QColor rgb = toQColor(quint32(colour));
     if (c.group == QPalette::All) p.setColor(c.role, rgb);
     else p.setColor(c.group, c.role, rgb);
     if (c.title) {

@@ -1,5 +1,7 @@
 #include "ui/uo_splitbar.h"
 
+#include "ui/colors.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 
@@ -280,7 +282,7 @@ void uo_splitbar::mouseReleaseEvent(QMouseEvent* e)
 void uo_splitbar::showColor(qint64 color)
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    pal.setColor(QPalette::Window, toQColor(quint32(color)));
     setPalette(pal);
 }
 

@@ -74,7 +74,7 @@ TEST_F(Commands, TheCalendarOpensFromTheToolsMenu)
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
     calendar->closeWindow();
-    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor"})
+    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor", "w_main2", "w_test", "w_windows"})
         rt::classes().removeWindow(QString::fromLatin1(name));
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -245,7 +246,13 @@ TEST_F(CalendarTest, TheLibrarysOwnApplicationOpensTheCalendarWithoutContentIni)
     rt::Window* w = rt::findWindow("w_calendar_1");
     ASSERT_NE(w, nullptr);
     w->closeWindow();
-    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor"})
+    // The empty sheet window answers to each of its names.
+    for (const char* name : {"w_main2", "w_test", "w_windows"}) {
+        std::unique_ptr<rt::Window> empty(rt::classes().createWindow(QString::fromLatin1(name)));
+        ASSERT_NE(empty, nullptr) << name;
+        EXPECT_EQ(empty->className(), QString::fromLatin1(name));
+    }
+    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor", "w_main2", "w_test", "w_windows"})
         rt::classes().removeWindow(QString::fromLatin1(name));
 }
 
