@@ -2,6 +2,7 @@
 // consumption until the member is shown, a check-in committed, and the
 // settlement of a 10-line consumption, each against the same statements run
 // raw (WAL, synchronous=FULL).
+#include "delivered_db.h"
 #include "cards/cards.h"
 #include "frontdesk/consumption.h"
 #include "frontdesk/frontdesk.h"
@@ -13,10 +14,8 @@
 #include "runtime/secrets.h"
 #include "runtime/transaction.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 
@@ -35,19 +34,12 @@ QString tagNo(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0
 // closed visits, goods and free tags.
 rt::Transaction& deskDatabase()
 {
-    static QTemporaryDir dir;
     static bool ready = false;
     if (!ready) {
         cards::registerCards(rt::classes());
         frontdesk::registerFrontdesk(rt::classes());
         kit::registerDefinitions();
-        const QString file = dir.filePath(QStringLiteral("clubmain.db"));
-        QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        rt::Transaction& t = rt::sqlca();
-        t.DBMS = QStringLiteral("sqlite");
-        t.Database = file;
-        t.connect();
+        rt::Transaction& t = bench::deliveredCopy();
         QSqlQuery q(t.database());
         q.exec(QStringLiteral("BEGIN"));
         q.exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡')"));

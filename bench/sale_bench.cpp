@@ -1,6 +1,7 @@
 // A 10-line counter sale check-out on the card road at 100,000 cards and
 // 200,000 sale lines, and the period summary over a year of those lines,
 // each against the same work done with raw statements.
+#include "delivered_db.h"
 #include "cards/cards.h"
 #include "frontdesk/sale_records.h"
 #include "grid/kit/definitions.h"
@@ -9,10 +10,8 @@
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 
@@ -27,16 +26,9 @@ QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Cha
 
 rt::Transaction& saleDatabase()
 {
-    static QTemporaryDir dir;
     static bool ready = false;
     if (!ready) {
-        const QString file = dir.filePath(QStringLiteral("clubmain.db"));
-        QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        rt::Transaction& t = rt::sqlca();
-        t.DBMS = QStringLiteral("sqlite");
-        t.Database = file;
-        t.connect();
+        rt::Transaction& t = bench::deliveredCopy();
         cards::registerCards(rt::classes());
         QSqlQuery q(t.database());
         q.exec(QStringLiteral("BEGIN"));
