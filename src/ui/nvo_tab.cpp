@@ -175,15 +175,15 @@ nvo_tab::nvo_tab(QObject* parent) : QObject(parent) {}
 
 nvo_tab::~nvo_tab()
 {
-    if (host_) {
-        host_->removeEventFilter(this);
-        host_->tabBar()->removeEventFilter(this);
+    if (host()) {
+        host()->removeEventFilter(this);
+        host()->tabBar()->removeEventFilter(this);
     }
 }
 
 int nvo_tab::of_register_tab(QTabWidget* tab)
 {
-    host_ = tab;
+    hostGuard_ = tab;
     if (!tab) return 1;
     if (tab->tabPosition() != QTabWidget::North && tab->tabPosition() != QTabWidget::South)
         tab->setTabPosition(QTabWidget::North);
@@ -207,26 +207,26 @@ int nvo_tab::of_register_tab(QTabWidget* tab)
 
 int nvo_tab::of_setup()
 {
-    if (!host_) return -1;
-    backcolor_ = colorValue(colorProperty(host_, "BackColor", kButtonFace));
-    const int n = host_->count();
+    if (!host()) return -1;
+    backcolor_ = colorValue(colorProperty(host(), "BackColor", kButtonFace));
+    const int n = host()->count();
     if (n < 1) return -1;
     tabs_.clear();
-    const int selected = host_->currentIndex() + 1;
+    const int selected = host()->currentIndex() + 1;
     shownTab_ = selected;
-    const QSize iconSize = host_->iconSize();
+    const QSize iconSize = host()->iconSize();
     for (int i = 1; i <= n; ++i) {
-        const QWidget* page = host_->widget(i - 1);
+        const QWidget* page = host()->widget(i - 1);
         str_tab_item rec;
-        rec.visible = host_->isTabVisible(i - 1);
-        rec.text = host_->tabText(i - 1);
-        rec.enabled = host_->isTabEnabled(i - 1);
+        rec.visible = host()->isTabVisible(i - 1);
+        rec.text = host()->tabText(i - 1);
+        rec.enabled = host()->isTabEnabled(i - 1);
         rec.selected = i == selected;
         rec.hot = false;
         rec.tabbackcolor = colorValue(colorProperty(page, "TabBackColor", kButtonFace));
         rec.backcolor = colorValue(colorProperty(page, "BackColor", kButtonFace));
         rec.textcolor = colorValue(colorProperty(page, "TabTextColor", kWindowText));
-        rec.icon = host_->tabIcon(i - 1);
+        rec.icon = host()->tabIcon(i - 1);
         if (rec.hasIcon()) {
             rec.icon_width = iconSize.width();
             rec.icon_height = iconSize.height();
@@ -238,30 +238,30 @@ int nvo_tab::of_setup()
 
 int nvo_tab::position() const
 {
-    return host_ && host_->tabPosition() == QTabWidget::South ? TabsOnBottom : TabsOnTop;
+    return host() && host()->tabPosition() == QTabWidget::South ? TabsOnBottom : TabsOnTop;
 }
 
 int nvo_tab::stripHeight() const
 {
     // The widget's height less the page area's.
-    if (!host_ || host_->count() < 1) return 0;
-    const QWidget* stack = host_->widget(0)->parentWidget();
-    return host_->height() - (stack ? stack->height() : host_->widget(0)->height());
+    if (!host() || host()->count() < 1) return 0;
+    const QWidget* stack = host()->widget(0)->parentWidget();
+    return host()->height() - (stack ? stack->height() : host()->widget(0)->height());
 }
 
 void nvo_tab::layout()
 {
-    if (!host_ || tabs_.empty()) return;
+    if (!host() || tabs_.empty()) return;
     TabStrip s;
     s.position = position();
-    s.width = host_->width();
-    s.height = host_->height();
+    s.width = host()->width();
+    s.height = host()->height();
     s.stripHeight = stripHeight();
     s.firstX = firstX_;
     s.firstTab = firstTab_;
-    s.perpendicular = flagProperty(host_, "PerpendicularText");
-    s.headersHidden = host_->tabBar()->isHidden();
-    QFont bold = host_->font();
+    s.perpendicular = flagProperty(host(), "PerpendicularText");
+    s.headersHidden = host()->tabBar()->isHidden();
+    QFont bold = host()->font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
     scroll_ = layoutTabs(tabs_, s, [&fm](const QString& text) {
@@ -273,16 +273,16 @@ void nvo_tab::layout()
 
 void nvo_tab::of_redraw()
 {
-    if (!host_) return;
+    if (!host()) return;
     layout();
-    host_->update();
+    host()->update();
 }
 
 void nvo_tab::paint(QPainter& p)
 {
-    const QRect client = host_->rect();
+    const QRect client = host()->rect();
     // The records follow the widget's selection before anything is drawn.
-    const int current = host_->currentIndex() + 1;
+    const int current = host()->currentIndex() + 1;
     if (validIndex(current) && !tabs_[size_t(current - 1)].selected)
         for (int i = 1; i <= int(tabs_.size()); ++i) tabs_[size_t(i - 1)].selected = i == current;
     drawFrame(p, client);
@@ -294,7 +294,7 @@ void nvo_tab::paint(QPainter& p)
 
 TabRect nvo_tab::pageArea() const
 {
-    const int R = host_->width(), B = host_->height(), S = stripHeight();
+    const int R = host()->width(), B = host()->height(), S = stripHeight();
     if (position() == TabsOnBottom) return {1, 1, R - 1, B - S + 5};
     return {1, S - 6, R - 1, B - 1};
 }
@@ -307,7 +307,7 @@ void nvo_tab::drawFrame(QPainter& p, const QRect& client)
     const QRect page = position() == TabsOnBottom ? spanOf(0, 0, R, B - S + 6) : spanOf(0, S - 7, R, B);
     outlinedRect(p, page, linecolor_, backcolor_);
     // The page area shows the selected page's back colour.
-    const int current = host_->currentIndex() + 1;
+    const int current = host()->currentIndex() + 1;
     if (validIndex(current)) p.fillRect(pageArea().toQRect(), toQColor(tabs_[size_t(current - 1)].backcolor));
 }
 
@@ -319,8 +319,8 @@ void nvo_tab::drawTab(QPainter& p, int index)
     p.save();
     p.translate(tab.rect.left, tab.rect.top);
     p.setClipRect(QRect(0, 0, tab.rect.right - tab.rect.left, tab.rect.bottom - tab.rect.top), Qt::IntersectClip);
-    QFont font = host_->font();
-    font.setBold(tab.selected && flagProperty(host_, "BoldSelectedText"));
+    QFont font = host()->font();
+    font.setBold(tab.selected && flagProperty(host(), "BoldSelectedText"));
     p.setFont(font);
     if (tab.side == 1) drawTopTab(p, tab);
     else drawBottomTab(p, tab);
@@ -330,7 +330,7 @@ void nvo_tab::drawTab(QPainter& p, int index)
 void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
 {
     const int w = tab.rect.right - tab.rect.left, h = tab.rect.bottom - tab.rect.top;
-    const bool turned = flagProperty(host_, "PerpendicularText");
+    const bool turned = flagProperty(host(), "PerpendicularText");
     // From the header colour at the outer edge to the page colour.
     gradientFill(p, QRect(0, 0, w, h), tab.tabbackcolor, tab.backcolor);
     if (tab.hot && tab.enabled) p.fillRect(QRect(0, 0, w, 4), toQColor(hotcolor_));
@@ -365,7 +365,7 @@ void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
 void nvo_tab::drawBottomTab(QPainter& p, const str_tab_item& tab)
 {
     const int w = tab.rect.right - tab.rect.left, h = tab.rect.bottom - tab.rect.top;
-    const bool turned = flagProperty(host_, "PerpendicularText");
+    const bool turned = flagProperty(host(), "PerpendicularText");
     // From the page colour where it meets the page to the header colour.
     gradientFill(p, QRect(0, 0, w, h), tab.backcolor, tab.tabbackcolor);
     if (tab.selected) p.fillRect(QRect(0, h - 3, w, 3), toQColor(selectcolor_));
@@ -408,21 +408,21 @@ void nvo_tab::drawScrollButtons(QPainter& p)
 
 void nvo_tab::repaintTab(int index)
 {
-    if (!host_ || !validIndex(index)) return;
+    if (!host() || !validIndex(index)) return;
     const str_tab_item& tab = tabs_[size_t(index - 1)];
-    if (tab.side == 1 || tab.side == 2) host_->update(tab.rect.toQRect());
+    if (tab.side == 1 || tab.side == 2) host()->update(tab.rect.toQRect());
 }
 
 long nvo_tab::of_selection_changed(int oldIndex, int newIndex) { return of_select_tab(oldIndex, newIndex); }
 
 int nvo_tab::of_select_tab(int oldIndex, int newIndex)
 {
-    if (oldIndex == newIndex || !validIndex(newIndex) || !host_) return 0;
+    if (oldIndex == newIndex || !validIndex(newIndex) || !host()) return 0;
     const bool was = tabs_[size_t(newIndex - 1)].selected;
     for (int i = 1; i <= int(tabs_.size()); ++i) tabs_[size_t(i - 1)].selected = i == newIndex;
     if (validIndex(oldIndex) && tabs_[size_t(oldIndex - 1)].in_view) repaintTab(oldIndex);
     if (!was && tabs_[size_t(newIndex - 1)].in_view) repaintTab(newIndex);
-    host_->update(pageArea().toQRect());
+    host()->update(pageArea().toQRect());
     return 0;
 }
 
@@ -438,12 +438,12 @@ int nvo_tab::hitTest(QPoint pos) const
 long nvo_tab::of_lbuttondown(QPoint pos)
 {
     const int h = hitTest(pos);
-    if (h > 0 && host_) {
+    if (h > 0 && host()) {
         for (int i = 1; i <= int(tabs_.size()); ++i) tabs_[size_t(i - 1)].selected = i == h;
-        const int s = host_->currentIndex() + 1;
+        const int s = host()->currentIndex() + 1;
         if (validIndex(s) && tabs_[size_t(s - 1)].in_view) repaintTab(s);
         if (tabs_[size_t(h - 1)].in_view) repaintTab(h);
-        host_->setCurrentIndex(h - 1);
+        host()->setCurrentIndex(h - 1);
     }
     if (scrollShown_) {
         if (scroll_.prevEnabled && buttons_.prev.strictlyContains(pos)) {
@@ -458,14 +458,14 @@ long nvo_tab::of_lbuttondown(QPoint pos)
             of_redraw();
         }
     }
-    if (host_) emit host_->tabBar()->tabBarClicked(h - 1);
+    if (host()) emit host()->tabBar()->tabBarClicked(h - 1);
     return 1;
 }
 
 long nvo_tab::of_lbuttondblclk(QPoint pos)
 {
     const int h = hitTest(pos);
-    if (host_) emit host_->tabBar()->tabBarDoubleClicked(h - 1);
+    if (host()) emit host()->tabBar()->tabBarDoubleClicked(h - 1);
     return 1;
 }
 
@@ -521,10 +521,10 @@ void nvo_tab::of_set_tab_tabbackcolor(quint32 color, int index)
 
 bool nvo_tab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!host_ || tabs_.empty()) return false;
-    QTabBar* bar = host_->tabBar();
-    if (watched == host_ && event->type() == QEvent::Paint) {
-        QPainter p(host_);
+    if (!host() || tabs_.empty()) return false;
+    QTabBar* bar = host()->tabBar();
+    if (watched == host() && event->type() == QEvent::Paint) {
+        QPainter p(host());
         paint(p);
         return true;
     }
@@ -536,7 +536,7 @@ bool nvo_tab::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton) return false;
-        const QPoint pos = bar->mapTo(host_.data(), e->position().toPoint());
+        const QPoint pos = bar->mapTo(host(), e->position().toPoint());
         if (event->type() == QEvent::MouseButtonPress) of_lbuttondown(pos);
         else of_lbuttondblclk(pos);
         return true;
@@ -544,7 +544,7 @@ bool nvo_tab::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     case QEvent::MouseMove:
-        of_mousemove(bar->mapTo(host_.data(), static_cast<QMouseEvent*>(event)->position().toPoint()));
+        of_mousemove(bar->mapTo(host(), static_cast<QMouseEvent*>(event)->position().toPoint()));
         return true;
     default:
         return false;

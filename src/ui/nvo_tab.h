@@ -157,7 +157,10 @@ private:
     int hitTest(QPoint pos) const;
     bool validIndex(int index) const { return index >= 1 && index <= int(tabs_.size()); }
 
-    QPointer<QTabWidget> host_;
+    // Held as a QObject: while the tab widget is being destroyed it is no
+    // longer a QTabWidget, and the cast below then answers null.
+    QPointer<QObject> hostGuard_;
+    QTabWidget* host() const { return qobject_cast<QTabWidget*>(hostGuard_.data()); }
     std::vector<str_tab_item> tabs_;
     bool drawBorder_ = false;
     quint32 backcolor_ = 0;

@@ -6,6 +6,7 @@
 #include "ui/w_taskbar.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -185,10 +186,11 @@ TEST_F(SkinTest, TaskBarFollowsSheetsOpenedAndClosed)
     c->setWindowTitle(QString::fromUtf8("系统导航"));
     bar->of_close_sheet(3);
     EXPECT_FALSE(c->isClosed());
+    const QPointer<TestSheet> closing = c;   // a closed sheet may be deleted
     bar->of_close_others();
     QApplication::processEvents();
     EXPECT_FALSE(a->isClosed()) << "the first sheet stays";
-    EXPECT_TRUE(c->isClosed());
+    EXPECT_TRUE(!closing || closing->isClosed());
     bar->closeWindow();
 }
 
