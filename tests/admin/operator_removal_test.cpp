@@ -95,8 +95,7 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
         EXPECT_TRUE(rt::triggerEvent(w, "ue_delete"));
         EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
         EXPECT_GT(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()), 0);
-        exec(QStringLiteral("DROP TRIGGER ")
-             + one(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse%'")));
+        allowAll();
     }
 
     dw->SetRow(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()));

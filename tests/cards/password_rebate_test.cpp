@@ -188,8 +188,7 @@ TEST_F(PasswordAndRebate, AFailedStepOfARebateLeavesNothingOfIt)
         EXPECT_EQ(balance(QStringLiteral("00000001")), 1000);
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");
         EXPECT_EQ(testing_support::openTransaction(), QString());
-        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
-                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+        allowAll();
         exec(QStringLiteral("DELETE FROM member_card"));
     }
 }

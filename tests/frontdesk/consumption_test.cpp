@@ -268,8 +268,7 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
         EXPECT_EQ(col("卡积分", QStringLiteral("60000001")), 0);
         EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 5);
         EXPECT_EQ(stock(), "10,5");
-        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
-                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+        allowAll();
     }
     // With the writes allowed again the same consumption is paid once, and
     // a second payment of it is refused.
@@ -488,8 +487,7 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     EXPECT_EQ(col("卡有效次数", QStringLiteral("80000002")), 5);
     EXPECT_EQ(lines->RowCount(), 2);   // kept for another try
 
-    exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
-             "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+    allowAll();
     testing_support::onResponse([](rt::Window* pay) {
         press(pay, QStringLiteral("rb_2"));
         type(pay, QStringLiteral("em_s_jine"), QStringLiteral("10"));

@@ -8,6 +8,8 @@
 #include "runtime/window.h"
 #include "support/grid.h"
 
+#include <tuple>
+
 using frontdesk::Redeem;
 using frontdesk::RedeemLine;
 using testing_support::press;
@@ -121,10 +123,15 @@ TEST_F(Redemption, FractionalPointsAreTakenToTheHundredth)
 
 TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
 {
-    for (const auto& [statement, table] : {std::pair{"INSERT", "points_redemption"}, std::pair{"UPDATE", "redeemable_goods"}}) {
+    // The points change itself, then the second line after the points and
+    // the first line.
+    const std::tuple<const char*, const char*, const char*> steps[] = {
+        {"UPDATE", "member_card", nullptr},
+        {"INSERT", "points_redemption", "NEW.name = '毛巾'"},
+        {"UPDATE", "redeemable_goods", "NEW.name = '毛巾'"}};
+    for (const auto& [statement, table, when] : steps) {
         SCOPED_TRACE(table);
-        // The second line fails, after the points and the first line.
-        refuse(statement, table, "NEW.name = '毛巾'");
+        refuse(statement, table, when);
         const frontdesk::RedeemResult r =
             frontdesk::redeemPoints(QStringLiteral("60000001"), {{QStringLiteral("水杯"), 2}, {QStringLiteral("毛巾"), 1}});
         EXPECT_EQ(r.outcome, Redeem::Failed);
@@ -133,8 +140,7 @@ TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
         EXPECT_EQ(stock(QStringLiteral("水杯")), 5);
         EXPECT_EQ(stock(QStringLiteral("毛巾")), 1);
         EXPECT_EQ(lines(), 0);
-        exec(QStringLiteral("DROP TRIGGER ")
-             + one(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse%'")));
+        allowAll();
     }
 }
 

@@ -124,7 +124,7 @@ TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
         refuse(statement, table);
         EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
         EXPECT_EQ(state(), before);
-        exec(QStringLiteral("DROP TRIGGER ") + one(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")));
+        allowAll();
     }
 }
 

@@ -140,8 +140,7 @@ TEST_F(Visits, AFailedStepOfAnEntryLeavesNothingOfIt)
         EXPECT_EQ(visitRows(card), 0);
         EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
         EXPECT_EQ(testing_support::openTransaction(), QString());
-        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
-                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+        allowAll();
     }
 }
 
@@ -157,8 +156,7 @@ TEST_F(Visits, AFailedStepOfAnExitLeavesTheVisitOpen)
         EXPECT_EQ(openVisits(QStringLiteral("50000001")), 1);
         EXPECT_EQ(tag(QStringLiteral("A01")), "在用");
         EXPECT_EQ(testing_support::openTransaction(), QString());
-        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(one(QStringLiteral(
-                 "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'refuse_%'"))));
+        allowAll();
     }
     EXPECT_EQ(frontdesk::checkOut(QStringLiteral("50000001")).outcome, CheckOut::Left);
     EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");

@@ -1,18 +1,8 @@
 // Every window a menu opens by name is one some module registers: a command
 // whose class is missing does nothing at the desk.
-#include "admin/admin.h"
-#include "cards/cards.h"
-#include "errors/errors.h"
-#include "frontdesk/frontdesk.h"
-#include "goods/goods.h"
-#include "grid/grid.h"
-#include "printing/printing.h"
-#include "reports/reports.h"
-#include "runtime/object.h"
+#include "app/modules.h"
 #include "runtime/window.h"
 #include "shell/menu.h"
-#include "shell/shell.h"
-#include "ui/ui.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,16 +12,7 @@ namespace {
 TEST(MenuTargets, EveryWindowAMenuOpensIsRegistered)
 {
     rt::ClassRegistry& classes = rt::classes();
-    shell::registerShell(classes);
-    admin::registerAdmin(classes);
-    cards::registerCards(classes);
-    goods::registerGoods(classes);
-    reports::registerReports(classes);
-    frontdesk::registerFrontdesk(classes);
-    printing::registerPrinting(classes);
-    errors::registerErrors(classes);
-    grid::registerGrid(classes);
-    ui::registerUi(classes);
+    app::registerModules(classes);
 
     int checked = 0;
     std::function<void(const char*, const shell::MenuItemDef&)> visit = [&](const char* menu,
