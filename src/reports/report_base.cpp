@@ -7,7 +7,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
-#include "runtime/globals.h"
 #include "runtime/units.h"
 
 #include <QApplication>
@@ -45,11 +44,9 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name)
 
 } // namespace
 
-std::function<void(const ReportPrintBlock&)>& reportLayoutTool()
+std::function<void(const kit::str_printtool&)>& reportLayoutTool()
 {
-    static std::function<void(const ReportPrintBlock&)> tool = [](const ReportPrintBlock& b) {
-        kit::str_printtool p = kit::reportPrintTool(b.grid, b.title);
-        p.subtitle = b.secondLine;
+    static std::function<void(const kit::str_printtool&)> tool = [](const kit::str_printtool& p) {
         kit::openPrintTool(p);
     };
     return tool;
@@ -61,11 +58,7 @@ void printReport(grid::wfc_u_dw* dw, const QString& title)
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
         return;
     }
-    ReportPrintBlock block;
-    block.grid = dw;
-    block.title = title;
-    block.secondLine = rt::app().report_second_line;
-    reportLayoutTool()(block);
+    reportLayoutTool()(kit::reportPrintTool(dw, title));
 }
 
 bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args)

@@ -11,23 +11,18 @@
 class QLineEdit;
 class QPushButton;
 
+namespace kit {
+struct str_printtool;
+}
 namespace rt {
 class DataWindow;
 }
 
 namespace reports {
 
-// What a report hands to the report layout tool.
-struct ReportPrintBlock {
-    rt::DataWindow* grid = nullptr;
-    QString title;
-    QString secondLine;
-    QString footer = QStringLiteral("todaypage");
-    int titleUnderline = 1, secondLineUnderline = 0, footerUnderline = 0, alignment = 3;
-};
-// The one road from the reports to the layout tool; replaceable so that the
-// tool can take over and tests can see what reached it.
-std::function<void(const ReportPrintBlock&)>& reportLayoutTool();
+// The one road from the reports to the layout tool, with the record every
+// report fills; replaceable so that tests can see what reached it.
+std::function<void(const kit::str_printtool&)>& reportLayoutTool();
 
 // The print of a report: "无打印数据" when the grid is empty, otherwise the
 // block with the report's title and the application's second line.

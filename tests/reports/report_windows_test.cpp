@@ -4,6 +4,7 @@
 #include "reports_fixture.h"
 
 #include "grid/uo_date_sec.h"
+#include "grid/kit/str_printtool.h"
 #include "reports/report_base.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
@@ -33,7 +34,7 @@ protected:
         grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
         rt::app().report_second_line = QStringLiteral("健身俱乐部");
         layoutTool_ = reports::reportLayoutTool();
-        reports::reportLayoutTool() = [this](const reports::ReportPrintBlock& b) { printed.push_back(b); };
+        reports::reportLayoutTool() = [this](const kit::str_printtool& b) { printed.push_back(b); };
         const QString fixture = QStringLiteral(
             "INSERT INTO card_level (卡编号, 卡名称) VALUES ('L1', '金卡'), ('L2', '银卡');"
             "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 发卡日期, car_jb, 卡余额) VALUES "
@@ -113,10 +114,10 @@ protected:
         p->em_2->setText(to.mid(11));
     }
 
-    std::vector<reports::ReportPrintBlock> printed;
+    std::vector<kit::str_printtool> printed;
 
 private:
-    std::function<void(const reports::ReportPrintBlock&)> layoutTool_;
+    std::function<void(const kit::str_printtool&)> layoutTool_;
 };
 
 // Each report of a period, for February up to the moment of the query.
@@ -190,12 +191,12 @@ TEST_F(ReportWindows, ThePrintHandsTheGridTitleAndSecondLineToTheLayoutTool)
     press(w, QStringLiteral("uo_cb_1"));
     press(w, QStringLiteral("uo_cb_3"));
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].grid, grid(w));
+    EXPECT_EQ(printed[0].dw_report, grid(w));
     EXPECT_EQ(printed[0].title, "会员进出场记录查询");
-    EXPECT_EQ(printed[0].secondLine, "健身俱乐部");
+    EXPECT_EQ(printed[0].subtitle, "健身俱乐部");
     EXPECT_EQ(printed[0].footer, "todaypage");
-    EXPECT_EQ(std::vector<int>({printed[0].titleUnderline, printed[0].secondLineUnderline, printed[0].footerUnderline,
-                                printed[0].alignment}),
+    EXPECT_EQ(std::vector<int>({*printed[0].title_underline, *printed[0].subtitle_underline, *printed[0].footer_underline,
+                                *printed[0].footer_align}),
               std::vector<int>({1, 0, 0, 3}));
     w->closeWindow();
 }
@@ -225,9 +226,9 @@ TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
         press(w, QString::fromLatin1(c.query));
         press(w, QString::fromLatin1(c.print));
         ASSERT_EQ(printed.size(), 1u);
-        EXPECT_EQ(printed[0].grid, grid(w));
+        EXPECT_EQ(printed[0].dw_report, grid(w));
         EXPECT_EQ(printed[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(printed[0].secondLine, "健身俱乐部");
+        EXPECT_EQ(printed[0].subtitle, "健身俱乐部");
         w->closeWindow();
     }
 }
