@@ -73,7 +73,9 @@ TEST_F(Frame, ToolbarButtonsCarryTheMenusPicturesAndTips)
     for (int i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->is_picture, pictures[i]) << i;
         EXPECT_TRUE(buttons[i]->icon().hasIcon()) << pictures[i].toStdString();
-        if (i < tips.size()) EXPECT_EQ(buttons[i]->is_tip, tips[i]) << i;
+        if (i < tips.size()) {
+            EXPECT_EQ(buttons[i]->is_tip, tips[i]) << i;
+        }
     }
     // No item of the menu asks for toolbar space.
     EXPECT_TRUE(f->toolbar()->separators().isEmpty());
