@@ -1,5 +1,6 @@
 // The host: registers every module's classes and starts the application object.
 #include "app/modules.h"
+#include "runtime/desktop.h"
 #include "runtime/globals.h"
 #include "shell/app_toolbar.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     rt::readTimeZoneOnce();
     QApplication app(argc, argv);
+    rt::desktop::installQtTranslations();
     app::registerModules(rt::classes());
 
     shell::ApplicationToolbar toolbar;

@@ -1,9 +1,12 @@
 #include "runtime/desktop.h"
 
 #include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QUrl>
 
 namespace rt::desktop {
@@ -46,5 +49,16 @@ bool openUrl(const QUrl& url)
 }
 
 void setStarter(Starter starter) { starterSlot() = std::move(starter); }
+
+bool installQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // qt_zh_CN is the catalogue that pulls in qtbase's texts.
+    if (!translator->load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 } // namespace rt::desktop

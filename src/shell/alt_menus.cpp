@@ -2,6 +2,8 @@
 
 #include "runtime/window.h"
 
+#include <algorithm>
+
 // The alternative menu layouts beside m_main. Their texts, names and order
 // are the layouts' own, letter for letter; only the commands of the system
 // groups act, and they act exactly as the main menu's do (log row, lock,
@@ -82,7 +84,10 @@ std::vector<MenuGroupDef> patternGroups()
     clear.window = "w_data_dele_all_asa";
     clear.log = LogRow::Before;
     clear.right = "m_窗口重叠（x）";
-    tools.items.insert(tools.items.begin() + 2, clear);
+    // Appended and rotated into place: GCC 12 at -O3 warns falsely on a
+    // vector insert of this struct.
+    tools.items.push_back(clear);
+    std::rotate(tools.items.begin() + 2, tools.items.end() - 1, tools.items.end());
     MenuGroupDef help = fromMain("m_［系统帮助］");
     for (MenuItemDef& d : help.items) {
         if (qstrcmp(d.name, "m_公司网站（y）") == 0) d.name = "m_Tobra网站（y）";
