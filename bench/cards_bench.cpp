@@ -1,6 +1,7 @@
 // The money windows' card check and a top-up commit at 100,000 cards, each
 // against the same work done with raw statements (WAL, synchronous=FULL).
 #include "cards/card_records.h"
+#include "club/card_check.h"
 #include "delivered_db.h"
 #include "runtime/transaction.h"
 
@@ -40,7 +41,7 @@ void BM_CardCheck_Layer(benchmark::State& state)
 {
     cardsDatabase();
     int i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(cards::checkCard(cardNo(i++ % kCards)));
+    for (auto _ : state) benchmark::DoNotOptimize(club::checkCard(cardNo(i++ % kCards)).outcome);
 }
 
 void BM_CardCheck_Raw(benchmark::State& state)

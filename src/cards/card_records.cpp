@@ -1,37 +1,12 @@
 #include "cards/card_records.h"
 
+#include "club/card_check.h"
+#include "club/card_password.h"
 #include "grid/kit/operator_records.h"
-#include "runtime/secrets.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
 namespace cards {
-
-std::optional<int> cardNumberLength()
-{
-    rt::Row r;
-    if (rt::sqlca().selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r)
-            != 0
-        || r.isNull(0))
-        return std::nullopt;
-    bool ok = false;
-    const int n = r.str(0).trimmed().toInt(&ok);
-    if (!ok || n < 0) return std::nullopt;
-    return n;
-}
-
-CardCheck checkCard(const QString& cardNo)
-{
-    rt::UnitOfWork unit;   // a read: ended by the unit's rollback
-    const std::optional<int> length = cardNumberLength();
-    if (!length || cardNo.size() != *length) return CardCheck::WrongLength;
-    rt::Row r;
-    const int rc = unit.transaction().selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"),
-                                                 {cardNo}, r);
-    if (rc != 0) return CardCheck::NotFound;
-    if (!r.isNull(0) && r.str(0) != kCardInUse) return CardCheck::NotInUse;
-    return CardCheck::Passed;
-}
 
 QString kindText(MoneyKind kind)
 {
@@ -73,7 +48,7 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
         result.error = unit.error();
         return result;
     }
-    if (!card.isNull(0) && card.str(0) != kCardInUse) {
+    if (!club::stateInUse(card, 0)) {
         result.outcome = Booking::NotInUse;
         return result;
     }
@@ -121,47 +96,20 @@ BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QSt
 
 // ---- card passwords -------------------------------------------------------
 
-namespace {
-// Whether typed opens a card with this stored value: a card without a stored
-// password needs none.
-bool passwordOpens(const rt::Row& card, const QString& typed)
-{
-    if (card.isNull(0) || card.str(0).isEmpty()) return true;
-    return rt::verifyPassword(card.str(0), typed);
-}
-} // namespace
-
-PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed)
-{
-    rt::UnitOfWork unit;
-    rt::Row card;
-    if (unit.transaction().selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo},
-                                      card)
-        != 0)
-        return PasswordCheck::NoCard;
-    return passwordOpens(card, typed) ? PasswordCheck::Opens : PasswordCheck::Wrong;
-}
-
 PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
                                   const QString& operatorName)
 {
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     rt::Row card;
-    const int rc = readCardLocked(t, "card_password", cardNo, card);
+    const int rc = readCardLocked(t, "1", cardNo, card);
     if (rc == 100) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
-    if (!passwordOpens(card, oldPassword)) return PasswordChange::WrongOld;
+    if (!club::admits(club::checkCardPassword(t, cardNo, oldPassword), club::PasswordUse::Change))
+        return PasswordChange::WrongOld;
     // An empty new password takes the password away.
-    rt::Bind stored;
-    if (!newPassword.isEmpty()) {
-        const QString hash = rt::hashPassword(newPassword);
-        if (hash.isEmpty()) return PasswordChange::Failed;
-        stored = hash;
-    }
-    if (t.exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = ?"), {stored, cardNo}) != 0
-        || t.SQLNRows != 1 || !kit::writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo)
-        || unit.commit() != 0)
+    if (!club::setCardPassword(t, cardNo, newPassword)
+        || !kit::writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo) || unit.commit() != 0)
         return PasswordChange::Failed;
     return PasswordChange::Changed;
 }
@@ -173,7 +121,7 @@ QString newStateOf(StateChange change)
     switch (change) {
     case StateChange::Lost: return QStringLiteral("挂失");
     case StateChange::Stop: return QStringLiteral("禁用");
-    case StateChange::Start: return kCardInUse;
+    case StateChange::Start: return club::kCardInUse;
     case StateChange::Logoff: return QStringLiteral("退卡");
     }
     return {};
@@ -183,7 +131,7 @@ bool acceptsState(StateChange change, const QString& state, bool stateIsNull)
 {
     if (stateIsNull) return true;
     if (change == StateChange::Start) return state == QStringLiteral("禁用") || state == QStringLiteral("挂失");
-    return state == kCardInUse;
+    return state == club::kCardInUse;
 }
 
 bool asksPassword(StateChange change) { return change != StateChange::Start; }
@@ -198,10 +146,14 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     }
     // Verified before the unit: the check is a read of its own.
     if (asksPassword(change)) {
-        switch (checkCardPassword(checkedCard, password)) {
-        case PasswordCheck::Opens: break;
-        case PasswordCheck::Wrong: result.outcome = StateChangeOutcome::WrongPassword; return result;
-        case PasswordCheck::NoCard: result.outcome = StateChangeOutcome::NoCard; return result;
+        const club::PasswordCheck check = club::checkCardPassword(checkedCard, password);
+        if (check == club::PasswordCheck::NoCard) {
+            result.outcome = StateChangeOutcome::NoCard;
+            return result;
+        }
+        if (!club::admits(check, club::PasswordUse::Identify)) {
+            result.outcome = StateChangeOutcome::WrongPassword;
+            return result;
         }
     }
     rt::UnitOfWork unit;

@@ -1,6 +1,8 @@
 #pragma once
-// What the card windows do to the card records, without the windows: the
-// card number check, bookings of card money, card types and the card issue.
+// What the card windows do to the card records, without the windows:
+// bookings of card money, password changes, state changes, card types and
+// the card issue. The card check and the password rule are the club's
+// (club/card_check.h, club/card_password.h).
 #include "runtime/money.h"
 
 #include <QDate>
@@ -9,19 +11,6 @@
 #include <optional>
 
 namespace cards {
-
-// The state a card must be in for entry, top-up, withdrawal and sales.
-inline const QString kCardInUse = QStringLiteral("启用");
-
-// ---- the card number check of the money windows --------------------------
-
-enum class CardCheck { Passed, WrongLength, NotFound, NotInUse };
-// Length against the stored card number length, then the card's existence,
-// then its state (a card without a recorded state passes). Reads only; the
-// read is ended before it returns.
-CardCheck checkCard(const QString& cardNo);
-// The stored card number length; nullopt when missing or not a number.
-std::optional<int> cardNumberLength();
 
 // ---- card money ----------------------------------------------------------
 
@@ -49,13 +38,10 @@ BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QSt
 
 // ---- card passwords --------------------------------------------------------
 
-// Card passwords are stored as hashes; a card without a stored password
-// needs none. Any card state passes.
-enum class PasswordCheck { Opens, Wrong, NoCard };
-PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed);
 enum class PasswordChange { Changed, WrongOld, NoCard, Failed };
 // Sets newPassword (empty: none) when oldPassword opens the card, with its
-// operation log row, committed together.
+// operation log row, committed together. A card without a stored password
+// is never opened here (WrongOld): it has no old password to give.
 PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
                                   const QString& operatorName);
 

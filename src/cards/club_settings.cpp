@@ -18,10 +18,6 @@ std::optional<QString> textOf(const rt::Row& r, int i)
 {
     return r.isNull(i) ? std::nullopt : std::optional<QString>(r.str(i));
 }
-std::optional<rt::Money> moneyOf(const rt::Row& r, int i)
-{
-    return r.isNull(i) ? std::nullopt : std::optional<rt::Money>(r.money(i));
-}
 
 // An edit's text as a stored value: empty is none; anything else must read
 // as a number, or the save is refused.
@@ -64,18 +60,6 @@ bool fail(rt::UnitOfWork& unit, QString* why, const QString& reason)
 
 } // namespace
 
-rt::Money ClubSettings::pointsFor(rt::Money paid) const
-{
-    const std::optional<QString> on = points_switch();
-    const std::optional<rt::Money> minimum = points_min_amount();
-    const std::optional<rt::Money> perPoint = points_amount_per_point();
-    if (points_basis != kConsumption || on != kOn) return {};
-    if (!minimum || paid < *minimum) return {};
-    // An amount per point of 0 or none awards no points rather than divide.
-    if (!perPoint || perPoint->fen() <= 0 || paid.isNegative()) return {};
-    return paid.mulRatio(100, perPoint->fen());
-}
-
 ClubSettings& clubSettings()
 {
     static ClubSettings settings;
@@ -87,19 +71,7 @@ void f_b_jf_setup(const QString& action)
     if (action != kSelect) return;
     ClubSettings& s = clubSettings();
     rt::UnitOfWork unit;   // reads only: ended by the unit's rollback
-    rt::Transaction& t = unit.transaction();
-    const QString sql = QStringLiteral("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
-    rt::Row r;
-    if (t.selectInto(sql, {QStringLiteral("pair_1")}, r) == 0) {
-        s.points_switch_1 = textOf(r, 0);
-        s.points_value_1 = moneyOf(r, 1);
-    }
-    if (t.selectInto(sql, {QStringLiteral("pair_2")}, r) == 0) {
-        s.points_switch_2 = textOf(r, 0);
-        s.points_value_2 = moneyOf(r, 1);
-    }
-    if (t.selectInto(sql, {QStringLiteral("value_3")}, r) == 0) s.points_value_3 = moneyOf(r, 1);
-    if (t.selectInto(sql, {QStringLiteral("basis")}, r) == 0) s.points_basis = textOf(r, 2);
+    static_cast<club::PointsSettings&>(s) = club::readPointsSettings(unit.transaction(), s);
 }
 
 void f_b_tx(const QString& action)
@@ -120,15 +92,8 @@ void f_b_tx(const QString& action)
 
 void f_print()
 {
-    ClubSettings& s = clubSettings();
     rt::UnitOfWork unit;
-    rt::Row r;
-    if (unit.transaction().selectInto(
-            QStringLiteral("SELECT title_1, title_2, title_3, title_4 FROM receipt_print_setting WHERE setting_id = 1"),
-            {}, r)
-        != 0)
-        return;
-    for (int i = 0; i < 4; ++i) s.receipt_title[size_t(i)] = r.str(i);
+    if (const auto titles = club::readReceiptTitles(unit.transaction())) clubSettings().receipt_title = *titles;
 }
 
 bool savePointsSettings(const PointsEdits& e, QString* why)

@@ -3,6 +3,7 @@
 // the reminder switches and thresholds, the receipt headings. The loaders
 // fill them from their stored rows; a value that cannot be read keeps what
 // the last load gave. The save functions write the rows back as one unit.
+#include "club/settings.h"
 #include "runtime/money.h"
 
 #include <QString>
@@ -11,24 +12,9 @@
 
 namespace cards {
 
-struct ClubSettings {
-    // Points rules: two switches ("t" on), three amounts, the basis
-    // ("储值" or "消费").
-    std::optional<QString> points_switch_1, points_switch_2, points_basis;
-    std::optional<rt::Money> points_value_1, points_value_2, points_value_3;
-
-    // The points award of the sales reads one switch and two amounts. These
-    // are the only place that says which.
-    std::optional<QString> points_switch() const { return points_switch_1; }
-    std::optional<rt::Money> points_min_amount() const { return points_value_1; }
-    std::optional<rt::Money> points_amount_per_point() const { return points_value_2; }
-    // The points a card payment of paid earns: none unless the basis is
-    // "消费" and the switch "t", nothing below the minimum amount, none when
-    // the amount per point is empty or not positive. Points are kept like
-    // money, in hundredths of a point (fen() is the hundredths): paid divided
-    // by the amount per point, rounded half away from zero.
-    rt::Money pointsFor(rt::Money paid) const;
-
+// The points rules are the club's (club/settings.h, club/points.h); the
+// program holds them here with the reminders and the receipt headings.
+struct ClubSettings : club::PointsSettings {
     // Reminder entries 1 to 5 (index 0 to 4); entry 4 keeps no threshold.
     std::array<std::optional<QString>, 5> reminder_switch;
     std::array<std::optional<double>, 5> reminder_threshold;

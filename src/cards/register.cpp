@@ -13,6 +13,8 @@
 #include "cards/w_select_photo.h"
 #include "cards/w_shigu_dengji.h"
 #include "cards/w_shigu_dengji_view.h"
+#include "club/card_password.h"
+#include "club/points.h"
 #include "runtime/object.h"
 
 namespace cards {
@@ -37,16 +39,17 @@ void registerFunctions(rt::ClassRegistry& registry)
     // The points a card payment (in fen) earns under the loaded rules, in
     // hundredths of a point.
     registry.addFunction(QStringLiteral("f_points_for"), [](const QVariantList& a) {
-        return QVariant(qlonglong(clubSettings().pointsFor(rt::Money::fromFen(a.value(0).toLongLong())).fen()));
+        return QVariant(qlonglong(club::pointsFor(clubSettings(), rt::Money::fromFen(a.value(0).toLongLong())).fen()));
     });
     // Receipt heading 1 to 4 as last loaded.
     registry.addFunction(QStringLiteral("f_receipt_title"), [](const QVariantList& a) {
         const int n = a.value(0).toInt();
         return n >= 1 && n <= 4 ? QVariant(clubSettings().receipt_title[size_t(n - 1)]) : QVariant(QString());
     });
-    // Whether the typed password opens the card (card number, typed).
+    // Whether the typed password opens the card (card number, typed) where
+    // it identifies the member: a card without a password needs none.
     registry.addFunction(QStringLiteral("f_card_password_opens"), [text](const QVariantList& a) {
-        return QVariant(checkCardPassword(text(a, 0), text(a, 1)) == PasswordCheck::Opens);
+        return QVariant(club::opens(text(a, 0), text(a, 1), club::PasswordUse::Identify));
     });
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "cards/w_card_password.h"
 
 #include "cards/card_records.h"
+#include "club/card_check.h"
+#include "club/card_password.h"
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
 #include "runtime/unit_of_work.h"
@@ -57,17 +59,11 @@ bool CardPasswordWindow::cardStep()
             return false;
         }
     } else {
-        std::optional<int> length;
-        {
-            rt::UnitOfWork read;   // ended by the unit's rollback
-            length = cardNumberLength();
-        }
-        if (!length || no.size() != *length) {
-            rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
-            return false;
-        }
-        if (!cardExists(no)) {
-            rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用"));
+        // Length and card as the club checks them; a card in any state
+        // may change its password.
+        const club::CardCheck outcome = club::checkCard(no).outcome;
+        if (outcome == club::CardCheck::WrongLength || outcome == club::CardCheck::NotFound) {
+            rt::MessageBox(kNote, club::refusalText(outcome));
             return false;
         }
     }
@@ -79,7 +75,8 @@ bool CardPasswordWindow::oldPasswordStep()
 {
     if (sle_1->text().trimmed().isEmpty()) return false;
     const QString no = namedCard();
-    if (no.isEmpty() || checkCardPassword(no, sle_1->text()) != PasswordCheck::Opens) {
+    // A card without a stored password has no old password to give.
+    if (no.isEmpty() || !club::opens(no, sle_1->text(), club::PasswordUse::Change)) {
         rt::MessageBox(kWarning, QStringLiteral("密码错误!"), rt::Icon::StopSign);
         sle_1->setFocus();
         return false;

@@ -1,6 +1,7 @@
 #include "cards/w_member_card_money.h"
 
 #include "cards/card_records.h"
+#include "club/card_check.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -12,9 +13,8 @@ namespace cards {
 
 namespace {
 const QString kNote = QStringLiteral("注意");
-const QString kWrongLength = QStringLiteral("卡号位数不正确");
-const QString kNotFound = QStringLiteral("卡号不存在，请发行后再用");
-const QString kNotInUse = QStringLiteral("卡号未发行，请检查状态后再试");
+const QString kNotFound = club::refusalText(club::CardCheck::NotFound);
+const QString kNotInUse = club::refusalText(club::CardCheck::NotInUse);
 } // namespace
 
 CardMoneyBase::CardMoneyBase(const QString& className, const QString& title)
@@ -24,13 +24,10 @@ CardMoneyBase::CardMoneyBase(const QString& className, const QString& title)
 
 kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
 {
-    switch (cards::checkCard(cardNo)) {
-    case CardCheck::Passed: return Check::Passed;
-    case CardCheck::WrongLength: rt::MessageBox(kNote, kWrongLength); return Check::RefusedKeepText;
-    case CardCheck::NotFound: rt::MessageBox(kNote, kNotFound); return Check::RefusedClearText;
-    case CardCheck::NotInUse: rt::MessageBox(kNote, kNotInUse); return Check::RefusedClearText;
-    }
-    return Check::RefusedKeepText;
+    const club::CardCheck outcome = club::checkCard(cardNo).outcome;
+    if (outcome == club::CardCheck::Passed) return Check::Passed;
+    rt::MessageBox(kNote, club::refusalText(outcome));
+    return outcome == club::CardCheck::WrongLength ? Check::RefusedKeepText : Check::RefusedClearText;
 }
 
 bool CardMoneyBase::refusedCard(Booking outcome)

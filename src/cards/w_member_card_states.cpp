@@ -1,5 +1,6 @@
 #include "cards/w_member_card_states.h"
 
+#include "club/card_check.h"
 #include "grid/kit/card_money_window.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -77,28 +78,19 @@ void w_member_card_states::open()
 bool w_member_card_states::checkCardNumber()
 {
     const QString typed = sle_1->text();
-    QString state;
-    bool found = false, stateIsNull = true;
-    {
-        rt::UnitOfWork read;   // reads only: ended by the unit's rollback
-        const std::optional<int> length = cardNumberLength();
-        if (!length || typed.size() != *length) {
-            read.rollback();
-            rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
-            return false;
-        }
-        rt::Row r;
-        if (read.transaction().selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {typed}, r)
-            == 0) {
-            found = true;
-            stateIsNull = r.isNull(0);
-            state = stateIsNull ? QString() : r.str(0);
-        }
+    // The club's check for the length and the card; the state rule is this
+    // window's own (enabling takes disabled and lost cards).
+    const club::CheckedCard card = club::checkCard(typed);
+    if (card.outcome == club::CardCheck::WrongLength) {
+        rt::MessageBox(kNote, club::refusalText(card.outcome));
+        return false;
     }
+    const bool found = card.outcome != club::CardCheck::NotFound;
+    const QString state = card.state.value_or(QString());
     QString refusal;
     if (!found)
-        refusal = QStringLiteral("卡号不存在，请发行后再用");
-    else if (!acceptsState(change_, state, stateIsNull))
+        refusal = club::refusalText(card.outcome);
+    else if (!acceptsState(change_, state, !card.state))
         // A card taken back cannot be enabled again: say so rather than that
         // it is in use.
         refusal = change_ == StateChange::Start && state == newStateOf(StateChange::Logoff)

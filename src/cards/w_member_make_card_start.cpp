@@ -2,6 +2,7 @@
 
 #include "cards/card_records.h"
 #include "cards/member_photo.h"
+#include "club/card_password.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace cards {
@@ -48,6 +50,7 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     lastEnterColumn = memberRecord ? 19 : 23;
     if (memberRecord)
         for (QPushButton* b : {cb_卡类型, cb_卡状态, pb_1}) b->hide();
+    for (QLineEdit* e : {sle_password, sle_password_again}) e->setEchoMode(QLineEdit::Password);
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
         if (!memberRecord_ && column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
         return 0;
@@ -98,6 +101,8 @@ void w_member_make_card_start::open()
 void w_member_make_card_start::showCard(const QString& cardNo)
 {
     editMode_ = true;
+    for (QWidget* c : std::initializer_list<QWidget*>{st_password, sle_password, st_password_again, sle_password_again})
+        c->hide();
     st_3->setText(QStringLiteral("会员信息修改"));
     kit::retrieveGrid(dw_1, {cardNo});
     // The key stays: an edit is written back to the card it was opened
@@ -119,12 +124,35 @@ void w_member_make_card_start::readChoices()
 
 void w_member_make_card_start::prepareNewCard()
 {
+    sle_password->clear();
+    sle_password_again->clear();
     dw_1->Reset();
     const long row = dw_1->InsertRow(0);
     dw_1->SetColumn(kCardNo);
     if (memberRecord_) return;
     dw_1->SetItem(row, QStringLiteral("卡余额"), rt::Money());
     dw_1->SetItem(row, QStringLiteral("发卡日期"), rt::serverNow());
+}
+
+bool w_member_make_card_start::checkRecord()
+{
+    if (editMode_) return true;
+    const auto refuse = [this](QLineEdit* edit, const QString& text) {
+        rt::MessageBox(QStringLiteral("提示"), text);
+        edit->setFocus();
+        return false;
+    };
+    if (sle_password->text().isEmpty())
+        return refuse(sle_password, QStringLiteral("卡密码不能为空，请填写<卡密码>再登记!....."));
+    if (sle_password_again->text() != sle_password->text())
+        return refuse(sle_password_again, QStringLiteral("两次输入的密码不一致，请重输！"));
+    return true;
+}
+
+bool w_member_make_card_start::writeWithRecord()
+{
+    if (editMode_) return true;
+    return club::setCardPassword(rt::sqlca(), dw_1->GetItemString(1, kCardNo), sle_password->text());
 }
 
 void w_member_make_card_start::saved()

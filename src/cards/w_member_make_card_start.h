@@ -1,21 +1,28 @@
 #pragma once
 // The card issue and edit form: a new card without a parameter, the card
-// of the given number otherwise.
+// of the given number otherwise. A new card takes its password, typed
+// twice (sle_password, sle_password_again, masked), stored as a hash with
+// the card; an edit leaves the password to the password windows.
 #include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace cards {
 
-#define W_MEMBER_MAKE_CARD_START_CONTROLS(X)                        \
-    X(QPushButton, cb_卡类型, 1920, 380, 300, 84, "卡类型…", 0)     \
-    X(QPushButton, cb_卡状态, 1920, 470, 300, 84, "卡状态…", 0)    \
-    X(QPushButton, cb_1, 1920, 620, 300, 84, "拍照", 0)             \
-    X(QPushButton, pb_1, 1920, 710, 300, 84, "推荐人…", 0)         \
-    X(QPushButton, cb_select_photo, 1920, 800, 300, 84, "选照片…", 0)
+#define W_MEMBER_MAKE_CARD_START_CONTROLS(X)                           \
+    X(QPushButton, cb_卡类型, 1920, 380, 300, 84, "卡类型…", 0)        \
+    X(QPushButton, cb_卡状态, 1920, 470, 300, 84, "卡状态…", 0)       \
+    X(QPushButton, cb_1, 1920, 620, 300, 84, "拍照", 0)                \
+    X(QPushButton, pb_1, 1920, 710, 300, 84, "推荐人…", 0)            \
+    X(QPushButton, cb_select_photo, 1920, 800, 300, 84, "选照片…", 0)  \
+    X(QLabel, st_password, 60, 1450, 260, 80, "卡密码：", 0)          \
+    X(QLineEdit, sle_password, 330, 1440, 500, 92, "", 0)             \
+    X(QLabel, st_password_again, 900, 1450, 300, 80, "确认卡密码：", 0) \
+    X(QLineEdit, sle_password_again, 1210, 1440, 500, 92, "", 0)
 
 class w_member_make_card_start : public kit::RecordEntryWindow {
     Q_OBJECT
@@ -36,6 +43,8 @@ protected:
     // (no card code tables, referrer or type look-up, no values of a new
     // card); after a new record is saved it goes on editing that record.
     w_member_make_card_start(const QString& className, bool memberRecord);
+    bool checkRecord() override;
+    bool writeWithRecord() override;
     void saved() override;
 
 private:

@@ -1,5 +1,10 @@
 #include "frontdesk/consumption.h"
 
+#include "club/card_check.h"
+#include "club/card_password.h"
+#include "club/points.h"
+#include "club/settings.h"
+
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/printjob.h"
@@ -14,8 +19,6 @@
 namespace frontdesk {
 
 namespace {
-
-const QString kCardInUse = QStringLiteral("启用");
 
 bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
 bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
@@ -54,7 +57,7 @@ CheckoutCard cardOf(const rt::Row& r)
     return c;
 }
 
-bool inUse(const rt::Row& r) { return !r.isNull(2) && r.str(2) == kCardInUse; }
+bool inUse(const rt::Row& r) { return club::stateInUse(r, 2); }
 
 } // namespace
 
@@ -63,13 +66,15 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
     CardLookupResult result;
     if (cardNo.isEmpty()) return result;
     rt::UnitOfWork unit;   // reads only
+    switch (club::checkCard(unit.transaction(), cardNo).outcome) {
+    case club::CardCheck::Passed: break;
+    case club::CardCheck::WrongLength: result.outcome = CardLookup::WrongLength; return result;
+    case club::CardCheck::NotFound: return result;
+    case club::CardCheck::NotInUse: result.outcome = CardLookup::NotInUse; return result;
+    }
     rt::Row r;
     if (readCard(unit.transaction(), cardNo, r) != 0) return result;
     const QDate day = today.isValid() ? today : rt::serverToday(unit.transaction());
-    if (!inUse(r)) {
-        result.outcome = CardLookup::NotInUse;
-        return result;
-    }
     result.card = cardOf(r);
     const CheckoutCard& c = result.card;
     if (c.endDateChecked && c.endDate.isValid() && c.endDate < day) {
@@ -170,8 +175,8 @@ SettleResult settleConsumption(const SettleRequest& q)
         return result;
     }
 
-    // What decides the road is read before the unit: the password check and
-    // the points settings each run a read of their own.
+    // What decides the road is read before the unit: the password check
+    // runs a read of its own and is slow on purpose.
     QString kind;
     {
         rt::UnitOfWork read;
@@ -193,18 +198,13 @@ SettleResult settleConsumption(const SettleRequest& q)
     }
     const bool fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     if (fromBalance) {
-        bool found = false;
-        const QVariant opens = rt::classes().call(QStringLiteral("f_card_password_opens"), {q.cardNo, q.password}, &found);
-        if (!found) {
-            result.outcome = Settle::PasswordUnavailable;
-            return result;
-        }
-        if (!opens.toBool()) {
-            result.outcome = Settle::WrongPassword;
-            return result;
+        switch (club::checkCardPassword(q.cardNo, q.password)) {
+        case club::PasswordCheck::Opens: break;
+        case club::PasswordCheck::NoPassword: result.outcome = Settle::NoPassword; return result;
+        case club::PasswordCheck::Wrong: result.outcome = Settle::WrongPassword; return result;
+        case club::PasswordCheck::NoCard: result.outcome = Settle::NoCard; return result;
         }
     }
-    rt::classes().call(QStringLiteral("f_b_jf_setup"), {QStringLiteral("select")});
 
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -256,9 +256,7 @@ SettleResult settleConsumption(const SettleRequest& q)
         result.balanceAfter = card.balance;
     }
 
-    bool found = false;
-    const QVariant points = rt::classes().call(QStringLiteral("f_points_for"), {qlonglong(due.fen())}, &found);
-    result.points = rt::Money::fromFen(found ? points.toLongLong() : 0);
+    result.points = club::pointsFor(club::readPointsSettings(t), due);
 
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
@@ -327,12 +325,8 @@ std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId)
 
 bool receiptSwitchOn()
 {
-    rt::UnitOfWork unit;
-    rt::Row r;
-    return unit.transaction().selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'receipt_switch'"), {},
-                                         r)
-        == 0
-        && !r.isNull(0) && r.str(0) == QStringLiteral("t");
+    rt::UnitOfWork read;
+    return club::readReceiptSwitch(read.transaction());
 }
 
 namespace {
@@ -344,15 +338,14 @@ void setText(rt::DataCore& form, const char* object, const QString& text)
 
 bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts)
 {
+    std::optional<std::array<QString, 4>> titles;
     {
         rt::UnitOfWork read;
         if (form.SetTransObject(read.transaction()) != 1 || form.Retrieve({consumptionId}) < 0) return false;
+        titles = club::readReceiptTitles(read.transaction());
     }
-    rt::classes().call(QStringLiteral("f_print"));
-    for (int n = 1; n <= 4; ++n) {
-        const QString heading = rt::classes().call(QStringLiteral("f_receipt_title"), {n}).toString();
-        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(), heading);
-    }
+    for (int n = 1; n <= 4; ++n)
+        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(), titles ? (*titles)[size_t(n - 1)] : QString());
     setText(form, "t_7", texts.cardNo);
     setText(form, "t_6", texts.discount + QStringLiteral("  元"));
     setText(form, "t_8", texts.date);

@@ -35,15 +35,16 @@ struct CheckoutCard {
     std::optional<qint64> levelDiscount;   // percent as stored; 0 or none: no discount
 };
 
-enum class CardLookup { Found, NoCard, NotInUse, Expired, UsedUp };
+enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, UsedUp };
 struct CardLookupResult {
     CardLookup outcome = CardLookup::NoCard;
     CheckoutCard card;   // filled when Found
 };
 // The card of the typed number with its kind, level and counters. Refuses
-// a missing card, any state but "启用" (none included), a timed card past
-// its end date and a counting discount card without uses left. Reads only.
-// An invalid today is the server's.
+// what the club's card check refuses (the length, a missing card, any state
+// but "启用"; none recorded passes), a timed card past its end date and a
+// counting discount card without uses left. Reads only. An invalid today is
+// the server's.
 CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today);
 
 // ---- lines -------------------------------------------------------------------
@@ -89,7 +90,7 @@ struct SettleRequest {
     QDate day;                // the consumption's date; invalid: the server's today
     std::vector<ConsumptionLine> lines;
     PayMode mode = PayMode::Card;
-    QString password;                   // stored-value payment, matched exactly
+    QString password;                   // stored-value payment, verified exactly
     std::optional<rt::Money> received;  // discount-card and cash payment
     QString remark;                     // bj
 };
@@ -101,10 +102,10 @@ enum class Settle {
     NotInUse,
     OtherKind,        // card payment with a card of neither kind: nothing done
     WrongPassword,
+    NoPassword,       // a stored-value card without a password pays nothing
     BalanceTooLow,
     ShortPayment,     // received less than due (or nothing received)
     AlreadyPaid,      // this consumption id is stored already
-    PasswordUnavailable,   // the cards module's password check is not registered
     Failed,
 };
 

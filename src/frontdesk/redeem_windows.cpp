@@ -1,5 +1,6 @@
 #include "frontdesk/redeem_windows.h"
 
+#include "club/card_check.h"
 #include "frontdesk/redeem_points.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -45,18 +46,6 @@ protected:
 private:
     RedeemWindow* w_;
 };
-
-// The card number length setting; -1 when missing or not a number, so that
-// no number passes.
-int requiredLength(rt::Transaction& t)
-{
-    rt::Row r;
-    if (t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r) != 0)
-        return -1;
-    bool ok = false;
-    const int n = r.str(0).trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
 
 // A quantity as typed: whole items; none for anything else.
 std::optional<qint64> quantityOf(const QString& text)
@@ -133,27 +122,13 @@ void RedeemWindow::clearCard()
 void RedeemWindow::readCard()
 {
     const QString typed = card_->text();
-    bool rightLength = false;
-    int found = 100;
-    rt::Row r;
-    {
-        rt::UnitOfWork unit;   // reads only, ended before any box
-        rt::Transaction& t = unit.transaction();
-        rightLength = requiredLength(t) == typed.size();
-        if (rightLength)
-            found = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {typed}, r);
-    }
-    if (!rightLength) {
-        rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+    const club::CardCheck outcome = club::checkCard(typed).outcome;
+    if (outcome == club::CardCheck::WrongLength) {
+        rt::MessageBox(kNote, club::refusalText(outcome));
         return;
     }
-    if (found != 0) {
-        refuseCard(QStringLiteral("卡号不存在，请发行后再用"));
-        return;
-    }
-    const QString state = r.str(0);
-    if (form_ == Form::GoodsEntry && !state.isEmpty() && state != QStringLiteral("启用")) {
-        refuseCard(QStringLiteral("卡号未发行，请检查状态后再试"));
+    if (outcome != club::CardCheck::Passed) {
+        refuseCard(club::refusalText(outcome));
         return;
     }
     showCard(typed);

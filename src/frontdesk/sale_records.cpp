@@ -1,5 +1,7 @@
 #include "frontdesk/sale_records.h"
 
+#include "club/card_check.h"
+#include "club/points.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
@@ -118,15 +120,6 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     }
     result.total = rt::Money::fromFen(qint64(total));
 
-    // The points rules live with the cards; they read in a unit of their
-    // own, so before this one.
-    if (q.road == SaleRoad::Card) {
-        rt::classes().call(QStringLiteral("f_b_jf_setup"), {QStringLiteral("select")});
-        bool found = false;
-        const QVariant points = rt::classes().call(QStringLiteral("f_points_for"), {qlonglong(result.total.fen())}, &found);
-        result.points = rt::Money::fromFen(found ? points.toLongLong() : 0);
-    }
-
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     const auto fail = [&] {
@@ -173,7 +166,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return result;
         }
         if (rc != 0) return fail();
-        if (card.str(1) != QStringLiteral("启用")) {
+        if (!club::stateInUse(card, 1)) {
             result.outcome = Checkout::CardNotInUse;
             return result;
         }
@@ -181,6 +174,8 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             result.outcome = Checkout::ShortBalance;
             return result;
         }
+        // The rules as stored now, in this unit.
+        result.points = club::pointsFor(club::readPointsSettings(t), result.total);
         if (t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                   "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
                    {result.total, result.total, result.points, q.cardNo})

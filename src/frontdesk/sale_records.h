@@ -85,8 +85,8 @@ rt::Money saleTotal(const SaleRequest& request);
 
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
-// consumption), committed together or not at all. The points come from
-// the cards module's rules, loaded afresh.
+// consumption), committed together or not at all. The points follow the
+// club's points rules as stored when the sale is written.
 CheckoutResult checkOutSale(const SaleRequest& request);
 
 } // namespace frontdesk

@@ -1,6 +1,6 @@
 #include "frontdesk/sale_window.h"
 
-#include "frontdesk/visits.h"
+#include "club/card_check.h"
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -29,8 +29,7 @@ const QString kNote = QStringLiteral("注意");
 const QString kNoGoods = QStringLiteral("你没有选择商品");
 const QString kNoQuantity = QStringLiteral("你没有选择商品数量不能为空");
 const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
-const QString kInUse = QStringLiteral("启用");
-const QString kNotInUse = QStringLiteral("卡号未正常启用，请检查状态后再试");
+const QString kNotInUse = club::refusalText(club::CardCheck::NotInUse, club::Desk::CounterSale);
 
 // An amount as the edits show it: no trailing zeros, no separators.
 QString plainText(rt::Money m)
@@ -196,27 +195,14 @@ bool SaleWindow::checkCard(bool typed)
     }
     if (typed) {
         const QString no = sle_1->text();
-        int length = -1, rc = 0;
-        rt::Row card;
-        {
-            rt::UnitOfWork unit;   // reads only, ended before any box
-            rt::Transaction& t = unit.transaction();
-            length = cardNumberLength(t);
-            if (length == no.size())
-                rc = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {no}, card);
-        }
-        if (length != no.size()) {
-            rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
-            return false;
-        }
-        if (rc != 0) {
-            rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用"));
-            sle_1->clear();
-            sle_1->setFocus();
-            return false;
-        }
-        if (card.str(0) != kInUse) {
-            rt::MessageBox(kNote, kNotInUse);
+        const club::CardCheck outcome = club::checkCard(no).outcome;
+        if (outcome != club::CardCheck::Passed) {
+            rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
+            // Only an unknown number is taken out of the edit.
+            if (outcome == club::CardCheck::NotFound) {
+                sle_1->clear();
+                sle_1->setFocus();
+            }
             return false;
         }
         is_card_no = no;
@@ -417,7 +403,7 @@ bool SaleWindow::checkOut()
         }
         const rt::Money balance = card.size() > 0 ? card.money(0) : rt::Money();
         // A card reported lost since its check pays nothing; no password is asked.
-        if (card.size() > 1 && card.str(1) != kInUse) {
+        if (card.size() > 1 && !club::stateInUse(card, 1)) {
             rt::MessageBox(kNote, kNotInUse);
             retrieveMember(q.cardNo);
             return false;

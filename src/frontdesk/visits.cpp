@@ -1,6 +1,7 @@
 #include "frontdesk/visits.h"
 
-#include "runtime/object.h"
+#include "club/card_check.h"
+#include "club/card_password.h"
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -8,7 +9,6 @@
 namespace frontdesk {
 
 namespace {
-const QString kCardInUse = QStringLiteral("启用");
 const QString kCounted = QStringLiteral("记次");
 const QString kTimed = QStringLiteral("记时");
 const QString kTimedCounted = QStringLiteral("记时记次");
@@ -19,17 +19,6 @@ std::optional<qint64> optInt(const rt::Row& r, int i)
     return r.i64(i);
 }
 } // namespace
-
-int cardNumberLength(rt::Transaction& t)
-{
-    rt::Row r;
-    if (t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"), {}, r) != 0
-        || r.isNull(0))
-        return -1;
-    bool ok = false;
-    const int n = r.str(0).trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
 
 bool countsVisits(const QString& kind)
 {
@@ -58,14 +47,9 @@ CheckInResult checkIn(const CheckInRequest& q)
         result.outcome = CheckIn::NoTag;
         return result;
     }
-    // The password hash belongs to the cards module; its check runs its own
-    // read, so it comes before this unit.
-    bool found = false;
-    const QVariant opens = rt::classes().call(QStringLiteral("f_card_password_opens"), {q.cardNo, q.password}, &found);
-    if (!found) {
-        result.outcome = CheckIn::PasswordUnavailable;
-        return result;
-    }
+    // Verifying is slow on purpose: done in a read of its own, before the
+    // write starts.
+    const bool opens = club::opens(q.cardNo, q.password, club::PasswordUse::Identify);
 
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -85,11 +69,11 @@ CheckInResult checkIn(const CheckInRequest& q)
         return result;
     }
     if (rc != 0) return fail();
-    if (card.isNull(0) || card.str(0) != kCardInUse) {
+    if (!club::stateInUse(card, 0)) {
         result.outcome = CheckIn::NotInUse;
         return result;
     }
-    if (!opens.toBool()) {
+    if (!opens) {
         result.outcome = CheckIn::WrongPassword;
         return result;
     }

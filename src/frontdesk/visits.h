@@ -5,10 +5,6 @@
 #include <QString>
 #include <optional>
 
-namespace rt {
-class Transaction;
-}
-
 namespace frontdesk {
 
 inline const QString kTagFree = QStringLiteral("空闲");
@@ -19,9 +15,8 @@ enum class CheckIn {
     NoPassword,      // nothing typed
     NoTag,           // no hand tag given
     NoCard,
-    NotInUse,        // any state other than "启用", none included
-    WrongPassword,
-    PasswordUnavailable,   // the card module's password check is not registered
+    NotInUse,        // any state other than "启用" (none recorded passes)
+    WrongPassword,   // a card without a password takes any typed one
     OpenVisit,       // the card has not left since its last entry
     Expired,         // used up or past its end date, by its kind
     TagUnknown,
@@ -69,8 +64,6 @@ bool freeTag(const QString& tagNo);
 // enter on the given day.
 bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
                    const QDate& today);
-// The card number length setting; -1 when missing or not a number.
-int cardNumberLength(rt::Transaction& t);
 // Whether an entry of this kind counts a visit.
 bool countsVisits(const QString& kind);
 

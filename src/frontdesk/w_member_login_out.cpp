@@ -1,5 +1,7 @@
 #include "frontdesk/w_member_login_out.h"
 
+#include "club/card_check.h"
+#include "club/card_password.h"
 #include "frontdesk/visits.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -21,8 +23,6 @@ namespace frontdesk {
 namespace {
 const QString kNote = QStringLiteral("注意");
 const QString kHint = QStringLiteral("提示");
-const QString kNoCard = QStringLiteral("卡号不存在，请发行后再用");
-const QString kNotInUse = QStringLiteral("卡号未发行，请检查状态后再试");
 
 void wrongPassword()
 {
@@ -86,27 +86,14 @@ void w_member_login_out::refuseCard(const QString& text)
 bool w_member_login_out::checkCardNumber()
 {
     const QString typed = sle_1->text();
-    rt::Row card;
-    int rc = 0;
-    bool rightLength = false;
-    {
-        rt::UnitOfWork unit;   // reads only, ended before any box
-        rt::Transaction& t = unit.transaction();
-        rightLength = cardNumberLength(t) == typed.size();
-        if (rightLength)
-            rc = t.selectInto(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {typed}, card);
-    }
-    if (!rightLength) {
-        rt::MessageBox(kNote, QStringLiteral("卡号位数不正确"));
+    const club::CheckedCard card = club::checkCard(typed);
+    if (card.outcome == club::CardCheck::WrongLength) {
+        rt::MessageBox(kNote, club::refusalText(card.outcome));
         return false;
     }
     held_ = typed;
-    if (rc != 0) {
-        refuseCard(kNoCard);
-        return false;
-    }
-    if (card.str(0) != QStringLiteral("启用")) {
-        refuseCard(kNotInUse);
+    if (!card.passed()) {
+        refuseCard(club::refusalText(card.outcome));
         return false;
     }
     sle_2->setEnabled(true);
@@ -117,9 +104,7 @@ bool w_member_login_out::checkCardNumber()
 
 bool w_member_login_out::checkPassword()
 {
-    bool found = false;
-    const bool opens = rt::classes().call(QStringLiteral("f_card_password_opens"), {held_, sle_2->text()}, &found).toBool();
-    if (!found || !opens) {
+    if (!club::opens(held_, sle_2->text(), club::PasswordUse::Identify)) {
         wrongPassword();
         return false;
     }
@@ -144,10 +129,9 @@ bool w_member_login_out::enter()
     case CheckIn::Entered: break;
     case CheckIn::NoPassword:
     case CheckIn::NoTag: return false;   // asked for above
-    case CheckIn::NoCard: refuseCard(kNoCard); return false;
-    case CheckIn::NotInUse: refuseCard(kNotInUse); return false;
-    case CheckIn::WrongPassword:
-    case CheckIn::PasswordUnavailable: wrongPassword(); return false;
+    case CheckIn::NoCard: refuseCard(club::refusalText(club::CardCheck::NotFound)); return false;
+    case CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
+    case CheckIn::WrongPassword: wrongPassword(); return false;
     case CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
     case CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
     case CheckIn::TagUnknown:

@@ -1,9 +1,9 @@
 #include "frontdesk/w_member_password_check.h"
 
+#include "club/card_check.h"
+#include "club/card_password.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -39,20 +39,15 @@ void w_member_password_check::open()
 
 bool w_member_password_check::check()
 {
-    int rc = 0;
-    {
-        rt::UnitOfWork unit;   // reads only
-        rt::Row r;
-        rc = unit.transaction().selectInto(QStringLiteral("SELECT 1 FROM member_card WHERE 会员卡号 = ?"), {cardNo_}, r);
-    }
-    if (rc != 0) {
-        rt::MessageBox(QStringLiteral("注意"), QStringLiteral("卡号不存在，请发行后再用"));
+    // The dialog stands before a payment from the card: a card without a
+    // stored password does not pass.
+    switch (club::checkCardPassword(cardNo_, sle_2->text())) {
+    case club::PasswordCheck::Opens: break;
+    case club::PasswordCheck::NoCard:
+        rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::NotFound));
         return false;
-    }
-    bool found = false;
-    const bool opens =
-        rt::classes().call(QStringLiteral("f_card_password_opens"), {cardNo_, sle_2->text()}, &found).toBool();
-    if (!found || !opens) {
+    case club::PasswordCheck::Wrong:
+    case club::PasswordCheck::NoPassword:
         rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
         sle_2->setFocus();
         return false;

@@ -1,5 +1,6 @@
 #include "frontdesk/w_out.h"
 
+#include "club/card_check.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/w_out_ls.h"
 #include "frontdesk/w_out_sk.h"
@@ -126,6 +127,7 @@ bool w_out::lookUpCard()
     const CardLookupResult r = lookUpCheckoutCard(typed, {});
     switch (r.outcome) {
     case CardLookup::Found: break;
+    case CardLookup::WrongLength: refuse(club::refusalText(club::CardCheck::WrongLength), false); return false;
     case CardLookup::NoCard: refuse(QStringLiteral("无该卡信息 ..."), true); return false;
     case CardLookup::NotInUse: refuse(QStringLiteral("该卡已停用，不能进行消费 ..."), true); return false;
     case CardLookup::Expired: refuse(QStringLiteral("该卡已过期，不能继续使用 ..."), false); return false;

@@ -1,5 +1,6 @@
 #include "frontdesk/w_out_sk.h"
 
+#include "club/card_password.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
 #include "ui/uo_commandbutton.h"
@@ -121,8 +122,8 @@ bool w_out_sk::settle()
     case Settle::NoCard: message(QStringLiteral("无该卡信息 ...")); return false;
     case Settle::NotInUse: message(QStringLiteral("该卡已停用，不能进行消费 ...")); return false;
     case Settle::WrongPassword:
-    case Settle::PasswordUnavailable:
-        message(QStringLiteral("卡类型为：储值卡，请录入卡密码 ..."));
+    case Settle::NoPassword:
+        message(club::kStoredValuePasswordRefusal);
         sle_car_pass->setFocus();
         return false;
     case Settle::BalanceTooLow: message(QStringLiteral("会员卡金额余额不足，请充值 ...")); return false;

@@ -3,15 +3,18 @@
 
 #include "support/grid.h"
 
+#include "club/card_password.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 
 using testing_support::press;
 using testing_support::textOf;
+using testing_support::type;
 using testing_support::typeInto;
 
 namespace {
@@ -39,6 +42,12 @@ protected:
             if (!value.isEmpty()) typeInto(*form, 1, QString::fromUtf8(column), value);
     }
     int cards() { return one(QStringLiteral("SELECT count(*) FROM member_card")).toInt(); }
+    // The new card's password and its repetition, as typed into the masked edits.
+    static void typePassword(rt::Window* w, const QString& password, const QString& again)
+    {
+        type(w, QStringLiteral("sle_password"), password);
+        type(w, QStringLiteral("sle_password_again"), again);
+    }
     rt::DataWindow* form = nullptr;
 };
 
@@ -72,6 +81,22 @@ TEST_F(CardIssue, RequiredFieldsAreTestedInTheirOrder)
         dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(c.text));
         press(w, QStringLiteral("cb_3"));
     }
+    // Then the password, typed twice alike.
+    fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
+    const struct {
+        const char *password, *again, *text;
+    } passwords[] = {
+        {"", "", "卡密码不能为空，请填写<卡密码>再登记!....."},
+        {"", "123", "卡密码不能为空，请填写<卡密码>再登记!....."},
+        {"123", "", "两次输入的密码不一致，请重输！"},
+        {"123", "123 ", "两次输入的密码不一致，请重输！"},
+        {"abc", "ABC", "两次输入的密码不一致，请重输！"},
+    };
+    for (const auto& p : passwords) {
+        typePassword(w, QString::fromUtf8(p.password), QString::fromUtf8(p.again));
+        dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(p.text));
+        press(w, QStringLiteral("cb_3"));
+    }
     EXPECT_EQ(cards(), 0);
 }
 
@@ -84,8 +109,19 @@ TEST_F(CardIssue, ASavedCardTakesItsTypesValuesAndTheFormStartsAnother)
     EXPECT_EQ(form->GetItemNumber(1, QStringLiteral("卡有效次数")), 100);
     EXPECT_EQ(form->GetItemDateTime(1, QStringLiteral("截止日期")),
               QDateTime(QDate::currentDate().addDays(365), QTime(23, 59, 0)));
+    for (const char* edit : {"sle_password", "sle_password_again"})
+        EXPECT_EQ(testing_support::control<QLineEdit>(w, QString::fromLatin1(edit))->echoMode(), QLineEdit::Password);
+    typePassword(w, QStringLiteral("Pw 1"), QStringLiteral("Pw 1"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
+    // The password is kept as a hash that opens the card, also for a payment.
+    const QString stored = one(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = '00000001'"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Pw 1")));
+    EXPECT_TRUE(club::opens(QStringLiteral("00000001"), QStringLiteral("Pw 1"), club::PasswordUse::Payment));
+    EXPECT_FALSE(club::opens(QStringLiteral("00000001"), QStringLiteral("pw 1"), club::PasswordUse::Payment));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_password")), "");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_password_again")), "");
     EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '|' || 卡面值 || '|' || 卡有效次数 || '|' || 截止日期 || '|' || 卡余额 "
                                  "FROM member_card WHERE 会员卡号 = '00000001'")),
               QStringLiteral("张三|100050|100|%1 23:59:00|0").arg(QDate::currentDate().addDays(365).toString(Qt::ISODate)));
@@ -139,11 +175,15 @@ TEST_F(CardIssue, EditModeKeepsTheKeyAndTheMoneyColumns)
         testing_support::clickItem(*form, 1, QString::fromUtf8(column));
         EXPECT_EQ(form->editWidget(), nullptr) << column;
     }
+    // The password belongs to the password windows: not asked, not changed.
+    EXPECT_FALSE(testing_support::control<QLineEdit>(w, QStringLiteral("sle_password"))->isVisibleTo(w));
+    setPassword(QStringLiteral("00000001"), QStringLiteral("123"));
     typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
     EXPECT_EQ(typeInto(*form, 1, QStringLiteral("卡状态"), QStringLiteral("挂失")), 1);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡状态 || 卡余额 FROM member_card")), "00000001张三丰挂失5000");
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("123")), club::PasswordCheck::Opens);
 }
 
 TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
@@ -152,6 +192,7 @@ TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
     rt::Window* w = openForm();
     ASSERT_TRUE(w);
     fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
     dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
     dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
     dialogs().expectBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"));
@@ -274,6 +315,7 @@ TEST_F(CardList, TheFormOpensFromTheListAndTheListShowsTheSavedCard)
     ASSERT_TRUE(w);
     form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
     fill(QStringLiteral("00000003"), QStringLiteral("王五"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);

@@ -4,7 +4,6 @@
 #include "grid/kit/card_money_window.h"
 
 using cards::Booking;
-using cards::CardCheck;
 using cards::MoneyKind;
 using cards_testing::CardsTest;
 using kit::AmountCheck;
@@ -14,36 +13,6 @@ namespace {
 class CardRecords : public CardsTest {};
 
 } // namespace
-
-TEST_F(CardRecords, CardCheckTestsLengthThenExistenceThenState)
-{
-    addCard(QStringLiteral("00000001"), 0);
-    addCard(QStringLiteral("00000002"), 0, QStringLiteral("挂失"));
-    addCard(QStringLiteral("00000003"), 0, QString());   // no recorded state
-    struct Case {
-        const char* no;
-        CardCheck expected;
-    };
-    const Case cases[] = {
-        {"0000001", CardCheck::WrongLength},
-        {"000000011", CardCheck::WrongLength},
-        {"", CardCheck::WrongLength},
-        {"0000001 ", CardCheck::NotFound},   // the space counts
-        {"99999999", CardCheck::NotFound},
-        {"00000002", CardCheck::NotInUse},
-        {"00000003", CardCheck::Passed},
-        {"00000001", CardCheck::Passed},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(cards::checkCard(QString::fromUtf8(c.no)), c.expected) << c.no;
-        EXPECT_EQ(testing_support::openTransaction(), QString()) << c.no;
-    }
-    // A length setting that is not a number lets no card pass.
-    exec(QStringLiteral("UPDATE club_setting SET value = 'eight' WHERE name = 'card_number_length'"));
-    EXPECT_EQ(cards::checkCard(QStringLiteral("00000001")), CardCheck::WrongLength);
-    exec(QStringLiteral("DELETE FROM club_setting"));
-    EXPECT_EQ(cards::checkCard(QStringLiteral("00000001")), CardCheck::WrongLength);
-}
 
 TEST_F(CardRecords, AmountsAreParsedOnceAndOnlyPositiveOnesPass)
 {

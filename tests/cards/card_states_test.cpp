@@ -97,8 +97,7 @@ TEST_F(CardStates, EachWindowAgainstEachStartingStateCommitsTheStateWithItsLogRo
 TEST_F(CardStates, ThePasswordIsVerifiedAndAWrongOneWritesNothing)
 {
     addCard(kCard, 100);
-    ASSERT_EQ(cards::changeCardPassword(kCard, {}, QStringLiteral("1234"), QStringLiteral("sys")),
-              cards::PasswordChange::Changed);
+    setPassword(kCard, QStringLiteral("1234"));
     for (const char* cls : {"w_member_card_states_lost", "w_member_card_states_stop", "w_member_card_states_logoff"}) {
         SCOPED_TRACE(cls);
         rt::Window* w = open(QString::fromLatin1(cls));

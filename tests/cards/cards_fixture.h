@@ -31,6 +31,12 @@ protected:
             << t.SQLErrText.toStdString();
         ASSERT_EQ(t.commit(), 0);
     }
+    // The card's password as the club stores it.
+    void setPassword(const QString& no, const QString& password)
+    {
+        exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = ?"),
+             {testing_support::cachedHash(password), no});
+    }
     static qint64 balance(const QString& no)
     {
         return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {no}).toLongLong();

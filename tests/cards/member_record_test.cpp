@@ -2,6 +2,7 @@
 // and closed meanwhile, and goes on editing a member it has just stored.
 #include "cards_fixture.h"
 
+#include "club/card_password.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
@@ -46,9 +47,13 @@ TEST_F(MemberRecord, ANewRecordTurnsIntoAnEditOfThatMember)
     press(w, QStringLiteral("cb_3"));
 
     dw->SetItem(1, QStringLiteral("会员卡号"), QStringLiteral("00000001"));
+    // A new member's card takes its password as a new card does.
+    testing_support::type(w, QStringLiteral("sle_password"), QStringLiteral("8888"));
+    testing_support::type(w, QStringLiteral("sle_password_again"), QStringLiteral("8888"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '/' || 卡余额 FROM member_card WHERE 会员卡号 = '00000001'")), "李四/0");
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("8888")), club::PasswordCheck::Opens);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
     ASSERT_EQ(dw->RowCount(), 1);
 

@@ -2,6 +2,7 @@
 #include "cards_fixture.h"
 
 #include "cards/card_records.h"
+#include "club/card_password.h"
 #include "runtime/window.h"
 
 #include <QLineEdit>
@@ -73,19 +74,24 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
 {
     addCard(QStringLiteral("00000001"), 0, QStringLiteral("挂失"));
     const QString card = QStringLiteral("00000001");
-    // A card without a stored password needs none.
-    EXPECT_EQ(cards::checkCardPassword(card, QString()), cards::PasswordCheck::Opens);
+    // A card without a stored password has no old password to give.
+    for (const char* typed : {"", "x"})
+        EXPECT_EQ(cards::changeCardPassword(card, QString::fromUtf8(typed), QStringLiteral("Pw 1"), QStringLiteral("sys")),
+                  cards::PasswordChange::WrongOld)
+            << typed;
+    EXPECT_EQ(stored(card), "<null>");
+    setPassword(card, QStringLiteral("old"));
     const int logsBefore = logRows();
-    ASSERT_EQ(cards::changeCardPassword(card, QString(), QStringLiteral("Pw 1"), QStringLiteral("sys")),
+    ASSERT_EQ(cards::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("Pw 1"), QStringLiteral("sys")),
               cards::PasswordChange::Changed);
     EXPECT_EQ(logRows(), logsBefore + 1);
     EXPECT_TRUE(stored(card).startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(stored(card).contains(QStringLiteral("Pw 1")));
     rt::sqlca().rollback();   // committed: nothing left for a rollback to take
-    EXPECT_EQ(cards::checkCardPassword(card, QStringLiteral("Pw 1")), cards::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("Pw 1")), club::PasswordCheck::Opens);
 
-    for (const char* wrong : {"pw 1", "Pw 1 ", "", "Pw"}) {
-        EXPECT_EQ(cards::checkCardPassword(card, QString::fromUtf8(wrong)), cards::PasswordCheck::Wrong) << wrong;
+    for (const char* wrong : {"pw 1", "Pw 1 ", "", "Pw", "old"}) {
+        EXPECT_EQ(club::checkCardPassword(card, QString::fromUtf8(wrong)), club::PasswordCheck::Wrong) << wrong;
         EXPECT_EQ(cards::changeCardPassword(card, QString::fromUtf8(wrong), QStringLiteral("x"), QStringLiteral("sys")),
                   cards::PasswordChange::WrongOld)
             << wrong;
@@ -93,6 +99,13 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
     EXPECT_EQ(logRows(), logsBefore + 1);
     EXPECT_EQ(cards::changeCardPassword(QStringLiteral("00000009"), QString(), QStringLiteral("x"), QStringLiteral("sys")),
               cards::PasswordChange::NoCard);
+    // An empty new password takes the password away, and with it the way
+    // to change it here.
+    ASSERT_EQ(cards::changeCardPassword(card, QStringLiteral("Pw 1"), QString(), QStringLiteral("sys")),
+              cards::PasswordChange::Changed);
+    EXPECT_EQ(stored(card), "<null>");
+    EXPECT_EQ(cards::changeCardPassword(card, QString(), QStringLiteral("x"), QStringLiteral("sys")),
+              cards::PasswordChange::WrongOld);
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
@@ -100,8 +113,7 @@ TEST_F(PasswordAndRebate, AFailedStepOfAPasswordChangeLeavesTheOldPasswordAndNoL
 {
     const QString card = QStringLiteral("00000001");
     addCard(card, 0);
-    ASSERT_EQ(cards::changeCardPassword(card, QString(), QStringLiteral("old"), QStringLiteral("sys")),
-              cards::PasswordChange::Changed);
+    setPassword(card, QStringLiteral("old"));
     const QString hash = stored(card);
     const int logsBefore = logRows();
     const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "operation_log"}};
@@ -113,7 +125,7 @@ TEST_F(PasswordAndRebate, AFailedStepOfAPasswordChangeLeavesTheOldPasswordAndNoL
         EXPECT_EQ(testing_support::openTransaction(), QString());
         EXPECT_EQ(stored(card), hash);
         EXPECT_EQ(logRows(), logsBefore);
-        EXPECT_EQ(cards::checkCardPassword(card, QStringLiteral("old")), cards::PasswordCheck::Opens);
+        EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("old")), club::PasswordCheck::Opens);
         allowAll();
     }
 }
@@ -122,8 +134,7 @@ TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
 {
     addCard(QStringLiteral("00000001"), 0);
     addCard(QStringLiteral("00000002"), 0);
-    ASSERT_EQ(cards::changeCardPassword(QStringLiteral("00000001"), QString(), QStringLiteral("old"), QStringLiteral("sys")),
-              cards::PasswordChange::Changed);
+    setPassword(QStringLiteral("00000001"), QStringLiteral("old"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_member_card_password_stop_change"), QString());
     ASSERT_TRUE(w);
     auto edit = [&](const char* name) { return testing_support::control<QLineEdit>(w, QString::fromLatin1(name)); };
@@ -151,12 +162,19 @@ TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
     type(w, QStringLiteral("sle_4"), QStringLiteral("00000002"));
     type(w, QStringLiteral("sle_3"), QStringLiteral("new"));
     pressEnter(w, QStringLiteral("sle_3"));
-    EXPECT_EQ(cards::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("old")), cards::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("old")), club::PasswordCheck::Opens);
     type(w, QStringLiteral("sle_4"), QStringLiteral("00000001"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("密码已更改！"));
     pressEnter(w, QStringLiteral("sle_3"));
-    EXPECT_EQ(cards::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("new")), cards::PasswordCheck::Opens);
-    EXPECT_EQ(cards::checkCardPassword(QStringLiteral("00000002"), QStringLiteral("")), cards::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("new")), club::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000002"), QStringLiteral("")), club::PasswordCheck::NoPassword);
+    // A card without a password passes the card step but not the old
+    // password step, whatever is typed.
+    type(w, QStringLiteral("sle_4"), QStringLiteral("00000002"));
+    pressEnter(w, QStringLiteral("sle_4"));
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("x"));
+    pressEnter(w, QStringLiteral("sle_1"));
 
     // The dialog: a number no card has is cleared without a box.
     rt::Window* d = rt::openWindow(QStringLiteral("w_card_pass_mody"), QString());
@@ -169,7 +187,7 @@ TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
     pressEnter(d, QStringLiteral("sle_1"));
     // Its save is cb_1, and does nothing before a card's password was verified.
     press(d, QStringLiteral("cb_1"));
-    EXPECT_EQ(cards::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("new")), cards::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("new")), club::PasswordCheck::Opens);
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 

@@ -63,49 +63,13 @@ TEST_F(Settings, OtherModulesReachTheSettingsByName)
     rt::ClassRegistry& r = rt::classes();
     r.call(QStringLiteral("f_b_jf_setup"), {QStringLiteral("select")});
     r.call(QStringLiteral("f_print"));
-    // Hundredths of a point: 10.00 at 2.00 a point is 5.00 points.
-    EXPECT_EQ(r.call(QStringLiteral("f_points_for"), {qlonglong(1000)}).toLongLong(), 500);
+    // Whole points kept in hundredths: 11.00 at 2.00 a point is 5.5, six points.
+    EXPECT_EQ(r.call(QStringLiteral("f_points_for"), {qlonglong(1100)}).toLongLong(), 600);
     EXPECT_EQ(r.call(QStringLiteral("f_receipt_title"), {2}).toString(), "欢迎光临");
     addCard(QStringLiteral("00000001"), 0);
     EXPECT_TRUE(r.call(QStringLiteral("f_card_password_opens"), {QStringLiteral("00000001"), QString()}).toBool());
     EXPECT_FALSE(r.call(QStringLiteral("f_card_password_opens"), {QStringLiteral("00000009"), QString()}).toBool());
     EXPECT_EQ(testing_support::openTransaction(), QString());
-}
-
-TEST_F(Settings, PointsFollowTheRuleAndNeverDivideByZero)
-{
-    struct Case {
-        const char* basis;
-        const char* on;
-        std::optional<qint64> minimumFen, perPointFen;
-        qint64 paidFen;
-        qint64 hundredths;   // of a point
-    };
-    const Case cases[] = {
-        {"消费", "t", 5000, 1000, 5000, 500},    // the minimum itself earns
-        {"消费", "t", 5000, 1000, 4999, 0},      // a cent below does not
-        {"消费", "t", 0, 10000, 15000, 150},     // 150.00 at 100.00 a point: 1.50
-        {"消费", "t", 0, 1000, 1549, 155},       // to the hundredth, rounded
-        {"消费", "t", 0, 1000, 1545, 155},       // a half hundredth goes up
-        {"消费", "t", 0, 1000, 1544, 154},
-        {"消费", "t", 0, 300, 100, 33},          // 0.333... points
-        {"消费", "t", 0, 300, 200, 67},          // 0.666... points
-        {"消费", "t", 0, 1000, 400, 40},         // below a whole point still earns
-        {"消费", "t", 0, 1000, 0, 0},
-        {"储值", "t", 0, 1000, 5000, 0},
-        {"消费", "f", 0, 1000, 5000, 0},
-        {"消费", "t", std::nullopt, 1000, 5000, 0},
-        {"消费", "t", 0, 0, 5000, 0},
-        {"消费", "t", 0, std::nullopt, 5000, 0},
-    };
-    for (const Case& c : cases) {
-        cards::ClubSettings s;
-        s.points_basis = QString::fromUtf8(c.basis);
-        s.points_switch_1 = QString::fromUtf8(c.on);
-        if (c.minimumFen) s.points_value_1 = rt::Money::fromFen(*c.minimumFen);
-        if (c.perPointFen) s.points_value_2 = rt::Money::fromFen(*c.perPointFen);
-        EXPECT_EQ(s.pointsFor(rt::Money::fromFen(c.paidFen)).fen(), c.hundredths) << c.basis << c.on << c.paidFen;
-    }
 }
 
 TEST_F(Settings, SavesWriteEveryPartOrNone)

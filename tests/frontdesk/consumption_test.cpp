@@ -149,7 +149,8 @@ TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
         {"储值卡", "启用", {}, 0, CardLookup::Found},
         {"储值卡", "停用", {}, 0, CardLookup::NotInUse},
         {"储值卡", "挂失", {}, 0, CardLookup::NotInUse},
-        {"储值卡", "", {}, 0, CardLookup::NotInUse},
+        {"储值卡", "禁用", {}, 0, CardLookup::NotInUse},
+        {"储值卡", "", {}, 0, CardLookup::Found},   // no recorded state: nobody disabled it
         {"折扣月卡", "启用", today, 0, CardLookup::Found},
         {"折扣月卡", "启用", today.addDays(-1), 0, CardLookup::Expired},
         {"储值卡", "启用", today.addDays(-1), 0, CardLookup::Found},   // not a timed kind
@@ -166,6 +167,7 @@ TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
         EXPECT_EQ(frontdesk::lookUpCheckoutCard(card, today).outcome, c.outcome);
     }
     EXPECT_EQ(frontdesk::lookUpCheckoutCard(QStringLiteral("99999999"), today).outcome, CardLookup::NoCard);
+    EXPECT_EQ(frontdesk::lookUpCheckoutCard(QStringLiteral("3000001"), today).outcome, CardLookup::WrongLength);
     EXPECT_FALSE(rt::sqlca().engineInTransaction());
 }
 
@@ -224,6 +226,23 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
     }
 }
 
+// A stored-value payment needs the card's password: a card without one
+// pays nothing from its balance, whatever is typed; cash still pays.
+TEST_F(Consumption, AStoredValueCardWithoutAPasswordPaysNothingFromItsBalance)
+{
+    const QString card = QStringLiteral("40000099");
+    addPayCard(card, QStringLiteral("储值卡"), 10000);
+    exec(QStringLiteral("UPDATE member_card SET card_password = NULL WHERE 会员卡号 = ?"), {card});
+    for (const char* typed : {"", "123"}) {
+        EXPECT_EQ(frontdesk::settleConsumption(request(card, PayMode::Card, QString::fromUtf8(typed))).outcome,
+                  Settle::NoPassword)
+            << typed;
+        EXPECT_EQ(col("卡余额", card), 10000);
+        EXPECT_EQ(rows("sale_header"), 0);
+    }
+    EXPECT_EQ(frontdesk::settleConsumption(request(card, PayMode::Cash, {}, Money::fromFen(3479))).outcome, Settle::Settled);
+}
+
 TEST_F(Consumption, PointsFollowTheStoredRules)
 {
     pointsOn();
@@ -231,15 +250,15 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
     const frontdesk::SettleResult r =
         frontdesk::settleConsumption(request(QStringLiteral("50000001"), PayMode::Card, QStringLiteral("123")));
     ASSERT_EQ(r.outcome, Settle::Settled);
-    EXPECT_EQ(r.points.toString(), "2.96");   // 29.57 at 10.00 a point
-    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 296);
+    EXPECT_EQ(r.points.toString(), "3.00");   // 29.57 at 10.00 a point: whole points
+    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 
     // An amount per point of 0 awards none and the payment still completes.
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
     const frontdesk::SettleResult r2 = frontdesk::settleConsumption(
         request(QStringLiteral("50000001"), PayMode::Cash, {}, Money::fromFen(5000), QStringLiteral("26121710000002")));
     ASSERT_EQ(r2.outcome, Settle::Settled);
-    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 296);
+    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 }
 
 TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
@@ -442,6 +461,29 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：34.84  元"))) << printed.toStdString();
 }
 
+
+TEST_F(ConsumptionWindows, APasswordlessStoredValueCardIsAskedForItsPassword)
+{
+    addPayCard(QStringLiteral("80000003"), QStringLiteral("储值卡"), 10000);
+    exec(QStringLiteral("UPDATE member_card SET card_password = NULL WHERE 会员卡号 = '80000003'"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000003"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3");
+    testing_support::onResponse([this](rt::Window* pay) {
+        for (const char* typed : {"", "123"}) {
+            type(pay, QStringLiteral("sle_car_pass"), QString::fromUtf8(typed));
+            dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("卡类型为：储值卡，请录入卡密码 ..."));
+            press(pay, QStringLiteral("cb_2"));
+        }
+        press(pay, QStringLiteral("cb_1"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(col("卡余额", QStringLiteral("80000003")), 10000);
+    EXPECT_EQ(rows("sale_header"), 0);
+}
 
 TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumption)
 {

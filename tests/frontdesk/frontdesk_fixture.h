@@ -1,10 +1,10 @@
 #pragma once
-// The front desk on a fresh database: card types of each kind, hand tags,
-// and the cards module registered for its password check.
+// The front desk on a fresh database: card types of each kind and hand
+// tags. The cards module is not registered: the desk's rules (card check,
+// passwords, points, settings) are the club's, called directly.
 #include "support/testenv.h"
 #include "support/ui.h"
 
-#include "cards/cards.h"
 #include "frontdesk/frontdesk.h"
 #include "runtime/object.h"
 #include "runtime/secrets.h"
@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        cards::registerCards(rt::classes());
         frontdesk::registerFrontdesk(rt::classes());
         connectDatabase();
         loginAs(QStringLiteral("sys"));

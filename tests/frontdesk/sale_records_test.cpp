@@ -98,13 +98,13 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     const auto r = frontdesk::checkOutSale(cardSale());
     ASSERT_EQ(r.outcome, Checkout::Done) << r.error.toStdString();
     EXPECT_EQ(r.total.fen(), 2350);   // 4 + 6 + 13.50
-    EXPECT_EQ(r.points.toString(), "23.50");   // 7.00 held before
-    EXPECT_EQ(state(), "5,2|2650,3050,2350|3");
+    EXPECT_EQ(r.points.toString(), "24.00");   // 23.50 at 1.00 a point, made whole; 7.00 held before
+    EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
     EXPECT_EQ(one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE id = 'L3'")),
               "1350,1350,0.9,2026-12-17");
     // The same lines again are refused and change nothing.
     EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
-    EXPECT_EQ(state(), "5,2|2650,3050,2350|3");
+    EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
 }
 
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)

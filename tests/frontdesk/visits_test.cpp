@@ -91,7 +91,7 @@ TEST_F(Visits, RefusedEntriesWriteNothing)
 {
     addCard(QStringLiteral("30000001"), QStringLiteral("次卡"), 1);
     addCard(QStringLiteral("30000002"), QStringLiteral("次卡"), 1, {}, QStringLiteral("挂失"));
-    addCard(QStringLiteral("30000003"), QStringLiteral("次卡"), 1, {}, QString());
+    addCard(QStringLiteral("30000003"), QStringLiteral("次卡"), 1, {}, QStringLiteral("禁用"));
     addCard(QStringLiteral("30000004"), QStringLiteral("次卡"), 1);
     ASSERT_EQ(enter(QStringLiteral("30000004"), QStringLiteral("A02")).outcome, CheckIn::Entered);
     struct Case {
@@ -122,6 +122,16 @@ TEST_F(Visits, RefusedEntriesWriteNothing)
               "30000001:1 30000002:1 30000003:1 30000004:2");
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id || ':' || status, ' ') FROM hand_tag")), "A01:空闲 A02:在用 A03:在用");
     EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+// A card nobody disabled (no recorded state) enters; a card without a
+// password takes whatever password is typed at the entry.
+TEST_F(Visits, ACardWithoutAStateOrAPasswordEnters)
+{
+    addCard(QStringLiteral("30000005"), QStringLiteral("次卡"), 0, {}, QString());
+    exec(QStringLiteral("UPDATE member_card SET card_password = NULL"));
+    EXPECT_EQ(enter(QStringLiteral("30000005"), QStringLiteral("A01"), QStringLiteral("any")).outcome, CheckIn::Entered);
+    EXPECT_EQ(visits(QStringLiteral("30000005")), 1);
 }
 
 TEST_F(Visits, AFailedStepOfAnEntryLeavesNothingOfIt)

@@ -157,21 +157,23 @@ bool RecordEntryWindow::keyIsFree()
     return true;
 }
 
-RecordEntryWindow::Write RecordEntryWindow::write(bool resetFlags)
+RecordEntryWindow::Write RecordEntryWindow::write()
 {
     rt::UnitOfWork unit;
     if (!requiredFilled() || !keyIsFree() || !checkRecord()) return Write::Refused;
-    if (dw_1->Update(true, resetFlags) != 1) return Write::Failed;
+    // The grid's flags are reset only once everything is committed: a
+    // failure after the update leaves the record to be saved again.
+    if (dw_1->Update(true, false) != 1 || !writeWithRecord()) return Write::Failed;
     if (!logOperation.isEmpty() && !writeLogRow(rt::app().current_operator_name, logOperation)) return Write::Failed;
     if (unit.commit() != 0) return Write::Failed;
-    if (!resetFlags) dw_1->ResetUpdate();
+    dw_1->ResetUpdate();
     return Write::Done;
 }
 
 bool RecordEntryWindow::save()
 {
     if (dw_1->AcceptText() != 1) return false;
-    switch (write(true)) {
+    switch (write()) {
     case Write::Refused: return false;
     case Write::Failed:
         rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"), rt::Icon::StopSign);
@@ -190,7 +192,7 @@ int RecordEntryWindow::closequery()
     switch (rt::MessageBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), rt::Icon::Question,
                            rt::Buttons::YesNoCancel)) {
     case 1:
-        switch (write(false)) {
+        switch (write()) {
         case Write::Refused: return 1;
         case Write::Failed:
             // The typed record stays for another try rather than being lost.

@@ -69,6 +69,9 @@ protected:
 
     // A window's own checks before the write; false keeps the record unsaved.
     virtual bool checkRecord() { return true; }
+    // A window's own writes after the record's, in the same unit; false
+    // fails the save and takes the record back with them.
+    virtual bool writeWithRecord() { return true; }
     // After a committed save.
     virtual void saved() {}
 
@@ -78,7 +81,7 @@ protected:
 
 private:
     enum class Write { Done, Refused, Failed };
-    Write write(bool resetFlags);
+    Write write();
     bool requiredFilled();
     bool keyIsFree();
     bool answered_ = false;

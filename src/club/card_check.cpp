@@ -1,0 +1,81 @@
+#include "club/card_check.h"
+
+#include "club/settings.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+namespace club {
+
+int cardNumberSize(const QString& cardNo)
+{
+    int n = 0;
+    for (QChar c : cardNo) {
+        if (c.isLowSurrogate()) continue;   // one character with its high half
+        n += c.unicode() < 0x80 ? 1 : 2;
+    }
+    return n;
+}
+
+bool hasCardNumberLength(const QString& cardNo, std::optional<int> length)
+{
+    return length && cardNumberSize(cardNo) == *length;
+}
+
+bool stateInUse(const std::optional<QString>& state)
+{
+    return !state || *state == kCardInUse;
+}
+
+bool stateInUse(const rt::Row& row, int i)
+{
+    return row.isNull(i) || row.str(i) == kCardInUse;
+}
+
+CheckedCard checkCard(rt::Transaction& t, const QString& cardNo)
+{
+    CheckedCard c;
+    c.cardNo = cardNo;
+    if (!hasCardNumberLength(cardNo, readCardNumberLength(t))) {
+        c.outcome = CardCheck::WrongLength;
+        return c;
+    }
+    rt::Row r;
+    if (t.selectInto(QStringLiteral("SELECT 卡状态, 会员姓名, 卡类型, 卡余额, 卡积分 FROM member_card WHERE 会员卡号 = ?"),
+                     {cardNo}, r)
+        != 0) {
+        c.outcome = CardCheck::NotFound;
+        return c;
+    }
+    if (!r.isNull(0)) c.state = r.str(0);
+    c.memberName = r.str(1);
+    c.cardType = r.str(2);
+    c.balance = r.money(3);
+    c.points = r.money(4);
+    c.outcome = stateInUse(c.state) ? CardCheck::Passed : CardCheck::NotInUse;
+    return c;
+}
+
+CheckedCard checkCard(const QString& cardNo)
+{
+    rt::UnitOfWork read;   // ended by the unit's rollback
+    return checkCard(read.transaction(), cardNo);
+}
+
+QString refusalText(CardCheck outcome, Desk desk)
+{
+    switch (outcome) {
+    case CardCheck::Passed: return {};
+    case CardCheck::WrongLength: return QStringLiteral("卡号位数不正确");
+    case CardCheck::NotFound:
+        return desk == Desk::Consumption ? QStringLiteral("无该卡信息 ...") : QStringLiteral("卡号不存在，请发行后再用");
+    case CardCheck::NotInUse:
+        switch (desk) {
+        case Desk::Cards: return QStringLiteral("卡号未发行，请检查状态后再试");
+        case Desk::CounterSale: return QStringLiteral("卡号未正常启用，请检查状态后再试");
+        case Desk::Consumption: return QStringLiteral("该卡已停用，不能进行消费 ...");
+        }
+    }
+    return {};
+}
+
+} // namespace club

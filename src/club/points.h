@@ -1,0 +1,20 @@
+#pragma once
+// The points a card payment earns. Points are whole points; the card keeps
+// them like money, in hundredths of a point (rt::Money's fen() is the
+// hundredths), so an award is always a multiple of 100 there.
+#include "club/settings.h"
+#include "runtime/money.h"
+
+namespace club {
+
+// paid divided by perPoint, made a whole number: an exact half goes away
+// from zero (15 at 10 a point is 2). None when perPoint is not positive.
+std::optional<qint64> wholePoints(rt::Money paid, rt::Money perPoint);
+
+// The points a payment of paid earns under the rules, as the card stores
+// them: none unless the basis is "消费" and the switch "t", none below the
+// minimum amount (the minimum itself earns), none when the amount per point
+// is missing or not positive, none for a negative payment.
+rt::Money pointsFor(const PointsSettings& rules, rt::Money paid);
+
+} // namespace club
