@@ -62,10 +62,12 @@ rt::DataStore& report()
     return *ds;
 }
 
-// A change of nothing that matters, so the next use paginates afresh.
+// A changed value in the first row: the pages are kept until the rows
+// change (a changed print property alone keeps them), so the next use
+// paginates afresh.
 void touch(rt::DataStore& ds, int i)
 {
-    ds.Modify(QStringLiteral("DataWindow.Print.DocumentName='会员资料 %1'").arg(i));
+    ds.SetItem(1, QStringLiteral("points"), i % 5000);
 }
 
 void BM_Paginate(benchmark::State& state)
@@ -75,6 +77,10 @@ void BM_Paginate(benchmark::State& state)
     for (auto _ : state) {
         touch(ds, ++i);
         pages = ds.pagination()->pageCount();
+        if (pages < 1) {
+            state.SkipWithError("no pages");
+            break;
+        }
     }
     state.counters["pages"] = pages;
 }
@@ -87,7 +93,10 @@ void BM_PaginateAndWritePdf(benchmark::State& state)
     int i = 0, pages = 0;
     for (auto _ : state) {
         touch(ds, ++i);
-        if (rt::dw::printToPdf(ds, file, false) != 1) state.SkipWithError("PDF not written");
+        if (rt::dw::printToPdf(ds, file, false) != 1) {
+            state.SkipWithError("PDF not written");
+            break;
+        }
         pages = ds.pagination()->pageCount();
     }
     state.counters["pages"] = pages;
@@ -104,6 +113,10 @@ void BM_FirstPreviewPage(benchmark::State& state)
         rt::dw::PrintPreview preview(ds);
         preview.resize(900, 700);
         const QImage shown = preview.grab().toImage();
+        if (shown.isNull()) {
+            state.SkipWithError("nothing shown");
+            break;
+        }
         benchmark::DoNotOptimize(shown.constBits());
     }
 }
