@@ -1,53 +1,65 @@
 // The backup of a 100 MB database while another connection commits a
-// check-in, against the engine's own backup of the same file.
+// check-in, against the same steps done raw: the engine's online backup
+// into a temporary file beside the target, the copy's own journal mode,
+// its flush to disk, the rename over the target and the folder's flush.
 #include "admin/database_files.h"
+#include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "runtime/transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
+// A copy of the delivered database with about 100 MB of filler rows, a
+// transaction of the layer and a raw connection on it.
 struct Database {
-    QTemporaryDir dir;
-    QString file = dir.filePath(QStringLiteral("clubmain.db"));
+    QString file, error;
     rt::Transaction t{QStringLiteral("backup_bench")};
+    std::unique_ptr<bench::RawDb> raw;
     Database()
     {
-        QFile schema(QStringLiteral(CLUBMAIN_SCHEMA_SQL));
-        schema.open(QIODevice::ReadOnly);
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(file).constData(), &db);
-        sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB); BEGIN", nullptr,
-                     nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO filler (data) VALUES (?)", -1, &st, nullptr);
+        file = bench::deliveredCopyFile(&error);
+        if (file.isEmpty()) return;
+        raw = std::make_unique<bench::RawDb>(file);
         QByteArray block(1000, Qt::Uninitialized);
-        for (int i = 0; i < 100000; ++i) {   // about 100 MB
-            for (char& c : block) c = char(QRandomGenerator::global()->generate());
-            sqlite3_bind_blob(st, 1, block.constData(), int(block.size()), SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
+        const bool ok = raw->ok()
+            && raw->exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB); BEGIN", &error)
+            && raw->fill("INSERT INTO filler (data) VALUES (?)", bench::scaled(100000),
+                         [&](bench::RawStatement& q, int) {
+                             for (char& c : block) c = char(QRandomGenerator::global()->generate());
+                             sqlite3_bind_blob(q.handle(), 1, block.constData(), int(block.size()), SQLITE_STATIC);
+                         },
+                         &error)
+            && raw->exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", &error);
+        if (!ok) {
+            if (error.isEmpty()) error = raw->error();
+            return;
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         t.DBMS = QStringLiteral("sqlite");
         t.Database = file;
-        t.connect();
+        if (t.connect() != 0) error = QStringLiteral("connect refused: ") + t.SQLErrText;
     }
 };
 
-Database& database()
+Database* database(benchmark::State& state)
 {
     static Database d;
-    return d;
+    if (!d.error.isEmpty()) {
+        state.SkipWithError(d.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &d;
 }
 
 // A check-in committed by another desk while the copy runs.
@@ -77,36 +89,78 @@ private:
     std::thread thread_;
 };
 
-void backupLayer(benchmark::State& state)
+bool syncPath(const QByteArray& path, bool directory)
 {
-    Database& d = database();
-    if (!d.t.isConnected()) return state.SkipWithError(d.t.SQLErrText.toStdString().c_str());
-    const QString target = d.dir.filePath(QStringLiteral("copy.bak"));
-    for (auto _ : state) {
-        CheckIn checkIn(d.file);
-        const admin::FileOutcome r = admin::backupDatabase(d.t, target);
-        if (!checkIn.join() || !r.ok) state.SkipWithError("backup or check-in failed");
-    }
+    const int fd = ::open(path.constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
-void backupRaw(benchmark::State& state)
+// The program's backup steps on the raw connection: the online copy into a
+// temporary file beside the target (retried while busy), the copy made to
+// stand alone, flushed, renamed over the target, the folder flushed.
+QString rawBackup(sqlite3* source, const QString& target)
 {
-    Database& d = database();
-    const QByteArray target = QFile::encodeName(d.dir.filePath(QStringLiteral("raw.bak")));
-    for (auto _ : state) {
-        CheckIn checkIn(d.file);
-        QFile::remove(QString::fromLocal8Bit(target));
-        sqlite3* dest = nullptr;
-        sqlite3_open(target.constData(), &dest);
-        sqlite3_backup* b = sqlite3_backup_init(dest, "main", d.t.handle(), "main");
-        const int rc = sqlite3_backup_step(b, -1);
+    const QFileInfo info(target);
+    const QByteArray temp = QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName()
+                                              + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                               QLatin1Char('0')));
+    sqlite3* dest = nullptr;
+    QString why;
+    if (sqlite3_open_v2(temp.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(dest));
+    } else if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
+        int rc = sqlite3_backup_step(b, -1);
+        for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 100; ++tries) {
+            sqlite3_sleep(50);
+            rc = sqlite3_backup_step(b, -1);
+        }
         sqlite3_backup_finish(b);
-        sqlite3_close(dest);
-        if (!checkIn.join() || rc != SQLITE_DONE) state.SkipWithError("backup or check-in failed");
+        if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
+        else if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            why = QString::fromUtf8(sqlite3_errmsg(dest));
+    } else {
+        why = QString::fromUtf8(sqlite3_errmsg(dest));
     }
+    if (sqlite3_close(dest) != SQLITE_OK && why.isEmpty()) why = QStringLiteral("cannot close the copy");
+    if (why.isEmpty() && !syncPath(temp, false)) why = QStringLiteral("cannot flush the copy");
+    if (why.isEmpty() && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        why = QStringLiteral("cannot rename the copy");
+    if (why.isEmpty()) syncPath(QFile::encodeName(info.absolutePath()), true);
+    if (!why.isEmpty()) QFile::remove(QFile::decodeName(temp));
+    return why;
+}
+
+// Layer and raw in turn, each with a check-in committed during its copy.
+void BM_Backup(benchmark::State& state)
+{
+    Database* d = database(state);
+    if (!d) return;
+    const QString folder = QFileInfo(d->file).absolutePath();
+    const QString layerTarget = folder + QStringLiteral("/copy.bak"), rawTarget = folder + QStringLiteral("/raw.bak");
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&]() -> QString {
+            CheckIn checkIn(d->file);
+            const admin::FileOutcome r = admin::backupDatabase(d->t, layerTarget);
+            const bool entered = checkIn.join();
+            if (!r.ok) return r.reason;
+            return entered ? QString() : QStringLiteral("check-in failed");
+        };
+        const auto rawSide = [&]() -> QString {
+            CheckIn checkIn(d->file);
+            const QString why = rawBackup(d->raw->handle(), rawTarget);
+            const bool entered = checkIn.join();
+            if (!why.isEmpty()) return why;
+            return entered ? QString() : QStringLiteral("check-in failed");
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
 }
 
 } // namespace
 
-BENCHMARK(backupLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(backupRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

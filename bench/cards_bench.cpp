@@ -1,115 +1,165 @@
 // The money windows' card check and a top-up commit at 100,000 cards, each
-// against the same work done with raw statements (WAL, synchronous=FULL).
+// against the same statements in the same transactions stepped raw on a
+// connection of its own (WAL, synchronous=FULL, as the program's).
 #include "cards/card_records.h"
 #include "club/card_check.h"
 #include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "runtime/transaction.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
-constexpr int kCards = 100000;
+int cardCount() { return bench::scaled(100000); }
 
 QString cardNo(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 
-// The delivered database with 100,000 cards, and the shared transaction on it.
-rt::Transaction& cardsDatabase()
-{
-    static bool ready = false;
-    if (!ready) {
-        QSqlQuery q(bench::deliveredCopy().database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', ?, ?)"));
-        for (int i = 0; i < kCards; ++i) {
-            q.addBindValue(cardNo(i));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(i % 10 == 0 ? QStringLiteral("挂失") : QStringLiteral("启用"));
-            q.addBindValue(qlonglong(i) * 100);
-            q.exec();
-        }
-        q.exec(QStringLiteral("COMMIT"));
-        ready = true;
+// The delivered database with the cards (every tenth reported lost), the
+// shared transaction and the raw connection on it.
+struct Cards {
+    QString file, error;
+    std::unique_ptr<bench::RawDb> raw;
+    Cards()
+    {
+        file = bench::deliveredCopyFile(&error);
+        if (file.isEmpty()) return;
+        raw = std::make_unique<bench::RawDb>(file);
+        const bool ok = raw->ok() && raw->exec("BEGIN", &error)
+            && raw->fill("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', ?, ?)",
+                         cardCount(),
+                         [](bench::RawStatement& q, int i) {
+                             q.bind(1, cardNo(i))
+                                 .bind(2, QStringLiteral("会员%1").arg(i))
+                                 .bind(3, i % 10 == 0 ? QStringLiteral("挂失") : QStringLiteral("启用"))
+                                 .bind(4, qint64(i) * 100);
+                         },
+                         &error)
+            && raw->exec("COMMIT", &error) && bench::connectShared(file, &error);
+        if (!ok && error.isEmpty()) error = raw->error();
     }
-    return rt::sqlca();
+};
+
+Cards* cards(benchmark::State& state)
+{
+    static Cards c;
+    if (!c.error.isEmpty()) {
+        state.SkipWithError(c.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &c;
 }
+
+// Cards in use only: every tenth is lost.
+int nextCardInUse(int i)
+{
+    i = i % (cardCount() - 1) + 1;
+    return i % 10 == 0 ? i % (cardCount() - 1) + 1 : i;
+}
+
+club::CardCheck expectedCheck(int i) { return i % 10 == 0 ? club::CardCheck::NotInUse : club::CardCheck::Passed; }
 
 void BM_CardCheck_Layer(benchmark::State& state)
 {
-    cardsDatabase();
+    if (!cards(state)) return;
     int i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(club::checkCard(cardNo(i++ % kCards)).outcome);
+    for (auto _ : state) {
+        const int n = i++ % cardCount();
+        if (club::checkCard(cardNo(n)).outcome != expectedCheck(n)) {
+            state.SkipWithError("wrong card check");
+            break;
+        }
+    }
 }
 
+// The check's statements as the layer runs them: the length setting and
+// the card's state in one read transaction, ended by a rollback.
 void BM_CardCheck_Raw(benchmark::State& state)
 {
-    QSqlDatabase db = cardsDatabase().database();
-    QSqlQuery length(db), card(db);
-    length.prepare(QStringLiteral("SELECT value FROM club_setting WHERE name = 'card_number_length'"));
-    card.prepare(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"));
+    Cards* c = cards(state);
+    if (!c) return;
+    bench::RawDb& db = *c->raw;
+    bench::RawStatement& length = db.prepared("SELECT value FROM club_setting WHERE name = 'card_number_length'");
+    bench::RawStatement& card = db.prepared("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?");
+    std::vector<QVariant> row;
     int i = 0;
     for (auto _ : state) {
-        length.exec();
-        length.next();
-        const int n = length.value(0).toInt();
-        length.finish();
-        const QString no = cardNo(i++ % kCards);
-        bool ok = no.size() == n;
-        card.bindValue(0, no);
-        card.exec();
-        ok = ok && card.next() && card.value(0).toString() == QLatin1String("启用");
-        card.finish();
-        benchmark::DoNotOptimize(ok);
+        const int n = i++ % cardCount();
+        const QString no = cardNo(n);
+        club::CardCheck result = club::CardCheck::WrongLength;
+        if (!db.begin()) {
+            state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
+            break;
+        }
+        bool ok = false;
+        const int len = length.selectInto(row) == 0 && row[0].isValid() ? row[0].toString().trimmed().toInt(&ok) : 0;
+        if (ok && len >= 0 && no.size() == len) {
+            if (card.bind(1, no).selectInto(row) != 0) result = club::CardCheck::NotFound;
+            else if (row[0].isValid() && row[0].toString() != club::kCardInUse) result = club::CardCheck::NotInUse;
+            else result = club::CardCheck::Passed;
+        }
+        db.rollback();
+        if (result != expectedCheck(n)) {
+            state.SkipWithError("wrong card check");
+            break;
+        }
     }
 }
 
-void BM_TopUp_Layer(benchmark::State& state)
+// A top-up of 1.00 booked and committed, layer and raw in turn. The raw side
+// runs the booking's statements: the card read under the write lock, the
+// server's time, the money row, its row id, the balance, the commit.
+void BM_TopUp(benchmark::State& state)
 {
-    cardsDatabase();
-    int i = 1;
-    for (auto _ : state) {
-        const cards::BookingResult r = cards::bookCardMoney(cards::MoneyKind::TopUp, cardNo(i), rt::Money::fromFen(100),
-                                                            QStringLiteral("sys"));
-        benchmark::DoNotOptimize(r.balance);
-        i = i % (kCards - 1) + 1;
-        if (i % 10 == 0) ++i;   // cards in use only
-    }
-}
+    Cards* c = cards(state);
+    if (!c) return;
+    bench::RawDb& db = *c->raw;
+    bench::RawStatement& read = db.prepared("SELECT 卡状态, 卡余额 FROM member_card WHERE 会员卡号 = ?");
+    bench::RawStatement& now = db.prepared("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+    bench::RawStatement& insert =
+        db.prepared("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, ?, ?, ?)");
+    bench::RawStatement& rowId = db.prepared("SELECT last_insert_rowid()");
+    bench::RawStatement& update = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?");
+    const QString kind = cards::kindText(cards::MoneyKind::TopUp), op = QStringLiteral("sys");
+    std::vector<QVariant> card, time, id;
 
-void BM_TopUp_Raw(benchmark::State& state)
-{
-    QSqlDatabase db = cardsDatabase().database();
-    QSqlQuery begin(db), read(db), insert(db), update(db), commit(db);
-    read.prepare(QStringLiteral("SELECT 卡状态, 卡余额 FROM member_card WHERE 会员卡号 = ?"));
-    insert.prepare(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, '存款', ?, "
-                                  "strftime('%Y-%m-%d %H:%M:%S','now','localtime'), 'sys')"));
-    update.prepare(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?"));
-    int i = 1;
+    bench::Interleaved pair(state);
+    int i = 0;
     for (auto _ : state) {
-        const QString no = cardNo(i);
-        begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        read.bindValue(0, no);
-        read.exec();
-        read.next();
-        read.finish();
-        insert.bindValue(0, no);
-        insert.bindValue(1, 100);
-        insert.exec();
-        update.bindValue(0, 100);
-        update.bindValue(1, no);
-        update.exec();
-        commit.exec(QStringLiteral("COMMIT"));
-        i = i % (kCards - 1) + 1;
-        if (i % 10 == 0) ++i;
+        const QString layerCard = cardNo(i = nextCardInUse(i)), rawCard = cardNo(i = nextCardInUse(i));
+        const auto layerSide = [&] {
+            const cards::BookingResult r =
+                cards::bookCardMoney(cards::MoneyKind::TopUp, layerCard, rt::Money::fromFen(100), op);
+            return r.outcome == cards::Booking::Booked ? QString() : QStringLiteral("not booked: ") + r.error;
+        };
+        const auto rawSide = [&] {
+            const auto fail = [&](const char* what) {
+                const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
+                db.rollback();
+                return why;
+            };
+            if (!db.beginImmediate()) return fail("begin");
+            if (read.bind(1, rawCard).selectInto(card) != 0) return fail("card");
+            if (card[0].isValid() && card[0].toString() != club::kCardInUse) return fail("card not in use");
+            const qint64 balance = card[1].toLongLong();
+            if (now.selectInto(time) != 0) return fail("server time");
+            if (!insert.bind(1, rawCard).bind(2, kind).bind(3, qint64(100)).bind(4, time[0].toString()).bind(5, op).run())
+                return fail("insert");
+            if (rowId.selectInto(id) != 0) return fail("row id");
+            if (!update.bind(1, qint64(100)).bind(2, rawCard).run() || db.changes() != 1) return fail("update");
+            if (!db.commit()) return fail("commit");
+            benchmark::DoNotOptimize(balance + 100 + id[0].toLongLong());
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
 }
 
 } // namespace
 
 BENCHMARK(BM_CardCheck_Layer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardCheck_Raw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TopUp_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TopUp_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopUp)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,200 +1,272 @@
 // The front desk at 100,000 cards and 1,000,000 visits: a card swiped at the
 // consumption until the member is shown, a check-in committed, and the
-// settlement of a 10-line consumption, each against the same statements run
-// raw (WAL, synchronous=FULL).
+// settlement of a 10-line consumption, each against the same statements in
+// the same transactions stepped raw on a connection of its own (WAL,
+// synchronous=FULL, as the program's).
 #include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "cards/cards.h"
 #include "frontdesk/consumption.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/visits.h"
 #include "grid/kit/definitions.h"
 #include "runtime/dw/datastore.h"
+#include "runtime/dw/def.h"
+#include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/record_id.h"
 #include "runtime/secrets.h"
 #include "runtime/transaction.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
 
-constexpr int kCards = 100000;
-constexpr int kVisits = 1000000;
 constexpr int kGoods = 1000;
 constexpr int kTags = 1000;
+const QDate kToday(2026, 12, 17);
 
+int cardCount() { return bench::scaled(100000); }
+int visitCount() { return bench::scaled(1000000); }
 QString cardNo(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')); }
 QString tagNo(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
 
+// The one place the benchmark claims record ids, for the visits and sales
+// the raw side writes and the consumption the layer settles.
+QString recordId() { return rt::nextRecordId(); }
+
 // The delivered database with the cards (password "123", as a hash),
-// closed visits, goods and free tags.
-rt::Transaction& deskDatabase()
-{
-    static bool ready = false;
-    if (!ready) {
+// closed visits, goods and free tags; the shared transaction and the raw
+// connection on it.
+struct Desk {
+    QString file, error;
+    std::unique_ptr<bench::RawDb> raw;
+    Desk()
+    {
         cards::registerCards(rt::classes());
         frontdesk::registerFrontdesk(rt::classes());
         kit::registerDefinitions();
-        rt::Transaction& t = bench::deliveredCopy();
-        QSqlQuery q(t.database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡')"));
-        q.exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85)"));
-        q.prepare(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
-                                 "VALUES (?, ?, '储值卡', '启用', 100000000, 'L1', ?)"));
+        file = bench::deliveredCopyFile(&error);
+        if (file.isEmpty()) return;
+        raw = std::make_unique<bench::RawDb>(file);
+        bench::RawDb& db = *raw;
         const QString hash = rt::hashPassword(QStringLiteral("123"));
-        for (int i = 0; i < kCards; ++i) {
-            q.addBindValue(cardNo(i));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(hash);
-            q.exec();
-        }
-        q.prepare(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) "
-                                 "VALUES (?, ?, 'T0000', ?, 'sys', ?)"));
-        for (int i = 0; i < kVisits; ++i) {
-            const QString at = QStringLiteral("2026-%1-%2 10:00:00")
-                                   .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                   .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-            q.addBindValue(QStringLiteral("V%1").arg(i, 9, 10, QLatin1Char('0')));
-            q.addBindValue(cardNo(i % kCards));
-            q.addBindValue(at);
-            q.addBindValue(at);
-            q.exec();
-        }
-        q.prepare(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 1000000000, 350, 10000)"));
-        for (int i = 0; i < kGoods; ++i) {
-            q.addBindValue(goodsCode(i));
-            q.addBindValue(goodsCode(i));
-            q.addBindValue(QStringLiteral("商品%1").arg(i));
-            q.exec();
-        }
-        q.prepare(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES (?, '空闲')"));
-        for (int i = 0; i < kTags; ++i) {
-            q.addBindValue(tagNo(i));
-            q.exec();
-        }
-        q.exec(QStringLiteral("COMMIT"));
-        ready = true;
+        const bool ok = db.ok() && !hash.isEmpty()
+            && db.exec("BEGIN; INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡'); "
+                       "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85)",
+                       &error)
+            && db.fill("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
+                       "VALUES (?, ?, '储值卡', '启用', 100000000, 'L1', ?)",
+                       cardCount(),
+                       [&](bench::RawStatement& q, int i) {
+                           q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, hash);
+                       },
+                       &error)
+            && db.fill("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) "
+                       "VALUES (?, ?, 'T0000', ?, 'sys', ?)",
+                       visitCount(),
+                       [](bench::RawStatement& q, int i) {
+                           const QString at = QStringLiteral("2026-%1-%2 10:00:00")
+                                                  .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+                           q.bind(1, QStringLiteral("V%1").arg(i, 9, 10, QLatin1Char('0')))
+                               .bind(2, cardNo(i % cardCount()))
+                               .bind(3, at)
+                               .bind(4, at);
+                       },
+                       &error)
+            && db.fill("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 1000000000, 350, 10000)",
+                       kGoods,
+                       [](bench::RawStatement& q, int i) {
+                           q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
+                       },
+                       &error)
+            && db.fill("INSERT INTO hand_tag (id, status) VALUES (?, '空闲')", kTags,
+                       [](bench::RawStatement& q, int i) { q.bind(1, tagNo(i)); }, &error)
+            && db.exec("COMMIT", &error) && bench::connectShared(file, &error);
+        if (!ok && error.isEmpty()) error = hash.isEmpty() ? QStringLiteral("no password hash") : db.error();
     }
-    return rt::sqlca();
+};
+
+Desk* desk(benchmark::State& state)
+{
+    static Desk d;
+    if (!d.error.isEmpty()) {
+        state.SkipWithError(d.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &d;
+}
+
+// ---- the card as the check-out reads it ---------------------------------------
+
+const char* kReadCard = "SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
+                        "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount "
+                        "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
+                        "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?";
+
+struct RawCard {
+    QString cardNo, memberName, state, kind, payKind, levelName;
+    bool stateNull = true;
+    qint64 balance = 0;
+    QDate endDate;
+    std::optional<qint64> usesLeft, levelDiscount;
+};
+
+std::optional<qint64> optionalInt(const bench::RawStatement& q, int c)
+{
+    return q.isNull(c) ? std::nullopt : std::optional<qint64>(q.i64(c));
+}
+
+// The look-up's statement: 0 with the card typed as the layer types it,
+// 100 without a card, -1 on an error or a second row.
+int readCard(bench::RawStatement& q, const QString& no, RawCard& card)
+{
+    q.bind(1, frontdesk::kStoredValueCard).bind(2, no);
+    int rc = q.step();
+    if (rc != SQLITE_ROW) {
+        q.reset();
+        return rc == SQLITE_DONE ? 100 : -1;
+    }
+    card.cardNo = q.text(0);
+    card.memberName = q.text(1);
+    card.stateNull = q.isNull(2);
+    card.state = q.text(2);
+    card.balance = q.i64(3);
+    card.endDate = q.isNull(4) ? QDate() : q.dateTime(4).date();
+    if (!card.endDate.isValid() && !q.isNull(4)) card.endDate = q.date(4);
+    card.usesLeft = optionalInt(q, 5);
+    card.kind = q.text(6);
+    card.payKind = q.text(7);
+    card.levelName = q.text(8);
+    card.levelDiscount = optionalInt(q, 9);
+    rc = q.step();
+    q.reset();
+    return rc == SQLITE_DONE ? 0 : -1;
 }
 
 // ---- a card swiped until the member is shown -------------------------------
 
 void BM_CardSwipe_Layer(benchmark::State& state)
 {
-    deskDatabase();
+    if (!desk(state)) return;
     rt::DataStore member(QStringLiteral("d_out_member"));
     member.SetTransObject(rt::sqlca());
+    member.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
+        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
+        return 1;
+    };
     int i = 0;
     for (auto _ : state) {
-        const QString no = cardNo(i++ % kCards);
-        const frontdesk::CardLookupResult r = frontdesk::lookUpCheckoutCard(no, QDate(2026, 12, 17));
-        member.Retrieve({no});
+        const QString no = cardNo(i++ % cardCount());
+        const frontdesk::CardLookupResult r = frontdesk::lookUpCheckoutCard(no, kToday);
+        const long rows = member.Retrieve({no});
         rt::sqlca().commit();
-        benchmark::DoNotOptimize(r.outcome);
+        if (r.outcome != frontdesk::CardLookup::Found || rows != 1) {
+            state.SkipWithError("card not shown");
+            break;
+        }
     }
 }
 
+// The look-up in its read transaction, then the member grid's retrieve
+// (its statement prepared as the grid prepares it) until the commit.
 void BM_CardSwipe_Raw(benchmark::State& state)
 {
-    QSqlDatabase db = deskDatabase().database();
-    QSqlQuery card(db), member(db);
-    card.prepare(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, ty.card_kind, "
-                                "ifnull(ty.pay_kind, '储值卡'), l.卡名称, l.discount FROM member_card c "
-                                "LEFT JOIN card_type ty ON ty.type_name = c.卡类型 LEFT JOIN card_level l ON l.卡编号 = c.car_jb "
-                                "WHERE c.会员卡号 = ?"));
-    member.prepare(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡类型, c.car_jb, l.卡名称, c.卡余额, c.卡积分, c.卡有效次数, "
-                                  "c.截止日期 FROM member_card c LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"));
+    Desk* d = desk(state);
+    if (!d) return;
+    bench::RawDb& db = *d->raw;
+    bench::RawStatement& card = db.prepared(kReadCard);
+    const auto member = rt::dw::findDefinition(QStringLiteral("d_out_member"));
+    if (!member) return state.SkipWithError("no d_out_member");
+    std::vector<bench::RawRow> rows;
+    RawCard c;
     int i = 0;
     for (auto _ : state) {
-        const QString no = cardNo(i++ % kCards);
-        card.bindValue(0, no);
-        card.exec();
-        card.next();
-        benchmark::DoNotOptimize(card.value(2));
-        card.finish();
-        member.bindValue(0, no);
-        member.exec();
-        while (member.next()) benchmark::DoNotOptimize(member.value(1));
-        member.finish();
+        const QString no = cardNo(i++ % cardCount());
+        const bool found = db.begin() && readCard(card, no, c) == 0;
+        db.rollback();
+        const bool shown = found && !c.stateNull && c.state == QStringLiteral("启用") && db.begin()
+            && bench::retrieveRaw(db, *member, {no}, rows) == 1;
+        db.commit();
+        if (!shown) {
+            state.SkipWithError(("card not shown: " + db.error()).toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(c.balance);
     }
 }
 
 // ---- a check-in committed (the exit that frees the tag is not timed) ---------
 // The card password's hash check is part of both; it is slow on purpose.
 
-void BM_CheckIn_Layer(benchmark::State& state)
+void BM_CheckIn(benchmark::State& state)
 {
-    deskDatabase();
+    Desk* d = desk(state);
+    if (!d) return;
+    bench::RawDb& db = *d->raw;
+    bench::RawStatement& password = db.prepared("SELECT card_password FROM member_card WHERE 会员卡号 = ?");
+    bench::RawStatement& card = db.prepared("SELECT c.卡状态, c.visit_count, c.截止日期, ty.card_kind, ty.uses "
+                                            "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
+                                            "WHERE c.会员卡号 = ?");
+    bench::RawStatement& open = db.prepared("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1");
+    bench::RawStatement& tag = db.prepared("SELECT status FROM hand_tag WHERE id = ?");
+    bench::RawStatement& now = db.prepared("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+    bench::RawStatement& insert = db.prepared(
+        "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)");
+    bench::RawStatement& take = db.prepared("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?");
+    const QString typed = QStringLiteral("123"), op = QStringLiteral("sys");
+    std::vector<QVariant> row, cardRow, time;
+
+    bench::Interleaved pair(state);
     int i = 0;
     for (auto _ : state) {
-        const QString no = cardNo(i % kCards);
-        const frontdesk::CheckInResult r =
-            frontdesk::checkIn({no, QStringLiteral("123"), tagNo(i % kTags), QStringLiteral("sys"), QDate(2026, 12, 17)});
-        if (r.outcome != frontdesk::CheckIn::Entered) {
-            state.SkipWithError("not entered");
+        const QString layerCard = cardNo(i % cardCount()), layerTag = tagNo(i % kTags);
+        ++i;
+        const QString rawCard = cardNo(i % cardCount()), rawTag = tagNo(i % kTags);
+        ++i;
+        const auto layerSide = [&]() -> QString {
+            const frontdesk::CheckInResult r = frontdesk::checkIn({layerCard, typed, layerTag, op, kToday});
+            return r.outcome == frontdesk::CheckIn::Entered ? QString() : QStringLiteral("not entered: ") + r.error;
+        };
+        const auto rawSide = [&]() -> QString {
+            const auto fail = [&](const char* what) {
+                const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
+                db.rollback();
+                return why;
+            };
+            // The password's own read, then the unit.
+            if (!db.begin()) return fail("begin");
+            if (password.bind(1, rawCard).selectInto(row) != 0) return fail("password");
+            db.rollback();
+            const bool opens = row[0].toString().isEmpty() || rt::verifyPassword(row[0].toString(), typed);
+            if (!db.beginImmediate()) return fail("begin");
+            if (card.bind(1, rawCard).selectInto(cardRow) != 0) return fail("card");
+            if (cardRow[0].toString() != QStringLiteral("启用") || !opens) return fail("card refused");
+            if (open.bind(1, rawCard).selectInto(row) != 100) return fail("open visit");
+            if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != frontdesk::kTagFree) return fail("tag");
+            const QString id = recordId();
+            if (now.selectInto(time) != 0) return fail("server time");
+            if (!insert.bind(1, id).bind(2, rawCard).bind(3, rawTag).bind(4, time[0].toString()).bind(5, op).run())
+                return fail("insert");
+            if (!take.bind(1, frontdesk::kTagInUse).bind(2, rawTag).bind(3, frontdesk::kTagFree).run() || db.changes() != 1)
+                return fail("take tag");
+            if (!db.commit()) return fail("commit");
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+        if (frontdesk::checkOut(layerCard).outcome != frontdesk::CheckOut::Left
+            || frontdesk::checkOut(rawCard).outcome != frontdesk::CheckOut::Left) {
+            state.SkipWithError("not left");
             break;
         }
-        state.PauseTiming();
-        frontdesk::checkOut(no);
-        ++i;
-        state.ResumeTiming();
     }
-}
-
-void BM_CheckIn_Raw(benchmark::State& state)
-{
-    QSqlDatabase db = deskDatabase().database();
-    QSqlQuery ctl(db), card(db), open(db), tag(db), insert(db), take(db), leave(db), freeTag(db);
-    card.prepare(QStringLiteral("SELECT c.卡状态, c.visit_count, c.截止日期, ty.card_kind, ty.uses, c.card_password "
-                                "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 WHERE c.会员卡号 = ?"));
-    open.prepare(QStringLiteral("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1"));
-    tag.prepare(QStringLiteral("SELECT status FROM hand_tag WHERE id = ?"));
-    insert.prepare(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, "
-                                  "strftime('%Y-%m-%d %H:%M:%S','now','localtime'), 'sys')"));
-    take.prepare(QStringLiteral("UPDATE hand_tag SET status = '在用' WHERE id = ? AND status = '空闲'"));
-    leave.prepare(QStringLiteral("UPDATE entry_log SET 出场时间 = strftime('%Y-%m-%d %H:%M:%S','now','localtime') "
-                                 "WHERE 会员卡号 = ? AND 出场时间 IS NULL"));
-    freeTag.prepare(QStringLiteral("UPDATE hand_tag SET status = '空闲' WHERE id = ?"));
-    int i = 0;
-    for (auto _ : state) {
-        const QString no = cardNo(i % kCards), t = tagNo(i % kTags);
-        ctl.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        card.bindValue(0, no);
-        card.exec();
-        card.next();
-        benchmark::DoNotOptimize(rt::verifyPassword(card.value(5).toString(), QStringLiteral("123")));
-        card.finish();
-        open.bindValue(0, no);
-        open.exec();
-        open.next();
-        open.finish();
-        tag.bindValue(0, t);
-        tag.exec();
-        tag.next();
-        tag.finish();
-        insert.bindValue(0, rt::nextRecordId());
-        insert.bindValue(1, no);
-        insert.bindValue(2, t);
-        insert.exec();
-        take.bindValue(0, t);
-        take.exec();
-        ctl.exec(QStringLiteral("COMMIT"));
-        state.PauseTiming();
-        ctl.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        leave.bindValue(0, no);
-        leave.exec();
-        freeTag.bindValue(0, t);
-        freeTag.exec();
-        ctl.exec(QStringLiteral("COMMIT"));
-        ++i;
-        state.ResumeTiming();
-    }
+    pair.report();
 }
 
 // ---- the settlement of a 10-line consumption ---------------------------------
@@ -207,83 +279,125 @@ std::vector<frontdesk::ConsumptionLine> tenLines(int i)
     return lines;
 }
 
-void BM_Settle10_Layer(benchmark::State& state)
+// A cash settlement, layer and raw in turn. The raw side runs the
+// settlement's statements: the card read that decides the road, the points
+// settings' read, then in one unit the paid check, the card, the header,
+// the lines, the points and the stock, and the commit.
+void BM_Settle10(benchmark::State& state)
 {
-    deskDatabase();
-    int i = 0;
-    for (auto _ : state) {
-        frontdesk::SettleRequest q;
-        q.consumptionId = rt::nextRecordId();
-        q.cardNo = cardNo(i % kCards);
-        q.day = QDate(2026, 12, 17);
-        q.lines = tenLines(i);
-        q.mode = frontdesk::PayMode::Cash;
-        q.received = rt::Money::fromYuan(100);
-        const frontdesk::SettleResult r = frontdesk::settleConsumption(q);
-        if (r.outcome != frontdesk::Settle::Settled) {
-            state.SkipWithError("not settled");
-            break;
-        }
-        ++i;
-    }
-}
+    Desk* d = desk(state);
+    if (!d) return;
+    bench::RawDb& db = *d->raw;
+    bench::RawStatement& card = db.prepared(kReadCard);
+    bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
+    bench::RawStatement& paid = db.prepared("SELECT 1 FROM sale_header WHERE id = ?");
+    bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
+                                              "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
+    bench::RawStatement& line = db.prepared(
+        "INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
+        "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+    bench::RawStatement& award = db.prepared("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
+    bench::RawStatement& stock = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
+    const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));
+    const rt::Money received = rt::Money::fromYuan(100);
+    std::vector<QVariant> row;
 
-void BM_Settle10_Raw(benchmark::State& state)
-{
-    QSqlDatabase db = deskDatabase().database();
-    QSqlQuery ctl(db), paid(db), card(db), header(db), line(db), stock(db);
-    paid.prepare(QStringLiteral("SELECT 1 FROM sale_header WHERE id = ?"));
-    card.prepare(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, ty.card_kind, "
-                                "ifnull(ty.pay_kind, '储值卡'), l.卡名称, l.discount FROM member_card c "
-                                "LEFT JOIN card_type ty ON ty.type_name = c.卡类型 LEFT JOIN card_level l ON l.卡编号 = c.car_jb "
-                                "WHERE c.会员卡号 = ?"));
-    header.prepare(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
-                                  "VALUES (?, ?, ?, '2026-12-17', 't', 7000, 100, 0, '')"));
-    line.prepare(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine) "
-                                "VALUES (?, ?, '2026-12-17', 't', ?, '商品', 350, 2, '100', 350, 700)"));
-    stock.prepare(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - 2 WHERE 商品编号 = ?"));
+    bench::Interleaved pair(state);
     int i = 0;
     for (auto _ : state) {
-        const QString id = rt::nextRecordId(), no = cardNo(i % kCards);
-        // The card read of the road's choice, then the unit.
-        card.bindValue(0, no);
-        card.exec();
-        card.next();
-        card.finish();
-        ctl.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        paid.bindValue(0, id);
-        paid.exec();
-        paid.next();
-        paid.finish();
-        card.bindValue(0, no);
-        card.exec();
-        card.next();
-        const QString name = card.value(1).toString();
-        card.finish();
-        header.bindValue(0, id);
-        header.bindValue(1, no);
-        header.bindValue(2, name);
-        header.exec();
-        for (int n = 0; n < 10; ++n) {
-            line.bindValue(0, rt::nextRecordId());
-            line.bindValue(1, id);
-            line.bindValue(2, goodsCode((i * 10 + n) % kGoods));
-            line.exec();
-        }
-        for (int n = 0; n < 10; ++n) {
-            stock.bindValue(0, goodsCode((i * 10 + n) % kGoods));
-            stock.exec();
-        }
-        ctl.exec(QStringLiteral("COMMIT"));
-        ++i;
+        const int layerN = i++, rawN = i++;
+        const auto layerSide = [&]() -> QString {
+            frontdesk::SettleRequest q;
+            q.consumptionId = recordId();
+            q.cardNo = cardNo(layerN % cardCount());
+            q.day = kToday;
+            q.lines = tenLines(layerN);
+            q.mode = frontdesk::PayMode::Cash;
+            q.received = received;
+            const frontdesk::SettleResult r = frontdesk::settleConsumption(q);
+            return r.outcome == frontdesk::Settle::Settled ? QString() : QStringLiteral("not settled: ") + r.error;
+        };
+        const auto rawSide = [&]() -> QString {
+            const auto fail = [&](const char* what) {
+                const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
+                db.rollback();
+                return why;
+            };
+            const QString id = recordId(), no = cardNo(rawN % cardCount());
+            const std::vector<frontdesk::ConsumptionLine> lines = tenLines(rawN);
+            const rt::Money total = frontdesk::totalOf(lines);
+            RawCard c;
+            // The card read that decides the road.
+            if (!db.begin() || readCard(card, no, c) != 0) return fail("card");
+            db.rollback();
+            const QString kind = c.payKind;
+            // The points settings, read afresh.
+            std::optional<QString> switch1, basis;
+            std::optional<qint64> minimum, perPoint;
+            if (!db.begin()) return fail("begin");
+            if (points.bind(1, QStringLiteral("pair_1")).selectInto(row) == 0) {
+                switch1 = row[0].isValid() ? std::optional<QString>(row[0].toString()) : std::nullopt;
+                minimum = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
+            }
+            if (points.bind(1, QStringLiteral("pair_2")).selectInto(row) == 0)
+                perPoint = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
+            points.bind(1, QStringLiteral("value_3")).selectInto(row);
+            if (points.bind(1, QStringLiteral("basis")).selectInto(row) == 0)
+                basis = row[2].isValid() ? std::optional<QString>(row[2].toString()) : std::nullopt;
+            db.rollback();
+
+            if (!db.beginImmediate()) return fail("begin");
+            if (paid.bind(1, id).selectInto(row) != 100) return fail("already paid");
+            if (readCard(card, no, c) != 0 || c.stateNull || c.state != QStringLiteral("启用") || c.payKind != kind)
+                return fail("card");
+            const frontdesk::PaymentFigures figures = frontdesk::paymentFigures(total, c.levelDiscount, frontdesk::PayMode::Cash);
+            if (received < figures.due) return fail("short payment");
+            rt::Money earned;
+            if (basis == QStringLiteral("消费") && switch1 == QStringLiteral("t") && minimum && figures.due.fen() >= *minimum
+                && perPoint && *perPoint > 0)
+                earned = figures.due.mulRatio(100, *perPoint);
+            if (!header.bind(1, id)
+                     .bind(2, no)
+                     .bind(3, c.memberName)
+                     .bind(4, day)
+                     .bind(5, figures.due.fen())
+                     .bind(6, figures.levelDiscount)
+                     .bind(7, figures.discount.fen())
+                     .bind(8, QString())
+                     .run())
+                return fail("header");
+            const QString cashier = rt::app().current_operator.loginName;
+            for (const frontdesk::ConsumptionLine& l : lines) {
+                const QString percent = frontdesk::percentText(l.discount);
+                if (!line.bind(1, recordId())
+                         .bind(2, id)
+                         .bind(3, day)
+                         .bind(4, l.goodsCode)
+                         .bind(5, l.name)
+                         .bind(6, l.price.fen())
+                         .bind(7, l.quantity)
+                         .bind(8, percent)
+                         .bind(9, l.discountedPrice().fen())
+                         .bind(10, l.amount().fen())
+                         .bind(11, cashier)
+                         .run())
+                    return fail("line");
+            }
+            if (earned > rt::Money() && (!award.bind(1, earned.fen()).bind(2, no).run() || db.changes() != 1))
+                return fail("points");
+            for (const frontdesk::ConsumptionLine& l : lines)
+                if (!stock.bind(1, l.quantity).bind(2, l.goodsCode).run()) return fail("stock");
+            if (!db.commit()) return fail("commit");
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
 }
 
 } // namespace
 
 BENCHMARK(BM_CardSwipe_Layer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardSwipe_Raw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckIn_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckIn_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Settle10_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Settle10_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckIn)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Settle10)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,22 +1,21 @@
-// The grid engine against raw QSqlQuery in one run: retrieve of 100,000
-// member rows (text, integer, money, date, date-time and decimal columns),
-// filter and sort of them, update of 1,000 rows. Each raw side does the
-// work the grid does: typed values, keys computed once per sort.
+// The grid engine against the same statements stepped raw, in one run:
+// retrieve of every member row (text, integer, money, date, date-time and
+// decimal columns), filter and sort of them, update of 1,000 rows. Each raw
+// side does the work the grid does: typed values, keys computed once per
+// sort, the grid's own UPDATE statements in one transaction.
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
 #include "member_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "runtime/transaction.h"
 
-#include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <numeric>
 
 namespace {
 
-constexpr int kRows = bench::kMembers;
 using bench::layer;
 using bench::raw;
 const char* kSelect = "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address, "
@@ -55,97 +54,133 @@ void ensureDefinition()
     (void)done;
 }
 
-rt::DataStore& retrieved()
+bool ready(benchmark::State& state)
 {
-    static rt::DataStore* ds = [] {
-        ensureDefinition();
-        auto* d = new rt::DataStore(QStringLiteral("d_member_bench"));
-        d->SetTransObject(layer());
-        d->Retrieve();
+    ensureDefinition();
+    if (bench::memberDatabase().isEmpty()) {
+        state.SkipWithError(("fixture: " + bench::memberError()).toStdString().c_str());
+        return false;
+    }
+    if (!layer().isConnected()) {
+        state.SkipWithError(("layer: " + layer().SQLErrText).toStdString().c_str());
+        return false;
+    }
+    if (!raw().ok()) {
+        state.SkipWithError(("raw: " + raw().error()).toStdString().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The grid's failures go to the benchmark, not to a box.
+void reportDbErrors(rt::DataCore& ds, benchmark::State& state)
+{
+    ds.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
+        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
+        return 1;
+    };
+}
+
+rt::DataStore* retrieved(benchmark::State& state)
+{
+    static rt::DataStore* ds = nullptr;
+    if (!ds) {
+        ds = new rt::DataStore(QStringLiteral("d_member_bench"));
+        ds->SetTransObject(layer());
+        reportDbErrors(*ds, state);
+        const long n = ds->Retrieve();
         layer().commit();
-        return d;
-    }();
-    return *ds;
+        ds->onDbError = nullptr;
+        if (n != bench::memberCount()) {
+            delete ds;
+            ds = nullptr;
+            state.SkipWithError("retrieve failed");
+        }
+    }
+    return ds;
 }
 
 void BM_Retrieve_DataStore(benchmark::State& state)
 {
-    ensureDefinition();
+    if (!ready(state)) return;
     rt::DataStore ds(QStringLiteral("d_member_bench"));
     ds.SetTransObject(layer());
+    reportDbErrors(ds, state);
     for (auto _ : state)
-        if (ds.Retrieve() != kRows) state.SkipWithError("retrieve failed");
+        if (ds.Retrieve() != bench::memberCount()) {
+            state.SkipWithError("retrieve failed");
+            break;
+        }
     layer().commit();
 }
 
-// The stored ISO text read by hand, the cheapest typed value there is.
-int number(QStringView s, qsizetype at, qsizetype n)
-{
-    int v = 0;
-    for (qsizetype i = at; i < at + n; ++i) v = v * 10 + (s[i].unicode() - u'0');
-    return v;
-}
-QDate rawDate(QStringView s) { return QDate(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2)); }
-QDateTime rawDateTime(QStringView s)
-{
-    return QDateTime(rawDate(s), QTime(number(s, 11, 2), number(s, 14, 2), number(s, 17, 2)));
-}
+using RawRows = std::vector<bench::RawRow>;
 
-using RawRows = std::vector<std::vector<QVariant>>;
-
-RawRows rawRetrieve()
-{
-    // The same work as the grid: typed copies of every value.
-    RawRows rows;
-    QSqlQuery q(raw());
-    q.setForwardOnly(true);
-    q.exec(QString::fromLatin1(kSelect));
-    while (q.next()) {
-        std::vector<QVariant> r(kColumns);
-        for (int c = 0; c < kColumns; ++c) r[size_t(c)] = q.value(c);
-        r[8] = rawDate(r[8].toString());
-        r[10] = rawDateTime(r[10].toString());
-        rows.push_back(std::move(r));
-    }
-    return rows;
-}
-
+// The grid's statement prepared at each retrieve, as the grid prepares it,
+// in one transaction as the grid's retrieves run until the commit.
 void BM_Retrieve_Raw(benchmark::State& state)
 {
+    if (!ready(state)) return;
+    const auto def = rt::dw::findDefinition(QStringLiteral("d_member_bench"));
+    bench::RawDb& db = raw();
+    if (!db.begin()) return state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
+    RawRows rows;
     for (auto _ : state) {
-        RawRows rows = rawRetrieve();
-        if (rows.size() != size_t(kRows)) state.SkipWithError("retrieve failed");
+        if (bench::retrieveRaw(db, *def, {}, rows) != bench::memberCount()) {
+            state.SkipWithError(("retrieve failed: " + db.error()).toStdString().c_str());
+            break;
+        }
         benchmark::DoNotOptimize(rows.data());
     }
+    db.commit();
 }
 
 void BM_Filter(benchmark::State& state)
 {
-    rt::DataStore& ds = retrieved();
+    if (!ready(state)) return;
+    rt::DataStore* ds = retrieved(state);
+    if (!ds) return;
     for (auto _ : state) {
-        ds.SetFilter(QStringLiteral("balance > 5000 and state = '启用' and left(name, 2) = '会员'"));
-        ds.Filter();
-        benchmark::DoNotOptimize(ds.RowCount());
-        ds.SetFilter(QString());
-        ds.Filter();
+        ds->SetFilter(QStringLiteral("balance > 5000 and state = '启用' and left(name, 2) = '会员'"));
+        if (ds->Filter() != 1) {
+            state.SkipWithError("filter failed");
+            break;
+        }
+        benchmark::DoNotOptimize(ds->RowCount());
+        ds->SetFilter(QString());
+        ds->Filter();
     }
 }
 
 void BM_Sort(benchmark::State& state)
 {
-    rt::DataStore& ds = retrieved();
+    if (!ready(state)) return;
+    rt::DataStore* ds = retrieved(state);
+    if (!ds) return;
     int i = 0;
     for (auto _ : state) {
-        ds.SetSort(i++ % 2 ? QStringLiteral("name A, balance D") : QStringLiteral("card_type D, points A"));
-        ds.Sort();
-        benchmark::DoNotOptimize(ds.RowCount());
+        ds->SetSort(i++ % 2 ? QStringLiteral("name A, balance D") : QStringLiteral("card_type D, points A"));
+        if (ds->Sort() != 1) {
+            state.SkipWithError("sort failed");
+            break;
+        }
+        benchmark::DoNotOptimize(ds->RowCount());
     }
 }
 
 void BM_Sort_Raw(benchmark::State& state)
 {
+    if (!ready(state)) return;
     // The grid's two sorts: "name A, balance D" and "card_type D, points A".
-    static RawRows rows = rawRetrieve();
+    static RawRows rows;
+    if (rows.empty()) {
+        bench::RawDb& db = raw();
+        const bool read = db.begin()
+            && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
+                   == bench::memberCount();
+        db.commit();
+        if (!read) return state.SkipWithError("retrieve failed");
+    }
     struct Key {
         QString text;
         qint64 number;
@@ -173,50 +208,61 @@ void BM_Sort_Raw(benchmark::State& state)
     }
 }
 
-void BM_Update1000_DataStore(benchmark::State& state)
+// 1,000 rows changed and written in one transaction, layer and raw in turn
+// on rows of their own. The setting of the items is the window's work, not
+// the update's, and is not timed. The raw side runs the statement the grid
+// builds for a changed points column: found by the key and the value read.
+void BM_Update1000(benchmark::State& state)
 {
-    ensureDefinition();
-    // 1,000 rows changed and written in one transaction; the setting of the
-    // items is the window's work, not the update's.
+    if (!ready(state)) return;
+    const int n = std::min(1000, bench::memberCount() / 2);
     rt::DataStore ds(QStringLiteral("d_member_bench"));
     ds.SetTransObject(layer());
-    ds.SetSQLSelect(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE card_no < 'C00001000'"));
-    if (ds.Retrieve() != 1000) state.SkipWithError("retrieve failed");
+    reportDbErrors(ds, state);
+    ds.SetSQLSelect(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE card_no < '%1' ORDER BY card_no").arg(bench::cardNo(n)));
+    if (ds.Retrieve() != n) return state.SkipWithError("retrieve failed");
     layer().commit();
-    qlonglong bump = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ++bump;
-        for (long r = 1; r <= 1000; ++r) ds.SetItem(r, QStringLiteral("points"), QVariant(bump));
-        state.ResumeTiming();
-        if (ds.Update() != 1) {
-            state.SkipWithError("update failed");
-            break;
-        }
-        layer().commit();
-    }
-}
 
-void BM_Update1000_Raw(benchmark::State& state)
-{
-    QSqlDatabase db = raw();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE member SET points = ? WHERE card_no = ?"));
-    qlonglong bump = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ++bump;
-        std::vector<QString> keys;
-        for (int r = 0; r < 1000; ++r) keys.push_back(bench::cardNo(r));
-        state.ResumeTiming();
-        db.transaction();
-        for (int r = 0; r < 1000; ++r) {
-            q.bindValue(0, bump);
-            q.bindValue(1, keys[size_t(r)]);
-            q.exec();
+    bench::RawDb& db = raw();
+    bench::RawStatement& update = db.prepared("UPDATE \"member\" SET \"points\" = ? WHERE \"card_no\" = ? AND \"points\" = ?");
+    std::vector<QString> keys;
+    std::vector<qint64> points;   // as last read or written
+    {
+        bench::RawStatement& read = db.prepared("SELECT points FROM member WHERE card_no = ?");
+        std::vector<QVariant> row;
+        for (int r = 0; r < n; ++r) {
+            keys.push_back(bench::cardNo(n + r));
+            if (read.bind(1, keys.back()).selectInto(row) != 0) return state.SkipWithError("raw read failed");
+            points.push_back(row[0].toLongLong());
         }
-        db.commit();
     }
+
+    bench::Interleaved pair(state);
+    static qlonglong bump = 0;   // a new value at every iteration of every run
+    for (auto _ : state) {
+        ++bump;
+        for (long r = 1; r <= n; ++r) ds.SetItem(r, QStringLiteral("points"), QVariant(bump));
+        const auto layerSide = [&] {
+            if (ds.Update() != 1) return QStringLiteral("update failed");
+            if (layer().commit() != 0) return QStringLiteral("commit failed: ") + layer().SQLErrText;
+            return QString();
+        };
+        const auto rawSide = [&] {
+            if (!db.beginImmediate()) return QStringLiteral("begin failed: ") + db.error();
+            for (int r = 0; r < n; ++r) {
+                if (!update.bind(1, bump).bind(2, keys[size_t(r)]).bind(3, points[size_t(r)]).run() || db.changes() != 1) {
+                    const QString why = db.error();
+                    db.rollback();
+                    return QStringLiteral("update failed: ") + why;
+                }
+            }
+            if (!db.commit()) return QStringLiteral("commit failed: ") + db.error();
+            std::fill(points.begin(), points.end(), qint64(bump));
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
 }
 
 } // namespace
@@ -226,5 +272,4 @@ BENCHMARK(BM_Retrieve_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Update1000_DataStore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Update1000_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,66 +1,73 @@
 #include "member_db.h"
 
+#include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "runtime/dw/datacore.h"
+#include "runtime/transaction.h"
 
 #include <QDate>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace bench {
 
 namespace {
+
 struct Fixture {
-    QTemporaryDir dir;
-    QString file;
+    QString file, error;
     Fixture()
     {
-        file = dir.filePath(QStringLiteral("bench.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-            db.setDatabaseName(file);
-            db.open();
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            q.exec(QStringLiteral("CREATE TABLE member (card_no TEXT PRIMARY KEY, name TEXT, sex TEXT, phone TEXT, "
-                                  "balance INTEGER, points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT, "
-                                  "visited TEXT, rate REAL)"));
-            db.transaction();
-            q.prepare(QStringLiteral("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < kMembers; ++i) {
-                q.addBindValue(cardNo(i));
-                q.addBindValue(QStringLiteral("会员%1").arg((i * 7919) % kMembers));
-                q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-                q.addBindValue(QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-                q.addBindValue(qlonglong(i) * 137 % 1000000);
-                q.addBindValue(i % 5000);
-                q.addBindValue(i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"));
-                q.addBindValue(i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"));
-                q.addBindValue(QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
-                q.addBindValue(QStringLiteral("健身路%1号").arg(i));
-                q.addBindValue(QStringLiteral("2026-%1-%2 %3:%4:%5")
-                                   .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                                   .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                                   .arg(i % 24, 2, 10, QLatin1Char('0'))
-                                   .arg(i % 60, 2, 10, QLatin1Char('0'))
-                                   .arg((i * 7) % 60, 2, 10, QLatin1Char('0')));
-                q.addBindValue(0.5 + (i % 50) / 100.0);
-                q.exec();
-            }
-            db.commit();
-            db.close();
+        file = deliveredCopyFile(&error);
+        if (file.isEmpty()) return;
+        RawDb db(file);
+        const int n = memberCount();
+        const bool ok = db.ok()
+            && db.exec("CREATE TABLE member (card_no TEXT PRIMARY KEY, name TEXT, sex TEXT, phone TEXT, balance INTEGER, "
+                       "points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT, visited TEXT, rate REAL); "
+                       "BEGIN",
+                       &error)
+            && db.fill("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", n,
+                       [n](RawStatement& q, int i) {
+                           q.bind(1, cardNo(i))
+                               .bind(2, QStringLiteral("会员%1").arg((i * 7919) % n))
+                               .bind(3, i % 2 ? QStringLiteral("男") : QStringLiteral("女"))
+                               .bind(4, QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')))
+                               .bind(5, qint64(i) * 137 % 1000000)
+                               .bind(6, i % 5000)
+                               .bind(7, i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"))
+                               .bind(8, i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"))
+                               .bind(9, QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
+                               .bind(10, QStringLiteral("健身路%1号").arg(i))
+                               .bind(11, QStringLiteral("2026-%1-%2 %3:%4:%5")
+                                             .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                             .arg((i * 7) % 60, 2, 10, QLatin1Char('0')))
+                               .bind(12, 0.5 + (i % 50) / 100.0);
+                       },
+                       &error)
+            && db.exec("COMMIT", &error);
+        if (!ok) {
+            if (error.isEmpty()) error = db.error();
+            file.clear();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
     }
 };
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
 } // namespace
+
+int memberCount() { return scaled(100000); }
 
 QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
 
-QString memberDatabase()
-{
-    static Fixture f;
-    return f.file;
-}
+QString memberDatabase() { return fixture().file; }
+QString memberError() { return fixture().error; }
 
 rt::Transaction& layer()
 {
@@ -74,15 +81,10 @@ rt::Transaction& layer()
     return *t;
 }
 
-QSqlDatabase raw()
+RawDb& raw()
 {
-    static const bool opened = [] {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(memberDatabase());
-        return db.open();
-    }();
-    (void)opened;
-    return QSqlDatabase::database(QStringLiteral("raw"));
+    static RawDb* db = new RawDb(memberDatabase());
+    return *db;
 }
 
 void fillMemberReport(rt::DataCore& d, int rows)

@@ -1,25 +1,28 @@
 #pragma once
-// A database of 100,000 member-like rows for the benchmarks, the layer's
-// transaction on it and a raw Qt connection beside it.
-#include "runtime/transaction.h"
+// A copy of the delivered database with a table of 100,000 member-like rows
+// (fewer at a smaller CLUBMAIN_BENCH_SCALE), a transaction of the layer on
+// it and a raw connection beside it.
+#include <QString>
 
 namespace rt {
 class DataCore;
+class Transaction;
 }
-
-#include <QSqlDatabase>
-#include <QString>
 
 namespace bench {
 
-constexpr int kMembers = 100000;
+class RawDb;
+
+int memberCount();                  // 100,000 scaled
 inline constexpr const char* kMemberColumns =
     "card_no, name, sex, phone, balance, points, card_type, state, opened, address, visited, rate";
 
-QString memberDatabase();          // built on first use, in a temporary folder
-rt::Transaction& layer();          // connected to it
-QSqlDatabase raw();                // a plain QSQLITE connection to it
-QString cardNo(int i);             // "C00000042"
+// Built on first use; empty when it could not be (memberError() tells why).
+QString memberDatabase();
+QString memberError();
+rt::Transaction& layer();           // connected to it (SQLErrText tells why not)
+RawDb& raw();                       // the raw baseline's connection to it
+QString cardNo(int i);              // "C00000042"
 
 // Appends rows to a report grid with the columns card_no, name, sex, phone,
 // balance, points, card_type and opened, without redrawing in between.

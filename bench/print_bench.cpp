@@ -75,6 +75,10 @@ void BM_Paginate(benchmark::State& state)
     for (auto _ : state) {
         touch(ds, ++i);
         pages = ds.pagination()->pageCount();
+        if (pages < 1) {
+            state.SkipWithError("no pages");
+            break;
+        }
     }
     state.counters["pages"] = pages;
 }
@@ -87,7 +91,10 @@ void BM_PaginateAndWritePdf(benchmark::State& state)
     int i = 0, pages = 0;
     for (auto _ : state) {
         touch(ds, ++i);
-        if (rt::dw::printToPdf(ds, file, false) != 1) state.SkipWithError("PDF not written");
+        if (rt::dw::printToPdf(ds, file, false) != 1) {
+            state.SkipWithError("PDF not written");
+            break;
+        }
         pages = ds.pagination()->pageCount();
     }
     state.counters["pages"] = pages;
@@ -104,6 +111,10 @@ void BM_FirstPreviewPage(benchmark::State& state)
         rt::dw::PrintPreview preview(ds);
         preview.resize(900, 700);
         const QImage shown = preview.grab().toImage();
+        if (shown.isNull()) {
+            state.SkipWithError("nothing shown");
+            break;
+        }
         benchmark::DoNotOptimize(shown.constBits());
     }
 }

@@ -88,7 +88,10 @@ void BM_LayoutAndFirstPage(benchmark::State& state)
     for (auto _ : state) {
         w->cb_4_clicked();
         const QImage page = firstPage(*w->dw_3);
-        if (page.isNull()) state.SkipWithError("no preview page");
+        if (page.isNull()) {
+            state.SkipWithError("no preview page");
+            break;
+        }
         benchmark::DoNotOptimize(page.constBits());
     }
     pages = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
@@ -111,7 +114,10 @@ void BM_RawLayoutAndFirstPage(benchmark::State& state)
         report().ShareData(raw);
         raw.Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
         const QImage page = firstPage(raw);
-        if (page.isNull()) state.SkipWithError("no preview page");
+        if (page.isNull()) {
+            state.SkipWithError("no preview page");
+            break;
+        }
         benchmark::DoNotOptimize(page.constBits());
     }
 }

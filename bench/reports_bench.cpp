@@ -1,9 +1,12 @@
 // Each report family over a year of a busy club (about 1,350,000 stored
 // rows: sale lines and headers, card money and operations, entries, stock
 // movements, points redemptions) answering one month, read into the
-// report's grid as its query does, against the same statement read with raw
-// Qt SQL.
+// report's grid as its query does, against the same statement with the
+// same arguments stepped raw on a connection of its own, every value typed
+// as the grid types its column.
 #include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -13,16 +16,17 @@
 #include "runtime/transaction.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
 
 namespace {
 
-constexpr int kCounterLines = 700000, kHeaders = 100000, kLinesPerHeader = 2, kCardMoney = 100000,
-              kOperations = 50000, kEntries = 150000, kMovements = 50000, kRedemptions = 50000, kCards = 20000,
-              kGoods = 200;
+constexpr int kLinesPerHeader = 2, kGoods = 200;
+const int kCounterLines = bench::scaled(700000), kHeaders = bench::scaled(100000), kCardMoney = bench::scaled(100000),
+          kOperations = bench::scaled(50000), kEntries = bench::scaled(150000), kMovements = bench::scaled(50000),
+          kRedemptions = bench::scaled(50000), kCards = bench::scaled(20000);
 
 QString stamp(qint64 i, qint64 of)
 {
@@ -33,65 +37,82 @@ QString stamp(qint64 i, qint64 of)
 QString goods(int i) { return QStringLiteral("G%1").arg(i % kGoods, 3, 10, QLatin1Char('0')); }
 QString card(int i) { return QStringLiteral("M%1").arg(i % kCards, 6, 10, QLatin1Char('0')); }
 
-void fill(QSqlQuery& q, const QString& sql, int n, const std::function<QVariantList(int)>& row)
-{
-    q.prepare(sql);
-    for (int i = 0; i < n; ++i) {
-        for (const QVariant& v : row(i)) q.addBindValue(v);
-        q.exec();
-    }
-}
+// The year of rows in a copy of the delivered database, the shared
+// transaction and the raw connection on it.
+struct Year {
+    QString file, error;
+    std::unique_ptr<bench::RawDb> raw;
+    Year();
+};
 
-rt::Transaction& yearDatabase()
+Year::Year()
 {
-    static bool ready = false;
-    if (ready) return rt::sqlca();
-    rt::Transaction& t = bench::deliveredCopy();
-    QSqlQuery q(t.database());
-    q.exec(QStringLiteral("BEGIN"));
-    fill(q, QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)"), kGoods,
+    file = bench::deliveredCopyFile(&error);
+    if (file.isEmpty()) return;
+    raw = std::make_unique<bench::RawDb>(file);
+    bench::RawDb& db = *raw;
+    const auto fill = [&](const char* sql, int n, const std::function<QVariantList(int)>& row) {
+        return error.isEmpty() && db.fill(sql, n, [&](bench::RawStatement& q, int i) {
+            int c = 0;
+            for (const QVariant& v : row(i)) q.bindValue(++c, v);
+        }, &error);
+    };
+    if (!db.ok() || !db.exec("BEGIN", &error)) {
+        if (error.isEmpty()) error = db.error();
+        return;
+    }
+    fill("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)", kGoods,
          [](int i) { return QVariantList{goods(i), goods(i), QStringLiteral("商品%1").arg(i), QStringLiteral("C%1").arg(i % 10)}; });
-    fill(q, QStringLiteral("INSERT INTO card_level (卡编号, 卡名称) VALUES (?, ?)"), 5,
+    fill("INSERT INTO card_level (卡编号, 卡名称) VALUES (?, ?)", 5,
          [](int i) { return QVariantList{QStringLiteral("L%1").arg(i), QStringLiteral("等级%1").arg(i)}; });
-    fill(q, QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 发卡日期, car_jb) VALUES (?, ?, ?, ?, ?)"), kCards,
+    fill("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 发卡日期, car_jb) VALUES (?, ?, ?, ?, ?)", kCards,
          [](int i) {
              return QVariantList{card(i), QStringLiteral("会员%1").arg(i), QDate(1970, 1, 1).addDays(i % 15000).toString(Qt::ISODate),
                                  stamp(i, kCards).left(10), QStringLiteral("L%1").arg(i % 5)};
          });
-    fill(q, QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, ?)"),
+    fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, ?)",
          kCounterLines, [](int i) {
              const bool walkIn = i % 3 == 0;
              return QVariantList{QStringLiteral("S%1").arg(i), QStringLiteral("X%1").arg(i), walkIn ? QStringLiteral("W%1").arg(i) : card(i),
                                  walkIn ? QStringLiteral("散客") : QStringLiteral("会员"), stamp(i, kCounterLines).left(10), goods(i),
                                  QStringLiteral("商品%1").arg(i % kGoods), QStringLiteral("op%1").arg(i % 8)};
          });
-    fill(q, QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, 2000, 100, 0)"),
+    fill("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, 2000, 100, 0)",
          kHeaders, [](int i) { return QVariantList{QStringLiteral("H%1").arg(i), card(i), stamp(i, kHeaders).left(10)}; });
-    fill(q, QStringLiteral("INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES (?, ?, ?, ?, 500, 2, 1000)"),
+    fill("INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES (?, ?, ?, ?, 500, 2, 1000)",
          kHeaders * kLinesPerHeader, [](int i) {
              return QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("H%1").arg(i / kLinesPerHeader), goods(i * 7),
                                  QStringLiteral("商品%1").arg(i * 7 % kGoods)};
          });
-    fill(q, QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 10000, ?, 'sys')"),
+    fill("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 10000, ?, 'sys')",
          kCardMoney, [](int i) { return QVariantList{card(i), i % 4 ? QStringLiteral("存款") : QStringLiteral("取款"), stamp(i, kCardMoney)}; });
-    fill(q, QStringLiteral("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) VALUES (?, '1', 100, ?, 'sys')"),
+    fill("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) VALUES (?, '1', 100, ?, 'sys')",
          kOperations, [](int i) { return QVariantList{card(i), stamp(i, kOperations)}; });
-    fill(q, QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, 'T1', ?, 'sys')"), kEntries,
+    fill("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, 'T1', ?, 'sys')", kEntries,
          [](int i) { return QVariantList{QStringLiteral("E%1").arg(i), card(i), stamp(i, kEntries)}; });
-    fill(q, QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, 5)"), kMovements,
+    fill("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, 5)", kMovements,
          [](int i) {
              return QVariantList{QStringLiteral("K%1").arg(i), stamp(i, kMovements).left(10), goods(i), QStringLiteral("商品%1").arg(i % kGoods),
                                  i % 5 ? QStringLiteral("进货") : QStringLiteral("退货")};
          });
-    fill(q, QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, 1, 30)"), kRedemptions,
+    fill("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, 1, 30)", kRedemptions,
          [](int i) { return QVariantList{QStringLiteral("P%1").arg(i), card(i), QStringLiteral("礼品%1").arg(i % 20), stamp(i, kRedemptions).left(10)}; });
-    q.exec(QStringLiteral("COMMIT"));
-    q.exec(QStringLiteral("ANALYZE"));
+    if (error.isEmpty() && !(db.exec("COMMIT; ANALYZE", &error) && bench::connectShared(file, &error))) {
+        if (error.isEmpty()) error = db.error();
+    }
     reports::registerReports(rt::classes());
     kit::registerDefinitions();
-    ready = true;
-    return t;
+}
+
+Year* year(benchmark::State& state)
+{
+    static Year y;
+    if (!y.error.isEmpty()) {
+        state.SkipWithError(y.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &y;
 }
 
 // One month of the year, and each report's further arguments.
@@ -129,45 +150,51 @@ const std::vector<Report>& reportsToTime()
 
 void BM_Report_Layer(benchmark::State& state, const Report& r)
 {
-    yearDatabase();
+    if (!year(state)) return;
     grid::wfc_u_dw dw;
     dw.SetDataObject(QString::fromLatin1(r.name));
+    dw.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
+        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
+        return 1;
+    };
     long rows = 0;
     for (auto _ : state) {
         rows = kit::retrieveGrid(&dw, r.args);
-        if (rows < 1) state.SkipWithError("nothing found");
+        if (rows < 1) {
+            state.SkipWithError("nothing found");
+            break;
+        }
     }
     state.counters["rows"] = double(rows);
 }
 
+// The grid's retrieve done raw: the statement prepared at each retrieve as
+// the grid prepares it, in a read transaction ended by a commit as
+// retrieveGrid ends it. It must find the rows the grid finds.
 void BM_Report_Raw(benchmark::State& state, const Report& r)
 {
-    rt::Transaction& t = yearDatabase();
+    Year* y = year(state);
+    if (!y) return;
     const auto def = rt::dw::findDefinition(QString::fromLatin1(r.name));
-    std::vector<int> order;
-    QString error;
-    const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order, &error);
-    QSqlQuery q(t.database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
+    if (!def) return state.SkipWithError("no definition");
+    long expected = 0;
+    {
+        grid::wfc_u_dw dw;
+        dw.SetDataObject(QString::fromLatin1(r.name));
+        expected = kit::retrieveGrid(&dw, r.args);
+    }
+    bench::RawDb& db = *y->raw;
+    std::vector<bench::RawRow> out;
     long rows = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < order.size(); ++i) {
-            const QVariant& v = r.args.value(order[i]);
-            q.bindValue(int(i), v.metaType().id() == QMetaType::QDateTime
-                                    ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                    : v);
+        const bool begun = db.begin();
+        rows = begun ? bench::retrieveRaw(db, *def, r.args, out) : -1;
+        db.commit();
+        if (rows != expected) {
+            state.SkipWithError(QStringLiteral("%1 rows, the grid finds %2: %3").arg(rows).arg(expected).arg(db.error())
+                                    .toStdString().c_str());
+            break;
         }
-        q.exec();
-        std::vector<QVariantList> out;
-        const int columns = q.record().count();
-        while (q.next()) {
-            QVariantList row;
-            for (int c = 0; c < columns; ++c) row << q.value(c);
-            out.push_back(std::move(row));
-        }
-        rows = long(out.size());
-        q.finish();
     }
     state.counters["rows"] = double(rows);
 }

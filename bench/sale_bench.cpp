@@ -1,70 +1,89 @@
 // A 10-line counter sale check-out on the card road at 100,000 cards and
 // 200,000 sale lines, and the period summary over a year of those lines,
-// each against the same work done with raw statements.
+// each against the same statements in the same transactions stepped raw on
+// a connection of its own (WAL, synchronous=FULL, as the program's).
 #include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
 #include "cards/cards.h"
 #include "frontdesk/sale_records.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "runtime/dw/datastore.h"
+#include "runtime/dw/def.h"
+#include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace {
 
-constexpr int kCards = 100000;
-constexpr int kLines = 200000;
 constexpr int kGoods = 200;
 
+int cardCount() { return bench::scaled(100000); }
+int lineCount() { return bench::scaled(200000); }
 QString cardNo(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')); }
 
-rt::Transaction& saleDatabase()
-{
-    static bool ready = false;
-    if (!ready) {
-        rt::Transaction& t = bench::deliveredCopy();
+// The delivered database with points on card payments, the cards, the goods
+// and a year of sale lines; the shared transaction and the raw connection.
+struct Shop {
+    QString file, error;
+    std::unique_ptr<bench::RawDb> raw;
+    Shop()
+    {
         cards::registerCards(rt::classes());
-        QSqlQuery q(t.database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'"));
-        q.exec(QStringLiteral("UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'"));
-        q.prepare(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', '启用', ?)"));
-        for (int i = 0; i < kCards; ++i) {
-            q.addBindValue(cardNo(i));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(qlonglong(1'000'000'000));
-            q.exec();
-        }
-        q.prepare(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES (?, ?, ?, 1000000000, 250)"));
-        for (int i = 0; i < kGoods; ++i) {
-            q.addBindValue(goodsCode(i));
-            q.addBindValue(goodsCode(i));
-            q.addBindValue(QStringLiteral("商品%1").arg(i));
-            q.exec();
-        }
-        // A year of lines, spread over its days.
-        q.prepare(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, zk_jine, jine) "
-                                 "VALUES (?, ?, ?, '会员', ?, ?, ?, 250, 2, 1, 250, 500)"));
+        kit::registerDefinitions();
+        file = bench::deliveredCopyFile(&error);
+        if (file.isEmpty()) return;
+        raw = std::make_unique<bench::RawDb>(file);
+        bench::RawDb& db = *raw;
         const QDate first(2025, 1, 1);
-        for (int i = 0; i < kLines; ++i) {
-            q.addBindValue(QStringLiteral("X%1").arg(i, 13, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("H%1").arg(i / 3, 13, 10, QLatin1Char('0')));
-            q.addBindValue(cardNo(i % kCards));
-            q.addBindValue(first.addDays(i % 365).toString(Qt::ISODate));
-            q.addBindValue(goodsCode(i % kGoods));
-            q.addBindValue(QStringLiteral("商品%1").arg(i % kGoods));
-            q.exec();
-        }
-        q.exec(QStringLiteral("COMMIT"));
-        ready = true;
+        const bool ok = db.ok()
+            && db.exec("BEGIN; UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'; "
+                       "UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'",
+                       &error)
+            && db.fill("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', '启用', ?)",
+                       cardCount(),
+                       [](bench::RawStatement& q, int i) {
+                           q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, qint64(1'000'000'000));
+                       },
+                       &error)
+            && db.fill("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES (?, ?, ?, 1000000000, 250)", kGoods,
+                       [](bench::RawStatement& q, int i) {
+                           q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
+                       },
+                       &error)
+            // A year of lines, spread over its days.
+            && db.fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, zk_jine, jine) "
+                       "VALUES (?, ?, ?, '会员', ?, ?, ?, 250, 2, 1, 250, 500)",
+                       lineCount(),
+                       [&](bench::RawStatement& q, int i) {
+                           q.bind(1, QStringLiteral("X%1").arg(i, 13, 10, QLatin1Char('0')))
+                               .bind(2, QStringLiteral("H%1").arg(i / 3, 13, 10, QLatin1Char('0')))
+                               .bind(3, cardNo(i % cardCount()))
+                               .bind(4, first.addDays(i % 365).toString(Qt::ISODate))
+                               .bind(5, goodsCode(i % kGoods))
+                               .bind(6, QStringLiteral("商品%1").arg(i % kGoods));
+                       },
+                       &error)
+            && db.exec("COMMIT", &error) && bench::connectShared(file, &error);
+        if (!ok && error.isEmpty()) error = db.error();
     }
-    return rt::sqlca();
+};
+
+Shop* shop(benchmark::State& state)
+{
+    static Shop s;
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(s.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &s;
 }
 
 frontdesk::SaleRequest sale(int n)
@@ -72,7 +91,7 @@ frontdesk::SaleRequest sale(int n)
     frontdesk::SaleRequest q;
     q.road = frontdesk::SaleRoad::Card;
     q.memberBuyer = true;
-    q.cardNo = cardNo(n % kCards);
+    q.cardNo = cardNo(n % cardCount());
     for (int i = 0; i < 10; ++i) {
         frontdesk::SaleLine l;
         l.id = QStringLiteral("B%1").arg(qlonglong(n) * 10 + i, 13, 10, QLatin1Char('0'));
@@ -91,102 +110,151 @@ frontdesk::SaleRequest sale(int n)
     return q;
 }
 
-void BM_SaleCheckout_Layer(benchmark::State& state)
+// A check-out on the card road, layer and raw in turn. The raw side runs the
+// check-out's statements: the points settings' read, then in one unit each
+// goods' stock read and lowered, the card read and charged, the lines, the
+// commit.
+void BM_SaleCheckout(benchmark::State& state)
 {
-    saleDatabase();
+    Shop* s = shop(state);
+    if (!s) return;
+    bench::RawDb& db = *s->raw;
+    bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
+    bench::RawStatement& stock = db.prepared("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?");
+    bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
+    bench::RawStatement& card = db.prepared("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?");
+    bench::RawStatement& charge = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
+                                              "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
+    bench::RawStatement& insert = db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
+                                              "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::vector<QVariant> row;
+
+    bench::Interleaved pair(state);
     static int n = 0;   // ids stay new across the runs of the benchmark
     for (auto _ : state) {
-        const auto r = frontdesk::checkOutSale(sale(n++));
-        if (r.outcome != frontdesk::Checkout::Done) {
-            state.SkipWithError(("check-out failed: " + QString::number(int(r.outcome)) + " " + r.error).toStdString().c_str());
-            break;
-        }
+        const frontdesk::SaleRequest layerSale = sale(n++), rawSale = sale(n++);
+        const auto layerSide = [&]() -> QString {
+            const frontdesk::CheckoutResult r = frontdesk::checkOutSale(layerSale);
+            return r.outcome == frontdesk::Checkout::Done
+                ? QString()
+                : QStringLiteral("check-out failed: %1 %2").arg(int(r.outcome)).arg(r.error);
+        };
+        const auto rawSide = [&]() -> QString {
+            const frontdesk::SaleRequest& q = rawSale;
+            const auto fail = [&](const char* what) {
+                const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
+                db.rollback();
+                return why;
+            };
+            std::map<QString, qint64> sold;
+            rt::Money total;
+            for (const frontdesk::SaleLine& l : q.lines) {
+                sold[l.goodsCode] += *l.quantity;
+                total += frontdesk::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine;
+            }
+            // The points settings, read afresh.
+            std::optional<QString> switch1, basis;
+            std::optional<qint64> minimum, perPoint;
+            if (!db.begin()) return fail("begin");
+            if (points.bind(1, QStringLiteral("pair_1")).selectInto(row) == 0) {
+                switch1 = row[0].isValid() ? std::optional<QString>(row[0].toString()) : std::nullopt;
+                minimum = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
+            }
+            if (points.bind(1, QStringLiteral("pair_2")).selectInto(row) == 0)
+                perPoint = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
+            points.bind(1, QStringLiteral("value_3")).selectInto(row);
+            if (points.bind(1, QStringLiteral("basis")).selectInto(row) == 0)
+                basis = row[2].isValid() ? std::optional<QString>(row[2].toString()) : std::nullopt;
+            db.rollback();
+            rt::Money earned;
+            if (basis == QStringLiteral("消费") && switch1 == QStringLiteral("t") && minimum && total.fen() >= *minimum
+                && perPoint && *perPoint > 0)
+                earned = total.mulRatio(100, *perPoint);
+
+            if (!db.beginImmediate()) return fail("begin");
+            for (const auto& [code, quantity] : sold) {
+                if (stock.bind(1, code).selectInto(row) != 0) return fail("goods");
+                if (row[0].toLongLong() < quantity) return fail("stock short");
+                if (!lower.bind(1, quantity).bind(2, code).run() || db.changes() != 1) return fail("stock");
+            }
+            if (card.bind(1, q.cardNo).selectInto(row) != 0) return fail("card");
+            if (row[1].toString() != QStringLiteral("启用") || row[0].toLongLong() < total.fen()) return fail("card refused");
+            if (!charge.bind(1, total.fen()).bind(2, total.fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
+                || db.changes() != 1)
+                return fail("charge");
+            const QString cashier = rt::app().current_operator.loginName;
+            for (const frontdesk::SaleLine& l : q.lines) {
+                const frontdesk::LineAmounts a = frontdesk::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
+                if (!insert.bind(1, l.id)
+                         .bind(2, l.saleId)
+                         .bind(3, l.buyer)
+                         .bind(4, l.buyerName)
+                         .bind(5, l.day.toString(QStringLiteral("yyyy-MM-dd")))
+                         .bind(6, l.goodsCode)
+                         .bind(7, l.goodsName)
+                         .bind(8, l.price->fen())
+                         .bind(9, *l.quantity)
+                         .bind(10, l.discount->toDouble())
+                         .bind(11, a.zkJine.fen())
+                         .bind(12, a.jine.fen())
+                         .bind(13, cashier)
+                         .run())
+                    return fail("line");
+            }
+            if (!db.commit()) return fail("commit");
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
 }
 
-void BM_SaleCheckout_Raw(benchmark::State& state)
+const QVariantList& year()
 {
-    QSqlDatabase db = saleDatabase().database();
-    QSqlQuery control(db), stock(db), lower(db), card(db), charge(db), insert(db);
-    stock.prepare(QStringLiteral("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?"));
-    lower.prepare(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"));
-    card.prepare(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"));
-    charge.prepare(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, 卡积分 = 卡积分 + ? "
-                                  "WHERE 会员卡号 = ?"));
-    insert.prepare(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, "
-                                  "jine) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?)"));
-    static int n = 1'000'000;
-    for (auto _ : state) {
-        const frontdesk::SaleRequest q = sale(n++);
-        control.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        for (const auto& l : q.lines) {
-            stock.bindValue(0, l.goodsCode);
-            stock.exec();
-            stock.next();
-            stock.finish();
-            lower.bindValue(0, 1);
-            lower.bindValue(1, l.goodsCode);
-            lower.exec();
-        }
-        card.bindValue(0, q.cardNo);
-        card.exec();
-        card.next();
-        card.finish();
-        charge.bindValue(0, 2130);
-        charge.bindValue(1, 2130);
-        charge.bindValue(2, 2);
-        charge.bindValue(3, q.cardNo);
-        charge.exec();
-        for (const auto& l : q.lines) {
-            const QVariant values[] = {l.id, l.saleId, l.buyer, l.buyerName, l.day.toString(Qt::ISODate), l.goodsCode,
-                                       l.goodsName, 250, 1, 0.85, 213, 213};
-            for (int i = 0; i < 12; ++i) insert.bindValue(i, values[i]);
-            insert.exec();
-        }
-        control.exec(QStringLiteral("COMMIT"));
-    }
+    static const QVariantList args{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))};
+    return args;
 }
-
 
 void BM_PeriodSummary_Layer(benchmark::State& state)
 {
-    saleDatabase();
-    kit::registerDefinitions();
+    if (!shop(state)) return;
     rt::DataStore summary;
     summary.SetDataObject(QStringLiteral("d_sale_period"));
     summary.SetTransObject(rt::sqlca());
-    const QVariantList year{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))};
+    summary.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
+        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
+        return 1;
+    };
     for (auto _ : state)
-        if (const long n = kit::retrieveGrid(&summary, year); n != kGoods) {
-            state.SkipWithError(QString::number(n).toStdString().c_str());
+        if (const long n = kit::retrieveGrid(&summary, year()); n != kGoods) {
+            state.SkipWithError(("wrong summary: " + QString::number(n)).toStdString().c_str());
             break;
         }
 }
 
+// The summary's statement with its arguments bound as the grid binds them,
+// prepared at each retrieve as the grid prepares it, typed as the grid
+// types its columns, in a read transaction ended by a commit.
 void BM_PeriodSummary_Raw(benchmark::State& state)
 {
-    saleDatabase();
-    kit::registerDefinitions();
-    rt::DataStore definition;
-    definition.SetDataObject(QStringLiteral("d_sale_period"));
-    QString sql = definition.GetSQLSelect();
-    sql.replace(QStringLiteral(":start"), QStringLiteral("'2025-01-01 00:00:00'"));
-    sql.replace(QStringLiteral(":end"), QStringLiteral("'2025-12-31 23:59:59'"));
-    QSqlQuery q(rt::sqlca().database());
+    Shop* s = shop(state);
+    if (!s) return;
+    const auto def = rt::dw::findDefinition(QStringLiteral("d_sale_period"));
+    if (!def) return state.SkipWithError("no d_sale_period");
+    bench::RawDb& db = *s->raw;
+    std::vector<bench::RawRow> rows;
     for (auto _ : state) {
-        q.exec(sql);
-        int rows = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(3));
-            ++rows;
+        const bool read = db.begin() && bench::retrieveRaw(db, *def, year(), rows) == kGoods;
+        db.commit();
+        if (!read) {
+            state.SkipWithError(("wrong summary: " + db.error()).toStdString().c_str());
+            break;
         }
-        if (rows != kGoods) state.SkipWithError("wrong summary");
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_SaleCheckout_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaleCheckout_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleCheckout)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PeriodSummary_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodSummary_Raw)->Unit(benchmark::kMillisecond);

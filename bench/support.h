@@ -1,0 +1,69 @@
+#pragma once
+// What the benchmark programs share: the size of their fixtures and the
+// clocks of the benchmarks that set the layer against the raw baseline.
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace bench {
+
+// n scaled by CLUBMAIN_BENCH_SCALE (a fraction, default 1): the short runs
+// of the tests build smaller fixtures through the same code. Never below 1.
+int scaled(int n);
+
+// A write benchmark whose every iteration does one layer operation and one
+// raw operation, each on its own clock, the order alternating, so that a
+// drift of the disk's flush times falls on both alike. Register it with
+// UseManualTime(); its counters layer_ms and raw_ms are the averages per
+// operation and ratio is layer over raw.
+//
+//     bench::Interleaved pair(state);
+//     for (auto _ : state)
+//         if (!pair.run(layerOp, rawOp)) break;
+//     pair.report();
+//
+// Each operation answers an empty QString, or what went wrong: the first
+// failure skips the benchmark with it.
+class Interleaved {
+public:
+    explicit Interleaved(benchmark::State& state) : state_(state) {}
+    template <class Layer, class Raw>
+    bool run(Layer&& layer, Raw&& raw)
+    {
+        const bool layerFirst = (n_++ % 2) == 0;
+        QString error;
+        double tl = 0, tr = 0;
+        if (layerFirst) {
+            error = timed(layer, &tl, "layer");
+            if (error.isEmpty()) error = timed(raw, &tr, "raw");
+        } else {
+            error = timed(raw, &tr, "raw");
+            if (error.isEmpty()) error = timed(layer, &tl, "layer");
+        }
+        if (!error.isEmpty()) {
+            state_.SkipWithError(error.toStdString().c_str());
+            return false;
+        }
+        layer_ += tl;
+        raw_ += tr;
+        ++done_;
+        state_.SetIterationTime(tl + tr);
+        return true;
+    }
+    void report();
+
+private:
+    template <class F>
+    static QString timed(F& f, double* seconds, const char* side)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const QString error = f();
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return error.isEmpty() ? error : QString::fromLatin1(side) + QStringLiteral(": ") + error;
+    }
+    benchmark::State& state_;
+    long n_ = 0, done_ = 0;
+    double layer_ = 0, raw_ = 0;
+};
+
+} // namespace bench
