@@ -4,6 +4,7 @@
 #include "runtime/schema.h"
 #include "runtime/transaction.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -382,9 +383,15 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         const bool restored = copyIntoLive(target, previous, &back);
         if (!t.isConnected()) t.connect();
         QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
-        reason += restored ? QStringLiteral("\n原来的数据库已放回。")
-                           : QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
-        if (!restored) previous.clear();   // the only copy: kept
+        if (restored) {
+            reason += QStringLiteral("\n原来的数据库已放回。");
+        } else {
+            // The only copy of the old data: kept under a name no clean-up takes.
+            const QString kept = target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
+            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) previous = kept;
+            reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
+            previous.clear();
+        }
         return fail(reason, t.isConnected());
     }
     removeWithSidecars(temp);

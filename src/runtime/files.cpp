@@ -182,8 +182,9 @@ bool sameInode(const QByteArray& a, const struct stat& sb)
 
 const QRegularExpression& temporaryName()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\..+\\.(?:part|previous)-([0-9]+)-[0-9a-f]{8}(?:-journal|-wal|-shm)?$"));
+    // The name, then what the engine or an upgrade put beside it ("-journal",
+    // ".v1.bak").
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.(?:part|previous)-([0-9]+)-[0-9a-f]{8}(?:[-.].*)?$"));
     return re;
 }
 

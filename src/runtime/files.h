@@ -42,9 +42,9 @@ bool isLiveDatabaseFile(const QString& path);
 // named ".<target's name>.<kind>-<process id>-<random>"; kind is "part" or
 // "previous". Empty when it cannot be made (*error says why).
 QString createPrivateTemporary(const QString& target, const QString& kind, QString* error = nullptr);
-// Removes from folder the temporary files made above (with their -journal,
-// -wal and -shm) whose process has ended: what a killed backup or restore
-// left. Answers how many files went.
+// Removes from folder the temporary files made above (with what was put
+// beside them: -journal, -wal, -shm, an upgrade's copy) whose process has
+// ended: what a killed backup or restore left. Answers how many files went.
 int removeStaleTemporaries(const QString& folder);
 
 } // namespace rt

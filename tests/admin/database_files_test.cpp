@@ -405,6 +405,8 @@ TEST_F(DatabaseFiles, RestoreUpgradesAnOlderBackup)
 // What a backup or restore killed half-way leaves (full-size hidden copies,
 // their journals) goes with the next backup into that folder, or when the
 // program next connects; only the program's own names whose process is gone.
+// The killed restore left the log files of its connection too, with the
+// database's mode.
 TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
 {
     addRows(QStringLiteral("多"), 2000);
@@ -445,8 +447,16 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
     const QStringList hidden = {QStringLiteral(".*part-*")};
     const QStringList killedBackup = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
     EXPECT_FALSE(killedBackup.isEmpty());
-    const QStringList killedRestore = QDir(dir()).entryList(hidden, QDir::Files | QDir::Hidden);
+    QStringList killedRestore = QDir(dir()).entryList(hidden, QDir::Files | QDir::Hidden);
     EXPECT_FALSE(killedRestore.isEmpty());
+    // The copy an upgrade keeps, of a restore killed while it upgraded.
+    const pid_t gone = testing_support::startChild([] { return 0; });
+    testing_support::waitChild(gone);
+    killedRestore << QStringLiteral(".clubmain.db.part-%1-0123abcd.v1.bak").arg(gone);
+    {
+        QFile upgradeCopy(path(killedRestore.back()));
+        ASSERT_TRUE(upgradeCopy.open(QIODevice::WriteOnly));
+    }
 
     // Names like ours that are not leftovers stay: one of a process still
     // running, others that are not our pattern.
@@ -464,7 +474,11 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
             if (QFileInfo::exists(QDir(in).filePath(n))) there << n;
         return there;
     };
+    // A database an earlier version left readable by others is the owner's
+    // alone again, with its log files.
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(live + suffix).constData(), 0644);
     connectDatabase();   // as the program starts
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
     EXPECT_EQ(remaining(dir(), killedRestore), QStringList());
     EXPECT_EQ(remaining(folder, killedBackup), killedBackup);
     backup(QStringLiteral("backups/b.bak"));
