@@ -2,7 +2,6 @@
 
 #include "support/child.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
