@@ -1,18 +1,18 @@
 #include "admin/database_files.h"
 
+#include "runtime/files.h"
 #include "runtime/schema.h"
 #include "runtime/transaction.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QStringList>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace admin {
@@ -25,42 +25,28 @@ std::function<bool(qint64)>& copyHook()
     return hook;
 }
 
+std::function<bool()>& connectHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 FileOutcome failed(const QString& reason, bool connected = true) { return {false, connected, reason}; }
 
-// One file under two names (a link, another spelling of the path) is the
-// same file: compared by device and inode, not by text.
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
-    if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool syncPath(const QString& path, bool directory)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
 
-// A name beside target that nothing else uses.
-QString temporaryBeside(const QString& target)
-{
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.absolutePath() + QLatin1String("/.") + info.fileName()
-                             + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(name)) return name;
-    }
-}
-
 void removeWithSidecars(const QString& file)
 {
+    if (file.isEmpty()) return;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
 }
 
@@ -75,7 +61,99 @@ bool replaceFile(const QString& temp, const QString& target, QString* why)
     return true;
 }
 
-// The source must be sound all through, not only carry our stamp.
+QString errorOf(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
+
+// A connection of the restore's own on a file that is not the live one.
+sqlite3* openFile(const QString& file, int flags, QString* why)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        *why = QStringLiteral("数据库文件打不开：%1").arg(errorOf(db));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+// Every page of source's main database into dest's in one step: one read
+// snapshot of the source, one write transaction on the destination (which
+// the engine rolls back whole if anything fails).
+bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
+{
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
+    if (!b) {
+        *why = errorOf(dest);
+        return false;
+    }
+    int rc = sqlite3_backup_step(b, -1);
+    for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 100; ++tries) {
+        sqlite3_sleep(50);
+        rc = sqlite3_backup_step(b, -1);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        *why = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    return true;
+}
+
+// A stand-alone copy of source's database in file (made empty and private
+// beforehand): no log file beside it, synced.
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why)
+{
+    sqlite3* dest = openFile(file, SQLITE_OPEN_READWRITE, why);
+    if (!dest) return false;
+    bool ok = copyPages(dest, source, why);
+    if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *why = errorOf(dest);
+        ok = false;
+    }
+    if (sqlite3_close(dest) != SQLITE_OK && ok) {
+        *why = QStringLiteral("不能关闭数据库文件");
+        ok = false;
+    }
+    if (ok && !syncPath(file, false)) {
+        *why = systemError();
+        ok = false;
+    }
+    return ok;
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int n)
+{
+    quint32 v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | quint8(bytes[at + i]);
+    return v;
+}
+
+// A whole SQLite file: its header, and a size that fits its pages. A copy
+// cut short by a few bytes still passes the engine's integrity check, with
+// other values in its last page.
+QString checkWhole(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("数据库文件打不开（%1）").arg(f.errorString());
+    const QByteArray header = f.read(100);
+    const qint64 size = f.size();
+    f.close();
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("不是数据库文件");
+    qint64 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("数据库文件已损坏（页大小不对）");
+    // The page count in the header holds only while the number it is valid
+    // for is the change counter; the size must be whole pages either way.
+    const quint32 pages = bigEndian(header, 28, 4);
+    const bool countValid = pages != 0 && bigEndian(header, 92, 4) == bigEndian(header, 24, 4);
+    if (size % pageSize != 0 || (countValid && qint64(pages) * pageSize != size))
+        return QStringLiteral("数据库文件不完整（文件大小与数据库的页数不符，可能在复制时被截断）");
+    return {};
+}
+
+// The file must be sound all through, not only carry our stamp.
 QString checkSound(const QString& file)
 {
     sqlite3* db = nullptr;
@@ -89,6 +167,7 @@ QString checkSound(const QString& file)
             || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
             problem = QStringLiteral("数据库文件已损坏");
         sqlite3_finalize(st);
+        st = nullptr;
         if (problem.isEmpty()
             && (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')",
                                    -1, &st, nullptr) != SQLITE_OK
@@ -100,6 +179,70 @@ QString checkSound(const QString& file)
     return problem;
 }
 
+QStringList tablesOf(sqlite3* db)
+{
+    QStringList names;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
+                           -1, &st, nullptr)
+        == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+int pageSizeOf(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int size = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return size;
+}
+
+// Brings the copy in file up to this program's version and shape: upgraded,
+// holding every table of the live database, with its page size (the engine
+// copies pages into a database in WAL mode only between equal sizes).
+QString prepareCopy(const QString& file, const QStringList& liveTables, int livePageSize)
+{
+    QString why;
+    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    if (!db) return why;
+    QString upgradeCopy;
+    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) why = errorOf(db);
+    if (ok && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, &upgradeCopy)) {
+        why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
+        ok = false;
+    }
+    // The source itself is the copy from before the upgrade.
+    if (!upgradeCopy.isEmpty()) QFile::remove(upgradeCopy);
+    if (ok) {
+        const QStringList have = tablesOf(db);
+        QStringList missing;
+        for (const QString& t : liveTables)
+            if (!have.contains(t, Qt::CaseInsensitive)) missing << t;
+        if (!missing.isEmpty()) {
+            why = QStringLiteral("数据库中缺少本系统的数据表：%1").arg(missing.join(QStringLiteral("、")));
+            ok = false;
+        }
+    }
+    if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
+        const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSizeOf(db) != livePageSize) {
+            why = QStringLiteral("不能调整数据库文件的页大小：%1").arg(errorOf(db));
+            ok = false;
+        }
+    }
+    if (sqlite3_close(db) != SQLITE_OK && ok) {
+        why = QStringLiteral("不能关闭数据库文件");
+        ok = false;
+    }
+    return ok ? QString() : why;
+}
+
+// A byte copy of source into temp (made empty and private beforehand).
 bool copyTo(const QString& source, const QString& temp, QString* why)
 {
     QFile in(source), out(temp);
@@ -107,7 +250,7 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         *why = QStringLiteral("不能读取 %1（%2）").arg(source, in.errorString());
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
         *why = QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString());
         return false;
     }
@@ -137,9 +280,25 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
     return true;
 }
 
+// Puts the database in file into the live one at target, through a
+// connection of its own: one write transaction, so other connections (this
+// program's and other desks') go on with the new contents, or with the old
+// ones when it fails.
+bool copyIntoLive(const QString& target, const QString& file, QString* why)
+{
+    sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
+    if (!live) return false;
+    sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
+    const bool ok = source && copyPages(live, source, why);
+    sqlite3_close(source);
+    sqlite3_close(live);
+    return ok;
+}
+
 } // namespace
 
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
+void setRestoreConnectHook(std::function<bool()> hook) { connectHook() = std::move(hook); }
 
 FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
 {
@@ -149,42 +308,17 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
     if (target.contains(QLatin1Char('"'))) return failed(QStringLiteral("备份文件名中不能有双引号（\"）。"));
     if (target.trimmed().isEmpty()) return failed(QStringLiteral("请输入备份数据库名称!"));
     const QString file = QFileInfo(target).absoluteFilePath();
-    // Neither the live file nor one of its log files.
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QString live = t.databaseFile() + QLatin1String(suffix);
-        if (sameFile(file, live) || QFileInfo(file).absoluteFilePath() == QFileInfo(live).absoluteFilePath()
-            || (QFileInfo::exists(live) && QFileInfo(file).canonicalFilePath() == QFileInfo(live).canonicalFilePath()))
-            return failed(QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file));
-    }
+    // Neither the live file nor one of its log files, under any name.
+    if (rt::isLiveDatabaseFile(file)) return failed(QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file));
     if (QFileInfo(file).isDir()) return failed(QStringLiteral("%1 是文件夹，请输入文件名。").arg(file));
-    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
-        return failed(QStringLiteral("文件夹不存在：%1").arg(QFileInfo(file).absolutePath()));
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir()) return failed(QStringLiteral("文件夹不存在：%1").arg(folder));
 
-    const QString temp = temporaryBeside(file);
-    sqlite3* dest = nullptr;
+    // What an earlier backup killed half-way left here.
+    rt::removeStaleTemporaries(folder);
     QString why;
-    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
-        why = QString::fromUtf8(sqlite3_errmsg(dest));
-    } else if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
-        // All pages in one step: one read snapshot, so writers elsewhere
-        // neither wait nor make the copy start over.
-        int rc = sqlite3_backup_step(b, -1);
-        for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 100; ++tries) {
-            sqlite3_sleep(50);
-            rc = sqlite3_backup_step(b, -1);
-        }
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
-        // The copy stands on its own: no log file beside it.
-        else if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            why = QString::fromUtf8(sqlite3_errmsg(dest));
-    } else {
-        why = QString::fromUtf8(sqlite3_errmsg(dest));
-    }
-    if (sqlite3_close(dest) != SQLITE_OK && why.isEmpty()) why = QStringLiteral("不能关闭备份文件");
-    if (why.isEmpty() && !syncPath(temp, false)) why = systemError();
-    if (why.isEmpty()) replaceFile(temp, file, &why);
+    const QString temp = rt::createPrivateTemporary(file, QStringLiteral("part"), &why);
+    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why)) replaceFile(temp, file, &why);
     if (!why.isEmpty()) {
         removeWithSidecars(temp);
         return failed(QStringLiteral("数据库备份未成功：%1").arg(why));
@@ -198,51 +332,70 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
     if (target.isEmpty() || !t.isConnected()) return failed(QStringLiteral("数据库未连接"), t.isConnected());
     const QFileInfo src(source);
     if (source.isEmpty() || !src.isFile()) return failed(QStringLiteral("备份文件不存在：%1").arg(source));
-    if (sameFile(src.absoluteFilePath(), target) || src.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    // Before anything opens it: reading the live file would drop its lock.
+    if (rt::isLiveDatabaseFile(src.absoluteFilePath()))
         return failed(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复。"));
-    const rt::DatabaseIdentity id = rt::inspectDatabase(src.absoluteFilePath());
-    if (!id.ours || !id.problem.isEmpty())
-        return failed(id.problem.isEmpty() ? QStringLiteral("不是本系统的数据库：%1").arg(source) : id.problem);
     // Content still in a log beside the file would be lost by copying the
     // file alone.
     if (QFileInfo(source + QLatin1String("-wal")).size() > 0)
         return failed(QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(source));
-    if (const QString problem = checkSound(src.absoluteFilePath()); !problem.isEmpty())
+    if (const QString problem = checkWhole(src.absoluteFilePath()); !problem.isEmpty())
         return failed(QStringLiteral("%1：%2").arg(problem, source));
+    // Nothing of the operator's may stay open across the change of data.
+    if (t.commit() != 0) return failed(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
+    sqlite3* h = t.handle();
+    if (!h) return failed(QStringLiteral("数据库未连接"));
+    const QStringList liveTables = tablesOf(h);
+    const int livePageSize = pageSizeOf(h);
 
-    // The copy first, while the old database is still in use.
-    const QString temp = temporaryBeside(target);
+    // A copy beside the live file, checked and upgraded there, while the
+    // live file stays in use.
     QString why;
-    if (!copyTo(src.absoluteFilePath(), temp, &why)) {
+    QString temp = rt::createPrivateTemporary(target, QStringLiteral("part"), &why);
+    QString previous;
+    const auto fail = [&](const QString& reason, bool connected = true) {
         removeWithSidecars(temp);
-        return failed(why);
-    }
-    // Restored files keep nothing of a read-only source.
-    QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        removeWithSidecars(previous);
+        return failed(reason, connected);
+    };
+    if (temp.isEmpty() || !copyTo(src.absoluteFilePath(), temp, &why)) return fail(why);
+    if (const QString problem = checkWhole(temp); !problem.isEmpty()) return fail(QStringLiteral("%1：%2").arg(problem, source));
+    const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
+    if (!id.ours || !id.problem.isEmpty())
+        return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
+    if (const QString problem = checkSound(temp); !problem.isEmpty()) return fail(QStringLiteral("%1：%2").arg(problem, source));
+    if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
 
-    if (t.disconnect() != 0) {
-        removeWithSidecars(temp);
-        return failed(QStringLiteral("不能关闭数据库连接：%1").arg(t.SQLErrText));
+    // The data in use, kept beside the file until the new data are connected.
+    previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &why);
+    if (previous.isEmpty() || !copyDatabaseTo(h, previous, &why))
+        return fail(QStringLiteral("不能保存正在使用的数据库的副本：%1").arg(why));
+    if (!copyIntoLive(target, temp, &why)) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
+
+    // Connected anew to what is now in the file; on any failure the kept
+    // data go back in.
+    QString problem;
+    if (t.disconnect() != 0) problem = t.SQLErrText;
+    else if (connectHook() && !connectHook()()) problem = QStringLiteral("连接被中断");
+    else if (t.connect() != 0) problem = t.SQLErrText;
+    if (!problem.isEmpty()) {
+        QString back;
+        const bool restored = copyIntoLive(target, previous, &back);
+        if (!t.isConnected()) t.connect();
+        QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
+        if (restored) {
+            reason += QStringLiteral("\n原来的数据库已放回。");
+        } else {
+            // The only copy of the old data: kept under a name no clean-up takes.
+            const QString kept = target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
+            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) previous = kept;
+            reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
+            previous.clear();
+        }
+        return fail(reason, t.isConnected());
     }
-    // The engine removes the log files when its last connection closes:
-    // any still there belong to another program on this database, whose
-    // work would be lost with them.
-    const QString wal = target + QLatin1String("-wal"), shm = target + QLatin1String("-shm");
-    if (QFileInfo(wal).size() > 0 || QFileInfo::exists(shm))
-        why = QStringLiteral("数据库仍被其他程序使用，请先关闭所有使用它的程序，再恢复。");
-    // What is left of the old database (an empty log, a journal of an
-    // interrupted write) must not be applied to the new file.
-    for (const QString& side : {wal, target + QLatin1String("-journal")}) {
-        if (why.isEmpty() && QFileInfo::exists(side) && !QFile::remove(side))
-            why = QStringLiteral("不能删除旧数据库的日志文件 %1").arg(side);
-    }
-    if (why.isEmpty()) replaceFile(temp, target, &why);
-    if (!why.isEmpty()) {
-        removeWithSidecars(temp);
-        const bool back = t.connect() == 0;
-        return failed(why, back);
-    }
-    if (t.connect() != 0) return {false, false, QStringLiteral("数据库文件已恢复，但不能重新连接：%1").arg(t.SQLErrText)};
+    removeWithSidecars(temp);
+    removeWithSidecars(previous);
     return {true, true, {}};
 }
 

@@ -20,14 +20,21 @@ struct FileOutcome {
 // a double quote, or the live file itself, is refused.
 FileOutcome backupDatabase(rt::Transaction& t, const QString& target);
 
-// Puts the database in source in place of the file t is connected to and
-// connects t to it again. The source must be this program's database, sound,
-// and not the live file; the live file is replaced only once the copy is
-// complete and synced.
+// Puts the database in source in place of the data t is connected to and
+// connects t to it again. The source must be a whole file of this program's
+// database, sound, and not the live file. It is copied beside the live file,
+// checked and upgraded there, and only then put into the live file, in one
+// write transaction of the engine's, so other connections (other desks) go
+// on with the new data. The data replaced are kept beside the file until t
+// is connected to the new ones and go back on any failure: every failure
+// ends with the old data connected.
 FileOutcome restoreDatabase(rt::Transaction& t, const QString& source);
 
 // Tests break the restore's copy: called after each block with the bytes
 // copied so far; false fails the copy there. Empty removes the hook.
 void setRestoreCopyHook(std::function<bool(qint64)> hook);
+// Tests break the restore's new connection: called once the new data are in
+// the file; false fails the connection there. Empty removes the hook.
+void setRestoreConnectHook(std::function<bool()> hook);
 
 } // namespace admin

@@ -10,10 +10,14 @@ namespace {
 const QString kTitle = QStringLiteral("Korvan会员管理系统");
 }
 
+// The backups 数据备份 writes end in ".bak" (the copies kept before an
+// upgrade too); older ones may end in ".db". The chooser never lists the
+// database in use.
+const QString kBackupFilter = QStringLiteral("Korvan会员管理系统(*.bak *.db);;所有文件 (*)");
+
 void runRestore()
 {
-    const QString source = rt::dialogs().openFile(QStringLiteral("打开备份数据库文件"), QString(),
-                                                  QStringLiteral("Korvan会员管理系统(*.db);;所有文件 (*)"));
+    const QString source = rt::dialogs().openFile(QStringLiteral("打开备份数据库文件"), QString(), kBackupFilter);
     if (source.isEmpty()) return;
     if (rt::MessageBox(kTitle, QStringLiteral("您确定要恢复以前的数据库吗?\r\n这将覆盖掉现在的数据库。"), rt::Icon::Question,
                        rt::Buttons::YesNo, 2)

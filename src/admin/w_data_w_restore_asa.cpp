@@ -23,7 +23,7 @@ w_data_w_restore_asa::w_data_w_restore_asa()
 
 void w_data_w_restore_asa::browse()
 {
-    const QString path = rt::dialogs().saveFile(QStringLiteral("输入备份文件"), QString(), QStringLiteral("备份文件(*.DB)"));
+    const QString path = rt::dialogs().saveFile(QStringLiteral("输入备份文件"), QString(), kBackupFilter);
     if (path.isEmpty()) return;
     QString folder = QFileInfo(path).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');

@@ -48,7 +48,10 @@ void w_select_photo::list(const QString& folder)
     listed_ = folder;
     lb_pfile->blockSignals(true);
     lb_pfile->clear();
-    lb_pfile->addItems(QDir(folder).entryList(QDir::Files | QDir::Readable, QDir::Name));
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Readable, QDir::Name);
+    // The database in use is no picture, and reading it would drop its lock.
+    files.removeIf([&](const QString& name) { return rt::isLiveDatabaseFile(QDir(folder).filePath(name)); });
+    lb_pfile->addItems(files);
     lb_pfile->blockSignals(false);
 }
 
@@ -66,6 +69,10 @@ void w_select_photo::selected(int index)
     // The shown folder is the folder part, also when typed into it.
     chosen_ = QDir(sle_directory->text()).filePath(lb_pfile->item(index)->text());
     p_photo->setPixmap(QPixmap());
+    if (rt::isLiveDatabaseFile(chosen_)) {
+        chosen_.clear();
+        return;
+    }
     const QPixmap picture(chosen_);
     if (!picture.isNull()) p_photo->setPixmap(picture.scaled(p_photo->size(), Qt::KeepAspectRatio));
 }

@@ -1,14 +1,92 @@
 #include "runtime/dialogs.h"
 
+#include "runtime/files.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 namespace rt {
 
 namespace {
+
+// Qt's own providers find a file's icon and type by reading its first bytes.
+// Opening and closing the live database that way drops the process's lock
+// on it, so icons and types come from the name alone.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot()) return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile()) return QFileIconProvider::type(info);   // folders and drives: no contents read
+        const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase mimes_;
+};
+
+QAbstractFileIconProvider* nameOnlyIcons()
+{
+    // Never destroyed: models of dialogs being torn down may still ask it.
+    static auto* provider = new NameOnlyIconProvider;
+    return provider;
+}
+
+// Leaves the live database and its side files out of the listing.
+class HideLiveDatabase : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        return !files || !isLiveDatabaseFile(files->filePath(files->index(row, 0, parent)));
+    }
+};
+
+class FileChooser : public QFileDialog {
+public:
+    FileChooser(const QString& title, const QString& folder, const QString& filter)
+        // Without a folder: the program's own, not wherever an earlier
+        // dialog was left.
+        : QFileDialog(QApplication::activeWindow(), title, folder.isEmpty() ? QDir::currentPath() : folder, filter)
+    {
+        // The platform's dialog would not take the provider (and may read
+        // contents in this process).
+        setOption(QFileDialog::DontUseNativeDialog);
+        setIconProvider(nameOnlyIcons());
+        setProxyModel(new HideLiveDatabase(this));
+    }
+
+    QString chosen() { return exec() == QDialog::Accepted ? selectedFiles().value(0) : QString(); }
+
+    void accept() override
+    {
+        for (const QString& file : selectedFiles()) {
+            if (isLiveDatabaseFile(file)) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1 是正在使用的数据库文件，请选择其他文件。").arg(file));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 class QtDialogs : public DialogService {
 public:
@@ -63,16 +141,29 @@ public:
 
     QString openFile(const QString& title, const QString& folder, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+        FileChooser d(title, folder, filter);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+        return d.chosen();
     }
     QString saveFile(const QString& title, const QString& suggested, const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        // A suggested file name opens its folder with the name filled in.
+        const QFileInfo info(suggested);
+        const bool folderOnly = suggested.isEmpty() || info.isDir();
+        FileChooser d(title, folderOnly ? suggested : info.absolutePath(), filter);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!folderOnly) d.selectFile(info.fileName());
+        return d.chosen();
     }
     QString chooseFolder(const QString& title, const QString& folder) override
     {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+        FileChooser d(title, folder, QString());
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
+        return d.chosen();
     }
     QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) override
     {
@@ -96,9 +187,11 @@ std::unique_ptr<DialogService>& slot()
 DialogService& dialogs()
 {
     auto& s = slot();
-    if (!s) s = std::make_unique<QtDialogs>();
+    if (!s) s = systemDialogs();
     return *s;
 }
+
+std::unique_ptr<DialogService> systemDialogs() { return std::make_unique<QtDialogs>(); }
 
 std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service)
 {

@@ -48,7 +48,9 @@ bool CopyFile(const QString& source, const QString& target, bool failIfExists)
 
 bool DeleteFile(const QString& file)
 {
-    return QFile::remove(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString f = QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (isLiveDatabaseFile(f)) return false;
+    return QFile::remove(f);
 }
 
 bool SetFileAttributes(const QString& file, unsigned long attributes)

@@ -28,4 +28,23 @@ QString localPath(const QString& windowsStylePath);
 // characters, nothing that climbs out of the folder it is put in.
 QString sanitizeFileName(const QString& name);
 
+// The database files SQLite keeps open in this process. Closing any
+// descriptor of a file drops every POSIX lock the process holds on it, and
+// without its lock another program takes the database for unused and
+// removes its log: so nothing but SQLite may open one of these files or its
+// side files (-wal, -shm, -journal), and nothing may write over them.
+// Transaction notes its file on connect and disconnect.
+void noteLiveDatabase(const QString& file, bool live);
+// True for such a file or side file under any name (a link, another spelling).
+bool isLiveDatabaseFile(const QString& path);
+
+// A new empty file beside target that only its owner can read and write,
+// named ".<target's name>.<kind>-<process id>-<random>"; kind is "part" or
+// "previous". Empty when it cannot be made (*error says why).
+QString createPrivateTemporary(const QString& target, const QString& kind, QString* error = nullptr);
+// Removes from folder the temporary files made above (with what was put
+// beside them: -journal, -wal, -shm, an upgrade's copy) whose process has
+// ended: what a killed backup or restore left. Answers how many files went.
+int removeStaleTemporaries(const QString& folder);
+
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/transaction.h"
 
+#include "runtime/files.h"
 #include "runtime/schema.h"
 
 #include <QFileInfo>
@@ -307,6 +308,14 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
     }
     const QString folder = QFileInfo(file).absolutePath();
     if (!writable(folder)) return fail(QStringLiteral("数据库所在的文件夹不能写入：%1（%2）").arg(folder, systemError()));
+    // The club's data are the owner's alone; the engine gives its log files
+    // the database's mode.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QByteArray name = QFile::encodeName(file + QLatin1String(suffix));
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077))
+            ::chmod(name.constData(), st.st_mode & 07700);
+    }
     // Read-only first: a file that is not this program's database is left
     // exactly as it was.
     const DatabaseIdentity id = inspectDatabase(file);
@@ -370,6 +379,9 @@ int Transaction::connect()
         return -1;
     }
     file_ = file;
+    noteLiveDatabase(file_, true);
+    // What a backup or restore killed half-way left beside the database.
+    removeStaleTemporaries(QFileInfo(file_).absolutePath());
     inTxn_ = false;
     lost_ = false;
     setOk();
@@ -389,6 +401,7 @@ int Transaction::disconnect()
     d_->db.close();
     d_->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(d_->connection);
+    noteLiveDatabase(file_, false);
     file_.clear();
     setOk();
     return 0;

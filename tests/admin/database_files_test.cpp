@@ -1,13 +1,20 @@
 #include "admin_fixture.h"
 
 #include "admin/database_files.h"
+#include "runtime/files.h"
 #include "runtime/schema.h"
+#include "support/child.h"
+#include "support/live_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <atomic>
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using admin::FileOutcome;
@@ -33,6 +40,51 @@ Rows logRowsOf(const QString& file)
     return rows;
 }
 
+// Statements on a file through a connection of the test's own.
+void writeDb(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+QString valueIn(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString value = QStringLiteral("<none>");
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+int modeOf(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Writes bytes over a file at offset (or cuts it there with an empty array
+// and cut set), without the engine.
+void patchFile(const QString& file, qint64 offset, const QByteArray& bytes, bool cut = false)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    if (cut) {
+        ASSERT_TRUE(f.resize(offset));
+        return;
+    }
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 class DatabaseFiles : public admin_testing::AdminTest {
 protected:
     void SetUp() override
@@ -44,6 +96,7 @@ protected:
     void TearDown() override
     {
         admin::setRestoreCopyHook({});
+        admin::setRestoreConnectHook({});
         AdminTest::TearDown();
     }
     static void addRows(const QString& text, int n)
@@ -74,11 +127,16 @@ protected:
         return file;
     }
     // Nothing but the live database and what the test made: no temporary
-    // copy is left behind.
-    void expectNoLeftovers()
+    // copy is left behind, and the database is still its owner's alone.
+    void expectNoLeftovers(const QString& folder = {})
     {
-        const QStringList parts = QDir(dir()).entryList({QStringLiteral(".*part-*")}, QDir::Files | QDir::Hidden);
+        const QStringList parts = QDir(folder.isEmpty() ? dir() : folder)
+                                      .entryList({QStringLiteral(".*part-*"), QStringLiteral(".*previous-*"), QStringLiteral("*.v*.bak")},
+                                                 QDir::Files | QDir::Hidden);
         EXPECT_TRUE(parts.isEmpty()) << parts.join(QLatin1Char(' ')).toStdString();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            if (QFileInfo::exists(live + suffix)) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
+        }
     }
     QString live;
 };
@@ -118,6 +176,7 @@ TEST_F(DatabaseFiles, BackupIsAConsistentCopyWhileAnotherConnectionWrites)
 
     const rt::DatabaseIdentity id = rt::inspectDatabase(target);
     EXPECT_TRUE(id.ours && id.problem.isEmpty()) << id.problem.toStdString();
+    EXPECT_EQ(modeOf(target), 0600);   // not the mode of the file it replaced
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
     const Rows copy = logRowsOf(target);
     const Rows after = liveRows();
@@ -160,73 +219,154 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write(QByteArray(8192, 'x'));
     text.close();
-    {   // a sound SQLite database, but not this program's
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path(QStringLiteral("other.db"))).constData(), &db);
-        sqlite3_exec(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    // a sound SQLite database, but not this program's
+    writeDb(path(QStringLiteral("other.db")), "CREATE TABLE t (a); INSERT INTO t VALUES (1)");
     QFile::link(live, path(QStringLiteral("link.db")));
-    const QString cases[] = {
-        live,
-        path(QStringLiteral("sub/../clubmain.db")),
-        path(QStringLiteral("link.db")),
-        path(QStringLiteral("notes.db")),
-        path(QStringLiteral("other.db")),
-        path(QStringLiteral("missing.db")),
-        QString(),
-    };
+
+    // Backups spoilt after they were made.
+    const qint64 pageSize = valueIn(live, "PRAGMA page_size").toLongLong();
+    const QString damaged = backup(QStringLiteral("damaged.bak"));
+    const qint64 logPage = valueIn(damaged, "SELECT rootpage FROM sqlite_master WHERE name = 'operation_log'").toLongLong();
+    ASSERT_GT(logPage, 1);
+    patchFile(damaged, (logPage - 1) * pageSize, QByteArray(int(pageSize), '\x5a'));
+    // A few bytes short: the engine's own check finds nothing wrong.
+    const QString cut = backup(QStringLiteral("cut.bak"));
+    patchFile(cut, QFileInfo(cut).size() - 3, {}, true);
+    const QString cutPage = backup(QStringLiteral("cut-page.bak"));
+    patchFile(cutPage, QFileInfo(cutPage).size() - pageSize, {}, true);
+    const QString longer = backup(QStringLiteral("longer.bak"));
+    patchFile(longer, QFileInfo(longer).size(), QByteArray(int(pageSize), '\0'));
+    // The program's first version, but with only the three tables it is
+    // known by: its upgrade cannot run.
+    const QString three = path(QStringLiteral("three.bak"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), three));
+    {
+        QStringList drops;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(three).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('operator', 'operator_right', 'operation_log')",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            drops << QStringLiteral("DROP TABLE \"%1\";").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_exec(db, drops.join(QString()).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(rt::inspectDatabase(three).ours);
+    }
+
     QDir().mkpath(path(QStringLiteral("sub")));
-    for (const QString& source : cases) {
-        SCOPED_TRACE(source.toStdString());
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), source);
+    struct Case {
+        QString source;
+        QString reason;   // the start of what the operator is told ("|" between choices)
+    };
+    const Case cases[] = {
+        {live, QStringLiteral("所选文件就是正在使用的数据库")},
+        {path(QStringLiteral("sub/../clubmain.db")), QStringLiteral("所选文件就是正在使用的数据库")},
+        {path(QStringLiteral("link.db")), QStringLiteral("所选文件就是正在使用的数据库")},
+        {live + QStringLiteral("-wal"), QStringLiteral("所选文件就是正在使用的数据库")},
+        {path(QStringLiteral("notes.db")), QStringLiteral("不是数据库文件")},
+        {path(QStringLiteral("other.db")), QStringLiteral("不是本系统的数据库")},
+        {damaged, QStringLiteral("数据库文件已损坏")},
+        {cut, QStringLiteral("数据库文件不完整")},
+        {cutPage, QStringLiteral("数据库文件不完整")},
+        {longer, QStringLiteral("数据库文件不完整")},
+        // (refused by its upgrade or, where that runs, for what it lacks)
+        {three, QStringLiteral("备份文件不能升级|数据库中缺少本系统的数据表")},
+        {path(QStringLiteral("missing.db")), QStringLiteral("备份文件不存在")},
+        {QString(), QStringLiteral("备份文件不存在")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), c.source);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.connected);
-        EXPECT_FALSE(r.reason.isEmpty());
+        const QStringList reasons = c.reason.split(QLatin1Char('|'));
+        EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const QString& s) { return r.reason.startsWith(s); }))
+            << r.reason.toStdString();
         EXPECT_TRUE(rt::sqlca().isConnected());
+        EXPECT_EQ(rt::sqlca().databaseFile(), live);
+        EXPECT_EQ(liveRows(), before);
+        EXPECT_TRUE(testing_support::holdsDatabaseLock(live));
+        expectNoLeftovers();
     }
-    EXPECT_EQ(liveRows(), before);
     addRows(QStringLiteral("之后"), 1);   // still writable
-    expectNoLeftovers();
+    EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
-TEST_F(DatabaseFiles, RestoreIsRefusedWhileAnotherProgramUsesTheDatabase)
+// Another desk works on the database through the restore: it goes on with
+// the restored data, and what either side writes afterwards both see.
+TEST_F(DatabaseFiles, RestoreWhileAnotherDeskWorksOnTheDatabase)
 {
-    const QString saved = backup(QStringLiteral("saved.db"));
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    const Rows atBackup = liveRows();
     addRows(QStringLiteral("新"), 3);
-    const Rows before = liveRows();
-    sqlite3* other = nullptr;   // another desk, connected and idle
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM operation_log", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QProcess desk;   // the sqlite3 shell, a program of its own, connected throughout
+    desk.start(QStringLiteral(CLUBMAIN_SQLITE3), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), live});
+    ASSERT_TRUE(desk.waitForStarted());
+    const auto ask = [&](const QString& sql) {
+        desk.write((sql + QStringLiteral(";\n")).toUtf8());
+        QByteArray line;
+        while (!line.endsWith('\n') && desk.waitForReadyRead(10000)) line += desk.readLine();
+        return QString::fromUtf8(line).trimmed();
+    };
+    EXPECT_EQ(ask(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复前'); SELECT changes()")),
+              QStringLiteral("1"));
+
     const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.connected);
-    EXPECT_EQ(liveRows(), before);
-    // The other desk still works on the same file.
-    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO operation_log (operator_name, operation) VALUES ('o', 'p')", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(other);
-    EXPECT_EQ(liveRows().size(), before.size() + 1);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(liveRows(), atBackup);
+    EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM operation_log")), QString::number(atBackup.size()));
+
+    EXPECT_EQ(ask(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复后'); SELECT changes()")),
+              QStringLiteral("1"));
+    addRows(QStringLiteral("本机"), 1);
+    EXPECT_EQ(ask(QStringLiteral("SELECT group_concat(operation, ',') FROM (SELECT operation FROM operation_log WHERE log_id > %1 ORDER BY log_id)")
+                      .arg(atBackup.back().first)),
+              QStringLiteral("恢复后,本机"));
+    desk.write(".quit\n");
+    desk.closeWriteChannel();
+    EXPECT_TRUE(desk.waitForFinished());
+
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    EXPECT_EQ(logRowsOf(live).size(), atBackup.size() + 2);
+    EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    connectDatabase();
     expectNoLeftovers();
 }
 
-TEST_F(DatabaseFiles, RestoreFailingDuringTheCopyKeepsTheOldFile)
+TEST_F(DatabaseFiles, RestoreFailuresEndWithTheOldDataConnected)
 {
     const QString saved = backup(QStringLiteral("saved.db"));
     addRows(QStringLiteral("新"), 3);
     const Rows before = liveRows();
+    // During the copy beside the live file, and after the new data are in
+    // it, when the program cannot connect to them.
     admin::setRestoreCopyHook([](qint64) { return false; });
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(liveRows(), before);
     expectNoLeftovers();
+    admin::setRestoreCopyHook({});
+
+    admin::setRestoreConnectHook([] { return false; });
+    r = admin::restoreDatabase(rt::sqlca(), saved);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.connected);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("原来的数据库已放回"))) << r.reason.toStdString();
+    EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_EQ(liveRows(), before);
+    addRows(QStringLiteral("之后"), 1);
+    EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    expectNoLeftovers();
 }
 
-TEST_F(DatabaseFiles, RestoreReplacesTheFileAndReconnects)
+TEST_F(DatabaseFiles, RestoreReplacesTheDataAndReconnects)
 {
-    const QString saved = backup(QStringLiteral("saved.db"));
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    EXPECT_EQ(modeOf(saved), 0600);
     const Rows atBackup = liveRows();
     addRows(QStringLiteral("新"), 3);
     QFile::setPermissions(saved, QFileDevice::ReadOwner);   // a read-only copy restores too
@@ -238,5 +378,111 @@ TEST_F(DatabaseFiles, RestoreReplacesTheFileAndReconnects)
     addRows(QStringLiteral("恢复后"), 1);
     EXPECT_EQ(liveRows().size(), atBackup.size() + 1);
     EXPECT_EQ(logRowsOf(saved), atBackup);   // the source is left as it was
+    EXPECT_TRUE(testing_support::holdsDatabaseLock(live));
     expectNoLeftovers();
+}
+
+// A backup of the program's first version is upgraded on the way in, in the
+// copy beside the live file; the pre-upgrade copy is not kept (the backup is
+// one).
+TEST_F(DatabaseFiles, RestoreUpgradesAnOlderBackup)
+{
+    const QString old = path(QStringLiteral("first.bak"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), old));
+    writeDb(old, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', '第一版')");
+    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), old);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(operation) FROM operation_log")), QStringLiteral("第一版"));
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    EXPECT_EQ(valueIn(live, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    const char* shape = "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master ORDER BY name)";
+    EXPECT_EQ(valueIn(live, shape), valueIn(QStringLiteral(CLUBMAIN_DELIVERED_DB), shape));
+    EXPECT_EQ(valueIn(old, "PRAGMA user_version"), QStringLiteral("0"));
+    connectDatabase();
+    expectNoLeftovers();
+}
+
+// What a backup or restore killed half-way leaves (full-size hidden copies,
+// their journals) goes with the next backup into that folder, or when the
+// program next connects; only the program's own names whose process is gone.
+// The killed restore left the log files of its connection too, with the
+// database's mode.
+TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
+{
+    addRows(QStringLiteral("多"), 2000);
+    const size_t rows = liveRows().size();
+    const QString folder = path(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);   // no connection of the parent crosses the fork
+    const auto inChild = [&](const std::function<void(rt::Transaction&)>& work) {
+        return testing_support::runInChild([&] {
+            rt::Transaction t(QStringLiteral("desk"));
+            t.DBMS = QStringLiteral("sqlite");
+            t.Database = live;
+            if (t.connect() != 0) return 2;
+            work(t);
+            return 0;   // not reached: the work is killed
+        });
+    };
+    // A backup killed by the file size limit while it writes.
+    EXPECT_EQ(inChild([&](rt::Transaction& t) {
+                  ::signal(SIGXFSZ, SIG_DFL);
+                  const rlimit limit {rlim_t(64 * 1024), rlim_t(64 * 1024)};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  admin::backupDatabase(t, folder + QStringLiteral("/a.bak"));
+              }),
+              -1);
+    // A restore killed half-way through its copy beside the live file.
+    connectDatabase();
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    EXPECT_EQ(inChild([&](rt::Transaction& t) {
+                  admin::setRestoreCopyHook([](qint64 copied) {
+                      if (copied > 0) ::raise(SIGKILL);
+                      return true;
+                  });
+                  admin::restoreDatabase(t, saved);
+              }),
+              -1);
+    const QStringList hidden = {QStringLiteral(".*part-*")};
+    const QStringList killedBackup = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(killedBackup.isEmpty());
+    QStringList killedRestore = QDir(dir()).entryList(hidden, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(killedRestore.isEmpty());
+    // The copy an upgrade keeps, of a restore killed while it upgraded.
+    const pid_t gone = testing_support::startChild([] { return 0; });
+    testing_support::waitChild(gone);
+    killedRestore << QStringLiteral(".clubmain.db.part-%1-0123abcd.v1.bak").arg(gone);
+    {
+        QFile upgradeCopy(path(killedRestore.back()));
+        ASSERT_TRUE(upgradeCopy.open(QIODevice::WriteOnly));
+    }
+
+    // Names like ours that are not leftovers stay: one of a process still
+    // running, others that are not our pattern.
+    const QString running = path(QStringLiteral(".clubmain.db.part-%1-0123abcd").arg(::getpid()));
+    const QStringList others = {running, path(QStringLiteral(".notes.part-1")), path(QStringLiteral("clubmain.db.part-1-0123abcd")),
+                                folder + QStringLiteral("/.a.bak.part-x-0123abcd")};
+    for (const QString& f : others) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    const auto remaining = [](const QString& in, const QStringList& names) {
+        QStringList there;
+        for (const QString& n : names)
+            if (QFileInfo::exists(QDir(in).filePath(n))) there << n;
+        return there;
+    };
+    // A database an earlier version left readable by others is the owner's
+    // alone again, with its log files.
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(live + suffix).constData(), 0644);
+    connectDatabase();   // as the program starts
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
+    EXPECT_EQ(remaining(dir(), killedRestore), QStringList());
+    EXPECT_EQ(remaining(folder, killedBackup), killedBackup);
+    backup(QStringLiteral("backups/b.bak"));
+    EXPECT_EQ(remaining(folder, killedBackup), QStringList());
+    for (const QString& f : others) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(liveRows().size(), rows);
 }

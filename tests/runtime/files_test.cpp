@@ -1,7 +1,10 @@
+#include "runtime/dw/datastore.h"
+#include "runtime/external.h"
 #include "runtime/files.h"
 #include "runtime/profile.h"
 #include "runtime/registry.h"
 #include "support/child.h"
+#include "support/live_database.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::AppTest;
 
@@ -119,4 +123,55 @@ TEST_F(Files, RegistryKeysAreCaseInsensitive)
     EXPECT_EQ(v, "/x/clubmain.db");
     EXPECT_EQ(rt::RegistryGet("HKEY_CURRENT_USER\\Software\\none", "x", v), -1);
     EXPECT_EQ(rt::RegistrySet("HKEY_X", "a=b", "v"), -1);
+}
+
+// Any spelling of the live database or its side files is known for one, and
+// nothing the program writes or copies with opens or replaces it: exports,
+// copies, appended logs, printed files. Reading it (a copy from it) would
+// drop the program's lock, writing over it would end the data in use.
+TEST_F(Files, TheLiveDatabaseIsLeftToTheEngine)
+{
+    connectDatabase();
+    const QString live = rt::sqlca().databaseFile();
+    ASSERT_TRUE(rt::writeFileAtomic(QStringLiteral("other.txt"), "other"));
+    QDir().mkdir(QStringLiteral("sub"));
+    ASSERT_TRUE(QFile::link(dir(), path(QStringLiteral("folder-link"))));
+    ASSERT_TRUE(QFile::link(live, path(QStringLiteral("file-link.db"))));
+    ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(path(QStringLiteral("hard.db"))).constData()), 0);
+    for (const QString& name : {live, live + QStringLiteral("-wal"), live + QStringLiteral("-shm"), live + QStringLiteral("-journal"),
+                                QStringLiteral("clubmain.db"), QStringLiteral("sub/../clubmain.db-shm"),
+                                path(QStringLiteral("folder-link/clubmain.db")), path(QStringLiteral("folder-link/clubmain.db-journal")),
+                                path(QStringLiteral("file-link.db")), path(QStringLiteral("hard.db"))})
+        EXPECT_TRUE(rt::isLiveDatabaseFile(name)) << name.toStdString();
+    for (const QString& name : {QStringLiteral("other.txt"), QStringLiteral("clubmain.db.v1.bak"), QStringLiteral("clubmain.db-walx"),
+                                QStringLiteral("sub/clubmain.db"), QString()})
+        EXPECT_FALSE(rt::isLiveDatabaseFile(name)) << name.toStdString();
+
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(R"json({"name": "d_one", "table": {"columns": [{"name": "a", "type": "char(5)"}]}})json"), 1);
+    grid.InsertRow(0);
+    const std::pair<const char*, std::function<bool()>> writers[] = {
+        {"write", [&] { return rt::writeFileAtomic(live, "x"); }},
+        {"write the log", [&] { return rt::writeFileAtomic(live + QStringLiteral("-wal"), "x"); }},
+        {"append", [&] { return rt::appendFile(QStringLiteral("clubmain.db-shm"), "x"); }},
+        {"copy from", [&] { return rt::copyFileAtomic(QStringLiteral("folder-link/clubmain.db"), QStringLiteral("copy.db")); }},
+        {"copy over", [&] { return rt::copyFileAtomic(QStringLiteral("other.txt"), live); }},
+        {"system copy", [&] { return rt::ext::CopyFile(QStringLiteral("other.txt"), QStringLiteral("file-link.db"), false); }},
+        {"delete", [&] { return rt::ext::DeleteFile(live); }},
+        {"export csv", [&] { return grid.SaveAs(live, rt::SaveAsType::CSV, true) == 1; }},
+        {"export xlsx", [&] { return grid.SaveAs(QStringLiteral("hard.db"), rt::SaveAsType::XLSX, true) == 1; }},
+    };
+    for (const auto& [what, write] : writers) {
+        EXPECT_FALSE(write()) << what;
+        EXPECT_TRUE(testing_support::holdsDatabaseLock(live)) << what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("copy.db")));
+    exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '仍可写')"));
+    EXPECT_EQ(testing_support::sqliteShell(live, QStringLiteral("SELECT operation FROM operation_log WHERE operator_name = 't'")),
+              QStringLiteral("仍可写"));
+    EXPECT_EQ(testing_support::sqliteShell(live, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+
+    // Once disconnected the file is an ordinary one again.
+    rt::sqlca().disconnect();
+    EXPECT_FALSE(rt::isLiveDatabaseFile(live));
 }

@@ -178,7 +178,8 @@ void DataWindow::Impl::buildLayout()
         s.visible = RowProp(p.get(QStringLiteral("visible"), QStringLiteral("1")));
         if (s.isPicture()) {
             const QString file = propDefault(p.get(QStringLiteral("filename"))).trimmed();
-            const QImage image = file.isEmpty() ? QImage() : QImage(localPath(file));
+            // Never the database in use: reading it would drop its lock.
+            const QImage image = file.isEmpty() || isLiveDatabaseFile(localPath(file)) ? QImage() : QImage(localPath(file));
             // Scaled once here: the grid paints it as the cell's decoration at its own size.
             if (!image.isNull() && s.width > 0 && s.height > 0)
                 s.picture = image.scaled(L.scaleX(s.width), L.scaleY(s.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

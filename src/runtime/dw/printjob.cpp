@@ -263,6 +263,7 @@ int PrintClose(long job)
         return commitSaveFile(out) ? 1 : -1;
     }
     if (const QString device = setting("receipt_device"); !device.isEmpty()) {
+        if (isLiveDatabaseFile(device)) return -1;
         QFile out(device);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return -1;
         return out.write(j.data) == j.data.size() ? 1 : -1;

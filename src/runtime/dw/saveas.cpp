@@ -273,7 +273,8 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgre
 
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
 {
-    if (file.isEmpty()) return -1;
+    // Never over the database in use, whatever the format.
+    if (file.isEmpty() || isLiveDatabaseFile(file)) return -1;
     const Definition& def = *d_->def;
 
     struct Field {

@@ -195,6 +195,8 @@ bool nvo_public_function::of_file_accessible(const QString& path) const
 {
     const QString p = norm(path);
     if (!isAbsolute(p) || !QFileInfo(p).isFile()) return false;
+    // Opening the database in use would drop the program's lock on it.
+    if (rt::isLiveDatabaseFile(p)) return ::access(QFile::encodeName(p).constData(), R_OK) == 0;
     QFile f(p);
     return f.open(QIODevice::ReadOnly);
 }
@@ -211,6 +213,8 @@ bool nvo_public_function::of_move_file(const QString& source, const QString& tar
         tgt += fileNamePart(src);
     }
     if (QDir::cleanPath(tgt) == QDir::cleanPath(src)) return false;
+    // The database in use is neither moved away nor replaced.
+    if (rt::isLiveDatabaseFile(src) || rt::isLiveDatabaseFile(tgt)) return false;
 
     if (failIfExists) {
         if (existsAtAll(tgt)) return false;
@@ -235,6 +239,7 @@ bool nvo_public_function::of_copy_file(const QString& source, const QString& tar
 bool nvo_public_function::of_delete_file(const QString& file, bool keepReadOnly)
 {
     const QString f = norm(file);
+    if (rt::isLiveDatabaseFile(f)) return false;
     if (!keepReadOnly) of_set_file_attributes(f, QStringLiteral("R-"));
     const std::optional<uint> a = attributesOf(f);
     // A read-only file is kept, as the caller asked, although this system
@@ -251,7 +256,7 @@ bool nvo_public_function::of_rename_file(const QString& path, const QString& new
     if (n.isEmpty()) return false;
     if (!n.contains(QLatin1Char('/'))) n = folderPart(p) + n;
     else if (folderPart(n) != folderPart(p)) return false;   // folder names are case-sensitive here
-    if (existsAtAll(n)) return false;
+    if (existsAtAll(n) || rt::isLiveDatabaseFile(p)) return false;
     return QFile::rename(p, n);
 }
 
