@@ -68,7 +68,7 @@ bool closeWindowsRefusedTo(const QString& uid, QString* kept)
     // An operator whose rights cannot be read may open nothing.
     RightsRows rights;
     const bool all = uid == kSys;
-    if (!all) readRights(uid, rights);
+    if (!all && !readRights(uid, rights)) rights.rows.clear();
     const auto enabled = [&](const QString& item) {
         const QString* abled = rights.abled(item);
         return all || (abled && *abled == QLatin1String("1"));
