@@ -11,13 +11,16 @@ namespace admin {
 int uf_get_qx(const QString& uid, const QString& itemName)
 {
     if (rt::app().current_operator_name == QLatin1String("admin")) return 1;
+    rt::Transaction& t = rt::sqlca();
+    // A read only: it ends the transaction it began, so that nothing stays
+    // open in the shared one; one a caller's unit began is left to that unit.
+    const bool wasOpen = t.engineInTransaction();
     rt::Row r;
     // LIMIT 1: with two rows for one item the first one counts.
-    if (rt::sqlca().selectInto(
-            QStringLiteral("SELECT abled FROM operator_right WHERE u_id = ? AND item_name = ? LIMIT 1"),
-            {uid, itemName}, r)
-        != 0)
-        return 0;
+    const int rc = t.selectInto(
+        QStringLiteral("SELECT abled FROM operator_right WHERE u_id = ? AND item_name = ? LIMIT 1"), {uid, itemName}, r);
+    if (!wasOpen && t.isConnected()) t.commit();
+    if (rc != 0) return 0;
     return !r.isNull(0) && r.str(0) == QLatin1String("1") ? 1 : 0;
 }
 

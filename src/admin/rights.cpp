@@ -26,30 +26,38 @@ QStringList rightsWindowPath()
     return path;
 }
 
-// How many operators (other than uid, when given) could open the rights window: "sys",
-// whose commands are all enabled, or one whose rows enable the whole path.
-int otherRightsHolders(rt::Transaction& t, const QString& uid, bool* ok)
+// How many operators could open the rights window: "sys", whose commands
+// are all enabled, or one whose rows enable the whole path; either must be
+// allowed to log in. -1 when the count failed.
+int rightsHolders(rt::Transaction& t)
 {
     const QStringList path = rightsWindowPath();
-    QString sql = QStringLiteral("SELECT count(*) FROM operator o WHERE o.qx = '1' AND (o.u_id = 'sys'");
-    QString all;
+    QString sql = QStringLiteral("SELECT count(*) FROM operator o WHERE o.qx = '1' AND (o.u_id = 'sys' OR (1 = 1");
     rt::Binds binds;
     for (const QString& item : path) {
-        all += QStringLiteral(" AND EXISTS (SELECT 1 FROM operator_right r WHERE r.u_id = o.u_id AND r.item_name = ? "
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM operator_right r WHERE r.u_id = o.u_id AND r.item_name = ? "
                               "AND r.abled = '1')");
         binds.push_back(item);
     }
-    sql += QStringLiteral(" OR (1 = 1") + all + QStringLiteral("))");
-    if (!uid.isEmpty()) {
-        sql += QStringLiteral(" AND o.u_id <> ?");
-        binds.push_back(uid);
-    }
+    sql += QStringLiteral("))");
     rt::Row r;
-    *ok = t.selectInto(sql, binds, r) == 0;
-    return *ok ? int(r.i64(0)) : 0;
+    return t.selectInto(sql, binds, r) == 0 ? int(r.i64(0)) : -1;
 }
 
 } // namespace
+
+RightsHolderGuard::RightsHolderGuard(rt::Transaction& t) : t_(t)
+{
+    if (t_.beginWrite() == 0) before_ = rightsHolders(t_);
+}
+
+RightsHolderGuard::Outcome RightsHolderGuard::check()
+{
+    if (before_ < 0) return Outcome::Failed;
+    const int after = rightsHolders(t_);
+    if (after < 0) return Outcome::Failed;
+    return before_ > 0 && after == 0 ? Outcome::LastHolder : Outcome::Kept;
+}
 
 QHash<QString, QString> loadRights(const QString& uid)
 {
@@ -110,17 +118,18 @@ OperatorDeleteResult deleteOperator(const QString& uid, const QString& current)
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     auto failed = [&unit] { return OperatorDeleteResult{OperatorDelete::Failed, unit.error()}; };
-    bool ok = false;
-    const int others = otherRightsHolders(t, uid, &ok);
-    const int all = ok ? otherRightsHolders(t, QString(), &ok) : 0;
-    if (!ok) return failed();
-    // Someone must still be able to set the rights after him.
-    if (others == 0 && all > 0) return {OperatorDelete::LastAdministrator, {}};
+    RightsHolderGuard holders(t);
     if (t.exec(QStringLiteral("DELETE FROM operator_right WHERE u_id = ?"), {uid}) != 0
         || t.exec(QStringLiteral("DELETE FROM operator_option WHERE u_id = ?"), {uid}) != 0)
         return {OperatorDelete::RightsFailed, unit.error()};
     if (t.exec(QStringLiteral("DELETE FROM operator WHERE u_id = ?"), {uid}) != 0) return failed();
     if (t.SQLNRows != 1) return {OperatorDelete::NotFound, {}};
+    // Someone must still be able to set the rights after him.
+    switch (holders.check()) {
+    case RightsHolderGuard::Outcome::LastHolder: return {OperatorDelete::LastAdministrator, {}};
+    case RightsHolderGuard::Outcome::Failed: return failed();
+    case RightsHolderGuard::Outcome::Kept: break;
+    }
     if (unit.commit() != 0) return failed();
     return {OperatorDelete::Deleted, {}};
 }

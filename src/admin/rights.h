@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+namespace rt { class Transaction; }
+
 namespace admin {
 
 inline const QString kMenuName = QStringLiteral("m_main");
@@ -38,6 +40,22 @@ struct RightsSaveResult {
 // switches) in one unit. The rights of "admin" are not changed here.
 RightsSaveResult saveRights(const QString& uid, const QList<RightRow>& rows,
                             const std::optional<Switches>& switches = std::nullopt);
+
+// The rule every change to the operators keeps: someone must still be able
+// to log in and open the rights window afterwards, when someone could
+// before. Made before the change's writes in the unit's transaction (it
+// takes the write lock, so the two counts see the same database), checked
+// after them and before the commit; a refused change is rolled back.
+class RightsHolderGuard {
+public:
+    explicit RightsHolderGuard(rt::Transaction& t);
+    enum class Outcome { Kept, LastHolder, Failed };
+    Outcome check();
+
+private:
+    rt::Transaction& t_;
+    int before_ = -1;   // -1: the count failed
+};
 
 // RightsFailed: his rights or switches could not be removed; Failed: the
 // operator row could not. Either way nothing is removed.

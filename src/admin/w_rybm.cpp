@@ -5,6 +5,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
+#include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 #include "runtime/units.h"
 
@@ -68,13 +69,35 @@ void w_rybm::saveList()
 {
     dw_1->AcceptText();
     rt::UnitOfWork unit;
-    if (dw_1->Update(true, false) != 1 || unit.commit() != 0) {
+    QString refusal;
+    const UpdateResult updated = updateRows(refusal);
+    if (updated == UpdateResult::Refused) {
+        refuseSave(unit, refusal);
+        return;
+    }
+    if (updated != UpdateResult::Updated || unit.commit() != 0) {
         unit.rollback();
         rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"));
         return;
     }
     dw_1->ResetUpdate();
     rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+}
+
+w_rybm::UpdateResult w_rybm::updateRows(QString& refusal)
+{
+    // The grid may switch off (qx) every operator who can still set the
+    // rights; nobody could then log in to switch one on again.
+    RightsHolderGuard holders(rt::sqlca());
+    if (dw_1->Update(true, false) != 1) return UpdateResult::Failed;
+    switch (holders.check()) {
+    case RightsHolderGuard::Outcome::LastHolder:
+        refusal = QStringLiteral("不能停用最后一个可以设置权限的用户！");
+        return UpdateResult::Refused;
+    case RightsHolderGuard::Outcome::Failed: return UpdateResult::Failed;
+    case RightsHolderGuard::Outcome::Kept: break;
+    }
+    return UpdateResult::Updated;
 }
 
 void w_rybm::ue_delete()

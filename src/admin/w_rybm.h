@@ -19,6 +19,10 @@ public:
     void saveList();
 
     QToolBar* uo_menu;   // the commands of m_rybm
+
+protected:
+    // Refuses a list that leaves nobody who can log in and set the rights.
+    UpdateResult updateRows(QString& refusal) override;
 };
 
 } // namespace admin

@@ -21,10 +21,12 @@ namespace {
 class EditorGrid : public wfc_u_dw {
 public:
     EditorGrid(w_jbxx* window) : wfc_u_dw(window), window_(window) {}
-    long ue_key(int key, Qt::KeyboardModifiers flags) override
+    // A shortcut is taken here: passed on, the key would reach the window
+    // and run the command a second time.
+    int keyDown(int key, Qt::KeyboardModifiers flags) override
     {
-        window_->shortcut(key, flags);
-        return 0;
+        if (window_->shortcut(key, flags)) return 1;
+        return wfc_u_dw::keyDown(key, flags);
     }
     int dbError(long, const QString&, const QString&, rt::Buffer, long) override { return 1; }
     // Enter moves on to the next field, as Tab does.
@@ -94,17 +96,35 @@ bool w_jbxx::ue_save()
     dw_1->AcceptText();
     if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return true;
     rt::UnitOfWork unit;
+    QString refusal;
+    const UpdateResult updated = updateRows(refusal);
+    if (updated == UpdateResult::Refused) {
+        refuseSave(unit, refusal);
+        return false;
+    }
     // The flags stay until the commit has succeeded: a failed commit keeps
     // every change to save again.
-    if (dw_1->Update(true, false) != 1 || unit.commit() != 0) {
+    if (updated != UpdateResult::Updated || unit.commit() != 0) {
+        // Rolled back before the box: the unit holds the write lock.
+        unit.rollback();
         rt::MessageBox(QStringLiteral("警告!"), QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查！"),
                        rt::Icon::StopSign);
-        unit.rollback();
         return false;
     }
     dw_1->ResetUpdate();
     rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功!"));
     return true;
+}
+
+w_jbxx::UpdateResult w_jbxx::updateRows(QString&)
+{
+    return dw_1->Update(true, false) == 1 ? UpdateResult::Updated : UpdateResult::Failed;
+}
+
+void w_jbxx::refuseSave(rt::UnitOfWork& unit, const QString& refusal)
+{
+    unit.rollback();
+    rt::MessageBox(QStringLiteral("警告"), refusal);
 }
 
 int w_jbxx::closequery()

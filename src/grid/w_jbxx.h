@@ -10,6 +10,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+namespace rt { class UnitOfWork; }
 
 namespace grid {
 
@@ -47,6 +48,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+    enum class UpdateResult { Updated, Failed, Refused };
+    // The save's writes, inside its unit and before its commit: the grid's
+    // update. Refused: a descendant's rule refused the change, and why is
+    // shown as a warning once the save is rolled back (no box while the
+    // unit holds the write lock).
+    virtual UpdateResult updateRows(QString& refusal);
+    // Rolls the unit back and shows the refusal.
+    static void refuseSave(rt::UnitOfWork& unit, const QString& refusal);
 
     // cb_4 closes; cb_3, cb_2 and cb_1 (save, delete, insert) are the
     // descendants' to give an action.

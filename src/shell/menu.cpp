@@ -3,7 +3,10 @@
 #include "runtime/object.h"
 #include "runtime/window.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QStringList>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -234,6 +237,56 @@ MenuItem* createMenu(const MenuDef& def, QObject* parent)
 MenuItem* createMainMenu(QObject* parent)
 {
     return createMenu(*menuDefinition(QStringLiteral("m_main")), parent);
+}
+
+namespace {
+
+bool opens(const MenuItemDef& d, const QString& className)
+{
+    return (d.act == Act::OpenWindow || d.act == Act::OpenSheet) && className == QString::fromUtf8(d.window);
+}
+
+// above: the rights the items above d need; found: a command opens the
+// window; answers whether one the rights enable does. A command with a
+// toolbar button (its tag) is reached there under its own right alone.
+bool mayOpenBelow(const MenuItemDef& d, QStringList above, bool mainMenu, const QString& className,
+                  const std::function<bool(const QString&)>& enabled, bool& found)
+{
+    const QString key = QString::fromUtf8(mainMenu ? d.name : d.right);
+    if (opens(d, className)) {
+        found = true;
+        QStringList keys = *d.tag ? QStringList() : above;
+        if (!key.isEmpty()) keys << key;
+        if (std::all_of(keys.cbegin(), keys.cend(), enabled)) return true;
+    }
+    if (!key.isEmpty()) above << key;
+    for (const MenuItemDef& c : d.items)
+        if (mayOpenBelow(c, above, mainMenu, className, enabled, found)) return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<bool> operatorMayOpen(const QString& className, const std::function<bool(const QString&)>& enabled)
+{
+    // The main menu first; the others (the toolbar demonstration's) decide
+    // only for a window that no main-menu command opens.
+    QList<const MenuDef*> menus{menuDefinition(QStringLiteral("m_main"))};
+    for (const MenuDef& m : menuDefinitions())
+        if (&m != menus.first()) menus << &m;
+    bool found = false;
+    for (const MenuDef* m : menus) {
+        const bool mainMenu = m == menus.first();
+        for (const MenuGroupDef& g : m->groups) {
+            const QString key = QString::fromUtf8(mainMenu ? g.name : g.right);
+            const QStringList keys = key.isEmpty() ? QStringList() : QStringList{key};
+            for (const MenuItemDef& d : g.items)
+                if (mayOpenBelow(d, keys, mainMenu, className, enabled, found)) return true;
+        }
+        if (mainMenu && found) return false;
+    }
+    if (found) return false;
+    return std::nullopt;
 }
 
 namespace {

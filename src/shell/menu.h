@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -168,6 +169,13 @@ void setItemIcons(ui::nvo_supermenu_class& service);
 // rights: each item that a main-menu right governs follows that right.
 // False when the rights could not be read.
 bool applyRights(MenuItem* menu);
+// Whether an operator could open the window className from a menu or the
+// toolbar, given which main-menu items his rights enable: a command of
+// m_main needs its item and the groups above it (its item alone when it has
+// a toolbar button). Another menu decides only for a window that no
+// main-menu command opens: by the main-menu items whose rights govern its
+// command, in the same way. Nullopt when no command of any menu opens it.
+std::optional<bool> operatorMayOpen(const QString& className, const std::function<bool(const QString&)>& enabled);
 // Shows the menu on a menu bar: groups as menus, commands as their actions,
 // each action enabled with its item.
 void installMenu(MenuItem* root, QMenuBar* bar);

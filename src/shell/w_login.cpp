@@ -1,6 +1,7 @@
 #include "shell/w_login.h"
 
 #include "shell/program.h"
+#include "shell/w_main.h"
 #include "shell/window_center.h"
 
 #include "grid/kit/operator_records.h"
@@ -83,6 +84,18 @@ void w_login::login()
     if (flag != QLatin1String("1")) {
         rt::MessageBox(QStringLiteral("警告"), QStringLiteral("此用户不具备计算机使用权限，请与管理员联系"),
                        rt::Icon::StopSign);
+        return;
+    }
+
+    // Rights hold for the operator at the keyboard: the windows he could not
+    // open close first, under the previous operator, whose unsaved work
+    // their close questions offer to keep. One that stays open refuses the
+    // change, so that nobody is left in a window he has no right to.
+    QString kept;
+    if (!closeWindowsRefusedTo(name, &kept)) {
+        rt::MessageBox(QStringLiteral("提示"),
+                       QStringLiteral("“%1”窗口没有关闭，用户“%2”无权使用它，不能更换用户！").arg(kept, name),
+                       rt::Icon::Exclamation);
         return;
     }
 

@@ -34,10 +34,13 @@ namespace shell {
 
 namespace {
 
+const QString kSys = QStringLiteral("sys");
+
 // Reads the operator's rights rows; false when the read failed.
 bool readRights(const QString& uid, RightsRows& out)
 {
     rt::Transaction& t = rt::sqlca();
+    const bool wasOpen = t.engineInTransaction();
     rt::Cursor c = t.declare(QStringLiteral("SELECT item_name, abled FROM operator_right WHERE u_id = ? ORDER BY rowid"), {uid});
     int rc = c.open();
     if (rc == 0) {
@@ -45,8 +48,9 @@ bool readRights(const QString& uid, RightsRows& out)
         while ((rc = c.fetch(r)) == 0) out.rows.append({r.str(0), r.str(1)});
         c.close();
     }
-    // Ends the read, so that later reads see what other desks commit.
-    t.commit();
+    // Ends the read, so that later reads see what other desks commit; one
+    // a caller's unit began is left to that unit.
+    if (!wasOpen) t.commit();
     return rc == 100;
 }
 
@@ -57,6 +61,36 @@ const QString* RightsRows::abled(const QString& itemName) const
     for (const auto& row : rows)
         if (row.first == itemName) return &row.second;
     return nullptr;
+}
+
+bool closeWindowsRefusedTo(const QString& uid, QString* kept)
+{
+    // An operator whose rights cannot be read may open nothing.
+    RightsRows rights;
+    const bool all = uid == kSys;
+    if (!all && !readRights(uid, rights)) rights.rows.clear();
+    const auto enabled = [&](const QString& item) {
+        const QString* abled = rights.abled(item);
+        return all || (abled && *abled == QLatin1String("1"));
+    };
+    // The frames' sheets as well: a minimised sheet is open without showing.
+    QList<rt::Window*> open = rt::openWindows();
+    for (rt::Window* w : rt::openWindows())
+        if (auto* frame = qobject_cast<rt::FrameWindow*>(w))
+            for (rt::Window* sheet : frame->sheets())
+                if (!open.contains(sheet)) open << sheet;
+    QList<QPointer<rt::Window>> refused;
+    for (rt::Window* w : open)
+        if (operatorMayOpen(w->className(), enabled) == false) refused << w;
+    for (const QPointer<rt::Window>& w : refused) {
+        // Gone already with the window that opened it.
+        if (!w || w->isClosed()) continue;
+        if (!w->closeWindow()) {
+            if (kept) *kept = w->windowTitle();
+            return false;
+        }
+    }
+    return true;
 }
 
 w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::make_unique<ui::nvo_supermenu_class>())
@@ -147,7 +181,7 @@ void w_main::open()
 bool w_main::applyOperatorRights()
 {
     const QString uid = rt::app().current_operator.loginName;
-    if (uid == QLatin1String("sys")) {
+    if (uid == kSys) {
         menu_->forEach([](MenuItem* m) { m->setEnabled(true); });
         return true;
     }
@@ -183,10 +217,10 @@ bool applyRights(MenuItem* menu)
 {
     const QString uid = rt::app().current_operator.loginName;
     RightsRows rights;
-    const bool read = uid == QLatin1String("sys") || readRights(uid, rights);
+    const bool read = uid == kSys || readRights(uid, rights);
     menu->forEach([&](MenuItem* m) {
         if (m->rightKey().isEmpty()) return;
-        if (uid == QLatin1String("sys")) {
+        if (uid == kSys) {
             m->setEnabled(true);
             return;
         }

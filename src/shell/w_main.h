@@ -28,6 +28,12 @@ struct RightsRows {
     const QString* abled(const QString& itemName) const;
 };
 
+// Before a change of operator: closes every open window the operator uid
+// could not open from a menu, each with its own close question. False when
+// one of them stays open (its title in *kept): the change is refused then,
+// and the windows closed so far stay closed.
+bool closeWindowsRefusedTo(const QString& uid, QString* kept = nullptr);
+
 class w_main : public rt::FrameWindow {
     Q_OBJECT
 public:

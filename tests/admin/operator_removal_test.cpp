@@ -4,8 +4,10 @@
 
 #include "admin/rights.h"
 #include "runtime/dw/datawindow.h"
+#include "support/grid.h"
 
 #include <QLineEdit>
+#include <functional>
 
 using admin::OperatorDelete;
 using testing_support::press;
@@ -129,6 +131,68 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
     EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("新人")), QStringLiteral("pw 1")));
     EXPECT_EQ(one(QStringLiteral("SELECT qx FROM operator WHERE u_id = '新人'")), "1");
     EXPECT_GT(dw->Find(QStringLiteral("u_id = '新人'"), 1, dw->RowCount()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operators, TheListNeverSwitchesOffTheLastOperatorWhoCanGrant)
+{
+    // sys (delivered) and boss could set the rights; clerk could not.
+    addOperator(QStringLiteral("boss"), true);
+    addOperator(QStringLiteral("clerk"), false);
+    loginAs(QStringLiteral("boss"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_rybm"));
+    ASSERT_TRUE(w);
+    auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    auto rowOf = [dw](const char* uid) {
+        return dw->Find(QStringLiteral("u_id = '%1'").arg(QString::fromLatin1(uid)), 1, dw->RowCount());
+    };
+    auto stored = [] {
+        return one(QStringLiteral("SELECT group_concat(u_id || '=' || qx || ':' || ifnull(u_name, ''), ' ') "
+                                  "FROM (SELECT * FROM operator ORDER BY u_id)"));
+    };
+    const QString before = stored();
+
+    // Everybody switched off, a name changed too: both saves refuse it all.
+    for (long row = 1; row <= dw->RowCount(); ++row)
+        ASSERT_EQ(testing_support::typeInto(*dw, row, QStringLiteral("qx"), QStringLiteral("0")), 1);
+    ASSERT_EQ(testing_support::typeInto(*dw, rowOf("clerk"), QStringLiteral("u_name"), QStringLiteral("店员")), 1);
+    const struct {
+        const char* how;
+        std::function<void()> save;
+    } saves[] = {
+        {"the save button", [w] { press(w, QStringLiteral("cb_3")); }},
+        {"Ctrl+S", [dw] {
+             testing_support::operatorAction(QStringLiteral("Ctrl+S"), [dw] {
+                 testing_support::pressKey(*dw, Qt::Key_S, Qt::ControlModifier);
+             });
+         }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.how);
+        dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("不能停用最后一个可以设置权限的用户！"));
+        s.save();
+        EXPECT_EQ(stored(), before);
+        // The edits stay in the list, to be put right.
+        EXPECT_EQ(dw->GetItemString(rowOf("boss"), QStringLiteral("qx")), "0");
+        EXPECT_GT(dw->ModifiedCount(), 0);
+    }
+
+    // One who can still set the rights stays switched on: saved.
+    ASSERT_EQ(testing_support::typeInto(*dw, rowOf("boss"), QStringLiteral("qx"), QStringLiteral("1")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(u_id || '=' || qx, ' ') FROM (SELECT * FROM operator ORDER BY u_id)")),
+              "boss=1 clerk=0 sys=0");
+    EXPECT_EQ(one(QStringLiteral("SELECT u_name FROM operator WHERE u_id = 'clerk'")), "店员");
+
+    // The last one who can: switching him off is refused as well.
+    ASSERT_EQ(testing_support::typeInto(*dw, rowOf("boss"), QStringLiteral("qx"), QStringLiteral("0")), 1);
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("不能停用最后一个可以设置权限的用户！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT qx FROM operator WHERE u_id = 'boss'")), "1");
 }
 
 } // namespace

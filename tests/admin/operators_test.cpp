@@ -35,9 +35,21 @@ TEST_F(Admin, RightsQueryAnswersOneOnlyForAStoredOne)
     rt::app().current_operator_name = QStringLiteral("clerk");
     struct Case { const char* item; int expected; };
     for (const Case& c : {Case{"m_add", 1}, Case{"m_upd", 0}, Case{"m_del", 0}, Case{"m_qry", 0},
-                          Case{"m_none", 0}, Case{"m_two", 1}})
+                          Case{"m_none", 0}, Case{"m_two", 1}}) {
         EXPECT_EQ(admin::uf_get_qx(QStringLiteral("clerk"), QString::fromLatin1(c.item)), c.expected) << c.item;
+        // The read ends with the query, found or not.
+        EXPECT_FALSE(t.engineInTransaction()) << c.item;
+    }
     EXPECT_EQ(admin::uf_get_qx(QStringLiteral("other"), QStringLiteral("m_add")), 0);
+
+    // Asked inside a unit, it leaves the unit's writes to the unit.
+    ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operator_right (u_id, item_name, item_text, abled) "
+                                    "VALUES ('clerk', 'm_new', '', '1')")),
+              0);
+    EXPECT_EQ(admin::uf_get_qx(QStringLiteral("clerk"), QStringLiteral("m_new")), 1);
+    EXPECT_TRUE(t.engineInTransaction());
+    t.rollback();
+    EXPECT_EQ(admin::uf_get_qx(QStringLiteral("clerk"), QStringLiteral("m_new")), 0);
 
     rt::app().current_operator_name = QStringLiteral("admin");
     EXPECT_EQ(admin::uf_get_qx(QStringLiteral("nobody"), QStringLiteral("anything")), 1);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QUrl>
 #include <QWindow>
 
@@ -213,6 +214,86 @@ TEST_F(Commands, ChangeOfOperatorAppliesTheNewRights)
     EXPECT_TRUE(f->toolbar()->buttons().first()->isEnabled());
     EXPECT_EQ(committedLog(),
               (Log{{"sys", "更换用户（W）"}, {"sys", "更换用户（W）"}, {"clerk", "更换用户（W）"}}));
+}
+
+// A window that asks before it closes with unsaved changes, as the record
+// windows do.
+class AskingWindow : public shell_testing::FakeWindow {
+public:
+    using FakeWindow::FakeWindow;
+    int closequery() override
+    {
+        return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
+                              rt::Buttons::YesNo, 2)
+                       == 1
+                   ? 0
+                   : 1;
+    }
+};
+
+TEST_F(Commands, ChangeOfOperatorClosesTheWindowsTheNewOneMayNotOpen)
+{
+    rt::classes().addWindow(QStringLiteral("w_member_make_card_view"),
+                            [] { return new AskingWindow(QStringLiteral("w_member_make_card_view"), rt::WindowType::Main); });
+    fakeWindow(QStringLiteral("w_fangke_dengji_view"), rt::WindowType::Main);
+    fakeWindow(QStringLiteral("w_member_card_paymoney"));
+    fakeWindow(QStringLiteral("w_goods_basic_type"));
+    addOperator(QStringLiteral("clerk"));
+    // Top-ups but not the card issue; the visitor command without its group.
+    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+                                        {QStringLiteral("更换用户（W）"), QStringLiteral("1")},
+                                        {QStringLiteral("［会员管理］"), QStringLiteral("1")},
+                                        {QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("0")},
+                                        {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("1")},
+                                        {QStringLiteral("访客登记（X）"), QStringLiteral("1")}});
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    for (const char* command : {"会员卡发卡（Ｐ）", "访客登记（X）", "会员卡存钱（Ｑ）", "商品类别设置（A）"})
+        choose(f, QString::fromUtf8(command));
+    QPointer<rt::Window> issue = rt::findWindow(QStringLiteral("w_member_make_card_view"));
+    QPointer<rt::Window> visitors = rt::findWindow(QStringLiteral("w_fangke_dengji_view"));
+    QPointer<rt::Window> topUp = rt::findWindow(QStringLiteral("w_member_card_paymoney"));
+    QPointer<rt::Window> categories = rt::findWindow(QStringLiteral("w_goods_basic_type"));
+    ASSERT_TRUE(issue && visitors && topUp && categories);
+    ASSERT_TRUE(issue->isSheet() && visitors->isSheet());
+    // The sheet that is minimised is still open.
+    visitors->subWindow()->showMinimized();
+
+    auto logIn = [&](const char* answer) {
+        choose(f, QStringLiteral("更换用户（W）"));
+        rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
+        ASSERT_NE(login, nullptr);
+        type(login, QStringLiteral("ddlb_1"), QStringLiteral("clerk"));
+        type(login, QStringLiteral("sle_1"), kPassword);
+        dialogs().expectBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"),
+                            qstrcmp(answer, "keep") == 0 ? 2 : 1);
+        if (qstrcmp(answer, "keep") == 0)
+            dialogs().expectBox(QStringLiteral("提示"),
+                                QStringLiteral("“w_member_make_card_view”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！"));
+        press(login, QStringLiteral("cb_1"));
+    };
+
+    // The card issue form's question answered No: it stays, and so does sys.
+    logIn("keep");
+    EXPECT_FALSE(issue->isClosed());
+    EXPECT_EQ(rt::app().current_operator_name, "sys");
+    EXPECT_TRUE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
+    rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
+    ASSERT_NE(login, nullptr);
+    press(login, QStringLiteral("cb_2"));
+
+    // Answered Yes: clerk is left with the windows he may open himself.
+    logIn("close");
+    shell_testing::pump();
+    EXPECT_EQ(rt::app().current_operator_name, "clerk");
+    EXPECT_TRUE(!issue || issue->isClosed());
+    EXPECT_TRUE(!visitors || visitors->isClosed());
+    EXPECT_TRUE(!categories || categories->isClosed());
+    ASSERT_TRUE(topUp);
+    EXPECT_FALSE(topUp->isClosed());
+    EXPECT_EQ(f->sheets().size(), 1);   // the navigation sheet
+    EXPECT_FALSE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
+    rt::classes().removeWindow(QStringLiteral("w_member_make_card_view"));
 }
 
 TEST_F(Commands, LockDisablesEverythingUntilThePasswordIsTyped)

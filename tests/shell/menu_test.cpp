@@ -126,6 +126,35 @@ TEST(MainMenu, OnlyTheBodyTestCommandsWriteNoLogRowAndTheWebSiteLogsLast)
     EXPECT_EQ(after, QStringList{"Korvan网站（Y）"});
 }
 
+TEST(MainMenu, AWindowIsTheOperatorsWhenACommandHisRightsEnableOpensIt)
+{
+    using Set = QSet<QString>;
+    const struct {
+        const char* window;
+        Set enabled;
+        std::optional<bool> may;
+    } cases[] = {
+        {"w_member_card_states_start", Set{"m_data", "m_会员卡启用（t）"}, true},
+        {"w_member_card_states_start", Set{"m_会员卡启用（t）"}, false},     // its group is not his
+        {"w_member_card_states_start", Set{"m_data", "m_add"}, false},
+        // The toolbar's button needs the command's right alone.
+        {"w_member_card_paymoney", Set{"m_upd"}, true},
+        {"w_member_card_paymoney", Set{"m_data"}, false},
+        // The main menu decides: the demonstration's button for it counts not.
+        {"w_fangke_dengji_view", Set{"m_访客登记（x）"}, false},
+        // Only another menu opens it, under the restore's right.
+        {"w_data_dele_all_asa", Set{"m_［窗口设置］", "m_窗口重叠（x）"}, true},
+        {"w_data_dele_all_asa", Set{"m_［窗口设置］"}, false},
+        {"w_login", Set{}, std::nullopt},                                 // no command opens it as a window
+        {"w_picker", Set{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        EXPECT_EQ(shell::operatorMayOpen(QString::fromUtf8(c.window), [&](const QString& item) { return c.enabled.contains(item); }),
+                  c.may);
+    }
+}
+
 TEST(MainMenu, OtherModulesWalkItThroughTheRegistry)
 {
     shell::registerShell(rt::classes());
