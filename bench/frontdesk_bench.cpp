@@ -213,7 +213,6 @@ void BM_Settle10_Layer(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         frontdesk::SettleRequest q;
-        q.consumptionId = rt::nextRecordId();
         q.cardNo = cardNo(i % kCards);
         q.day = QDate(2026, 12, 17);
         q.lines = tenLines(i);

@@ -75,8 +75,6 @@ frontdesk::SaleRequest sale(int n)
     q.cardNo = cardNo(n % kCards);
     for (int i = 0; i < 10; ++i) {
         frontdesk::SaleLine l;
-        l.id = QStringLiteral("B%1").arg(qlonglong(n) * 10 + i, 13, 10, QLatin1Char('0'));
-        l.saleId = QStringLiteral("BH%1").arg(n, 12, 10, QLatin1Char('0'));
         l.buyer = q.cardNo;
         l.buyerName = QStringLiteral("会员");
         l.day = QDate(2025, 12, 31);
@@ -137,8 +135,10 @@ void BM_SaleCheckout_Raw(benchmark::State& state)
         charge.bindValue(2, 2);
         charge.bindValue(3, q.cardNo);
         charge.exec();
+        int k = 0;
         for (const auto& l : q.lines) {
-            const QVariant values[] = {l.id, l.saleId, l.buyer, l.buyerName, l.day.toString(Qt::ISODate), l.goodsCode,
+            const QVariant values[] = {QStringLiteral("B%1").arg(qlonglong(n) * 10 + k++, 13, 10, QLatin1Char('0')),
+                                       QStringLiteral("BH%1").arg(n, 12, 10, QLatin1Char('0')), l.buyer, l.buyerName, l.day.toString(Qt::ISODate), l.goodsCode,
                                        l.goodsName, 250, 1, 0.85, 213, 213};
             for (int i = 0; i < 12; ++i) insert.bindValue(i, values[i]);
             insert.exec();

@@ -84,7 +84,9 @@ struct PaymentFigures {
 PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode);
 
 struct SettleRequest {
-    QString consumptionId;    // the header id the window started
+    // The id a settlement of this same consumption returned, when it has
+    // been paid: set, the request is refused (a second press of pay).
+    QString settledId;
     QString cardNo;           // the card the look-up checked
     QDate day;                // the consumption's date; invalid: the server's today
     std::vector<ConsumptionLine> lines;
@@ -103,13 +105,14 @@ enum class Settle {
     WrongPassword,
     BalanceTooLow,
     ShortPayment,     // received less than due (or nothing received)
-    AlreadyPaid,      // this consumption id is stored already
+    AlreadyPaid,      // the request names the settlement that paid it
     PasswordUnavailable,   // the cards module's password check is not registered
     Failed,
 };
 
 struct SettleResult {
     Settle outcome = Settle::Failed;
+    QString consumptionId;     // the header id, claimed in the settlement
     PaymentFigures figures;
     QString payKind;
     rt::Money change;          // received - due (discount card, cash)
@@ -120,7 +123,8 @@ struct SettleResult {
 
 // Checks the payment against the card as stored now, then writes the
 // header, the counting lines, the balance debit, the points, the card's use
-// and the stock in one unit, each statement checked: all or nothing.
+// and the stock in one unit, each statement checked: all or nothing. The
+// header's and the lines' ids are claimed in that unit.
 SettleResult settleConsumption(const SettleRequest& request);
 
 // ---- the receipt -------------------------------------------------------------
