@@ -94,8 +94,6 @@ frontdesk::SaleRequest sale(int n)
     q.cardNo = cardNo(n % cardCount());
     for (int i = 0; i < 10; ++i) {
         frontdesk::SaleLine l;
-        l.id = QStringLiteral("B%1").arg(qlonglong(n) * 10 + i, 13, 10, QLatin1Char('0'));
-        l.saleId = QStringLiteral("BH%1").arg(n, 12, 10, QLatin1Char('0'));
         l.buyer = q.cardNo;
         l.buyerName = QStringLiteral("会员");
         l.day = QDate(2025, 12, 31);

@@ -17,3 +17,6 @@ INSERT INTO points_setting (part, switch, amount, basis) VALUES
 INSERT INTO reminder_setting (entry, switch, threshold) VALUES
     (1, 'f', 7), (2, 'f', 7), (3, 'f', 100), (4, 'f', NULL), (5, 'f', 10);
 INSERT INTO receipt_print_setting (setting_id, title_1, title_2, title_3, title_4) VALUES (1, '', '', '', '');
+
+-- No record id handed out yet.
+INSERT INTO record_id_last (only_row, last_id) VALUES (1, '');

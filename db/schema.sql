@@ -348,7 +348,14 @@ UPDATE member_card SET 卡积分 = 卡积分 * 100;
 UPDATE redeemable_goods SET points_needed = points_needed * 100;
 UPDATE points_redemption SET jf = jf * 100;
 
+-- The last record id ("yymmddhhmmssff") handed out by any program instance
+-- on this database: the next one is claimed after it, under the write lock.
+CREATE TABLE record_id_last (
+    only_row    INTEGER NOT NULL PRIMARY KEY CHECK (only_row = 1),
+    last_id     TEXT NOT NULL DEFAULT ''
+);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 14;
+PRAGMA user_version = 15;

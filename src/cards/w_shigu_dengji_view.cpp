@@ -4,7 +4,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/record_id.h"
 #include "runtime/unit_of_work.h"
 #include "runtime/units.h"
 
@@ -29,8 +28,10 @@ const EntryGridSettings& consumptionRegister()
 }
 
 w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
-    : RecordListWindow(settings.className, settings.title, settings.dataObject), key_(settings.key)
+    : RecordListWindow(settings.className, settings.title, settings.dataObject)
 {
+    // Typed rows take their keys when they are written.
+    dw_1->setRecordIdColumn(settings.key);
     exportHeadings = false;
     // No edit by key and no find: both buttons open the entry form, and the
     // grid keeps its pending rows (it is not read again).
@@ -39,11 +40,10 @@ w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
         disconnect(b, &QPushButton::clicked, nullptr, nullptr);
         connect(b, &QPushButton::clicked, this, [entry = settings.entryWindow] { rt::openWindow(entry); });
     }
-    // The delete writes every pending row with it: typed rows need keys.
+    // The delete writes every pending row with it.
     disconnect(cb_删除, &QPushButton::clicked, nullptr, nullptr);
     connect(cb_删除, &QPushButton::clicked, this, [this] {
         dw_1->AcceptText();
-        giveKeys();
         kit::deleteCurrentRow(dw_1);
         reload();
     });
@@ -71,17 +71,9 @@ void w_shigu_dengji_view::insertRow()
     dw_1->SetColumn(1);
 }
 
-void w_shigu_dengji_view::giveKeys()
-{
-    for (long row = 1; row <= dw_1->RowCount(); ++row)
-        if (dw_1->GetItemStatus(row, {}) == rt::ItemStatus::NewModified && dw_1->GetItemString(row, key_).isEmpty())
-            dw_1->SetItem(row, key_, rt::nextRecordId());
-}
-
 bool w_shigu_dengji_view::saveRows()
 {
     dw_1->AcceptText();
-    giveKeys();
     rt::UnitOfWork unit;
     // A failed write is rolled back; the rows stay for another try.
     if (dw_1->Update() != 1 || unit.commit() != 0) return false;

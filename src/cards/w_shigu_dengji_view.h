@@ -30,9 +30,6 @@ public:
     Q_INVOKABLE bool saveRows();
 
 private:
-    // New rows typed in get their key from the clock, as the entry form's do.
-    void giveKeys();
-    QString key_;
     QPushButton* cb_保存;
     QPushButton* cb_插入;
 };

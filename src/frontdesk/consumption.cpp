@@ -14,6 +14,7 @@
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace frontdesk {
@@ -160,6 +161,11 @@ PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscou
 SettleResult settleConsumption(const SettleRequest& q)
 {
     SettleResult result;
+    if (!q.settledId.isEmpty()) {
+        result.outcome = Settle::AlreadyPaid;
+        result.consumptionId = q.settledId;
+        return result;
+    }
     const rt::Money total = totalOf(q.lines);
     for (const ConsumptionLine& l : q.lines)
         if (l.counts() && (l.quantity < 0 || l.price.isNegative())) {
@@ -170,7 +176,7 @@ SettleResult settleConsumption(const SettleRequest& q)
         result.outcome = Settle::NothingToPay;
         return result;
     }
-    if (q.consumptionId.isEmpty() || q.cardNo.isEmpty()) {
+    if (q.cardNo.isEmpty()) {
         result.outcome = Settle::NoCard;
         return result;
     }
@@ -214,15 +220,8 @@ SettleResult settleConsumption(const SettleRequest& q)
         return result;
     };
     if (t.beginWrite() != 0) return fail();
-    rt::Row paid;
-    int rc = t.selectInto(QStringLiteral("SELECT 1 FROM sale_header WHERE id = ?"), {q.consumptionId}, paid);
-    if (rc == 0) {
-        result.outcome = Settle::AlreadyPaid;
-        return result;
-    }
-    if (rc != 100) return fail();
     rt::Row r;
-    rc = readCard(t, q.cardNo, r);
+    int rc = readCard(t, q.cardNo, r);
     if (rc == 100) {
         result.outcome = Settle::NoCard;
         return result;
@@ -259,18 +258,24 @@ SettleResult settleConsumption(const SettleRequest& q)
     result.points = club::pointsFor(club::readPointsSettings(t), due);
 
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
+    const int lineCount = int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
+    // The header's id, then the lines' in their order.
+    const QStringList ids = rt::claimRecordIds(t, 1 + lineCount);
+    if (ids.size() != 1 + lineCount) return fail();
+    const QString id = ids.first();
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)"),
-               {q.consumptionId, q.cardNo, card.memberName, day, due, qlonglong(result.figures.levelDiscount),
+               {id, q.cardNo, card.memberName, day, due, qlonglong(result.figures.levelDiscount),
                 result.figures.discount, q.remark})
         != 0)
         return fail();
+    int next = 1;
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts()) continue;
         const QString percent = percentText(l.discount);
         if (t.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
                                   "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {rt::nextRecordId(), q.consumptionId, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
+                   {ids.at(next++), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
                     percent.isEmpty() ? rt::Bind() : rt::Bind(percent), l.discountedPrice(), l.amount(),
                     rt::app().current_operator.loginName})
             != 0)
@@ -302,6 +307,7 @@ SettleResult settleConsumption(const SettleRequest& q)
     }
     if (unit.commit() != 0) return fail();
     result.outcome = Settle::Settled;
+    result.consumptionId = id;
     return result;
 }
 

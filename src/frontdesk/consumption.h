@@ -85,7 +85,9 @@ struct PaymentFigures {
 PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode);
 
 struct SettleRequest {
-    QString consumptionId;    // the header id the window started
+    // The id a settlement of this same consumption returned, when it has
+    // been paid: set, the request is refused (a second press of pay).
+    QString settledId;
     QString cardNo;           // the card the look-up checked
     QDate day;                // the consumption's date; invalid: the server's today
     std::vector<ConsumptionLine> lines;
@@ -105,12 +107,13 @@ enum class Settle {
     NoPassword,       // a stored-value card without a password pays nothing
     BalanceTooLow,
     ShortPayment,     // received less than due (or nothing received)
-    AlreadyPaid,      // this consumption id is stored already
+    AlreadyPaid,      // the request names the settlement that paid it
     Failed,
 };
 
 struct SettleResult {
     Settle outcome = Settle::Failed;
+    QString consumptionId;     // the header id, claimed in the settlement
     PaymentFigures figures;
     QString payKind;
     rt::Money change;          // received - due (discount card, cash)
@@ -121,7 +124,8 @@ struct SettleResult {
 
 // Checks the payment against the card as stored now, then writes the
 // header, the counting lines, the balance debit, the points, the card's use
-// and the stock in one unit, each statement checked: all or nothing.
+// and the stock in one unit, each statement checked: all or nothing. The
+// header's and the lines' ids are claimed in that unit.
 SettleResult settleConsumption(const SettleRequest& request);
 
 // ---- the receipt -------------------------------------------------------------

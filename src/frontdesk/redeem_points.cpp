@@ -107,10 +107,12 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     }
 
     const QDate riqi = day.isValid() ? day : QDate::currentDate();
+    const QStringList ids = rt::claimRecordIds(t, int(lines.size()));
+    if (ids.size() != lines.size()) return failed(unit);
     for (int i = 0; i < lines.size(); ++i) {
         const RedeemLine& line = lines.at(i);
         if (t.exec(QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {rt::nextRecordId(), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i)})
+                   {ids.at(i), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i)})
                 != 0
             || t.exec(QStringLiteral("UPDATE redeemable_goods SET stock = stock - ? WHERE name = ?"),
                       {rt::Bind(line.quantity), line.name})

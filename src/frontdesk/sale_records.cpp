@@ -4,9 +4,11 @@
 #include "club/points.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
+#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -187,9 +189,18 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     const QString insert = QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
                                           "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString cashier = rt::app().current_operator.loginName;
+    const auto walkIn = [](const SaleLine& l) { return l.buyer.trimmed().isEmpty(); };
+    const int walkIns = int(std::count_if(q.lines.begin(), q.lines.end(), walkIn));
+    const int needed = 2 * int(q.lines.size()) + walkIns;
+    const QStringList ids = rt::claimRecordIds(t, needed);
+    if (ids.size() != needed) return fail();
+    int next = 0;
     for (const SaleLine& l : q.lines) {
+        // In the order the window made them: the header, the line, the buyer.
+        const QString saleId = ids.at(next++), id = ids.at(next++);
+        const QString buyer = walkIn(l) ? ids.at(next++) : l.buyer;
         const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
-        if (t.exec(insert, {l.id, l.saleId, l.buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
+        if (t.exec(insert, {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
                             qlonglong(*l.quantity), l.discount->toDouble(), a.zkJine, a.jine, cashier})
             != 0)
             return fail();

@@ -40,9 +40,10 @@ Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuy
 // whose rate is the factor ("0.85"); none when missing or not in (0, 1].
 std::optional<Factor> cardTypeDiscount(const QString& cardType);
 
+// A line's id, the id of its sale header (id_2) and a walk-in buyer's id
+// are claimed when the sale is checked out.
 struct SaleLine {
-    QString id, saleId;        // id, id_2
-    QString buyer, buyerName;  // b_1, b_2
+    QString buyer, buyerName;  // b_1 (empty: a walk-in buyer), b_2
     QDate day;                 // b_3
     QString goodsCode, goodsName;
     std::optional<rt::Money> price;
@@ -86,7 +87,10 @@ rt::Money saleTotal(const SaleRequest& request);
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
 // consumption), committed together or not at all. The points follow the
-// club's points rules as stored when the sale is written.
+// club's points rules as stored when the sale is written. Each line is
+// written with ids claimed in that unit: its own, its header's (a header per
+// line, as the window makes one with each line) and, for a walk-in buyer,
+// the buyer's.
 CheckoutResult checkOutSale(const SaleRequest& request);
 
 } // namespace frontdesk

@@ -7,7 +7,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 #include "ui/uo_sle.h"
@@ -219,7 +218,7 @@ void SaleWindow::wf_new_sale()
     dw_3->ScrollToRow(row);
     const long member = dw_2->GetRow() >= 1 ? dw_2->GetRow() : 1;
     const bool hasMember = dw_2->RowCount() >= member;
-    dw_3->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+    // The header's id (and its lines') is claimed when the sale is checked out.
     dw_3->SetItem(row, QStringLiteral("bianhao"),
                   hasMember ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString());
     dw_3->SetItem(row, QStringLiteral("name"), hasMember ? dw_2->GetItemString(member, QStringLiteral("会员姓名")) : QString());
@@ -236,10 +235,8 @@ void SaleWindow::wf_add_line()
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("bianhao"));
     dw_1->setFocus();
-    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
-    const long header = dw_3->GetRow() >= 1 ? dw_3->GetRow() : 1;
-    dw_1->SetItem(row, QStringLiteral("id_2"), dw_3->GetItemString(header, QStringLiteral("id")));
-    dw_1->SetItem(row, QStringLiteral("b_1"), walkIn ? rt::nextRecordId() : cardNo);
+    // A walk-in buyer's id is claimed with the line's at the check-out.
+    dw_1->SetItem(row, QStringLiteral("b_1"), walkIn ? QString() : cardNo);
     dw_1->SetItem(row, QStringLiteral("b_2"),
                   walkIn ? kWalkInBuyer : dw_2->GetItemString(member, QStringLiteral("会员姓名")));
     dw_1->SetItem(row, QStringLiteral("b_3"), QDate::currentDate());
@@ -337,8 +334,6 @@ SaleRequest SaleWindow::request() const
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
         const LineValues v = lineValues(dw_1, row);
         SaleLine l;
-        l.id = dw_1->GetItemString(row, QStringLiteral("id"));
-        l.saleId = dw_1->GetItemString(row, QStringLiteral("id_2"));
         l.buyer = dw_1->GetItemString(row, QStringLiteral("b_1"));
         l.buyerName = dw_1->GetItemString(row, QStringLiteral("b_2"));
         l.day = dw_1->GetItemDate(row, QStringLiteral("b_3"));
@@ -373,6 +368,7 @@ bool SaleWindow::linesReady()
 
 void SaleWindow::emptySale()
 {
+    paid_ = false;
     dw_1->Reset();
     dw_3->Reset();
     sle_2->clear();
@@ -382,6 +378,7 @@ void SaleWindow::emptySale()
 
 bool SaleWindow::checkOut()
 {
+    if (paid_) return false;
     if (dw_1->RowCount() < 1) {
         rt::MessageBox(kRemind, kNoGoods);
         return false;
@@ -417,7 +414,7 @@ bool SaleWindow::checkOut()
     }
     const CheckoutResult r = checkOutSale(q);
     switch (r.outcome) {
-    case Checkout::Done: break;
+    case Checkout::Done: paid_ = true; break;
     case Checkout::NoLines: rt::MessageBox(kRemind, kNoGoods); return false;
     case Checkout::LineIncomplete: rt::MessageBox(kRemind, kNoQuantity); return false;
     case Checkout::NoGoods:

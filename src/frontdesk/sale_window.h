@@ -103,6 +103,9 @@ private:
     QButtonGroup* buyer_ = nullptr;
     QButtonGroup* payment_ = nullptr;
     QString is_card_no;
+    // The lines in the grid are paid and wait only for the receipt: the
+    // check-out refuses them until the window empties.
+    bool paid_ = false;
 };
 
 } // namespace frontdesk

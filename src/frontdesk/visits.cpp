@@ -109,7 +109,8 @@ CheckInResult checkIn(const CheckInRequest& q)
                 != 0
             || t.SQLNRows != 1))
         return fail();
-    const QString id = rt::nextRecordId();
+    const QString id = rt::claimRecordId(t);
+    if (id.isEmpty()) return fail();
     if (t.exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)"),
                {id, q.cardNo, q.tagNo, rt::serverNow(t), q.operatorName})
             != 0

@@ -9,7 +9,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/record_id.h"
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"
 
@@ -115,7 +114,6 @@ void w_out::refuse(const QString& text, bool empty)
     dw_2->Reset();
     if (empty) {
         dw_1->Reset();
-        consumptionId_.clear();
         sle_1->setFocus();
     }
 }
@@ -136,21 +134,19 @@ bool w_out::lookUpCard()
     card_ = r.card;
     kit::retrieveGrid(dw_2, {card_.cardNo});
     dw_1->Reset();
-    consumptionId_ = rt::nextRecordId();
     return newLine();
 }
 
 bool w_out::newLine()
 {
-    if (dw_2->RowCount() < 1 || consumptionId_.isEmpty()) {
+    if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
         message(QStringLiteral("无会员信息，请刷会员卡 ..."));
         return false;
     }
     if (dw_1->RowCount() > 0 && dw_1->GetRow() > 0 && dw_1->IsNull(dw_1->GetRow(), QStringLiteral("name")))
         dw_1->DeleteRow(dw_1->GetRow());
+    // The lines' and the consumption's ids are claimed when it is settled.
     const long row = dw_1->InsertRow(0);
-    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
-    dw_1->SetItem(row, QStringLiteral("id_2"), consumptionId_);
     dw_1->ScrollToRow(row);
     dw_1->SetRow(row);
     dw_1->SetColumn(QStringLiteral("bianhao"));
@@ -261,7 +257,6 @@ void w_out::clear()
     dw_1->Reset();
     dw_2->Reset();
     card_ = CheckoutCard();
-    consumptionId_.clear();
     sle_1->setFocus();
 }
 

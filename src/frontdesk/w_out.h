@@ -43,7 +43,6 @@ public:
 
     // The consumption in progress, as the payment reads it.
     const CheckoutCard& card() const { return card_; }
-    QString consumptionId() const { return consumptionId_; }
     std::vector<ConsumptionLine> lines() const;
     rt::Money total() const;
 
@@ -67,7 +66,6 @@ private:
     void refuse(const QString& text, bool empty);
     void computeLine(long row);
     CheckoutCard card_;
-    QString consumptionId_;
 };
 
 } // namespace frontdesk

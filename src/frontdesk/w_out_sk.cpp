@@ -22,7 +22,6 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     kit::fixSize(this);
     if (consumption) {
         card_ = consumption->card();
-        consumptionId_ = consumption->consumptionId();
         lines_ = consumption->lines();
     }
     sle_1->setReadOnly(true);
@@ -107,7 +106,7 @@ bool w_out_sk::settle()
 {
     if (!rb_1->isChecked() && !rb_2->isChecked()) return false;
     SettleRequest q;
-    q.consumptionId = consumptionId_;
+    q.settledId = settledId_;
     q.cardNo = card_.cardNo;
     q.lines = lines_;
     q.mode = rb_1->isChecked() ? PayMode::Card : PayMode::Cash;
@@ -137,13 +136,14 @@ bool w_out_sk::settle()
                        rt::Icon::StopSign);
         return false;
     }
+    settledId_ = r.consumptionId;
     if (q.mode == PayMode::Cash || card_.payKind == kDiscountCard) em_z_jine->setText(r.change.toGroupedString());
     // The payment is stored; the receipt follows it and cannot undo it.
     if (receiptSwitchOn()) {
         const ReceiptTexts texts{card_.cardNo, r.figures.discount.toGroupedString(),
                                  QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), r.figures.due.toString()};
         QString why;
-        if (!printReceipt(consumptionId_, texts, &why))
+        if (!printReceipt(settledId_, texts, &why))
             rt::MessageBox(windowTitle(), QStringLiteral("收款已保存，小票未能打印：") + why, rt::Icon::Exclamation);
     }
     closeWithReturn(true);

@@ -66,7 +66,9 @@ private:
     void showDue();
     std::optional<rt::Money> received() const;
     CheckoutCard card_;
-    QString consumptionId_;
+    // The consumption's id once this window has paid it: a second press of
+    // cb_2 (while a box of the first is open, say) is refused.
+    QString settledId_;
     std::vector<ConsumptionLine> lines_;
     PaymentFigures figures_;
 };

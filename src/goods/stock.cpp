@@ -1,5 +1,6 @@
 #include "goods/stock.h"
 
+#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
@@ -34,9 +35,10 @@ StockResult bookStock(const StockEntry& entry)
     }
     const qint64 change = entry.io == kReceipt ? entry.quantity : -entry.quantity;
     rt::Row after;
-    if (rc != 0
+    QString id;
+    if (rc != 0 || (id = rt::claimRecordId(t)).isEmpty()
         || t.exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {entry.id, entry.day.toString(Qt::ISODate), entry.code,
+                  {id, entry.day.toString(Qt::ISODate), entry.code,
                    entry.name.isNull() ? rt::Bind() : rt::Bind(entry.name), entry.io, rt::Bind(qlonglong(entry.quantity))})
             != 0
         || t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 + ? WHERE 商品编号 = ?"),
@@ -50,6 +52,7 @@ StockResult bookStock(const StockEntry& entry)
     }
     result.outcome = StockBooking::Booked;
     result.stock = after.i64(0);
+    result.id = id;
     return result;
 }
 

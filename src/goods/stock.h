@@ -10,7 +10,6 @@ inline const QString kReceipt = QStringLiteral("进货");
 inline const QString kReturn = QStringLiteral("退货");
 
 struct StockEntry {
-    QString id;         // the record id, taken when the entry was started
     QDate day;          // booking day
     QString code;       // 商品编号 of the goods
     QString name;       // 商品名称 of the goods
@@ -22,6 +21,7 @@ enum class StockBooking { Booked, NoQuantity, NoCode, BadKind, UnknownGoods, Fai
 struct StockResult {
     StockBooking outcome = StockBooking::Failed;
     qint64 stock = 0;   // the goods' stock after the booking
+    QString id;         // the movement's record id, claimed in the booking
     QString error;      // the database's reason of a failed booking
 };
 

@@ -5,7 +5,6 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/record_id.h"
 #include "runtime/units.h"
 #include "runtime/unit_of_work.h"
 
@@ -64,6 +63,7 @@ w_goods_basic_add::w_goods_basic_add()
     dw_1 = new grid::wfc_u_dw(this);
     dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
+    dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
     cb_插入 = new QPushButton(QStringLiteral("关闭"), this);
     cb_插入->setObjectName(QStringLiteral("cb_插入"));
@@ -85,7 +85,6 @@ void w_goods_basic_add::prepareRow()
     const long row = dw_1->InsertRow(0);
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("商品编号"));
-    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
     dw_1->SetItem(row, QStringLiteral("商品数量"), 0);
 }
 
@@ -144,6 +143,7 @@ w_goods_basic_duihuan::w_goods_basic_duihuan()
     // cb_插入 adds a row in the grid here instead of opening an entry window.
     disconnect(cb_1, nullptr, this, nullptr);
     connect(cb_1, &QPushButton::clicked, this, [this] { insertRow(); });
+    dw_1->setRecordIdColumn(QStringLiteral("id"));
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
@@ -153,7 +153,9 @@ void w_goods_basic_duihuan::insertRow()
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("bianhao"));
     dw_1->setFocus();
-    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
+    // Entered from the start, so an empty row is refused at the save rather
+    // than left out; its id is claimed when it is written.
+    dw_1->SetItemNull(row, QStringLiteral("id"));
 }
 
 bool w_goods_basic_duihuan::save()

@@ -5,7 +5,6 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/record_id.h"
 #include "runtime/units.h"
 
 #include <QLabel>
@@ -101,7 +100,6 @@ void StockEntryDialog::open()
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("shu"));
     dw_1->setFocus();
-    dw_1->SetItem(row, QStringLiteral("id"), rt::nextRecordId());
     dw_1->SetItem(row, QStringLiteral("riqi"), QDate::currentDate());
     if (grid::wfc_u_dw* list = listGrid()) {
         const long current = list->GetRow();
@@ -142,7 +140,6 @@ bool StockEntryDialog::save()
         rt::MessageBox(windowTitle(), QStringLiteral("该产品没编号，请修改 ..."));
         return false;
     }
-    e.id = dw_1->GetItemString(row, QStringLiteral("id"));
     e.day = dw_1->GetItemDate(row, QStringLiteral("riqi"));
     e.code = dw_1->GetItemString(row, QStringLiteral("bianhao"));
     e.name = dw_1->GetItemString(row, QStringLiteral("name"));

@@ -4,7 +4,6 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
-#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 
@@ -68,8 +67,10 @@ EntryForm::EntryForm(const EntrySettings& settings) : RecordEntryWindow(settings
     rt::place(cb_3, 1960, 800, 360, 110);
     rt::place(cb_2, 1960, 960, 360, 110);
     requiredColumns = {{s_.keyColumn, s_.keyMissing}};
-    // Records with an id of their own are unique per member and time.
+    // Records with an id of their own are unique per member and time; the
+    // id is claimed when the record is first written.
     keyColumn = s_.idColumn.isEmpty() ? s_.keyColumn : QString();
+    if (!s_.idColumn.isEmpty()) dw_1->setRecordIdColumn(s_.idColumn);
     duplicateMessage = s_.duplicate;
     lastEnterColumn = 23;
     if (!s_.cardColumn.isEmpty()) {
@@ -127,15 +128,18 @@ bool EntryForm::checkRecord()
     const QString table = dw_1->definition()->updateTable;
     // Table and columns are the form's own settings, never typed text.
     const QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ? AND datetime(\"%3\") = datetime(?) "
-                                       "AND \"%4\" <> ?")
+                                       "AND (? IS NULL OR \"%4\" <> ?)")
                             .arg(table, s_.keyColumn, s_.timeColumn, s_.idColumn);
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
-        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
-        if (dw_1->GetItemString(row, s_.idColumn).isEmpty()) dw_1->SetItem(row, s_.idColumn, rt::nextRecordId());
+        const rt::ItemStatus status = dw_1->GetItemStatus(row, QString());
+        if (status == rt::ItemStatus::NotModified) continue;
         const QDateTime at = dw_1->GetItemDateTime(row, s_.timeColumn);
         if (!at.isValid()) continue;
+        // A new record has no id yet (it is claimed when it is written): every stored one counts.
+        const bool stored = status == rt::ItemStatus::DataModified;
+        const rt::Bind own = stored ? rt::Bind(dw_1->GetItemString(row, s_.idColumn)) : rt::Bind();
         rt::Row r;
-        if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, dw_1->GetItemString(row, s_.idColumn)}, r)
+        if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, own, own}, r)
                 == 0
             && r.i64(0) > 0) {
             rt::MessageBox(QStringLiteral("提示"), s_.duplicate);

@@ -314,6 +314,12 @@ CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间)
     {14, R"sql(UPDATE member_card SET 卡积分 = 卡积分 * 100;
 UPDATE redeemable_goods SET points_needed = points_needed * 100;
 UPDATE points_redemption SET jf = jf * 100;)sql"},
+    // Record ids are claimed after the last one any instance handed out.
+    {15, R"sql(CREATE TABLE record_id_last (
+    only_row    INTEGER NOT NULL PRIMARY KEY CHECK (only_row = 1),
+    last_id     TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO record_id_last (only_row, last_id) VALUES (1, '');)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

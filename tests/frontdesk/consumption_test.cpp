@@ -59,11 +59,9 @@ protected:
                 {QString(), QString(), Money(), 0, 10000}};
     }
     static frontdesk::SettleRequest request(const QString& card, PayMode mode, const QString& password = {},
-                                            std::optional<Money> received = std::nullopt,
-                                            const QString& id = QStringLiteral("26121710000001"))
+                                            std::optional<Money> received = std::nullopt)
     {
         frontdesk::SettleRequest q;
-        q.consumptionId = id;
         q.cardNo = card;
         q.day = QDate(2026, 12, 17);
         q.lines = lines();
@@ -196,23 +194,26 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
     int n = 0;
     for (const Case& c : cases) {
         const QString card = QStringLiteral("4000%1").arg(++n, 4, 10, QLatin1Char('0'));
-        const QString id = QStringLiteral("2612171000%1").arg(n, 4, 10, QLatin1Char('0'));
         addPayCard(card, QString::fromUtf8(c.type), c.balance);
         exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A' THEN 10 ELSE 5 END"));
         SCOPED_TRACE(std::to_string(n) + " " + c.type);
         const std::optional<Money> received = c.received ? std::optional(Money::fromFen(*c.received)) : std::nullopt;
         const frontdesk::SettleResult r =
-            frontdesk::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received, id));
+            frontdesk::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received));
         ASSERT_EQ(r.outcome, c.outcome) << r.error.toStdString();
+        const QString id = r.consumptionId;
         EXPECT_EQ(col("卡余额", card), c.balanceAfter);
         EXPECT_EQ(col("卡有效次数", card), c.usesAfter);
         EXPECT_FALSE(rt::sqlca().engineInTransaction());
         if (c.outcome != Settle::Settled) {
-            EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE id = ?"), {id}), "0");
+            EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = ?"), {card}), "0");
             EXPECT_EQ(stock(), "10,5");
             continue;
         }
         EXPECT_EQ(r.change.fen(), c.change);
+        // The header's id, then its lines' in their order, claimed in the settlement.
+        EXPECT_EQ(id.size(), 14);
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id_2 = ? AND id > ?"), {id, id}), "2");
         EXPECT_EQ(one(QStringLiteral("SELECT bianhao || '|' || name || '|' || riqi || '|' || io || '|' || jine || '|' || zk "
                                      "|| '|' || zk_jine || '|' || bj FROM sale_header WHERE id = ?"),
                       {id}),
@@ -256,7 +257,7 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
     // An amount per point of 0 awards none and the payment still completes.
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
     const frontdesk::SettleResult r2 = frontdesk::settleConsumption(
-        request(QStringLiteral("50000001"), PayMode::Cash, {}, Money::fromFen(5000), QStringLiteral("26121710000002")));
+        request(QStringLiteral("50000001"), PayMode::Cash, {}, Money::fromFen(5000)));
     ASSERT_EQ(r2.outcome, Settle::Settled);
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 }
@@ -290,12 +291,14 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
         allowAll();
     }
     // With the writes allowed again the same consumption is paid once, and
-    // a second payment of it is refused.
-    const auto pay = [this] {
-        return frontdesk::settleConsumption(request(QStringLiteral("60000001"), PayMode::Card, QStringLiteral("123")));
-    };
-    ASSERT_EQ(pay().outcome, Settle::Settled);
-    EXPECT_EQ(pay().outcome, Settle::AlreadyPaid);
+    // a second payment of it (naming the first) is refused.
+    frontdesk::SettleRequest q = request(QStringLiteral("60000001"), PayMode::Card, QStringLiteral("123"));
+    const frontdesk::SettleResult first = frontdesk::settleConsumption(q);
+    ASSERT_EQ(first.outcome, Settle::Settled);
+    q.settledId = first.consumptionId;
+    const frontdesk::SettleResult second = frontdesk::settleConsumption(q);
+    EXPECT_EQ(second.outcome, Settle::AlreadyPaid);
+    EXPECT_EQ(second.consumptionId, first.consumptionId);
     EXPECT_EQ(col("卡余额", QStringLiteral("60000001")), 7043);
     EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 4);
     EXPECT_EQ(rows("sale_line"), 2);
@@ -306,12 +309,13 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
 {
     exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '健身俱乐部', title_2 = '''欢迎''光临'"));
     addPayCard(QStringLiteral("70000001"), QStringLiteral("储值卡"), 10000);
-    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("70000001"), PayMode::Card, QStringLiteral("123"))).outcome,
-              Settle::Settled);
+    const frontdesk::SettleResult paid =
+        frontdesk::settleConsumption(request(QStringLiteral("70000001"), PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(paid.outcome, Settle::Settled);
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
 
     // The reprint's texts: the stored plain amounts and the stored date.
-    const std::optional<frontdesk::ReceiptTexts> stored = frontdesk::storedReceiptTexts(QStringLiteral("26121710000001"));
+    const std::optional<frontdesk::ReceiptTexts> stored = frontdesk::storedReceiptTexts(paid.consumptionId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->cardNo, "70000001");
     EXPECT_EQ(stored->discount, "5.22");
@@ -320,7 +324,7 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     EXPECT_FALSE(frontdesk::storedReceiptTexts(QStringLiteral("nothing")));
 
     QString why;
-    ASSERT_TRUE(frontdesk::printReceipt(QStringLiteral("26121710000001"), *stored, &why)) << why.toStdString();
+    ASSERT_TRUE(frontdesk::printReceipt(paid.consumptionId, *stored, &why)) << why.toStdString();
     QFile f(path(QStringLiteral("receipt.prn")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QStringDecoder("GB18030").decode(f.readAll());
@@ -393,8 +397,6 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     pressEnter(w, QStringLiteral("sle_1"));
     ASSERT_EQ(grid(w, "dw_2")->RowCount(), 1);
     ASSERT_EQ(lines->RowCount(), 1);
-    const QString id = lines->GetItemString(1, QStringLiteral("id_2"));
-    EXPECT_EQ(id.size(), 14);
 
     dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("找不到该产品信息 ..."));
     enterCode(w, QStringLiteral("ZZ"));
@@ -428,12 +430,17 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
         press(pay, QStringLiteral("cb_2"));
         type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
         press(pay, QStringLiteral("cb_2"));
+        // Pressed again before the window is gone: paid once only.
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("该消费已经结帐，不能重复收款 ..."));
+        press(pay, QStringLiteral("cb_2"));
     });
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(lines->RowCount(), 0);
     EXPECT_EQ(grid(w, "dw_2")->RowCount(), 0);
     EXPECT_EQ(col("卡余额", QStringLiteral("80000001")), 10000 - 3484);
-    EXPECT_EQ(one(QStringLiteral("SELECT jine || '|' || zk_jine FROM sale_header WHERE id = ?"), {id}), "3484|615");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) || '|' || jine || '|' || zk_jine || '|' || length(id) FROM sale_header")),
+              "1|3484|615|14");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id_2 = (SELECT id FROM sale_header)")), "2");
 
     // Nothing left to pay once it is paid.
     dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("暂无会员信息，请刷会员卡 ..."));
@@ -557,8 +564,7 @@ TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossW
     const QDate today = QDate::currentDate();
     for (const char* card : {"80000004", "80000005"}) {
         addPayCard(QString::fromLatin1(card), QStringLiteral("储值卡"), 10000);
-        frontdesk::SettleRequest q = request(QString::fromLatin1(card), PayMode::Card, QStringLiteral("123"), std::nullopt,
-                                             QStringLiteral("2612171000000") + QChar(card[7]));
+        frontdesk::SettleRequest q = request(QString::fromLatin1(card), PayMode::Card, QStringLiteral("123"));
         q.day = today;
         ASSERT_EQ(frontdesk::settleConsumption(q).outcome, Settle::Settled);
     }

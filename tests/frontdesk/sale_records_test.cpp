@@ -62,11 +62,9 @@ protected:
         exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'"));
         exec(QStringLiteral("UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'"));
     }
-    static SaleLine line(const char* id, const char* code, qint64 quantity, qint64 priceFen, qint64 discount = 10000)
+    static SaleLine line(const char* code, qint64 quantity, qint64 priceFen, qint64 discount = 10000)
     {
         SaleLine l;
-        l.id = QString::fromLatin1(id);
-        l.saleId = QStringLiteral("S1");
         l.buyer = QStringLiteral("60000001");
         l.day = QDate(2026, 12, 17);
         l.goodsCode = QString::fromLatin1(code);
@@ -82,7 +80,7 @@ protected:
         q.road = SaleRoad::Card;
         q.memberBuyer = true;
         q.cardNo = QStringLiteral("60000001");
-        q.lines = {line("L1", "01", 2, 200), line("L2", "01", 3, 200), line("L3", "02", 1, 1500, 9000)};
+        q.lines = {line("01", 2, 200), line("01", 3, 200), line("02", 1, 1500, 9000)};
         return q;
     }
     static QString state()
@@ -100,11 +98,14 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     EXPECT_EQ(r.total.fen(), 2350);   // 4 + 6 + 13.50
     EXPECT_EQ(r.points.toString(), "24.00");   // 23.50 at 1.00 a point, made whole; 7.00 held before
     EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
-    EXPECT_EQ(one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE id = 'L3'")),
+    EXPECT_EQ(one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE bianhao = '02'")),
               "1350,1350,0.9,2026-12-17");
-    // The same lines again are refused and change nothing.
-    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
-    EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
+    // Each line with ids of its own, claimed at the check-out: its id and
+    // its header's; the member is the buyer.
+    EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) || ',' || count(DISTINCT id_2) || ',' || min(length(id)) || ',' "
+                                 "|| min(length(id_2)) || ',' || group_concat(DISTINCT b_1) FROM sale_line")),
+              "3,3,14,14,60000001");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id IN (SELECT id_2 FROM sale_line)")), "0");
 }
 
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
@@ -112,8 +113,16 @@ TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
     SaleRequest q = cardSale();
     q.road = SaleRoad::WalkIn;
     q.memberBuyer = false;
+    for (SaleLine& l : q.lines) {
+        l.buyer.clear();
+        l.buyerName = frontdesk::kWalkInBuyer;
+    }
     ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
     EXPECT_EQ(state(), "5,2|5000,700,0|3");
+    // A walk-in buyer is known by an id claimed with the line's.
+    EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT b_1) || ',' || min(length(b_1)) FROM sale_line")), "3,14");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE b_1 IN (SELECT id FROM sale_line UNION SELECT id_2 FROM sale_line)")),
+              "0");
 }
 
 TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
@@ -132,7 +141,7 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
 {
     const QString before = state();
     SaleRequest q = cardSale();
-    q.lines.push_back(line("L4", "02", 3, 1500, 9000));   // 4 towels, 3 in stock
+    q.lines.push_back(line("02", 3, 1500, 9000));   // 4 towels, 3 in stock
     auto r = frontdesk::checkOutSale(q);
     EXPECT_EQ(r.outcome, Checkout::StockShort);
     EXPECT_EQ(r.goodsName, "毛巾");

@@ -122,22 +122,16 @@ TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheMemberGrid)
     rt::DataWindow* lines = grid(w, "dw_1");
     rt::DataWindow* header = grid(w, "dw_3");
     press(w, QStringLiteral("cb_6"));
-    const QString firstSale = header->GetItemString(1, QStringLiteral("id"));
-    EXPECT_EQ(firstSale.size(), 14);
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_2")), "散客");
-    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")).size(), 14);
-    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("id_2")), firstSale);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), "");   // its id comes at the check-out
     EXPECT_EQ(lines->GetItemDate(1, QStringLiteral("b_3")), QDate::currentDate());
 
     checkCard(w, kMember);
     press(w, QStringLiteral("cb_6"));
     EXPECT_EQ(header->RowCount(), 1);
-    EXPECT_NE(header->GetItemString(1, QStringLiteral("id")), firstSale);
     EXPECT_EQ(header->GetItemString(1, QStringLiteral("bianhao")), kMember);
-    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("id_2")), header->GetItemString(1, QStringLiteral("id")));
     EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_1")), kMember);
     EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_2")), "张三");
-    EXPECT_NE(lines->GetItemString(1, QStringLiteral("id")), lines->GetItemString(2, QStringLiteral("id")));
 }
 
 TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)

@@ -125,8 +125,8 @@ TEST_F(GoodsWindows, CatalogueSavesAnEditedStoredRowAndDeletes)
 }
 
 // The add dialog requires code and name, refuses taken ones, offers a fresh
-// row with its own id after each save, and the catalogue reads the new goods
-// when it closes.
+// row after each save (its id claimed when it is written), and the
+// catalogue reads the new goods when it closes.
 TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
@@ -137,8 +137,7 @@ TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
     ASSERT_TRUE(w);
     EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_3")), QStringLiteral("商品基本资料添加"));
     rt::DataWindow* dw = grid(w);
-    const QString firstId = dw->GetItemString(1, QStringLiteral("id"));
-    EXPECT_EQ(firstId.size(), 14);
+    EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("id")).isEmpty());
 
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!....."));
     press(w, QStringLiteral("cb_1"));
@@ -152,9 +151,9 @@ TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_1"));
     ASSERT_EQ(dw->RowCount(), 1);
-    EXPECT_NE(dw->GetItemString(1, QStringLiteral("id")), firstId);
+    EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("id")).isEmpty());
     EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("商品编号")).isEmpty());
-    EXPECT_EQ(one(QStringLiteral("SELECT id || '/' || 商品数量 FROM goods WHERE 商品编号 = 'C3'")), firstId + "/0");
+    EXPECT_EQ(one(QStringLiteral("SELECT length(id) || '/' || 商品数量 FROM goods WHERE 商品编号 = 'C3'")), "14/0");
 
     EXPECT_EQ(grid(list)->RowCount(), 1);
     press(w, QStringLiteral("cb_插入"));
@@ -244,8 +243,6 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     press(w, QStringLiteral("cb_插入"));
     press(w, QStringLiteral("cb_插入"));
     ASSERT_EQ(dw->RowCount(), 2);
-    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("id")).size(), 14);
-    EXPECT_NE(dw->GetItemString(1, QStringLiteral("id")), dw->GetItemString(2, QStringLiteral("id")));
     EXPECT_EQ(dw->GetColumnName(), QStringLiteral("bianhao"));
     for (long row : {1L, 2L}) dw->SetItem(row, QStringLiteral("bianhao"), QStringLiteral("D%1").arg(row));
     dw->SetItem(1, QStringLiteral("name"), QStringLiteral("水杯"));
@@ -263,6 +260,10 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
               one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
+    // Each row's id was claimed as it was written: the ids the grid holds.
+    EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) || '/' || min(length(id)) FROM redeemable_goods")), "2/14");
+    EXPECT_EQ(one(QStringLiteral("SELECT id FROM redeemable_goods WHERE bianhao = 'D2'")),
+              dw->GetItemString(2, QStringLiteral("id")));
 }
 
 // The discount table opens on its last row and refuses a stored rate.

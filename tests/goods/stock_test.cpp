@@ -1,7 +1,6 @@
 #include "goods_fixture.h"
 
 #include "goods/stock.h"
-#include "runtime/record_id.h"
 
 #include <limits>
 
@@ -13,7 +12,7 @@ class StockTest : public goods_testing::GoodsTest {
 protected:
     static goods::StockEntry entry(const QString& code, const QString& io, qint64 quantity)
     {
-        return {rt::nextRecordId(), QDate(2026, 3, 4), code, QStringLiteral("毛巾"), io, quantity};
+        return {QDate(2026, 3, 4), code, QStringLiteral("毛巾"), io, quantity};
     }
 };
 
@@ -32,9 +31,10 @@ TEST_F(StockTest, ReceiptAddsReturnSubtracts)
         EXPECT_EQ(r.stock, c.stockAfter);
         EXPECT_EQ(stock(QStringLiteral("A1")), c.stockAfter);
         EXPECT_EQ(movements(), ++rows);
+        EXPECT_EQ(r.id.size(), 14);
         EXPECT_EQ(one(QStringLiteral("SELECT riqi || '/' || bianhao || '/' || name || '/' || io || '/' || shu "
                                      "FROM stock_movement WHERE id = ?"),
-                      {e.id}),
+                      {r.id}),
                   QStringLiteral("2026-03-04/A1/毛巾/%1/%2").arg(c.io).arg(c.quantity));
     }
 }

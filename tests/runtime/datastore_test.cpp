@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest-spi.h>
 
 #include <QFile>
@@ -475,6 +476,67 @@ TEST_F(DataStoreTest, ChangesStayPendingWhenTheCommitFails)
         ASSERT_EQ(t.exec("INSERT INTO t_item VALUES ('I1', 1, 10), ('I2', 1, 20), ('I3', 1, 30)"), 0);
         ASSERT_EQ(t.commit(), 0);
     }
+}
+
+// A grid's record id column takes ids claimed by the update that inserts
+// the rows (filtered ones too), whatever it held; after a rollback the rows
+// claim afresh, as their ids may have gone to another desk meanwhile.
+TEST_F(DataStoreTest, RecordIdsAreClaimedByTheUpdateThatInsertsTheRows)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE visit (id TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL)"), 0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_visits", R"json({
+      "name": "d_visits",
+      "table": {
+        "select": "SELECT id, name FROM visit ORDER BY id",
+        "update": "visit",
+        "columns": [
+          {"name": "id", "type": "char(14)", "key": true, "update": true},
+          {"name": "name", "type": "char(20)", "update": true}
+        ]
+      }
+    })json");
+    rt::DataStore g("d_visits");
+    g.SetTransObject(t);
+    g.setRecordIdColumn("id");
+    for (const char* name : {"a", "b", "c"}) g.SetItem(g.InsertRow(0), "name", name);
+    g.SetItem(1, "id", "typed");
+    g.InsertRow(0);   // never typed: not written
+    ASSERT_EQ(g.SetFilter("name <> 'c'"), 1);
+    g.Filter();
+    ASSERT_GE(g.FilteredCount(), 1);
+    ASSERT_EQ(g.GetItemString(1, "name", rt::Buffer::Filter), "c");
+    auto stored = [&] {
+        rt::Row row;
+        t.selectInto("SELECT group_concat(name || '=' || id, ' ') FROM (SELECT * FROM visit ORDER BY name)", {}, row);
+        return row.str(0);
+    };
+
+    ASSERT_EQ(g.Update(true, false), 1);
+    const QString a = g.GetItemString(1, "id"), b = g.GetItemString(2, "id");
+    EXPECT_EQ(a.size(), 14);
+    EXPECT_LT(a, b);
+    ASSERT_EQ(t.rollback(), 0);
+    EXPECT_EQ(stored(), "");
+    // The rollback leaves the row nobody typed in out of the next save.
+    EXPECT_EQ(g.GetItemStatus(2, "", rt::Buffer::Filter), rt::ItemStatus::New);
+
+    ASSERT_EQ(g.Update(), 1);
+    ASSERT_EQ(t.commit(), 0);
+    EXPECT_GT(g.GetItemString(1, "id"), b);
+    const QString c = g.GetItemString(1, "id", rt::Buffer::Filter);
+    EXPECT_EQ(stored(), QStringLiteral("a=%1 b=%2 c=%3").arg(g.GetItemString(1, "id"), g.GetItemString(2, "id"), c));
+    rt::Row last;
+    ASSERT_EQ(t.selectInto("SELECT last_id FROM record_id_last", {}, last), 0);
+    t.commit();
+    EXPECT_EQ(last.str(0), std::max({g.GetItemString(1, "id"), g.GetItemString(2, "id"), c}));
+
+    // A stored row keeps its id when it is saved again.
+    g.SetItem(1, "name", "a2");
+    ASSERT_EQ(g.Update(), 1);
+    ASSERT_EQ(t.commit(), 0);
+    EXPECT_EQ(stored().split(' ').first(), QStringLiteral("a2=") + g.GetItemString(1, "id"));
 }
 
 TEST_F(DataStoreTest, RetrievalArgumentsTakeTheirDeclaredType)

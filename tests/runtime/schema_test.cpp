@@ -103,7 +103,8 @@ TEST_F(Schema, TodaysDeliveredDatabaseIsUpgradedInPlaceAfterACopy)
                              "FROM (SELECT * FROM points_setting ORDER BY part)",
                              "SELECT group_concat(entry || ifnull(switch, '-') || ifnull(threshold, '-')) "
                              "FROM (SELECT * FROM reminder_setting ORDER BY entry)",
-                             "SELECT count(*) FROM receipt_print_setting"})
+                             "SELECT count(*) FROM receipt_print_setting",
+                             "SELECT group_concat(only_row || '=' || last_id) FROM record_id_last"})
         EXPECT_EQ(valueIn(file, rows), valueIn(QStringLiteral(CLUBMAIN_DELIVERED_DB), rows)) << rows;
 
     // The copy beside it is the database as it was, as private as it.

@@ -3,6 +3,7 @@
 #include "runtime/dw/decimal.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 
 #include <QFileInfo>
@@ -1126,6 +1127,7 @@ int DataCore::Update(bool accept, bool resetFlags)
         dbError(-1, QStringLiteral("这个数据窗口不能保存修改"), QString(), Buffer::Primary, 0);
         return -1;
     }
+    if (!claimRecordIds()) return -1;
     for (size_t i = 0; i < rows_->deleted.size(); ++i)
         if (writeRow(rows_->deleted[i], Buffer::Delete, long(i + 1), true) != 1) return -1;
     for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
@@ -1139,6 +1141,45 @@ int DataCore::Update(bool accept, bool resetFlags)
     if (!trans_->AutoCommit) keepUntilCommitted();
     if (resetFlags) ResetUpdate();
     return 1;
+}
+
+void DataCore::setRecordIdColumn(const QString& column) { d_->recordIdColumn = column; }
+
+bool DataCore::claimRecordIds()
+{
+    if (d_->recordIdColumn.isEmpty()) return true;
+    const int c = d_->def->columnIndex(d_->recordIdColumn);
+    if (c < 0) return true;
+    // Rows inserted earlier in this transaction keep the id they were
+    // written with; the others take one now, under the write lock. After a
+    // rollback every row is new again and claims afresh: its old id may
+    // since have gone to another desk.
+    struct Target {
+        Buffer buffer;
+        size_t index;
+    };
+    std::vector<Target> targets;
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        const auto& buf = rows_->buffer(b);
+        for (size_t i = 0; i < buf.size(); ++i)
+            if (buf[i].status == ItemStatus::NewModified && !d_->unconfirmed.count(buf[i].id)) targets.push_back({b, i});
+    }
+    if (targets.empty()) return true;
+    const QStringList ids = rt::claimRecordIds(*trans_, int(targets.size()));
+    if (ids.size() != int(targets.size())) {
+        dbError(trans_->SQLDBCode, trans_->SQLErrText, QString(), targets.front().buffer, long(targets.front().index + 1));
+        return false;
+    }
+    for (size_t k = 0; k < targets.size(); ++k) {
+        DwRow& r = rows_->buffer(targets[k].buffer)[targets[k].index];
+        bool ok = false;
+        QVariant stored = toStored(ids[qsizetype(k)], d_->def->columns[size_t(c)].type, &ok);
+        if (r.mod.empty()) r.mod.assign(r.v.size(), false);
+        r.v[size_t(c)] = std::move(stored);
+        r.mod[size_t(c)] = true;
+        if (targets[k].buffer == Buffer::Primary) notify(Change::Item, long(targets[k].index + 1), c + 1);
+    }
+    return true;
 }
 
 void DataCore::keepUntilCommitted()
@@ -1191,8 +1232,9 @@ void DataCore::settle(bool committed)
                 for (size_t c = 0; c < s.mod.size(); ++c) r.mod[c] = r.mod[c] || s.mod[c];
             }
             if (s.status == ItemStatus::New || s.status == ItemStatus::NewModified) {
-                r.status = s.status == ItemStatus::NewModified || r.status != ItemStatus::NotModified ? ItemStatus::NewModified
-                                                                                                     : ItemStatus::New;
+                // A new row nobody typed in stays out of the next save.
+                const bool changedSince = r.status == ItemStatus::DataModified || r.status == ItemStatus::NewModified;
+                r.status = s.status == ItemStatus::NewModified || changedSince ? ItemStatus::NewModified : ItemStatus::New;
                 r.orig.reset();
             } else if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) {
                 r.status = s.status;

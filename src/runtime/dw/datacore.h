@@ -156,6 +156,10 @@ public:
     // Writes rows: accept pending text first; resetFlags clears the change
     // flags on success. 1 or -1 (dberror raised with the failing row).
     int Update(bool accept = true, bool resetFlags = true);
+    // A column whose value in every row Update inserts is a record id
+    // claimed in the update's transaction (record_id.h), replacing whatever
+    // the row held; empty: none.
+    void setRecordIdColumn(const QString& column);
 
     // ---- files
     // Writes the primary rows to file (the old file survives a failed write):
@@ -224,6 +228,7 @@ private:
     void applyFilter();
     void applySort();
     int writeRow(const dw::DwRow& r, Buffer b, long row, bool isDelete);
+    bool claimRecordIds();
     void keepUntilCommitted();
     void settle(bool committed);
     void forgetUnconfirmed();

@@ -39,6 +39,7 @@ struct DataCore::Private {
     std::unordered_map<quint64, SavedFlags> unconfirmed;           // by row id
     std::vector<dw::DwRow> unconfirmedDeleted;
     std::shared_ptr<std::function<void(bool)>> onTransactionEnd;
+    QString recordIdColumn;
 };
 
 } // namespace rt
