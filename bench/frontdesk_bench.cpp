@@ -3,6 +3,8 @@
 // settlement of a 10-line consumption, each against the same statements in
 // the same transactions stepped raw on a connection of its own (WAL,
 // synchronous=FULL, as the program's).
+#include "club/points.h"
+#include "raw_points.h"
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -35,10 +37,6 @@ int visitCount() { return bench::scaled(1000000); }
 QString cardNo(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')); }
 QString tagNo(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
-
-// The one place the benchmark claims record ids, for the visits and sales
-// the raw side writes and the consumption the layer settles.
-QString recordId() { return rt::nextRecordId(); }
 
 // The delivered database with the cards (password "123", as a hash),
 // closed visits, goods and free tags; the shared transaction and the raw
@@ -250,7 +248,8 @@ void BM_CheckIn(benchmark::State& state)
             if (cardRow[0].toString() != QStringLiteral("启用") || !opens) return fail("card refused");
             if (open.bind(1, rawCard).selectInto(row) != 100) return fail("open visit");
             if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != frontdesk::kTagFree) return fail("tag");
-            const QString id = recordId();
+            const QString id = bench::claimIdRaw(db);
+            if (id.isEmpty()) return fail("id");
             if (now.selectInto(time) != 0) return fail("server time");
             if (!insert.bind(1, id).bind(2, rawCard).bind(3, rawTag).bind(4, time[0].toString()).bind(5, op).run())
                 return fail("insert");
@@ -280,9 +279,9 @@ std::vector<frontdesk::ConsumptionLine> tenLines(int i)
 }
 
 // A cash settlement, layer and raw in turn. The raw side runs the
-// settlement's statements: the card read that decides the road, the points
-// settings' read, then in one unit the paid check, the card, the header,
-// the lines, the points and the stock, and the commit.
+// settlement's statements: the card read that decides the road, then in
+// one unit the card, the points settings, the ids' claim, the header, the
+// lines, the points and the stock, and the commit.
 void BM_Settle10(benchmark::State& state)
 {
     Desk* d = desk(state);
@@ -290,7 +289,6 @@ void BM_Settle10(benchmark::State& state)
     bench::RawDb& db = *d->raw;
     bench::RawStatement& card = db.prepared(kReadCard);
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
-    bench::RawStatement& paid = db.prepared("SELECT 1 FROM sale_header WHERE id = ?");
     bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
     bench::RawStatement& line = db.prepared(
@@ -308,7 +306,6 @@ void BM_Settle10(benchmark::State& state)
         const int layerN = i++, rawN = i++;
         const auto layerSide = [&]() -> QString {
             frontdesk::SettleRequest q;
-            q.consumptionId = recordId();
             q.cardNo = cardNo(layerN % cardCount());
             q.day = kToday;
             q.lines = tenLines(layerN);
@@ -323,7 +320,7 @@ void BM_Settle10(benchmark::State& state)
                 db.rollback();
                 return why;
             };
-            const QString id = recordId(), no = cardNo(rawN % cardCount());
+            const QString no = cardNo(rawN % cardCount());
             const std::vector<frontdesk::ConsumptionLine> lines = tenLines(rawN);
             const rt::Money total = frontdesk::totalOf(lines);
             RawCard c;
@@ -331,31 +328,17 @@ void BM_Settle10(benchmark::State& state)
             if (!db.begin() || readCard(card, no, c) != 0) return fail("card");
             db.rollback();
             const QString kind = c.payKind;
-            // The points settings, read afresh.
-            std::optional<QString> switch1, basis;
-            std::optional<qint64> minimum, perPoint;
-            if (!db.begin()) return fail("begin");
-            if (points.bind(1, QStringLiteral("pair_1")).selectInto(row) == 0) {
-                switch1 = row[0].isValid() ? std::optional<QString>(row[0].toString()) : std::nullopt;
-                minimum = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
-            }
-            if (points.bind(1, QStringLiteral("pair_2")).selectInto(row) == 0)
-                perPoint = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
-            points.bind(1, QStringLiteral("value_3")).selectInto(row);
-            if (points.bind(1, QStringLiteral("basis")).selectInto(row) == 0)
-                basis = row[2].isValid() ? std::optional<QString>(row[2].toString()) : std::nullopt;
-            db.rollback();
 
             if (!db.beginImmediate()) return fail("begin");
-            if (paid.bind(1, id).selectInto(row) != 100) return fail("already paid");
             if (readCard(card, no, c) != 0 || c.stateNull || c.state != QStringLiteral("启用") || c.payKind != kind)
                 return fail("card");
             const frontdesk::PaymentFigures figures = frontdesk::paymentFigures(total, c.levelDiscount, frontdesk::PayMode::Cash);
             if (received < figures.due) return fail("short payment");
-            rt::Money earned;
-            if (basis == QStringLiteral("消费") && switch1 == QStringLiteral("t") && minimum && figures.due.fen() >= *minimum
-                && perPoint && *perPoint > 0)
-                earned = figures.due.mulRatio(100, *perPoint);
+            // The points settings, read inside the unit.
+            const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), figures.due);
+            const QStringList ids = bench::claimIdsRaw(db, 1 + int(lines.size()));
+            if (ids.size() != 1 + int(lines.size())) return fail("ids");
+            const QString id = ids.first();
             if (!header.bind(1, id)
                      .bind(2, no)
                      .bind(3, c.memberName)
@@ -367,9 +350,10 @@ void BM_Settle10(benchmark::State& state)
                      .run())
                 return fail("header");
             const QString cashier = rt::app().current_operator.loginName;
+            int next = 1;
             for (const frontdesk::ConsumptionLine& l : lines) {
                 const QString percent = frontdesk::percentText(l.discount);
-                if (!line.bind(1, recordId())
+                if (!line.bind(1, ids.at(next++))
                          .bind(2, id)
                          .bind(3, day)
                          .bind(4, l.goodsCode)

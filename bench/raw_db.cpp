@@ -1,5 +1,9 @@
 #include "raw_db.h"
 
+#include "runtime/record_id.h"
+
+#include <QDateTime>
+
 #include "runtime/dw/def.h"
 
 #include <QFile>
@@ -269,6 +273,25 @@ long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& a
         rows.push_back(std::move(r));
     }
     return rc == SQLITE_DONE ? long(rows.size()) : -1;
+}
+
+QStringList claimIdsRaw(RawDb& db, int count)
+{
+    RawStatement& read = db.prepared("SELECT last_id FROM record_id_last WHERE only_row = 1");
+    RawStatement& write = db.prepared(
+        "INSERT INTO record_id_last (only_row, last_id) VALUES (1, ?) "
+        "ON CONFLICT (only_row) DO UPDATE SET last_id = excluded.last_id WHERE record_id_last.last_id = ?");
+    std::vector<QVariant> row;
+    const int rc = read.selectInto(row);
+    if (rc < 0) return {};
+    QString stored = rc == 0 ? row[0].toString() : QString();
+    if (stored.isNull()) stored = QStringLiteral("");   // bound as text, as the layer binds it
+    QStringList ids;
+    QString last = stored;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < count; ++i) ids << (last = rt::recordIdAfter(last, now));
+    if (!write.bind(1, ids.last()).bind(2, stored).run() || db.changes() != 1) return {};
+    return ids;
 }
 
 } // namespace bench

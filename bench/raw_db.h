@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -102,6 +103,16 @@ private:
 };
 
 using RawRow = std::vector<QVariant>;
+
+// The record ids a unit of db claims, as the layer claims them: the stored
+// last id read and advanced inside the open write transaction. Empty on
+// failure.
+QStringList claimIdsRaw(RawDb& db, int count);
+inline QString claimIdRaw(RawDb& db)
+{
+    const QStringList ids = claimIdsRaw(db, 1);
+    return ids.isEmpty() ? QString() : ids.first();
+}
 
 // What a grid's retrieve does, raw: the definition's statement prepared,
 // args bound in the order of its placeholders, every row read with each

@@ -2,7 +2,9 @@
 // 200,000 sale lines, and the period summary over a year of those lines,
 // each against the same statements in the same transactions stepped raw on
 // a connection of its own (WAL, synchronous=FULL, as the program's).
+#include "club/points.h"
 #include "delivered_db.h"
+#include "raw_points.h"
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
@@ -109,9 +111,9 @@ frontdesk::SaleRequest sale(int n)
 }
 
 // A check-out on the card road, layer and raw in turn. The raw side runs the
-// check-out's statements: the points settings' read, then in one unit each
-// goods' stock read and lowered, the card read and charged, the lines, the
-// commit.
+// check-out's statements in one unit: each goods' stock read and lowered,
+// the card read, the points settings read, the card charged, the ids
+// claimed, the lines, the commit.
 void BM_SaleCheckout(benchmark::State& state)
 {
     Shop* s = shop(state);
@@ -150,25 +152,6 @@ void BM_SaleCheckout(benchmark::State& state)
                 sold[l.goodsCode] += *l.quantity;
                 total += frontdesk::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine;
             }
-            // The points settings, read afresh.
-            std::optional<QString> switch1, basis;
-            std::optional<qint64> minimum, perPoint;
-            if (!db.begin()) return fail("begin");
-            if (points.bind(1, QStringLiteral("pair_1")).selectInto(row) == 0) {
-                switch1 = row[0].isValid() ? std::optional<QString>(row[0].toString()) : std::nullopt;
-                minimum = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
-            }
-            if (points.bind(1, QStringLiteral("pair_2")).selectInto(row) == 0)
-                perPoint = row[1].isValid() ? std::optional<qint64>(row[1].toLongLong()) : std::nullopt;
-            points.bind(1, QStringLiteral("value_3")).selectInto(row);
-            if (points.bind(1, QStringLiteral("basis")).selectInto(row) == 0)
-                basis = row[2].isValid() ? std::optional<QString>(row[2].toString()) : std::nullopt;
-            db.rollback();
-            rt::Money earned;
-            if (basis == QStringLiteral("消费") && switch1 == QStringLiteral("t") && minimum && total.fen() >= *minimum
-                && perPoint && *perPoint > 0)
-                earned = total.mulRatio(100, *perPoint);
-
             if (!db.beginImmediate()) return fail("begin");
             for (const auto& [code, quantity] : sold) {
                 if (stock.bind(1, code).selectInto(row) != 0) return fail("goods");
@@ -177,14 +160,19 @@ void BM_SaleCheckout(benchmark::State& state)
             }
             if (card.bind(1, q.cardNo).selectInto(row) != 0) return fail("card");
             if (row[1].toString() != QStringLiteral("启用") || row[0].toLongLong() < total.fen()) return fail("card refused");
+            const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), total);
             if (!charge.bind(1, total.fen()).bind(2, total.fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
                 || db.changes() != 1)
                 return fail("charge");
             const QString cashier = rt::app().current_operator.loginName;
+            const QStringList ids = bench::claimIdsRaw(db, 2 * int(q.lines.size()));
+            if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
+            int next = 0;
             for (const frontdesk::SaleLine& l : q.lines) {
                 const frontdesk::LineAmounts a = frontdesk::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
-                if (!insert.bind(1, l.id)
-                         .bind(2, l.saleId)
+                const QString saleId = ids.at(next++), id = ids.at(next++);
+                if (!insert.bind(1, id)
+                         .bind(2, saleId)
                          .bind(3, l.buyer)
                          .bind(4, l.buyerName)
                          .bind(5, l.day.toString(QStringLiteral("yyyy-MM-dd")))
