@@ -1,6 +1,7 @@
 #include "cards/w_member_card_money.h"
 
 #include "cards/card_records.h"
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -35,6 +36,7 @@ bool CardMoneyBase::refusedCard(Booking outcome)
     switch (outcome) {
     case Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
     case Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
+    case Booking::OutOfRange: rt::MessageBox(club::kRangeTitle, club::kAmountOutOfRange); return true;
     default: return false;
     }
 }
@@ -53,7 +55,8 @@ bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
     case Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
     case Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
     case Booking::NoCard:
-    case Booking::NotInUse: refusedCard(r.outcome); return false;
+    case Booking::NotInUse:
+    case Booking::OutOfRange: refusedCard(r.outcome); return false;
     case Booking::Failed: break;
     }
     rt::MessageBox(kNote, QStringLiteral("取款不成功"));

@@ -1,5 +1,6 @@
 #include "frontdesk/sale_records.h"
 
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/points.h"
 #include "runtime/globals.h"
@@ -14,36 +15,18 @@
 namespace frontdesk {
 
 namespace {
-// Rounds n / d (d > 0) to the nearest whole, halves away from zero.
-__int128 roundedDiv(__int128 n, __int128 d)
-{
-    const __int128 q = n / d, r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) return n < 0 ? q - 1 : q + 1;
-    return q;
-}
-
-bool fitsMoney(__int128 fen)
-{
-    return fen <= std::numeric_limits<qint64>::max() && fen >= std::numeric_limits<qint64>::min();
-}
-
-// price × quantity × discount in fen, or nullopt when it leaves the 64-bit range.
+// price × quantity × discount in fen, or nullopt when it leaves the amount range.
 std::optional<qint64> product(qint64 priceFen, qint64 quantity, qint64 tenThousandths)
 {
-    __int128 p = 0;
-    if (__builtin_mul_overflow(__int128(priceFen), __int128(quantity), &p)
-        || __builtin_mul_overflow(p, __int128(tenThousandths), &p))
-        return std::nullopt;
-    const __int128 fen = roundedDiv(p, 10000);
-    if (!fitsMoney(fen)) return std::nullopt;
-    return qint64(fen);
+    const std::optional<rt::Money> m = club::lineAmount(rt::Money::fromFen(priceFen), quantity, tenThousandths);
+    if (!m) return std::nullopt;
+    return m->fen();
 }
 
 bool complete(const SaleLine& l)
 {
     return !l.goodsCode.trimmed().isEmpty() && l.quantity && *l.quantity > 0 && l.price && !l.price->isNegative()
-        && l.discount && l.discount->tenThousandths >= 0
-        && product(l.price->fen(), *l.quantity, l.discount->tenThousandths);
+        && l.discount && l.discount->tenThousandths >= 0;
 }
 } // namespace
 
@@ -102,7 +85,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         return result;
     }
     std::map<QString, qint64> sold;   // per goods code, what the sale takes
-    __int128 total = 0;
+    std::optional<rt::Money> total = rt::Money();
     for (size_t i = 0; i < q.lines.size(); ++i) {
         const SaleLine& l = q.lines[i];
         if (!complete(l)) {
@@ -111,14 +94,17 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return result;
         }
         qint64& n = sold[l.goodsCode];
-        total += lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine.fen();
-        if (__builtin_add_overflow(n, *l.quantity, &n) || !fitsMoney(total)) {
-            result.outcome = Checkout::LineIncomplete;
+        const std::optional<rt::Money> amount = club::lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
+        const std::optional<qint64> taken = club::stockAfter(n, *l.quantity);
+        if (amount) total = club::plus(*total, *amount);
+        if (!amount || !total || !taken) {
+            result.outcome = Checkout::OutOfRange;
             result.line = int(i) + 1;
             return result;
         }
+        n = *taken;
     }
-    result.total = rt::Money::fromFen(qint64(total));
+    result.total = *total;
 
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -149,6 +135,11 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             result.goodsName = goods.str(1);
             return result;
         }
+        if (!club::stockAfter(goods.i64(0), -quantity)) {
+            result.outcome = Checkout::OutOfRange;
+            result.line = lineOf(code);
+            return result;
+        }
         if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"), {qlonglong(quantity), code})
                 != 0
             || t.SQLNRows != 1)
@@ -160,7 +151,8 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         // Read again inside the unit: the card may have been reported lost
         // or charged elsewhere since the desk checked it.
         const int rc =
-            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"), {q.cardNo}, card);
+            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分 FROM member_card WHERE 会员卡号 = ?"),
+                         {q.cardNo}, card);
         if (rc == 100) {
             result.outcome = Checkout::NoCard;
             return result;
@@ -176,6 +168,10 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         }
         // The rules as stored now, in this unit.
         result.points = club::pointsFor(club::readPointsSettings(t), result.total);
+        if (!club::plus(card.money(2), result.total) || !club::plus(card.money(3), result.points)) {
+            result.outcome = Checkout::OutOfRange;
+            return result;
+        }
         if (t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                   "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
                    {result.total, result.total, result.points, q.cardNo})

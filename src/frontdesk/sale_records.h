@@ -68,12 +68,13 @@ enum class Checkout {
     NoCard,
     CardNotInUse,     // the card is no longer "启用"
     ShortBalance,
+    OutOfRange,       // a line, the total, a stock or the card's sums would leave its range
     Failed,
 };
 
 struct CheckoutResult {
     Checkout outcome = Checkout::Failed;
-    int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort
+    int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort, OutOfRange (0: the card's)
     QString goodsName;         // of StockShort
     rt::Money total;           // the sum of the line amounts
     rt::Money points;          // awarded to the card, in hundredths of a point

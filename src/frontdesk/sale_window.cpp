@@ -1,5 +1,6 @@
 #include "frontdesk/sale_window.h"
 
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
@@ -429,6 +430,10 @@ bool SaleWindow::checkOut()
     case Checkout::CardNotInUse:
         rt::MessageBox(kNote, kNotInUse);
         retrieveMember(q.cardNo);
+        return false;
+    case Checkout::OutOfRange:
+        rt::MessageBox(club::kRangeTitle, r.line > 0 ? QStringLiteral("第 %1 行：").arg(r.line) + club::kAmountOutOfRange
+                                                      : club::kAmountOutOfRange);
         return false;
     case Checkout::NoCard:
     case Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;

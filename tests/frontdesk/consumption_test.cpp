@@ -136,6 +136,37 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
     }
 }
 
+// A line or a total beyond the amount range, or a stock it would push out
+// of its range, is refused and nothing is written: never charged as 0.
+TEST_F(Consumption, ASettlementBeyondTheRangesWritesNothing)
+{
+    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值次卡"), 90'000'000'000'000'000);
+    struct Case {
+        const char* what;
+        qint64 priceFen, quantity;
+    } cases[] = {
+        {"10^15 × 100.00", 10000, 1'000'000'000'000'000},
+        {"the largest price twice", 99'999'999'999'999'999, 2},
+        {"a stock pushed below its range", 1, 2'147'483'647},
+    };
+    exec(QStringLiteral("UPDATE goods SET 商品数量 = -2 WHERE 商品编号 = 'A'"));
+    for (const Case& c : cases) {
+        frontdesk::SettleRequest q = request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"));
+        q.lines[0].price = Money::fromFen(c.priceFen);
+        q.lines[0].quantity = c.quantity;
+        EXPECT_EQ(frontdesk::settleConsumption(q).outcome, Settle::OutOfRange) << c.what;
+    }
+    frontdesk::SettleRequest q = request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"));
+    q.lines[0].price = q.lines[1].price = Money::fromFen(99'999'999'999'999'999);
+    q.lines[0].quantity = q.lines[1].quantity = 1;
+    q.lines[0].discount = q.lines[1].discount = 10000;
+    EXPECT_EQ(frontdesk::settleConsumption(q).outcome, Settle::OutOfRange) << "two lines whose sum leaves the range";
+    EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 90'000'000'000'000'000);
+    EXPECT_EQ(stock(), "-2,5");
+    EXPECT_EQ(rows("sale_header"), 0);
+    EXPECT_EQ(rows("sale_line"), 0);
+}
+
 TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
 {
     const QDate today(2026, 12, 17);

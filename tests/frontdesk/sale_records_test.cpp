@@ -1,6 +1,7 @@
 // The counter sale's arithmetic and check-out, without the windows.
 #include "frontdesk_fixture.h"
 
+#include "club/amounts.h"
 #include "frontdesk/sale_records.h"
 
 using frontdesk::Checkout;
@@ -29,7 +30,8 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
         {2, std::nullopt, Factor{}, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
-        {4'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 400'000'000'000'000LL, 100'000},
+        {2'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 200'000'000'000'000LL, 100'000},
+        {4'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 0, 100'000},   // beyond the stock range
     };
     for (const auto& c : cases) {
         const auto a = frontdesk::lineAmounts(c.quantity, c.price, c.discount, c.member);
@@ -157,8 +159,7 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
     EXPECT_EQ(r.line, 2);
 
     for (auto broken : {+[](SaleLine& l) { l.quantity = 0; }, +[](SaleLine& l) { l.quantity.reset(); },
-                        +[](SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](SaleLine& l) { l.price.reset(); },
-                        +[](SaleLine& l) { l.quantity = std::numeric_limits<qint64>::max(); }}) {
+                        +[](SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](SaleLine& l) { l.price.reset(); }}) {
         q = cardSale();
         broken(q.lines[2]);
         r = frontdesk::checkOutSale(q);
@@ -166,6 +167,43 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
         EXPECT_EQ(r.line, 3);
     }
     EXPECT_EQ(frontdesk::checkOutSale(SaleRequest{}).outcome, Checkout::NoLines);
+    EXPECT_EQ(state(), before);
+}
+
+// A line, a total or a stock that would leave its range is refused, never
+// charged as 0 or wrapped.
+TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
+{
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
+    const QString before = state();
+    struct Case {
+        const char* what;
+        qint64 quantity, priceFen;
+        int line;
+    } cases[] = {
+        {"quantity beyond the stock range", 1'000'000'000'000'000, 10000, 3},
+        {"line beyond the amount range", 2'000'000'000, club::kMaxFen / 1'000'000'000, 3},
+        {"largest price twice", 2, club::kMaxFen, 3},
+    };
+    for (const Case& c : cases) {
+        SaleRequest q = cardSale();
+        q.lines[2].quantity = c.quantity;
+        q.lines[2].price = Money::fromFen(c.priceFen);
+        q.lines[2].discount = Factor{};
+        const auto r = frontdesk::checkOutSale(q);
+        EXPECT_EQ(r.outcome, Checkout::OutOfRange) << c.what;
+        EXPECT_EQ(r.line, c.line) << c.what;
+    }
+    // Two lines each in range whose sum is not.
+    SaleRequest q = cardSale();
+    q.lines[1].price = q.lines[2].price = Money::fromFen(club::kMaxFen);
+    q.lines[1].quantity = q.lines[2].quantity = 1;
+    q.lines[2].discount = Factor{};
+    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::OutOfRange);
+    // The accumulated consumption would leave the range.
+    exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
+    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::OutOfRange);
+    exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 0 WHERE 会员卡号 = '60000001'"));
     EXPECT_EQ(state(), before);
 }
 

@@ -161,6 +161,39 @@ TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
     EXPECT_EQ(grid(list)->RowCount(), 2);
 }
 
+// Values a club could never mean are refused where they are typed, with a
+// box naming them, and nothing stored: a negative price, a stock or a
+// receipt beyond the stock range.
+TEST_F(GoodsWindows, ImpossibleValuesAreRefusedWhereTyped)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_add"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    dw->SetItem(1, QStringLiteral("商品编号"), QStringLiteral("C3"));
+    dw->SetItem(1, QStringLiteral("商品名称"), QStringLiteral("护腕"));
+    dw->SetItem(1, QStringLiteral("预售价"), QStringLiteral("-5"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("预售价“-5.00”不能为负，请重新输入"));
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(1, QStringLiteral("预售价"), QStringLiteral("5"));
+    dw->SetItem(1, QStringLiteral("商品数量"), qlonglong(99'999'999'999));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("数量“99999999999”不正确"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods")).toInt(), 0);
+    w->closeWindow();
+
+    addGoods(QStringLiteral("B2"), QStringLiteral("矿泉水"), 9);
+    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic_login"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_1"));
+    rt::Window* entry = rt::findWindow(QStringLiteral("w_goods_basic_login_add"));
+    ASSERT_TRUE(entry);
+    grid(entry)->SetItem(1, QStringLiteral("shu"), qlonglong(99'999'999'999));
+    dialogs().expectBoxPrefix(entry->windowTitle(), QStringLiteral("数量“99999999999”不正确"));
+    press(entry, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(QStringLiteral("B2")), 9);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM stock_movement")).toInt(), 0);
+}
+
 // The receipt dialog books for the list's current goods; its kind follows
 // the last radio button; the list shows the new stock on the booked goods.
 TEST_F(GoodsWindows, ReceiptDialogBooksForTheListsCurrentGoods)
@@ -263,6 +296,7 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
               one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
+
 }
 
 // The discount table opens on its last row and refuses a stored rate.
