@@ -348,7 +348,14 @@ UPDATE member_card SET 卡积分 = 卡积分 * 100;
 UPDATE redeemable_goods SET points_needed = points_needed * 100;
 UPDATE points_redemption SET jf = jf * 100;
 
+-- A card type's own discount factor at the counter sale (0.85: 85% of the
+-- price; null: the full price); two types may share one. The factor was
+-- kept before as a goods-discount row named after the type.
+ALTER TABLE card_type ADD COLUMN discount_factor REAL CHECK (discount_factor IS NULL OR (discount_factor > 0 AND discount_factor <= 1));
+UPDATE card_type SET discount_factor = (SELECT CAST(trim(商品折扣率) AS REAL) FROM goods_discount WHERE 商品折扣编号 = card_type.type_name
+    AND CAST(trim(商品折扣率) AS REAL) > 0 AND CAST(trim(商品折扣率) AS REAL) <= 1);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 14;
+PRAGMA user_version = 15;

@@ -59,15 +59,15 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType)
     rt::Row r;
     {
         rt::UnitOfWork unit;   // reads only
-        if (unit.transaction().selectInto(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = ?"),
+        if (unit.transaction().selectInto(QStringLiteral("SELECT discount_factor FROM card_type WHERE type_name = ?"),
                                           {cardType}, r)
-            != 0)
+                != 0
+            || r.isNull(0))
             return std::nullopt;
     }
-    bool ok = false;
-    const double rate = r.str(0).trimmed().toDouble(&ok);
-    if (!ok || !(rate > 0.0) || rate > 1.0) return std::nullopt;
-    return Factor::fromDouble(rate);
+    const double factor = r.dbl(0);
+    if (!(factor > 0.0) || factor > 1.0) return std::nullopt;
+    return Factor::fromDouble(factor);
 }
 
 rt::Money saleTotal(const SaleRequest& q)

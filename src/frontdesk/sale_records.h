@@ -36,8 +36,8 @@ LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money>
 // has the card type's on goods at the full price (1 when the card type has
 // none) and the goods' own on all others.
 Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuyer);
-// The card type's discount, kept as a discount code named as the card type
-// whose rate is the factor ("0.85"); none when missing or not in (0, 1].
+// The card type's own discount factor (card_type.discount_factor, 0.85);
+// none when missing or not in (0, 1].
 std::optional<Factor> cardTypeDiscount(const QString& cardType);
 
 struct SaleLine {

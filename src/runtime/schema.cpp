@@ -314,6 +314,11 @@ CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间)
     {14, R"sql(UPDATE member_card SET 卡积分 = 卡积分 * 100;
 UPDATE redeemable_goods SET points_needed = points_needed * 100;
 UPDATE points_redemption SET jf = jf * 100;)sql"},
+    // A card type's own discount factor, taken over from the goods-discount
+    // row named after the type.
+    {15, R"sql(ALTER TABLE card_type ADD COLUMN discount_factor REAL CHECK (discount_factor IS NULL OR (discount_factor > 0 AND discount_factor <= 1));
+UPDATE card_type SET discount_factor = (SELECT CAST(trim(商品折扣率) AS REAL) FROM goods_discount WHERE 商品折扣编号 = card_type.type_name
+    AND CAST(trim(商品折扣率) AS REAL) > 0 AND CAST(trim(商品折扣率) AS REAL) <= 1);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -217,12 +217,16 @@ TEST_F(SaleCheckout, PointsFollowTheSettingsOfTheCards)
     EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = '60000001'")), "700");
 }
 
-TEST_F(SaleCheckout, TheCardTypeDiscountIsItsDiscountCode)
+// The factor is the card type's own: two types may share one, a goods
+// discount named after a type is no factor of it.
+TEST_F(SaleCheckout, TheCardTypeDiscountIsTheTypesOwnFactor)
 {
-    exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('储值卡', '0.85'), ('次卡', '85')"));
+    exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name IN ('储值卡', '次月卡')"));
+    exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('月卡', '0.5')"));
     EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("储值卡")), Factor{8500});
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);   // not a factor
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次月卡")), Factor{8500});
     EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("月卡")), std::nullopt);
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);
     EXPECT_EQ(frontdesk::cardTypeDiscount(QString()), std::nullopt);
 }
 

@@ -31,7 +31,7 @@ protected:
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
                             "('g1', '01', '矿泉水', 10, 200, 10000), ('g2', '02', '毛巾''s', 3, 1500, 9000), "
                             "('g3', '103', '护腕', 0, 3000, 10000)"));
-        exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('储值卡', '0.85')"));
+        exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name = '储值卡'"));
         w = open("w_sales_pos");
     }
     rt::Window* open(const char* cls, const QString& parm = {})

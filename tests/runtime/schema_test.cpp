@@ -193,6 +193,29 @@ TEST_F(Schema, WholePointsOfAnEarlierVersionBecomeHundredths)
     EXPECT_EQ(valueIn(file, "SELECT jf || '/' || typeof(jf) FROM points_redemption"), "6000/integer");
 }
 
+// Each card type takes over the factor of the goods-discount row named after
+// it; a rate that is no factor leaves the type at the full price.
+TEST_F(Schema, CardTypesTakeOverTheirDiscountFactor)
+{
+    const QString file = path(QStringLiteral("factor.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QString error;
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 14, &error)) << error.toStdString();
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO card_type (type_name) VALUES ('金卡'), ('银卡'), ('年卡');"
+                               "INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('金卡', ' 0.85'), ('银卡', '1.5'), "
+                               "('九折', '0.9')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 15, &error)) << error.toStdString();
+    sqlite3_close(db);
+    EXPECT_EQ(valueIn(file, "SELECT group_concat(type_name || ':' || ifnull(discount_factor, '-'), ',') "
+                            "FROM (SELECT * FROM card_type ORDER BY 1)"),
+              "年卡:-,金卡:0.85,银卡:-");
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)
