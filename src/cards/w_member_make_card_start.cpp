@@ -25,6 +25,7 @@ const QString kName = QStringLiteral("会员姓名");
 const QString kType = QStringLiteral("卡类型");
 const QString kState = QStringLiteral("卡状态");
 const QString kPhoto = QStringLiteral("会员照片");
+const QString kLevel = QStringLiteral("car_jb");
 } // namespace
 
 w_member_make_card_start::w_member_make_card_start()
@@ -113,7 +114,7 @@ void w_member_make_card_start::showCard(const QString& cardNo)
 
 void w_member_make_card_start::readChoices()
 {
-    for (const QString& column : {kType, kState})
+    for (const QString& column : {kType, kState, kLevel})
         if (rt::DataCore* choices = dw_1->GetChild(column)) {
             choices->SetTransObject(rt::sqlca());
             kit::retrieveGrid(choices);

@@ -4,6 +4,8 @@
 
 #include "frontdesk/w_find_cp.h"
 
+#include "cards/cards.h"
+
 #include "frontdesk/consumption.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
@@ -165,6 +167,33 @@ TEST_F(Consumption, ASettlementBeyondTheRangesWritesNothing)
     EXPECT_EQ(stock(), "-2,5");
     EXPECT_EQ(rows("sale_header"), 0);
     EXPECT_EQ(rows("sale_line"), 0);
+}
+
+// The card form offers the levels of the level table; the level chosen
+// there gives its discount at the check-out.
+TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
+{
+    cards::registerCards(rt::classes());
+    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值次卡"), 10000, QString());
+    exec(QStringLiteral("UPDATE member_card SET car_jb = NULL"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card_start"), QStringLiteral("00000001"));
+    ASSERT_TRUE(w);
+    auto* form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    rt::DataCore* levels = form->GetChild(QStringLiteral("car_jb"));
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels->RowCount(), 2);
+    ASSERT_EQ(form->SetItem(1, QStringLiteral("car_jb"), QStringLiteral("L85")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    testing_support::press(w, QStringLiteral("cb_3"));
+    w->closeWindow();
+
+    const frontdesk::CardLookupResult found = frontdesk::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
+    ASSERT_EQ(found.outcome, CardLookup::Found);
+    EXPECT_EQ(found.card.levelDiscount, 85);
+    const frontdesk::SettleResult r = frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+    EXPECT_EQ(r.figures.due.fen(), 2957);   // 34.79 at 85%
+    EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 10000 - 2957);
 }
 
 TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
