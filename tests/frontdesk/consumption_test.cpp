@@ -395,15 +395,14 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     EXPECT_EQ(lines, expected) << text.toStdString();
 }
 
-TEST_F(Consumption, TheReceiptSwitchIsExactlyT)
+TEST_F(Consumption, TheReceiptSwitchIsTheHeadingsColumn)
 {
     EXPECT_FALSE(frontdesk::receiptSwitchOn());
-    exec(QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', 't')"));
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
     EXPECT_TRUE(frontdesk::receiptSwitchOn());
-    for (const char* v : {"T", " t", "f", ""}) {
-        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'receipt_switch'"), {QString::fromUtf8(v)});
-        EXPECT_FALSE(frontdesk::receiptSwitchOn()) << v;
-    }
+    // No heading record: no receipt.
+    exec(QStringLiteral("DELETE FROM receipt_print_setting"));
+    EXPECT_FALSE(frontdesk::receiptSwitchOn());
 }
 
 } // namespace

@@ -216,6 +216,32 @@ TEST_F(Schema, CardTypesTakeOverTheirDiscountFactor)
               "年卡:-,金卡:0.85,银卡:-");
 }
 
+// The receipt switch comes to the headings' record on, unless a stored
+// setting said otherwise; the old setting goes.
+TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
+{
+    for (const char* old : {"", "t", "T"}) {
+        SCOPED_TRACE(old);
+        const QString file = path(QStringLiteral("switch%1.db").arg(QString::fromLatin1(old)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 15, &error)) << error.toStdString();
+        if (*old)
+            ASSERT_EQ(sqlite3_exec(db, QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '%1')")
+                                           .arg(QString::fromLatin1(old)).toUtf8().constData(),
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
+        sqlite3_close(db);
+        EXPECT_EQ(valueIn(file, "SELECT group_concat(receipt_switch) FROM receipt_print_setting"),
+                  QString::fromLatin1(std::string_view(old) == "T" ? "f" : "t"));
+        EXPECT_EQ(valueIn(file, "SELECT count(*) FROM club_setting WHERE name = 'receipt_switch'"), "0");
+    }
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)
