@@ -4,6 +4,7 @@
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/receipt.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
@@ -83,7 +84,7 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
                        rt::Buttons::YesNo, 2)
         == 1) {
         kit::retrieveGrid(dw_print, {r.rowId});
-        kit::printGrid(dw_print, QStringLiteral("存款成功"));
+        kit::printReceipt(*dw_print, QStringLiteral("存款成功"));
     }
     return true;
 }

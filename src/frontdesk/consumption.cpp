@@ -6,9 +6,9 @@
 #include "club/points.h"
 #include "club/settings.h"
 
+#include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
-#include "runtime/dw/printjob.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/record_id.h"
@@ -390,17 +390,7 @@ bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QStri
         if (why) *why = QStringLiteral("消费明细无法读取");
         return false;
     }
-    const long job = rt::PrintOpen(QStringLiteral("消费小票"));
-    if (job < 0 || rt::PrintDataWindow(job, form) != 1) {
-        if (job >= 0) rt::PrintCancel(job);
-        if (why) *why = QStringLiteral("小票打印机设置无效");
-        return false;
-    }
-    if (rt::PrintClose(job) != 1) {
-        if (why) *why = QStringLiteral("小票打印机无法打印");
-        return false;
-    }
-    return true;
+    return kit::sendReceipt(form, QStringLiteral("消费小票"), why);
 }
 
 } // namespace frontdesk

@@ -1,6 +1,7 @@
 #include "frontdesk/sale_window.h"
 
 #include "club/amounts.h"
+#include "grid/kit/receipt.h"
 #include "club/card_check.h"
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
@@ -445,7 +446,7 @@ bool SaleWindow::checkOut()
     const bool receipt = rt::MessageBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"),
                                         rt::Icon::Question, rt::Buttons::YesNo, 2)
         == 1;
-    if (receipt) kit::printGrid(dw_1, windowTitle());
+    if (receipt) kit::printReceipt(*dw_1, windowTitle());
     emptySale();
     if (cardRoad) retrieveMember(q.cardNo);
     return true;
