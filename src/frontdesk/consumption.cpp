@@ -34,7 +34,7 @@ std::optional<qint64> optInt(const rt::Row& r, int i)
 int readCard(rt::Transaction& t, const QString& cardNo, rt::Row& r)
 {
     return t.selectInto(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
-                                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分 "
+                                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
                                        "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
                                        "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"),
                         {kStoredValueCard, cardNo}, r);
@@ -264,7 +264,7 @@ SettleResult settleConsumption(const SettleRequest& q)
     }
 
     result.points = club::pointsFor(club::readPointsSettings(t), due);
-    if (!club::plus(r.money(10), result.points)) {
+    if (!club::plus(r.money(10), result.points) || !club::plus(r.money(11), due)) {
         result.outcome = Settle::OutOfRange;
         return result;
     }
@@ -311,6 +311,10 @@ SettleResult settleConsumption(const SettleRequest& q)
                    {due, q.cardNo, due})
                 != 0
             || t.SQLNRows != 1))
+        return fail();
+    // The card's paid consumption, whichever way it was paid, as at the counter sale.
+    if (t.exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"), {due, q.cardNo}) != 0
+        || t.SQLNRows != 1)
         return fail();
     if (result.points > rt::Money()
         && (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),

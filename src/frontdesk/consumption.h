@@ -125,8 +125,9 @@ struct SettleResult {
 };
 
 // Checks the payment against the card as stored now, then writes the
-// header, the counting lines, the balance debit, the points, the card's use
-// and the stock in one unit, each statement checked: all or nothing.
+// header, the counting lines, the balance debit, the accumulated
+// consumption (what was paid, card or cash), the points, the card's use and
+// the stock in one unit, each statement checked: all or nothing.
 SettleResult settleConsumption(const SettleRequest& request);
 
 // ---- the receipt -------------------------------------------------------------

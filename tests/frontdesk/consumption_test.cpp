@@ -196,6 +196,27 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
     EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 10000 - 2957);
 }
 
+// The accumulated consumption is what the card's member paid, by card or
+// in cash, as at the counter sale.
+TEST_F(Consumption, ThePaidAmountIsAccumulatedOnTheCard)
+{
+    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值卡"), 10000);
+    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"))).outcome,
+              Settle::Settled);
+    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957);
+    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Cash, {}, Money::fromFen(5000),
+                                                   QStringLiteral("26121710000002")))
+                  .outcome,
+              Settle::Settled);
+    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
+    // A refused payment adds nothing.
+    EXPECT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("x"), std::nullopt,
+                                                   QStringLiteral("26121710000003")))
+                  .outcome,
+              Settle::WrongPassword);
+    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
+}
+
 TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
 {
     const QDate today(2026, 12, 17);
@@ -329,6 +350,7 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
         {"INSERT", "sale_line", nullptr},
         {"UPDATE", "member_card", "NEW.卡余额 <> OLD.卡余额"},
         {"UPDATE", "member_card", "NEW.卡积分 <> OLD.卡积分"},
+        {"UPDATE", "member_card", "NEW.累计消费金额 <> OLD.累计消费金额"},
         {"UPDATE", "member_card", "NEW.卡有效次数 <> OLD.卡有效次数"},
         {"UPDATE", "goods", "NEW.商品编号 = 'B'"},   // the second line's stock
     };
