@@ -146,18 +146,20 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return fail();
     }
 
+    QString buyerName;   // of the card that pays
     if (q.road == SaleRoad::Card) {
         rt::Row card;
         // Read again inside the unit: the card may have been reported lost
         // or charged elsewhere since the desk checked it.
         const int rc =
-            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分 FROM member_card WHERE 会员卡号 = ?"),
+            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分, 会员姓名 FROM member_card WHERE 会员卡号 = ?"),
                          {q.cardNo}, card);
         if (rc == 100) {
             result.outcome = Checkout::NoCard;
             return result;
         }
         if (rc != 0) return fail();
+        buyerName = card.str(4);
         if (!club::stateInUse(card, 1)) {
             result.outcome = Checkout::CardNotInUse;
             return result;
@@ -185,7 +187,10 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     const QString cashier = rt::app().current_operator.loginName;
     for (const SaleLine& l : q.lines) {
         const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
-        if (t.exec(insert, {l.id, l.saleId, l.buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
+        // On the card road every line is the paying card's, whichever card
+        // the desk showed when the line was added.
+        const bool byCard = q.road == SaleRoad::Card;
+        if (t.exec(insert, {l.id, l.saleId, byCard ? q.cardNo : l.buyer, byCard ? buyerName : l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
                             qlonglong(*l.quantity), l.discount->toDouble(), a.zkJine, a.jine, cashier})
             != 0)
             return fail();

@@ -86,7 +86,8 @@ rt::Money saleTotal(const SaleRequest& request);
 
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
-// consumption), committed together or not at all. The points follow the
+// consumption), committed together or not at all. On the card road every
+// line's buyer (b_1, b_2) is the paying card and its member. The points follow the
 // club's points rules as stored when the sale is written.
 CheckoutResult checkOutSale(const SaleRequest& request);
 

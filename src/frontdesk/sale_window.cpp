@@ -403,7 +403,11 @@ bool SaleWindow::checkOut()
             unit.transaction().selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"),
                                           {q.cardNo}, card);
         }
-        const rt::Money balance = card.size() > 0 ? card.money(0) : rt::Money();
+        if (card.size() == 0) {
+            rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
+            return false;
+        }
+        const rt::Money balance = card.money(0);
         // A card reported lost since its check pays nothing; no password is asked.
         if (card.size() > 1 && !club::stateInUse(card, 1)) {
             rt::MessageBox(kNote, kNotInUse);
@@ -437,9 +441,13 @@ bool SaleWindow::checkOut()
                                                       : club::kAmountOutOfRange);
         return false;
     case Checkout::NoCard:
+        rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
+        return false;
     case Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
     case Checkout::Failed:
-        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！"));
+        // The database's own reason beside the failure.
+        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！")
+                                                 + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         if (cardRoad) retrieveMember(q.cardNo);
         return false;
     }

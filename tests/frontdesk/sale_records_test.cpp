@@ -109,6 +109,18 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
 }
 
+// A line added while another card was shown is still the paying card's.
+TEST_F(SaleCheckout, TheCardRoadsLinesAreThePayingCards)
+{
+    exec(QStringLiteral("UPDATE member_card SET 会员姓名 = '张三' WHERE 会员卡号 = '60000001'"));
+    SaleRequest q = cardSale();
+    q.lines[1].buyer = QStringLiteral("60000009");
+    q.lines[1].buyerName = QStringLiteral("王五");
+    ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(b_1 || b_2, ',') FROM (SELECT b_1, b_2 FROM sale_line ORDER BY id)")),
+              "60000001张三,60000001张三,60000001张三");
+}
+
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
 {
     SaleRequest q = cardSale();

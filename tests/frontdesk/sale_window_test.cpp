@@ -310,6 +310,12 @@ TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceOrALostCardWithoutAsking)
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(card(), "10000,0");
     EXPECT_EQ(stock(), "10,3,0");
+
+    // Gone since its check: said as a missing card, not as a low balance.
+    exec(QStringLiteral("DELETE FROM member_card WHERE 会员卡号 = ?"), {kMember});
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号不存在，请发行后再用"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(), "10,3,0");
 }
 
 TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
