@@ -175,6 +175,9 @@ bool w_member_make_card_start::writeWithRecord()
 
 void w_member_make_card_start::saved()
 {
+    // The saved row names the captured photo now: it is that card's file,
+    // no longer this window's to delete.
+    capturedPath_.clear();
     if (editMode_) {
         if (passwordless_ && !sle_password->text().isEmpty()) showCard(dw_1->GetItemString(1, kCardNo));
         return;
