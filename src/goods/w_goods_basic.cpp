@@ -192,6 +192,18 @@ bool w_goods_basic_duihuan::save()
                                      QStringLiteral("名称不能为空，请填写<名称>再保存!....."),
                                      QStringLiteral("<编号 >数据重复，请重新输入!....."),
                                      QStringLiteral("请不要输入相同的名称!....."), QString(), QString()};
+    dw_1->AcceptText();
+    // The stock redemptions lower is filled here: a count, never negative.
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified || dw_1->IsNull(row, QStringLiteral("stock")))
+            continue;
+        const qint64 stock = dw_1->GetItem(row, QStringLiteral("stock")).toLongLong();
+        if (stock < 0 || !club::inStockRange(stock)) {
+            rt::MessageBox(QStringLiteral("提示"), club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock"))));
+            dw_1->ScrollToRow(row);
+            return false;
+        }
+    }
     return kit::saveCodesAndNames(dw_1, table, texts);
 }
 

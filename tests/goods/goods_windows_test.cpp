@@ -297,6 +297,17 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
               one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
 
+    // The stock that redemptions lower is shown and filled here.
+    const long cup = rowOf(dw, QStringLiteral("name"), QStringLiteral("水杯"));
+    ASSERT_GT(cup, 0);
+    EXPECT_EQ(dw->GetItemNumber(cup, QStringLiteral("stock")), 0);
+    dw->SetItem(cup, QStringLiteral("stock"), -1);
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("数量“-1”不正确"));
+    press(w, QStringLiteral("cb_保存"));
+    dw->SetItem(cup, QStringLiteral("stock"), 20);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT stock FROM redeemable_goods WHERE name = '水杯'")), "20");
 }
 
 // The discount table opens on its last row and refuses a stored rate.
