@@ -355,7 +355,22 @@ CREATE TABLE record_id_last (
     last_id     TEXT NOT NULL DEFAULT ''
 );
 
+-- A card type's own discount factor at the counter sale (0.85: 85% of the
+-- price; null: the full price); two types may share one. The factor was
+-- kept before as a goods-discount row named after the type.
+ALTER TABLE card_type ADD COLUMN discount_factor REAL CHECK (discount_factor IS NULL OR (discount_factor > 0 AND discount_factor <= 1));
+UPDATE card_type SET discount_factor = (SELECT CAST(trim(商品折扣率) AS REAL) FROM goods_discount WHERE 商品折扣编号 = card_type.type_name
+    AND CAST(trim(商品折扣率) AS REAL) > 0 AND CAST(trim(商品折扣率) AS REAL) <= 1);
+
+-- The check-out's receipt switch ('t': a receipt is printed), a column of
+-- the receipt headings edited with them; on unless a stored club setting
+-- said otherwise.
+ALTER TABLE receipt_print_setting ADD COLUMN receipt_switch TEXT NOT NULL DEFAULT 't' CHECK (receipt_switch IN ('t', 'f'));
+UPDATE receipt_print_setting SET receipt_switch = 'f'
+    WHERE EXISTS (SELECT 1 FROM club_setting WHERE name = 'receipt_switch' AND ifnull(value, '') <> 't');
+DELETE FROM club_setting WHERE name = 'receipt_switch';
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 15;
+PRAGMA user_version = 17;

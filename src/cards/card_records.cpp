@@ -1,5 +1,6 @@
 #include "cards/card_records.h"
 
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "grid/kit/operator_records.h"
@@ -58,6 +59,12 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
         result.balance = before;
         return result;
     }
+    const std::optional<rt::Money> after = club::plus(before, change);
+    if (!after) {
+        result.outcome = Booking::OutOfRange;
+        result.balance = before;
+        return result;
+    }
     rt::Row id;
     if (writeRow(t) != 0 || t.selectInto(QStringLiteral("SELECT last_insert_rowid()"), {}, id) != 0
         || t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?"), {change, checkedCard})
@@ -68,7 +75,7 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
     }
     result.outcome = Booking::Booked;
     result.rowId = id.i64(0);
-    result.balance = before + change;
+    result.balance = *after;
     return result;
 }
 

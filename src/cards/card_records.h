@@ -18,7 +18,8 @@ namespace cards {
 enum class MoneyKind { TopUp, Withdrawal };
 QString kindText(MoneyKind kind);   // "存款", "取款"
 
-enum class Booking { Booked, NoCard, NotInUse, BalanceTooLow, Failed };
+// OutOfRange: the balance after it would leave the amount range.
+enum class Booking { Booked, NoCard, NotInUse, BalanceTooLow, OutOfRange, Failed };
 struct BookingResult {
     Booking outcome = Booking::Failed;
     rt::Money balance;   // after the booking

@@ -96,11 +96,13 @@ void registerCards(rt::ClassRegistry& registry)
     for (const EntryGridSettings* s : {&accidentRegister(), &consumptionRegister()})
         registry.addWindow(s->className, [s] { return new w_shigu_dengji_view(*s); });
     registry.addWindow(QStringLiteral("w_select_photo"), [] { return new w_select_photo; });
-    // One consumption log window under its three names.
-    for (const char* name : {"w_member_xiaofei_log_search", "w_goods_xiaofei_lirun_log_search",
-                             "w_goods_xiaofei_count_log_search"}) {
-        const QString cls = QString::fromLatin1(name);
-        registry.addWindow(cls, [cls] { return new w_member_xiaofei_log_search(cls); });
+    // One viewing window under three names, each with its own list: the
+    // consumption records, the goods by profit, the goods by quantity sold.
+    for (const auto& [name, list] : {std::pair{"w_member_xiaofei_log_search", "d_member_xiaofei_log"},
+                                     std::pair{"w_goods_xiaofei_lirun_log_search", "d_goods_xiaofei_lirun_log"},
+                                     std::pair{"w_goods_xiaofei_count_log_search", "d_goods_xiaofei_count_log"}}) {
+        const QString cls = QString::fromLatin1(name), object = QString::fromLatin1(list);
+        registry.addWindow(cls, [cls, object] { return new w_member_xiaofei_log_search(cls, object); });
     }
     const std::pair<const char*, StateChange> stateWindows[] = {{"w_member_card_states_lost", StateChange::Lost},
                                                                  {"w_member_card_states_stop", StateChange::Stop},

@@ -1,8 +1,10 @@
 #include "cards/w_member_card_money.h"
 
 #include "cards/card_records.h"
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/receipt.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
@@ -35,6 +37,7 @@ bool CardMoneyBase::refusedCard(Booking outcome)
     switch (outcome) {
     case Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
     case Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
+    case Booking::OutOfRange: rt::MessageBox(club::kRangeTitle, club::kAmountOutOfRange); return true;
     default: return false;
     }
 }
@@ -53,7 +56,8 @@ bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
     case Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
     case Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
     case Booking::NoCard:
-    case Booking::NotInUse: refusedCard(r.outcome); return false;
+    case Booking::NotInUse:
+    case Booking::OutOfRange: refusedCard(r.outcome); return false;
     case Booking::Failed: break;
     }
     rt::MessageBox(kNote, QStringLiteral("取款不成功"));
@@ -80,7 +84,7 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
                        rt::Buttons::YesNo, 2)
         == 1) {
         kit::retrieveGrid(dw_print, {r.rowId});
-        kit::printGrid(dw_print, QStringLiteral("存款成功"));
+        kit::printReceipt(*dw_print, QStringLiteral("存款成功"));
     }
     return true;
 }

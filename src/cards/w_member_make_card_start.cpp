@@ -8,6 +8,7 @@
 #include "runtime/files.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
 #include "runtime/units.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ const QString kName = QStringLiteral("会员姓名");
 const QString kType = QStringLiteral("卡类型");
 const QString kState = QStringLiteral("卡状态");
 const QString kPhoto = QStringLiteral("会员照片");
+const QString kLevel = QStringLiteral("car_jb");
 } // namespace
 
 w_member_make_card_start::w_member_make_card_start()
@@ -101,19 +103,29 @@ void w_member_make_card_start::open()
 void w_member_make_card_start::showCard(const QString& cardNo)
 {
     editMode_ = true;
+    {
+        rt::UnitOfWork read;   // ended by the unit's rollback
+        passwordless_ = !club::hasCardPassword(read.transaction(), cardNo);
+    }
+    // A card issued without a password may be given one here, typed twice;
+    // a card with one changes it only through the password window.
+    sle_password->clear();
+    sle_password_again->clear();
     for (QWidget* c : std::initializer_list<QWidget*>{st_password, sle_password, st_password_again, sle_password_again})
-        c->hide();
+        c->setVisible(passwordless_);
     st_3->setText(QStringLiteral("会员信息修改"));
     kit::retrieveGrid(dw_1, {cardNo});
     // The key stays: an edit is written back to the card it was opened
-    // with. Type and money belong to the card's own operations.
-    for (const QString& c : {kCardNo, kType, QStringLiteral("卡余额"), QStringLiteral("卡积分"), QStringLiteral("累计消费金额")})
+    // with. Type and money belong to the card's own operations, state, uses
+    // and end date to the state windows and the desks.
+    for (const QString& c : {kCardNo, kType, kState, QStringLiteral("卡余额"), QStringLiteral("卡积分"),
+                             QStringLiteral("累计消费金额"), QStringLiteral("卡有效次数"), QStringLiteral("截止日期")})
         dw_1->Modify(c + QStringLiteral(".Protect=1"));
 }
 
 void w_member_make_card_start::readChoices()
 {
-    for (const QString& column : {kType, kState})
+    for (const QString& column : {kType, kState, kLevel})
         if (rt::DataCore* choices = dw_1->GetChild(column)) {
             choices->SetTransObject(rt::sqlca());
             kit::retrieveGrid(choices);
@@ -136,12 +148,18 @@ void w_member_make_card_start::prepareNewCard()
 
 bool w_member_make_card_start::checkRecord()
 {
-    if (editMode_) return true;
     const auto refuse = [this](QLineEdit* edit, const QString& text) {
         rt::MessageBox(QStringLiteral("提示"), text);
         edit->setFocus();
         return false;
     };
+    if (editMode_) {
+        // A password is optional here; typed, it must be typed twice alike.
+        if (!passwordless_ || (sle_password->text().isEmpty() && sle_password_again->text().isEmpty())) return true;
+        if (sle_password_again->text() != sle_password->text())
+            return refuse(sle_password_again, QStringLiteral("两次输入的密码不一致，请重输！"));
+        return true;
+    }
     if (sle_password->text().isEmpty())
         return refuse(sle_password, QStringLiteral("卡密码不能为空，请填写<卡密码>再登记!....."));
     if (sle_password_again->text() != sle_password->text())
@@ -151,13 +169,19 @@ bool w_member_make_card_start::checkRecord()
 
 bool w_member_make_card_start::writeWithRecord()
 {
-    if (editMode_) return true;
+    if (editMode_ && (!passwordless_ || sle_password->text().isEmpty())) return true;
     return club::setCardPassword(rt::sqlca(), dw_1->GetItemString(1, kCardNo), sle_password->text());
 }
 
 void w_member_make_card_start::saved()
 {
-    if (editMode_) return;
+    // The saved row names the captured photo now: it is that card's file,
+    // no longer this window's to delete.
+    capturedPath_.clear();
+    if (editMode_) {
+        if (passwordless_ && !sle_password->text().isEmpty()) showCard(dw_1->GetItemString(1, kCardNo));
+        return;
+    }
     if (memberRecord_) showCard(dw_1->GetItemString(1, kCardNo));
     else prepareNewCard();
 }

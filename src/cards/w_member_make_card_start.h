@@ -2,7 +2,9 @@
 // The card issue and edit form: a new card without a parameter, the card
 // of the given number otherwise. A new card takes its password, typed
 // twice (sle_password, sle_password_again, masked), stored as a hash with
-// the card; an edit leaves the password to the password windows.
+// the card; an edit leaves the password to the password windows, but gives
+// a card issued without one its first password the same way. The edit
+// changes neither type, state, uses, end date nor money.
 #include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
@@ -58,6 +60,8 @@ private:
     // were edited.
     void readChoices();
     bool editMode_ = false;
+    // The edited card has no password: the password fields are offered.
+    bool passwordless_ = false;
     // The last photo this window captured: the only file it may delete.
     QString capturedPath_;
 

@@ -39,8 +39,8 @@ void w_member_make_card_view::openMemberRecord(const QString& cardNo)
     if (w) connect(w, &rt::Window::closed, this, [this] { reload(); });
 }
 
-w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& className)
-    : RecordListWindow(className, QStringLiteral("消费记录查询"), QStringLiteral("d_member_xiaofei_log"))
+w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& className, const QString& dataObject)
+    : RecordListWindow(className, QStringLiteral("消费记录查询"), dataObject)
 {
     // Viewing only: nothing here adds, edits, deletes or exports.
     for (QPushButton* b : {cb_1, cb_修改, cb_删除, cb_导入excel}) b->hide();

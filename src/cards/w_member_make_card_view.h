@@ -22,11 +22,15 @@ private:
     QPushButton* cb_资料;
 };
 
-// A list of card money rows to look through: find and close only.
+// A list to look through (consumption records, or goods ranked): find and
+// close only.
 class w_member_xiaofei_log_search : public kit::RecordListWindow {
     Q_OBJECT
 public:
-    explicit w_member_xiaofei_log_search(const QString& className);
+    // dataObject: d_member_xiaofei_log (consumption records), or the goods
+    // ranked by profit or by quantity sold.
+    w_member_xiaofei_log_search(const QString& className,
+                                const QString& dataObject = QStringLiteral("d_member_xiaofei_log"));
 };
 
 // A bare window holding one grid.

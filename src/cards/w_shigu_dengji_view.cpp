@@ -11,6 +11,11 @@
 
 namespace cards {
 
+namespace {
+const QString kFixedTitle = QStringLiteral("注意");
+const QString kFixedText = QStringLiteral("已结帐的消费记录不能修改或删除");
+} // namespace
+
 const EntryGridSettings& accidentRegister()
 {
     static const EntryGridSettings s{QStringLiteral("w_shigu_dengji_view"), QStringLiteral("事故登记"),
@@ -23,12 +28,13 @@ const EntryGridSettings& consumptionRegister()
 {
     static const EntryGridSettings s{QStringLiteral("w_consumer_dengji_list"), QStringLiteral("进店登记"),
                                      QStringLiteral("d_consumer_register_list"), QStringLiteral("id"),
-                                     QStringLiteral("w_out")};
+                                     QStringLiteral("w_out"), true};
     return s;
 }
 
 w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
-    : RecordListWindow(settings.className, settings.title, settings.dataObject)
+    : RecordListWindow(settings.className, settings.title, settings.dataObject),
+      storedRowsFixed_(settings.storedRowsFixed)
 {
     // Typed rows take their keys when they are written.
     dw_1->setRecordIdColumn(settings.key);
@@ -44,6 +50,10 @@ w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
     disconnect(cb_删除, &QPushButton::clicked, nullptr, nullptr);
     connect(cb_删除, &QPushButton::clicked, this, [this] {
         dw_1->AcceptText();
+        if (storedRowsFixed_ && dw_1->GetRow() > 0 && paid(dw_1->GetRow(), rt::Buffer::Primary)) {
+            rt::MessageBox(kFixedTitle, kFixedText);
+            return;
+        }
         kit::deleteCurrentRow(dw_1);
         reload();
     });
@@ -71,9 +81,28 @@ void w_shigu_dengji_view::insertRow()
     dw_1->SetColumn(1);
 }
 
+bool w_shigu_dengji_view::paid(long row, rt::Buffer buffer) const
+{
+    const rt::ItemStatus status = dw_1->GetItemStatus(row, {}, buffer);
+    return status != rt::ItemStatus::New && status != rt::ItemStatus::NewModified
+        && !dw_1->IsNull(row, QStringLiteral("jine"), buffer);
+}
+
+bool w_shigu_dengji_view::refusesStoredChange()
+{
+    if (!storedRowsFixed_) return false;
+    bool changed = false;
+    for (long row = 1; row <= dw_1->DeletedCount() && !changed; ++row) changed = paid(row, rt::Buffer::Delete);
+    for (long row = 1; row <= dw_1->RowCount() && !changed; ++row)
+        changed = dw_1->GetItemStatus(row, {}) == rt::ItemStatus::DataModified && paid(row, rt::Buffer::Primary);
+    if (changed) rt::MessageBox(kFixedTitle, kFixedText);
+    return changed;
+}
+
 bool w_shigu_dengji_view::saveRows()
 {
     dw_1->AcceptText();
+    if (refusesStoredChange()) return false;
     rt::UnitOfWork unit;
     // A failed write is rolled back; the rows stay for another try.
     if (dw_1->Update() != 1 || unit.commit() != 0) return false;

@@ -8,6 +8,10 @@
 
 class QPushButton;
 
+namespace rt {
+enum class Buffer;
+}
+
 namespace cards {
 
 // What the two registers differ in.
@@ -15,6 +19,9 @@ struct EntryGridSettings {
     QString className, title, dataObject;
     QString key;           // given from the clock to a typed row
     QString entryWindow;   // opened by cb_1 and cb_查询
+    // Stored rows with an amount are paid consumptions: neither edited nor
+    // deleted here.
+    bool storedRowsFixed = false;
 };
 const EntryGridSettings& accidentRegister();
 const EntryGridSettings& consumptionRegister();
@@ -30,6 +37,12 @@ public:
     Q_INVOKABLE bool saveRows();
 
 private:
+    // A stored row changed or deleted while stored rows are fixed: the box
+    // says so and true.
+    bool refusesStoredChange();
+    // A stored row with an amount: a consumption the check-out paid.
+    bool paid(long row, rt::Buffer buffer) const;
+    bool storedRowsFixed_ = false;
     QPushButton* cb_保存;
     QPushButton* cb_插入;
 };

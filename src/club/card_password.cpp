@@ -21,6 +21,13 @@ PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed)
     return checkCardPassword(read.transaction(), cardNo, typed);
 }
 
+bool hasCardPassword(rt::Transaction& t, const QString& cardNo)
+{
+    rt::Row card;
+    return t.selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo}, card) == 0
+        && !card.isNull(0) && !card.str(0).isEmpty();
+}
+
 bool admits(PasswordCheck check, PasswordUse use)
 {
     switch (check) {

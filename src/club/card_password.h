@@ -21,6 +21,9 @@ PasswordCheck checkCardPassword(rt::Transaction& t, const QString& cardNo, const
 // returns. Verifying is slow on purpose: call it before a write starts.
 PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed);
 
+// Whether the card has a stored password, in t's open transaction.
+bool hasCardPassword(rt::Transaction& t, const QString& cardNo);
+
 // Where a password is asked, and so what a card without one gets.
 enum class PasswordUse {
     Identify,   // entry, the card password dialog, state changes: needs none

@@ -70,7 +70,7 @@ std::optional<std::array<QString, 4>> readReceiptTitles(rt::Transaction& t)
 bool readReceiptSwitch(rt::Transaction& t)
 {
     rt::Row r;
-    return t.selectInto(QStringLiteral("SELECT value FROM club_setting WHERE name = 'receipt_switch'"), {}, r) == 0
+    return t.selectInto(QStringLiteral("SELECT receipt_switch FROM receipt_print_setting WHERE setting_id = 1"), {}, r) == 0
         && !r.isNull(0) && r.str(0) == QStringLiteral("t");
 }
 

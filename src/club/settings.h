@@ -35,8 +35,8 @@ struct Settings {
     std::optional<int> cardNumberLength;
     // The four headings of a receipt; none when their row cannot be read.
     std::optional<std::array<QString, 4>> receiptTitles;
-    // A receipt is printed at the consumption check-out: the stored switch
-    // is exactly "t".
+    // A receipt is printed at the consumption check-out: the switch stored
+    // with the receipt headings is exactly "t".
     bool receiptSwitch = false;
 };
 

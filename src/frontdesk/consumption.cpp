@@ -1,13 +1,14 @@
 #include "frontdesk/consumption.h"
 
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/points.h"
 #include "club/settings.h"
 
+#include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
-#include "runtime/dw/printjob.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/record_id.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace frontdesk {
 
@@ -34,7 +36,7 @@ std::optional<qint64> optInt(const rt::Row& r, int i)
 int readCard(rt::Transaction& t, const QString& cardNo, rt::Row& r)
 {
     return t.selectInto(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
-                                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount "
+                                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
                                        "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
                                        "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"),
                         {kStoredValueCard, cardNo}, r);
@@ -92,23 +94,17 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
 
 // ---- lines -------------------------------------------------------------------
 
-namespace {
-// price × quantity × discount / 10000, to the nearest fen (halves away from 0).
-rt::Money scaled(rt::Money price, qint64 quantity, qint64 discount)
+rt::Money ConsumptionLine::discountedPrice() const
 {
-    __int128 n = static_cast<__int128>(price.fen()) * quantity * discount;
-    const bool negative = n < 0;
-    if (negative) n = -n;
-    __int128 q = (n + kNoDiscount / 2) / kNoDiscount;
-    if (negative) q = -q;
-    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) return rt::Money();
-    return rt::Money::fromFen(static_cast<qint64>(q));
+    return discount ? club::lineAmount(price, 1, *discount).value_or(rt::Money()) : rt::Money();
 }
-} // namespace
 
-rt::Money ConsumptionLine::discountedPrice() const { return discount ? scaled(price, 1, *discount) : rt::Money(); }
+rt::Money ConsumptionLine::amount() const { return checkedAmount().value_or(rt::Money()); }
 
-rt::Money ConsumptionLine::amount() const { return discount ? scaled(price, quantity, *discount) : rt::Money(); }
+std::optional<rt::Money> ConsumptionLine::checkedAmount() const
+{
+    return discount ? club::lineAmount(price, quantity, *discount) : rt::Money();
+}
 
 std::optional<qint64> checkedDiscount(std::optional<qint64> discount)
 {
@@ -116,11 +112,18 @@ std::optional<qint64> checkedDiscount(std::optional<qint64> discount)
     return discount;
 }
 
-rt::Money totalOf(const std::vector<ConsumptionLine>& lines)
+rt::Money totalOf(const std::vector<ConsumptionLine>& lines) { return checkedTotalOf(lines).value_or(rt::Money()); }
+
+std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& lines)
 {
-    rt::Money total;
-    for (const ConsumptionLine& l : lines)
-        if (l.counts()) total += l.amount();
+    std::optional<rt::Money> total = rt::Money();
+    for (const ConsumptionLine& l : lines) {
+        if (!l.counts()) continue;
+        const std::optional<rt::Money> amount = l.checkedAmount();
+        if (!amount) return std::nullopt;
+        total = club::plus(*total, *amount);
+        if (!total) return std::nullopt;
+    }
     return total;
 }
 
@@ -166,12 +169,17 @@ SettleResult settleConsumption(const SettleRequest& q)
         result.consumptionId = q.settledId;
         return result;
     }
-    const rt::Money total = totalOf(q.lines);
     for (const ConsumptionLine& l : q.lines)
         if (l.counts() && (l.quantity < 0 || l.price.isNegative())) {
             result.error = QStringLiteral("数量或单价不能为负");
             return result;
         }
+    const std::optional<rt::Money> checkedTotal = checkedTotalOf(q.lines);
+    if (!checkedTotal) {
+        result.outcome = Settle::OutOfRange;
+        return result;
+    }
+    const rt::Money total = *checkedTotal;
     if (total <= rt::Money()) {
         result.outcome = Settle::NothingToPay;
         return result;
@@ -256,6 +264,29 @@ SettleResult settleConsumption(const SettleRequest& q)
     }
 
     result.points = club::pointsFor(club::readPointsSettings(t), due);
+    if (!club::plus(r.money(10), result.points) || !club::plus(r.money(11), due)) {
+        result.outcome = Settle::OutOfRange;
+        return result;
+    }
+    // Every stock stays in its range, or nothing is written.
+    std::map<QString, qint64> stockAfter;
+    for (const ConsumptionLine& l : q.lines) {
+        if (!l.counts() || l.quantity == 0) continue;
+        auto it = stockAfter.find(l.goodsCode);
+        if (it == stockAfter.end()) {
+            rt::Row stock;
+            rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {l.goodsCode}, stock);
+            if (rc == 100) continue;
+            if (rc != 0) return fail();
+            it = stockAfter.emplace(l.goodsCode, stock.i64(0)).first;
+        }
+        const std::optional<qint64> after = club::stockAfter(it->second, -l.quantity);
+        if (!after) {
+            result.outcome = Settle::OutOfRange;
+            return result;
+        }
+        it->second = *after;
+    }
 
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
     const int lineCount = int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
@@ -286,6 +317,10 @@ SettleResult settleConsumption(const SettleRequest& q)
                    {due, q.cardNo, due})
                 != 0
             || t.SQLNRows != 1))
+        return fail();
+    // The card's paid consumption, whichever way it was paid, as at the counter sale.
+    if (t.exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"), {due, q.cardNo}) != 0
+        || t.SQLNRows != 1)
         return fail();
     if (result.points > rt::Money()
         && (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
@@ -366,17 +401,7 @@ bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QStri
         if (why) *why = QStringLiteral("消费明细无法读取");
         return false;
     }
-    const long job = rt::PrintOpen(QStringLiteral("消费小票"));
-    if (job < 0 || rt::PrintDataWindow(job, form) != 1) {
-        if (job >= 0) rt::PrintCancel(job);
-        if (why) *why = QStringLiteral("小票打印机设置无效");
-        return false;
-    }
-    if (rt::PrintClose(job) != 1) {
-        if (why) *why = QStringLiteral("小票打印机无法打印");
-        return false;
-    }
-    return true;
+    return kit::sendReceipt(form, QStringLiteral("消费小票"), why);
 }
 
 } // namespace frontdesk

@@ -57,15 +57,19 @@ struct ConsumptionLine {
     std::optional<qint64> discount = kNoDiscount;   // zk, hundredths of a percent
     // Only a looked-up goods line with a code is stored and counted.
     bool counts() const { return !goodsCode.isEmpty() && !name.isEmpty(); }
-    // zk_jine and jine; 0 without a discount.
+    // zk_jine and jine; 0 without a discount or beyond the amount range.
     rt::Money discountedPrice() const;
     rt::Money amount() const;
+    // jine, none when the quantity or the amount leaves its range.
+    std::optional<rt::Money> checkedAmount() const;
 };
 // A discount typed on a line: 0 or less, or above the full price, is the
 // full price; none stays none.
 std::optional<qint64> checkedDiscount(std::optional<qint64> discount);
-// The sum of the counting lines.
+// The sum of the counting lines (0 when it leaves the amount range).
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines);
+// The same, none when a counting line or the sum leaves its range.
+std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& lines);
 // A percent text of the lines' discount ("85", "85.5"); empty for none.
 QString percentText(std::optional<qint64> discount);
 // Parses a percent as typed ("85", "85.5", "0.25") into hundredths.
@@ -108,6 +112,7 @@ enum class Settle {
     BalanceTooLow,
     ShortPayment,     // received less than due (or nothing received)
     AlreadyPaid,      // the request names the settlement that paid it
+    OutOfRange,       // a line, the total, the card's points or a stock would leave its range
     Failed,
 };
 
@@ -123,8 +128,9 @@ struct SettleResult {
 };
 
 // Checks the payment against the card as stored now, then writes the
-// header, the counting lines, the balance debit, the points, the card's use
-// and the stock in one unit, each statement checked: all or nothing. The
+// header, the counting lines, the balance debit, the accumulated
+// consumption (what was paid, card or cash), the points, the card's use and
+// the stock in one unit, each statement checked: all or nothing. The
 // header's and the lines' ids are claimed in that unit.
 SettleResult settleConsumption(const SettleRequest& request);
 

@@ -262,6 +262,14 @@ void RedeemWindow::redeem()
         rt::MessageBox(windowTitle(), noLines);
         return;
     }
+    // Redeemed on the card that passed the check, and only while the field
+    // still shows it: the read button shows the checked card again, not the
+    // number typed since.
+    if (!checkedCard_.isEmpty() && card_->text() != checkedCard_) {
+        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        card_->setFocus();
+        return;
+    }
     const RedeemResult r = redeemPoints(checkedCard_, lines);
     switch (r.outcome) {
     case Redeem::NoLines:

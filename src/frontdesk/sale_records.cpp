@@ -1,5 +1,6 @@
 #include "frontdesk/sale_records.h"
 
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/points.h"
 #include "runtime/globals.h"
@@ -16,36 +17,18 @@
 namespace frontdesk {
 
 namespace {
-// Rounds n / d (d > 0) to the nearest whole, halves away from zero.
-__int128 roundedDiv(__int128 n, __int128 d)
-{
-    const __int128 q = n / d, r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) return n < 0 ? q - 1 : q + 1;
-    return q;
-}
-
-bool fitsMoney(__int128 fen)
-{
-    return fen <= std::numeric_limits<qint64>::max() && fen >= std::numeric_limits<qint64>::min();
-}
-
-// price × quantity × discount in fen, or nullopt when it leaves the 64-bit range.
+// price × quantity × discount in fen, or nullopt when it leaves the amount range.
 std::optional<qint64> product(qint64 priceFen, qint64 quantity, qint64 tenThousandths)
 {
-    __int128 p = 0;
-    if (__builtin_mul_overflow(__int128(priceFen), __int128(quantity), &p)
-        || __builtin_mul_overflow(p, __int128(tenThousandths), &p))
-        return std::nullopt;
-    const __int128 fen = roundedDiv(p, 10000);
-    if (!fitsMoney(fen)) return std::nullopt;
-    return qint64(fen);
+    const std::optional<rt::Money> m = club::lineAmount(rt::Money::fromFen(priceFen), quantity, tenThousandths);
+    if (!m) return std::nullopt;
+    return m->fen();
 }
 
 bool complete(const SaleLine& l)
 {
     return !l.goodsCode.trimmed().isEmpty() && l.quantity && *l.quantity > 0 && l.price && !l.price->isNegative()
-        && l.discount && l.discount->tenThousandths >= 0
-        && product(l.price->fen(), *l.quantity, l.discount->tenThousandths);
+        && l.discount && l.discount->tenThousandths >= 0;
 }
 } // namespace
 
@@ -78,15 +61,15 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType)
     rt::Row r;
     {
         rt::UnitOfWork unit;   // reads only
-        if (unit.transaction().selectInto(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = ?"),
+        if (unit.transaction().selectInto(QStringLiteral("SELECT discount_factor FROM card_type WHERE type_name = ?"),
                                           {cardType}, r)
-            != 0)
+                != 0
+            || r.isNull(0))
             return std::nullopt;
     }
-    bool ok = false;
-    const double rate = r.str(0).trimmed().toDouble(&ok);
-    if (!ok || !(rate > 0.0) || rate > 1.0) return std::nullopt;
-    return Factor::fromDouble(rate);
+    const double factor = r.dbl(0);
+    if (!(factor > 0.0) || factor > 1.0) return std::nullopt;
+    return Factor::fromDouble(factor);
 }
 
 rt::Money saleTotal(const SaleRequest& q)
@@ -104,7 +87,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         return result;
     }
     std::map<QString, qint64> sold;   // per goods code, what the sale takes
-    __int128 total = 0;
+    std::optional<rt::Money> total = rt::Money();
     for (size_t i = 0; i < q.lines.size(); ++i) {
         const SaleLine& l = q.lines[i];
         if (!complete(l)) {
@@ -113,14 +96,17 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return result;
         }
         qint64& n = sold[l.goodsCode];
-        total += lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine.fen();
-        if (__builtin_add_overflow(n, *l.quantity, &n) || !fitsMoney(total)) {
-            result.outcome = Checkout::LineIncomplete;
+        const std::optional<rt::Money> amount = club::lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
+        const std::optional<qint64> taken = club::stockAfter(n, *l.quantity);
+        if (amount) total = club::plus(*total, *amount);
+        if (!amount || !total || !taken) {
+            result.outcome = Checkout::OutOfRange;
             result.line = int(i) + 1;
             return result;
         }
+        n = *taken;
     }
-    result.total = rt::Money::fromFen(qint64(total));
+    result.total = *total;
 
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -151,23 +137,31 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             result.goodsName = goods.str(1);
             return result;
         }
+        if (!club::stockAfter(goods.i64(0), -quantity)) {
+            result.outcome = Checkout::OutOfRange;
+            result.line = lineOf(code);
+            return result;
+        }
         if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"), {qlonglong(quantity), code})
                 != 0
             || t.SQLNRows != 1)
             return fail();
     }
 
+    QString buyerName;   // of the card that pays
     if (q.road == SaleRoad::Card) {
         rt::Row card;
         // Read again inside the unit: the card may have been reported lost
         // or charged elsewhere since the desk checked it.
         const int rc =
-            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"), {q.cardNo}, card);
+            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分, 会员姓名 FROM member_card WHERE 会员卡号 = ?"),
+                         {q.cardNo}, card);
         if (rc == 100) {
             result.outcome = Checkout::NoCard;
             return result;
         }
         if (rc != 0) return fail();
+        buyerName = card.str(4);
         if (!club::stateInUse(card, 1)) {
             result.outcome = Checkout::CardNotInUse;
             return result;
@@ -178,6 +172,10 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         }
         // The rules as stored now, in this unit.
         result.points = club::pointsFor(club::readPointsSettings(t), result.total);
+        if (!club::plus(card.money(2), result.total) || !club::plus(card.money(3), result.points)) {
+            result.outcome = Checkout::OutOfRange;
+            return result;
+        }
         if (t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                   "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
                    {result.total, result.total, result.points, q.cardNo})
@@ -189,7 +187,10 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     const QString insert = QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
                                           "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString cashier = rt::app().current_operator.loginName;
-    const auto walkIn = [](const SaleLine& l) { return l.buyer.trimmed().isEmpty(); };
+    // On the card road every line is the paying card's, whichever card the
+    // desk showed when the line was added.
+    const bool byCard = q.road == SaleRoad::Card;
+    const auto walkIn = [byCard](const SaleLine& l) { return !byCard && l.buyer.trimmed().isEmpty(); };
     const int walkIns = int(std::count_if(q.lines.begin(), q.lines.end(), walkIn));
     const int needed = 2 * int(q.lines.size()) + walkIns;
     const QStringList ids = rt::claimRecordIds(t, needed);
@@ -198,9 +199,9 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     for (const SaleLine& l : q.lines) {
         // In the order the window made them: the header, the line, the buyer.
         const QString saleId = ids.at(next++), id = ids.at(next++);
-        const QString buyer = walkIn(l) ? ids.at(next++) : l.buyer;
+        const QString buyer = byCard ? q.cardNo : walkIn(l) ? ids.at(next++) : l.buyer;
         const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
-        if (t.exec(insert, {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
+        if (t.exec(insert, {id, saleId, buyer, byCard ? buyerName : l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
                             qlonglong(*l.quantity), l.discount->toDouble(), a.zkJine, a.jine, cashier})
             != 0)
             return fail();

@@ -36,8 +36,8 @@ LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money>
 // has the card type's on goods at the full price (1 when the card type has
 // none) and the goods' own on all others.
 Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuyer);
-// The card type's discount, kept as a discount code named as the card type
-// whose rate is the factor ("0.85"); none when missing or not in (0, 1].
+// The card type's own discount factor (card_type.discount_factor, 0.85);
+// none when missing or not in (0, 1].
 std::optional<Factor> cardTypeDiscount(const QString& cardType);
 
 // A line's id, the id of its sale header (id_2) and a walk-in buyer's id
@@ -69,12 +69,13 @@ enum class Checkout {
     NoCard,
     CardNotInUse,     // the card is no longer "启用"
     ShortBalance,
+    OutOfRange,       // a line, the total, a stock or the card's sums would leave its range
     Failed,
 };
 
 struct CheckoutResult {
     Checkout outcome = Checkout::Failed;
-    int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort
+    int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort, OutOfRange (0: the card's)
     QString goodsName;         // of StockShort
     rt::Money total;           // the sum of the line amounts
     rt::Money points;          // awarded to the card, in hundredths of a point
@@ -86,11 +87,12 @@ rt::Money saleTotal(const SaleRequest& request);
 
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
-// consumption), committed together or not at all. The points follow the
-// club's points rules as stored when the sale is written. Each line is
-// written with ids claimed in that unit: its own, its header's (a header per
-// line, as the window makes one with each line) and, for a walk-in buyer,
-// the buyer's.
+// consumption), committed together or not at all. On the card road every
+// line's buyer (b_1, b_2) is the paying card and its member. The points
+// follow the club's points rules as stored when the sale is written. Each
+// line is written with ids claimed in that unit: its own, its header's (a
+// header per line, as the window makes one with each line) and, for a
+// walk-in buyer, the buyer's.
 CheckoutResult checkOutSale(const SaleRequest& request);
 
 } // namespace frontdesk

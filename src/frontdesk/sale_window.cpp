@@ -1,5 +1,7 @@
 #include "frontdesk/sale_window.h"
 
+#include "club/amounts.h"
+#include "grid/kit/receipt.h"
 #include "club/card_check.h"
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
@@ -398,7 +400,11 @@ bool SaleWindow::checkOut()
             unit.transaction().selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"),
                                           {q.cardNo}, card);
         }
-        const rt::Money balance = card.size() > 0 ? card.money(0) : rt::Money();
+        if (card.size() == 0) {
+            rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
+            return false;
+        }
+        const rt::Money balance = card.money(0);
         // A card reported lost since its check pays nothing; no password is asked.
         if (card.size() > 1 && !club::stateInUse(card, 1)) {
             rt::MessageBox(kNote, kNotInUse);
@@ -427,17 +433,25 @@ bool SaleWindow::checkOut()
         rt::MessageBox(kNote, kNotInUse);
         retrieveMember(q.cardNo);
         return false;
+    case Checkout::OutOfRange:
+        rt::MessageBox(club::kRangeTitle, r.line > 0 ? QStringLiteral("第 %1 行：").arg(r.line) + club::kAmountOutOfRange
+                                                      : club::kAmountOutOfRange);
+        return false;
     case Checkout::NoCard:
+        rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
+        return false;
     case Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
     case Checkout::Failed:
-        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！"));
+        // The database's own reason beside the failure.
+        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！")
+                                                 + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         if (cardRoad) retrieveMember(q.cardNo);
         return false;
     }
     const bool receipt = rt::MessageBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"),
                                         rt::Icon::Question, rt::Buttons::YesNo, 2)
         == 1;
-    if (receipt) kit::printGrid(dw_1, windowTitle());
+    if (receipt) kit::printReceipt(*dw_1, windowTitle());
     emptySale();
     if (cardRoad) retrieveMember(q.cardNo);
     return true;

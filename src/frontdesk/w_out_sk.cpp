@@ -1,5 +1,6 @@
 #include "frontdesk/w_out_sk.h"
 
+#include "club/amounts.h"
 #include "club/card_password.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
@@ -131,6 +132,7 @@ bool w_out_sk::settle()
         em_s_jine->setFocus();
         return false;
     case Settle::AlreadyPaid: message(QStringLiteral("该消费已经结帐，不能重复收款 ...")); return false;
+    case Settle::OutOfRange: message(club::kAmountOutOfRange); return false;
     case Settle::Failed:
         rt::MessageBox(windowTitle(), QStringLiteral("收款数据保存错误 ...") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
                        rt::Icon::StopSign);

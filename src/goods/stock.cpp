@@ -1,5 +1,6 @@
 #include "goods/stock.h"
 
+#include "club/amounts.h"
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -11,6 +12,10 @@ StockResult bookStock(const StockEntry& entry)
     StockResult result;
     if (entry.quantity < 1) {
         result.outcome = StockBooking::NoQuantity;
+        return result;
+    }
+    if (!club::inStockRange(entry.quantity)) {
+        result.outcome = StockBooking::OutOfRange;
         return result;
     }
     if (entry.code.isNull()) {
@@ -28,12 +33,16 @@ StockResult bookStock(const StockEntry& entry)
         return result;
     }
     rt::Row found;
-    const int rc = t.selectInto(QStringLiteral("SELECT 1 FROM goods WHERE 商品编号 = ?"), {entry.code}, found);
+    const int rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {entry.code}, found);
     if (rc == 100) {
         result.outcome = StockBooking::UnknownGoods;
         return result;
     }
     const qint64 change = entry.io == kReceipt ? entry.quantity : -entry.quantity;
+    if (rc == 0 && !club::stockAfter(found.i64(0), change)) {
+        result.outcome = StockBooking::OutOfRange;
+        return result;
+    }
     rt::Row after;
     QString id;
     if (rc != 0 || (id = rt::claimRecordId(t)).isEmpty()

@@ -17,7 +17,8 @@ struct StockEntry {
     qint64 quantity = 0;
 };
 
-enum class StockBooking { Booked, NoQuantity, NoCode, BadKind, UnknownGoods, Failed };
+// OutOfRange: the quantity or the stock after it would leave the stock range.
+enum class StockBooking { Booked, NoQuantity, NoCode, BadKind, UnknownGoods, OutOfRange, Failed };
 struct StockResult {
     StockBooking outcome = StockBooking::Failed;
     qint64 stock = 0;   // the goods' stock after the booking

@@ -1,5 +1,6 @@
 #include "goods/w_goods_basic.h"
 
+#include "club/amounts.h"
 #include "grid/kit/code_name_save.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -22,6 +23,28 @@ const kit::CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，
                                 QStringLiteral("<商品编号 >数据重复，请重新输入!....."),
                                 QStringLiteral("请不要输入相同的商品名称!....."), QStringLiteral("提醒!"),
                                 QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
+
+// Values a club could never mean are refused before the save, with a box
+// naming what the row holds: a negative price, a stock beyond its range.
+bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
+{
+    for (long row = 1; row <= dw->RowCount(); ++row) {
+        if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
+        if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
+            rt::MessageBox(QStringLiteral("提示"), QStringLiteral("预售价“%1”不能为负，请重新输入")
+                                                      .arg(dw->GetItemString(row, QStringLiteral("预售价"))));
+            dw->ScrollToRow(row);
+            return false;
+        }
+        if (!dw->IsNull(row, QStringLiteral("商品数量"))
+            && !club::inStockRange(dw->GetItem(row, QStringLiteral("商品数量")).toLongLong())) {
+            rt::MessageBox(QStringLiteral("提示"), club::typedQuantityRefusal(dw->GetItemString(row, QStringLiteral("商品数量"))));
+            dw->ScrollToRow(row);
+            return false;
+        }
+    }
+    return true;
+}
 
 // The list's cb_1 turned into the in-window button cb_插入, with cb_保存 in
 // the place of the edit button.
@@ -51,7 +74,11 @@ w_goods_basic::w_goods_basic()
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
-bool w_goods_basic::save() { return kit::saveCodesAndNames(dw_1, kGoods, kGoodsTexts); }
+bool w_goods_basic::save()
+{
+    dw_1->AcceptText();
+    return goodsValuesAdmissible(dw_1) && kit::saveCodesAndNames(dw_1, kGoods, kGoodsTexts);
+}
 
 // ---- add dialog --------------------------------------------------------------
 
@@ -106,6 +133,7 @@ bool w_goods_basic_add::save()
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!....."));
         return false;
     }
+    if (!goodsValuesAdmissible(dw_1)) return false;
     // Codes and names stay unique as the catalogue's save keeps them.
     const kit::CodeNameProblem p = kit::checkCodesAndNames(*dw_1, kGoods);
     if (p.check == kit::CodeNameCheck::CodeTaken || p.check == kit::CodeNameCheck::NameTaken) {
@@ -166,6 +194,18 @@ bool w_goods_basic_duihuan::save()
                                      QStringLiteral("名称不能为空，请填写<名称>再保存!....."),
                                      QStringLiteral("<编号 >数据重复，请重新输入!....."),
                                      QStringLiteral("请不要输入相同的名称!....."), QString(), QString()};
+    dw_1->AcceptText();
+    // The stock redemptions lower is filled here: a count, never negative.
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified || dw_1->IsNull(row, QStringLiteral("stock")))
+            continue;
+        const qint64 stock = dw_1->GetItem(row, QStringLiteral("stock")).toLongLong();
+        if (stock < 0 || !club::inStockRange(stock)) {
+            rt::MessageBox(QStringLiteral("提示"), club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock"))));
+            dw_1->ScrollToRow(row);
+            return false;
+        }
+    }
     return kit::saveCodesAndNames(dw_1, table, texts);
 }
 

@@ -1,5 +1,6 @@
 #include "goods/w_goods_stock.h"
 
+#include "club/amounts.h"
 #include "goods/stock.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -136,6 +137,10 @@ bool StockEntryDialog::save()
         rt::MessageBox(windowTitle(), QStringLiteral("请填写进退货数量 ..."));
         return false;
     }
+    if (!club::inStockRange(e.quantity)) {
+        rt::MessageBox(windowTitle(), club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("shu"))));
+        return false;
+    }
     if (dw_1->IsNull(row, QStringLiteral("bianhao"))) {
         rt::MessageBox(windowTitle(), QStringLiteral("该产品没编号，请修改 ..."));
         return false;
@@ -148,6 +153,10 @@ bool StockEntryDialog::save()
     const StockResult r = bookStock(e);
     if (r.outcome == StockBooking::UnknownGoods) {
         rt::MessageBox(windowTitle(), QStringLiteral("商品资料中没有编号为") + e.code + QStringLiteral("的商品，请修改 ..."));
+        return false;
+    }
+    if (r.outcome == StockBooking::OutOfRange) {
+        rt::MessageBox(windowTitle(), club::kStockOutOfRange);
         return false;
     }
     if (r.outcome != StockBooking::Booked) {

@@ -320,6 +320,17 @@ UPDATE points_redemption SET jf = jf * 100;)sql"},
     last_id     TEXT NOT NULL DEFAULT ''
 );
 INSERT INTO record_id_last (only_row, last_id) VALUES (1, '');)sql"},
+    // A card type's own discount factor, taken over from the goods-discount
+    // row named after the type.
+    {16, R"sql(ALTER TABLE card_type ADD COLUMN discount_factor REAL CHECK (discount_factor IS NULL OR (discount_factor > 0 AND discount_factor <= 1));
+UPDATE card_type SET discount_factor = (SELECT CAST(trim(商品折扣率) AS REAL) FROM goods_discount WHERE 商品折扣编号 = card_type.type_name
+    AND CAST(trim(商品折扣率) AS REAL) > 0 AND CAST(trim(商品折扣率) AS REAL) <= 1);)sql"},
+    // The receipt switch moves to the receipt headings' record, where its
+    // grid edits it; on unless the old setting said otherwise.
+    {17, R"sql(ALTER TABLE receipt_print_setting ADD COLUMN receipt_switch TEXT NOT NULL DEFAULT 't' CHECK (receipt_switch IN ('t', 'f'));
+UPDATE receipt_print_setting SET receipt_switch = 'f'
+    WHERE EXISTS (SELECT 1 FROM club_setting WHERE name = 'receipt_switch' AND ifnull(value, '') <> 't');
+DELETE FROM club_setting WHERE name = 'receipt_switch';)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -126,6 +126,15 @@ TEST_F(ConsumerRegister, TheSameEntryGridOverTheConsumptionHeaders)
     press(w, QStringLiteral("cb_删除"));
     ASSERT_EQ(dw->RowCount(), 2);
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jine")).toString(), "12.34");
+
+    // The paid consumption is neither deleted nor changed here.
+    dw->SetRow(1);
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("已结帐的消费记录不能修改或删除"));
+    press(w, QStringLiteral("cb_删除"));
+    dw->SetItem(1, QStringLiteral("bianhao"), QStringLiteral("C9"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("已结帐的消费记录不能修改或删除"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT bianhao || jine FROM sale_header WHERE id = 's1'")), "C11234");
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 

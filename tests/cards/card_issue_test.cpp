@@ -165,25 +165,58 @@ TEST_F(CardIssue, ATakenNumberIsRefusedAndTheStoredCardKept)
 
 // Edit mode: the key and the card's money stay as stored; the rest is saved
 // again under the same number.
-TEST_F(CardIssue, EditModeKeepsTheKeyAndTheMoneyColumns)
+TEST_F(CardIssue, EditModeKeepsTheKeyTheMoneyAndTheStateColumns)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    setPassword(QStringLiteral("00000001"), QStringLiteral("123"));
+    exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = 7, 截止日期 = '2027-01-01 23:59:00'"));
+    rt::Window* w = openForm(QStringLiteral("00000001"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
+    // State, uses and end date follow the state windows and the desks only.
+    for (const char* column : {"会员卡号", "卡类型", "卡余额", "卡积分", "累计消费金额", "卡状态", "卡有效次数", "截止日期"}) {
+        testing_support::clickItem(*form, 1, QString::fromUtf8(column));
+        EXPECT_EQ(form->editWidget(), nullptr) << column;
+    }
+    // A card with a password changes it only in the password window: not asked here.
+    EXPECT_FALSE(testing_support::control<QLineEdit>(w, QStringLiteral("sle_password"))->isVisibleTo(w));
+    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡状态 || 卡余额 || '/' || 卡有效次数 || '/' || 截止日期 "
+                                 "FROM member_card")),
+              "00000001张三丰启用5000/7/2027-01-01 23:59:00");
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("123")), club::PasswordCheck::Opens);
+}
+
+// A card issued before cards had passwords gets its first one in the edit
+// form, typed twice and masked; an edit without one leaves it without.
+TEST_F(CardIssue, EditModeGivesACardWithoutAPasswordItsFirst)
 {
     addCard(QStringLiteral("00000001"), 5000);
     rt::Window* w = openForm(QStringLiteral("00000001"));
     ASSERT_TRUE(w);
-    EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
-    for (const char* column : {"会员卡号", "卡类型", "卡余额", "卡积分", "累计消费金额"}) {
-        testing_support::clickItem(*form, 1, QString::fromUtf8(column));
-        EXPECT_EQ(form->editWidget(), nullptr) << column;
+    for (const char* edit : {"sle_password", "sle_password_again"}) {
+        auto* e = testing_support::control<QLineEdit>(w, QString::fromLatin1(edit));
+        EXPECT_TRUE(e->isVisibleTo(w)) << edit;
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password) << edit;
     }
-    // The password belongs to the password windows: not asked, not changed.
-    EXPECT_FALSE(testing_support::control<QLineEdit>(w, QStringLiteral("sle_password"))->isVisibleTo(w));
-    setPassword(QStringLiteral("00000001"), QStringLiteral("123"));
-    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
-    EXPECT_EQ(typeInto(*form, 1, QStringLiteral("卡状态"), QStringLiteral("挂失")), 1);
+    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("李四"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡状态 || 卡余额 FROM member_card")), "00000001张三丰挂失5000");
-    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("123")), club::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QString()), club::PasswordCheck::NoPassword);
+
+    typePassword(w, QStringLiteral("Pw 1"), QStringLiteral("Pw 2"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("两次输入的密码不一致，请重输！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QString()), club::PasswordCheck::NoPassword);
+    typePassword(w, QStringLiteral("Pw 1"), QStringLiteral("Pw 1"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_TRUE(club::opens(QStringLiteral("00000001"), QStringLiteral("Pw 1"), club::PasswordUse::Payment));
+    // From now on the password window changes it, not this form.
+    EXPECT_FALSE(testing_support::control<QLineEdit>(w, QStringLiteral("sle_password"))->isVisibleTo(w));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_password")), "");
 }
 
 TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)

@@ -52,15 +52,17 @@ TEST_F(CodeTables, DeleteSavesItWithThePendingRows)
         dw->SetItem(dw->GetRow(), QStringLiteral("type_name"), QString::fromUtf8(name));
         dw->SetItem(dw->GetRow(), QStringLiteral("face_value"), rt::Money::fromFen(100050));
         dw->SetItem(dw->GetRow(), QStringLiteral("valid_days"), 30);
+        // Two types may share one discount factor.
+        dw->SetItem(dw->GetRow(), QStringLiteral("discount_factor"), QStringLiteral("0.85"));
     }
     // The entry kind and the check-out kind of a type are edited here too.
     dw->SetItem(dw->GetRow(), QStringLiteral("card_kind"), QStringLiteral("记时"));
     dw->SetItem(dw->GetRow(), QStringLiteral("pay_kind"), QStringLiteral("折扣卡"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_4"));
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(type_name || face_value || ifnull(card_kind, '-') || pay_kind, ',') "
-                                 "FROM card_type")),
-              "年卡100050-储值卡,月卡100050记时折扣卡");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(type_name || face_value || ifnull(card_kind, '-') || pay_kind "
+                                 "|| discount_factor, ',') FROM card_type")),
+              "年卡100050-储值卡0.85,月卡100050记时折扣卡0.85");
 
     // Cancel changes nothing; OK deletes the current row and writes the new one with it.
     press(w, QStringLiteral("cb_1"));

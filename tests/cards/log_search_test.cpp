@@ -1,4 +1,5 @@
-// The consumption log list: one window under three names, find and close only.
+// The consumption log list: one window under three names, each with its own
+// list, find and close only.
 #include "cards_fixture.h"
 
 #include "cards/card_records.h"
@@ -21,32 +22,50 @@ protected:
     }
 };
 
-TEST_F(LogSearch, EveryNameListsTheRowsAndFindsAmongThem)
+// The consumption records are the paid consumptions, not card money; the
+// two goods lists rank the goods sold by the discount given and by quantity.
+TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
 {
     addCard(QStringLiteral("00000001"), 0);
-    for (int fen : {500, 700})
-        ASSERT_EQ(cards::bookCardMoney(cards::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromFen(fen),
-                                       QStringLiteral("sys"))
-                      .outcome,
-                  cards::Booking::Booked);
+    ASSERT_EQ(cards::bookCardMoney(cards::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromFen(500),
+                                   QStringLiteral("sys"))
+                  .outcome,
+              cards::Booking::Booked);
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine) VALUES "
+                        "('h1', '00000001', '张三', '2026-12-01', 't', 900, 90, 100), "
+                        "('h2', '00000001', '张三', '2026-12-02', 't', 300, 100, 0)"));
+    // Towels: 2 sold at 10.00 for 16.00 (4.00 given); water: 5 sold at 1.00, full price.
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine) VALUES "
+                        "('l1', 'h1', 't', 'A', '毛巾', 1000, 2, 1600), ('l2', 'h2', 't', 'B', '矿泉水', 100, 5, 500)"));
     rt::classes().addWindow(QStringLiteral("w_dw_filter"),
                             [] { return new rt::Window(QStringLiteral("w_dw_filter"), rt::WindowType::Response); });
-    for (const char* name : {"w_member_xiaofei_log_search", "w_goods_xiaofei_lirun_log_search",
-                             "w_goods_xiaofei_count_log_search"}) {
-        rt::Window* w = rt::openWindow(QString::fromLatin1(name));
-        ASSERT_TRUE(w) << name;
+    struct Case {
+        const char* window;
+        const char* firstColumn;
+        const char* first;   // of the first row, then of the one row found
+        const char* filter;
+        const char* found;
+    } cases[] = {
+        {"w_member_xiaofei_log_search", "id", "h2", "jine > 5", "h1"},
+        {"w_goods_xiaofei_lirun_log_search", "name", "毛巾", "shu > 3", "矿泉水"},
+        {"w_goods_xiaofei_count_log_search", "name", "矿泉水", "lirun > 0", "毛巾"},
+    };
+    for (const Case& c : cases) {
+        rt::Window* w = rt::openWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w) << c.window;
         auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
-        EXPECT_EQ(dw->RowCount(), 2) << name;
+        ASSERT_EQ(dw->RowCount(), 2) << c.window;
+        EXPECT_EQ(dw->GetItemString(1, QString::fromLatin1(c.firstColumn)), QString::fromUtf8(c.first)) << c.window;
         for (const char* hidden : {"cb_1", "cb_修改", "cb_删除", "cb_导入excel"})
             EXPECT_FALSE(testing_support::control<QPushButton>(w, QString::fromUtf8(hidden))->isVisible()) << hidden;
-        testing_support::onResponse([](rt::Window* f) {
-            if (auto* dw = qobject_cast<rt::DataWindow*>(rt::open_parameter().powerObjectParm.data()))
-                dw->SetFilter(QStringLiteral("amount > 6"));
+        const QString filter = QString::fromLatin1(c.filter);
+        testing_support::onResponse([filter](rt::Window* f) {
+            if (auto* dw = qobject_cast<rt::DataWindow*>(rt::open_parameter().powerObjectParm.data())) dw->SetFilter(filter);
             f->closeWindow();
         });
         press(w, QStringLiteral("cb_查询"));
-        ASSERT_EQ(dw->RowCount(), 1) << name;
-        EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+        ASSERT_EQ(dw->RowCount(), 1) << c.window;
+        EXPECT_EQ(dw->GetItemString(1, QString::fromLatin1(c.firstColumn)), QString::fromUtf8(c.found)) << c.window;
         w->closeWindow();
     }
     EXPECT_EQ(testing_support::openTransaction(), QString());

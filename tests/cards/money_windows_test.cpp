@@ -2,13 +2,16 @@
 #include "cards_fixture.h"
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/profile.h"
 #include "runtime/window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringDecoder>
 
 using testing_support::press;
 using testing_support::pressEnter;
@@ -142,15 +145,60 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
     EXPECT_EQ(balance(QStringLiteral("00000001")), 15000);
     EXPECT_EQ(one(QStringLiteral("SELECT kind || amount FROM card_money")), "存款10000");
 
+    // The receipt goes where every receipt goes: here the configured file,
+    // each receipt added to its end.
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     auto* print = grid(w, "dw_print");
-    print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("receipt.pdf"))));
+    for (const char* amount : {"0.5", "7"}) {
+        swipe(w, QStringLiteral("00000001"));
+        dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+        type(w, QStringLiteral("sle_2"), QString::fromLatin1(amount));
+        press(w, QStringLiteral("cb_3"));
+    }
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 15750);
+    EXPECT_EQ(print->GetItemDecimal(1, QStringLiteral("amount")).fen(), 700);
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString printed = QStringDecoder("GB18030").decode(f.readAll());
+    EXPECT_TRUE(printed.contains(QStringLiteral("0.50"))) << printed.toStdString();
+    EXPECT_GT(printed.indexOf(QStringLiteral("7.00")), printed.indexOf(QStringLiteral("0.50"))) << printed.toStdString();
+}
+
+// An amount finer than the fen is refused as typed, never rounded; a
+// balance that would leave the amount range is refused, not stored as a
+// wrapped or floating number.
+TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
+{
+    addCard(QStringLiteral("00000001"), 51200);
+    rt::Window* out = open("w_member_card_money_out");
+    ASSERT_TRUE(out);
+    swipe(out, QStringLiteral("00000001"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额不正确，请重新输入（输入的是“512.001”）"));
+    type(out, QStringLiteral("sle_2"), QStringLiteral("512.001"));
+    press(out, QStringLiteral("cb_3"));
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
+    EXPECT_EQ(moneyRows(), 0);
+    out->closeWindow();
+
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    const QString largest = QStringLiteral("999999999999999.99");
     swipe(w, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
-    type(w, QStringLiteral("sle_2"), QStringLiteral("0.5"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额超出范围，不能保存"));
+    type(w, QStringLiteral("sle_2"), largest);
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(balance(QStringLiteral("00000001")), 15050);
-    EXPECT_GT(QFileInfo(path(QStringLiteral("receipt.pdf"))).size(), 0);
-    EXPECT_EQ(print->GetItemDecimal(1, QStringLiteral("amount")).fen(), 50);
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
+    EXPECT_EQ(moneyRows(), 0);
+
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 0"));
+    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_3"));
+    swipe(w, QStringLiteral("00000001"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额超出范围，不能保存"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("0.01"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT typeof(卡余额) || 卡余额 FROM member_card")), "integer99999999999999999");
+    EXPECT_EQ(moneyRows(), 1);
 }
 
 TEST_F(MoneyWindows, AFailedTopUpSaysSoAndLeavesNothing)

@@ -115,6 +115,29 @@ TEST_F(Photo, AChosenFileReplacesTheCaptureWhoseFileGoes)
     testing_support::doubleClickItem(*form, 1, QStringLiteral("会员姓名"));   // no dialog
 }
 
+// A saved card's row names its captured photo: the next card's capture
+// leaves that file alone.
+TEST_F(Photo, ASavedCardKeepsItsPhotoAfterTheNextCapture)
+{
+    typeInto(*form, 1, QStringLiteral("会员卡号"), QStringLiteral("00000001"));
+    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三"));
+    form->SetItem(1, QStringLiteral("卡类型"), QStringLiteral("年卡"));
+    form->SetItem(1, QStringLiteral("卡状态"), QStringLiteral("启用"));
+    press(w, QStringLiteral("cb_1"));
+    ASSERT_EQ(cam->files.size(), 1);
+    testing_support::type(w, QStringLiteral("sle_password"), QStringLiteral("123"));
+    testing_support::type(w, QStringLiteral("sle_password_again"), QStringLiteral("123"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(rt::localPath(one(QStringLiteral("SELECT 会员照片 FROM member_card WHERE 会员卡号 = '00000001'"))), cam->files[0]);
+
+    typeInto(*form, 1, QStringLiteral("会员卡号"), QStringLiteral("00000002"));
+    press(w, QStringLiteral("cb_1"));
+    ASSERT_EQ(cam->files.size(), 2);
+    EXPECT_TRUE(QFileInfo(cam->files[0]).isFile());
+    EXPECT_TRUE(QFileInfo(cam->files[1]).isFile());
+}
+
 TEST_F(Photo, NoCameraRecordsNothing)
 {
     auto c = std::make_unique<ScriptedCamera>(false);

@@ -187,8 +187,12 @@ TEST_F(SettingsWindows, TheReceiptWindowStoresTheHeadingsAndStaysOpenOnFailure)
     auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
     ASSERT_EQ(dw->RowCount(), 1);
     dw->SetItem(1, QStringLiteral("title_1"), QStringLiteral("健身会所"));
+    // The check-out's receipt switch is edited with the headings; delivered on.
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("receipt_switch")), "t");
+    dw->SetItem(1, QStringLiteral("receipt_switch"), QStringLiteral("f"));
     press(w, QStringLiteral("cb_save"));
     EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(one(QStringLiteral("SELECT receipt_switch FROM receipt_print_setting")), "f");
     cards::f_print();
     EXPECT_EQ(cards::clubSettings().receipt_title[0], "健身会所");
 

@@ -17,10 +17,10 @@ TEST_F(SettingsTest, OneReadGivesEverySettingAndEndsItsRead)
     EXPECT_EQ(s.points.points_basis, QStringLiteral("消费"));
     ASSERT_TRUE(s.receiptTitles);
     EXPECT_EQ((*s.receiptTitles)[0], "");
-    EXPECT_FALSE(s.receiptSwitch);
+    // A fresh database prints check-out receipts.
+    EXPECT_TRUE(s.receiptSwitch);
 
     exec(QStringLiteral("UPDATE club_setting SET value = '10' WHERE name = 'card_number_length'"));
-    exec(QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', 't')"));
     exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '健身会所', title_4 = '谢谢惠顾'"));
     s = club::readSettings();
     EXPECT_EQ(s.cardNumberLength, 10);
@@ -28,13 +28,12 @@ TEST_F(SettingsTest, OneReadGivesEverySettingAndEndsItsRead)
     EXPECT_EQ((*s.receiptTitles)[0], "健身会所");
     EXPECT_EQ((*s.receiptTitles)[3], "谢谢惠顾");
 
-    // The receipt switch is exactly "t"; headings without their row are none.
-    for (const char* value : {"T", "t ", "true", "1"}) {
-        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'receipt_switch'"), {QString::fromUtf8(value)});
-        EXPECT_FALSE(club::readSettings().receiptSwitch) << value;
-    }
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 'f'"));
+    EXPECT_FALSE(club::readSettings().receiptSwitch);
+    // Headings without their row are none, and so is the switch.
     exec(QStringLiteral("DELETE FROM receipt_print_setting"));
     EXPECT_FALSE(club::readSettings().receiptTitles);
+    EXPECT_FALSE(club::readSettings().receiptSwitch);
 }
 
 TEST_F(SettingsTest, TheLengthSettingIsAWholeNumberOrNone)

@@ -4,6 +4,8 @@
 
 #include "frontdesk/w_find_cp.h"
 
+#include "cards/cards.h"
+
 #include "frontdesk/consumption.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
@@ -132,6 +134,85 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         EXPECT_EQ(f.discount.fen(), c.discount) << c.total;
         EXPECT_EQ(f.levelDiscount, c.zk) << c.total;
     }
+}
+
+// A line or a total beyond the amount range, or a stock it would push out
+// of its range, is refused and nothing is written: never charged as 0.
+TEST_F(Consumption, ASettlementBeyondTheRangesWritesNothing)
+{
+    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值次卡"), 90'000'000'000'000'000);
+    struct Case {
+        const char* what;
+        qint64 priceFen, quantity;
+    } cases[] = {
+        {"10^15 × 100.00", 10000, 1'000'000'000'000'000},
+        {"the largest price twice", 99'999'999'999'999'999, 2},
+        {"a stock pushed below its range", 1, 2'147'483'647},
+    };
+    exec(QStringLiteral("UPDATE goods SET 商品数量 = -2 WHERE 商品编号 = 'A'"));
+    for (const Case& c : cases) {
+        frontdesk::SettleRequest q = request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"));
+        q.lines[0].price = Money::fromFen(c.priceFen);
+        q.lines[0].quantity = c.quantity;
+        EXPECT_EQ(frontdesk::settleConsumption(q).outcome, Settle::OutOfRange) << c.what;
+    }
+    frontdesk::SettleRequest q = request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"));
+    q.lines[0].price = q.lines[1].price = Money::fromFen(99'999'999'999'999'999);
+    q.lines[0].quantity = q.lines[1].quantity = 1;
+    q.lines[0].discount = q.lines[1].discount = 10000;
+    EXPECT_EQ(frontdesk::settleConsumption(q).outcome, Settle::OutOfRange) << "two lines whose sum leaves the range";
+    EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 90'000'000'000'000'000);
+    EXPECT_EQ(stock(), "-2,5");
+    EXPECT_EQ(rows("sale_header"), 0);
+    EXPECT_EQ(rows("sale_line"), 0);
+}
+
+// The card form offers the levels of the level table; the level chosen
+// there gives its discount at the check-out.
+TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
+{
+    cards::registerCards(rt::classes());
+    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值次卡"), 10000, QString());
+    exec(QStringLiteral("UPDATE member_card SET car_jb = NULL"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card_start"), QStringLiteral("00000001"));
+    ASSERT_TRUE(w);
+    auto* form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    rt::DataCore* levels = form->GetChild(QStringLiteral("car_jb"));
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels->RowCount(), 2);
+    ASSERT_EQ(form->SetItem(1, QStringLiteral("car_jb"), QStringLiteral("L85")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    testing_support::press(w, QStringLiteral("cb_3"));
+    w->closeWindow();
+
+    const frontdesk::CardLookupResult found = frontdesk::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
+    ASSERT_EQ(found.outcome, CardLookup::Found);
+    EXPECT_EQ(found.card.levelDiscount, 85);
+    const frontdesk::SettleResult r = frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+    EXPECT_EQ(r.figures.due.fen(), 2957);   // 34.79 at 85%
+    EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 10000 - 2957);
+}
+
+// The accumulated consumption is what the card's member paid, by card or
+// in cash, as at the counter sale.
+TEST_F(Consumption, ThePaidAmountIsAccumulatedOnTheCard)
+{
+    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值卡"), 10000);
+    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"))).outcome,
+              Settle::Settled);
+    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957);
+    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Cash, {}, Money::fromFen(5000),
+                                                   QStringLiteral("26121710000002")))
+                  .outcome,
+              Settle::Settled);
+    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
+    // A refused payment adds nothing.
+    EXPECT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("x"), std::nullopt,
+                                                   QStringLiteral("26121710000003")))
+                  .outcome,
+              Settle::WrongPassword);
+    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
 }
 
 TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
@@ -270,6 +351,7 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
         {"INSERT", "sale_line", nullptr},
         {"UPDATE", "member_card", "NEW.卡余额 <> OLD.卡余额"},
         {"UPDATE", "member_card", "NEW.卡积分 <> OLD.卡积分"},
+        {"UPDATE", "member_card", "NEW.累计消费金额 <> OLD.累计消费金额"},
         {"UPDATE", "member_card", "NEW.卡有效次数 <> OLD.卡有效次数"},
         {"UPDATE", "goods", "NEW.商品编号 = 'B'"},   // the second line's stock
     };
@@ -339,15 +421,14 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     EXPECT_EQ(lines, expected) << text.toStdString();
 }
 
-TEST_F(Consumption, TheReceiptSwitchIsExactlyT)
+TEST_F(Consumption, TheReceiptSwitchIsTheHeadingsColumn)
 {
     EXPECT_FALSE(frontdesk::receiptSwitchOn());
-    exec(QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', 't')"));
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
     EXPECT_TRUE(frontdesk::receiptSwitchOn());
-    for (const char* v : {"T", " t", "f", ""}) {
-        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'receipt_switch'"), {QString::fromUtf8(v)});
-        EXPECT_FALSE(frontdesk::receiptSwitchOn()) << v;
-    }
+    // No heading record: no receipt.
+    exec(QStringLiteral("DELETE FROM receipt_print_setting"));
+    EXPECT_FALSE(frontdesk::receiptSwitchOn());
 }
 
 } // namespace

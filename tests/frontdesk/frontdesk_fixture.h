@@ -23,6 +23,8 @@ protected:
         exec(QStringLiteral("INSERT INTO card_type (type_name, uses, card_kind) VALUES "
                             "('次卡', 10, '记次'), ('月卡', 0, '记时'), ('次月卡', 10, '记时记次'), ('储值卡', 0, NULL)"));
         exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A01', '空闲'), ('A02', '空闲'), ('A03', '在用')"));
+        // Delivered on; a test that prints a check-out receipt turns it on.
+        exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 'f'"));
     }
     // A card in use of a type, with its counted visits, end date (null when
     // invalid) and password "123".

@@ -169,9 +169,14 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("4"));
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("2"));
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jf")), rt::Money::fromYuan(60));
-    // The field was emptied by the refusal; the redemption still takes the
-    // card that was checked.
+    // The field was emptied by the refusal: nothing is redeemed until it
+    // shows the checked card again.
     EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), "");
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
 
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
@@ -213,6 +218,16 @@ TEST_F(Redemption, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
     EXPECT_EQ(dw->RowCount(), 1);
     EXPECT_EQ(lines(), 0);
 
+    // While the field shows another number nothing is redeemed, a click on
+    // the read button (which shows the checked card again) included.
+    for (bool clickRead : {false, true}) {
+        if (clickRead) press(w, QStringLiteral("cb_2"));
+        dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        press(w, QStringLiteral("cb_7"));
+        EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
+        EXPECT_EQ(lines(), 0);
+    }
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 80.00 分"));
     press(w, QStringLiteral("cb_7"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 8000);

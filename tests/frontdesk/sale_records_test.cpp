@@ -1,6 +1,7 @@
 // The counter sale's arithmetic and check-out, without the windows.
 #include "frontdesk_fixture.h"
 
+#include "club/amounts.h"
 #include "frontdesk/sale_records.h"
 
 using frontdesk::Checkout;
@@ -29,7 +30,8 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
         {2, std::nullopt, Factor{}, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
-        {4'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 400'000'000'000'000LL, 100'000},
+        {2'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 200'000'000'000'000LL, 100'000},
+        {4'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 0, 100'000},   // beyond the stock range
     };
     for (const auto& c : cases) {
         const auto a = frontdesk::lineAmounts(c.quantity, c.price, c.discount, c.member);
@@ -108,6 +110,18 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id IN (SELECT id_2 FROM sale_line)")), "0");
 }
 
+// A line added while another card was shown is still the paying card's.
+TEST_F(SaleCheckout, TheCardRoadsLinesAreThePayingCards)
+{
+    exec(QStringLiteral("UPDATE member_card SET 会员姓名 = '张三' WHERE 会员卡号 = '60000001'"));
+    SaleRequest q = cardSale();
+    q.lines[1].buyer = QStringLiteral("60000009");
+    q.lines[1].buyerName = QStringLiteral("王五");
+    ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(b_1 || b_2, ',') FROM (SELECT b_1, b_2 FROM sale_line ORDER BY id)")),
+              "60000001张三,60000001张三,60000001张三");
+}
+
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
 {
     SaleRequest q = cardSale();
@@ -166,8 +180,7 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
     EXPECT_EQ(r.line, 2);
 
     for (auto broken : {+[](SaleLine& l) { l.quantity = 0; }, +[](SaleLine& l) { l.quantity.reset(); },
-                        +[](SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](SaleLine& l) { l.price.reset(); },
-                        +[](SaleLine& l) { l.quantity = std::numeric_limits<qint64>::max(); }}) {
+                        +[](SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](SaleLine& l) { l.price.reset(); }}) {
         q = cardSale();
         broken(q.lines[2]);
         r = frontdesk::checkOutSale(q);
@@ -175,6 +188,43 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
         EXPECT_EQ(r.line, 3);
     }
     EXPECT_EQ(frontdesk::checkOutSale(SaleRequest{}).outcome, Checkout::NoLines);
+    EXPECT_EQ(state(), before);
+}
+
+// A line, a total or a stock that would leave its range is refused, never
+// charged as 0 or wrapped.
+TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
+{
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
+    const QString before = state();
+    struct Case {
+        const char* what;
+        qint64 quantity, priceFen;
+        int line;
+    } cases[] = {
+        {"quantity beyond the stock range", 1'000'000'000'000'000, 10000, 3},
+        {"line beyond the amount range", 2'000'000'000, club::kMaxFen / 1'000'000'000, 3},
+        {"largest price twice", 2, club::kMaxFen, 3},
+    };
+    for (const Case& c : cases) {
+        SaleRequest q = cardSale();
+        q.lines[2].quantity = c.quantity;
+        q.lines[2].price = Money::fromFen(c.priceFen);
+        q.lines[2].discount = Factor{};
+        const auto r = frontdesk::checkOutSale(q);
+        EXPECT_EQ(r.outcome, Checkout::OutOfRange) << c.what;
+        EXPECT_EQ(r.line, c.line) << c.what;
+    }
+    // Two lines each in range whose sum is not.
+    SaleRequest q = cardSale();
+    q.lines[1].price = q.lines[2].price = Money::fromFen(club::kMaxFen);
+    q.lines[1].quantity = q.lines[2].quantity = 1;
+    q.lines[2].discount = Factor{};
+    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::OutOfRange);
+    // The accumulated consumption would leave the range.
+    exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
+    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::OutOfRange);
+    exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 0 WHERE 会员卡号 = '60000001'"));
     EXPECT_EQ(state(), before);
 }
 
@@ -188,12 +238,16 @@ TEST_F(SaleCheckout, PointsFollowTheSettingsOfTheCards)
     EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = '60000001'")), "700");
 }
 
-TEST_F(SaleCheckout, TheCardTypeDiscountIsItsDiscountCode)
+// The factor is the card type's own: two types may share one, a goods
+// discount named after a type is no factor of it.
+TEST_F(SaleCheckout, TheCardTypeDiscountIsTheTypesOwnFactor)
 {
-    exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('储值卡', '0.85'), ('次卡', '85')"));
+    exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name IN ('储值卡', '次月卡')"));
+    exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('月卡', '0.5')"));
     EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("储值卡")), Factor{8500});
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);   // not a factor
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次月卡")), Factor{8500});
     EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("月卡")), std::nullopt);
+    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);
     EXPECT_EQ(frontdesk::cardTypeDiscount(QString()), std::nullopt);
 }
 

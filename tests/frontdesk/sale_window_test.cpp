@@ -31,7 +31,7 @@ protected:
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
                             "('g1', '01', '矿泉水', 10, 200, 10000), ('g2', '02', '毛巾''s', 3, 1500, 9000), "
                             "('g3', '103', '护腕', 0, 3000, 10000)"));
-        exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('储值卡', '0.85')"));
+        exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name = '储值卡'"));
         w = open("w_sales_pos");
     }
     rt::Window* open(const char* cls, const QString& parm = {})
@@ -303,6 +303,12 @@ TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceOrALostCardWithoutAsking)
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号未正常启用，请检查状态后再试"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(card(), "10000,0");
+    EXPECT_EQ(stock(), "10,3,0");
+
+    // Gone since its check: said as a missing card, not as a low balance.
+    exec(QStringLiteral("DELETE FROM member_card WHERE 会员卡号 = ?"), {kMember});
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号不存在，请发行后再用"));
+    press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(stock(), "10,3,0");
 }
 

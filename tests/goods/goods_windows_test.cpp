@@ -160,6 +160,39 @@ TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
     EXPECT_EQ(grid(list)->RowCount(), 2);
 }
 
+// Values a club could never mean are refused where they are typed, with a
+// box naming them, and nothing stored: a negative price, a stock or a
+// receipt beyond the stock range.
+TEST_F(GoodsWindows, ImpossibleValuesAreRefusedWhereTyped)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_add"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    dw->SetItem(1, QStringLiteral("商品编号"), QStringLiteral("C3"));
+    dw->SetItem(1, QStringLiteral("商品名称"), QStringLiteral("护腕"));
+    dw->SetItem(1, QStringLiteral("预售价"), QStringLiteral("-5"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("预售价“-5.00”不能为负，请重新输入"));
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(1, QStringLiteral("预售价"), QStringLiteral("5"));
+    dw->SetItem(1, QStringLiteral("商品数量"), qlonglong(99'999'999'999));
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("数量“99999999999”不正确"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods")).toInt(), 0);
+    w->closeWindow();
+
+    addGoods(QStringLiteral("B2"), QStringLiteral("矿泉水"), 9);
+    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic_login"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_1"));
+    rt::Window* entry = rt::findWindow(QStringLiteral("w_goods_basic_login_add"));
+    ASSERT_TRUE(entry);
+    grid(entry)->SetItem(1, QStringLiteral("shu"), qlonglong(99'999'999'999));
+    dialogs().expectBoxPrefix(entry->windowTitle(), QStringLiteral("数量“99999999999”不正确"));
+    press(entry, QStringLiteral("cb_1"));
+    EXPECT_EQ(stock(QStringLiteral("B2")), 9);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM stock_movement")).toInt(), 0);
+}
+
 // The receipt dialog books for the list's current goods; its kind follows
 // the last radio button; the list shows the new stock on the booked goods.
 TEST_F(GoodsWindows, ReceiptDialogBooksForTheListsCurrentGoods)
@@ -264,6 +297,18 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) || '/' || min(length(id)) FROM redeemable_goods")), "2/14");
     EXPECT_EQ(one(QStringLiteral("SELECT id FROM redeemable_goods WHERE bianhao = 'D2'")),
               dw->GetItemString(2, QStringLiteral("id")));
+
+    // The stock that redemptions lower is shown and filled here.
+    const long cup = rowOf(dw, QStringLiteral("name"), QStringLiteral("水杯"));
+    ASSERT_GT(cup, 0);
+    EXPECT_EQ(dw->GetItemNumber(cup, QStringLiteral("stock")), 0);
+    dw->SetItem(cup, QStringLiteral("stock"), -1);
+    dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("数量“-1”不正确"));
+    press(w, QStringLiteral("cb_保存"));
+    dw->SetItem(cup, QStringLiteral("stock"), 20);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT stock FROM redeemable_goods WHERE name = '水杯'")), "20");
 }
 
 // The discount table opens on its last row and refuses a stored rate.

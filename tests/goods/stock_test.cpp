@@ -1,5 +1,6 @@
 #include "goods_fixture.h"
 
+#include "club/amounts.h"
 #include "goods/stock.h"
 
 #include <limits>
@@ -60,21 +61,42 @@ TEST_F(StockTest, RefusedEntriesWriteNothing)
     EXPECT_EQ(stock(QStringLiteral("A1")), 3);
 }
 
+// A quantity or a stock beyond the stock range is refused before anything
+// is written.
+TEST_F(StockTest, QuantitiesAndStocksBeyondTheRangeAreRefused)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 3);
+    addGoods(QStringLiteral("B2"), QStringLiteral("水"), club::kStockMax - 1);
+    addGoods(QStringLiteral("C3"), QStringLiteral("球"), -club::kStockMax);
+    struct Case { const char* code; QString io; qint64 quantity; };
+    const Case cases[] = {
+        {"A1", goods::kReceipt, 99'999'999'999},
+        {"A1", goods::kReturn, std::numeric_limits<qint64>::max()},
+        {"B2", goods::kReceipt, 5},
+        {"C3", goods::kReturn, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(goods::bookStock(entry(QString::fromLatin1(c.code), c.io, c.quantity)).outcome, StockBooking::OutOfRange)
+            << c.code << " " << c.quantity;
+    EXPECT_EQ(movements(), 0);
+    EXPECT_EQ(stock(QStringLiteral("A1")), 3);
+    EXPECT_EQ(stock(QStringLiteral("B2")), club::kStockMax - 1);
+    // The last one the range holds is booked.
+    EXPECT_EQ(goods::bookStock(entry(QStringLiteral("B2"), goods::kReceipt, 1)).outcome, StockBooking::Booked);
+    EXPECT_EQ(stock(QStringLiteral("B2")), club::kStockMax);
+}
+
 // The movement and the stock change are one transaction: a stock change
-// that fails (refused, or overflowing the stock) leaves no movement either.
+// that fails leaves no movement either.
 TEST_F(StockTest, FailedStockChangeLeavesNoMovement)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 3);
-    addGoods(QStringLiteral("B2"), QStringLiteral("水"), std::numeric_limits<qint64>::max() - 1);
-    const goods::StockResult overflow = goods::bookStock(entry(QStringLiteral("B2"), goods::kReceipt, 5));
-    EXPECT_EQ(overflow.outcome, StockBooking::Failed);
     refuse("UPDATE", "goods");
     const goods::StockResult refused = goods::bookStock(entry(QStringLiteral("A1"), goods::kReceipt, 5));
     EXPECT_EQ(refused.outcome, StockBooking::Failed);
     EXPECT_FALSE(refused.error.isEmpty());
     EXPECT_EQ(movements(), 0);
     EXPECT_EQ(stock(QStringLiteral("A1")), 3);
-    EXPECT_EQ(stock(QStringLiteral("B2")), std::numeric_limits<qint64>::max() - 1);
 }
 
 } // namespace

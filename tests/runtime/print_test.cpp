@@ -615,6 +615,14 @@ TEST_F(PrintTest, ReceiptJobIsRawBytesInTheCodePage)
     const QStringList lines{"收据", "张@三" + QString(20, ' ') + "12.50", "李四" + QString(22, ' ') + "3.00", "",
                             "合计" + QString(21, ' ') + "15.50"};
     EXPECT_EQ(body, QStringEncoder("GB18030").encode(lines.join("\r\n") + "\r\n"));
+
+    // The next receipt is added after it: the file keeps every receipt.
+    const long next = rt::PrintOpen();
+    EXPECT_EQ(rt::PrintSend(next, QStringLiteral("下一张")), 1);
+    EXPECT_EQ(rt::PrintClose(next), 1);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes + QStringEncoder("GB18030").encode(QStringLiteral("下一张")));
 }
 
 TEST_F(PrintTest, ReceiptReplacesWhatItsCodePageLacksAndTakesCopiesAndRange)
@@ -639,6 +647,7 @@ TEST_F(PrintTest, ReceiptReplacesWhatItsCodePageLacksAndTakesCopiesAndRange)
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_codepage", "GBK"), 1);
     auto printed = [&] {
+        QFile::remove(path("receipt.prn"));   // each receipt is appended to the file
         const long job = rt::PrintOpen();
         EXPECT_EQ(rt::PrintDataWindow(job, grid), 1);
         EXPECT_EQ(rt::PrintClose(job), 1);

@@ -194,6 +194,55 @@ TEST_F(Schema, WholePointsOfAnEarlierVersionBecomeHundredths)
     EXPECT_EQ(valueIn(file, "SELECT jf || '/' || typeof(jf) FROM points_redemption"), "6000/integer");
 }
 
+// Each card type takes over the factor of the goods-discount row named after
+// it; a rate that is no factor leaves the type at the full price.
+TEST_F(Schema, CardTypesTakeOverTheirDiscountFactor)
+{
+    const QString file = path(QStringLiteral("factor.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QString error;
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 15, &error)) << error.toStdString();
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO card_type (type_name) VALUES ('金卡'), ('银卡'), ('年卡');"
+                               "INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('金卡', ' 0.85'), ('银卡', '1.5'), "
+                               "('九折', '0.9')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
+    sqlite3_close(db);
+    EXPECT_EQ(valueIn(file, "SELECT group_concat(type_name || ':' || ifnull(discount_factor, '-'), ',') "
+                            "FROM (SELECT * FROM card_type ORDER BY 1)"),
+              "年卡:-,金卡:0.85,银卡:-");
+}
+
+// The receipt switch comes to the headings' record on, unless a stored
+// setting said otherwise; the old setting goes.
+TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
+{
+    for (const char* old : {"", "t", "T"}) {
+        SCOPED_TRACE(old);
+        const QString file = path(QStringLiteral("switch%1.db").arg(QString::fromLatin1(old)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
+        if (*old)
+            ASSERT_EQ(sqlite3_exec(db, QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '%1')")
+                                           .arg(QString::fromLatin1(old)).toUtf8().constData(),
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 17, &error)) << error.toStdString();
+        sqlite3_close(db);
+        EXPECT_EQ(valueIn(file, "SELECT group_concat(receipt_switch) FROM receipt_print_setting"),
+                  QString::fromLatin1(std::string_view(old) == "T" ? "f" : "t"));
+        EXPECT_EQ(valueIn(file, "SELECT count(*) FROM club_setting WHERE name = 'receipt_switch'"), "0");
+    }
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)

@@ -258,9 +258,10 @@ int PrintClose(long job)
 
     if (QString file = setting("receipt_file"); !file.isEmpty()) {
         if (file.contains(QLatin1Char('\\'))) file = localPath(file);
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(j.data) != j.data.size()) return -1;
-        return commitSaveFile(out) ? 1 : -1;
+        // Each receipt is added to the end: the file keeps every one.
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) return -1;
+        return out.write(j.data) == j.data.size() && out.flush() ? 1 : -1;
     }
     if (const QString device = setting("receipt_device"); !device.isEmpty()) {
         if (isLiveDatabaseFile(device)) return -1;

@@ -5,7 +5,7 @@
 // PrintClose, one job per receipt.
 //
 // Where a job goes is set in "setup.ini", section [printer], first match:
-//   receipt_file=receipt.prn     the job replaces this file (tests, no printer)
+//   receipt_file=receipt.prn     the job is appended to this file (tests, no printer)
 //   receipt_device=/dev/usb/lp0  the job is written to this device
 //   receipt_queue=TM-U220        the job goes to this print queue unchanged
 //                                (lp -d TM-U220 -o raw, bytes on standard input)

@@ -1,0 +1,53 @@
+#include "club/amounts.h"
+
+namespace club {
+
+namespace {
+std::optional<rt::Money> checked(__int128 fen)
+{
+    if (fen > kMaxFen || fen < -kMaxFen) return std::nullopt;
+    return rt::Money::fromFen(qint64(fen));
+}
+} // namespace
+
+std::optional<rt::Money> plus(rt::Money a, rt::Money b)
+{
+    if (!inRange(a) || !inRange(b)) return std::nullopt;
+    return checked(__int128(a.fen()) + b.fen());
+}
+
+std::optional<rt::Money> minus(rt::Money a, rt::Money b)
+{
+    if (!inRange(a) || !inRange(b)) return std::nullopt;
+    return checked(__int128(a.fen()) - b.fen());
+}
+
+std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 tenThousandths)
+{
+    // Each factor is bounded before the product: at most 2^57 × 2^31 × 2^14.
+    if (!inRange(price) || !inStockRange(quantity) || tenThousandths < 0 || tenThousandths > 1'000'000) return std::nullopt;
+    __int128 n = __int128(price.fen()) * quantity * tenThousandths;
+    const bool negative = n < 0;
+    if (negative) n = -n;
+    __int128 q = (n + 5000) / 10000;
+    return checked(negative ? -q : q);
+}
+
+std::optional<qint64> stockAfter(qint64 stock, qint64 change)
+{
+    if (!inStockRange(stock) || !inStockRange(change)) return std::nullopt;
+    const qint64 after = stock + change;   // both within 31 bits: no overflow
+    return inStockRange(after) ? std::optional<qint64>(after) : std::nullopt;
+}
+
+QString typedAmountRefusal(const QString& typed)
+{
+    return QStringLiteral("金额“%1”不正确：最多两位小数、15 位整数，请重新输入").arg(typed.trimmed());
+}
+
+QString typedQuantityRefusal(const QString& typed)
+{
+    return QStringLiteral("数量“%1”不正确：须为不超过 %2 的整数，请重新输入").arg(typed.trimmed()).arg(kStockMax);
+}
+
+} // namespace club

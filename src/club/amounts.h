@@ -1,0 +1,41 @@
+#pragma once
+// The ranges of what the club counts, and the checked arithmetic every
+// booking uses. An amount is within fifteen whole digits and the fen (what
+// an amount can be typed as); a stock or a quantity moved is a whole number
+// its record keeps in 32 bits. A line, a total, a balance or a stock that
+// would leave its range is refused before anything is written.
+#include "runtime/money.h"
+
+#include <QString>
+#include <optional>
+
+namespace club {
+
+constexpr qint64 kMaxFen = 99'999'999'999'999'999;
+constexpr qint64 kStockMax = 2'147'483'647;
+
+constexpr bool inRange(rt::Money m) { return m.fen() >= -kMaxFen && m.fen() <= kMaxFen; }
+constexpr bool inStockRange(qint64 n) { return n >= -kStockMax && n <= kStockMax; }
+
+// Checked sums and products: none when an operand or the result leaves the
+// amount range.
+std::optional<rt::Money> plus(rt::Money a, rt::Money b);
+std::optional<rt::Money> minus(rt::Money a, rt::Money b);
+// price × quantity × tenThousandths / 10000, rounded once to the fen
+// (halves away from zero): a line's amount.
+std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 tenThousandths = 10000);
+// stock + change, none when either or the result leaves the stock range.
+std::optional<qint64> stockAfter(qint64 stock, qint64 change);
+
+// The boxes of a refusal, titled kRangeTitle.
+inline const QString kRangeTitle = QStringLiteral("注意");
+inline const QString kAmountOutOfRange = QStringLiteral("金额超出范围，不能保存");
+inline const QString kStockOutOfRange = QStringLiteral("库存数量超出范围，不能保存");
+// What was typed, refused as an amount: not one, finer than the fen or
+// beyond the range.
+QString typedAmountRefusal(const QString& typed);
+// What was typed, refused as a quantity or a stock: not a whole number in
+// the stock range.
+QString typedQuantityRefusal(const QString& typed);
+
+} // namespace club

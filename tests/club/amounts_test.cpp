@@ -1,0 +1,47 @@
+// The ranges of amounts and stocks and the checked arithmetic on them.
+#include "club/amounts.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using rt::Money;
+
+TEST(Amounts, SumsAndLinesBeyondTheRangeAreNone)
+{
+    const Money max = Money::fromFen(club::kMaxFen);
+    EXPECT_EQ(club::plus(max, Money()), max);
+    EXPECT_EQ(club::plus(max, Money::fromFen(1)), std::nullopt);
+    EXPECT_EQ(club::minus(-max, Money::fromFen(1)), std::nullopt);
+    EXPECT_EQ(club::minus(max, max), Money());
+    // An operand already beyond the range (a stored balance gone wrong) gives none.
+    EXPECT_EQ(club::plus(Money::fromFen(std::numeric_limits<qint64>::max()), -max), std::nullopt);
+
+    struct Case {
+        qint64 priceFen, quantity, tenThousandths;
+        std::optional<qint64> fen;
+    } cases[] = {
+        {1550, 2, 8000, 2480},
+        {1, 1, 5000, 1},                                      // half a fen away from zero
+        {-1, 1, 5000, -1},
+        {10000, 1'000'000'000'000'000, 10000, std::nullopt},  // 10^15 × 100.00: quantity beyond the stock range
+        {club::kMaxFen, 2, 10000, std::nullopt},
+        {club::kMaxFen, 2, 5000, club::kMaxFen},              // the discount brings it back into range
+        {club::kMaxFen, club::kStockMax, 10000, std::nullopt},
+        {100, 1, -1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Money> m = club::lineAmount(Money::fromFen(c.priceFen), c.quantity, c.tenThousandths);
+        EXPECT_EQ(m ? std::optional<qint64>(m->fen()) : std::nullopt, c.fen) << c.priceFen << " × " << c.quantity;
+    }
+}
+
+TEST(Amounts, StocksStayInTheirRange)
+{
+    EXPECT_EQ(club::stockAfter(3, -5), -2);
+    EXPECT_EQ(club::stockAfter(club::kStockMax - 1, 1), club::kStockMax);
+    EXPECT_EQ(club::stockAfter(club::kStockMax, 1), std::nullopt);
+    EXPECT_EQ(club::stockAfter(-club::kStockMax, -1), std::nullopt);
+    EXPECT_EQ(club::stockAfter(0, 99'999'999'999), std::nullopt);
+    EXPECT_EQ(club::stockAfter(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()), std::nullopt);
+}
