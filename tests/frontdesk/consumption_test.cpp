@@ -202,14 +202,12 @@ TEST_F(Consumption, ThePaidAmountIsAccumulatedOnTheCard)
     ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"))).outcome,
               Settle::Settled);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957);
-    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Cash, {}, Money::fromFen(5000),
-                                                   QStringLiteral("26121710000002")))
+    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Cash, {}, Money::fromFen(5000)))
                   .outcome,
               Settle::Settled);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
     // A refused payment adds nothing.
-    EXPECT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("x"), std::nullopt,
-                                                   QStringLiteral("26121710000003")))
+    EXPECT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("x")))
                   .outcome,
               Settle::WrongPassword);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
