@@ -52,15 +52,7 @@ struct Database {
     }
 };
 
-Database* database(benchmark::State& state)
-{
-    static Database d;
-    if (!d.error.isEmpty()) {
-        state.SkipWithError(d.error.toStdString().c_str());
-        return nullptr;
-    }
-    return &d;
-}
+Database* database(benchmark::State& state) { return bench::fixture<Database>(state); }
 
 // A check-in committed by another desk while the copy runs.
 class CheckIn {

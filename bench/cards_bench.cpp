@@ -42,15 +42,7 @@ struct Cards {
     }
 };
 
-Cards* cards(benchmark::State& state)
-{
-    static Cards c;
-    if (!c.error.isEmpty()) {
-        state.SkipWithError(c.error.toStdString().c_str());
-        return nullptr;
-    }
-    return &c;
-}
+Cards* cards(benchmark::State& state) { return bench::fixture<Cards>(state); }
 
 // Cards in use only: every tenth is lost.
 int nextCardInUse(int i)

@@ -91,15 +91,7 @@ struct Desk {
     }
 };
 
-Desk* desk(benchmark::State& state)
-{
-    static Desk d;
-    if (!d.error.isEmpty()) {
-        state.SkipWithError(d.error.toStdString().c_str());
-        return nullptr;
-    }
-    return &d;
-}
+Desk* desk(benchmark::State& state) { return bench::fixture<Desk>(state); }
 
 // ---- the card as the check-out reads it ---------------------------------------
 

@@ -57,19 +57,7 @@ void ensureDefinition()
 bool ready(benchmark::State& state)
 {
     ensureDefinition();
-    if (bench::memberDatabase().isEmpty()) {
-        state.SkipWithError(("fixture: " + bench::memberError()).toStdString().c_str());
-        return false;
-    }
-    if (!layer().isConnected()) {
-        state.SkipWithError(("layer: " + layer().SQLErrText).toStdString().c_str());
-        return false;
-    }
-    if (!raw().ok()) {
-        state.SkipWithError(("raw: " + raw().error()).toStdString().c_str());
-        return false;
-    }
-    return true;
+    return bench::memberReady(state);
 }
 
 // The grid's failures go to the benchmark, not to a box.

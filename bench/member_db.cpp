@@ -7,6 +7,7 @@
 #include "runtime/transaction.h"
 
 #include <QDate>
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
@@ -102,6 +103,23 @@ void fillMemberReport(rt::DataCore& d, int rows)
         d.SetItem(r, QStringLiteral("opened"), QDate(2026, 1, 1).addDays(i % 365));
     }
     d.SetRedraw(true);
+}
+
+bool memberReady(benchmark::State& state)
+{
+    if (memberDatabase().isEmpty()) {
+        state.SkipWithError(("fixture: " + memberError()).toStdString().c_str());
+        return false;
+    }
+    if (!layer().isConnected()) {
+        state.SkipWithError(("layer: " + layer().SQLErrText).toStdString().c_str());
+        return false;
+    }
+    if (!raw().ok()) {
+        state.SkipWithError(("raw: " + raw().error()).toStdString().c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace bench

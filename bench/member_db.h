@@ -9,6 +9,10 @@ class DataCore;
 class Transaction;
 }
 
+namespace benchmark {
+class State;
+}
+
 namespace bench {
 
 class RawDb;
@@ -23,6 +27,9 @@ QString memberError();
 rt::Transaction& layer();           // connected to it (SQLErrText tells why not)
 RawDb& raw();                       // the raw baseline's connection to it
 QString cardNo(int i);              // "C00000042"
+// Whether the fixture, the layer and the raw connection are ready; when
+// not, the benchmark is skipped with the reason.
+bool memberReady(benchmark::State& state);
 
 // Appends rows to a report grid with the columns card_no, name, sex, phone,
 // balance, points, card_type and opened, without redrawing in between.

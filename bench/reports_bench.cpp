@@ -105,15 +105,7 @@ Year::Year()
     kit::registerDefinitions();
 }
 
-Year* year(benchmark::State& state)
-{
-    static Year y;
-    if (!y.error.isEmpty()) {
-        state.SkipWithError(y.error.toStdString().c_str());
-        return nullptr;
-    }
-    return &y;
-}
+Year* year(benchmark::State& state) { return bench::fixture<Year>(state); }
 
 // One month of the year, and each report's further arguments.
 struct Report {

@@ -18,19 +18,7 @@ const char* kSelectAll = "SELECT card_no, name, sex, phone, balance, points, car
 
 bool ready(benchmark::State& state)
 {
-    if (bench::memberDatabase().isEmpty()) {
-        state.SkipWithError(("fixture: " + bench::memberError()).toStdString().c_str());
-        return false;
-    }
-    if (!layer().isConnected()) {
-        state.SkipWithError(("layer: " + layer().SQLErrText).toStdString().c_str());
-        return false;
-    }
-    if (!raw().ok()) {
-        state.SkipWithError(("raw: " + raw().error()).toStdString().c_str());
-        return false;
-    }
-    return true;
+    return bench::memberReady(state);
 }
 
 // Select-into of one member row by key, both ways the windows do it: one

@@ -78,15 +78,7 @@ struct Shop {
     }
 };
 
-Shop* shop(benchmark::State& state)
-{
-    static Shop s;
-    if (!s.error.isEmpty()) {
-        state.SkipWithError(s.error.toStdString().c_str());
-        return nullptr;
-    }
-    return &s;
-}
+Shop* shop(benchmark::State& state) { return bench::fixture<Shop>(state); }
 
 frontdesk::SaleRequest sale(int n)
 {

@@ -11,6 +11,19 @@ namespace bench {
 // of the tests build smaller fixtures through the same code. Never below 1.
 int scaled(int n);
 
+// The fixture of type F, built on first use and kept; null, with the
+// benchmark skipped for the reason in its error, when it could not be built.
+template <class F>
+F* fixture(benchmark::State& state)
+{
+    static F f;
+    if (!f.error.isEmpty()) {
+        state.SkipWithError(f.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &f;
+}
+
 // A write benchmark whose every iteration does one layer operation and one
 // raw operation, each on its own clock, the order alternating, so that a
 // drift of the disk's flush times falls on both alike. Register it with
