@@ -15,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -138,7 +139,13 @@ SaleWindow::~SaleWindow() = default;
 
 bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == sle_4 && event->type() == QEvent::FocusIn && !sle_2->text().isEmpty()) showChange(false);
+    // The focus coming back when a box closes (the window active again) is
+    // not the operator entering the edit: checking then would raise the
+    // same box again at every close, for ever.
+    if (watched == sle_4 && event->type() == QEvent::FocusIn && !sle_2->text().isEmpty()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) showChange(false);
+    }
     return grid::w_autosize_other::eventFilter(watched, event);
 }
 

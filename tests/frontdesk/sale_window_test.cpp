@@ -6,6 +6,8 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -240,6 +242,32 @@ TEST_F(SaleWindowTest, TheDueTheChangeAndDeletedLines)
     press(w, QStringLiteral("cb_5"));
     EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
     EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");   // the last due stays
+}
+
+// Tab from an empty amount received into the change checks once; the focus
+// coming back as the box closes does not raise it again, and the window
+// still closes.
+TEST_F(SaleWindowTest, TabIntoTheChangeWithNothingReceivedWarnsOnce)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("3"));
+    press(w, QStringLiteral("cb_7"));
+    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+    QLineEdit* change = control<QLineEdit>(w, QStringLiteral("sle_4"));
+    const auto focusIn = [change](Qt::FocusReason reason) {
+        QFocusEvent e(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(change, &e);
+    };
+    dialogs().expectBox(QStringLiteral("商品销售"), QStringLiteral("实收小于应收,结算错误 ..."));
+    focusIn(Qt::TabFocusReason);
+    // The box closed: the window gets its focus back, with no second box
+    // (an unexpected one fails the test).
+    focusIn(Qt::ActiveWindowFocusReason);
+    focusIn(Qt::PopupFocusReason);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "");
+    // Entering it again is checked again, as the window asks.
+    dialogs().expectBox(QStringLiteral("商品销售"), QStringLiteral("实收小于应收,结算错误 ..."));
+    focusIn(Qt::MouseFocusReason);
 }
 
 TEST_F(SaleWindowTest, EveryLineNeedsGoodsAndAQuantity)
