@@ -37,6 +37,8 @@ w_member_make_card_start::w_member_make_card_start()
 w_member_make_card_start::w_member_make_card_start(const QString& className, bool memberRecord)
     : RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
+    // The member record form leaves Esc alone; the card form closes on it.
+    escapeCloses = !memberRecord;
     setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
     setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);

@@ -100,12 +100,23 @@ RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& da
     rejectWrongFormatsOf(dw_1);
     enterActsAsTab(dw_1, [this] { return lastEnterColumn; });
     bindKey(this, Qt::Key_F5, cb_3);
-    bindKey(this, Qt::Key_Escape, cb_2);
     connect(cb_3, &QPushButton::clicked, this, [this] { save(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
 RecordEntryWindow::~RecordEntryWindow() = default;
+
+void RecordEntryWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Escape || (e->modifiers() & ~Qt::KeypadModifier)) {
+        rt::Window::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (!escapeCloses) return;
+    answered_ = true;
+    closeWindow();
+}
 
 bool RecordEntryWindow::requiredFilled()
 {

@@ -66,6 +66,9 @@ protected:
     QString duplicateMessage;
     QString logOperation;       // "" no log row
     int lastEnterColumn = 0;    // 0: Enter moves as in any grid
+    // Esc closes at once, dropping what was typed, without the save question
+    // (whose default would save it); false: Esc does nothing.
+    bool escapeCloses = true;
 
     // A window's own checks before the write; false keeps the record unsaved.
     virtual bool checkRecord() { return true; }
@@ -74,6 +77,7 @@ protected:
     virtual bool writeWithRecord() { return true; }
     // After a committed save.
     virtual void saved() {}
+    void keyPressEvent(QKeyEvent* e) override;
 
     grid::wfc_u_dw* dw_1;
     QPushButton* cb_3;
