@@ -485,7 +485,8 @@ void w_calendar_1::nextMonth()
     of_confirm_save();
     const int year = ddlb_year->currentText().trimmed().toInt();
     if (ddlb_month->currentText().trimmed() == QString::fromUtf8(kMonths[11])) {
-        if (year == 2050) {
+        // The list's last year has no January after it.
+        if (year == 2050 || year >= kLastYear) {
             rt::MessageBox(QStringLiteral("提示"), QStringLiteral("已经到达年份上限!"));
             return;
         }

@@ -199,6 +199,13 @@ TEST_F(CalendarTest, MonthGridAndLimits)
     w->ddlb_month->setCurrentIndex(11);
     dialogs().expectBox("提示", "已经到达年份上限!");
     w->nextMonth();
+    // Chosen from the list, December 2099 has no next month either.
+    w->ddlb_year->setCurrentText("2099");
+    w->ddlb_month->setCurrentIndex(11);
+    dialogs().expectBox("提示", "已经到达年份上限!");
+    w->nextMonth();
+    EXPECT_EQ(w->ddlb_year->currentText(), "2099");
+    EXPECT_EQ(w->ddlb_month->currentIndex(), 11);
     w->ddlb_year->setCurrentText("2000");
     w->ddlb_month->setCurrentIndex(0);
     dialogs().expectBox("提示", "已经到达年份下限!");
