@@ -3,6 +3,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+#include "support/zip.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,7 +94,10 @@ TEST_F(AccidentList, BothOpenButtonsOpenTheEntryFormAndTheExportHasNoHeadings)
     press(w, QStringLiteral("cb_导入excel"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
+    // The export is a workbook: its cells' texts, one a line.
+    QString text;
+    for (const auto& [ref, cell] : testing_support::workbookCells(testing_support::unzip(f.readAll())))
+        text += cell.text + QLatin1Char('\n');
     EXPECT_TRUE(text.contains(QStringLiteral("京E5")));
     EXPECT_FALSE(text.contains(QStringLiteral("车辆牌号")));
 }

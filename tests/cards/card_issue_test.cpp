@@ -2,6 +2,7 @@
 #include "cards_fixture.h"
 
 #include "support/grid.h"
+#include "support/zip.h"
 
 #include "club/card_password.h"
 #include "runtime/dw/datawindow.h"
@@ -323,10 +324,14 @@ TEST_F(CardList, ExportWritesHeadingsAndNoPasswords)
     press(list, QStringLiteral("cb_导入excel"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
+    // The export is a workbook: its cells' texts, one a line.
+    QString text;
+    for (const auto& [ref, cell] : testing_support::workbookCells(testing_support::unzip(f.readAll())))
+        text += cell.text + QLatin1Char('\n');
     EXPECT_TRUE(text.contains(QStringLiteral("会员姓名")));
     EXPECT_TRUE(text.contains(QStringLiteral("李四")));
     EXPECT_FALSE(text.contains(QStringLiteral("secret-hash")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\n00000001\n")));   // a text cell: the zeros stay
     // An existing file is kept on No.
     dialogs().expectSaveFile(file);
     dialogs().expectBox(QStringLiteral("保存"), QStringLiteral("文件") + file + QStringLiteral("已经存在，是否要覆盖?"), 2);

@@ -1,5 +1,9 @@
 #include "support/zip.h"
 
+#include <QStringList>
+#include <QXmlStreamReader>
+#include <utility>
+#include <vector>
 #include <zlib.h>
 
 namespace testing_support {
@@ -44,6 +48,67 @@ std::map<QString, QByteArray> unzip(const QByteArray& z)
         out[name] = data;
     }
     return out;
+}
+
+std::map<QString, WorkbookCell> workbookCells(const std::map<QString, QByteArray>& zip)
+{
+    const auto entry = [&zip](const char* name) {
+        const auto it = zip.find(QString::fromLatin1(name));
+        return it == zip.end() ? QByteArray() : it->second;
+    };
+    const QByteArray sheet = entry("xl/worksheets/sheet1.xml");
+    if (sheet.isEmpty()) return {};
+    QStringList shared;
+    {
+        QXmlStreamReader x(entry("xl/sharedStrings.xml"));
+        QString cur;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("t")) cur += x.readElementText();
+            else if (x.isEndElement() && x.name() == QLatin1String("si")) shared << std::exchange(cur, {});
+        }
+    }
+    // Built-in formats the writer may refer to without spelling them out.
+    std::map<int, QString> numFmts{{0, ""}, {1, "0"}, {2, "0.00"}, {14, "yyyy-mm-dd"}, {22, "yyyy-mm-dd hh:mm"}};
+    std::vector<int> xfs;   // numFmtId of each cell format
+    {
+        QXmlStreamReader x(entry("xl/styles.xml"));
+        bool cellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) cellXfs = false;
+            if (!x.isStartElement()) continue;
+            const auto a = x.attributes();
+            if (x.name() == QLatin1String("numFmt"))
+                numFmts[a.value("numFmtId").toInt()] = a.value("formatCode").toString();
+            else if (x.name() == QLatin1String("cellXfs")) cellXfs = true;
+            else if (x.name() == QLatin1String("xf") && cellXfs) xfs.push_back(a.value("numFmtId").toInt());
+        }
+    }
+    std::map<QString, WorkbookCell> cells;
+    QXmlStreamReader x(sheet);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("c")) continue;
+        const QString ref = x.attributes().value("r").toString();
+        const QString t = x.attributes().value("t").toString();
+        const int s = x.attributes().value("s").toInt();
+        WorkbookCell c;
+        c.isString = t == QLatin1String("s") || t == QLatin1String("str") || t == QLatin1String("inlineStr");
+        if (size_t(s) < xfs.size()) c.format = numFmts[xfs[size_t(s)]];
+        while (x.readNextStartElement()) {
+            if (x.name() == QLatin1String("v")) {
+                const QString v = x.readElementText();
+                c.text = t == QLatin1String("s") ? shared.value(v.toInt()) : v;
+            } else if (x.name() == QLatin1String("is")) {
+                c.text = x.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else {
+                x.skipCurrentElement();
+            }
+        }
+        cells[ref] = c;
+    }
+    return cells;
 }
 
 } // namespace testing_support

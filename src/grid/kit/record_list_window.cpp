@@ -103,15 +103,17 @@ void RecordListWindow::deleteRow()
 bool RecordListWindow::exportList()
 {
     QString path = rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(),
-                                          QStringLiteral("excel files(*.xls)"));
+                                          QStringLiteral("excel files(*.xlsx)"));
     if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (QFileInfo::exists(path)
         && rt::MessageBox(QStringLiteral("保存"), QStringLiteral("文件") + path + QStringLiteral("已经存在，是否要覆盖?"),
                           rt::Icon::Question, rt::Buttons::YesNo, 1)
             != 1)
         return false;
-    if (dw_1->SaveAs(path, rt::SaveAsType::HTMLTable, exportHeadings) != 1) return false;
+    // A real workbook whatever name was typed: the spreadsheet program reads
+    // it by content, and typed cells keep codes as text and nothing evaluated.
+    if (dw_1->SaveAs(path, rt::SaveAsType::XLSX, exportHeadings) != 1) return false;
     rt::MessageBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
     return true;
 }

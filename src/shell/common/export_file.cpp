@@ -17,9 +17,9 @@ const QString kTitle = QStringLiteral("提示信息");
 bool exportTableFile(const std::function<bool(const QString& path)>& save)
 {
     QString path = rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
-                                          QStringLiteral("Excel文件 (*.xls);;Word 文件 (*.doc)"));
+                                          QStringLiteral("Excel文件 (*.xlsx);;Word 文件 (*.doc)"));
     if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
 
     WaitCursor wait;
     const QFileInfo existing(path);
@@ -42,10 +42,17 @@ bool exportTableFile(const std::function<bool(const QString& path)>& save)
     return true;
 }
 
+rt::SaveAsType exportTypeOf(const QString& path)
+{
+    // Word opens an HTML table as a document; a workbook it cannot.
+    return QFileInfo(path).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0 ? rt::SaveAsType::HTMLTable
+                                                                                          : rt::SaveAsType::XLSX;
+}
+
 bool gf_export_data4(const rt::DataCore& grid)
 {
     return exportTableFile(
-        [&grid](const QString& path) { return grid.SaveAs(path, rt::SaveAsType::HTMLTable, true) == 1; });
+        [&grid](const QString& path) { return grid.SaveAs(path, exportTypeOf(path), true) == 1; });
 }
 
 } // namespace shell

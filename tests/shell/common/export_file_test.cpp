@@ -1,9 +1,12 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/files.h"
+#include "runtime/money.h"
 #include "runtime/object.h"
 #include "shell/common/export_file.h"
 #include "support/testenv.h"
+#include "support/zip.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +57,7 @@ TEST_F(ExportFile, WritesTheChosenFile)
     dialogs().expectSaveFile(path("plain"));
     dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
     ASSERT_TRUE(shell::exportTableFile(grid()));
-    EXPECT_EQ(saved.last(), path("plain.xls"));   // no extension: the spreadsheet's
+    EXPECT_EQ(saved.last(), path("plain.xlsx"));   // no extension: the workbook's
     EXPECT_EQ(dialogs().shown().back().icon, rt::Icon::Exclamation);
 }
 
@@ -105,48 +108,92 @@ TEST_F(ExportFile, AFolderInTheWayCannotBeReplaced)
     EXPECT_TRUE(saved.isEmpty());
 }
 
-// The grid's own save: one table, the heading row first, display values.
-TEST_F(ExportFile, TheGridIsSavedAsOneTable)
+// The grid's own save: a workbook of typed cells, or for Word one HTML table;
+// the heading row first, display values.
+TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
 {
     rt::DataStore grid;
     ASSERT_EQ(grid.Create(R"json({"table": {"columns": [
-        {"name": "card_no", "type": "char(10)"}, {"name": "type_id", "type": "long"}]},
+        {"name": "card_no", "type": "char(20)"}, {"name": "type_id", "type": "long"},
+        {"name": "note", "type": "char(40)"}, {"name": "balance", "type": "money"},
+        {"name": "opened", "type": "date"}]},
       "objects": [
         {"type": "text", "name": "card_no_t", "band": "header", "x": "9", "text": "卡号"},
         {"type": "text", "name": "type_id_t", "band": "header", "x": "300", "text": "卡类"},
+        {"type": "text", "name": "note_t", "band": "header", "x": "600", "text": "备注"},
+        {"type": "text", "name": "balance_t", "band": "header", "x": "900", "text": "余额"},
+        {"type": "text", "name": "opened_t", "band": "header", "x": "1200", "text": "开卡日期"},
         {"type": "column", "name": "card_no", "band": "detail", "x": "9"},
         {"type": "column", "name": "type_id", "band": "detail", "x": "300", "edit.style": "ddlb",
-         "values": "储值卡\t1/计次卡\t2/"}]})json"),
+         "values": "储值卡\t1/计次卡\t2/"},
+        {"type": "column", "name": "note", "band": "detail", "x": "600"},
+        {"type": "column", "name": "balance", "band": "detail", "x": "900"},
+        {"type": "column", "name": "opened", "band": "detail", "x": "1200"}]})json"),
               1);
     shell::registerCommonServices(rt::classes());
-    auto exportFile = [&grid] {
+    auto exportFile = [this, &grid](const QString& file) {
+        dialogs().expectSaveFile(file);
+        dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
         return rt::classes().call("gf_export_data4", {QVariant::fromValue<QObject*>(&grid)}).toBool();
     };
-    // Rows of the table, cells joined by "|", tags dropped.
-    auto tableRows = [](const QString& p) {
-        const QString html = QString::fromUtf8(read(p));
-        EXPECT_EQ(html.count("<table"), 1);
-        QStringList rows;
-        static const QRegularExpression tr("<tr>(.*?)</tr>"), cell("<t[hd]>(.*?)</t[hd]>");
-        for (const auto& m : tr.globalMatch(html)) {
-            QStringList cells;
-            for (const auto& c : cell.globalMatch(m.captured(1))) cells << c.captured(1);
-            rows << cells.join('|');
-        }
-        return rows;
+    const struct {
+        const char* card;
+        const char* note;
+        qint64 fen;
+    } rows[] = {
+        {"00012345678901234", "=1+2", 123450},
+        {"12345678901234567890", "=HYPERLINK(\"http://x\",\"<b>&amp;</b>\")", -5},
     };
+    for (const auto& r : rows) {
+        const long row = grid.InsertRow(0);
+        grid.SetItem(row, "card_no", QString::fromUtf8(r.card));
+        grid.SetItem(row, "type_id", 2);
+        grid.SetItem(row, "note", QString::fromUtf8(r.note));
+        grid.SetItem(row, "balance", rt::Money::fromFen(r.fen));
+        grid.SetItem(row, "opened", QDate(2026, 1, 5));
+    }
 
-    dialogs().expectSaveFile(path("empty.doc"));
-    dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
-    ASSERT_TRUE(exportFile());
-    EXPECT_EQ(tableRows(path("empty.doc")), QStringList{"卡号|卡类"});
+    ASSERT_TRUE(exportFile(path("cards")));
+    const auto zip = testing_support::unzip(read(path("cards.xlsx")));
+    const auto cells = testing_support::workbookCells(zip);
+    ASSERT_FALSE(cells.empty());
+    // Nothing the program would evaluate, in any cell.
+    EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f>"));
+    EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f "));
+    const struct {
+        const char* ref;
+        bool isString;
+        QString text;
+        QString format;
+    } want[] = {
+        {"A1", true, "卡号", ""}, {"E1", true, "开卡日期", ""},
+        {"A2", true, "00012345678901234", ""}, {"B2", true, "计次卡", ""}, {"C2", true, "=1+2", ""},
+        {"D2", false, "1234.5", "0.00"}, {"E2", false, "46027", "yyyy-mm-dd"},
+        {"A3", true, "12345678901234567890", ""}, {"C3", true, rows[1].note, ""},
+        {"D3", false, "-0.05", "0.00"},
+    };
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.ref);
+        ASSERT_TRUE(cells.count(w.ref));
+        const auto& c = cells.at(w.ref);
+        EXPECT_EQ(c.isString, w.isString);
+        if (w.isString) EXPECT_EQ(c.text, w.text);
+        else EXPECT_DOUBLE_EQ(c.text.toDouble(), w.text.toDouble());
+        EXPECT_EQ(c.format, w.format);
+    }
 
-    grid.SetItem(grid.InsertRow(0), "card_no", "A01");
-    grid.SetItem(1, "type_id", 2);
-    dialogs().expectSaveFile(path("cards.xls"));
-    dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
-    ASSERT_TRUE(exportFile());
-    EXPECT_EQ(tableRows(path("cards.xls")), (QStringList{"卡号|卡类", "A01|计次卡"}));
+    // An ".xls" name gets the same workbook: spreadsheet programs open it by content.
+    ASSERT_TRUE(exportFile(path("cards.xls")));
+    EXPECT_EQ(read(path("cards.xls")).left(2), "PK");
+
+    // Word gets the HTML table, its texts escaped as HTML.
+    ASSERT_TRUE(exportFile(path("cards.doc")));
+    const QString html = QString::fromUtf8(read(path("cards.doc")));
+    EXPECT_EQ(html.count("<table"), 1);
+    EXPECT_TRUE(html.contains("<th>卡号</th><th>卡类</th>"));
+    EXPECT_TRUE(html.contains("<td>00012345678901234</td><td>计次卡</td><td>=1+2</td>"));
+    EXPECT_TRUE(html.contains("=HYPERLINK(&quot;http://x&quot;,&quot;&lt;b&gt;&amp;amp;&lt;/b&gt;&quot;)"));
+    EXPECT_FALSE(html.contains("<b>"));
 }
 
 } // namespace

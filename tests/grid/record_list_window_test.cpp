@@ -1,0 +1,104 @@
+#include "grid/kit/record_list_window.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dw/def.h"
+#include "runtime/money.h"
+#include "support/testenv.h"
+#include "support/ui.h"
+#include "support/zip.h"
+
+#include <QDate>
+#include <QFile>
+
+namespace {
+
+const char* kCards = R"json({
+  "name": "d_test_card_export",
+  "datawindow": {"processing": "grid"},
+  "table": {"columns": [
+    {"name": "card_no", "type": "char(20)"}, {"name": "note", "type": "char(40)"},
+    {"name": "balance", "type": "money"}, {"name": "opened", "type": "date"}]},
+  "objects": [
+    {"type": "text", "name": "card_no_t", "band": "header", "text": "会员卡号"},
+    {"type": "text", "name": "note_t", "band": "header", "text": "备注"},
+    {"type": "text", "name": "balance_t", "band": "header", "text": "余额"},
+    {"type": "text", "name": "opened_t", "band": "header", "text": "开卡日期"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "9"},
+    {"type": "column", "name": "note", "band": "detail", "x": "300"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "600"},
+    {"type": "column", "name": "opened", "band": "detail", "x": "900"}]
+})json";
+
+class CardListWindow : public kit::RecordListWindow {
+public:
+    CardListWindow()
+        : RecordListWindow(QStringLiteral("w_test_card_list"), QStringLiteral("卡列表"),
+                           QStringLiteral("d_test_card_export"))
+    {
+    }
+    using RecordListWindow::dw_1;
+    using RecordListWindow::exportHeadings;
+};
+
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RecordListExport : public testing_support::AppTest {};
+
+// The list's "导出Excel" writes a workbook whose cells keep what the grid shows:
+// codes as text with their zeros, formula-like text as text, money and dates typed.
+TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
+{
+    rt::dw::registerDefinition("d_test_card_export", kCards);
+    CardListWindow w;
+    const long row = w.dw_1->InsertRow(0);
+    w.dw_1->SetItem(row, "card_no", QStringLiteral("00012345678901234"));
+    w.dw_1->SetItem(row, "note", QStringLiteral("=1+2"));
+    w.dw_1->SetItem(row, "balance", rt::Money::fromFen(123450));
+    w.dw_1->SetItem(row, "opened", QDate(2026, 1, 5));
+
+    // A name typed without an ending is the workbook's.
+    dialogs().expectSaveFile(path("cards"));
+    dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
+    testing_support::press(&w, QStringLiteral("cb_导入excel"));
+    const auto zip = testing_support::unzip(readAll(path("cards.xlsx")));
+    const auto cells = testing_support::workbookCells(zip);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f"));
+
+    const struct {
+        const char* ref;
+        bool isString;
+        QString text;
+        QString format;
+    } want[] = {
+        {"A1", true, "会员卡号", ""},
+        {"A2", true, "00012345678901234", ""},
+        {"B2", true, "=1+2", ""},
+        {"C2", false, "1234.5", "0.00"},
+        {"D2", false, "46027", "yyyy-mm-dd"},
+    };
+    for (const auto& c : want) {
+        SCOPED_TRACE(c.ref);
+        ASSERT_TRUE(cells.count(c.ref));
+        EXPECT_EQ(cells.at(c.ref).isString, c.isString);
+        if (c.isString) EXPECT_EQ(cells.at(c.ref).text, c.text);
+        else EXPECT_DOUBLE_EQ(cells.at(c.ref).text.toDouble(), c.text.toDouble());
+        EXPECT_EQ(cells.at(c.ref).format, c.format);
+    }
+
+    // An ".xls" name typed by the operator gets the same workbook; without
+    // headings the rows start at the top.
+    w.exportHeadings = false;
+    dialogs().expectSaveFile(path("cards.xls"));
+    dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
+    testing_support::press(&w, QStringLiteral("cb_导入excel"));
+    const auto bare = testing_support::workbookCells(testing_support::unzip(readAll(path("cards.xls"))));
+    ASSERT_TRUE(bare.count("A1"));
+    EXPECT_EQ(bare.at("A1").text, "00012345678901234");
+    EXPECT_TRUE(bare.at("A1").isString);
+}
+
+} // namespace
