@@ -110,7 +110,9 @@ TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowI
         EXPECT_NEAR(with->height() - with0.height(), tabGrowth.height(), 1);
         EXPECT_NEAR(without->width(), without0.width(), 1);
         EXPECT_NEAR(with->width() - with0.width(), tabGrowth.width(), 1);
-        if (!grow.isEmpty()) EXPECT_GT(tabGrowth.width(), grow.width() / 2);
+        if (!grow.isEmpty()) {
+            EXPECT_GT(tabGrowth.width(), grow.width() / 2);
+        }
     }
 }
 

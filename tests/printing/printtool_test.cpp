@@ -326,7 +326,9 @@ TEST_F(PrintTool, FooterForms)
         EXPECT_FALSE(pages[0].contains(QStringLiteral("制表日期")));
         EXPECT_EQ(pages[1].contains(date), c.date) << pages[1].toStdString();
         EXPECT_EQ(pages[1].contains(pageText), c.pages) << pages[1].toStdString();
-        if (QString::fromUtf8(c.footer) == QLatin1String("TODAYPAGE")) EXPECT_EQ(tool->ii_footer_align, 1);
+        if (QString::fromUtf8(c.footer) == QLatin1String("TODAYPAGE")) {
+            EXPECT_EQ(tool->ii_footer_align, 1);
+        }
         tool->closeWindow();
         report.Reset();
     }
