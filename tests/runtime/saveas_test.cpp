@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <map>
 
@@ -75,75 +73,12 @@ struct Cell {
     bool bold = false;
 };
 
-// "_x000D_" is how the workbook keeps control characters.
-QString unescapeControls(QString s)
-{
-    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QRegularExpressionMatch m;
-    while ((m = re.match(s)).hasMatch())
-        s.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toUShort(nullptr, 16)));
-    return s;
-}
-
+// The support reader's cells, with numbers as numbers.
 std::map<QString, Cell> readCells(const std::map<QString, QByteArray>& zip)
 {
-    QStringList shared;
-    {
-        QXmlStreamReader x(zip.at(QStringLiteral("xl/sharedStrings.xml")));
-        QString cur;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("t")) cur += x.readElementText();
-            else if (x.isEndElement() && x.name() == QLatin1String("si")) shared << unescapeControls(std::exchange(cur, {}));
-        }
-    }
-    std::map<int, QString> numFmts{{0, ""}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
-    std::vector<bool> boldFonts;
-    std::vector<std::pair<int, int>> xfs;   // numFmtId, fontId
-    {
-        QXmlStreamReader x(zip.at(QStringLiteral("xl/styles.xml")));
-        QString section;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement()) continue;
-            const auto a = x.attributes();
-            if (x.name() == QLatin1String("numFmt"))
-                numFmts[a.value("numFmtId").toInt()] = a.value("formatCode").toString();
-            else if (x.name() == QLatin1String("fonts") || x.name() == QLatin1String("cellXfs")
-                     || x.name() == QLatin1String("cellStyleXfs") || x.name() == QLatin1String("dxfs"))
-                section = x.name().toString();
-            else if (x.name() == QLatin1String("font") && section == QLatin1String("fonts"))
-                boldFonts.push_back(false);
-            else if (x.name() == QLatin1String("b") && section == QLatin1String("fonts") && !boldFonts.empty())
-                boldFonts.back() = true;
-            else if (x.name() == QLatin1String("xf") && section == QLatin1String("cellXfs"))
-                xfs.emplace_back(a.value("numFmtId").toInt(), a.value("fontId").toInt());
-        }
-    }
     std::map<QString, Cell> cells;
-    QXmlStreamReader x(zip.at(QStringLiteral("xl/worksheets/sheet1.xml")));
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement() || x.name() != QLatin1String("c")) continue;
-        const QString ref = x.attributes().value("r").toString();
-        const QString t = x.attributes().value("t").toString();
-        const int s = x.attributes().value("s").toInt();
-        Cell c;
-        if (size_t(s) < xfs.size()) {
-            c.format = numFmts[xfs[size_t(s)].first];
-            c.bold = size_t(xfs[size_t(s)].second) < boldFonts.size() && boldFonts[size_t(xfs[size_t(s)].second)];
-        }
-        while (x.readNextStartElement()) {
-            if (x.name() != QLatin1String("v")) {
-                x.skipCurrentElement();
-                continue;
-            }
-            const QString v = x.readElementText();
-            if (t == QLatin1String("s")) c.value = shared.value(v.toInt());
-            else c.value = v.toDouble();
-        }
-        cells[ref] = c;
-    }
+    for (const auto& [ref, w] : testing_support::workbookCells(zip))
+        cells[ref] = Cell{w.isString ? QVariant(w.text) : QVariant(w.text.toDouble()), w.format, w.bold};
     return cells;
 }
 

@@ -1,5 +1,6 @@
 #include "support/zip.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <utility>
@@ -50,6 +51,18 @@ std::map<QString, QByteArray> unzip(const QByteArray& z)
     return out;
 }
 
+namespace {
+// "_x000D_" is how a workbook keeps control characters.
+QString unescapeControls(QString s)
+{
+    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QRegularExpressionMatch m;
+    while ((m = re.match(s)).hasMatch())
+        s.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toUShort(nullptr, 16)));
+    return s;
+}
+} // namespace
+
 std::map<QString, WorkbookCell> workbookCells(const std::map<QString, QByteArray>& zip)
 {
     const auto entry = [&zip](const char* name) {
@@ -65,24 +78,32 @@ std::map<QString, WorkbookCell> workbookCells(const std::map<QString, QByteArray
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("t")) cur += x.readElementText();
-            else if (x.isEndElement() && x.name() == QLatin1String("si")) shared << std::exchange(cur, {});
+            else if (x.isEndElement() && x.name() == QLatin1String("si")) shared << unescapeControls(std::exchange(cur, {}));
         }
     }
     // Built-in formats the writer may refer to without spelling them out.
-    std::map<int, QString> numFmts{{0, ""}, {1, "0"}, {2, "0.00"}, {14, "yyyy-mm-dd"}, {22, "yyyy-mm-dd hh:mm"}};
-    std::vector<int> xfs;   // numFmtId of each cell format
+    std::map<int, QString> numFmts{{0, ""},           {1, "0"},           {2, "0.00"}, {3, "#,##0"},
+                                   {4, "#,##0.00"},   {14, "yyyy-mm-dd"}, {22, "yyyy-mm-dd hh:mm"}};
+    std::vector<bool> boldFonts;
+    std::vector<std::pair<int, int>> xfs;   // numFmtId, fontId of each cell format
     {
         QXmlStreamReader x(entry("xl/styles.xml"));
-        bool cellXfs = false;
+        QString section;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) cellXfs = false;
             if (!x.isStartElement()) continue;
             const auto a = x.attributes();
             if (x.name() == QLatin1String("numFmt"))
                 numFmts[a.value("numFmtId").toInt()] = a.value("formatCode").toString();
-            else if (x.name() == QLatin1String("cellXfs")) cellXfs = true;
-            else if (x.name() == QLatin1String("xf") && cellXfs) xfs.push_back(a.value("numFmtId").toInt());
+            else if (x.name() == QLatin1String("fonts") || x.name() == QLatin1String("cellXfs")
+                     || x.name() == QLatin1String("cellStyleXfs") || x.name() == QLatin1String("dxfs"))
+                section = x.name().toString();
+            else if (x.name() == QLatin1String("font") && section == QLatin1String("fonts"))
+                boldFonts.push_back(false);
+            else if (x.name() == QLatin1String("b") && section == QLatin1String("fonts") && !boldFonts.empty())
+                boldFonts.back() = true;
+            else if (x.name() == QLatin1String("xf") && section == QLatin1String("cellXfs"))
+                xfs.emplace_back(a.value("numFmtId").toInt(), a.value("fontId").toInt());
         }
     }
     std::map<QString, WorkbookCell> cells;
@@ -95,7 +116,11 @@ std::map<QString, WorkbookCell> workbookCells(const std::map<QString, QByteArray
         const int s = x.attributes().value("s").toInt();
         WorkbookCell c;
         c.isString = t == QLatin1String("s") || t == QLatin1String("str") || t == QLatin1String("inlineStr");
-        if (size_t(s) < xfs.size()) c.format = numFmts[xfs[size_t(s)]];
+        if (size_t(s) < xfs.size()) {
+            c.format = numFmts[xfs[size_t(s)].first];
+            const size_t font = size_t(xfs[size_t(s)].second);
+            c.bold = font < boldFonts.size() && boldFonts[font];
+        }
         while (x.readNextStartElement()) {
             if (x.name() == QLatin1String("v")) {
                 const QString v = x.readElementText();

@@ -15,6 +15,7 @@ struct WorkbookCell {
     bool isString = false;   // a shared or inline string, never a number
     QString text;            // the string, or the number as written
     QString format;          // the number format code, "" for General
+    bool bold = false;       // its font is bold
 };
 
 // Cells by reference ("A1"); empty when the workbook lacks its first sheet.
