@@ -1,7 +1,7 @@
 // The money windows' card check and a top-up commit at 100,000 cards, each
 // against the same statements in the same transactions stepped raw on a
 // connection of its own (WAL, synchronous=FULL, as the program's).
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "club/card_check.h"
 #include "delivered_db.h"
 #include "raw_db.h"
@@ -114,7 +114,7 @@ void BM_TopUp(benchmark::State& state)
         db.prepared("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, ?, ?, ?)");
     bench::RawStatement& rowId = db.prepared("SELECT last_insert_rowid()");
     bench::RawStatement& update = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?");
-    const QString kind = cards::kindText(cards::MoneyKind::TopUp), op = QStringLiteral("sys");
+    const QString kind = club::kindText(club::MoneyKind::TopUp), op = QStringLiteral("sys");
     std::vector<QVariant> card, time, id;
 
     bench::Interleaved pair(state);
@@ -122,9 +122,9 @@ void BM_TopUp(benchmark::State& state)
     for (auto _ : state) {
         const QString layerCard = cardNo(i = nextCardInUse(i)), rawCard = cardNo(i = nextCardInUse(i));
         const auto layerSide = [&] {
-            const cards::BookingResult r =
-                cards::bookCardMoney(cards::MoneyKind::TopUp, layerCard, rt::Money::fromFen(100), op);
-            return r.outcome == cards::Booking::Booked ? QString() : QStringLiteral("not booked: ") + r.error;
+            const club::BookingResult r =
+                club::bookCardMoney(club::MoneyKind::TopUp, layerCard, rt::Money::fromFen(100), op);
+            return r.outcome == club::Booking::Booked ? QString() : QStringLiteral("not booked: ") + r.error;
         };
         const auto rawSide = [&] {
             const auto fail = [&](const char* what) {

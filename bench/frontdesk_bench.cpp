@@ -9,9 +9,9 @@
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
-#include "frontdesk/consumption.h"
+#include "club/consumption.h"
 #include "frontdesk/frontdesk.h"
-#include "frontdesk/visits.h"
+#include "club/visits.h"
 #include "grid/kit/definitions.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
@@ -117,7 +117,7 @@ std::optional<qint64> optionalInt(const bench::RawStatement& q, int c)
 // 100 without a card, -1 on an error or a second row.
 int readCard(bench::RawStatement& q, const QString& no, RawCard& card)
 {
-    q.bind(1, frontdesk::kStoredValueCard).bind(2, no);
+    q.bind(1, club::kStoredValueCard).bind(2, no);
     int rc = q.step();
     if (rc != SQLITE_ROW) {
         q.reset();
@@ -154,10 +154,10 @@ void BM_CardSwipe_Layer(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const QString no = cardNo(i++ % cardCount());
-        const frontdesk::CardLookupResult r = frontdesk::lookUpCheckoutCard(no, kToday);
+        const club::CardLookupResult r = club::lookUpCheckoutCard(no, kToday);
         const long rows = member.Retrieve({no});
         rt::sqlca().commit();
-        if (r.outcome != frontdesk::CardLookup::Found || rows != 1) {
+        if (r.outcome != club::CardLookup::Found || rows != 1) {
             state.SkipWithError("card not shown");
             break;
         }
@@ -221,8 +221,8 @@ void BM_CheckIn(benchmark::State& state)
         const QString rawCard = cardNo(i % cardCount()), rawTag = tagNo(i % kTags);
         ++i;
         const auto layerSide = [&]() -> QString {
-            const frontdesk::CheckInResult r = frontdesk::checkIn({layerCard, typed, layerTag, op, kToday});
-            return r.outcome == frontdesk::CheckIn::Entered ? QString() : QStringLiteral("not entered: ") + r.error;
+            const club::CheckInResult r = club::checkIn({layerCard, typed, layerTag, op, kToday});
+            return r.outcome == club::CheckIn::Entered ? QString() : QStringLiteral("not entered: ") + r.error;
         };
         const auto rawSide = [&]() -> QString {
             const auto fail = [&](const char* what) {
@@ -239,20 +239,20 @@ void BM_CheckIn(benchmark::State& state)
             if (card.bind(1, rawCard).selectInto(cardRow) != 0) return fail("card");
             if (cardRow[0].toString() != QStringLiteral("启用") || !opens) return fail("card refused");
             if (open.bind(1, rawCard).selectInto(row) != 100) return fail("open visit");
-            if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != frontdesk::kTagFree) return fail("tag");
+            if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != club::kTagFree) return fail("tag");
             const QString id = bench::claimIdRaw(db);
             if (id.isEmpty()) return fail("id");
             if (now.selectInto(time) != 0) return fail("server time");
             if (!insert.bind(1, id).bind(2, rawCard).bind(3, rawTag).bind(4, time[0].toString()).bind(5, op).run())
                 return fail("insert");
-            if (!take.bind(1, frontdesk::kTagInUse).bind(2, rawTag).bind(3, frontdesk::kTagFree).run() || db.changes() != 1)
+            if (!take.bind(1, club::kTagInUse).bind(2, rawTag).bind(3, club::kTagFree).run() || db.changes() != 1)
                 return fail("take tag");
             if (!db.commit()) return fail("commit");
             return QString();
         };
         if (!pair.run(layerSide, rawSide)) break;
-        if (frontdesk::checkOut(layerCard).outcome != frontdesk::CheckOut::Left
-            || frontdesk::checkOut(rawCard).outcome != frontdesk::CheckOut::Left) {
+        if (club::checkOut(layerCard).outcome != club::CheckOut::Left
+            || club::checkOut(rawCard).outcome != club::CheckOut::Left) {
             state.SkipWithError("not left");
             break;
         }
@@ -262,9 +262,9 @@ void BM_CheckIn(benchmark::State& state)
 
 // ---- the settlement of a 10-line consumption ---------------------------------
 
-std::vector<frontdesk::ConsumptionLine> tenLines(int i)
+std::vector<club::ConsumptionLine> tenLines(int i)
 {
-    std::vector<frontdesk::ConsumptionLine> lines;
+    std::vector<club::ConsumptionLine> lines;
     for (int n = 0; n < 10; ++n)
         lines.push_back({goodsCode((i * 10 + n) % kGoods), QStringLiteral("商品"), rt::Money::fromFen(350), 2, 10000});
     return lines;
@@ -297,14 +297,14 @@ void BM_Settle10(benchmark::State& state)
     for (auto _ : state) {
         const int layerN = i++, rawN = i++;
         const auto layerSide = [&]() -> QString {
-            frontdesk::SettleRequest q;
+            club::SettleRequest q;
             q.cardNo = cardNo(layerN % cardCount());
             q.day = kToday;
             q.lines = tenLines(layerN);
-            q.mode = frontdesk::PayMode::Cash;
+            q.mode = club::PayMode::Cash;
             q.received = received;
-            const frontdesk::SettleResult r = frontdesk::settleConsumption(q);
-            return r.outcome == frontdesk::Settle::Settled ? QString() : QStringLiteral("not settled: ") + r.error;
+            const club::SettleResult r = club::settleConsumption(q);
+            return r.outcome == club::Settle::Settled ? QString() : QStringLiteral("not settled: ") + r.error;
         };
         const auto rawSide = [&]() -> QString {
             const auto fail = [&](const char* what) {
@@ -313,8 +313,8 @@ void BM_Settle10(benchmark::State& state)
                 return why;
             };
             const QString no = cardNo(rawN % cardCount());
-            const std::vector<frontdesk::ConsumptionLine> lines = tenLines(rawN);
-            const rt::Money total = frontdesk::totalOf(lines);
+            const std::vector<club::ConsumptionLine> lines = tenLines(rawN);
+            const rt::Money total = club::totalOf(lines);
             RawCard c;
             // The card read that decides the road.
             if (!db.begin() || readCard(card, no, c) != 0) return fail("card");
@@ -324,7 +324,7 @@ void BM_Settle10(benchmark::State& state)
             if (!db.beginImmediate()) return fail("begin");
             if (readCard(card, no, c) != 0 || c.stateNull || c.state != QStringLiteral("启用") || c.payKind != kind)
                 return fail("card");
-            const frontdesk::PaymentFigures figures = frontdesk::paymentFigures(total, c.levelDiscount, frontdesk::PayMode::Cash);
+            const club::PaymentFigures figures = club::paymentFigures(total, c.levelDiscount, club::PayMode::Cash);
             if (received < figures.due) return fail("short payment");
             // The points settings, read inside the unit.
             const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), figures.due);
@@ -343,8 +343,8 @@ void BM_Settle10(benchmark::State& state)
                 return fail("header");
             const QString cashier = rt::app().current_operator.loginName;
             int next = 1;
-            for (const frontdesk::ConsumptionLine& l : lines) {
-                const QString percent = frontdesk::percentText(l.discount);
+            for (const club::ConsumptionLine& l : lines) {
+                const QString percent = club::percentText(l.discount);
                 if (!line.bind(1, ids.at(next++))
                          .bind(2, id)
                          .bind(3, day)
@@ -361,7 +361,7 @@ void BM_Settle10(benchmark::State& state)
             }
             if (earned > rt::Money() && (!award.bind(1, earned.fen()).bind(2, no).run() || db.changes() != 1))
                 return fail("points");
-            for (const frontdesk::ConsumptionLine& l : lines)
+            for (const club::ConsumptionLine& l : lines)
                 if (!stock.bind(1, l.quantity).bind(2, l.goodsCode).run()) return fail("stock");
             if (!db.commit()) return fail("commit");
             return QString();

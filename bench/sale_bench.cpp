@@ -8,7 +8,7 @@
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
-#include "frontdesk/sale_records.h"
+#include "club/counter_sale.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "runtime/dw/datastore.h"
@@ -80,14 +80,14 @@ struct Shop {
 
 Shop* shop(benchmark::State& state) { return bench::fixture<Shop>(state); }
 
-frontdesk::SaleRequest sale(int n)
+club::SaleRequest sale(int n)
 {
-    frontdesk::SaleRequest q;
-    q.road = frontdesk::SaleRoad::Card;
+    club::SaleRequest q;
+    q.road = club::SaleRoad::Card;
     q.memberBuyer = true;
     q.cardNo = cardNo(n % cardCount());
     for (int i = 0; i < 10; ++i) {
-        frontdesk::SaleLine l;
+        club::SaleLine l;
         l.buyer = q.cardNo;
         l.buyerName = QStringLiteral("会员");
         l.day = QDate(2025, 12, 31);
@@ -96,7 +96,7 @@ frontdesk::SaleRequest sale(int n)
         l.goodsName = QStringLiteral("商品%1").arg(goods);
         l.quantity = 1;
         l.price = rt::Money::fromFen(250);
-        l.discount = frontdesk::Factor{8500};
+        l.discount = club::Factor{8500};
         q.lines.push_back(l);
     }
     return q;
@@ -124,15 +124,15 @@ void BM_SaleCheckout(benchmark::State& state)
     bench::Interleaved pair(state);
     static int n = 0;   // ids stay new across the runs of the benchmark
     for (auto _ : state) {
-        const frontdesk::SaleRequest layerSale = sale(n++), rawSale = sale(n++);
+        const club::SaleRequest layerSale = sale(n++), rawSale = sale(n++);
         const auto layerSide = [&]() -> QString {
-            const frontdesk::CheckoutResult r = frontdesk::checkOutSale(layerSale);
-            return r.outcome == frontdesk::Checkout::Done
+            const club::CheckoutResult r = club::checkOutSale(layerSale);
+            return r.outcome == club::Checkout::Done
                 ? QString()
                 : QStringLiteral("check-out failed: %1 %2").arg(int(r.outcome)).arg(r.error);
         };
         const auto rawSide = [&]() -> QString {
-            const frontdesk::SaleRequest& q = rawSale;
+            const club::SaleRequest& q = rawSale;
             const auto fail = [&](const char* what) {
                 const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
                 db.rollback();
@@ -140,9 +140,9 @@ void BM_SaleCheckout(benchmark::State& state)
             };
             std::map<QString, qint64> sold;
             rt::Money total;
-            for (const frontdesk::SaleLine& l : q.lines) {
+            for (const club::SaleLine& l : q.lines) {
                 sold[l.goodsCode] += *l.quantity;
-                total += frontdesk::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine;
+                total += club::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine;
             }
             if (!db.beginImmediate()) return fail("begin");
             for (const auto& [code, quantity] : sold) {
@@ -160,8 +160,8 @@ void BM_SaleCheckout(benchmark::State& state)
             const QStringList ids = bench::claimIdsRaw(db, 2 * int(q.lines.size()));
             if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
             int next = 0;
-            for (const frontdesk::SaleLine& l : q.lines) {
-                const frontdesk::LineAmounts a = frontdesk::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
+            for (const club::SaleLine& l : q.lines) {
+                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
                 const QString saleId = ids.at(next++), id = ids.at(next++);
                 if (!insert.bind(1, id)
                          .bind(2, saleId)

@@ -1,6 +1,6 @@
 #include "admin/operator_records.h"
 
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "runtime/globals.h"
 #include "runtime/secrets.h"
 #include "runtime/transaction.h"
@@ -28,7 +28,7 @@ PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& o
                                             const QString& newPassword, const QString& confirmation)
 {
     rt::UnitOfWork unit;
-    if (!kit::operatorPasswordMatches(uid, oldPassword)) return {PasswordChange::OldPasswordWrong, {}};
+    if (!club::operatorPasswordMatches(uid, oldPassword)) return {PasswordChange::OldPasswordWrong, {}};
     if (newPassword != confirmation) return {PasswordChange::NewPasswordsDiffer, {}};
     // An empty password could never be typed at the lock screen again.
     if (newPassword.isEmpty()) return {PasswordChange::NewPasswordEmpty, {}};
@@ -38,7 +38,7 @@ PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& o
     if (t.exec(QStringLiteral("UPDATE operator SET u_password = ? WHERE u_id = ?"), {hash, uid}) != 0)
         return {PasswordChange::SaveFailed, unit.error()};
     if (t.SQLNRows != 1) return {PasswordChange::SaveFailed, QStringLiteral("没有找到当前操作员的记录。")};
-    if (!kit::writeLogRow(uid, QStringLiteral("更换口令")) || unit.commit() != 0)
+    if (!club::writeLogRow(uid, QStringLiteral("更换口令")) || unit.commit() != 0)
         return {PasswordChange::SaveFailed, unit.error()};
     return {PasswordChange::Changed, {}};
 }

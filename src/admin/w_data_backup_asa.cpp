@@ -1,7 +1,7 @@
 #include "admin/w_data_backup_asa.h"
 
 #include "admin/database_files.h"
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
 #include "runtime/transaction.h"
@@ -49,7 +49,7 @@ void w_data_backup_asa::action()
     const FileOutcome r = backupDatabase(t, target);
     {
         rt::UnitOfWork unit(t);
-        kit::writeLogRow(rt::app().current_operator_name,
+        club::writeLogRow(rt::app().current_operator_name,
                          r.ok ? QStringLiteral("数据备份成功：%1").arg(QFileInfo(target).absoluteFilePath())
                               : QStringLiteral("数据备份未成功"));
         unit.commit();

@@ -2,7 +2,7 @@
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
@@ -23,7 +23,7 @@ bool clearOperationLog(const QString& operatorName, QString* why)
 {
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    if (t.exec(QStringLiteral("DELETE FROM operation_log")) != 0 || !kit::writeLogRow(operatorName, kClearTitle)
+    if (t.exec(QStringLiteral("DELETE FROM operation_log")) != 0 || !club::writeLogRow(operatorName, kClearTitle)
         || unit.commit() != 0) {
         *why = unit.error().isEmpty() ? t.SQLErrText : unit.error();
         unit.rollback();

@@ -1,7 +1,7 @@
 #include "admin/w_system_locked.h"
 
 #include "admin/f_window_center.h"
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
@@ -88,7 +88,7 @@ void w_system_locked::confirm()
 
 void w_system_locked::wf_check_password()
 {
-    const bool ok = kit::operatorPasswordMatches(rt::app().current_operator.loginName, sle_1->text());
+    const bool ok = club::operatorPasswordMatches(rt::app().current_operator.loginName, sle_1->text());
     rt::sqlca().commit();
     if (!ok) {
         rt::MessageBox(QStringLiteral("密码错误！"), kAgain);

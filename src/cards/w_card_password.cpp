@@ -1,6 +1,6 @@
 #include "cards/w_card_password.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "runtime/dialogs.h"
@@ -53,7 +53,7 @@ bool CardPasswordWindow::cardStep()
     const QString no = sle_4->text();
     if (quiet_) {
         storedCard_ = no;
-        if (!cardExists(no)) {
+        if (!club::cardExists(no)) {
             sle_4->clear();
             sle_4->setFocus();
             return false;
@@ -112,9 +112,9 @@ bool CardPasswordWindow::save()
         rt::MessageBox(kHint, QStringLiteral("两次输入的密码不一致，请重输！"));
         return false;
     }
-    const PasswordChange r =
-        changeCardPassword(verifiedCard_, verifiedOld_, sle_3->text(), rt::app().current_operator.loginName);
-    if (r != PasswordChange::Changed) {
+    const club::PasswordChange r =
+        club::changeCardPassword(verifiedCard_, verifiedOld_, sle_3->text(), rt::app().current_operator.loginName);
+    if (r != club::PasswordChange::Changed) {
         rt::MessageBox(kWarning, QStringLiteral("密码更改出现错误，请重新登陆后重试！"), rt::Icon::StopSign);
         return false;
     }

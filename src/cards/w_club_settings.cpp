@@ -1,6 +1,8 @@
 #include "cards/w_club_settings.h"
 
 #include "cards/club_settings.h"
+#include "club/amounts.h"
+#include "club/redemption.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -201,13 +203,7 @@ bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, rt::Money points)
     const long row = list->GetRow();
     // No goods listed: nothing to write.
     if (row < 1) return false;
-    rt::UnitOfWork unit;
-    rt::Transaction& t = unit.transaction();
-    const bool ok = t.exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = ? WHERE id = ?"),
-                           {points, list->GetItemString(row, QStringLiteral("id"))})
-                        == 0
-                    && t.SQLNRows == 1 && unit.commit() == 0;
-    if (!ok) unit.rollback();
+    const bool ok = club::setPointsNeeded(list->GetItemString(row, QStringLiteral("id")), points);
     readLists();
     return report(ok, false);
 }
@@ -215,7 +211,7 @@ bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, rt::Money points)
 bool GoodsPointsPage::setPoints()
 {
     // Points to the hundredth; a text that is not a number counts as none.
-    const std::optional<rt::Money> typed = rt::Money::parse(em_4->text());
+    const std::optional<rt::Money> typed = club::parseTypedAmount(em_4->text());
     if (!typed || *typed < rt::Money::fromYuan(1)) {
         rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
         em_4->setFocus();

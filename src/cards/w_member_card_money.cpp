@@ -1,6 +1,6 @@
 #include "cards/w_member_card_money.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "grid/kit/forms.h"
@@ -32,12 +32,12 @@ kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
     return outcome == club::CardCheck::WrongLength ? Check::RefusedKeepText : Check::RefusedClearText;
 }
 
-bool CardMoneyBase::refusedCard(Booking outcome)
+bool CardMoneyBase::refusedCard(club::Booking outcome)
 {
     switch (outcome) {
-    case Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
-    case Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
-    case Booking::OutOfRange: rt::MessageBox(club::kRangeTitle, club::kAmountOutOfRange); return true;
+    case club::Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
+    case club::Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
+    case club::Booking::OutOfRange: rt::MessageBox(club::kRangeTitle, club::kAmountOutOfRange); return true;
     default: return false;
     }
 }
@@ -51,14 +51,14 @@ w_member_card_money_out::w_member_card_money_out()
 
 bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const BookingResult r = bookCardMoney(MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator.loginName);
+    const club::BookingResult r = club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator.loginName);
     switch (r.outcome) {
-    case Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
-    case Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
-    case Booking::NoCard:
-    case Booking::NotInUse:
-    case Booking::OutOfRange: refusedCard(r.outcome); return false;
-    case Booking::Failed: break;
+    case club::Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
+    case club::Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
+    case club::Booking::NoCard:
+    case club::Booking::NotInUse:
+    case club::Booking::OutOfRange: refusedCard(r.outcome); return false;
+    case club::Booking::Failed: break;
     }
     rt::MessageBox(kNote, QStringLiteral("取款不成功"));
     return false;
@@ -74,9 +74,9 @@ w_member_card_paymoney::w_member_card_paymoney()
 
 bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const BookingResult r = bookCardMoney(MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
+    const club::BookingResult r = club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
     if (refusedCard(r.outcome)) return false;
-    if (r.outcome != Booking::Booked) {
+    if (r.outcome != club::Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("存款不成功"));
         return false;
     }
@@ -98,9 +98,9 @@ w_member_card_money_sales::w_member_card_money_sales()
 
 bool w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const BookingResult r = bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator.loginName);
+    const club::BookingResult r = club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator.loginName);
     if (refusedCard(r.outcome)) return false;
-    if (r.outcome != Booking::Booked) {
+    if (r.outcome != club::Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("赠送不成功"));
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The card money windows: withdrawal, top-up and rebate.
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "grid/kit/card_money_window.h"
 
 namespace cards {
@@ -14,7 +14,7 @@ public:
 protected:
     Check checkCard(const QString& cardNo) override;
     // A booking refused because the card changed since its check: its box.
-    bool refusedCard(Booking outcome);
+    bool refusedCard(club::Booking outcome);
 };
 
 class w_member_card_money_out : public CardMoneyBase {

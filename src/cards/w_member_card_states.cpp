@@ -23,29 +23,29 @@ const QString kNote = QStringLiteral("注意");
 const QString kWarning = QStringLiteral("警告");
 } // namespace
 
-w_member_card_states::Texts w_member_card_states::textsOf(StateChange change)
+w_member_card_states::Texts w_member_card_states::textsOf(club::StateChange change)
 {
     const QString notInUse = QStringLiteral("卡目前没有正常使用，请检查状态后再试");
     switch (change) {
-    case StateChange::Lost:
+    case club::StateChange::Lost:
         return {QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失修改"),
                 QStringLiteral("卡号未发行，请检查状态后再试"), QStringLiteral("卡挂失成功！"),
                 QStringLiteral("挂失出现错误，请重新登陆后重试！")};
-    case StateChange::Stop:
+    case club::StateChange::Stop:
         return {QStringLiteral("会员卡禁用"), QStringLiteral("会员卡禁用"), QStringLiteral("会员卡禁用修改"), notInUse,
                 QStringLiteral("卡禁用成功！"), QStringLiteral("禁用出现错误，请重新登陆后重试！")};
-    case StateChange::Start:
+    case club::StateChange::Start:
         return {QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用修改"),
                 QStringLiteral("卡号目前正常使用，无须启用"), QStringLiteral("卡启用成功！"),
                 QStringLiteral("启用出现错误，请重新登陆后重试！")};
-    case StateChange::Logoff:
+    case club::StateChange::Logoff:
         return {QStringLiteral("会员退卡"), QStringLiteral("会员退卡"), QStringLiteral("会员退卡修改"), notInUse,
                 QStringLiteral("退卡成功！"), QStringLiteral("退卡出现错误，请重新登陆后重试！")};
     }
     return {};
 }
 
-w_member_card_states::w_member_card_states(const QString& className, StateChange change)
+w_member_card_states::w_member_card_states(const QString& className, club::StateChange change)
     : DialogFrame(className, textsOf(change).title, QString(), 3200, 1200), change_(change), texts_(textsOf(change))
 {
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_STATES_CONTROLS);
@@ -57,7 +57,7 @@ w_member_card_states::w_member_card_states(const QString& className, StateChange
     cb_3->setText(QStringLiteral("确定"));
     sle_2->setEchoMode(QLineEdit::Password);
     // Enabling asks for no password: the field is not shown.
-    if (!asksPassword(change_)) {
+    if (!club::asksPassword(change_)) {
         st_2->hide();
         sle_2->hide();
     }
@@ -90,10 +90,10 @@ bool w_member_card_states::checkCardNumber()
     QString refusal;
     if (!found)
         refusal = club::refusalText(card.outcome);
-    else if (!acceptsState(change_, state, !card.state))
+    else if (!club::acceptsState(change_, state, !card.state))
         // A card taken back cannot be enabled again: say so rather than that
         // it is in use.
-        refusal = change_ == StateChange::Start && state == newStateOf(StateChange::Logoff)
+        refusal = change_ == club::StateChange::Start && state == club::newStateOf(club::StateChange::Logoff)
             ? QStringLiteral("卡已退卡，不能再启用")
             : texts_.refused;
     if (!refusal.isEmpty()) {
@@ -105,7 +105,7 @@ bool w_member_card_states::checkCardNumber()
     checked_ = typed;
     sle_2->setEnabled(true);
     kit::retrieveGrid(dw_1, {checked_});
-    if (asksPassword(change_))
+    if (club::asksPassword(change_))
         sle_2->setFocus();
     else
         cb_3->setFocus();
@@ -121,10 +121,10 @@ bool w_member_card_states::changeState()
         sle_1->setFocus();
         return false;
     }
-    const StateChangeResult r =
-        changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator.loginName);
+    const club::StateChangeResult r =
+        club::changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator.loginName);
     switch (r.outcome) {
-    case StateChangeOutcome::Changed:
+    case club::StateChangeOutcome::Changed:
         rt::MessageBox(QStringLiteral("提示"), texts_.success);
         kit::retrieveGrid(dw_1, {checked_});
         checked_.clear();
@@ -133,13 +133,13 @@ bool w_member_card_states::changeState()
         sle_2->setEnabled(false);
         sle_1->setFocus();
         return true;
-    case StateChangeOutcome::WrongPassword:
+    case club::StateChangeOutcome::WrongPassword:
         rt::MessageBox(kWarning, QStringLiteral("密码错误!"), rt::Icon::StopSign);
         sle_2->setFocus();
         return false;
-    case StateChangeOutcome::NoCard: rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用")); return false;
-    case StateChangeOutcome::WrongState: rt::MessageBox(kNote, texts_.refused); return false;
-    case StateChangeOutcome::Failed: break;
+    case club::StateChangeOutcome::NoCard: rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用")); return false;
+    case club::StateChangeOutcome::WrongState: rt::MessageBox(kNote, texts_.refused); return false;
+    case club::StateChangeOutcome::Failed: break;
     }
     rt::MessageBox(kWarning, texts_.failure, rt::Icon::StopSign);
     return false;

@@ -5,7 +5,7 @@
 // the check); cb_3 or Enter in sle_2 changes the state of the card that
 // passed the check, with its log row, in one unit. Built four times: report
 // lost, disable, enable again, take back.
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 
@@ -18,7 +18,7 @@ namespace cards {
 class w_member_card_states : public kit::DialogFrame {
     Q_OBJECT
 public:
-    w_member_card_states(const QString& className, StateChange change);
+    w_member_card_states(const QString& className, club::StateChange change);
 
     void open() override;
     // Enter in sle_1.
@@ -30,9 +30,9 @@ private:
     struct Texts {
         QString title, addHeading, editHeading, refused, success, failure;
     };
-    static Texts textsOf(StateChange change);
+    static Texts textsOf(club::StateChange change);
 
-    StateChange change_;
+    club::StateChange change_;
     Texts texts_;
     QString checked_;
 

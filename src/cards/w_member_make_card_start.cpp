@@ -1,6 +1,6 @@
 #include "cards/w_member_make_card_start.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "cards/member_photo.h"
 #include "club/card_password.h"
 #include "grid/wfc_u_dw.h"
@@ -190,10 +190,10 @@ void w_member_make_card_start::saved()
 
 void w_member_make_card_start::typeChosen(long row, const QString& type)
 {
-    const CardTypeValues v = lookUpCardType(type);
+    const club::CardTypeValues v = club::lookUpCardType(type);
     dw_1->SetItem(row, QStringLiteral("卡面值"), v.faceValue);
     dw_1->SetItem(row, QStringLiteral("卡有效次数"), qlonglong(v.uses));
-    dw_1->SetItem(row, QStringLiteral("截止日期"), cardEndDate(rt::serverToday(), v.validDays));
+    dw_1->SetItem(row, QStringLiteral("截止日期"), club::cardEndDate(rt::serverToday(), v.validDays));
 }
 
 bool w_member_make_card_start::capturePhoto()

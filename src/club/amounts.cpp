@@ -8,6 +8,22 @@ std::optional<rt::Money> checked(__int128 fen)
     if (fen > kMaxFen || fen < -kMaxFen) return std::nullopt;
     return rt::Money::fromFen(qint64(fen));
 }
+// Whether typed has a decimal beyond the fen other than 0, which the parse
+// would round away ("512.001").
+bool finerThanFen(const QString& typed)
+{
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < typed.size() && point < 0; ++i)
+        if (typed[i] == QLatin1Char('.') || typed[i] == QChar(0xFF0E) || typed[i] == QChar(0x3002)) point = i;
+    if (point < 0) return false;
+    int n = 0;
+    for (qsizetype i = point + 1; i < typed.size(); ++i) {
+        const int d = typed[i].digitValue();
+        if (d < 0) break;
+        if (++n > 2 && d != 0) return true;
+    }
+    return false;
+}
 } // namespace
 
 std::optional<rt::Money> plus(rt::Money a, rt::Money b)
@@ -38,6 +54,13 @@ std::optional<qint64> stockAfter(qint64 stock, qint64 change)
     if (!inStockRange(stock) || !inStockRange(change)) return std::nullopt;
     const qint64 after = stock + change;   // both within 31 bits: no overflow
     return inStockRange(after) ? std::optional<qint64>(after) : std::nullopt;
+}
+
+std::optional<rt::Money> parseTypedAmount(const QString& typed)
+{
+    const std::optional<rt::Money> m = rt::Money::parse(typed);
+    if (!m || finerThanFen(typed) || !inRange(*m)) return std::nullopt;
+    return m;
 }
 
 QString typedAmountRefusal(const QString& typed)

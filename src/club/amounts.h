@@ -27,6 +27,11 @@ std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 ten
 // stock + change, none when either or the result leaves the stock range.
 std::optional<qint64> stockAfter(qint64 stock, qint64 change);
 
+// An amount as the operator typed it; none when it is not one, has a
+// decimal beyond the fen other than 0 ("512.001": never rounded away) or
+// leaves the range.
+std::optional<rt::Money> parseTypedAmount(const QString& typed);
+
 // The boxes of a refusal, titled kRangeTitle.
 inline const QString kRangeTitle = QStringLiteral("注意");
 inline const QString kAmountOutOfRange = QStringLiteral("金额超出范围，不能保存");

@@ -1,7 +1,7 @@
 #include "frontdesk/redeem_windows.h"
 
 #include "club/card_check.h"
-#include "frontdesk/redeem_points.h"
+#include "club/redemption.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -89,7 +89,7 @@ void RedeemWindow::wireUp(QLineEdit* card, QLineEdit* points, grid::wfc_u_dw* li
         if (column != kQuantity) return 0;
         const std::optional<qint64> q = quantityOf(text);
         if (!q || *q <= 0) return 0;
-        const rt::Money each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
+        const rt::Money each = club::pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
         lines_->SetItem(row, kPoints, each * *q);
         return 0;
     };
@@ -141,7 +141,7 @@ void RedeemWindow::refreshCard()
 
 void RedeemWindow::showCard(const QString& cardNo)
 {
-    const std::optional<rt::Money> points = cardPoints(cardNo);
+    const std::optional<rt::Money> points = club::cardPoints(cardNo);
     if (!points) {
         clearCard();
         return;
@@ -177,20 +177,20 @@ void RedeemWindow::pricedLine(long row)
 {
     const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
     if (!q || *q <= 0) return;
-    const rt::Money each = pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
+    const rt::Money each = club::pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
     lines_->SetItem(row, kPoints, each * *q);
 }
 
 int RedeemWindow::checkItem(long row, const QString& column, const QString& data)
 {
     if (column == kName) {
-        if (form_ == Form::GoodsEntry && !pointsPerItem(data)) {
+        if (form_ == Form::GoodsEntry && !club::pointsPerItem(data)) {
             rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + data + QStringLiteral("的商品"));
             return 0;
         }
         // A changed item is priced again at once, so the total shown is
         // what the redemption will take.
-        if (const std::optional<rt::Money> each = pointsPerItem(data)) {
+        if (const std::optional<rt::Money> each = club::pointsPerItem(data)) {
             const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
             if (q && *q > 0) lines_->SetItem(row, kPoints, *each * *q);
         }
@@ -204,13 +204,13 @@ int RedeemWindow::checkItem(long row, const QString& column, const QString& data
         return 0;
     }
     const QString name = lines_->GetItemString(row, kName);
-    const std::optional<rt::Money> each = pointsPerItem(name);
+    const std::optional<rt::Money> each = club::pointsPerItem(name);
     if (!each) {
         rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + name + QStringLiteral("的积分"));
         return 0;
     }
     const rt::Money linePoints = *each * *q;
-    const std::optional<rt::Money> held = checkedCard_.isEmpty() ? std::nullopt : cardPoints(checkedCard_);
+    const std::optional<rt::Money> held = checkedCard_.isEmpty() ? std::nullopt : club::cardPoints(checkedCard_);
     if (held.value_or(rt::Money()) < linePoints) {
         refuseShortPoints();
         return 0;
@@ -248,7 +248,7 @@ void RedeemWindow::redeem()
     if (lines_->RowCount() == 0 && form_ != Form::GoodsEntry) return;
     if (lines_->AcceptText() != 1) return;
     const QString noLines = QStringLiteral("请录入兑换产品 ...");
-    QList<RedeemLine> lines;
+    QList<club::RedeemLine> lines;
     for (long row = 1; row <= lines_->RowCount(); ++row) {
         const QString name = lines_->GetItemString(row, kName);
         const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
@@ -256,7 +256,7 @@ void RedeemWindow::redeem()
             rt::MessageBox(windowTitle(), noLines);
             return;
         }
-        lines << RedeemLine{name, *q};
+        lines << club::RedeemLine{name, *q};
     }
     if (lines.isEmpty()) {
         rt::MessageBox(windowTitle(), noLines);
@@ -270,21 +270,21 @@ void RedeemWindow::redeem()
         card_->setFocus();
         return;
     }
-    const RedeemResult r = redeemPoints(checkedCard_, lines);
+    const club::RedeemResult r = club::redeemPoints(checkedCard_, lines);
     switch (r.outcome) {
-    case Redeem::NoLines:
-    case Redeem::BadQuantity: rt::MessageBox(windowTitle(), noLines); return;
-    case Redeem::UnknownGoods:
+    case club::Redeem::NoLines:
+    case club::Redeem::BadQuantity: rt::MessageBox(windowTitle(), noLines); return;
+    case club::Redeem::UnknownGoods:
         rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + r.goods + QStringLiteral("的商品"));
         return;
-    case Redeem::NoCard:
-    case Redeem::NotEnoughPoints: refuseShortPoints(); return;
-    case Redeem::TooLarge: rt::MessageBox(windowTitle(), QStringLiteral("兑换积分过大，不能兑换。")); return;
-    case Redeem::Failed:
+    case club::Redeem::NoCard:
+    case club::Redeem::NotEnoughPoints: refuseShortPoints(); return;
+    case club::Redeem::TooLarge: rt::MessageBox(windowTitle(), QStringLiteral("兑换积分过大，不能兑换。")); return;
+    case club::Redeem::Failed:
         rt::MessageBox(QStringLiteral("数据"),
                        QStringLiteral("数据保存失败！") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         return;
-    case Redeem::Redeemed: break;
+    case club::Redeem::Redeemed: break;
     }
     if (form_ == Form::GoodsEntry) rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     // Redeemed lines leave the grid: a second press cannot take them again.

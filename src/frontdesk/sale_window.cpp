@@ -50,7 +50,7 @@ rt::Money amountOf(const QLineEdit* edit)
 struct LineValues {
     std::optional<qint64> quantity;
     std::optional<rt::Money> price;
-    std::optional<Factor> discount;
+    std::optional<club::Factor> discount;
 };
 
 LineValues lineValues(const grid::wfc_u_dw* dw, long row)
@@ -60,13 +60,13 @@ LineValues lineValues(const grid::wfc_u_dw* dw, long row)
     // not wrap.
     if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
-    if (!dw->IsNull(row, QStringLiteral("zk"))) v.discount = Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
+    if (!dw->IsNull(row, QStringLiteral("zk"))) v.discount = club::Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
     return v;
 }
 
 void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v, bool member)
 {
-    const LineAmounts a = lineAmounts(v.quantity, v.price, v.discount, member);
+    const club::LineAmounts a = club::lineAmounts(v.quantity, v.price, v.discount, member);
     dw->SetItem(row, QStringLiteral("jine"), a.jine);
     dw->SetItem(row, QStringLiteral("zk_jine"), a.zkJine);
 }
@@ -125,7 +125,13 @@ SaleWindow::SaleWindow(const QString& className, const QString& title)
                 const qint64 n = data.trimmed().toLongLong(&ok);
                 v.quantity = ok ? std::optional<qint64>(n) : std::nullopt;
             } else {
-                v.price = rt::Money::parse(data);
+                // A price finer than the fen is refused where it is typed,
+                // never rounded into the line.
+                v.price = club::parseTypedAmount(data);
+                if (!v.price && !data.trimmed().isEmpty()) {
+                    rt::MessageBox(kRemind, club::typedAmountRefusal(data));
+                    return 1;
+                }
             }
             writeAmounts(dw_1, row, v, memberBuyer());
         }
@@ -247,7 +253,7 @@ void SaleWindow::wf_add_line()
     // A walk-in buyer's id is claimed with the line's at the check-out.
     dw_1->SetItem(row, QStringLiteral("b_1"), walkIn ? QString() : cardNo);
     dw_1->SetItem(row, QStringLiteral("b_2"),
-                  walkIn ? kWalkInBuyer : dw_2->GetItemString(member, QStringLiteral("会员姓名")));
+                  walkIn ? club::kWalkInBuyer : dw_2->GetItemString(member, QStringLiteral("会员姓名")));
     dw_1->SetItem(row, QStringLiteral("b_3"), QDate::currentDate());
     dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
 }
@@ -296,6 +302,11 @@ void SaleWindow::deleteLine()
 
 void SaleWindow::showChange(bool typedEnter)
 {
+    if (!sle_3->text().trimmed().isEmpty() && !club::parseTypedAmount(sle_3->text())) {
+        rt::MessageBox(windowTitle(), club::typedAmountRefusal(sle_3->text()));
+        sle_3->setFocus();
+        return;
+    }
     const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
     if (due > received) {
         rt::MessageBox(windowTitle(), QStringLiteral("实收小于应收,结算错误 ..."));
@@ -319,7 +330,7 @@ void SaleWindow::pickGoods(long, const QString& objectName)
     rt::runResponse(new w_find_cp(this), {}, this);
 }
 
-void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, Factor discount)
+void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, club::Factor discount)
 {
     const long row = dw_1->GetRow();
     if (row < 1) return;
@@ -334,15 +345,15 @@ void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money p
     dw_1->setFocus();
 }
 
-SaleRequest SaleWindow::request() const
+club::SaleRequest SaleWindow::request() const
 {
-    SaleRequest q;
+    club::SaleRequest q;
     q.memberBuyer = memberBuyer();
-    q.road = rb_3->isChecked() ? SaleRoad::WalkIn : SaleRoad::Card;
+    q.road = rb_3->isChecked() ? club::SaleRoad::WalkIn : club::SaleRoad::Card;
     if (dw_2->RowCount() >= 1) q.cardNo = dw_2->GetItemString(1, QStringLiteral("会员卡号"));
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
         const LineValues v = lineValues(dw_1, row);
-        SaleLine l;
+        club::SaleLine l;
         l.buyer = dw_1->GetItemString(row, QStringLiteral("b_1"));
         l.buyerName = dw_1->GetItemString(row, QStringLiteral("b_2"));
         l.day = dw_1->GetItemDate(row, QStringLiteral("b_3"));
@@ -394,61 +405,50 @@ bool SaleWindow::checkOut()
     }
     dw_1->AcceptText();
     if (!linesReady()) return false;
-    const SaleRequest q = request();
-    const rt::Money due = saleTotal(q);
+    const club::SaleRequest q = request();
+    const rt::Money due = club::saleTotal(q);
     sle_2->setText(plainText(due));
     if (due.isZero()) rt::MessageBox(kRemind, QStringLiteral("你消费的金额为零"));
     if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
-    const bool cardRoad = q.road == SaleRoad::Card;
+    const bool cardRoad = q.road == club::SaleRoad::Card;
     if (cardRoad) {
-        rt::Row card;
-        {
-            rt::UnitOfWork unit;   // reads only
-            unit.transaction().selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"),
-                                          {q.cardNo}, card);
-        }
-        if (card.size() == 0) {
-            rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
-            return false;
-        }
-        const rt::Money balance = card.money(0);
-        // A card reported lost since its check pays nothing; no password is asked.
-        if (card.size() > 1 && !club::stateInUse(card, 1)) {
+        switch (club::cardCanPay(q.cardNo, due)) {
+        case club::Checkout::Done: break;
+        case club::Checkout::CardNotInUse:
+            // A card reported lost since its check pays nothing; no password is asked.
             rt::MessageBox(kNote, kNotInUse);
             retrieveMember(q.cardNo);
             return false;
-        }
-        if (balance < due) {
-            rt::MessageBox(kRemind, kShortBalance);
-            return false;
+        case club::Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
+        default: rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale)); return false;
         }
         // The card pays only with its password.
         if (!rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool()) return false;
     }
-    const CheckoutResult r = checkOutSale(q);
+    const club::CheckoutResult r = club::checkOutSale(q);
     switch (r.outcome) {
-    case Checkout::Done: paid_ = true; break;
-    case Checkout::NoLines: rt::MessageBox(kRemind, kNoGoods); return false;
-    case Checkout::LineIncomplete: rt::MessageBox(kRemind, kNoQuantity); return false;
-    case Checkout::NoGoods:
+    case club::Checkout::Done: paid_ = true; break;
+    case club::Checkout::NoLines: rt::MessageBox(kRemind, kNoGoods); return false;
+    case club::Checkout::LineIncomplete: rt::MessageBox(kRemind, kNoQuantity); return false;
+    case club::Checkout::NoGoods:
         rt::MessageBox(kRemind, QStringLiteral("找不到该产品信息 ..."));
         return false;
-    case Checkout::StockShort:
+    case club::Checkout::StockShort:
         rt::MessageBox(kRemind, r.goodsName + QStringLiteral("库存数量不足，不能销售"));
         return false;
-    case Checkout::CardNotInUse:
+    case club::Checkout::CardNotInUse:
         rt::MessageBox(kNote, kNotInUse);
         retrieveMember(q.cardNo);
         return false;
-    case Checkout::OutOfRange:
+    case club::Checkout::OutOfRange:
         rt::MessageBox(club::kRangeTitle, r.line > 0 ? QStringLiteral("第 %1 行：").arg(r.line) + club::kAmountOutOfRange
                                                       : club::kAmountOutOfRange);
         return false;
-    case Checkout::NoCard:
+    case club::Checkout::NoCard:
         rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
         return false;
-    case Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
-    case Checkout::Failed:
+    case club::Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
+    case club::Checkout::Failed:
         // The database's own reason beside the failure.
         rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！")
                                                  + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));

@@ -5,7 +5,7 @@
 // totals go to sle_2, the change to sle_4; cb_1 checks out. The same window
 // serves the entry-time counter sale under its own class name: each
 // instance keeps its own sale.
-#include "frontdesk/sale_records.h"
+#include "club/counter_sale.h"
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
@@ -55,7 +55,7 @@ public:
     // What the goods lookup reads of its opener and writes into it.
     bool memberBuyer() const;
     QString cardType() const;
-    void takeGoods(const QString& code, const QString& name, rt::Money price, Factor discount);
+    void takeGoods(const QString& code, const QString& name, rt::Money price, club::Factor discount);
 
     QString checkedCard() const { return is_card_no; }
 
@@ -95,7 +95,7 @@ private:
     X(QFrame, r_1, 0, 0, 3140, 10, "", 0)
     KIT_CONTROL_MEMBERS(SALE_WINDOW_CONTROLS)
 
-    SaleRequest request() const;
+    club::SaleRequest request() const;
     bool linesReady();
     void emptySale();
     void retrieveMember(const QString& cardNo);

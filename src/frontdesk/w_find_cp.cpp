@@ -1,6 +1,6 @@
 #include "frontdesk/w_find_cp.h"
 
-#include "frontdesk/sale_records.h"
+#include "club/counter_sale.h"
 #include "frontdesk/sale_window.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -87,8 +87,8 @@ bool w_find_cp::choose(long row, const QString& objectName)
         closeWithReturn(dw_1->GetItemString(row, QStringLiteral("商品编号")));
         return true;
     }
-    const Factor goods{dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen()};
-    const Factor discount = lineDiscount(goods, member && goods.isFull() ? cardTypeDiscount(opener_->cardType())
+    const club::Factor goods{dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen()};
+    const club::Factor discount = club::lineDiscount(goods, member && goods.isFull() ? club::cardTypeDiscount(opener_->cardType())
                                                                          : std::nullopt,
                                          member);
     const QString code = dw_1->GetItemString(row, QStringLiteral("商品编号"));

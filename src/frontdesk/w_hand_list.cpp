@@ -1,6 +1,6 @@
 #include "frontdesk/w_hand_list.h"
 
-#include "frontdesk/visits.h"
+#include "club/visits.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -39,7 +39,7 @@ void w_hand_list::freeRow(long row)
     is_id = dw_2->GetItemString(row, QStringLiteral("id"));
     is_status = dw_2->GetItemString(row, QStringLiteral("status"));
     // A failed write leaves the tag in use, which the list then shows.
-    if (is_status == kTagInUse) freeTag(is_id);
+    if (is_status == club::kTagInUse) club::freeTag(is_id);
     kit::retrieveGrid(dw_2);
 }
 

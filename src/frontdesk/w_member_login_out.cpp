@@ -2,7 +2,7 @@
 
 #include "club/card_check.h"
 #include "club/card_password.h"
-#include "frontdesk/visits.h"
+#include "club/visits.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -124,25 +124,25 @@ bool w_member_login_out::enter()
         sle_3->setFocus();
         return false;
     }
-    const CheckInResult r = checkIn({held_, sle_2->text(), sle_3->text(), rt::app().current_operator_name, {}});
+    const club::CheckInResult r = club::checkIn({held_, sle_2->text(), sle_3->text(), rt::app().current_operator_name, {}});
     switch (r.outcome) {
-    case CheckIn::Entered: break;
-    case CheckIn::NoPassword:
-    case CheckIn::NoTag: return false;   // asked for above
-    case CheckIn::NoCard: refuseCard(club::refusalText(club::CardCheck::NotFound)); return false;
-    case CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
-    case CheckIn::WrongPassword: wrongPassword(); return false;
-    case CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
-    case CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
-    case CheckIn::TagUnknown:
+    case club::CheckIn::Entered: break;
+    case club::CheckIn::NoPassword:
+    case club::CheckIn::NoTag: return false;   // asked for above
+    case club::CheckIn::NoCard: refuseCard(club::refusalText(club::CardCheck::NotFound)); return false;
+    case club::CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
+    case club::CheckIn::WrongPassword: wrongPassword(); return false;
+    case club::CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
+    case club::CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
+    case club::CheckIn::TagUnknown:
         rt::MessageBox(kHint, QStringLiteral("手牌号不存在"));
         sle_3->setFocus();
         return false;
-    case CheckIn::TagInUse:
+    case club::CheckIn::TagInUse:
         rt::MessageBox(kHint, QStringLiteral("此手牌正在使用"));
         sle_3->setFocus();
         return false;
-    case CheckIn::Failed:
+    case club::CheckIn::Failed:
         rt::MessageBox(kHint, QStringLiteral("入场数据保存错误：") + r.error, rt::Icon::StopSign);
         return false;
     }
@@ -167,9 +167,9 @@ bool w_member_login_out::leave()
         sle_4->setFocus();
         return false;
     }
-    const CheckOutResult r = checkOut(cardNo);
-    if (r.outcome == CheckOut::NoOpenVisit) return false;
-    if (r.outcome == CheckOut::Failed) {
+    const club::CheckOutResult r = club::checkOut(cardNo);
+    if (r.outcome == club::CheckOut::NoOpenVisit) return false;
+    if (r.outcome == club::CheckOut::Failed) {
         rt::MessageBox(kHint, QStringLiteral("出场数据保存错误：") + r.error, rt::Icon::StopSign);
         return false;
     }

@@ -110,7 +110,7 @@ void w_out::message(const QString& text) { rt::MessageBox(windowTitle(), text); 
 void w_out::refuse(const QString& text, bool empty)
 {
     message(text);
-    card_ = CheckoutCard();
+    card_ = club::CheckoutCard();
     dw_2->Reset();
     if (empty) {
         dw_1->Reset();
@@ -122,14 +122,14 @@ bool w_out::lookUpCard()
 {
     const QString typed = sle_1->text();
     if (typed.isEmpty()) return false;
-    const CardLookupResult r = lookUpCheckoutCard(typed, {});
+    const club::CardLookupResult r = club::lookUpCheckoutCard(typed, {});
     switch (r.outcome) {
-    case CardLookup::Found: break;
-    case CardLookup::WrongLength: refuse(club::refusalText(club::CardCheck::WrongLength), false); return false;
-    case CardLookup::NoCard: refuse(QStringLiteral("无该卡信息 ..."), true); return false;
-    case CardLookup::NotInUse: refuse(QStringLiteral("该卡已停用，不能进行消费 ..."), true); return false;
-    case CardLookup::Expired: refuse(QStringLiteral("该卡已过期，不能继续使用 ..."), false); return false;
-    case CardLookup::UsedUp: refuse(QStringLiteral("该卡使用次数已到，不能继续使用 ..."), false); return false;
+    case club::CardLookup::Found: break;
+    case club::CardLookup::WrongLength: refuse(club::refusalText(club::CardCheck::WrongLength), false); return false;
+    case club::CardLookup::NoCard: refuse(QStringLiteral("无该卡信息 ..."), true); return false;
+    case club::CardLookup::NotInUse: refuse(QStringLiteral("该卡已停用，不能进行消费 ..."), true); return false;
+    case club::CardLookup::Expired: refuse(QStringLiteral("该卡已过期，不能继续使用 ..."), false); return false;
+    case club::CardLookup::UsedUp: refuse(QStringLiteral("该卡使用次数已到，不能继续使用 ..."), false); return false;
     }
     card_ = r.card;
     kit::retrieveGrid(dw_2, {card_.cardNo});
@@ -158,7 +158,7 @@ namespace {
 // The line keeps the percent (85.5); the lookup and the arithmetic hundredths.
 void setDiscount(rt::DataCore* dw, long row, qint64 discount)
 {
-    dw->SetItem(row, QStringLiteral("zk"), QVariant(percentText(discount)));
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(club::percentText(discount)));
 }
 } // namespace
 
@@ -192,9 +192,9 @@ std::optional<qint64> discountOf(const rt::DataCore* dw, long row)
     return dw->GetItemDecimal(row, QStringLiteral("zk")).fen();
 }
 
-ConsumptionLine lineOf(const rt::DataCore* dw, long row)
+club::ConsumptionLine lineOf(const rt::DataCore* dw, long row)
 {
-    ConsumptionLine l;
+    club::ConsumptionLine l;
     l.goodsCode = dw->GetItemString(row, QStringLiteral("bianhao"));
     l.name = dw->GetItemString(row, QStringLiteral("name"));
     l.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
@@ -210,7 +210,7 @@ void w_out::lineChanged(long row, const QString& column)
     // A discount outside (0, 100] is the full price; negative prices and
     // quantities are none.
     const std::optional<qint64> zk = discountOf(dw_1, row);
-    const std::optional<qint64> checked = checkedDiscount(zk);
+    const std::optional<qint64> checked = club::checkedDiscount(zk);
     if (checked != zk) setDiscount(dw_1, row, *checked);
     if (column == QLatin1String("jia") && dw_1->GetItemDecimal(row, column).isNegative())
         dw_1->SetItem(row, column, rt::Money());
@@ -220,19 +220,19 @@ void w_out::lineChanged(long row, const QString& column)
 
 void w_out::computeLine(long row)
 {
-    const ConsumptionLine l = lineOf(dw_1, row);
+    const club::ConsumptionLine l = lineOf(dw_1, row);
     dw_1->SetItem(row, QStringLiteral("zk_jine"), l.discountedPrice());
     dw_1->SetItem(row, QStringLiteral("jine"), l.amount());
 }
 
-std::vector<ConsumptionLine> w_out::lines() const
+std::vector<club::ConsumptionLine> w_out::lines() const
 {
-    std::vector<ConsumptionLine> out;
+    std::vector<club::ConsumptionLine> out;
     for (long r = 1; r <= dw_1->RowCount(); ++r) out.push_back(lineOf(dw_1, r));
     return out;
 }
 
-rt::Money w_out::total() const { return totalOf(lines()); }
+rt::Money w_out::total() const { return club::totalOf(lines()); }
 
 bool w_out::settle()
 {
@@ -256,7 +256,7 @@ void w_out::clear()
 {
     dw_1->Reset();
     dw_2->Reset();
-    card_ = CheckoutCard();
+    card_ = club::CheckoutCard();
     sle_1->setFocus();
 }
 

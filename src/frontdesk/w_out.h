@@ -4,7 +4,7 @@
 // code and Enter. cb_2 opens the payment, which settles and empties the
 // window; cb_3 lists the card's consumption of the month, cb_print opens the
 // receipt reprint, cb_delete drops the current line and cb_del clears.
-#include "frontdesk/consumption.h"
+#include "club/consumption.h"
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
 
@@ -42,8 +42,8 @@ public:
     Q_INVOKABLE bool pickGoods();         // the double-click on a line
 
     // The consumption in progress, as the payment reads it.
-    const CheckoutCard& card() const { return card_; }
-    std::vector<ConsumptionLine> lines() const;
+    const club::CheckoutCard& card() const { return card_; }
+    std::vector<club::ConsumptionLine> lines() const;
     rt::Money total() const;
 
 private:
@@ -65,7 +65,7 @@ private:
     void message(const QString& text);
     void refuse(const QString& text, bool empty);
     void computeLine(long row);
-    CheckoutCard card_;
+    club::CheckoutCard card_;
 };
 
 } // namespace frontdesk

@@ -2,6 +2,7 @@
 
 #include "club/amounts.h"
 #include "club/card_password.h"
+#include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
 #include "ui/uo_commandbutton.h"
@@ -45,7 +46,7 @@ void w_out_sk::open()
 {
     setReturnValue(false);
     sle_1->setText(card_.memberName);
-    const PaymentFigures card = paymentFigures(totalOf(lines_), card_.levelDiscount, PayMode::Card);
+    const club::PaymentFigures card = club::paymentFigures(club::totalOf(lines_), card_.levelDiscount, club::PayMode::Card);
     st_zk->setText(card_.levelName + QStringLiteral("    折扣： ") + QString::number(card.levelDiscount));
     rb_1->setChecked(true);
     cardMode();
@@ -60,13 +61,13 @@ void w_out_sk::showDue()
 
 void w_out_sk::cardMode()
 {
-    figures_ = paymentFigures(totalOf(lines_), card_.levelDiscount, PayMode::Card);
+    figures_ = club::paymentFigures(club::totalOf(lines_), card_.levelDiscount, club::PayMode::Card);
     showDue();
     st_6->hide();
     em_z_jine->hide();
     st_yf->show();
     st_8->show();
-    const bool discountCard = card_.payKind == kDiscountCard;
+    const bool discountCard = card_.payKind == club::kDiscountCard;
     sle_car_pass->setEnabled(!discountCard);
     em_s_jine->setEnabled(discountCard);
     (discountCard ? em_s_jine : sle_car_pass)->setFocus();
@@ -74,7 +75,7 @@ void w_out_sk::cardMode()
 
 void w_out_sk::cashMode()
 {
-    figures_ = paymentFigures(totalOf(lines_), card_.levelDiscount, PayMode::Cash);
+    figures_ = club::paymentFigures(club::totalOf(lines_), card_.levelDiscount, club::PayMode::Cash);
     showDue();
     sle_car_pass->setEnabled(false);
     st_6->show();
@@ -85,10 +86,22 @@ void w_out_sk::cashMode()
     em_s_jine->setFocus();
 }
 
-std::optional<rt::Money> w_out_sk::received() const { return rt::Money::parse(em_s_jine->text()); }
+std::optional<rt::Money> w_out_sk::received() const { return club::parseTypedAmount(em_s_jine->text()); }
+
+// What was typed as received is an amount to the fen, or it is refused
+// where it stands: never rounded into a payment.
+bool w_out_sk::receivedTyped()
+{
+    if (!em_s_jine->isEnabled() || em_s_jine->text().trimmed().isEmpty() || received()) return true;
+    message(club::typedAmountRefusal(em_s_jine->text()));
+    em_s_jine->setFocus();
+    em_s_jine->selectAll();
+    return false;
+}
 
 bool w_out_sk::computeChange()
 {
+    if (!receivedTyped()) return false;
     const std::optional<rt::Money> got = received();
     if (!got) {
         em_z_jine->clear();
@@ -106,40 +119,41 @@ bool w_out_sk::computeChange()
 bool w_out_sk::settle()
 {
     if (!rb_1->isChecked() && !rb_2->isChecked()) return false;
-    SettleRequest q;
+    if (!receivedTyped()) return false;
+    club::SettleRequest q;
     q.settledId = settledId_;
     q.cardNo = card_.cardNo;
     q.lines = lines_;
-    q.mode = rb_1->isChecked() ? PayMode::Card : PayMode::Cash;
+    q.mode = rb_1->isChecked() ? club::PayMode::Card : club::PayMode::Cash;
     q.password = sle_car_pass->text();
     q.received = received();
     q.remark = sle_4->text();
-    const SettleResult r = settleConsumption(q);
+    const club::SettleResult r = club::settleConsumption(q);
     switch (r.outcome) {
-    case Settle::Settled: break;
-    case Settle::OtherKind: return false;
-    case Settle::NothingToPay: message(QStringLiteral("无结帐金额 ...")); return false;
-    case Settle::NoCard: message(QStringLiteral("无该卡信息 ...")); return false;
-    case Settle::NotInUse: message(QStringLiteral("该卡已停用，不能进行消费 ...")); return false;
-    case Settle::WrongPassword:
-    case Settle::NoPassword:
+    case club::Settle::Settled: break;
+    case club::Settle::OtherKind: return false;
+    case club::Settle::NothingToPay: message(QStringLiteral("无结帐金额 ...")); return false;
+    case club::Settle::NoCard: message(QStringLiteral("无该卡信息 ...")); return false;
+    case club::Settle::NotInUse: message(QStringLiteral("该卡已停用，不能进行消费 ...")); return false;
+    case club::Settle::WrongPassword:
+    case club::Settle::NoPassword:
         message(club::kStoredValuePasswordRefusal);
         sle_car_pass->setFocus();
         return false;
-    case Settle::BalanceTooLow: message(QStringLiteral("会员卡金额余额不足，请充值 ...")); return false;
-    case Settle::ShortPayment:
+    case club::Settle::BalanceTooLow: message(QStringLiteral("会员卡金额余额不足，请充值 ...")); return false;
+    case club::Settle::ShortPayment:
         message(QStringLiteral("实收小于应收,结算错误 ..."));
         em_s_jine->setFocus();
         return false;
-    case Settle::AlreadyPaid: message(QStringLiteral("该消费已经结帐，不能重复收款 ...")); return false;
-    case Settle::OutOfRange: message(club::kAmountOutOfRange); return false;
-    case Settle::Failed:
+    case club::Settle::AlreadyPaid: message(QStringLiteral("该消费已经结帐，不能重复收款 ...")); return false;
+    case club::Settle::OutOfRange: message(club::kAmountOutOfRange); return false;
+    case club::Settle::Failed:
         rt::MessageBox(windowTitle(), QStringLiteral("收款数据保存错误 ...") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
                        rt::Icon::StopSign);
         return false;
     }
     settledId_ = r.consumptionId;
-    if (q.mode == PayMode::Cash || card_.payKind == kDiscountCard) em_z_jine->setText(r.change.toGroupedString());
+    if (q.mode == club::PayMode::Cash || card_.payKind == club::kDiscountCard) em_z_jine->setText(r.change.toGroupedString());
     // The payment is stored; the receipt follows it and cannot undo it.
     if (receiptSwitchOn()) {
         const ReceiptTexts texts{card_.cardNo, r.figures.discount.toGroupedString(),

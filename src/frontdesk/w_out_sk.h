@@ -4,7 +4,7 @@
 // password of a stored-value card or the cash received with its change, and
 // the settle button cb_2, which stores the payment, prints the receipt and
 // closes with true. cb_1 cancels.
-#include "frontdesk/consumption.h"
+#include "club/consumption.h"
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
 
@@ -65,12 +65,13 @@ private:
     void message(const QString& text);
     void showDue();
     std::optional<rt::Money> received() const;
-    CheckoutCard card_;
+    bool receivedTyped();
+    club::CheckoutCard card_;
     // The consumption's id once this window has paid it: a second press of
     // cb_2 (while a box of the first is open, say) is refused.
     QString settledId_;
-    std::vector<ConsumptionLine> lines_;
-    PaymentFigures figures_;
+    std::vector<club::ConsumptionLine> lines_;
+    club::PaymentFigures figures_;
 };
 
 } // namespace frontdesk

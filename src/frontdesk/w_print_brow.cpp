@@ -1,6 +1,7 @@
 #include "frontdesk/w_print_brow.h"
 
-#include "frontdesk/consumption.h"
+#include "club/consumption.h"
+#include "frontdesk/consumption_receipt.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"

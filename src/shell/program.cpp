@@ -1,6 +1,6 @@
 #include "shell/program.h"
 
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "runtime/globals.h"
 #include "runtime/unit_of_work.h"
 
@@ -45,7 +45,7 @@ void endProgram()
 bool logOperation(const QString& operation)
 {
     rt::UnitOfWork unit;
-    return kit::writeLogRow(rt::app().current_operator_name, operation) && unit.commit() == 0;
+    return club::writeLogRow(rt::app().current_operator_name, operation) && unit.commit() == 0;
 }
 
 } // namespace shell

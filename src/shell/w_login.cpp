@@ -4,7 +4,7 @@
 #include "shell/w_main.h"
 #include "shell/window_center.h"
 
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "grid/kit/picture.h"
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
@@ -69,7 +69,7 @@ void w_login::login()
     QString flag;
     if (names_.contains(name)) {
         rt::UnitOfWork reading;
-        passwordOk = kit::operatorPasswordMatches(name, sle_1->text());
+        passwordOk = club::operatorPasswordMatches(name, sle_1->text());
         rt::Row r;
         if (passwordOk
             && reading.transaction().selectInto(QStringLiteral("SELECT qx FROM operator WHERE u_id = ?"), {name}, r) == 0)

@@ -1,10 +1,10 @@
 #include "cards_fixture.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "grid/kit/card_money_window.h"
 
-using cards::Booking;
-using cards::MoneyKind;
+using club::Booking;
+using club::MoneyKind;
 using cards_testing::CardsTest;
 using kit::AmountCheck;
 
@@ -48,9 +48,9 @@ TEST_F(CardRecords, AmountsAreParsedOnceAndOnlyPositiveOnesPass)
 TEST_F(CardRecords, ATopUpAndAWithdrawalBookRowAndBalanceExactly)
 {
     addCard(QStringLiteral("00000001"), 5000);
-    cards::BookingResult r = cards::bookCardMoney(MoneyKind::TopUp, QStringLiteral("00000001"),
+    club::BookingResult r = club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"),
                                                   rt::Money::fromFen(10001), QStringLiteral("sys"));
-    EXPECT_EQ(r.outcome, Booking::Booked);
+    EXPECT_EQ(r.outcome, club::Booking::Booked);
     EXPECT_EQ(r.balance.fen(), 15001);
     EXPECT_EQ(testing_support::openTransaction(), QString());
     EXPECT_EQ(balance(QStringLiteral("00000001")), 15001);
@@ -59,13 +59,13 @@ TEST_F(CardRecords, ATopUpAndAWithdrawalBookRowAndBalanceExactly)
     EXPECT_EQ(one(QStringLiteral("SELECT length(booked_at) FROM card_money")), "19");
 
     // The whole balance may be taken off; one fen more may not.
-    r = cards::bookCardMoney(MoneyKind::Withdrawal, QStringLiteral("00000001"), rt::Money::fromFen(15002),
+    r = club::bookCardMoney(club::MoneyKind::Withdrawal, QStringLiteral("00000001"), rt::Money::fromFen(15002),
                              QStringLiteral("sys"));
-    EXPECT_EQ(r.outcome, Booking::BalanceTooLow);
+    EXPECT_EQ(r.outcome, club::Booking::BalanceTooLow);
     EXPECT_EQ(moneyRows(), 1);
-    r = cards::bookCardMoney(MoneyKind::Withdrawal, QStringLiteral("00000001"), rt::Money::fromFen(15001),
+    r = club::bookCardMoney(club::MoneyKind::Withdrawal, QStringLiteral("00000001"), rt::Money::fromFen(15001),
                              QStringLiteral("sys"));
-    EXPECT_EQ(r.outcome, Booking::Booked);
+    EXPECT_EQ(r.outcome, club::Booking::Booked);
     EXPECT_EQ(r.balance.fen(), 0);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 0);
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(kind || amount, ',') FROM card_money")), "存款10001,取款15001");
@@ -77,15 +77,15 @@ TEST_F(CardRecords, TheCardIsCheckedAgainInsideTheBooking)
 {
     addCard(QStringLiteral("00000001"), 5000);
     exec(QStringLiteral("UPDATE member_card SET 卡状态 = '挂失'"));
-    for (MoneyKind k : {MoneyKind::TopUp, MoneyKind::Withdrawal})
-        EXPECT_EQ(cards::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("sys")).outcome,
-                  Booking::NotInUse);
+    for (club::MoneyKind k : {club::MoneyKind::TopUp, club::MoneyKind::Withdrawal})
+        EXPECT_EQ(club::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("sys")).outcome,
+                  club::Booking::NotInUse);
     exec(QStringLiteral("DELETE FROM member_card"));
-    EXPECT_EQ(cards::bookCardMoney(MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("sys"))
+    EXPECT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("sys"))
                   .outcome,
-              Booking::NoCard);
-    EXPECT_EQ(cards::bookCardMoney(MoneyKind::TopUp, QString(), rt::Money::fromYuan(1), QStringLiteral("sys")).outcome,
-              Booking::NoCard);
+              club::Booking::NoCard);
+    EXPECT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QString(), rt::Money::fromYuan(1), QStringLiteral("sys")).outcome,
+              club::Booking::NoCard);
     EXPECT_EQ(moneyRows(), 0);
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
@@ -97,10 +97,10 @@ TEST_F(CardRecords, AFailedBalanceUpdateOrMoneyRowLeavesNeither)
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
         refuse(step[0], step[1]);
-        for (MoneyKind k : {MoneyKind::TopUp, MoneyKind::Withdrawal}) {
-            const cards::BookingResult r =
-                cards::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(10), QStringLiteral("sys"));
-            EXPECT_EQ(r.outcome, Booking::Failed);
+        for (club::MoneyKind k : {club::MoneyKind::TopUp, club::MoneyKind::Withdrawal}) {
+            const club::BookingResult r =
+                club::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(10), QStringLiteral("sys"));
+            EXPECT_EQ(r.outcome, club::Booking::Failed);
             EXPECT_TRUE(r.error.contains(QLatin1String("refused"))) << r.error.toStdString();
         }
         EXPECT_EQ(moneyRows(), 0);
@@ -113,11 +113,11 @@ TEST_F(CardRecords, AFailedBalanceUpdateOrMoneyRowLeavesNeither)
 TEST_F(CardRecords, ACardTypeGivesFaceValueUsesAndDays)
 {
     exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) VALUES ('年卡', 198050, 365, 100)"));
-    const cards::CardTypeValues v = cards::lookUpCardType(QStringLiteral("年卡"));
+    const club::CardTypeValues v = club::lookUpCardType(QStringLiteral("年卡"));
     EXPECT_EQ(v.faceValue.fen(), 198050);
     EXPECT_EQ(v.validDays, 365);
     EXPECT_EQ(v.uses, 100);
-    const cards::CardTypeValues none = cards::lookUpCardType(QStringLiteral("没有"));
+    const club::CardTypeValues none = club::lookUpCardType(QStringLiteral("没有"));
     EXPECT_EQ(none.faceValue.fen(), 0);
     EXPECT_EQ(none.validDays, 0);
     EXPECT_EQ(none.uses, 0);
@@ -140,7 +140,7 @@ TEST_F(CardRecords, AValidityEndsAt235900OfItsLastDay)
         {"2024-04-30", 31, "2024-05-31 23:59:00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cards::cardEndDate(QDate::fromString(QString::fromUtf8(c.today), Qt::ISODate), c.days)
+        EXPECT_EQ(club::cardEndDate(QDate::fromString(QString::fromUtf8(c.today), Qt::ISODate), c.days)
                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                   QString::fromUtf8(c.end))
             << c.today << " + " << c.days;

@@ -1,7 +1,7 @@
 // The card state windows: report lost, disable, enable again, take back.
 #include "cards_fixture.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 

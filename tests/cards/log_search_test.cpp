@@ -2,7 +2,7 @@
 // list, find and close only.
 #include "cards_fixture.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
@@ -27,10 +27,10 @@ protected:
 TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
 {
     addCard(QStringLiteral("00000001"), 0);
-    ASSERT_EQ(cards::bookCardMoney(cards::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromFen(500),
+    ASSERT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromFen(500),
                                    QStringLiteral("sys"))
                   .outcome,
-              cards::Booking::Booked);
+              club::Booking::Booked);
     exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine) VALUES "
                         "('h1', '00000001', '张三', '2026-12-01', 't', 900, 90, 100), "
                         "('h2', '00000001', '张三', '2026-12-02', 't', 300, 100, 0)"));

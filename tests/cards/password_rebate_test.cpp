@@ -1,7 +1,7 @@
 // Card rebates and card passwords, each one committed unit.
 #include "cards_fixture.h"
 
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 #include "club/card_password.h"
 #include "runtime/window.h"
 
@@ -27,29 +27,29 @@ TEST_F(PasswordAndRebate, ARebateBooksTheAmountWithItsLogRow)
 {
     addCard(QStringLiteral("00000001"), 1000);
     addCard(QStringLiteral("00000002"), 1000, QStringLiteral("挂失"));
-    const cards::BookingResult r =
-        cards::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250), QStringLiteral("12.50"), QStringLiteral("sys"));
-    EXPECT_EQ(r.outcome, cards::Booking::Booked);
+    const club::BookingResult r =
+        club::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250), QStringLiteral("12.50"), QStringLiteral("sys"));
+    EXPECT_EQ(r.outcome, club::Booking::Booked);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 2250);
     EXPECT_EQ(one(QStringLiteral("SELECT amount_text || '/' || amount || '/' || operator_name FROM card_operation_log")),
               "12.50/1250/sys");
 
     // Refused: not positive, a card not in use, a card that is gone.
-    EXPECT_NE(cards::bookRebate(QStringLiteral("00000001"), rt::Money(), QStringLiteral("0"), QStringLiteral("sys")).outcome,
-              cards::Booking::Booked);
-    EXPECT_EQ(cards::bookRebate(QStringLiteral("00000002"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
+    EXPECT_NE(club::bookRebate(QStringLiteral("00000001"), rt::Money(), QStringLiteral("0"), QStringLiteral("sys")).outcome,
+              club::Booking::Booked);
+    EXPECT_EQ(club::bookRebate(QStringLiteral("00000002"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
                   .outcome,
-              cards::Booking::NotInUse);
-    EXPECT_EQ(cards::bookRebate(QStringLiteral("00000009"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
+              club::Booking::NotInUse);
+    EXPECT_EQ(club::bookRebate(QStringLiteral("00000009"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
                   .outcome,
-              cards::Booking::NoCard);
+              club::Booking::NoCard);
 
     // A balance change that fails takes its log row with it.
     exec(QStringLiteral("CREATE TRIGGER no_balance BEFORE UPDATE OF 卡余额 ON member_card "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_EQ(cards::bookRebate(QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
+    EXPECT_EQ(club::bookRebate(QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
                   .outcome,
-              cards::Booking::Failed);
+              club::Booking::Failed);
     EXPECT_EQ(rebateRows(), 1);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 2250);
     EXPECT_EQ(testing_support::openTransaction(), QString());
@@ -76,14 +76,14 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
     const QString card = QStringLiteral("00000001");
     // A card without a stored password has no old password to give.
     for (const char* typed : {"", "x"})
-        EXPECT_EQ(cards::changeCardPassword(card, QString::fromUtf8(typed), QStringLiteral("Pw 1"), QStringLiteral("sys")),
-                  cards::PasswordChange::WrongOld)
+        EXPECT_EQ(club::changeCardPassword(card, QString::fromUtf8(typed), QStringLiteral("Pw 1"), QStringLiteral("sys")),
+                  club::PasswordChange::WrongOld)
             << typed;
     EXPECT_EQ(stored(card), "<null>");
     setPassword(card, QStringLiteral("old"));
     const int logsBefore = logRows();
-    ASSERT_EQ(cards::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("Pw 1"), QStringLiteral("sys")),
-              cards::PasswordChange::Changed);
+    ASSERT_EQ(club::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("Pw 1"), QStringLiteral("sys")),
+              club::PasswordChange::Changed);
     EXPECT_EQ(logRows(), logsBefore + 1);
     EXPECT_TRUE(stored(card).startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(stored(card).contains(QStringLiteral("Pw 1")));
@@ -92,20 +92,20 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
 
     for (const char* wrong : {"pw 1", "Pw 1 ", "", "Pw", "old"}) {
         EXPECT_EQ(club::checkCardPassword(card, QString::fromUtf8(wrong)), club::PasswordCheck::Wrong) << wrong;
-        EXPECT_EQ(cards::changeCardPassword(card, QString::fromUtf8(wrong), QStringLiteral("x"), QStringLiteral("sys")),
-                  cards::PasswordChange::WrongOld)
+        EXPECT_EQ(club::changeCardPassword(card, QString::fromUtf8(wrong), QStringLiteral("x"), QStringLiteral("sys")),
+                  club::PasswordChange::WrongOld)
             << wrong;
     }
     EXPECT_EQ(logRows(), logsBefore + 1);
-    EXPECT_EQ(cards::changeCardPassword(QStringLiteral("00000009"), QString(), QStringLiteral("x"), QStringLiteral("sys")),
-              cards::PasswordChange::NoCard);
+    EXPECT_EQ(club::changeCardPassword(QStringLiteral("00000009"), QString(), QStringLiteral("x"), QStringLiteral("sys")),
+              club::PasswordChange::NoCard);
     // An empty new password takes the password away, and with it the way
     // to change it here.
-    ASSERT_EQ(cards::changeCardPassword(card, QStringLiteral("Pw 1"), QString(), QStringLiteral("sys")),
-              cards::PasswordChange::Changed);
+    ASSERT_EQ(club::changeCardPassword(card, QStringLiteral("Pw 1"), QString(), QStringLiteral("sys")),
+              club::PasswordChange::Changed);
     EXPECT_EQ(stored(card), "<null>");
-    EXPECT_EQ(cards::changeCardPassword(card, QString(), QStringLiteral("x"), QStringLiteral("sys")),
-              cards::PasswordChange::WrongOld);
+    EXPECT_EQ(club::changeCardPassword(card, QString(), QStringLiteral("x"), QStringLiteral("sys")),
+              club::PasswordChange::WrongOld);
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
@@ -120,8 +120,8 @@ TEST_F(PasswordAndRebate, AFailedStepOfAPasswordChangeLeavesTheOldPasswordAndNoL
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
         refuse(step[0], step[1]);
-        EXPECT_EQ(cards::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("sys")),
-                  cards::PasswordChange::Failed);
+        EXPECT_EQ(club::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("sys")),
+                  club::PasswordChange::Failed);
         EXPECT_EQ(testing_support::openTransaction(), QString());
         EXPECT_EQ(stored(card), hash);
         EXPECT_EQ(logRows(), logsBefore);
@@ -200,9 +200,9 @@ TEST_F(PasswordAndRebate, AFailedStepOfARebateLeavesNothingOfIt)
         SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
         addCard(QStringLiteral("00000001"), 1000);
         refuse(step[0], step[1]);
-        const cards::BookingResult r = cards::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250),
+        const club::BookingResult r = club::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250),
                                                          QStringLiteral("12.50"), QStringLiteral("sys"));
-        EXPECT_EQ(r.outcome, cards::Booking::Failed);
+        EXPECT_EQ(r.outcome, club::Booking::Failed);
         EXPECT_EQ(balance(QStringLiteral("00000001")), 1000);
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");
         EXPECT_EQ(testing_support::openTransaction(), QString());

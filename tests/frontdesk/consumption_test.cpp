@@ -6,7 +6,8 @@
 
 #include "cards/cards.h"
 
-#include "frontdesk/consumption.h"
+#include "club/consumption.h"
+#include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
@@ -23,10 +24,10 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
-using frontdesk::CardLookup;
-using frontdesk::ConsumptionLine;
-using frontdesk::PayMode;
-using frontdesk::Settle;
+using club::CardLookup;
+using club::ConsumptionLine;
+using club::PayMode;
+using club::Settle;
 using rt::Money;
 
 namespace {
@@ -53,17 +54,17 @@ protected:
     }
     // 2 × 15.50 at 80% (24.80) and 3 × 3.33 (9.99): 34.79; then a line
     // typed but never looked up, and the empty line the window keeps last.
-    static std::vector<ConsumptionLine> lines()
+    static std::vector<club::ConsumptionLine> lines()
     {
         return {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, 8000},
                 {QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(333), 3, 10000},
                 {QStringLiteral("X"), QString(), Money::fromFen(999), 9, 10000},
                 {QString(), QString(), Money(), 0, 10000}};
     }
-    static frontdesk::SettleRequest request(const QString& card, PayMode mode, const QString& password = {},
+    static club::SettleRequest request(const QString& card, club::PayMode mode, const QString& password = {},
                                             std::optional<Money> received = std::nullopt)
     {
-        frontdesk::SettleRequest q;
+        club::SettleRequest q;
         q.cardNo = card;
         q.day = QDate(2026, 12, 17);
         q.lines = lines();
@@ -103,33 +104,33 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         {1, 1, 5000, 1, 1},         // half a fen rounds away from zero
     };
     for (const LineCase& c : lineCases) {
-        const ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity, c.discount};
+        const club::ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity, c.discount};
         EXPECT_EQ(l.discountedPrice().fen(), c.unit) << c.price << " " << c.quantity;
         EXPECT_EQ(l.amount().fen(), c.amount) << c.price << " " << c.quantity;
     }
-    EXPECT_EQ(frontdesk::totalOf(lines()), Money::fromFen(3479));   // the unlooked and empty lines count nothing
+    EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479));   // the unlooked and empty lines count nothing
 
-    for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(frontdesk::checkedDiscount(bad), frontdesk::kNoDiscount);
-    for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(frontdesk::checkedDiscount(good), good);
-    EXPECT_EQ(frontdesk::checkedDiscount(std::nullopt), std::nullopt);
-    EXPECT_EQ(frontdesk::parsePercent(QStringLiteral("85.5")), 8550);
-    EXPECT_EQ(frontdesk::percentText(8550), "85.5");
-    EXPECT_EQ(frontdesk::percentText(50), "0.5");
+    for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(bad), club::kNoDiscount);
+    for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(good), good);
+    EXPECT_EQ(club::checkedDiscount(std::nullopt), std::nullopt);
+    EXPECT_EQ(club::parsePercent(QStringLiteral("85.5")), 8550);
+    EXPECT_EQ(club::percentText(8550), "85.5");
+    EXPECT_EQ(club::percentText(50), "0.5");
 
     struct PayCase {
         qint64 total;
         std::optional<qint64> level;
-        PayMode mode;
+        club::PayMode mode;
         qint64 due, discount, zk;
     } payCases[] = {
-        {20000, 85, PayMode::Card, 17000, 3000, 85},
-        {20000, 0, PayMode::Card, 20000, 0, 100},
-        {20000, std::nullopt, PayMode::Card, 20000, 0, 100},
-        {20000, 85, PayMode::Cash, 20000, 0, 100},
-        {3479, 85, PayMode::Card, 2957, 522, 85},   // 29.5715
+        {20000, 85, club::PayMode::Card, 17000, 3000, 85},
+        {20000, 0, club::PayMode::Card, 20000, 0, 100},
+        {20000, std::nullopt, club::PayMode::Card, 20000, 0, 100},
+        {20000, 85, club::PayMode::Cash, 20000, 0, 100},
+        {3479, 85, club::PayMode::Card, 2957, 522, 85},   // 29.5715
     };
     for (const PayCase& c : payCases) {
-        const frontdesk::PaymentFigures f = frontdesk::paymentFigures(Money::fromFen(c.total), c.level, c.mode);
+        const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), c.level, c.mode);
         EXPECT_EQ(f.due.fen(), c.due) << c.total;
         EXPECT_EQ(f.discount.fen(), c.discount) << c.total;
         EXPECT_EQ(f.levelDiscount, c.zk) << c.total;
@@ -151,16 +152,16 @@ TEST_F(Consumption, ASettlementBeyondTheRangesWritesNothing)
     };
     exec(QStringLiteral("UPDATE goods SET 商品数量 = -2 WHERE 商品编号 = 'A'"));
     for (const Case& c : cases) {
-        frontdesk::SettleRequest q = request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"));
+        club::SettleRequest q = request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"));
         q.lines[0].price = Money::fromFen(c.priceFen);
         q.lines[0].quantity = c.quantity;
-        EXPECT_EQ(frontdesk::settleConsumption(q).outcome, Settle::OutOfRange) << c.what;
+        EXPECT_EQ(club::settleConsumption(q).outcome, club::Settle::OutOfRange) << c.what;
     }
-    frontdesk::SettleRequest q = request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"));
+    club::SettleRequest q = request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"));
     q.lines[0].price = q.lines[1].price = Money::fromFen(99'999'999'999'999'999);
     q.lines[0].quantity = q.lines[1].quantity = 1;
     q.lines[0].discount = q.lines[1].discount = 10000;
-    EXPECT_EQ(frontdesk::settleConsumption(q).outcome, Settle::OutOfRange) << "two lines whose sum leaves the range";
+    EXPECT_EQ(club::settleConsumption(q).outcome, club::Settle::OutOfRange) << "two lines whose sum leaves the range";
     EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 90'000'000'000'000'000);
     EXPECT_EQ(stock(), "-2,5");
     EXPECT_EQ(rows("sale_header"), 0);
@@ -185,11 +186,11 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
     testing_support::press(w, QStringLiteral("cb_3"));
     w->closeWindow();
 
-    const frontdesk::CardLookupResult found = frontdesk::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
-    ASSERT_EQ(found.outcome, CardLookup::Found);
+    const club::CardLookupResult found = club::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
+    ASSERT_EQ(found.outcome, club::CardLookup::Found);
     EXPECT_EQ(found.card.levelDiscount, 85);
-    const frontdesk::SettleResult r = frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123")));
-    ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+    const club::SettleResult r = club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(r.outcome, club::Settle::Settled) << r.error.toStdString();
     EXPECT_EQ(r.figures.due.fen(), 2957);   // 34.79 at 85%
     EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 10000 - 2957);
 }
@@ -199,17 +200,17 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
 TEST_F(Consumption, ThePaidAmountIsAccumulatedOnTheCard)
 {
     addPayCard(QStringLiteral("00000001"), QStringLiteral("储值卡"), 10000);
-    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("123"))).outcome,
-              Settle::Settled);
+    ASSERT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"))).outcome,
+              club::Settle::Settled);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957);
-    ASSERT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Cash, {}, Money::fromFen(5000)))
+    ASSERT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Cash, {}, Money::fromFen(5000)))
                   .outcome,
-              Settle::Settled);
+              club::Settle::Settled);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
     // A refused payment adds nothing.
-    EXPECT_EQ(frontdesk::settleConsumption(request(QStringLiteral("00000001"), PayMode::Card, QStringLiteral("x")))
+    EXPECT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("x")))
                   .outcome,
-              Settle::WrongPassword);
+              club::Settle::WrongPassword);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
 }
 
@@ -221,19 +222,19 @@ TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
         const char* state;   // "" for none
         QDate end;
         qint64 uses;
-        CardLookup outcome;
+        club::CardLookup outcome;
     } cases[] = {
-        {"储值卡", "启用", {}, 0, CardLookup::Found},
-        {"储值卡", "停用", {}, 0, CardLookup::NotInUse},
-        {"储值卡", "挂失", {}, 0, CardLookup::NotInUse},
-        {"储值卡", "禁用", {}, 0, CardLookup::NotInUse},
-        {"储值卡", "", {}, 0, CardLookup::Found},   // no recorded state: nobody disabled it
-        {"折扣月卡", "启用", today, 0, CardLookup::Found},
-        {"折扣月卡", "启用", today.addDays(-1), 0, CardLookup::Expired},
-        {"储值卡", "启用", today.addDays(-1), 0, CardLookup::Found},   // not a timed kind
-        {"折扣次卡", "启用", {}, 0, CardLookup::UsedUp},
-        {"折扣次卡", "启用", {}, 1, CardLookup::Found},
-        {"储值次卡", "启用", {}, 0, CardLookup::Found},   // a stored-value card is never used up
+        {"储值卡", "启用", {}, 0, club::CardLookup::Found},
+        {"储值卡", "停用", {}, 0, club::CardLookup::NotInUse},
+        {"储值卡", "挂失", {}, 0, club::CardLookup::NotInUse},
+        {"储值卡", "禁用", {}, 0, club::CardLookup::NotInUse},
+        {"储值卡", "", {}, 0, club::CardLookup::Found},   // no recorded state: nobody disabled it
+        {"折扣月卡", "启用", today, 0, club::CardLookup::Found},
+        {"折扣月卡", "启用", today.addDays(-1), 0, club::CardLookup::Expired},
+        {"储值卡", "启用", today.addDays(-1), 0, club::CardLookup::Found},   // not a timed kind
+        {"折扣次卡", "启用", {}, 0, club::CardLookup::UsedUp},
+        {"折扣次卡", "启用", {}, 1, club::CardLookup::Found},
+        {"储值次卡", "启用", {}, 0, club::CardLookup::Found},   // a stored-value card is never used up
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -241,10 +242,10 @@ TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
         addCard(card, QString::fromUtf8(c.type), 0, c.end, QString::fromUtf8(c.state));
         exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = ? WHERE 会员卡号 = ?"), {qlonglong(c.uses), card});
         SCOPED_TRACE(std::string(c.type) + " " + c.state + " " + std::to_string(c.uses));
-        EXPECT_EQ(frontdesk::lookUpCheckoutCard(card, today).outcome, c.outcome);
+        EXPECT_EQ(club::lookUpCheckoutCard(card, today).outcome, c.outcome);
     }
-    EXPECT_EQ(frontdesk::lookUpCheckoutCard(QStringLiteral("99999999"), today).outcome, CardLookup::NoCard);
-    EXPECT_EQ(frontdesk::lookUpCheckoutCard(QStringLiteral("3000001"), today).outcome, CardLookup::WrongLength);
+    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("99999999"), today).outcome, club::CardLookup::NoCard);
+    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("3000001"), today).outcome, club::CardLookup::WrongLength);
     EXPECT_FALSE(rt::sqlca().engineInTransaction());
 }
 
@@ -253,21 +254,21 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
     struct Case {
         const char* type;
         qint64 balance;
-        PayMode mode;
+        club::PayMode mode;
         const char* password;
         std::optional<qint64> received;
-        Settle outcome;
+        club::Settle outcome;
         qint64 zk, zkJine, due, change, balanceAfter, usesAfter;
     } cases[] = {
-        {"储值次卡", 10000, PayMode::Card, "123", std::nullopt, Settle::Settled, 85, 522, 2957, 0, 7043, 4},
-        {"储值卡", 2957, PayMode::Card, "123", std::nullopt, Settle::Settled, 85, 522, 2957, 0, 0, 5},
-        {"储值卡", 2956, PayMode::Card, "123", std::nullopt, Settle::BalanceTooLow, 0, 0, 0, 0, 2956, 5},
-        {"储值卡", 10000, PayMode::Card, "123 ", std::nullopt, Settle::WrongPassword, 0, 0, 0, 0, 10000, 5},
-        {"折扣次卡", 10000, PayMode::Card, "", 3000, Settle::Settled, 85, 522, 2957, 43, 10000, 4},
-        {"折扣卡片", 10000, PayMode::Card, "", 2957, Settle::Settled, 85, 522, 2957, 0, 10000, 5},
-        {"折扣次卡", 10000, PayMode::Card, "", 2956, Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
-        {"储值卡", 10000, PayMode::Cash, "", 5000, Settle::Settled, 100, 0, 3479, 1521, 10000, 5},
-        {"折扣次卡", 10000, PayMode::Cash, "", std::nullopt, Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
+        {"储值次卡", 10000, club::PayMode::Card, "123", std::nullopt, club::Settle::Settled, 85, 522, 2957, 0, 7043, 4},
+        {"储值卡", 2957, club::PayMode::Card, "123", std::nullopt, club::Settle::Settled, 85, 522, 2957, 0, 0, 5},
+        {"储值卡", 2956, club::PayMode::Card, "123", std::nullopt, club::Settle::BalanceTooLow, 0, 0, 0, 0, 2956, 5},
+        {"储值卡", 10000, club::PayMode::Card, "123 ", std::nullopt, club::Settle::WrongPassword, 0, 0, 0, 0, 10000, 5},
+        {"折扣次卡", 10000, club::PayMode::Card, "", 3000, club::Settle::Settled, 85, 522, 2957, 43, 10000, 4},
+        {"折扣卡片", 10000, club::PayMode::Card, "", 2957, club::Settle::Settled, 85, 522, 2957, 0, 10000, 5},
+        {"折扣次卡", 10000, club::PayMode::Card, "", 2956, club::Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
+        {"储值卡", 10000, club::PayMode::Cash, "", 5000, club::Settle::Settled, 100, 0, 3479, 1521, 10000, 5},
+        {"折扣次卡", 10000, club::PayMode::Cash, "", std::nullopt, club::Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
     };
     exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('折扣卡片', '折扣卡')"));
     int n = 0;
@@ -277,14 +278,14 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
         exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A' THEN 10 ELSE 5 END"));
         SCOPED_TRACE(std::to_string(n) + " " + c.type);
         const std::optional<Money> received = c.received ? std::optional(Money::fromFen(*c.received)) : std::nullopt;
-        const frontdesk::SettleResult r =
-            frontdesk::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received));
+        const club::SettleResult r =
+            club::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received));
         ASSERT_EQ(r.outcome, c.outcome) << r.error.toStdString();
         const QString id = r.consumptionId;
         EXPECT_EQ(col("卡余额", card), c.balanceAfter);
         EXPECT_EQ(col("卡有效次数", card), c.usesAfter);
         EXPECT_FALSE(rt::sqlca().engineInTransaction());
-        if (c.outcome != Settle::Settled) {
+        if (c.outcome != club::Settle::Settled) {
             EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = ?"), {card}), "0");
             EXPECT_EQ(stock(), "10,5");
             continue;
@@ -314,30 +315,30 @@ TEST_F(Consumption, AStoredValueCardWithoutAPasswordPaysNothingFromItsBalance)
     addPayCard(card, QStringLiteral("储值卡"), 10000);
     exec(QStringLiteral("UPDATE member_card SET card_password = NULL WHERE 会员卡号 = ?"), {card});
     for (const char* typed : {"", "123"}) {
-        EXPECT_EQ(frontdesk::settleConsumption(request(card, PayMode::Card, QString::fromUtf8(typed))).outcome,
-                  Settle::NoPassword)
+        EXPECT_EQ(club::settleConsumption(request(card, club::PayMode::Card, QString::fromUtf8(typed))).outcome,
+                  club::Settle::NoPassword)
             << typed;
         EXPECT_EQ(col("卡余额", card), 10000);
         EXPECT_EQ(rows("sale_header"), 0);
     }
-    EXPECT_EQ(frontdesk::settleConsumption(request(card, PayMode::Cash, {}, Money::fromFen(3479))).outcome, Settle::Settled);
+    EXPECT_EQ(club::settleConsumption(request(card, club::PayMode::Cash, {}, Money::fromFen(3479))).outcome, club::Settle::Settled);
 }
 
 TEST_F(Consumption, PointsFollowTheStoredRules)
 {
     pointsOn();
     addPayCard(QStringLiteral("50000001"), QStringLiteral("储值卡"), 10000);
-    const frontdesk::SettleResult r =
-        frontdesk::settleConsumption(request(QStringLiteral("50000001"), PayMode::Card, QStringLiteral("123")));
-    ASSERT_EQ(r.outcome, Settle::Settled);
+    const club::SettleResult r =
+        club::settleConsumption(request(QStringLiteral("50000001"), club::PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(r.outcome, club::Settle::Settled);
     EXPECT_EQ(r.points.toString(), "3.00");   // 29.57 at 10.00 a point: whole points
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 
     // An amount per point of 0 awards none and the payment still completes.
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
-    const frontdesk::SettleResult r2 = frontdesk::settleConsumption(
-        request(QStringLiteral("50000001"), PayMode::Cash, {}, Money::fromFen(5000)));
-    ASSERT_EQ(r2.outcome, Settle::Settled);
+    const club::SettleResult r2 = club::settleConsumption(
+        request(QStringLiteral("50000001"), club::PayMode::Cash, {}, Money::fromFen(5000)));
+    ASSERT_EQ(r2.outcome, club::Settle::Settled);
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 }
 
@@ -357,9 +358,9 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
     for (const auto& w : writes) {
         SCOPED_TRACE(std::string(w[1]) + " " + (w[2] ? w[2] : ""));
         refuse(w[0], w[1], w[2]);
-        const frontdesk::SettleResult r =
-            frontdesk::settleConsumption(request(QStringLiteral("60000001"), PayMode::Card, QStringLiteral("123")));
-        EXPECT_EQ(r.outcome, Settle::Failed);
+        const club::SettleResult r =
+            club::settleConsumption(request(QStringLiteral("60000001"), club::PayMode::Card, QStringLiteral("123")));
+        EXPECT_EQ(r.outcome, club::Settle::Failed);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_FALSE(rt::sqlca().engineInTransaction());
         EXPECT_EQ(rows("sale_header"), 0);
@@ -372,12 +373,12 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
     }
     // With the writes allowed again the same consumption is paid once, and
     // a second payment of it (naming the first) is refused.
-    frontdesk::SettleRequest q = request(QStringLiteral("60000001"), PayMode::Card, QStringLiteral("123"));
-    const frontdesk::SettleResult first = frontdesk::settleConsumption(q);
-    ASSERT_EQ(first.outcome, Settle::Settled);
+    club::SettleRequest q = request(QStringLiteral("60000001"), club::PayMode::Card, QStringLiteral("123"));
+    const club::SettleResult first = club::settleConsumption(q);
+    ASSERT_EQ(first.outcome, club::Settle::Settled);
     q.settledId = first.consumptionId;
-    const frontdesk::SettleResult second = frontdesk::settleConsumption(q);
-    EXPECT_EQ(second.outcome, Settle::AlreadyPaid);
+    const club::SettleResult second = club::settleConsumption(q);
+    EXPECT_EQ(second.outcome, club::Settle::AlreadyPaid);
     EXPECT_EQ(second.consumptionId, first.consumptionId);
     EXPECT_EQ(col("卡余额", QStringLiteral("60000001")), 7043);
     EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 4);
@@ -389,9 +390,9 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
 {
     exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '健身俱乐部', title_2 = '''欢迎''光临'"));
     addPayCard(QStringLiteral("70000001"), QStringLiteral("储值卡"), 10000);
-    const frontdesk::SettleResult paid =
-        frontdesk::settleConsumption(request(QStringLiteral("70000001"), PayMode::Card, QStringLiteral("123")));
-    ASSERT_EQ(paid.outcome, Settle::Settled);
+    const club::SettleResult paid =
+        club::settleConsumption(request(QStringLiteral("70000001"), club::PayMode::Card, QStringLiteral("123")));
+    ASSERT_EQ(paid.outcome, club::Settle::Settled);
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
 
     // The reprint's texts: the stored plain amounts and the stored date.
@@ -643,9 +644,9 @@ TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossW
     const QDate today = QDate::currentDate();
     for (const char* card : {"80000004", "80000005"}) {
         addPayCard(QString::fromLatin1(card), QStringLiteral("储值卡"), 10000);
-        frontdesk::SettleRequest q = request(QString::fromLatin1(card), PayMode::Card, QStringLiteral("123"));
+        club::SettleRequest q = request(QString::fromLatin1(card), club::PayMode::Card, QStringLiteral("123"));
         q.day = today;
-        ASSERT_EQ(frontdesk::settleConsumption(q).outcome, Settle::Settled);
+        ASSERT_EQ(club::settleConsumption(q).outcome, club::Settle::Settled);
     }
     rt::Window* list = rt::openWindow(QStringLiteral("w_out_ls"));
     ASSERT_TRUE(list);

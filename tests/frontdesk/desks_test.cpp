@@ -3,11 +3,11 @@
 // and visits. None fails, every id is unique and the stored figures agree.
 #include "frontdesk_fixture.h"
 
-#include "cards/card_records.h"
-#include "frontdesk/consumption.h"
-#include "frontdesk/redeem_points.h"
-#include "frontdesk/sale_records.h"
-#include "frontdesk/visits.h"
+#include "club/card_operations.h"
+#include "club/consumption.h"
+#include "club/redemption.h"
+#include "club/counter_sale.h"
+#include "club/visits.h"
 #include "goods/stock.h"
 #include "support/child.h"
 
@@ -59,26 +59,26 @@ protected:
         for (int r = 0; r < kRounds; ++r) {
             const QString shared = card((d + r) % kDesks), own = card(kDesks + d);
 
-            const cards::BookingResult topUp =
-                cards::bookCardMoney(cards::MoneyKind::TopUp, shared, Money::fromFen(5000), QStringLiteral("sys"));
-            if (topUp.outcome != cards::Booking::Booked) return failed("top-up", r, topUp.error);
+            const club::BookingResult topUp =
+                club::bookCardMoney(club::MoneyKind::TopUp, shared, Money::fromFen(5000), QStringLiteral("sys"));
+            if (topUp.outcome != club::Booking::Booked) return failed("top-up", r, topUp.error);
             ++done.topUps;
 
-            frontdesk::SettleRequest pay;
+            club::SettleRequest pay;
             pay.cardNo = shared;
             pay.lines = {{QStringLiteral("G1"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, 8000},
                          {QStringLiteral("G2"), QStringLiteral("矿泉水"), Money::fromFen(300), 1, 10000}};
             pay.password = QStringLiteral("123");
-            const frontdesk::SettleResult settled = frontdesk::settleConsumption(pay);
-            if (settled.outcome != frontdesk::Settle::Settled) return failed("settlement", r, settled.error);
+            const club::SettleResult settled = club::settleConsumption(pay);
+            if (settled.outcome != club::Settle::Settled) return failed("settlement", r, settled.error);
             ++done.settled;
 
-            frontdesk::SaleRequest sale;
-            sale.road = frontdesk::SaleRoad::Card;
+            club::SaleRequest sale;
+            sale.road = club::SaleRoad::Card;
             sale.memberBuyer = true;
             sale.cardNo = shared;
             for (const char* code : {"G1", "G2"}) {
-                frontdesk::SaleLine l;
+                club::SaleLine l;
                 l.buyer = shared;
                 l.buyerName = QStringLiteral("会员");
                 l.day = QDate(2026, 12, 17);
@@ -86,25 +86,25 @@ protected:
                 l.goodsName = QStringLiteral("商品");
                 l.quantity = 1;
                 l.price = Money::fromFen(250);
-                l.discount = frontdesk::Factor{8500};
+                l.discount = club::Factor{8500};
                 sale.lines.push_back(l);
             }
-            const frontdesk::CheckoutResult sold = frontdesk::checkOutSale(sale);
-            if (sold.outcome != frontdesk::Checkout::Done) return failed("card sale", r, sold.error);
+            const club::CheckoutResult sold = club::checkOutSale(sale);
+            if (sold.outcome != club::Checkout::Done) return failed("card sale", r, sold.error);
             ++done.sold;
 
-            sale.road = frontdesk::SaleRoad::WalkIn;
+            sale.road = club::SaleRoad::WalkIn;
             sale.memberBuyer = false;
             sale.cardNo.clear();
             sale.lines.resize(1);
             sale.lines[0].buyer.clear();
-            sale.lines[0].buyerName = frontdesk::kWalkInBuyer;
-            const frontdesk::CheckoutResult walkIn = frontdesk::checkOutSale(sale);
-            if (walkIn.outcome != frontdesk::Checkout::Done) return failed("walk-in sale", r, walkIn.error);
+            sale.lines[0].buyerName = club::kWalkInBuyer;
+            const club::CheckoutResult walkIn = club::checkOutSale(sale);
+            if (walkIn.outcome != club::Checkout::Done) return failed("walk-in sale", r, walkIn.error);
             ++done.walkIns;
 
-            const frontdesk::RedeemResult redeemed = frontdesk::redeemPoints(shared, {{QStringLiteral("水杯"), 2}});
-            if (redeemed.outcome != frontdesk::Redeem::Redeemed) return failed("redemption", r, redeemed.error);
+            const club::RedeemResult redeemed = club::redeemPoints(shared, {{QStringLiteral("水杯"), 2}});
+            if (redeemed.outcome != club::Redeem::Redeemed) return failed("redemption", r, redeemed.error);
             ++done.redeemed;
 
             const goods::StockResult booked =
@@ -114,17 +114,17 @@ protected:
 
             // Any free tag; another desk may take it first. The others hold
             // one each at most, so a free one comes round.
-            frontdesk::CheckInResult in;
-            for (int k = 0; in.outcome != frontdesk::CheckIn::Entered; ++k) {
-                in = frontdesk::checkIn({own, QStringLiteral("123"), kTags[(d + k) % kTags.size()], QStringLiteral("sys"), {}});
-                if ((in.outcome != frontdesk::CheckIn::Entered && in.outcome != frontdesk::CheckIn::TagInUse) || k > 1000)
+            club::CheckInResult in;
+            for (int k = 0; in.outcome != club::CheckIn::Entered; ++k) {
+                in = club::checkIn({own, QStringLiteral("123"), kTags[(d + k) % kTags.size()], QStringLiteral("sys"), {}});
+                if ((in.outcome != club::CheckIn::Entered && in.outcome != club::CheckIn::TagInUse) || k > 1000)
                     return failed("check-in", r, in.error);
             }
             ++done.entered;
             // The last visit stays open.
             if (r + 1 < kRounds) {
-                const frontdesk::CheckOutResult out = frontdesk::checkOut(own);
-                if (out.outcome != frontdesk::CheckOut::Left) return failed("check-out", r, out.error);
+                const club::CheckOutResult out = club::checkOut(own);
+                if (out.outcome != club::CheckOut::Left) return failed("check-out", r, out.error);
                 ++done.left;
             }
         }

@@ -2,13 +2,13 @@
 #include "frontdesk_fixture.h"
 
 #include "club/amounts.h"
-#include "frontdesk/sale_records.h"
+#include "club/counter_sale.h"
 
-using frontdesk::Checkout;
-using frontdesk::Factor;
-using frontdesk::SaleLine;
-using frontdesk::SaleRequest;
-using frontdesk::SaleRoad;
+using club::Checkout;
+using club::Factor;
+using club::SaleLine;
+using club::SaleRequest;
+using club::SaleRoad;
 using rt::Money;
 
 namespace {
@@ -18,23 +18,23 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
     const struct {
         std::optional<qint64> quantity;
         std::optional<Money> price;
-        std::optional<Factor> discount;
+        std::optional<club::Factor> discount;
         bool member;
         qint64 jine, zkJine;   // fen
     } cases[] = {
-        {2, Money::fromFen(1550), Factor{8000}, true, 2480, 1240},
-        {2, Money::fromFen(1550), Factor{8000}, false, 2480, 1550},
-        {3, Money::fromFen(999), Factor{9500}, true, 2847, 949},   // 28.4715, kept to the fen
-        {1, Money::fromFen(1), Factor{5000}, true, 1, 1},         // half a fen rounds away from zero
-        {std::nullopt, Money::fromFen(1000), Factor{}, true, 0, 1000},
-        {2, std::nullopt, Factor{}, true, 0, 0},
+        {2, Money::fromFen(1550), club::Factor{8000}, true, 2480, 1240},
+        {2, Money::fromFen(1550), club::Factor{8000}, false, 2480, 1550},
+        {3, Money::fromFen(999), club::Factor{9500}, true, 2847, 949},   // 28.4715, kept to the fen
+        {1, Money::fromFen(1), club::Factor{5000}, true, 1, 1},         // half a fen rounds away from zero
+        {std::nullopt, Money::fromFen(1000), club::Factor{}, true, 0, 1000},
+        {2, std::nullopt, club::Factor{}, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
-        {2'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 200'000'000'000'000LL, 100'000},
-        {4'000'000'000LL, Money::fromFen(100'000), Factor{}, false, 0, 100'000},   // beyond the stock range
+        {2'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 200'000'000'000'000LL, 100'000},
+        {4'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 0, 100'000},   // beyond the stock range
     };
     for (const auto& c : cases) {
-        const auto a = frontdesk::lineAmounts(c.quantity, c.price, c.discount, c.member);
+        const auto a = club::lineAmounts(c.quantity, c.price, c.discount, c.member);
         EXPECT_EQ(a.jine.fen(), c.jine) << c.quantity.value_or(-1) << " member " << c.member;
         EXPECT_EQ(a.zkJine.fen(), c.zkJine) << c.quantity.value_or(-1) << " member " << c.member;
     }
@@ -42,13 +42,13 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
 
 TEST(SaleLineAmounts, TheDiscountOfALineByBuyerAndCardType)
 {
-    const Factor full{}, goods90{9000}, card85{8500};
-    EXPECT_EQ(frontdesk::lineDiscount(full, card85, true), card85);
-    EXPECT_EQ(frontdesk::lineDiscount(goods90, card85, true), goods90);
-    EXPECT_EQ(frontdesk::lineDiscount(full, card85, false), full);
-    EXPECT_EQ(frontdesk::lineDiscount(goods90, card85, false), goods90);
+    const club::Factor full{}, goods90{9000}, card85{8500};
+    EXPECT_EQ(club::lineDiscount(full, card85, true), card85);
+    EXPECT_EQ(club::lineDiscount(goods90, card85, true), goods90);
+    EXPECT_EQ(club::lineDiscount(full, card85, false), full);
+    EXPECT_EQ(club::lineDiscount(goods90, card85, false), goods90);
     // A card type without a discount sells at the full price, never at 0.
-    EXPECT_EQ(frontdesk::lineDiscount(full, std::nullopt, true), full);
+    EXPECT_EQ(club::lineDiscount(full, std::nullopt, true), full);
 }
 
 class SaleCheckout : public frontdesk_testing::FrontdeskTest {
@@ -64,22 +64,22 @@ protected:
         exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'"));
         exec(QStringLiteral("UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'"));
     }
-    static SaleLine line(const char* code, qint64 quantity, qint64 priceFen, qint64 discount = 10000)
+    static club::SaleLine line(const char* code, qint64 quantity, qint64 priceFen, qint64 discount = 10000)
     {
-        SaleLine l;
+        club::SaleLine l;
         l.buyer = QStringLiteral("60000001");
         l.day = QDate(2026, 12, 17);
         l.goodsCode = QString::fromLatin1(code);
         l.goodsName = QStringLiteral("x");
         l.quantity = quantity;
         l.price = Money::fromFen(priceFen);
-        l.discount = Factor{discount};
+        l.discount = club::Factor{discount};
         return l;
     }
-    SaleRequest cardSale() const
+    club::SaleRequest cardSale() const
     {
-        SaleRequest q;
-        q.road = SaleRoad::Card;
+        club::SaleRequest q;
+        q.road = club::SaleRoad::Card;
         q.memberBuyer = true;
         q.cardNo = QStringLiteral("60000001");
         q.lines = {line("01", 2, 200), line("01", 3, 200), line("02", 1, 1500, 9000)};
@@ -95,8 +95,8 @@ protected:
 
 TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
 {
-    const auto r = frontdesk::checkOutSale(cardSale());
-    ASSERT_EQ(r.outcome, Checkout::Done) << r.error.toStdString();
+    const auto r = club::checkOutSale(cardSale());
+    ASSERT_EQ(r.outcome, club::Checkout::Done) << r.error.toStdString();
     EXPECT_EQ(r.total.fen(), 2350);   // 4 + 6 + 13.50
     EXPECT_EQ(r.points.toString(), "24.00");   // 23.50 at 1.00 a point, made whole; 7.00 held before
     EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
@@ -114,24 +114,24 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
 TEST_F(SaleCheckout, TheCardRoadsLinesAreThePayingCards)
 {
     exec(QStringLiteral("UPDATE member_card SET 会员姓名 = '张三' WHERE 会员卡号 = '60000001'"));
-    SaleRequest q = cardSale();
+    club::SaleRequest q = cardSale();
     q.lines[1].buyer = QStringLiteral("60000009");
     q.lines[1].buyerName = QStringLiteral("王五");
-    ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
+    ASSERT_EQ(club::checkOutSale(q).outcome, club::Checkout::Done);
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(b_1 || b_2, ',') FROM (SELECT b_1, b_2 FROM sale_line ORDER BY id)")),
               "60000001张三,60000001张三,60000001张三");
 }
 
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
 {
-    SaleRequest q = cardSale();
-    q.road = SaleRoad::WalkIn;
+    club::SaleRequest q = cardSale();
+    q.road = club::SaleRoad::WalkIn;
     q.memberBuyer = false;
-    for (SaleLine& l : q.lines) {
+    for (club::SaleLine& l : q.lines) {
         l.buyer.clear();
-        l.buyerName = frontdesk::kWalkInBuyer;
+        l.buyerName = club::kWalkInBuyer;
     }
-    ASSERT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::Done);
+    ASSERT_EQ(club::checkOutSale(q).outcome, club::Checkout::Done);
     EXPECT_EQ(state(), "5,2|5000,700,0|3");
     // A walk-in buyer is known by an id claimed with the line's.
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT b_1) || ',' || min(length(b_1)) FROM sale_line")), "3,14");
@@ -145,7 +145,7 @@ TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
     for (const auto& [statement, table] : {std::pair{"INSERT", "sale_line"}, {"UPDATE", "goods"}, {"UPDATE", "member_card"}}) {
         SCOPED_TRACE(std::string(statement) + " " + table);
         refuse(statement, table);
-        EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::Failed);
+        EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::Failed);
         EXPECT_EQ(state(), before);
         allowAll();
     }
@@ -154,40 +154,40 @@ TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
 TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
 {
     const QString before = state();
-    SaleRequest q = cardSale();
+    club::SaleRequest q = cardSale();
     q.lines.push_back(line("02", 3, 1500, 9000));   // 4 towels, 3 in stock
-    auto r = frontdesk::checkOutSale(q);
-    EXPECT_EQ(r.outcome, Checkout::StockShort);
+    auto r = club::checkOutSale(q);
+    EXPECT_EQ(r.outcome, club::Checkout::StockShort);
     EXPECT_EQ(r.goodsName, "毛巾");
 
     q = cardSale();
     q.lines[0].price = Money::fromFen(100'000);   // 2000.00 due against 50.00
-    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::ShortBalance);
+    EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::ShortBalance);
 
     q = cardSale();
     q.cardNo = QStringLiteral("69999999");
-    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::NoCard);
+    EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::NoCard);
 
     // A card reported lost after the desk checked it pays nothing.
     exec(QStringLiteral("UPDATE member_card SET 卡状态 = '挂失' WHERE 会员卡号 = '60000001'"));
-    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::CardNotInUse);
+    EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::CardNotInUse);
     exec(QStringLiteral("UPDATE member_card SET 卡状态 = '启用' WHERE 会员卡号 = '60000001'"));
 
     q = cardSale();
     q.lines[1].goodsCode = QStringLiteral("99");
-    r = frontdesk::checkOutSale(q);
-    EXPECT_EQ(r.outcome, Checkout::NoGoods);
+    r = club::checkOutSale(q);
+    EXPECT_EQ(r.outcome, club::Checkout::NoGoods);
     EXPECT_EQ(r.line, 2);
 
-    for (auto broken : {+[](SaleLine& l) { l.quantity = 0; }, +[](SaleLine& l) { l.quantity.reset(); },
-                        +[](SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](SaleLine& l) { l.price.reset(); }}) {
+    for (auto broken : {+[](club::SaleLine& l) { l.quantity = 0; }, +[](club::SaleLine& l) { l.quantity.reset(); },
+                        +[](club::SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](club::SaleLine& l) { l.price.reset(); }}) {
         q = cardSale();
         broken(q.lines[2]);
-        r = frontdesk::checkOutSale(q);
-        EXPECT_EQ(r.outcome, Checkout::LineIncomplete);
+        r = club::checkOutSale(q);
+        EXPECT_EQ(r.outcome, club::Checkout::LineIncomplete);
         EXPECT_EQ(r.line, 3);
     }
-    EXPECT_EQ(frontdesk::checkOutSale(SaleRequest{}).outcome, Checkout::NoLines);
+    EXPECT_EQ(club::checkOutSale(club::SaleRequest{}).outcome, club::Checkout::NoLines);
     EXPECT_EQ(state(), before);
 }
 
@@ -207,23 +207,23 @@ TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
         {"largest price twice", 2, club::kMaxFen, 3},
     };
     for (const Case& c : cases) {
-        SaleRequest q = cardSale();
+        club::SaleRequest q = cardSale();
         q.lines[2].quantity = c.quantity;
         q.lines[2].price = Money::fromFen(c.priceFen);
-        q.lines[2].discount = Factor{};
-        const auto r = frontdesk::checkOutSale(q);
-        EXPECT_EQ(r.outcome, Checkout::OutOfRange) << c.what;
+        q.lines[2].discount = club::Factor{};
+        const auto r = club::checkOutSale(q);
+        EXPECT_EQ(r.outcome, club::Checkout::OutOfRange) << c.what;
         EXPECT_EQ(r.line, c.line) << c.what;
     }
     // Two lines each in range whose sum is not.
-    SaleRequest q = cardSale();
+    club::SaleRequest q = cardSale();
     q.lines[1].price = q.lines[2].price = Money::fromFen(club::kMaxFen);
     q.lines[1].quantity = q.lines[2].quantity = 1;
-    q.lines[2].discount = Factor{};
-    EXPECT_EQ(frontdesk::checkOutSale(q).outcome, Checkout::OutOfRange);
+    q.lines[2].discount = club::Factor{};
+    EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::OutOfRange);
     // The accumulated consumption would leave the range.
     exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
-    EXPECT_EQ(frontdesk::checkOutSale(cardSale()).outcome, Checkout::OutOfRange);
+    EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::OutOfRange);
     exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 0 WHERE 会员卡号 = '60000001'"));
     EXPECT_EQ(state(), before);
 }
@@ -232,8 +232,8 @@ TEST_F(SaleCheckout, PointsFollowTheSettingsOfTheCards)
 {
     // The rules switched off, or an amount per point of 0: no points.
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
-    auto r = frontdesk::checkOutSale(cardSale());
-    ASSERT_EQ(r.outcome, Checkout::Done);
+    auto r = club::checkOutSale(cardSale());
+    ASSERT_EQ(r.outcome, club::Checkout::Done);
     EXPECT_TRUE(r.points.isZero());
     EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = '60000001'")), "700");
 }
@@ -244,11 +244,11 @@ TEST_F(SaleCheckout, TheCardTypeDiscountIsTheTypesOwnFactor)
 {
     exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name IN ('储值卡', '次月卡')"));
     exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('月卡', '0.5')"));
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("储值卡")), Factor{8500});
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次月卡")), Factor{8500});
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("月卡")), std::nullopt);
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);
-    EXPECT_EQ(frontdesk::cardTypeDiscount(QString()), std::nullopt);
+    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("储值卡")), club::Factor{8500});
+    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("次月卡")), club::Factor{8500});
+    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("月卡")), std::nullopt);
+    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);
+    EXPECT_EQ(club::cardTypeDiscount(QString()), std::nullopt);
 }
 
 } // namespace

@@ -2,23 +2,23 @@
 // leave, and nothing half written when a statement fails.
 #include "frontdesk_fixture.h"
 
-#include "frontdesk/visits.h"
+#include "club/visits.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-using frontdesk::CheckIn;
-using frontdesk::CheckOut;
+using club::CheckIn;
+using club::CheckOut;
 
 namespace {
 
 class Visits : public frontdesk_testing::FrontdeskTest {
 protected:
-    static frontdesk::CheckInResult enter(const QString& card, const QString& tagNo = QStringLiteral("A01"),
+    static club::CheckInResult enter(const QString& card, const QString& tagNo = QStringLiteral("A01"),
                                           const QString& password = QStringLiteral("123"))
     {
-        return frontdesk::checkIn({card, password, tagNo, QStringLiteral("sys"), QDate(2026, 12, 17)});
+        return club::checkIn({card, password, tagNo, QStringLiteral("sys"), QDate(2026, 12, 17)});
     }
 };
 
@@ -29,22 +29,22 @@ TEST_F(Visits, TheKindOfTheCardDecidesWhetherItEntersAndIsCounted)
         const char* type;
         qint64 visits;
         QDate end;
-        CheckIn outcome;
+        club::CheckIn outcome;
         qint64 visitsAfter;
     } cases[] = {
-        {"次卡", 9, {}, CheckIn::Entered, 10},
-        {"次卡", 10, {}, CheckIn::Expired, 10},
-        {"次卡", 12, {}, CheckIn::Expired, 12},
-        {"次卡", 0, today.addDays(-5), CheckIn::Entered, 1},   // the date is not a counted card's concern
-        {"月卡", 0, today, CheckIn::Entered, 0},                // the end date is still a valid day
-        {"月卡", 0, today.addDays(-1), CheckIn::Expired, 0},
-        {"月卡", 0, {}, CheckIn::Entered, 0},
-        {"月卡", 50, today, CheckIn::Entered, 50},
-        {"次月卡", 10, today, CheckIn::Expired, 10},
-        {"次月卡", 3, today.addDays(-1), CheckIn::Expired, 3},
-        {"次月卡", 3, today, CheckIn::Entered, 4},
-        {"储值卡", 99, today.addDays(-100), CheckIn::Entered, 99},   // no kind: no test, no count
-        {"无此类型", 99, {}, CheckIn::Entered, 99},
+        {"次卡", 9, {}, club::CheckIn::Entered, 10},
+        {"次卡", 10, {}, club::CheckIn::Expired, 10},
+        {"次卡", 12, {}, club::CheckIn::Expired, 12},
+        {"次卡", 0, today.addDays(-5), club::CheckIn::Entered, 1},   // the date is not a counted card's concern
+        {"月卡", 0, today, club::CheckIn::Entered, 0},                // the end date is still a valid day
+        {"月卡", 0, today.addDays(-1), club::CheckIn::Expired, 0},
+        {"月卡", 0, {}, club::CheckIn::Entered, 0},
+        {"月卡", 50, today, club::CheckIn::Entered, 50},
+        {"次月卡", 10, today, club::CheckIn::Expired, 10},
+        {"次月卡", 3, today.addDays(-1), club::CheckIn::Expired, 3},
+        {"次月卡", 3, today, club::CheckIn::Entered, 4},
+        {"储值卡", 99, today.addDays(-100), club::CheckIn::Entered, 99},   // no kind: no test, no count
+        {"无此类型", 99, {}, club::CheckIn::Entered, 99},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -52,11 +52,11 @@ TEST_F(Visits, TheKindOfTheCardDecidesWhetherItEntersAndIsCounted)
         addCard(card, QString::fromUtf8(c.type), c.visits, c.end);
         exec(QStringLiteral("UPDATE hand_tag SET status = '空闲' WHERE id = 'A01'"));
         SCOPED_TRACE(c.type + std::string(" ") + std::to_string(c.visits) + " " + c.end.toString().toStdString());
-        const frontdesk::CheckInResult r = enter(card);
+        const club::CheckInResult r = enter(card);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(visits(card), c.visitsAfter);
-        EXPECT_EQ(visitRows(card), c.outcome == CheckIn::Entered ? 1 : 0);
-        EXPECT_EQ(tag(QStringLiteral("A01")), c.outcome == CheckIn::Entered ? "在用" : "空闲");
+        EXPECT_EQ(visitRows(card), c.outcome == club::CheckIn::Entered ? 1 : 0);
+        EXPECT_EQ(tag(QStringLiteral("A01")), c.outcome == club::CheckIn::Entered ? "在用" : "空闲");
     }
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
@@ -64,8 +64,8 @@ TEST_F(Visits, TheKindOfTheCardDecidesWhetherItEntersAndIsCounted)
 TEST_F(Visits, AnEntryIsOneOpenVisitHoldingItsTag)
 {
     addCard(QStringLiteral("20000001"), QStringLiteral("次卡"), 2);
-    const frontdesk::CheckInResult r = enter(QStringLiteral("20000001"));
-    ASSERT_EQ(r.outcome, CheckIn::Entered) << r.error.toStdString();
+    const club::CheckInResult r = enter(QStringLiteral("20000001"));
+    ASSERT_EQ(r.outcome, club::CheckIn::Entered) << r.error.toStdString();
     EXPECT_EQ(r.visitId.size(), 14);
     EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || '/' || 手牌号 || '/' || operator_name || '/' || ifnull(出场时间, '-') "
                                  "FROM entry_log WHERE id = ?"),
@@ -74,13 +74,13 @@ TEST_F(Visits, AnEntryIsOneOpenVisitHoldingItsTag)
     EXPECT_FALSE(one(QStringLiteral("SELECT 入场时间 FROM entry_log")).isEmpty());
 
     // Leaving closes that visit and frees the tag; the card may come again.
-    const frontdesk::CheckOutResult out = frontdesk::checkOut(QStringLiteral("20000001"));
-    ASSERT_EQ(out.outcome, CheckOut::Left) << out.error.toStdString();
+    const club::CheckOutResult out = club::checkOut(QStringLiteral("20000001"));
+    ASSERT_EQ(out.outcome, club::CheckOut::Left) << out.error.toStdString();
     EXPECT_EQ(out.visitId, r.visitId);
     EXPECT_EQ(openVisits(QStringLiteral("20000001")), 0);
     EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
-    EXPECT_EQ(frontdesk::checkOut(QStringLiteral("20000001")).outcome, CheckOut::NoOpenVisit);
-    EXPECT_EQ(enter(QStringLiteral("20000001")).outcome, CheckIn::Entered);
+    EXPECT_EQ(club::checkOut(QStringLiteral("20000001")).outcome, club::CheckOut::NoOpenVisit);
+    EXPECT_EQ(enter(QStringLiteral("20000001")).outcome, club::CheckIn::Entered);
     EXPECT_EQ(visits(QStringLiteral("20000001")), 4);
     EXPECT_EQ(visitRows(QStringLiteral("20000001")), 2);
     EXPECT_EQ(openVisits(QStringLiteral("20000001")), 1);
@@ -93,24 +93,24 @@ TEST_F(Visits, RefusedEntriesWriteNothing)
     addCard(QStringLiteral("30000002"), QStringLiteral("次卡"), 1, {}, QStringLiteral("挂失"));
     addCard(QStringLiteral("30000003"), QStringLiteral("次卡"), 1, {}, QStringLiteral("禁用"));
     addCard(QStringLiteral("30000004"), QStringLiteral("次卡"), 1);
-    ASSERT_EQ(enter(QStringLiteral("30000004"), QStringLiteral("A02")).outcome, CheckIn::Entered);
+    ASSERT_EQ(enter(QStringLiteral("30000004"), QStringLiteral("A02")).outcome, club::CheckIn::Entered);
     struct Case {
         const char* card;
         const char* tagNo;
         const char* password;
-        CheckIn outcome;
+        club::CheckIn outcome;
     } cases[] = {
-        {"30000001", "A01", "", CheckIn::NoPassword},
-        {"30000001", "", "123", CheckIn::NoTag},
-        {"39999999", "A01", "123", CheckIn::NoCard},
-        {"30000002", "A01", "123", CheckIn::NotInUse},
-        {"30000003", "A01", "123", CheckIn::NotInUse},
-        {"30000001", "A01", "124", CheckIn::WrongPassword},
-        {"30000001", "A01", "123 ", CheckIn::WrongPassword},   // matched exactly, not trimmed
-        {"30000004", "A01", "123", CheckIn::OpenVisit},
-        {"30000001", "A02", "123", CheckIn::TagInUse},         // taken by the visit above
-        {"30000001", "A03", "123", CheckIn::TagInUse},
-        {"30000001", "Z99", "123", CheckIn::TagUnknown},
+        {"30000001", "A01", "", club::CheckIn::NoPassword},
+        {"30000001", "", "123", club::CheckIn::NoTag},
+        {"39999999", "A01", "123", club::CheckIn::NoCard},
+        {"30000002", "A01", "123", club::CheckIn::NotInUse},
+        {"30000003", "A01", "123", club::CheckIn::NotInUse},
+        {"30000001", "A01", "124", club::CheckIn::WrongPassword},
+        {"30000001", "A01", "123 ", club::CheckIn::WrongPassword},   // matched exactly, not trimmed
+        {"30000004", "A01", "123", club::CheckIn::OpenVisit},
+        {"30000001", "A02", "123", club::CheckIn::TagInUse},         // taken by the visit above
+        {"30000001", "A03", "123", club::CheckIn::TagInUse},
+        {"30000001", "Z99", "123", club::CheckIn::TagUnknown},
     };
     for (const Case& c : cases) {
         const QString card = QString::fromUtf8(c.card);
@@ -130,7 +130,7 @@ TEST_F(Visits, ACardWithoutAStateOrAPasswordEnters)
 {
     addCard(QStringLiteral("30000005"), QStringLiteral("次卡"), 0, {}, QString());
     exec(QStringLiteral("UPDATE member_card SET card_password = NULL"));
-    EXPECT_EQ(enter(QStringLiteral("30000005"), QStringLiteral("A01"), QStringLiteral("any")).outcome, CheckIn::Entered);
+    EXPECT_EQ(enter(QStringLiteral("30000005"), QStringLiteral("A01"), QStringLiteral("any")).outcome, club::CheckIn::Entered);
     EXPECT_EQ(visits(QStringLiteral("30000005")), 1);
 }
 
@@ -143,8 +143,8 @@ TEST_F(Visits, AFailedStepOfAnEntryLeavesNothingOfIt)
         const QString card = QStringLiteral("4000000%1").arg(++n);
         addCard(card, QStringLiteral("次月卡"), 5, QDate(2026, 12, 31));
         refuse(step[0], step[1]);
-        const frontdesk::CheckInResult r = enter(card);
-        EXPECT_EQ(r.outcome, CheckIn::Failed);
+        const club::CheckInResult r = enter(card);
+        EXPECT_EQ(r.outcome, club::CheckIn::Failed);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_EQ(visits(card), 5);
         EXPECT_EQ(visitRows(card), 0);
@@ -157,18 +157,18 @@ TEST_F(Visits, AFailedStepOfAnEntryLeavesNothingOfIt)
 TEST_F(Visits, AFailedStepOfAnExitLeavesTheVisitOpen)
 {
     addCard(QStringLiteral("50000001"), QStringLiteral("月卡"));
-    ASSERT_EQ(enter(QStringLiteral("50000001")).outcome, CheckIn::Entered);
+    ASSERT_EQ(enter(QStringLiteral("50000001")).outcome, club::CheckIn::Entered);
     for (const char* table : {"entry_log", "hand_tag"}) {
         SCOPED_TRACE(table);
         refuse("UPDATE", table);
-        const frontdesk::CheckOutResult r = frontdesk::checkOut(QStringLiteral("50000001"));
-        EXPECT_EQ(r.outcome, CheckOut::Failed);
+        const club::CheckOutResult r = club::checkOut(QStringLiteral("50000001"));
+        EXPECT_EQ(r.outcome, club::CheckOut::Failed);
         EXPECT_EQ(openVisits(QStringLiteral("50000001")), 1);
         EXPECT_EQ(tag(QStringLiteral("A01")), "在用");
         EXPECT_EQ(testing_support::openTransaction(), QString());
         allowAll();
     }
-    EXPECT_EQ(frontdesk::checkOut(QStringLiteral("50000001")).outcome, CheckOut::Left);
+    EXPECT_EQ(club::checkOut(QStringLiteral("50000001")).outcome, club::CheckOut::Left);
     EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
 }
 

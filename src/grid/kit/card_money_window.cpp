@@ -1,5 +1,6 @@
 #include "grid/kit/card_money_window.h"
 
+#include "club/amounts.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -19,30 +20,12 @@ const QString kNote = QStringLiteral("注意");
 const QString kCardColumn = QStringLiteral("会员卡号");
 } // namespace
 
-namespace {
-// Whether typed has a decimal beyond the fen other than 0, which the parse
-// would round away ("512.001").
-bool finerThanFen(const QString& typed)
-{
-    qsizetype point = -1;
-    for (qsizetype i = 0; i < typed.size() && point < 0; ++i)
-        if (typed[i] == QLatin1Char('.') || typed[i] == QChar(0xFF0E) || typed[i] == QChar(0x3002)) point = i;
-    if (point < 0) return false;
-    int n = 0;
-    for (qsizetype i = point + 1; i < typed.size(); ++i) {
-        const int d = typed[i].digitValue();
-        if (d < 0) break;
-        if (++n > 2 && d != 0) return true;
-    }
-    return false;
-}
-} // namespace
 
 Amount parseAmount(const QString& typed)
 {
     if (typed.trimmed().isEmpty()) return {AmountCheck::Empty, {}};
-    const std::optional<rt::Money> m = rt::Money::parse(typed);
-    if (!m || finerThanFen(typed)) return {AmountCheck::NotAnAmount, {}};
+    const std::optional<rt::Money> m = club::parseTypedAmount(typed);
+    if (!m) return {AmountCheck::NotAnAmount, {}};
     if (m->fen() <= 0) return {AmountCheck::NotPositive, *m};
     return {AmountCheck::Ok, *m};
 }

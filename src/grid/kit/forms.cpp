@@ -2,7 +2,7 @@
 
 #include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/def.h"
@@ -175,7 +175,7 @@ RecordEntryWindow::Write RecordEntryWindow::write()
     // The grid's flags are reset only once everything is committed: a
     // failure after the update leaves the record to be saved again.
     if (dw_1->Update(true, false) != 1 || !writeWithRecord()) return Write::Failed;
-    if (!logOperation.isEmpty() && !writeLogRow(rt::app().current_operator_name, logOperation)) return Write::Failed;
+    if (!logOperation.isEmpty() && !club::writeLogRow(rt::app().current_operator_name, logOperation)) return Write::Failed;
     if (unit.commit() != 0) return Write::Failed;
     dw_1->ResetUpdate();
     return Write::Done;

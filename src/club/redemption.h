@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-namespace frontdesk {
+namespace club {
 
 struct RedeemLine {
     QString name;        // the redeemable goods item, by its name
@@ -43,10 +43,15 @@ std::optional<rt::Money> pointsPerItem(const QString& name);
 // The stored points of a card; none when there is no such card.
 std::optional<rt::Money> cardPoints(const QString& cardNo);
 
+// Sets the points an item of redeemable goods takes (0: it is no longer
+// offered), committed at once. False when no item has the id or the write
+// failed.
+bool setPointsNeeded(const QString& goodsId, rt::Money points);
+
 // Redeems the lines on the card: prices every line, tests the card's stored
 // points inside the unit, lowers them by the total, stores one
 // points_redemption row per line (dated day) and lowers each item's stock by
 // its quantity (no lower bound). Committed as a whole or not at all.
 RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines, const QDate& day = QDate());
 
-} // namespace frontdesk
+} // namespace club

@@ -1,4 +1,4 @@
-#include "frontdesk/sale_records.h"
+#include "club/counter_sale.h"
 
 #include "club/amounts.h"
 #include "club/card_check.h"
@@ -14,13 +14,13 @@
 #include <limits>
 #include <map>
 
-namespace frontdesk {
+namespace club {
 
 namespace {
 // price × quantity × discount in fen, or nullopt when it leaves the amount range.
 std::optional<qint64> product(qint64 priceFen, qint64 quantity, qint64 tenThousandths)
 {
-    const std::optional<rt::Money> m = club::lineAmount(rt::Money::fromFen(priceFen), quantity, tenThousandths);
+    const std::optional<rt::Money> m = lineAmount(rt::Money::fromFen(priceFen), quantity, tenThousandths);
     if (!m) return std::nullopt;
     return m->fen();
 }
@@ -72,6 +72,21 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType)
     return Factor::fromDouble(factor);
 }
 
+Checkout cardCanPay(const QString& cardNo, rt::Money due)
+{
+    rt::Row card;
+    {
+        rt::UnitOfWork unit;   // reads only
+        if (unit.transaction().selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"),
+                                          {cardNo}, card)
+            != 0)
+            return Checkout::NoCard;
+    }
+    if (!stateInUse(card, 1)) return Checkout::CardNotInUse;
+    if (card.money(0) < due) return Checkout::ShortBalance;
+    return Checkout::Done;
+}
+
 rt::Money saleTotal(const SaleRequest& q)
 {
     rt::Money total;
@@ -96,9 +111,9 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return result;
         }
         qint64& n = sold[l.goodsCode];
-        const std::optional<rt::Money> amount = club::lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
-        const std::optional<qint64> taken = club::stockAfter(n, *l.quantity);
-        if (amount) total = club::plus(*total, *amount);
+        const std::optional<rt::Money> amount = lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
+        const std::optional<qint64> taken = stockAfter(n, *l.quantity);
+        if (amount) total = plus(*total, *amount);
         if (!amount || !total || !taken) {
             result.outcome = Checkout::OutOfRange;
             result.line = int(i) + 1;
@@ -137,7 +152,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             result.goodsName = goods.str(1);
             return result;
         }
-        if (!club::stockAfter(goods.i64(0), -quantity)) {
+        if (!stockAfter(goods.i64(0), -quantity)) {
             result.outcome = Checkout::OutOfRange;
             result.line = lineOf(code);
             return result;
@@ -162,7 +177,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         }
         if (rc != 0) return fail();
         buyerName = card.str(4);
-        if (!club::stateInUse(card, 1)) {
+        if (!stateInUse(card, 1)) {
             result.outcome = Checkout::CardNotInUse;
             return result;
         }
@@ -171,8 +186,8 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return result;
         }
         // The rules as stored now, in this unit.
-        result.points = club::pointsFor(club::readPointsSettings(t), result.total);
-        if (!club::plus(card.money(2), result.total) || !club::plus(card.money(3), result.points)) {
+        result.points = pointsFor(readPointsSettings(t), result.total);
+        if (!plus(card.money(2), result.total) || !plus(card.money(3), result.points)) {
             result.outcome = Checkout::OutOfRange;
             return result;
         }
@@ -211,4 +226,4 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     return result;
 }
 
-} // namespace frontdesk
+} // namespace club

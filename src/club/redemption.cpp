@@ -1,4 +1,4 @@
-#include "frontdesk/redeem_points.h"
+#include "club/redemption.h"
 
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 
-namespace frontdesk {
+namespace club {
 
 namespace {
 
@@ -128,4 +128,14 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     return result;
 }
 
-} // namespace frontdesk
+bool setPointsNeeded(const QString& goodsId, rt::Money points)
+{
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const bool ok = t.exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = ? WHERE id = ?"), {points, goodsId}) == 0
+                    && t.SQLNRows == 1 && unit.commit() == 0;
+    if (!ok) unit.rollback();
+    return ok;
+}
+
+} // namespace club

@@ -1,13 +1,13 @@
-#include "cards/card_records.h"
+#include "club/card_operations.h"
 
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
-namespace cards {
+namespace club {
 
 QString kindText(MoneyKind kind)
 {
@@ -49,7 +49,7 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
         result.error = unit.error();
         return result;
     }
-    if (!club::stateInUse(card, 0)) {
+    if (!stateInUse(card, 0)) {
         result.outcome = Booking::NotInUse;
         return result;
     }
@@ -59,7 +59,7 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
         result.balance = before;
         return result;
     }
-    const std::optional<rt::Money> after = club::plus(before, change);
+    const std::optional<rt::Money> after = plus(before, change);
     if (!after) {
         result.outcome = Booking::OutOfRange;
         result.balance = before;
@@ -112,11 +112,11 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
     const int rc = readCardLocked(t, "1", cardNo, card);
     if (rc == 100) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
-    if (!club::admits(club::checkCardPassword(t, cardNo, oldPassword), club::PasswordUse::Change))
+    if (!admits(checkCardPassword(t, cardNo, oldPassword), PasswordUse::Change))
         return PasswordChange::WrongOld;
     // An empty new password takes the password away.
-    if (!club::setCardPassword(t, cardNo, newPassword)
-        || !kit::writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo) || unit.commit() != 0)
+    if (!setCardPassword(t, cardNo, newPassword)
+        || !writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo) || unit.commit() != 0)
         return PasswordChange::Failed;
     return PasswordChange::Changed;
 }
@@ -128,7 +128,7 @@ QString newStateOf(StateChange change)
     switch (change) {
     case StateChange::Lost: return QStringLiteral("挂失");
     case StateChange::Stop: return QStringLiteral("禁用");
-    case StateChange::Start: return club::kCardInUse;
+    case StateChange::Start: return kCardInUse;
     case StateChange::Logoff: return QStringLiteral("退卡");
     }
     return {};
@@ -138,7 +138,7 @@ bool acceptsState(StateChange change, const QString& state, bool stateIsNull)
 {
     if (stateIsNull) return true;
     if (change == StateChange::Start) return state == QStringLiteral("禁用") || state == QStringLiteral("挂失");
-    return state == club::kCardInUse;
+    return state == kCardInUse;
 }
 
 bool asksPassword(StateChange change) { return change != StateChange::Start; }
@@ -153,12 +153,12 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     }
     // Verified before the unit: the check is a read of its own.
     if (asksPassword(change)) {
-        const club::PasswordCheck check = club::checkCardPassword(checkedCard, password);
-        if (check == club::PasswordCheck::NoCard) {
+        const PasswordCheck check = checkCardPassword(checkedCard, password);
+        if (check == PasswordCheck::NoCard) {
             result.outcome = StateChangeOutcome::NoCard;
             return result;
         }
-        if (!club::admits(check, club::PasswordUse::Identify)) {
+        if (!admits(check, PasswordUse::Identify)) {
             result.outcome = StateChangeOutcome::WrongPassword;
             return result;
         }
@@ -222,4 +222,4 @@ bool cardExists(const QString& cardNo)
         == 0;
 }
 
-} // namespace cards
+} // namespace club

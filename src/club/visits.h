@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace frontdesk {
+namespace club {
 
 inline const QString kTagFree = QStringLiteral("空闲");
 inline const QString kTagInUse = QStringLiteral("在用");
@@ -67,4 +67,4 @@ bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optio
 // Whether an entry of this kind counts a visit.
 bool countsVisits(const QString& kind);
 
-} // namespace frontdesk
+} // namespace club

@@ -1,4 +1,4 @@
-#include "frontdesk/visits.h"
+#include "club/visits.h"
 
 #include "club/card_check.h"
 #include "club/card_password.h"
@@ -6,7 +6,7 @@
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
-namespace frontdesk {
+namespace club {
 
 namespace {
 const QString kCounted = QStringLiteral("记次");
@@ -49,7 +49,7 @@ CheckInResult checkIn(const CheckInRequest& q)
     }
     // Verifying is slow on purpose: done in a read of its own, before the
     // write starts.
-    const bool opens = club::opens(q.cardNo, q.password, club::PasswordUse::Identify);
+    const bool opens = club::opens(q.cardNo, q.password, PasswordUse::Identify);
 
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -69,7 +69,7 @@ CheckInResult checkIn(const CheckInRequest& q)
         return result;
     }
     if (rc != 0) return fail();
-    if (!club::stateInUse(card, 0)) {
+    if (!stateInUse(card, 0)) {
         result.outcome = CheckIn::NotInUse;
         return result;
     }
@@ -170,4 +170,4 @@ bool freeTag(const QString& tagNo)
     return unit.commit() == 0;
 }
 
-} // namespace frontdesk
+} // namespace club

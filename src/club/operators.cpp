@@ -1,9 +1,9 @@
-#include "grid/kit/operator_records.h"
+#include "club/operators.h"
 
 #include "runtime/secrets.h"
 #include "runtime/transaction.h"
 
-namespace kit {
+namespace club {
 
 bool operatorPasswordMatches(const QString& uid, const QString& typed)
 {
@@ -32,4 +32,4 @@ bool writeLogRow(const QString& operatorName, const QString& operation)
     return t.exec(QStringLiteral("RELEASE log_row")) == 0;
 }
 
-} // namespace kit
+} // namespace club

@@ -1,4 +1,4 @@
-#include "frontdesk/consumption.h"
+#include "club/consumption.h"
 
 #include "club/amounts.h"
 #include "club/card_check.h"
@@ -6,9 +6,6 @@
 #include "club/points.h"
 #include "club/settings.h"
 
-#include "grid/kit/receipt.h"
-#include "runtime/dw/datastore.h"
-#include "runtime/dw/expr.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/record_id.h"
@@ -19,7 +16,7 @@
 #include <limits>
 #include <map>
 
-namespace frontdesk {
+namespace club {
 
 namespace {
 
@@ -60,7 +57,7 @@ CheckoutCard cardOf(const rt::Row& r)
     return c;
 }
 
-bool inUse(const rt::Row& r) { return club::stateInUse(r, 2); }
+bool inUse(const rt::Row& r) { return stateInUse(r, 2); }
 
 } // namespace
 
@@ -69,11 +66,11 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
     CardLookupResult result;
     if (cardNo.isEmpty()) return result;
     rt::UnitOfWork unit;   // reads only
-    switch (club::checkCard(unit.transaction(), cardNo).outcome) {
-    case club::CardCheck::Passed: break;
-    case club::CardCheck::WrongLength: result.outcome = CardLookup::WrongLength; return result;
-    case club::CardCheck::NotFound: return result;
-    case club::CardCheck::NotInUse: result.outcome = CardLookup::NotInUse; return result;
+    switch (checkCard(unit.transaction(), cardNo).outcome) {
+    case CardCheck::Passed: break;
+    case CardCheck::WrongLength: result.outcome = CardLookup::WrongLength; return result;
+    case CardCheck::NotFound: return result;
+    case CardCheck::NotInUse: result.outcome = CardLookup::NotInUse; return result;
     }
     rt::Row r;
     if (readCard(unit.transaction(), cardNo, r) != 0) return result;
@@ -96,14 +93,14 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
 
 rt::Money ConsumptionLine::discountedPrice() const
 {
-    return discount ? club::lineAmount(price, 1, *discount).value_or(rt::Money()) : rt::Money();
+    return discount ? lineAmount(price, 1, *discount).value_or(rt::Money()) : rt::Money();
 }
 
 rt::Money ConsumptionLine::amount() const { return checkedAmount().value_or(rt::Money()); }
 
 std::optional<rt::Money> ConsumptionLine::checkedAmount() const
 {
-    return discount ? club::lineAmount(price, quantity, *discount) : rt::Money();
+    return discount ? lineAmount(price, quantity, *discount) : rt::Money();
 }
 
 std::optional<qint64> checkedDiscount(std::optional<qint64> discount)
@@ -121,7 +118,7 @@ std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& line
         if (!l.counts()) continue;
         const std::optional<rt::Money> amount = l.checkedAmount();
         if (!amount) return std::nullopt;
-        total = club::plus(*total, *amount);
+        total = plus(*total, *amount);
         if (!total) return std::nullopt;
     }
     return total;
@@ -212,11 +209,11 @@ SettleResult settleConsumption(const SettleRequest& q)
     }
     const bool fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     if (fromBalance) {
-        switch (club::checkCardPassword(q.cardNo, q.password)) {
-        case club::PasswordCheck::Opens: break;
-        case club::PasswordCheck::NoPassword: result.outcome = Settle::NoPassword; return result;
-        case club::PasswordCheck::Wrong: result.outcome = Settle::WrongPassword; return result;
-        case club::PasswordCheck::NoCard: result.outcome = Settle::NoCard; return result;
+        switch (checkCardPassword(q.cardNo, q.password)) {
+        case PasswordCheck::Opens: break;
+        case PasswordCheck::NoPassword: result.outcome = Settle::NoPassword; return result;
+        case PasswordCheck::Wrong: result.outcome = Settle::WrongPassword; return result;
+        case PasswordCheck::NoCard: result.outcome = Settle::NoCard; return result;
         }
     }
 
@@ -263,8 +260,8 @@ SettleResult settleConsumption(const SettleRequest& q)
         result.balanceAfter = card.balance;
     }
 
-    result.points = club::pointsFor(club::readPointsSettings(t), due);
-    if (!club::plus(r.money(10), result.points) || !club::plus(r.money(11), due)) {
+    result.points = pointsFor(readPointsSettings(t), due);
+    if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) {
         result.outcome = Settle::OutOfRange;
         return result;
     }
@@ -346,62 +343,4 @@ SettleResult settleConsumption(const SettleRequest& q)
     return result;
 }
 
-// ---- the receipt -------------------------------------------------------------
-
-std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId)
-{
-    rt::UnitOfWork unit;
-    rt::Row r;
-    if (unit.transaction().selectInto(QStringLiteral("SELECT bianhao, zk_jine, riqi, jine FROM sale_header WHERE id = ?"),
-                                      {consumptionId}, r)
-        != 0)
-        return std::nullopt;
-    ReceiptTexts texts;
-    texts.cardNo = r.str(0);
-    texts.discount = r.money(1).toString();
-    texts.date = r.date(2).toString(QStringLiteral("yyyy/MM/dd"));
-    texts.due = r.money(3).toString();
-    return texts;
-}
-
-bool receiptSwitchOn()
-{
-    rt::UnitOfWork read;
-    return club::readReceiptSwitch(read.transaction());
-}
-
-namespace {
-void setText(rt::DataCore& form, const char* object, const QString& text)
-{
-    form.Modify(QString::fromLatin1(object) + QStringLiteral(".text=") + rt::dw::quoteLiteral(text));
-}
-} // namespace
-
-bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts)
-{
-    std::optional<std::array<QString, 4>> titles;
-    {
-        rt::UnitOfWork read;
-        if (form.SetTransObject(read.transaction()) != 1 || form.Retrieve({consumptionId}) < 0) return false;
-        titles = club::readReceiptTitles(read.transaction());
-    }
-    for (int n = 1; n <= 4; ++n)
-        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(), titles ? (*titles)[size_t(n - 1)] : QString());
-    setText(form, "t_7", texts.cardNo);
-    setText(form, "t_6", texts.discount + QStringLiteral("  元"));
-    setText(form, "t_8", texts.date);
-    setText(form, "t_10", texts.due + QStringLiteral("  元"));
-    return true;
-}
-
-bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QString* why)
-{
-    rt::DataStore form(QStringLiteral("d_out_receipt"));
-    if (!fillReceipt(form, consumptionId, texts)) {
-        if (why) *why = QStringLiteral("消费明细无法读取");
-        return false;
-    }
-    return kit::sendReceipt(form, QStringLiteral("消费小票"), why);
-}
-
-} // namespace frontdesk
+} // namespace club

@@ -3,7 +3,7 @@
 // the operation-log row.
 #include <QString>
 
-namespace kit {
+namespace club {
 
 // Whether typed is the stored password of operator uid. Only that
 // operator's hash is read; the read is left to the caller's unit, which
@@ -15,4 +15,4 @@ bool operatorPasswordMatches(const QString& uid, const QString& typed);
 // the unit with it. False when the row was refused.
 bool writeLogRow(const QString& operatorName, const QString& operation);
 
-} // namespace kit
+} // namespace club

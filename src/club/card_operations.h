@@ -1,8 +1,8 @@
 #pragma once
-// What the card windows do to the card records, without the windows:
-// bookings of card money, password changes, state changes, card types and
-// the card issue. The card check and the password rule are the club's
-// (club/card_check.h, club/card_password.h).
+// What is done to a card: bookings of card money and rebates, password
+// changes, state changes, and the card type's values for the card issue.
+// Each operation checks the card (club/card_check.h) and its password
+// (club/card_password.h) and writes in one unit of its own.
 #include "runtime/money.h"
 
 #include <QDate>
@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-namespace cards {
+namespace club {
 
 // ---- card money ----------------------------------------------------------
 
@@ -84,4 +84,4 @@ QDateTime cardEndDate(const QDate& today, qint64 validDays);
 // Whether a card with this number is stored.
 bool cardExists(const QString& cardNo);
 
-} // namespace cards
+} // namespace club

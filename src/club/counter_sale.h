@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace frontdesk {
+namespace club {
 
 inline const QString kWalkInBuyer = QStringLiteral("散客");
 
@@ -82,6 +82,11 @@ struct CheckoutResult {
     QString error;             // the database's reason of Failed
 };
 
+// Whether the card could pay due now, before its password is asked: Done,
+// or NoCard, CardNotInUse (reported lost since its check), ShortBalance.
+// Reads only; the check-out tests all of it again in its unit.
+Checkout cardCanPay(const QString& cardNo, rt::Money due);
+
 // The sum the sale charges: each line's amount as lineAmounts gives it.
 rt::Money saleTotal(const SaleRequest& request);
 
@@ -95,4 +100,4 @@ rt::Money saleTotal(const SaleRequest& request);
 // walk-in buyer, the buyer's.
 CheckoutResult checkOutSale(const SaleRequest& request);
 
-} // namespace frontdesk
+} // namespace club

@@ -1,0 +1,70 @@
+#include "frontdesk/consumption_receipt.h"
+
+#include "club/settings.h"
+#include "grid/kit/receipt.h"
+#include "runtime/dw/datastore.h"
+#include "runtime/dw/expr.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+#include <array>
+
+namespace frontdesk {
+
+std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId)
+{
+    rt::UnitOfWork unit;
+    rt::Row r;
+    if (unit.transaction().selectInto(QStringLiteral("SELECT bianhao, zk_jine, riqi, jine FROM sale_header WHERE id = ?"),
+                                      {consumptionId}, r)
+        != 0)
+        return std::nullopt;
+    ReceiptTexts texts;
+    texts.cardNo = r.str(0);
+    texts.discount = r.money(1).toString();
+    texts.date = r.date(2).toString(QStringLiteral("yyyy/MM/dd"));
+    texts.due = r.money(3).toString();
+    return texts;
+}
+
+bool receiptSwitchOn()
+{
+    rt::UnitOfWork read;
+    return club::readReceiptSwitch(read.transaction());
+}
+
+namespace {
+void setText(rt::DataCore& form, const char* object, const QString& text)
+{
+    form.Modify(QString::fromLatin1(object) + QStringLiteral(".text=") + rt::dw::quoteLiteral(text));
+}
+} // namespace
+
+bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts)
+{
+    std::optional<std::array<QString, 4>> titles;
+    {
+        rt::UnitOfWork read;
+        if (form.SetTransObject(read.transaction()) != 1 || form.Retrieve({consumptionId}) < 0) return false;
+        titles = club::readReceiptTitles(read.transaction());
+    }
+    for (int n = 1; n <= 4; ++n)
+        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(), titles ? (*titles)[size_t(n - 1)] : QString());
+    setText(form, "t_7", texts.cardNo);
+    setText(form, "t_6", texts.discount + QStringLiteral("  元"));
+    setText(form, "t_8", texts.date);
+    setText(form, "t_10", texts.due + QStringLiteral("  元"));
+    return true;
+}
+
+bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QString* why)
+{
+    rt::DataStore form(QStringLiteral("d_out_receipt"));
+    if (!fillReceipt(form, consumptionId, texts)) {
+        if (why) *why = QStringLiteral("消费明细无法读取");
+        return false;
+    }
+    return kit::sendReceipt(form, QStringLiteral("消费小票"), why);
+}
+
+} // namespace frontdesk
