@@ -43,6 +43,12 @@ CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardS
     connect(cb_3, &QPushButton::clicked, this, [this] { save(); });
 }
 
+void CardPasswordWindow::open()
+{
+    DialogFrame::open();
+    sle_4->setFocus();
+}
+
 QString CardPasswordWindow::namedCard() const
 {
     return quiet_ ? storedCard_ : sle_4->text();

@@ -25,6 +25,9 @@ public:
     Q_INVOKABLE bool confirmStep();     // Enter in sle_3
     Q_INVOKABLE bool save();            // the save button
 
+    // The card number comes first: the focus starts in it.
+    void open() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "cards/club_settings.h"
 #include "club/amounts.h"
 #include "club/redemption.h"
+#include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -121,6 +122,8 @@ w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_set
     gb_op_2->lower();
     ln_1->setFrameShape(QFrame::HLine);
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(cb_close, &QPushButton::clicked, this, [this] { closeWindow(); });
+    kit::bindKey(this, Qt::Key_Escape, cb_close);
     connect(tab_1, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
     (new ui::nvo_tab(this))->of_register_tab(tab_1);
 }

@@ -116,6 +116,7 @@ public:
 #define W_B_JF_SETUP_CONTROLS(X)                              \
     X(ui::uo_commandbutton, cb_export, 1300, 1300, 360, 110, "导出", 0) \
     X(ui::uo_commandbutton, cb_save, 800, 1300, 360, 110, "保存", 8)   \
+    X(ui::uo_commandbutton, cb_close, 1800, 1300, 360, 110, "关闭", 9) \
     X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)            \
     X(QGroupBox, gb_op, 40, 1270, 2300, 180, "", 0)                   \
     X(QGroupBox, gb_op_2, 40, 150, 2300, 1095, "", 0)                 \

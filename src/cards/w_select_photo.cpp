@@ -1,5 +1,6 @@
 #include "cards/w_select_photo.h"
 
+#include "grid/kit/controls.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/object.h"
@@ -30,6 +31,7 @@ w_select_photo::w_select_photo()
     connect(uo_folder, &QPushButton::clicked, this, [this] { chooseFolder(); });
     connect(uo_ok, &QPushButton::clicked, this, [this] { ok(); });
     connect(uo_exit, &QPushButton::clicked, this, [this] { exit(); });
+    kit::bindKey(this, Qt::Key_Escape, uo_exit);
 }
 
 void w_select_photo::open()

@@ -9,6 +9,7 @@
 #include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,12 @@ w_find_cp::w_find_cp(SaleWindow* opener)
         choose(row, object);
         return 0;
     };
+    // The keyboard chooses as the double-click does: Enter takes the current
+    // goods; Esc (in keyPressEvent) leaves without a choice.
+    dw_1->onProcessEnter = [this] {
+        choose(dw_1->GetRow(), QStringLiteral("商品编号"));
+        return 1;
+    };
     dw_1->onRowFocusChanged = [this](long row) {
         dw_1->SelectRow(0, false);
         if (row >= 1) dw_1->SelectRow(row, true);
@@ -38,6 +45,15 @@ w_find_cp::w_find_cp(SaleWindow* opener)
 }
 
 w_find_cp::~w_find_cp() = default;
+
+void w_find_cp::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        closeWindow();
+        return;
+    }
+    grid::w_autosize_other::keyPressEvent(event);
+}
 
 void w_find_cp::open()
 {

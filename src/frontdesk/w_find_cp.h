@@ -31,6 +31,11 @@ public:
     ~w_find_cp() override;
 
     void open() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     Q_INVOKABLE void search();                              // cb_1
     // A double-click on row over the object (a column's name when on one);
     // true when the goods went into the opener's line.

@@ -51,6 +51,9 @@ w_diglog::w_diglog(const QString& className, QWidget* parent) : rt::Window(class
 
 void w_diglog::open()
 {
+    // F4 queries wherever the focus is: a period box or date edit with the
+    // focus would otherwise take it to open its list.
+    for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
     of_set_resize(true);
     // The base is what the controls span: up to the grid's right edge and
     // 20 units below the query button.
@@ -106,6 +109,15 @@ void w_diglog::gridClicked(long row)
     dw_1->SelectRow(0, false);
     dw_1->SelectRow(row, true);
     dw_1->SetRow(row);
+}
+
+bool w_diglog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
+        uo_cb_1->click();
+        return true;
+    }
+    return rt::Window::eventFilter(watched, event);
 }
 
 void w_diglog::keyPressEvent(QKeyEvent* e)

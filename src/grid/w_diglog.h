@@ -44,6 +44,7 @@ public:
     bool of_get_period(QDateTime& start, QDateTime& end);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     // The query and print of a report; the base has refreshed the period's
     // end before query() runs.

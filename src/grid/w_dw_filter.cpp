@@ -1,6 +1,7 @@
 #include "grid/w_dw_filter.h"
 
 #include "grid/filter_expression.h"
+#include "grid/kit/controls.h"
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
@@ -78,6 +79,7 @@ w_dw_filter::w_dw_filter() : rt::Window(QStringLiteral("w_dw_filter"), rt::Windo
         closeWindow();
     });
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
+    kit::bindKey(this, Qt::Key_Escape, cb_2);
     connect(cb_3, &QPushButton::clicked, this, [this] {
         is_filter = QStringLiteral("1=1");
         of_apply_filter(QStringLiteral("run"));

@@ -57,6 +57,7 @@ w_doyouknow::w_doyouknow() : rt::Window(QStringLiteral("w_doyouknow"), rt::Windo
     kit::fixSize(this);
     connect(cb_next, &QPushButton::clicked, this, [this] { nextTip(); });
     connect(cb_close, &QPushButton::clicked, this, [this] { closeAndStore(); });
+    kit::bindKey(this, Qt::Key_Escape, cb_close);
 }
 
 void w_doyouknow::open()

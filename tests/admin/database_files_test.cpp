@@ -135,7 +135,9 @@ protected:
                                                  QDir::Files | QDir::Hidden);
         EXPECT_TRUE(parts.isEmpty()) << parts.join(QLatin1Char(' ')).toStdString();
         for (const char* suffix : {"", "-wal", "-shm"}) {
-            if (QFileInfo::exists(live + suffix)) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
+            if (QFileInfo::exists(live + suffix)) {
+                EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
+            }
         }
     }
     QString live;

@@ -84,7 +84,9 @@ TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
         SCOPED_TRACE(c.ref);
         ASSERT_TRUE(cells.count(c.ref));
         EXPECT_EQ(cells.at(c.ref).isString, c.isString);
-        if (c.isString) EXPECT_EQ(cells.at(c.ref).text, c.text);
+        if (c.isString) {
+            EXPECT_EQ(cells.at(c.ref).text, c.text);
+        }
         else EXPECT_DOUBLE_EQ(cells.at(c.ref).text.toDouble(), c.text.toDouble());
         EXPECT_EQ(cells.at(c.ref).format, c.format);
     }

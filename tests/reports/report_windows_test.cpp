@@ -152,7 +152,9 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         section(w, QStringLiteral("本月"));
         press(w, QStringLiteral("uo_cb_1"));
         EXPECT_EQ(column(w, QString::fromUtf8(c.key)), QString::fromUtf8(c.rows));
-        if (c.total) EXPECT_EQ(grid(w)->GetItemString(1, QString::fromUtf8(c.total)), QString::fromUtf8(c.totalText));
+        if (c.total) {
+            EXPECT_EQ(grid(w)->GetItemString(1, QString::fromUtf8(c.total)), QString::fromUtf8(c.totalText));
+        }
         w->closeWindow();
     }
 }
@@ -406,7 +408,9 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
         if (!*c.rows) dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
         press(w, QStringLiteral("cb_1"));
         EXPECT_EQ(column(w, QStringLiteral("商品编号")), QString::fromUtf8(c.rows));
-        if (c.total) EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("total_金额")), QString::fromUtf8(c.total));
+        if (c.total) {
+            EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("total_金额")), QString::fromUtf8(c.total));
+        }
     }
 
     control<QLineEdit>(w, QStringLiteral("sle_收银员"))->setText(QStringLiteral("sys|系统'管理员"));

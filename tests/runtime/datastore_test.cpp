@@ -396,7 +396,9 @@ TEST_F(DataStoreTest, UpdateFindsItsRowByTheValuesItRead)
         } else {
             ASSERT_EQ(t.commit(), 0);
         }
-        if (c.after) EXPECT_EQ(count("card_no = 'A01' AND " + QString::fromUtf8(c.after)), 1) << c.after;
+        if (c.after) {
+            EXPECT_EQ(count("card_no = 'A01' AND " + QString::fromUtf8(c.after)), 1) << c.after;
+        }
         else EXPECT_EQ(count("card_no = 'A01'"), 0);
     }
 }

@@ -215,7 +215,9 @@ TEST_F(SaveAsTest, OverwriteReplacesTheWholeFile)
         ASSERT_EQ(ds.SaveAs("old.out", type, true), 1);
         const QByteArray now = readAll(path("old.out"));
         EXPECT_FALSE(now.contains("JJJJ"));
-        if (type == rt::SaveAsType::XLSX) EXPECT_FALSE(unzip(now).empty());
+        if (type == rt::SaveAsType::XLSX) {
+            EXPECT_FALSE(unzip(now).empty());
+        }
         else EXPECT_EQ(now, readAll(path("fresh.out")));
         EXPECT_EQ(listing(dir()), before);   // no temporary file left behind
     }

@@ -177,7 +177,9 @@ TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
         ASSERT_TRUE(cells.count(w.ref));
         const auto& c = cells.at(w.ref);
         EXPECT_EQ(c.isString, w.isString);
-        if (w.isString) EXPECT_EQ(c.text, w.text);
+        if (w.isString) {
+            EXPECT_EQ(c.text, w.text);
+        }
         else EXPECT_DOUBLE_EQ(c.text.toDouble(), w.text.toDouble());
         EXPECT_EQ(c.format, w.format);
     }

@@ -77,7 +77,9 @@ TEST_F(PublicFunction, EvaluateIsPlainArithmetic)
     };
     for (const Case& c : cases) {
         const double v = f.of_evaluate(c.text);
-        if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(v)) << c.text.left(20).toStdString() << " gave " << v;
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(v)) << c.text.left(20).toStdString() << " gave " << v;
+        }
         else EXPECT_DOUBLE_EQ(v, c.expected) << c.text.toStdString();
     }
 }

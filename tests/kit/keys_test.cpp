@@ -1,0 +1,126 @@
+// The keys an operator reaches for: Esc leaves a dialog, F4 queries from
+// any control of a report window, the goods lookup works without the mouse,
+// and the card password change starts in the card number.
+#include "app/modules.h"
+#include "grid/kit/definitions.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
+#include "support/testenv.h"
+#include "support/ui.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using testing_support::control;
+using testing_support::onResponse;
+
+namespace {
+
+void key(QWidget* to, int k)
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &press);
+    QCoreApplication::processEvents();
+}
+
+// A key that should end a response window; one left open fails the test
+// instead of waiting for ever.
+void keyEnds(rt::Window* w, QWidget* to, int k)
+{
+    QPointer<rt::Window> window = w;
+    key(to, k);
+    if (window && !window->isClosed()) {
+        ADD_FAILURE() << "the key left " << w->objectName().toStdString() << " open";
+        window->closeWindow();
+    }
+}
+
+class Keys : public testing_support::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        app::registerModules(rt::classes());
+        connectDatabase();
+        loginAs(QStringLiteral("sys"));
+    }
+};
+
+TEST_F(Keys, EscLeavesTheDialogsWithoutActing)
+{
+    // Windows of their own: Esc closes them.
+    for (const char* cls : {"w_doyouknow", "w_b_jf_setup"}) {
+        SCOPED_TRACE(cls);
+        QPointer<rt::Window> w = rt::openWindow(QString::fromLatin1(cls));
+        ASSERT_TRUE(w);
+        key(w, Qt::Key_Escape);
+        EXPECT_TRUE(!w || w->isClosed() || !w->isVisible());
+        if (w) delete w.data();
+    }
+    // Response windows: Esc answers as their cancel button does.
+    onResponse([](rt::Window* w) { keyEnds(w, w, Qt::Key_Escape); });
+    EXPECT_EQ(rt::openResponse(QStringLiteral("w_select_photo")).toString(), QString());
+
+    kit::registerDefinitions();
+    rt::DataWindow grid;
+    grid.SetDataObject(QStringLiteral("d_member_card_list"));
+    grid.SetFilter(QStringLiteral("1=2"));
+    bool asked = false;
+    onResponse([&](rt::Window* w) {
+        asked = true;
+        keyEnds(w, w, Qt::Key_Escape);
+    });
+    rt::openWindow(QStringLiteral("w_dw_filter"), QVariant::fromValue<QObject*>(&grid));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_dw_filter")), nullptr);
+    EXPECT_EQ(grid.Describe(QStringLiteral("DataWindow.Table.Filter")), "1=2");   // cancelled: unchanged
+}
+
+TEST_F(Keys, F4QueriesEvenFromThePeriodBox)
+{
+    QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_fangke_dengji_view_search"));
+    ASSERT_TRUE(w);
+    auto* query = control<QAbstractButton>(w, QStringLiteral("uo_cb_1"));
+    int clicked = 0;
+    QObject::connect(query, &QAbstractButton::clicked, w, [&clicked] { ++clicked; });
+    auto* section = w->findChild<QComboBox*>(QStringLiteral("ddlb_section"));
+    ASSERT_TRUE(section);
+    QCoreApplication::processEvents();   // the period picker sets itself up
+    section->setFocus();
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    key(section, Qt::Key_F4);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_FALSE(section->view()->isVisible());
+    delete w.data();
+}
+
+TEST_F(Keys, TheGoodsLookupTakesEnterAndEsc)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 商品数量) VALUES ('1', 'G1', '毛巾', 1000, 5), ('2', 'G2', '水', 300, 5)"));
+    onResponse([](rt::Window* w) {
+        auto* dw = control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
+        dw->SetRow(2);
+        keyEnds(w, dw->findChild<QAbstractScrollArea*>(), Qt::Key_Return);   // the grid's rows, as they have the focus
+    });
+    EXPECT_EQ(rt::openResponse(QStringLiteral("w_find_cp")).toString(), "G2");
+    onResponse([](rt::Window* w) { keyEnds(w, control<grid::wfc_u_dw>(w, QStringLiteral("dw_1")), Qt::Key_Escape); });
+    EXPECT_EQ(rt::openResponse(QStringLiteral("w_find_cp")).toString(), QString());
+}
+
+TEST_F(Keys, TheCardPasswordChangeStartsInTheCardNumber)
+{
+    QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_member_card_password_stop_change"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->focusWidget(), control<QLineEdit>(w, QStringLiteral("sle_4")));
+    delete w.data();
+}
+
+} // namespace
