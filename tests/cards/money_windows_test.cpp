@@ -196,7 +196,7 @@ TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
     ASSERT_TRUE(w);
     const QString largest = QStringLiteral("999999999999999.99");
     swipe(w, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额超出范围，不能保存"));
+    dialogs().expectBox(club::kRangeTitle, club::kAmountOutOfRange);
     type(w, QStringLiteral("sle_2"), largest);
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
@@ -206,7 +206,7 @@ TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
     dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
     press(w, QStringLiteral("cb_3"));
     swipe(w, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额超出范围，不能保存"));
+    dialogs().expectBox(club::kRangeTitle, club::kAmountOutOfRange);
     type(w, QStringLiteral("sle_2"), QStringLiteral("0.01"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(QStringLiteral("SELECT typeof(卡余额) || 卡余额 FROM member_card")), "integer99999999999999999");
