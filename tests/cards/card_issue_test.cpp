@@ -236,6 +236,36 @@ TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
     EXPECT_EQ(cards(), 0);
 }
 
+// The card, its password and its level are one save: a refused password
+// write leaves no card behind, and the form keeps everything for the next
+// try, which stores the card with the level chosen.
+TEST_F(CardIssue, ARefusedPasswordWriteLeavesNoCardAndTheFormKeepsWhatWasTyped)
+{
+    exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L90', '银卡', 90)"));
+    refuse("UPDATE", "member_card", "NEW.card_password IS NOT OLD.card_password");
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    ASSERT_EQ(typeInto(*form, 1, QStringLiteral("car_jb"), QStringLiteral("金卡")), 1);
+    ASSERT_EQ(form->GetItemString(1, QStringLiteral("car_jb")), "L85");
+    typePassword(w, QStringLiteral("Pw 1"), QStringLiteral("Pw 1"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(cards(), 0);
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("会员卡号")), "00000001");
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    EXPECT_EQ(form->GetItemString(1, QStringLiteral("car_jb")), "L85");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_password")), "Pw 1");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_password_again")), "Pw 1");
+
+    allowAll();
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '|' || 卡类型 || '|' || car_jb FROM member_card")), "张三|月卡|L85");
+    EXPECT_TRUE(club::opens(QStringLiteral("00000001"), QStringLiteral("Pw 1"), club::PasswordUse::Payment));
+}
+
 TEST_F(CardIssue, AWrongValueNamesItsColumnAndAnUntouchedNewFormStillAsks)
 {
     rt::Window* w = openForm();

@@ -3,6 +3,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -91,6 +92,30 @@ TEST_F(CodeTables, AFailedSaveKeepsThePendingChanges)
     press(w, QStringLiteral("cb_4"));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_state")), "4");
     EXPECT_EQ(dw->ModifiedCount(), 1);
+}
+
+// A refused write of a card type's discount factor keeps the stored factor
+// the desks read, and the edit stays in the window for another save.
+TEST_F(CodeTables, ARefusedDiscountFactorKeepsTheStoredOneAndTheEdit)
+{
+    exec(QStringLiteral("INSERT INTO card_type (type_name, discount_factor) VALUES ('年卡', 0.85)"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_card_type_weihu"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    ASSERT_EQ(dw->RowCount(), 1);
+    ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("discount_factor"), QStringLiteral("0.9")), 1);
+    refuse("UPDATE", "card_type");
+    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(one(QStringLiteral("SELECT discount_factor FROM card_type")), "0.85");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+    EXPECT_DOUBLE_EQ(dw->GetItemNumber(1, QStringLiteral("discount_factor")), 0.9);
+    EXPECT_EQ(dw->ModifiedCount(), 1);
+
+    allowAll();
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(one(QStringLiteral("SELECT discount_factor FROM card_type")), "0.9");
 }
 
 TEST_F(CodeTables, VehicleCategoriesPageOneRecordAtATime)

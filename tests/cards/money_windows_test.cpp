@@ -1,6 +1,8 @@
 // The top-up and withdrawal windows as the front desk uses them.
 #include "cards_fixture.h"
 
+#include "club/amounts.h"
+
 #include "runtime/dw/datawindow.h"
 #include "runtime/profile.h"
 #include "runtime/window.h"
@@ -170,21 +172,31 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
 TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
 {
     addCard(QStringLiteral("00000001"), 51200);
-    rt::Window* out = open("w_member_card_money_out");
-    ASSERT_TRUE(out);
-    swipe(out, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额不正确，请重新输入（输入的是“512.001”）"));
-    type(out, QStringLiteral("sle_2"), QStringLiteral("512.001"));
-    press(out, QStringLiteral("cb_3"));
-    EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
-    EXPECT_EQ(moneyRows(), 0);
-    out->closeWindow();
+    // Withdrawal, top-up and rebate alike, by button and by Enter: the
+    // club's refusal of the text as typed.
+    for (const char* cls : {"w_member_card_money_out", "w_member_card_paymoney", "w_member_card_money_sales"}) {
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(cls) + (enter ? " Enter" : " cb_3"));
+            rt::Window* money = open(cls);
+            ASSERT_TRUE(money);
+            swipe(money, QStringLiteral("00000001"));
+            dialogs().expectBox(QStringLiteral("注意"), club::typedAmountRefusal(QStringLiteral("512.001")));
+            type(money, QStringLiteral("sle_2"), QStringLiteral("512.001"));
+            if (enter) pressEnter(money, QStringLiteral("sle_2"));
+            else press(money, QStringLiteral("cb_3"));
+            EXPECT_EQ(edit(money, "sle_2")->text(), "512.001");   // left to be corrected
+            EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
+            EXPECT_EQ(moneyRows(), 0);
+            EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");
+            money->closeWindow();
+        }
+    }
 
     rt::Window* w = open("w_member_card_paymoney");
     ASSERT_TRUE(w);
     const QString largest = QStringLiteral("999999999999999.99");
     swipe(w, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额超出范围，不能保存"));
+    dialogs().expectBox(club::kRangeTitle, club::kAmountOutOfRange);
     type(w, QStringLiteral("sle_2"), largest);
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
@@ -194,11 +206,32 @@ TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
     dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
     press(w, QStringLiteral("cb_3"));
     swipe(w, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额超出范围，不能保存"));
+    dialogs().expectBox(club::kRangeTitle, club::kAmountOutOfRange);
     type(w, QStringLiteral("sle_2"), QStringLiteral("0.01"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(QStringLiteral("SELECT typeof(卡余额) || 卡余额 FROM member_card")), "integer99999999999999999");
     EXPECT_EQ(moneyRows(), 1);
+}
+
+// Points are earned by what a member pays, never by money put on the card:
+// not even with the basis "储值" and both switches on.
+TEST_F(MoneyWindows, ATopUpEarnsNoPointsWhateverTheBasis)
+{
+    addCard(QStringLiteral("00000001"), 0);
+    exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 0 WHERE part IN ('pair_1', 'pair_2')"));
+    exec(QStringLiteral("UPDATE points_setting SET amount = 1000 WHERE part = 'pair_2'"));
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    for (const char* basis : {"储值", "消费"}) {
+        SCOPED_TRACE(basis);
+        exec(QStringLiteral("UPDATE points_setting SET basis = ? WHERE part = 'basis'"), {QString::fromUtf8(basis)});
+        swipe(w, QStringLiteral("00000001"));
+        dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+        type(w, QStringLiteral("sle_2"), QStringLiteral("35"));
+        press(w, QStringLiteral("cb_3"));
+    }
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 7000);
+    EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card")), "0");
 }
 
 TEST_F(MoneyWindows, AFailedTopUpSaysSoAndLeavesNothing)

@@ -6,6 +6,7 @@
 
 #include "cards/cards.h"
 
+#include "club/amounts.h"
 #include "club/consumption.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out_ls.h"
@@ -570,6 +571,79 @@ TEST_F(ConsumptionWindows, APasswordlessStoredValueCardIsAskedForItsPassword)
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(col("卡余额", QStringLiteral("80000003")), 10000);
     EXPECT_EQ(rows("sale_header"), 0);
+}
+
+// What the desk pays earns the club's whole points: 34.00 at 10.00 a point
+// is 3 points, 35.00 is 4 (a half goes up), kept in hundredths.
+TEST_F(ConsumptionWindows, APaymentAtTheDeskEarnsWholePoints)
+{
+    pointsOn();
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES ('g3', 'C', '饮料', 100, 100, 10000)"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    const struct {
+        const char* card;
+        const char* quantity;   // of a 1.00 goods, at the full price
+        qint64 points;
+    } cases[] = {{"80000011", "34", 300}, {"80000012", "35", 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const QString card = QString::fromLatin1(c.card);
+        addPayCard(card, QStringLiteral("储值卡"), 10000, QStringLiteral("L0"));
+        type(w, QStringLiteral("sle_1"), card);
+        pressEnter(w, QStringLiteral("sle_1"));
+        enterCode(w, QStringLiteral("C"));
+        edit(w, 1, "shu", c.quantity);
+        testing_support::onResponse([](rt::Window* pay) {
+            type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+            press(pay, QStringLiteral("cb_2"));
+        });
+        press(w, QStringLiteral("cb_2"));
+        EXPECT_EQ(col("卡余额", card), 10000 - 100 * QByteArray(c.quantity).toLongLong());
+        EXPECT_EQ(col("卡积分", card), c.points);
+    }
+}
+
+// A received amount finer than the fen is refused where it is typed, by
+// Enter and by the pay button alike, for a discount card's payment and for
+// cash: nothing is rounded into a payment or stored.
+TEST_F(ConsumptionWindows, AReceivedAmountFinerThanTheFenIsRefusedAsTyped)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    const struct {
+        const char* card;
+        const char* type;
+        bool cash;
+    } roads[] = {{"80000021", "折扣次卡", false}, {"80000022", "储值卡", true}};
+    for (const auto& road : roads) {
+        const QString card = QString::fromLatin1(road.card);
+        addPayCard(card, QString::fromUtf8(road.type), 10000);
+        for (bool enter : {true, false}) {
+            SCOPED_TRACE(std::string(road.type) + (enter ? " Enter" : " cb_2"));
+            type(w, QStringLiteral("sle_1"), card);
+            pressEnter(w, QStringLiteral("sle_1"));
+            enterCode(w, QStringLiteral("B"));
+            edit(w, 1, "shu", "3");
+            testing_support::onResponse([this, cash = road.cash, enter](rt::Window* pay) {
+                if (cash) press(pay, QStringLiteral("rb_2"));
+                type(pay, QStringLiteral("em_s_jine"), QStringLiteral("12.345"));
+                dialogs().expectBox(QStringLiteral("会员消费结帐"), club::typedAmountRefusal(QStringLiteral("12.345")));
+                if (enter) pressEnter(pay, QStringLiteral("em_s_jine"));
+                else press(pay, QStringLiteral("cb_2"));
+                EXPECT_FALSE(pay->isClosed());
+                EXPECT_EQ(textOf(pay, QStringLiteral("em_s_jine")), "12.345");
+                EXPECT_EQ(textOf(pay, QStringLiteral("em_z_jine")), "");
+                press(pay, QStringLiteral("cb_1"));
+            });
+            press(w, QStringLiteral("cb_2"));
+            EXPECT_EQ(rows("sale_header"), 0);
+            EXPECT_EQ(rows("sale_line"), 0);
+            EXPECT_EQ(col("卡余额", card), 10000);
+            EXPECT_EQ(col("卡有效次数", card), 5);
+            EXPECT_EQ(stock(), "10,5");
+        }
+    }
 }
 
 TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumption)

@@ -2,6 +2,7 @@
 // driven as the desk does.
 #include "frontdesk_fixture.h"
 
+#include "club/amounts.h"
 #include "frontdesk/w_find_cp.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
@@ -172,6 +173,73 @@ TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
     });
     rt::triggerEvent(w, "pickGoods", {qlonglong(3), QStringLiteral("bianhao")});
     EXPECT_TRUE(lines->GetItemString(3, QStringLiteral("bianhao")).isEmpty());
+}
+
+// The card type's own factor: two types sharing 0.85 both have it on a
+// full-price goods line; a type without one pays the full price.
+TEST_F(SaleWindowTest, CardTypesSharingAFactorBothGetItOnAFullPriceLine)
+{
+    exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name = '次月卡'"));
+    addCard(QStringLiteral("60000003"), QStringLiteral("次月卡"));
+    addCard(QStringLiteral("60000004"), QStringLiteral("次卡"));
+    const struct {
+        const char* card;
+        double zk;
+        qint64 jine;   // of 1 × 2.00
+    } cases[] = {{"60000001", 0.85, 170}, {"60000003", 0.85, 170}, {"60000004", 1.0, 200}};
+    rt::DataWindow* lines = grid(w, "dw_1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        checkCard(w, QString::fromLatin1(c.card));
+        ASSERT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), QString::fromLatin1(c.card));
+        sell(w, 1, QStringLiteral("1"));
+        const long row = lines->RowCount();
+        EXPECT_DOUBLE_EQ(lines->GetItemNumber(row, QStringLiteral("zk")), c.zk);
+        EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jine")).fen(), c.jine);
+    }
+}
+
+// A card sale earns the club's whole points: 27.00 at 10.00 a point is 3.
+TEST_F(SaleWindowTest, ACardSaleEarnsWholePoints)
+{
+    exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 0 WHERE part = 'pair_1'"));
+    exec(QStringLiteral("UPDATE points_setting SET amount = 1000 WHERE part = 'pair_2'"));
+    exec(QStringLiteral("UPDATE points_setting SET basis = '消费' WHERE part = 'basis'"));
+    checkCard(w, kMember);
+    sell(w, 2, QStringLiteral("2"));   // 2 × 15.00 at the goods' own 0.9
+    onResponse([](rt::Window* dialog) {
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+        press(dialog, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "7300,2700");
+    EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = ?"), {kMember}), "300");
+}
+
+// Amounts finer than the fen are refused as typed: a line's price keeps
+// its previous value, the amount received shows no change.
+TEST_F(SaleWindowTest, AmountsFinerThanTheFenAreRefusedAsTyped)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("3"));
+    rt::DataWindow* lines = grid(w, "dw_1");
+    dialogs().expectBox(QStringLiteral("提醒"), club::typedAmountRefusal(QStringLiteral("1.005")));
+    testing_support::operatorAction("price", [&] {
+        lines->SetRow(1);
+        lines->SetColumn(QStringLiteral("jia"));
+        lines->SetText(QStringLiteral("1.005"));
+        lines->AcceptText();
+    });
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")).fen(), 200);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 600);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+
+    type(w, QStringLiteral("sle_3"), QStringLiteral("1.005"));
+    dialogs().expectBox(QStringLiteral("商品销售"), club::typedAmountRefusal(QStringLiteral("1.005")));
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line")), "0");
 }
 
 TEST_F(SaleWindowTest, TheLookupSearchesTheTextAsTyped)

@@ -3,6 +3,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -309,6 +310,30 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT stock FROM redeemable_goods WHERE name = '水杯'")), "20");
+}
+
+// A refused stock write keeps the stored stock the redemptions lower; the
+// edit stays in the grid and is saved by the next try.
+TEST_F(GoodsWindows, ARefusedRedeemableStockKeepsTheStoredOne)
+{
+    exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) "
+                        "VALUES ('r1', 'D1', '水杯', 100, 5)"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_basic_duihuan"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    ASSERT_EQ(dw->RowCount(), 1);
+    ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("stock"), QStringLiteral("20")), 1);
+    refuse("UPDATE", "redeemable_goods");
+    dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT stock FROM redeemable_goods")), "5");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
+    EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("stock")), 20);
+
+    allowAll();
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT stock FROM redeemable_goods")), "20");
 }
 
 // The discount table opens on its last row and refuses a stored rate.

@@ -123,10 +123,11 @@ bool CardMoneyWindow::book()
     }
     const Amount amount = parseAmount(sle_2->text());
     if (amount.check != AmountCheck::Ok) {
-        // The box names what was typed: nothing is rounded or booked.
-        rt::MessageBox(kNote, (amount.check == AmountCheck::NotPositive ? QStringLiteral("金额必须大于零，请重新输入")
-                                                                         : QStringLiteral("金额不正确，请重新输入"))
-                                  + QStringLiteral("（输入的是“%1”）").arg(sle_2->text().trimmed()));
+        // The box names what was typed: nothing is rounded or booked. Text
+        // that is no amount gets the club's own refusal, as at every desk.
+        rt::MessageBox(kNote, amount.check == AmountCheck::NotPositive
+                                  ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
+                                  : club::typedAmountRefusal(sle_2->text()));
         sle_2->setFocus();
         return false;
     }
