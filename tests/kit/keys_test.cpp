@@ -1,9 +1,11 @@
-// The keys an operator reaches for: Esc leaves a dialog, F4 queries from
-// any control of a report window, the goods lookup works without the mouse,
-// and the card password change starts in the card number.
+// The keys an operator reaches for: Esc leaves a dialog or a record-entry
+// form, F4 queries from any control of a report window, the goods lookup
+// works without the mouse, and the card password change starts in the card
+// number.
 #include "app/modules.h"
 #include "grid/kit/definitions.h"
 #include "grid/wfc_u_dw.h"
+#include "reports/visitors.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/testenv.h"
@@ -121,6 +123,40 @@ TEST_F(Keys, TheCardPasswordChangeStartsInTheCardNumber)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->focusWidget(), control<QLineEdit>(w, QStringLiteral("sle_4")));
     delete w.data();
+}
+
+// The record-entry forms that close on Esc close at once and drop what was
+// typed (no save question, whose default would save it); the member record
+// form leaves it alone.
+TEST_F(Keys, EscOnTheRecordEntryFormsClosesAtOnceWithoutSavingOrDoesNothing)
+{
+    struct Case {
+        QString window, column, table;
+        bool closes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), true},
+        {QStringLiteral("w_shigu_dengji"), QStringLiteral("name"), QStringLiteral("sale_header"), true},
+        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test"), true},
+        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor"), true},
+        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.toStdString());
+        const QString before = one(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(c.table));
+        QPointer<rt::Window> w = rt::openWindow(c.window);
+        ASSERT_TRUE(w);
+        auto* dw = testing_support::control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
+        if (dw->RowCount() < 1) dw->InsertRow(0);
+        dw->SetItem(1, c.column, QStringLiteral("88888888"));
+        // An unexpected box fails the test: Esc asks nothing.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &esc);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!w || !w->isVisible(), c.closes);
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(c.table)), before);
+        if (w) delete w.data();
+    }
 }
 
 } // namespace
