@@ -158,145 +158,135 @@ PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscou
     return f;
 }
 
-SettleResult settleConsumption(const SettleRequest& q)
+namespace {
+
+// Refusals of the request itself and of the card's road, before the unit:
+// the password check runs a read of its own and is slow on purpose. The
+// card's pay kind on success.
+std::optional<QString> checkRequest(const SettleRequest& q, SettleResult& result)
 {
-    SettleResult result;
+    const auto refuse = [&](Settle outcome) {
+        result.outcome = outcome;
+        return std::nullopt;
+    };
     if (!q.settledId.isEmpty()) {
-        result.outcome = Settle::AlreadyPaid;
         result.consumptionId = q.settledId;
-        return result;
+        return refuse(Settle::AlreadyPaid);
     }
     for (const ConsumptionLine& l : q.lines)
         if (l.counts() && (l.quantity < 0 || l.price.isNegative())) {
             result.error = QStringLiteral("数量或单价不能为负");
-            return result;
+            return refuse(Settle::Failed);
         }
-    const std::optional<rt::Money> checkedTotal = checkedTotalOf(q.lines);
-    if (!checkedTotal) {
-        result.outcome = Settle::OutOfRange;
-        return result;
-    }
-    const rt::Money total = *checkedTotal;
-    if (total <= rt::Money()) {
-        result.outcome = Settle::NothingToPay;
-        return result;
-    }
-    if (q.cardNo.isEmpty()) {
-        result.outcome = Settle::NoCard;
-        return result;
-    }
+    const std::optional<rt::Money> total = checkedTotalOf(q.lines);
+    if (!total) return refuse(Settle::OutOfRange);
+    if (*total <= rt::Money()) return refuse(Settle::NothingToPay);
+    if (q.cardNo.isEmpty()) return refuse(Settle::NoCard);
 
-    // What decides the road is read before the unit: the password check
-    // runs a read of its own and is slow on purpose.
     QString kind;
     {
         rt::UnitOfWork read;
         rt::Row r;
         const int rc = readCard(read.transaction(), q.cardNo, r);
-        if (rc == 100) {
-            result.outcome = Settle::NoCard;
-            return result;
-        }
+        if (rc == 100) return refuse(Settle::NoCard);
         if (rc != 0) {
             result.error = read.error();
-            return result;
+            return refuse(Settle::Failed);
         }
         kind = r.str(7);
     }
-    if (q.mode == PayMode::Card && kind != kStoredValueCard && kind != kDiscountCard) {
-        result.outcome = Settle::OtherKind;
-        return result;
-    }
-    const bool fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
-    if (fromBalance) {
+    if (q.mode == PayMode::Card && kind != kStoredValueCard && kind != kDiscountCard) return refuse(Settle::OtherKind);
+    if (q.mode == PayMode::Card && kind == kStoredValueCard) {
         switch (checkCardPassword(q.cardNo, q.password)) {
         case PasswordCheck::Opens: break;
-        case PasswordCheck::NoPassword: result.outcome = Settle::NoPassword; return result;
-        case PasswordCheck::Wrong: result.outcome = Settle::WrongPassword; return result;
-        case PasswordCheck::NoCard: result.outcome = Settle::NoCard; return result;
+        case PasswordCheck::NoPassword: return refuse(Settle::NoPassword);
+        case PasswordCheck::Wrong: return refuse(Settle::WrongPassword);
+        case PasswordCheck::NoCard: return refuse(Settle::NoCard);
         }
     }
+    return kind;
+}
 
-    rt::UnitOfWork unit;
-    rt::Transaction& t = unit.transaction();
-    const auto fail = [&] {
-        result.outcome = Settle::Failed;
-        result.error = unit.error();
-        return result;
+// What the write phase needs of the checks made under the write lock.
+struct Payment {
+    CheckoutCard card;
+    bool fromBalance = false;
+};
+
+// The payment checked against the card as stored now, inside the unit
+// that holds the write lock: the card, the figures, the balance or what was
+// received, and every sum and stock the write would change staying in its
+// range. Fills result; false when refused (outcome set) or when a read
+// failed (outcome Failed, the caller takes the unit's error).
+bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kind, SettleResult& result, Payment& pay)
+{
+    const auto refuse = [&](Settle outcome) {
+        result.outcome = outcome;
+        return false;
     };
-    if (t.beginWrite() != 0) return fail();
     rt::Row r;
     int rc = readCard(t, q.cardNo, r);
-    if (rc == 100) {
-        result.outcome = Settle::NoCard;
-        return result;
-    }
-    if (rc != 0) return fail();
-    if (!inUse(r)) {
-        result.outcome = Settle::NotInUse;
-        return result;
-    }
-    const CheckoutCard card = cardOf(r);
-    if (card.payKind != kind) {   // the type changed since the check above
-        result.outcome = Settle::Failed;
-        return result;
-    }
+    if (rc == 100) return refuse(Settle::NoCard);
+    if (rc != 0) return refuse(Settle::Failed);
+    if (!inUse(r)) return refuse(Settle::NotInUse);
+    pay.card = cardOf(r);
+    if (pay.card.payKind != kind) return refuse(Settle::Failed);   // the type changed since the check before the unit
+    pay.fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     result.payKind = kind;
-    result.figures = paymentFigures(total, card.levelDiscount, q.mode);
+    result.figures = paymentFigures(totalOf(q.lines), pay.card.levelDiscount, q.mode);
     const rt::Money due = result.figures.due;
-    if (fromBalance) {
-        if (card.balance < due) {
-            result.outcome = Settle::BalanceTooLow;
-            result.balanceAfter = card.balance;
-            return result;
-        }
-        result.balanceAfter = card.balance - due;
+    if (pay.fromBalance) {
+        result.balanceAfter = pay.card.balance;
+        if (pay.card.balance < due) return refuse(Settle::BalanceTooLow);
+        result.balanceAfter = pay.card.balance - due;
     } else {
-        if (!q.received || *q.received < due) {
-            result.outcome = Settle::ShortPayment;
-            return result;
-        }
+        if (!q.received || *q.received < due) return refuse(Settle::ShortPayment);
         result.change = *q.received - due;
-        result.balanceAfter = card.balance;
+        result.balanceAfter = pay.card.balance;
     }
-
     result.points = pointsFor(readPointsSettings(t), due);
-    if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) {
-        result.outcome = Settle::OutOfRange;
-        return result;
-    }
+    if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) return refuse(Settle::OutOfRange);
     // Every stock stays in its range, or nothing is written.
-    std::map<QString, qint64> stockAfter;
+    std::map<QString, qint64> stockLeft;
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts() || l.quantity == 0) continue;
-        auto it = stockAfter.find(l.goodsCode);
-        if (it == stockAfter.end()) {
+        auto it = stockLeft.find(l.goodsCode);
+        if (it == stockLeft.end()) {
             rt::Row stock;
             rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {l.goodsCode}, stock);
             if (rc == 100) continue;
-            if (rc != 0) return fail();
-            it = stockAfter.emplace(l.goodsCode, stock.i64(0)).first;
+            if (rc != 0) return refuse(Settle::Failed);
+            it = stockLeft.emplace(l.goodsCode, stock.i64(0)).first;
         }
-        const std::optional<qint64> after = club::stockAfter(it->second, -l.quantity);
-        if (!after) {
-            result.outcome = Settle::OutOfRange;
-            return result;
-        }
+        const std::optional<qint64> after = stockAfter(it->second, -l.quantity);
+        if (!after) return refuse(Settle::OutOfRange);
         it->second = *after;
     }
+    return true;
+}
 
+// The checked payment written: the header and the counting lines with ids
+// claimed here, the balance debit, the accumulated consumption, the points,
+// the card's use and the stock, each statement checked. The header's id, or
+// empty when a statement failed.
+QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Payment& pay, const SettleResult& result)
+{
+    const rt::Money due = result.figures.due;
+    const auto changesOneCard = [&](const QString& sql, const rt::Binds& binds) {
+        return t.exec(sql, binds) == 0 && t.SQLNRows == 1;
+    };
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
     const int lineCount = int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
     // The header's id, then the lines' in their order.
     const QStringList ids = rt::claimRecordIds(t, 1 + lineCount);
-    if (ids.size() != 1 + lineCount) return fail();
+    if (ids.size() != 1 + lineCount) return {};
     const QString id = ids.first();
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)"),
-               {id, q.cardNo, card.memberName, day, due, qlonglong(result.figures.levelDiscount),
+               {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount),
                 result.figures.discount, q.remark})
         != 0)
-        return fail();
+        return {};
     int next = 1;
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts()) continue;
@@ -307,37 +297,51 @@ SettleResult settleConsumption(const SettleRequest& q)
                     percent.isEmpty() ? rt::Bind() : rt::Bind(percent), l.discountedPrice(), l.amount(),
                     rt::app().current_operator.loginName})
             != 0)
-            return fail();
+            return {};
     }
-    if (fromBalance
-        && (t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ? WHERE 会员卡号 = ? AND 卡余额 >= ?"),
-                   {due, q.cardNo, due})
-                != 0
-            || t.SQLNRows != 1))
-        return fail();
+    if (pay.fromBalance
+        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ? WHERE 会员卡号 = ? AND 卡余额 >= ?"),
+                           {due, q.cardNo, due}))
+        return {};
     // The card's paid consumption, whichever way it was paid, as at the counter sale.
-    if (t.exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"), {due, q.cardNo}) != 0
-        || t.SQLNRows != 1)
-        return fail();
+    if (!changesOneCard(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"), {due, q.cardNo}))
+        return {};
     if (result.points > rt::Money()
-        && (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
-                   {result.points, q.cardNo})
-                != 0
-            || t.SQLNRows != 1))
-        return fail();
-    if (card.countsUses
-        && (t.exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"), {q.cardNo}) != 0
-            || t.SQLNRows != 1))
-        return fail();
+        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"), {result.points, q.cardNo}))
+        return {};
+    if (pay.card.countsUses
+        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"), {q.cardNo}))
+        return {};
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts() || l.quantity == 0) continue;
         // Goods no longer stored have no stock to lower.
-        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
-                   {qlonglong(l.quantity), l.goodsCode})
+        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"), {qlonglong(l.quantity), l.goodsCode})
             != 0)
-            return fail();
+            return {};
     }
-    if (unit.commit() != 0) return fail();
+    return id;
+}
+
+} // namespace
+
+SettleResult settleConsumption(const SettleRequest& q)
+{
+    SettleResult result;
+    const std::optional<QString> kind = checkRequest(q, result);
+    if (!kind) return result;
+
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const auto fail = [&] {
+        result.outcome = Settle::Failed;
+        result.error = unit.error();
+        return result;
+    };
+    if (t.beginWrite() != 0) return fail();
+    Payment pay;
+    if (!checkPayment(t, q, *kind, result, pay)) return result.outcome == Settle::Failed ? fail() : result;
+    const QString id = writeSettlement(t, q, pay, result);
+    if (id.isEmpty() || unit.commit() != 0) return fail();
     result.outcome = Settle::Settled;
     result.consumptionId = id;
     return result;
