@@ -8,15 +8,11 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 #include <QWindow>
 
 namespace ui {
 
 namespace {
-
-QRect ltrbInclusive(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
 
 quint32 colourOf(const QString& text)
 {
@@ -106,45 +102,25 @@ void w_anc_xe::placeWorkspace()
 void w_anc_xe::of_paint_caption(bool active)
 {
     if (!skinned()) return;
-    const int w = width();
-    const QPixmap& pic = il_caption_bitmap;
-    il_buffer = QPixmap(w, kBand);
-    il_buffer.fill(Qt::black);
+    const QSize window = size();
+    gdi_.of_draw_caption_bar(active, il_caption_bitmap, gdi_.of_get_window_rect(window));
+    std::array<QRect, 4> parts{};
+    gdi_.of_draw_caption_buttons(active, il_caption_bitmap, parts, window, windowType() == rt::WindowType::Response,
+                                 isMaximized());
+    il_buffer = gdi_.captionBuffer();
+    // The hit test counts a button's right and bottom edges as inside: one
+    // pixel more than the drawn rectangle.
+    const auto withEdges = [](const QRect& r) { return r.isNull() ? r : r.adjusted(0, 0, 1, 1); };
+    istr_part[MinButton] = withEdges(parts[1]);
+    istr_part[MaxButton] = withEdges(parts[2]);
+    istr_part[CloseButton] = withEdges(parts[3]);
+
     QPainter p(&il_buffer);
-    const int base = active ? 0 : 240;
-    p.drawPixmap(0, 0, pic, base + 1, 0, 240, kBand);
-    for (int x = 140; x < w; x += 80) p.drawPixmap(x, 0, pic, base + 80, 0, 80, kBand);
-    p.drawPixmap(w - 100, 0, pic, base + 140, 0, 100, kBand);
-
-    const int offset = active ? 0 : 200;
-    istr_part[Band] = QRect(0, 0, w, kBand);
-    istr_part[CloseButton] = ltrbInclusive(w - 28, 5, w - 7, 26);
-    p.drawPixmap(istr_part[CloseButton].left(), 0, pic, 480 + offset, 0, 22, 30);
-    if (windowType() != rt::WindowType::Response) {
-        istr_part[MinButton] = ltrbInclusive(w - 74, 5, w - 53, 26);
-        istr_part[MaxButton] = ltrbInclusive(w - 51, 5, w - 30, 26);
-        p.drawPixmap(istr_part[MinButton].left(), 0, pic, 630 + offset, 0, 22, 30);
-        p.drawPixmap(istr_part[MaxButton].left(), 0, pic, (isMaximized() ? 530 : 580) + offset, 0, 22, 30);
-    }
-
     const QIcon icon = windowIcon();
     const bool drawn = !icon.isNull() && !icon.availableSizes().isEmpty();
     if (drawn) icon.paint(&p, QRect(4, 4, 16, 16));
-    QRect title = istr_part[Band].translated(drawn ? 24 : 4, 6);
-    if (!windowTitle().trimmed().isEmpty()) {
-        QFont f(QStringLiteral("宋体"));
-        f.setPixelSize(12);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(active ? QColor(255, 255, 255) : QColor(167, 159, 167));
-        int flags = Qt::AlignTop;
-        if (ii_title_align == 1) flags |= Qt::AlignHCenter;
-        else if (ii_title_align == 2) {
-            flags |= Qt::AlignRight;
-            title.setRight(title.right() - 94);
-        } else flags |= Qt::AlignLeft;
-        p.drawText(title, flags, windowTitle());
-    }
+    const QRect title = QRect(0, 0, window.width(), kBand).translated(drawn ? 24 : 4, 6);
+    n_cst_gdi32::of_draw_text(p, windowTitle(), active ? 0x00FFFFFFu : 0x00A79FA7u, ii_title_align, title);
     istr_part[Band] = title;
     p.end();
     update();
@@ -180,15 +156,7 @@ void w_anc_xe::paintEvent(QPaintEvent*)
     else if (il_hot_part == MaxButton && maxBox) column = isMaximized() ? il_hover_x[1] : il_hover_x[2];
     else if (il_hot_part == MinButton && minBox) column = il_hover_x[3];
     if (column >= 0) p.drawPixmap(istr_part[il_hot_part].left(), 0, il_caption_bitmap, column + 400, 0, 22, kCaptionMetric + 2);
-    if (isMaximized()) return;
-    const quint32 colours[4] = {il_border1, il_border2, il_border3, il_border4};
-    const int w = width(), h = height();
-    for (int i = 0; i < 4; ++i) {
-        p.setPen(qcolor(colours[i]));
-        p.drawLine(i, kBand, i, h - 1 - i);
-        p.drawLine(w - 1 - i, kBand, w - 1 - i, h - 1 - i);
-        p.drawLine(i, h - 1 - i, w - 1 - i, h - 1 - i);
-    }
+    if (!isMaximized()) gdi_.of_draw_frame_borders(p, size(), borders());
 }
 
 void w_anc_xe::resizeEvent(QResizeEvent* e)
@@ -197,12 +165,7 @@ void w_anc_xe::resizeEvent(QResizeEvent* e)
     placeWorkspace();
     if (!skinned() || isMinimized()) return;
     if (isMaximized()) clearMask();
-    else {
-        // Rounded top corners only: the region reaches below the window.
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, width(), height() + 10), 10, 10);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-    }
+    else setMask(n_cst_gdi32::windowRegion(size()));   // rounded top corners only
     of_paint_caption(true);
 }
 

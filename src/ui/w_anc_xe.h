@@ -10,6 +10,7 @@
 // Descendants put their controls on workspace(), which lies inside the
 // caption and the borders.
 #include "runtime/window.h"
+#include "ui/n_cst_gdi32.h"
 
 #include <QPixmap>
 #include <QRect>
@@ -69,6 +70,7 @@ private:
     int ii_title_align = 0;
     QString is_caption_picture;
     QPixmap il_caption_bitmap;
+    n_cst_gdi32 gdi_;   // draws the caption band and the frame
     QPixmap il_buffer;
     quint32 il_border1 = 0, il_border2 = 0, il_border3 = 0, il_border4 = 0;
     std::array<QRect, 5> istr_part{};
