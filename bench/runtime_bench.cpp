@@ -102,7 +102,7 @@ void BM_Cursor_Layer(benchmark::State& state)
         int rc;
         while ((rc = c.fetch(row)) == 0) ++n;
         c.close();
-        if (rc != 100 || n != bench::memberCount()) {
+        if (rc != rt::kNoRow || n != bench::memberCount()) {
             state.SkipWithError("fetch failed");
             break;
         }

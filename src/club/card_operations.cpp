@@ -41,7 +41,7 @@ BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteR
     rt::Transaction& t = unit.transaction();
     rt::Row card;
     const int rc = readCardLocked(t, "卡状态, 卡余额", checkedCard, card);
-    if (rc == 100) {
+    if (rc == rt::kNoRow) {
         result.outcome = Booking::NoCard;
         return result;
     }
@@ -110,7 +110,7 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
     rt::Transaction& t = unit.transaction();
     rt::Row card;
     const int rc = readCardLocked(t, "1", cardNo, card);
-    if (rc == 100) return PasswordChange::NoCard;
+    if (rc == rt::kNoRow) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
     if (!admits(checkCardPassword(t, cardNo, oldPassword), PasswordUse::Change))
         return PasswordChange::WrongOld;
@@ -167,7 +167,7 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     rt::Transaction& t = unit.transaction();
     rt::Row card;
     const int rc = readCardLocked(t, "卡状态", checkedCard, card);
-    if (rc == 100) {
+    if (rc == rt::kNoRow) {
         result.outcome = StateChangeOutcome::NoCard;
         return result;
     }

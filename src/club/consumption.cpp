@@ -188,7 +188,7 @@ std::optional<QString> checkRequest(const SettleRequest& q, SettleResult& result
         rt::UnitOfWork read;
         rt::Row r;
         const int rc = readCard(read.transaction(), q.cardNo, r);
-        if (rc == 100) return refuse(Settle::NoCard);
+        if (rc == rt::kNoRow) return refuse(Settle::NoCard);
         if (rc != 0) {
             result.error = read.error();
             return refuse(Settle::Failed);
@@ -226,7 +226,7 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     };
     rt::Row r;
     int rc = readCard(t, q.cardNo, r);
-    if (rc == 100) return refuse(Settle::NoCard);
+    if (rc == rt::kNoRow) return refuse(Settle::NoCard);
     if (rc != 0) return refuse(Settle::Failed);
     if (!inUse(r)) return refuse(Settle::NotInUse);
     pay.card = cardOf(r);
@@ -254,7 +254,7 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
         if (it == stockLeft.end()) {
             rt::Row stock;
             rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {l.goodsCode}, stock);
-            if (rc == 100) continue;
+            if (rc == rt::kNoRow) continue;
             if (rc != 0) return refuse(Settle::Failed);
             it = stockLeft.emplace(l.goodsCode, stock.i64(0)).first;
         }

@@ -140,7 +140,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
     for (const auto& [code, quantity] : sold) {
         rt::Row goods;
         const int rc = t.selectInto(QStringLiteral("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?"), {code}, goods);
-        if (rc == 100) {
+        if (rc == rt::kNoRow) {
             result.outcome = Checkout::NoGoods;
             result.line = lineOf(code);
             return result;
@@ -171,7 +171,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         const int rc =
             t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分, 会员姓名 FROM member_card WHERE 会员卡号 = ?"),
                          {q.cardNo}, card);
-        if (rc == 100) {
+        if (rc == rt::kNoRow) {
             result.outcome = Checkout::NoCard;
             return result;
         }

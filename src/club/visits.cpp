@@ -64,7 +64,7 @@ CheckInResult checkIn(const CheckInRequest& q)
                                          "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
                                          "WHERE c.会员卡号 = ?"),
                           {q.cardNo}, card);
-    if (rc == 100) {
+    if (rc == rt::kNoRow) {
         result.outcome = CheckIn::NoCard;
         return result;
     }
@@ -84,7 +84,7 @@ CheckInResult checkIn(const CheckInRequest& q)
         result.outcome = CheckIn::OpenVisit;
         return result;
     }
-    if (rc != 100) return fail();
+    if (rc != rt::kNoRow) return fail();
     const QString kind = card.str(3);
     const QDate endDate = card.isNull(2) ? QDate() : card.dateTime(2).date();
     const QDate today = q.today.isValid() ? q.today : QDate::currentDate();
@@ -94,7 +94,7 @@ CheckInResult checkIn(const CheckInRequest& q)
     }
     rt::Row tag;
     rc = t.selectInto(QStringLiteral("SELECT status FROM hand_tag WHERE id = ?"), {q.tagNo}, tag);
-    if (rc == 100) {
+    if (rc == rt::kNoRow) {
         result.outcome = CheckIn::TagUnknown;
         return result;
     }
@@ -138,7 +138,7 @@ CheckOutResult checkOut(const QString& cardNo)
     const int rc = t.selectInto(QStringLiteral("SELECT id, 手牌号 FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL "
                                                "ORDER BY 入场时间 DESC LIMIT 1"),
                                 {cardNo}, open);
-    if (rc == 100) {
+    if (rc == rt::kNoRow) {
         result.outcome = CheckOut::NoOpenVisit;
         return result;
     }

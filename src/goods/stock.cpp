@@ -34,7 +34,7 @@ StockResult bookStock(const StockEntry& entry)
     }
     rt::Row found;
     const int rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {entry.code}, found);
-    if (rc == 100) {
+    if (rc == rt::kNoRow) {
         result.outcome = StockBooking::UnknownGoods;
         return result;
     }

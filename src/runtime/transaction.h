@@ -21,6 +21,10 @@ struct sqlite3;
 
 namespace rt {
 
+// SQLCode of a select-into or a fetch that found no row (0: a row, -1: an
+// error), as the callers test it.
+inline constexpr int kNoRow = 100;
+
 // A value bound into a statement, already in the form the database stores:
 // money as integer fen, dates as "yyyy-MM-dd", date-times as
 // "yyyy-MM-dd HH:mm:ss", times as "HH:mm:ss".

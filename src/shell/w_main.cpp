@@ -51,7 +51,7 @@ bool readRights(const QString& uid, RightsRows& out)
     // Ends the read, so that later reads see what other desks commit; one
     // a caller's unit began is left to that unit.
     if (!wasOpen) t.commit();
-    return rc == 100;
+    return rc == rt::kNoRow;
 }
 
 } // namespace
