@@ -428,6 +428,28 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
     w->closeWindow();
 }
 
+// A cashier taken from the list is split at the first "|": the code before
+// it narrows the summary, all after it is the name the print shows.
+TEST_F(ReportWindows, ACashierTakenFromTheListPrintsAllAfterTheFirstBar)
+{
+    exec(QStringLiteral("INSERT INTO operator (u_id, u_name) VALUES ('001', '张三|前台')"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
+                        "('s5', 'X5', 'M1', '张三', '2024-02-21', 'G3', '毛巾', 1000, 1, 1000, '001')"));
+    rt::Window* w = open(QStringLiteral("w_xshz_sp"));
+    ASSERT_TRUE(w);
+    section(w, QStringLiteral("本月"));
+    testing_support::type(w, QStringLiteral("sle_收银员"), QStringLiteral("00"));
+    pressEnter(w, QStringLiteral("sle_收银员"));
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_收银员"))->text(), "001|张三|前台");
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("商品编号")), "G3");
+    auto* print = grid(w, "dw_print");
+    print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("cashier.pdf"))));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(print->Describe(QStringLiteral("t_销售员.Text")), "张三|前台");
+    w->closeWindow();
+}
+
 TEST_F(ReportWindows, TheTwoListPickersTakeAWholeValueAndIgnoreAnEmptyEdit)
 {
     rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
@@ -467,7 +489,9 @@ TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
         {"全部", "apple", "m1,m2"},
         {"退货", "毛巾", ""},
         {"全部 ", "全部", ""},
-        {"", "全部", ""},
+        // a picker left empty is every value too
+        {"", "", "m1,m2,m3"},
+        {"", "apple", "m1,m2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + "/" + c.goods);
