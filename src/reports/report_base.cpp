@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace reports {
 
@@ -200,7 +201,11 @@ bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
         if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) break;
         if (event->type() == QEvent::FocusIn) {
+            // Typing replaces the whole text; the press of a click into the
+            // edit places the cursor after the focus came, so it is chosen
+            // again once the press is done.
             edit_->selectAll();
+            if (why == Qt::MouseFocusReason) QTimer::singleShot(0, edit_, [e = edit_] { e->selectAll(); });
             showList();
             break;
         }
