@@ -283,7 +283,9 @@ void PickerReport::query()
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
         rt::MessageBox(QStringLiteral("提示"), s_.prompt);
+        // Back into the edit with its list, also when the focus never left.
         sle_1->setFocus();
+        picker_->showList();
         return;
     }
     QDateTime start, end;

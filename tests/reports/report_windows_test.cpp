@@ -281,6 +281,7 @@ TEST_F(ReportWindows, AnItemReportNeedsAnItemBeforeItReadsThePeriod)
     control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("   "));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择商品名称"));
     press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_TRUE(grid(w, "dw_2")->isVisible());   // back in the edit, its list open
     control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("apple"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
     press(w, QStringLiteral("uo_cb_1"));
