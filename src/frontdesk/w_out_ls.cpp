@@ -100,8 +100,13 @@ long w_out_ls::query()
 long w_out_ls::filter()
 {
     if (tab_1->currentIndex() != 0) return -1;
-    // The opener's filter text, as it stands at the click.
-    dw_1->SetFilter(rt::open_parameter().stringParm);
+    // The opener's filter text, as it stands at the click. Opened for one
+    // card, the list stays that card's: a text that is an expression of
+    // its own narrows it, anything else leaves the card's filter alone.
+    const QString text = rt::open_parameter().stringParm;
+    if (cardFilter_.isEmpty()) dw_1->SetFilter(text);
+    else if (text.trimmed().isEmpty() || dw_1->SetFilter(text) != 1) dw_1->SetFilter(cardFilter_);
+    else dw_1->SetFilter(cardFilter_ + QStringLiteral(" and (") + text + QLatin1Char(')'));
     dw_1->Filter();
     if (dw_1->RowCount() < 1) rt::MessageBox(QStringLiteral("提示："), QStringLiteral("没有符合条件的记录存在！"));
     return dw_1->RowCount();
@@ -125,7 +130,8 @@ void w_out_ls::showCard(const QString& cardNo, const QDate& first, const QDate& 
     tab_1->setCurrentIndex(0);
     query();
     // The card number is compared as typed, as a literal.
-    dw_1->SetFilter(QStringLiteral("bianhao = ") + rt::dw::quoteLiteral(cardNo));
+    cardFilter_ = QStringLiteral("bianhao = ") + rt::dw::quoteLiteral(cardNo);
+    dw_1->SetFilter(cardFilter_);
     dw_1->Filter();
     st_title->setText(cardNo + QStringLiteral("当月的消费记录"));
 }

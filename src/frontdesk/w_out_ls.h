@@ -35,7 +35,8 @@ public:
     Q_INVOKABLE long query();             // cb_save
     Q_INVOKABLE long filter();            // cb_1
     Q_INVOKABLE bool showLines();         // the lines tab chosen
-    // One card's consumptions of a period, the dates fixed.
+    // One card's consumptions of a period, the dates fixed; the filter
+    // button narrows them and never shows another card's.
     void showCard(const QString& cardNo, const QDate& first, const QDate& last);
     // The record last chosen in any browser: it outlives the window, and a
     // new browser's lines tab reads it until another is chosen.
@@ -58,6 +59,7 @@ private:
     X(QTabWidget, tab_1, 40, 300, 3000, 1400, "", 0)
     KIT_CONTROL_MEMBERS(W_OUT_LS_CONTROLS)
 
+    QString cardFilter_;   // the one card's, when opened for it
     int rightMargin_ = 0;
     int bottomMargin_ = 0;
     bool marginsMeasured_ = false;

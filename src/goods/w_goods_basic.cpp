@@ -6,6 +6,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/transaction.h"
 #include "runtime/units.h"
 #include "runtime/unit_of_work.h"
 
@@ -117,6 +118,12 @@ void w_goods_basic_add::prepareRow()
 
 void w_goods_basic_add::open()
 {
+    // The category is one of the category table's, read afresh each time.
+    if (rt::DataCore* categories = dw_1->GetChild(QStringLiteral("商品类别"))) {
+        categories->SetTransObject(rt::sqlca());
+        kit::retrieveGrid(categories);
+        dw_1->Modify(QStringLiteral("商品类别.dddw.allowedit=no"));
+    }
     prepareRow();
     dw_1->setFocus();
 }

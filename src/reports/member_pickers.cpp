@@ -2,6 +2,7 @@
 
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/dw/expr.h"
 #include "runtime/units.h"
 
 #include <QLabel>
@@ -9,17 +10,6 @@
 #include <QPushButton>
 
 namespace reports {
-
-long findTyped(const rt::DataCore* dw, const QString& column, const QString& typed, bool anywhere)
-{
-    const long rows = dw->RowCount();
-    for (long row = 1; row <= rows; ++row)
-        if (dw->GetItemString(row, column).startsWith(typed)) return row;
-    if (!anywhere) return 0;
-    for (long row = 1; row <= rows; ++row)
-        if (dw->GetItemString(row, column).contains(typed)) return row;
-    return 0;
-}
 
 MemberPicker::MemberPicker(const QString& className)
     : PickerWindow(className, QStringLiteral("选择会员"), QStringLiteral("d_member_list_check"))
@@ -29,22 +19,16 @@ MemberPicker::MemberPicker(const QString& className)
     setUnitsSize(2200, 1700);
     rt::place(dw_1, 20, 20, 2140, 1480);
     KIT_CREATE_CONTROLS(REPORTS_MEMBER_PICKER_CONTROLS);
-    connect(sle_1, &QLineEdit::textEdited, this, [this](const QString& t) { goTo(t); });
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { search(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { search(); });
-    // Only a highlighted card is taken: a text that found none takes nothing.
-    connect(cb_save, &QPushButton::clicked, this, [this] { pick(dw_1->GetSelectedRow(0)); });
+    connect(cb_save, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { closeWindow(); });
-}
-
-bool MemberPicker::goTo(const QString& typed)
-{
-    dw_1->SelectRow(0, false);
-    const long row = findTyped(dw_1, returnColumn, typed, true);
-    if (row < 1) return false;
-    dw_1->ScrollToRow(row);
-    dw_1->SelectRow(row, true);
-    return true;
+    // A double-click anywhere on a list with cards takes the current one (a
+    // click on a row has made it current).
+    dw_1->onDoubleClicked = [this](int, int, long, const QString&) {
+        confirm();
+        return 0;
+    };
 }
 
 bool MemberPicker::search()
@@ -55,7 +39,19 @@ bool MemberPicker::search()
         sle_1->setFocus();
         return false;
     }
-    return goTo(text);
+    // The text stands in the pattern as a quoted literal: it can widen the
+    // match with its own wildcards but never change the expression.
+    dw_1->SetFilter(returnColumn + QStringLiteral(" like ") + rt::dw::quoteLiteral(QLatin1Char('%') + text + QLatin1Char('%')));
+    dw_1->Filter();
+    dw_1->SelectRow(0, false);
+    if (dw_1->GetRow() >= 1) dw_1->SelectRow(dw_1->GetRow(), true);
+    return dw_1->RowCount() > 0;
+}
+
+bool MemberPicker::confirm()
+{
+    if (dw_1->RowCount() < 1) return false;
+    return pick(dw_1->GetRow());
 }
 
 } // namespace reports

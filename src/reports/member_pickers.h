@@ -1,34 +1,29 @@
 #pragma once
 // The member pickers of the body-test and training-plan forms: a card
-// chosen from the list of members is handed back to the form. Typing in
-// sle_1 goes to the first card that begins with the text, else to the first
-// that holds it; cb_save, Enter or a double-click in the list take it.
+// chosen from the list of members is handed back to the form. cb_2, or Enter
+// in sle_1, narrows the list to the cards whose number holds the text, and
+// the list stays so until the next search; cb_save or a double-click take
+// the list's current card.
 #include "grid/kit/controls.h"
 #include "grid/kit/picker_window.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace rt { class DataCore; }
 
 namespace reports {
-
-// The first row whose column begins with typed, else, when anywhere, the
-// first that holds it; 0 for none. Compared in code, never through an
-// expression.
-long findTyped(const rt::DataCore* dw, const QString& column, const QString& typed, bool anywhere);
 
 class MemberPicker : public kit::PickerWindow {
     Q_OBJECT
 public:
     explicit MemberPicker(const QString& className);
-    // cb_2 and Enter in sle_1: an empty text is refused with a box.
+    // cb_2 and Enter in sle_1: an empty text is refused with a box and
+    // leaves the list as it was.
     Q_INVOKABLE bool search();
+    // cb_save: the current card; nothing on an empty list.
+    Q_INVOKABLE bool confirm();
 
 private:
-    // Highlights the card found for the text; none highlighted when none.
-    bool goTo(const QString& typed);
-
 #define REPORTS_MEMBER_PICKER_CONTROLS(X)                      \
     X(QLabel, st_1, 40, 1540, 300, 80, "卡号：", 0)            \
     X(QLineEdit, sle_1, 360, 1530, 800, 92, "", 1)             \

@@ -39,8 +39,8 @@ void registerReports(rt::ClassRegistry& registry)
         registry.addWindow(cls, [cls] { return new MemberPicker(cls); });
     }
     registry.addWindow(QStringLiteral("w_fangke_dengji_view_search"), [] { return new w_fangke_dengji_view_search; });
-    for (const ItemReportSettings* r : {&consultantReport(), &bodyTestReport(), &trainingPlanReport()})
-        registry.addWindow(r->className, [r] { return new ItemReport(*r); });
+    for (const PickerReportSettings* r : {&consultantReport(), &bodyTestReport(), &trainingPlanReport()})
+        registry.addWindow(r->className, [r] { return new PickerReport(*r); });
     registerReportWindows(registry);
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace reports {
 
@@ -31,7 +32,6 @@ QPushButton* makeListButton(QWidget* parent, const char* name)
 {
     auto* pb = new QPushButton(QStringLiteral("▼"), parent);
     pb->setObjectName(QString::fromLatin1(name));
-    pb->setFocusPolicy(Qt::NoFocus);
     return pb;
 }
 
@@ -98,21 +98,27 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
     : QObject(edit), edit_(edit), list_(list), column_(column), rules_(rules)
 {
     list_->hide();
-    list_->raise();
     edit_->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this, [this] { list_->setVisible(!list_->isVisible()); });
+    // The button takes the focus when clicked, as the edit's own leaving
+    // expects: leaving the edit hides its list, so a click always ends with
+    // the list the other way round from how it stood with the edit left.
+    button->setFocusPolicy(Qt::ClickFocus);
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (list_->isVisible()) hideList();
+        else showList();
+    });
     connect(edit_, &QLineEdit::textEdited, this, [this] { typeAhead(); });
-    // Enter, or leaving the edit after a change: the list's current value.
-    connect(edit_, &QLineEdit::editingFinished, this, [this] {
-        // A click on the list chooses the clicked row itself.
-        if (list_->isVisible() && list_->underMouse()) return;
-        takeCurrent();
+    connect(edit_, &QLineEdit::returnPressed, this, [this] {
+        // Enter is a list key of the report on one item; in the two-list
+        // reports it only confirms a change.
+        if (rules_.keys || modified_) takeCurrent();
     });
     list_->onClicked = [this](int, int, long row, const QString&) {
         if (row < 1 || row > list_->RowCount()) return 0;
         mark(row);
         edit_->setText(list_->GetItemString(row, column_));
-        list_->hide();
+        modified_ = false;
+        hideList();
         return 0;
     };
 }
@@ -120,6 +126,12 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
 void ItemPicker::fill(bool selectFirst)
 {
     if (kit::retrieveGrid(list_) > 0 && selectFirst) mark(1);
+}
+
+void ItemPicker::showList()
+{
+    list_->raise();
+    list_->show();
 }
 
 void ItemPicker::hideList() { list_->hide(); }
@@ -141,11 +153,13 @@ void ItemPicker::mark(long row)
 
 void ItemPicker::typeAhead()
 {
+    modified_ = true;
     list_->SelectRow(0, false);
     const QString typed = edit_->text();
-    if (byteLength(typed) == 1) list_->show();
+    if (byteLength(typed) == 1) showList();
     // The typed text is compared here, as text: it never becomes part of an
-    // expression, so quotes and operators in it are only characters.
+    // expression, so quotes and operators in it are only characters. A null
+    // value begins with nothing, not even the empty text.
     const long rows = list_->RowCount();
     for (long row = 1; row <= rows; ++row) {
         const QVariant v = list_->GetItem(row, column_);
@@ -162,11 +176,18 @@ void ItemPicker::typeAhead()
 
 void ItemPicker::takeCurrent()
 {
+    modified_ = false;
     if (rules_.emptyTakesNothing && edit_->text().isEmpty()) return;
     const long row = list_->GetRow();
     // An empty list has no current value: the text stays as typed.
     if (row >= 1 && row <= list_->RowCount()) edit_->setText(list_->GetItemString(row, column_));
-    list_->hide();
+    hideList();
+}
+
+bool ItemPicker::focusInList() const
+{
+    QWidget* to = QApplication::focusWidget();
+    return to && (to == list_ || list_->isAncestorOf(to));
 }
 
 bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
@@ -174,12 +195,34 @@ bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
     if (watched != edit_) return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        edit_->selectAll();
-        list_->show();
+    case QEvent::FocusOut: {
+        // The window coming back or going away, or the edit's own menu, is
+        // not the operator moving into or out of the edit: the list stays.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) break;
+        if (event->type() == QEvent::FocusIn) {
+            // Typing replaces the whole text; the press of a click into the
+            // edit places the cursor after the focus came, so it is chosen
+            // again once the press is done.
+            edit_->selectAll();
+            if (why == Qt::MouseFocusReason) QTimer::singleShot(0, edit_, [e = edit_] { e->selectAll(); });
+            showList();
+            break;
+        }
+        // Leaving after a change takes the current row first. A click into
+        // the list leaves it open, for the click to choose its own row.
+        if (focusInList()) {
+            if (modified_) {
+                const bool shown = list_->isVisible();
+                takeCurrent();
+                list_->setVisible(shown);
+            }
+        } else {
+            if (modified_) takeCurrent();
+            hideList();
+        }
         break;
-    case QEvent::FocusOut:
-        if (!list_->underMouse()) list_->hide();
-        break;
+    }
     case QEvent::KeyPress: {
         if (!rules_.keys) break;
         const long row = list_->GetRow(), rows = list_->RowCount();
@@ -206,8 +249,10 @@ bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
 PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(settings.className), s_(settings)
 {
     kit::registerDefinitions();
+    if (s_.heading.isEmpty()) s_.heading = s_.title;
+    if (s_.printTitle.isEmpty()) s_.printTitle = s_.title;
     setWindowTitle(s_.title);
-    st_3->setText(s_.title);
+    st_3->setText(s_.heading);
     dw_1->SetDataObject(s_.resultObject);
     sle_1 = makeEdit(this, QStringLiteral("sle_1"));
     rt::place(sle_1, 2320, 260, 600, 90);
@@ -217,7 +262,7 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     rt::place(dw_2, 2320, 360, 710, 900);
     dw_print = makeGrid(this, "dw_print", QString());
     dw_print->hide();
-    picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, {true, true, false});
+    picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, ItemPicker::kOneItem);
     // Moving into the period closes the list.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && uo_1->isAncestorOf(now)) picker_->hideList();
@@ -238,7 +283,9 @@ void PickerReport::query()
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
         rt::MessageBox(QStringLiteral("提示"), s_.prompt);
+        // Back into the edit with its list, also when the focus never left.
         sle_1->setFocus();
+        picker_->showList();
         return;
     }
     QDateTime start, end;
@@ -255,7 +302,7 @@ void PickerReport::query()
 void PickerReport::print()
 {
     picker_->hideList();
-    printReport(dw_1, s_.title);
+    printReport(dw_1, s_.printTitle);
 }
 
 // ---- two pickers -------------------------------------------------------------
@@ -281,15 +328,17 @@ TwoPickerReport::TwoPickerReport(const QString& className, const QString& title,
     rt::place(sle_商品类别, 2320, 340, 600, 90);
     pb_1 = makeListButton(this, "pb_1");
     rt::place(pb_1, 2930, 340, 100, 90);
+    // Both lists open below the second edit: a list below the first would
+    // lie over the second edit and its button and take the clicks meant
+    // for them.
     dw_3 = makeGrid(this, "dw_3", firstList);
-    rt::place(dw_3, 2320, 320, 710, 900);
+    rt::place(dw_3, 2320, 440, 710, 900);
     dw_2 = makeGrid(this, "dw_2", secondList);
-    rt::place(dw_2, 2320, 430, 710, 900);
+    rt::place(dw_2, 2320, 440, 710, 900);
     dw_print = makeGrid(this, "dw_print", QString());
     dw_print->hide();
-    const ItemPicker::Rules rules{false, false, true};
-    first_ = new ItemPicker(sle_收银员, dw_3, pb_2, firstColumn, rules);
-    second_ = new ItemPicker(sle_商品类别, dw_2, pb_1, secondColumn, rules);
+    first_ = new ItemPicker(sle_收银员, dw_3, pb_2, firstColumn, ItemPicker::kTwoLists);
+    second_ = new ItemPicker(sle_商品类别, dw_2, pb_1, secondColumn, ItemPicker::kTwoLists);
     QWidget::setTabOrder(uo_1, sle_收银员);
     QWidget::setTabOrder(sle_收银员, sle_商品类别);
     QWidget::setTabOrder(sle_商品类别, dw_1);
@@ -315,10 +364,11 @@ void TwoPickerReport::keyPressEvent(QKeyEvent* e)
         dw_1->SetRow(row);
         return;
     }
-    // Enter on a button acts as its click, then moves on.
+    // Enter on a command button acts as its click, then moves on; the list
+    // buttons are not among them.
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && b->parentWidget() == this)
-            b->click();
+        if (QWidget* b = QApplication::focusWidget(); b == uo_cb_1 || b == uo_cb_2 || b == uo_cb_3)
+            static_cast<QPushButton*>(b)->click();
     w_diglog::keyPressEvent(e);
 }
 
@@ -400,7 +450,8 @@ void w_goods_basic_login_out_search::query()
 {
     QDateTime start, end;
     if (!of_get_period(start, end)) return;
-    const auto arg = [](const QString& t) { return t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
+    // "全部", or a picker left empty, is every value.
+    const auto arg = [](const QString& t) { return t.isEmpty() || t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
     retrieveReport(dw_1, {arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
 }
 

@@ -52,23 +52,35 @@ private:
 
 // A picker: an edit, its list and the button that shows or hides the list.
 // Typing moves the list to the first value that begins with the text (found
-// in code, never through an expression); a click or Enter takes a value.
+// in code, never through an expression); a click on a row, Enter, or leaving
+// the edit after a change takes a value. Both report families use it, each
+// with its rules.
 class ItemPicker : public QObject {
     Q_OBJECT
 public:
     struct Rules {
-        bool keys = false;           // arrows and pages move in the list
-        bool noMatchGoesToFirst = false;
-        bool emptyTakesNothing = false;
+        bool keys = false;                // arrows and pages move in the list; Enter always takes
+        bool noMatchGoesToFirst = false;  // a text no row begins with makes row 1 current
+        bool emptyTakesNothing = false;   // an empty edit keeps its emptiness
     };
+    // The report on one item: keys, row 1 for an unmatched text, and the
+    // current row taken even into an empty edit.
+    static constexpr Rules kOneItem{true, true, false};
+    // The two-list reports: no keys, an unmatched text leaves the current
+    // row, an empty edit means every value.
+    static constexpr Rules kTwoLists{false, false, true};
+
     ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* button, const QString& column, Rules rules);
 
     // Reads the list; with selectFirst its first row is current and marked.
     void fill(bool selectFirst);
+    void showList();
     void hideList();
     void typeAhead();
+    // The value of the list's current row into the edit; the list hidden.
     void takeCurrent();
-    // Bytes of the text in the interface's double-byte code page.
+    // Bytes of the text in the interface's double-byte code page: a letter
+    // or digit 1, a Chinese character 2.
     static int byteLength(const QString& text);
 
 protected:
@@ -76,21 +88,25 @@ protected:
 
 private:
     void mark(long row);
+    bool focusInList() const;
 
     QLineEdit* edit_;
     grid::wfc_u_dw* list_;
     QString column_;
     Rules rules_;
+    bool modified_ = false;   // typed into since the last value was taken
 };
 
 // A period report on one item. Most reports pass (start, end, item); some
 // put the item first, some pass the item alone (the period is still
-// checked), and some read "全部" as every item.
+// checked), and some read "全部" as every item. The heading over the window
+// and the title of the print are the window's title unless given.
 struct PickerReportSettings {
     enum class Args { PeriodThenItem, ItemThenPeriod, ItemOnly };
     QString className, title, resultObject, listObject, column, prompt;
     Args args = Args::PeriodThenItem;
     bool allMeansEvery = false;
+    QString heading = {}, printTitle = {};
 };
 
 class PickerReport : public grid::w_diglog {
@@ -157,7 +173,8 @@ private:
     QString cashierName_, categoryName_;
 };
 
-// The stock receipts and returns by kind and goods ("全部" for all).
+// The stock receipts and returns by kind and goods ("全部", or an empty
+// picker, for all).
 class w_goods_basic_login_out_search : public TwoPickerReport {
     Q_OBJECT
 public:

@@ -765,6 +765,34 @@ TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossW
     // The list follows the window's size.
     list->setUnitsSize(3600, 2000);
     EXPECT_NEAR(rt::unitWidth(testing_support::control(list, QStringLiteral("tab_1"))), 3500, 10);
+    list->close();
+
+    // Opened for one card's month, the list stays that card's: the filter
+    // button only narrows it, whatever filter text it finds.
+    rt::Window* desk = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(desk);
+    testing_support::type(desk, QStringLiteral("sle_1"), QStringLiteral("80000004"));
+    press(desk, QStringLiteral("cb_3"));
+    list = rt::findWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(list);
+    records = grid(list, "dw_1");
+    const auto cards = [records] {
+        QStringList out;
+        for (long r = 1; r <= records->RowCount(); ++r) out << records->GetItemString(r, QStringLiteral("bianhao"));
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(cards(), "80000004");
+    struct Case { const char* filter; const char* cards; };
+    for (const Case c : {Case{"", "80000004"}, Case{"1 = 1", "80000004"}, Case{"x) or (1 = 1", "80000004"},
+                         Case{"bianhao = '80000005'", ""}, Case{"bianhao <> ''", "80000004"}}) {
+        rt::open_parameter().stringParm = QString::fromUtf8(c.filter);
+        if (!*c.cards) dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("没有符合条件的记录存在！"));
+        press(list, QStringLiteral("cb_1"));
+        EXPECT_EQ(cards(), QString::fromUtf8(c.cards)) << c.filter;
+    }
+    press(list, QStringLiteral("cb_save"));
+    EXPECT_EQ(cards(), "80000004");
+    rt::open_parameter().stringParm.clear();
 }
 
 TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)

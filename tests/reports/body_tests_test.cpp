@@ -118,33 +118,69 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
-TEST_F(BodyTests, ThePickerGoesToTheCardTypedAndTakesOnlyOneFound)
+// The picker lists the cards holding the text searched for, and keeps that
+// list until the next search; the list's current card is what it hands back.
+TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOne)
 {
-    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('A12', '启用'), ('B1', '启用'), ('12B', '启用')"));
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('A12', '启用'), ('B1', '启用'), ('12B', '启用'), "
+                        "('x''1', '启用')"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_member_check_body_add"));
     ASSERT_TRUE(w);
     testing_support::onResponse([this](rt::Window* picker) {
         auto* p = grid(picker);
-        ASSERT_EQ(p->RowCount(), 3);
-        const auto at = [p] { return p->GetItemString(p->GetSelectedRow(0), QStringLiteral("会员卡号")); };
-        struct Case { const char* typed; const char* found; };
-        // A card that begins with the text comes before one that holds it;
-        // a text like an expression is only text.
-        for (const Case c : {Case{"B", "B1"}, Case{"A", "A12"}, Case{"2", "12B"}, Case{"x' or '1", ""}}) {
-            testing_support::type(picker, QStringLiteral("sle_1"), QString::fromUtf8(c.typed));
-            EXPECT_EQ(at(), QString::fromUtf8(c.found)) << c.typed;
+        const auto listed = [p] {
+            QStringList cards;
+            for (long r = 1; r <= p->RowCount(); ++r) cards << p->GetItemString(r, QStringLiteral("会员卡号"));
+            return cards.join(QLatin1Char(','));
+        };
+        EXPECT_EQ(listed(), "12B,A12,B1,x'1");
+        // Typing alone narrows nothing; the search does, and each search
+        // starts again from every card.
+        testing_support::type(picker, QStringLiteral("sle_1"), QStringLiteral("1"));
+        EXPECT_EQ(listed(), "12B,A12,B1,x'1");
+        struct Case { const char* text; const char* cards; };
+        for (const Case c : {Case{"1", "12B,A12,B1,x'1"}, Case{"2", "12B,A12"}, Case{"B", "12B,B1"}, Case{"x'", "x'1"},
+                             Case{"' or '1", ""}, Case{"2B", "12B"}}) {
+            testing_support::type(picker, QStringLiteral("sle_1"), QString::fromUtf8(c.text));
+            press(picker, QStringLiteral("cb_2"));
+            EXPECT_EQ(listed(), QString::fromUtf8(c.cards)) << c.text;
+            if (!*c.cards) {
+                press(picker, QStringLiteral("cb_save"));   // an empty list: nothing taken, still open
+                EXPECT_TRUE(picker->isVisible());
+            }
         }
-        press(picker, QStringLiteral("cb_save"));   // nothing found: nothing taken
+        // Enter searches too; an empty search says so and keeps the list.
+        testing_support::type(picker, QStringLiteral("sle_1"), QStringLiteral("B"));
+        testing_support::pressEnter(picker, QStringLiteral("sle_1"));
+        EXPECT_EQ(listed(), "12B,B1");
         testing_support::type(picker, QStringLiteral("sle_1"), QString());
         dialogs().expectBox(QStringLiteral("选择会员"), QStringLiteral("找不到相关的会员卡 !!!"));
         press(picker, QStringLiteral("cb_2"));
-        testing_support::type(picker, QStringLiteral("sle_1"), QStringLiteral("B"));
-        testing_support::pressEnter(picker, QStringLiteral("sle_1"));
+        EXPECT_EQ(listed(), "12B,B1");
+        // The current row is taken, highlighted or not.
+        p->SetRow(2);
+        p->SelectRow(0, false);
         press(picker, QStringLiteral("cb_save"));
     });
     press(w, QStringLiteral("pb_1"));
     testing_support::clearResponses();
     EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员号")), "B1");
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    EXPECT_TRUE(w->closeWindow());
+
+    // The training plan's picker is the same; a double-click anywhere on
+    // its list takes the card the click made current.
+    w = rt::openWindow(QStringLiteral("w_member_gym_plan_add"));
+    ASSERT_TRUE(w);
+    testing_support::onResponse([this](rt::Window* picker) {
+        testing_support::type(picker, QStringLiteral("sle_1"), QStringLiteral("12"));
+        press(picker, QStringLiteral("cb_2"));
+        ASSERT_EQ(grid(picker)->RowCount(), 2);
+        testing_support::doubleClickRow(*grid(picker), 2);
+    });
+    press(w, QStringLiteral("pb_1"));
+    testing_support::clearResponses();
+    EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员卡号")), "A12");
     dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     EXPECT_TRUE(w->closeWindow());
 }

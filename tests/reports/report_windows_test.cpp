@@ -4,12 +4,14 @@
 #include "reports_fixture.h"
 
 #include "grid/uo_date_sec.h"
+#include "goods/goods.h"
 #include "grid/kit/str_printtool.h"
 #include "reports/report_base.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/globals.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 #include "grid/kit/definitions.h"
 #include "ui/uo_comctl_datetime.h"
 
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
 
 using testing_support::control;
 using testing_support::press;
@@ -280,6 +283,7 @@ TEST_F(ReportWindows, AnItemReportNeedsAnItemBeforeItReadsThePeriod)
     control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("   "));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择商品名称"));
     press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_TRUE(grid(w, "dw_2")->isVisible());   // back in the edit, its list open
     control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("apple"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
     press(w, QStringLiteral("uo_cb_1"));
@@ -363,6 +367,93 @@ TEST_F(ReportWindows, TheItemPickerFindsWhatWasTypedAndTakesTheCurrentRow)
     w->closeWindow();
 }
 
+// The pickers under the mouse, each press and release going the window
+// system's way: to whatever is drawn at that point, moving the focus first.
+class PickerClicks : public ReportWindows {
+protected:
+    static void click(QWidget* target, QPoint at = QPoint(-1, -1))
+    {
+        if (at.x() < 0) at = target->rect().center();
+        QWidget* top = target->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, target->mapTo(top, at));
+        QApplication::processEvents();
+    }
+    static void clickRow(rt::DataWindow* list, long row, const QString& column)
+    {
+        click(list, list->itemRect(row, column).center());
+    }
+    static rt::Window* shown(const QString& cls)
+    {
+        rt::Window* w = rt::openWindow(cls);
+        if (!w) return nullptr;
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+};
+
+TEST_F(PickerClicks, AListButtonAnswersTheFirstClick)
+{
+    rt::Window* w = shown(QStringLiteral("w_goods_simple_search_totile"));
+    ASSERT_TRUE(w);
+    auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    auto* list = grid(w, "dw_2");
+    auto* button = control(w, QStringLiteral("pb_1"));
+    // Into the edit: its list opens. The button then leaves it open; with
+    // the edit left, each click turns it over.
+    click(sle);
+    EXPECT_TRUE(list->isVisible());
+    for (const bool open : {true, false, true}) {
+        click(button);
+        EXPECT_EQ(list->isVisible(), open);
+    }
+    // A row clicked is the edit's, typed text or not.
+    click(sle);
+    QTest::keyClicks(sle, QStringLiteral("av"));
+    clickRow(list, 1, QStringLiteral("商品名称"));
+    EXPECT_EQ(sle->text(), "apple");
+    EXPECT_FALSE(list->isVisible());
+    // Leaving the edit after typing takes the row the typing found.
+    click(sle);
+    QTest::keyClicks(sle, QStringLiteral("av"));
+    click(grid(w));
+    EXPECT_EQ(sle->text(), "avocado");
+    EXPECT_FALSE(list->isVisible());
+
+    // The window coming back is not a move into the edit: the first click
+    // on the button opens the list.
+    click(sle);
+    press(w, QStringLiteral("pb_1"));
+    ASSERT_FALSE(list->isVisible());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_FALSE(list->isVisible());
+    click(button);
+    EXPECT_TRUE(list->isVisible());
+    w->closeWindow();
+
+    // Two pickers: the first list does not lie over the second picker, so
+    // its button takes the click and the first edit keeps its text.
+    w = shown(QStringLiteral("w_xshz_sp"));
+    ASSERT_TRUE(w);
+    auto* cashier = control<QLineEdit>(w, QStringLiteral("sle_收银员"));
+    click(cashier);
+    EXPECT_TRUE(grid(w, "dw_3")->isVisible());
+    click(control(w, QStringLiteral("pb_1")));
+    EXPECT_TRUE(grid(w, "dw_2")->isVisible());
+    EXPECT_EQ(cashier->text(), "");
+    click(control(w, QStringLiteral("sle_商品类别")));
+    EXPECT_FALSE(grid(w, "dw_3")->isVisible());
+    clickRow(grid(w, "dw_2"), 2, QStringLiteral("类别代码_名称"));
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->text(), "C2|用品");
+    EXPECT_EQ(cashier->text(), "");
+    w->closeWindow();
+}
+
 // ---- two pickers -------------------------------------------------------------
 
 TEST_F(ReportWindows, APickerValueSplitsAtItsFirstBar)
@@ -432,6 +523,67 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
     w->closeWindow();
 }
 
+// A cashier taken from the list is split at the first "|": the code before
+// it narrows the summary, all after it is the name the print shows.
+TEST_F(ReportWindows, ACashierTakenFromTheListPrintsAllAfterTheFirstBar)
+{
+    exec(QStringLiteral("INSERT INTO operator (u_id, u_name) VALUES ('001', '张三|前台')"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
+                        "('s5', 'X5', 'M1', '张三', '2024-02-21', 'G3', '毛巾', 1000, 1, 1000, '001')"));
+    rt::Window* w = open(QStringLiteral("w_xshz_sp"));
+    ASSERT_TRUE(w);
+    section(w, QStringLiteral("本月"));
+    testing_support::type(w, QStringLiteral("sle_收银员"), QStringLiteral("00"));
+    pressEnter(w, QStringLiteral("sle_收银员"));
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_收银员"))->text(), "001|张三|前台");
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("商品编号")), "G3");
+    auto* print = grid(w, "dw_print");
+    print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("cashier.pdf"))));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(print->Describe(QStringLiteral("t_销售员.Text")), "张三|前台");
+    w->closeWindow();
+}
+
+// The goods form takes its category from the category table, and the
+// summary by category finds what the form entered; a category typed by
+// name before the form offered the table counts as that category too.
+TEST_F(ReportWindows, TheCategorySummaryFindsTheGoodsOfTheCategoryChosenInTheGoodsForm)
+{
+    goods::registerGoods(rt::classes());
+    rt::Window* add = rt::openWindow(QStringLiteral("w_goods_basic_add"));
+    ASSERT_TRUE(add);
+    rt::DataWindow* form = grid(add);
+    ASSERT_EQ(testing_support::typeInto(*form, 1, QStringLiteral("商品编号"), QStringLiteral("G7")), 1);
+    ASSERT_EQ(testing_support::typeInto(*form, 1, QStringLiteral("商品名称"), QStringLiteral("椰子")), 1);
+    ASSERT_EQ(testing_support::typeInto(*form, 1, QStringLiteral("商品类别"), QStringLiteral("水果")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(add, QStringLiteral("cb_1"));
+    add->closeWindow();
+    EXPECT_EQ(one(QStringLiteral("SELECT 商品类别 FROM goods WHERE 商品编号 = 'G7'")), "C1");
+    rt::Window* list = open(QStringLiteral("w_goods_basic"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(testing_support::cell(*grid(list), 4, QStringLiteral("商品类别")), "水果");
+    list->closeWindow();
+
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别) VALUES ('g8', 'G8', '手套', '用品')"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
+                        "('s7', 'X7', 'M1', '张三', '2024-02-21', 'G7', '椰子', 800, 1, 800, 'sys'), "
+                        "('s8', 'X8', 'M1', '张三', '2024-02-21', 'G8', '手套', 500, 2, 1000, 'sys')"));
+    rt::Window* w = open(QStringLiteral("w_xshz_sp"));
+    ASSERT_TRUE(w);
+    section(w, QStringLiteral("本月"));
+    struct Case { const char* typed; const char* taken; const char* rows; };
+    for (const Case c : {Case{"C1", "C1|水果", "G1,G2,G7"}, Case{"C2", "C2|用品", "G3,G8"}}) {
+        testing_support::type(w, QStringLiteral("sle_商品类别"), QString::fromUtf8(c.typed));
+        pressEnter(w, QStringLiteral("sle_商品类别"));
+        EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->text(), QString::fromUtf8(c.taken));
+        press(w, QStringLiteral("cb_1"));
+        EXPECT_EQ(column(w, QStringLiteral("商品编号")), QString::fromUtf8(c.rows)) << c.typed;
+    }
+    w->closeWindow();
+}
+
 TEST_F(ReportWindows, TheTwoListPickersTakeAWholeValueAndIgnoreAnEmptyEdit)
 {
     rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
@@ -471,7 +623,9 @@ TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
         {"全部", "apple", "m1,m2"},
         {"退货", "毛巾", ""},
         {"全部 ", "全部", ""},
-        {"", "全部", ""},
+        // a picker left empty is every value too
+        {"", "", "m1,m2,m3"},
+        {"", "apple", "m1,m2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + "/" + c.goods);

@@ -103,11 +103,14 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
     EXPECT_EQ(keys(w), QStringList({"K1"}));
 
     testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("x')=1 or ('"));
-    testing_support::pressEnter(w, QStringLiteral("sle_1"));
-    EXPECT_EQ(sle->text(), "x')=1 or ('");
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     press(w, QStringLiteral("uo_cb_1"));
     EXPECT_EQ(keys(w), QStringList());
+    // No name begins so: Enter takes the list's first name in its place.
+    testing_support::pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(sle->text(), "李四");
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(keys(w), QStringList({"K2"}));
     w->closeWindow();
 }
 
@@ -175,12 +178,13 @@ TEST_F(VisitorReports, TheCardListFollowsTheTypingAndTheArrowKeys)
     EXPECT_FALSE(list->isVisible());
 
     // A text no card begins with goes to row 1 without highlighting it, and
-    // Enter keeps the text; an empty text begins every card.
+    // Enter takes that current row all the same; an empty text begins every
+    // card.
     testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("C3"));
     EXPECT_EQ(highlighted(), "");
     EXPECT_EQ(list->GetRow(), 1);
     testing_support::pressEnter(w, QStringLiteral("sle_1"));
-    EXPECT_EQ(sle->text(), "C3");
+    EXPECT_EQ(sle->text(), "C1");
     testing_support::type(w, QStringLiteral("sle_1"), QString());
     EXPECT_EQ(highlighted(), "1");
     w->closeWindow();
