@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace rt {
 
@@ -228,6 +229,138 @@ static QDateTime isoDateTime(QStringView s)
     if (s[10] != u' ' && s[10] != u'T') return QDateTime();
     const QTime t = isoTime(s.mid(11));
     return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+
+// A fetched value as the database driver gives it: integers, reals, text,
+// bytes.
+static QVariant driverValue(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+    }
+}
+
+// A driver's value in the column's stored form, for what the fast road of
+// fetched() does not take.
+static QVariant storedFromDriver(QVariant v, ColType t)
+{
+    if (v.isNull()) return QVariant();
+    switch (t) {
+    case ColType::Text:
+        if (v.metaType().id() != QMetaType::QString) v = v.toString();
+        break;
+    case ColType::Long:
+    case ColType::Money:
+        if (v.metaType().id() != QMetaType::LongLong) v = QVariant(v.toLongLong());
+        break;
+    case ColType::Decimal:
+        if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
+        break;
+    case ColType::Date: {
+        QDate d;
+        if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
+        if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        v = QVariant(d);
+        break;
+    }
+    case ColType::DateTime: {
+        QDateTime dt;
+        if (v.metaType().id() == QMetaType::QString) dt = isoDateTime(v.toString());
+        if (!dt.isValid()) {
+            Row tmp;
+            tmp.values = {v};
+            dt = tmp.dateTime(0);
+        }
+        v = QVariant(dt);
+        break;
+    }
+    case ColType::Time: {
+        QTime tm;
+        if (v.metaType().id() == QMetaType::QString) tm = isoTime(v.toString());
+        if (!tm.isValid()) {
+            Row tmp;
+            tmp.values = {v};
+            tm = tmp.time(0);
+        }
+        v = QVariant(tm);
+        break;
+    }
+    }
+    return v;
+}
+
+// Digits of stored ASCII text.
+static int asciiDigits(const char* s, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+static QDate asciiDate(const char* s, int n)
+{
+    if (n < 10 || s[4] != '-' || s[7] != '-') return QDate();
+    const int y = asciiDigits(s, 4), m = asciiDigits(s + 5, 2), d = asciiDigits(s + 8, 2);
+    if (y < 0 || m < 0 || d < 0) return QDate();
+    return QDate(y, m, d);
+}
+
+// "HH:mm:ss" or "HH:mm"; anything else (fractions of a second) takes the general road.
+static QTime asciiTime(const char* s, int n)
+{
+    if ((n != 5 && n != 8) || s[2] != ':' || (n == 8 && s[5] != ':')) return QTime();
+    const int h = asciiDigits(s, 2), mi = asciiDigits(s + 3, 2), sec = n == 8 ? asciiDigits(s + 6, 2) : 0;
+    if (h < 0 || mi < 0 || sec < 0) return QTime();
+    return QTime(h, mi, sec);
+}
+
+// A fetched item in the column's stored form, read from the engine's own
+// representation: text only for text, the digits of dates and times parsed
+// where they are stored, integers as integers.
+static QVariant fetched(sqlite3_stmt* st, int c, ColType t)
+{
+    const int stored = sqlite3_column_type(st, c);
+    if (stored == SQLITE_NULL) return QVariant();
+    switch (t) {
+    case ColType::Text:
+        if (stored == SQLITE_TEXT)
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+        break;
+    case ColType::Long:
+    case ColType::Money:
+        if (stored == SQLITE_INTEGER) return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+        break;
+    case ColType::Decimal:
+        if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return QVariant(sqlite3_column_double(st, c));
+        break;
+    case ColType::Date:
+    case ColType::DateTime:
+    case ColType::Time:
+        if (stored == SQLITE_TEXT) {
+            const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            if (t == ColType::Date) {
+                if (const QDate d = asciiDate(s, n); d.isValid()) return QVariant(d);
+            } else if (t == ColType::Time) {
+                if (const QTime tm = asciiTime(s, n); tm.isValid()) return QVariant(tm);
+            } else if (const QDate d = asciiDate(s, n); d.isValid()) {
+                if (n == 10) return QVariant(QDateTime(d, QTime(0, 0)));
+                if (n > 10 && (s[10] == ' ' || s[10] == 'T'))
+                    if (const QTime tm = asciiTime(s + 11, n - 11); tm.isValid()) return QVariant(QDateTime(d, tm));
+            }
+        }
+        break;
+    }
+    return storedFromDriver(driverValue(st, c), t);
 }
 
 // A retrieval argument in its declared type, so that "100" given for a
@@ -466,90 +599,43 @@ long DataCore::Retrieve(const QVariantList& args)
         }
     }
 
-    QSqlQuery q(trans_->database());
-    q.setForwardOnly(true);
-    if (!trans_->isConnected() || !q.prepare(sql)) {
-        if (trans_->isConnected()) trans_->setError(mapDbError(q.lastError()));
-        else trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+    if (!trans_->isConnected()) {
+        trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }
-    if (!trans_->run(q, binds)) {
-        dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
-        return -1;
-    }
-    if (start != 2) {
+    // The rows go once the statement has run: a statement that fails
+    // to start leaves them.
+    bool cleared = start == 2;
+    const auto clear = [&] {
+        if (cleared) return;
+        cleared = true;
         rows_->primary.clear();
         rows_->filter.clear();
         rows_->deleted.clear();
         forgetUnconfirmed();
-    }
+    };
     const int n = int(def.columns.size());
-    const int got = std::min(n, q.record().count());
     std::vector<ColType> colTypes(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) colTypes[size_t(c)] = def.columns[size_t(c)].type;
     auto& buf = rows_->primary;
-    while (q.next()) {
+    int got = -1;
+    const bool ran = trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
+        if (got < 0) {
+            clear();
+            got = std::min(n, sqlite3_column_count(st));
+        }
         DwRow r;
         r.v.resize(size_t(n));
-        for (int c = 0; c < got; ++c) {
-            QVariant v = q.value(c);
-            if (v.isNull()) {
-                r.v[size_t(c)] = QVariant();
-                continue;
-            }
-            switch (colTypes[size_t(c)]) {
-            case ColType::Text:
-                if (v.metaType().id() != QMetaType::QString) v = v.toString();
-                break;
-            case ColType::Long:
-            case ColType::Money:
-                if (v.metaType().id() != QMetaType::LongLong) v = QVariant(v.toLongLong());
-                break;
-            case ColType::Decimal:
-                if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
-                break;
-            case ColType::Date: {
-                QDate d;
-                if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
-                if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-                v = QVariant(d);
-                break;
-            }
-            case ColType::DateTime: {
-                QDateTime dt;
-                if (v.metaType().id() == QMetaType::QString) dt = isoDateTime(v.toString());
-                if (!dt.isValid()) {
-                    Row tmp;
-                    tmp.values = {v};
-                    dt = tmp.dateTime(0);
-                }
-                v = QVariant(dt);
-                break;
-            }
-            case ColType::Time: {
-                QTime t;
-                if (v.metaType().id() == QMetaType::QString) t = isoTime(v.toString());
-                if (!t.isValid()) {
-                    Row tmp;
-                    tmp.values = {v};
-                    t = tmp.time(0);
-                }
-                v = QVariant(t);
-                break;
-            }
-            }
-            r.v[size_t(c)] = std::move(v);
-        }
+        for (int c = 0; c < got; ++c) r.v[size_t(c)] = fetched(st, c, colTypes[size_t(c)]);
         buf.push_back(std::move(r));
-        if (retrieveRow(long(buf.size())) == 1) break;
-    }
-    if (q.lastError().isValid()) {
-        trans_->setError(mapDbError(q.lastError()));
+        return retrieveRow(long(buf.size())) != 1;
+    });
+    if (!ran) {
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }
-    q.finish();
+    clear();
     trans_->setOk(long(buf.size()));
     if (!d_->filterText.isEmpty()) applyFilter();
     if (!d_->sortText.isEmpty()) applySort();
