@@ -37,7 +37,7 @@ DwRow DwRow::clone() const
 {
     DwRow r;
     r.v = v;
-    if (orig) r.orig = std::make_unique<std::vector<QVariant>>(*orig);
+    if (orig) r.orig = std::make_unique<Items>(*orig);
     r.mod = mod;
     r.status = status;
     r.selected = selected;
@@ -62,6 +62,34 @@ Value toValue(const QVariant& v, ColType t)
     case ColType::Time: return Value::time(v.toTime());
     }
     return Value();
+}
+
+Value itemValue(const Items& items, size_t c, ColType t)
+{
+    if (c >= items.size()) return Value();
+    using K = Items::Kind;
+    switch (items.kind(c)) {
+    case K::Null: return Value();
+    case K::Text:
+        if (t == ColType::Text) return Value::string(items.text(c).toString());
+        break;
+    case K::Integer:
+        if (t == ColType::Long) return Value::number(double(items.integer(c)));
+        if (t == ColType::Money) return Value::money(Money::fromFen(items.integer(c)));
+        break;
+    case K::Date:
+        if (t == ColType::Date) return Value::date(QDate::fromJulianDay(items.integer(c)));
+        break;
+    case K::DateTime:
+        if (t == ColType::DateTime)
+            return Value::dateTime(QDate::fromJulianDay(items.julianDay(c)), QTime::fromMSecsSinceStartOfDay(items.msecsOfDay(c)));
+        break;
+    case K::Time:
+        if (t == ColType::Time) return Value::time(QTime::fromMSecsSinceStartOfDay(int(items.integer(c))));
+        break;
+    default: break;
+    }
+    return toValue(items.get(c), t);
 }
 
 QVariant toStored(const QVariant& v, ColType t, bool* ok)
@@ -323,24 +351,30 @@ static QTime asciiTime(const char* s, int n)
     return QTime(h, mi, sec);
 }
 
-// A fetched item in the column's stored form, read from the engine's own
-// representation: text only for text, the digits of dates and times parsed
-// where they are stored, integers as integers.
-static QVariant fetched(sqlite3_stmt* st, int c, ColType t)
+// A fetched item put into the row in the column's stored form, read from
+// the engine's own representation: text only for text, the digits of
+// dates and times parsed where they are stored, integers as integers. Text
+// items gather their text in gathered.
+static void fetchInto(sqlite3_stmt* st, int c, ColType t, Items& items, QString& gathered)
 {
     const int stored = sqlite3_column_type(st, c);
-    if (stored == SQLITE_NULL) return QVariant();
+    if (stored == SQLITE_NULL) return;
+    const size_t at = size_t(c);
     switch (t) {
     case ColType::Text:
-        if (stored == SQLITE_TEXT)
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+        if (stored == SQLITE_TEXT) {
+            const qsizetype from = gathered.size();
+            gathered.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            items.putText(at, gathered, from);
+            return;
+        }
         break;
     case ColType::Long:
     case ColType::Money:
-        if (stored == SQLITE_INTEGER) return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+        if (stored == SQLITE_INTEGER) return items.putInteger(at, sqlite3_column_int64(st, c));
         break;
     case ColType::Decimal:
-        if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return QVariant(sqlite3_column_double(st, c));
+        if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return items.putReal(at, sqlite3_column_double(st, c));
         break;
     case ColType::Date:
     case ColType::DateTime:
@@ -349,18 +383,26 @@ static QVariant fetched(sqlite3_stmt* st, int c, ColType t)
             const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             const int n = sqlite3_column_bytes(st, c);
             if (t == ColType::Date) {
-                if (const QDate d = asciiDate(s, n); d.isValid()) return QVariant(d);
+                if (const QDate d = asciiDate(s, n); d.isValid()) return items.putDate(at, d.toJulianDay());
             } else if (t == ColType::Time) {
-                if (const QTime tm = asciiTime(s, n); tm.isValid()) return QVariant(tm);
+                if (const QTime tm = asciiTime(s, n); tm.isValid()) return items.putTime(at, tm.msecsSinceStartOfDay());
             } else if (const QDate d = asciiDate(s, n); d.isValid()) {
-                if (n == 10) return QVariant(QDateTime(d, QTime(0, 0)));
+                if (n == 10) return items.putDateTime(at, d.toJulianDay(), 0);
                 if (n > 10 && (s[10] == ' ' || s[10] == 'T'))
-                    if (const QTime tm = asciiTime(s + 11, n - 11); tm.isValid()) return QVariant(QDateTime(d, tm));
+                    if (const QTime tm = asciiTime(s + 11, n - 11); tm.isValid())
+                        return items.putDateTime(at, d.toJulianDay(), tm.msecsSinceStartOfDay());
             }
         }
         break;
     }
-    return storedFromDriver(driverValue(st, c), t);
+    const QVariant v = storedFromDriver(driverValue(st, c), t);
+    if (v.metaType().id() == QMetaType::QString) {
+        const qsizetype from = gathered.size();
+        gathered.append(*static_cast<const QString*>(v.constData()));
+        items.putText(at, gathered, from);
+    } else {
+        items.set(at, v);
+    }
 }
 
 // A retrieval argument in its declared type, so that "100" given for a
@@ -620,6 +662,7 @@ long DataCore::Retrieve(const QVariantList& args)
     for (int c = 0; c < n; ++c) colTypes[size_t(c)] = def.columns[size_t(c)].type;
     auto& buf = rows_->primary;
     int got = -1;
+    QString gathered;   // the text items of a row, kept once the row is read
     const bool ran = trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
         if (got < 0) {
             clear();
@@ -627,7 +670,9 @@ long DataCore::Retrieve(const QVariantList& args)
         }
         DwRow r;
         r.v.resize(size_t(n));
-        for (int c = 0; c < got; ++c) r.v[size_t(c)] = fetched(st, c, colTypes[size_t(c)]);
+        gathered.resize(0);
+        for (int c = 0; c < got; ++c) fetchInto(st, c, colTypes[size_t(c)], r.v, gathered);
+        r.v.done(gathered);
         buf.push_back(std::move(r));
         return retrieveRow(long(buf.size())) != 1;
     });
@@ -709,7 +754,7 @@ long DataCore::InsertRow(long before)
     DwRow r;
     const int n = columnCount();
     r.v.resize(size_t(n));
-    for (int c = 0; c < n; ++c) r.v[size_t(c)] = initialValue(c);
+    for (int c = 0; c < n; ++c) r.v.set(size_t(c), initialValue(c));
     r.status = ItemStatus::New;
     const long at = before == 0 ? long(buf.size()) + 1 : before;
     buf.insert(buf.begin() + (at - 1), std::move(r));
@@ -765,7 +810,7 @@ QVariant DataCore::GetItem(long row, const QString& column, Buffer b, bool origi
     if (c < 0 || row < 1 || row > long(buf.size())) return QVariant();
     const DwRow& r = buf[size_t(row - 1)];
     if (size_t(c) >= r.v.size()) return QVariant();
-    return original ? r.original(size_t(c)) : r.v[size_t(c)];
+    return original ? r.original(size_t(c)) : r.v.get(size_t(c));
 }
 
 bool DataCore::IsNull(long row, const QString& column, Buffer b) const
@@ -837,10 +882,10 @@ void DataCore::setStored(long row, int c, QVariant stored)
 {
     DwRow& r = rows_->primary[size_t(row - 1)];
     if (r.status == ItemStatus::NotModified || r.status == ItemStatus::DataModified) {
-        if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+        if (!r.orig) r.orig = std::make_unique<Items>(r.v);
     }
     if (r.mod.empty()) r.mod.assign(r.v.size(), false);
-    r.v[size_t(c)] = std::move(stored);
+    r.v.set(size_t(c), stored);
     r.mod[size_t(c)] = true;
     if (r.status == ItemStatus::NotModified) r.status = ItemStatus::DataModified;
     else if (r.status == ItemStatus::New) r.status = ItemStatus::NewModified;
@@ -877,7 +922,7 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
             r.mod.clear();
             break;
         case ItemStatus::DataModified:
-            if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             break;
         case ItemStatus::New:
             r.mod.clear();
@@ -894,7 +939,7 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
     r.mod[size_t(c)] = s == ItemStatus::DataModified;
     if (s == ItemStatus::DataModified) {
         if (r.status == ItemStatus::NotModified) {
-            if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             r.status = ItemStatus::DataModified;
         } else if (r.status == ItemStatus::New) {
             r.status = ItemStatus::NewModified;
@@ -1037,7 +1082,7 @@ int DataCore::applyText(long row, int column, const QString& text)
                        Icon::Exclamation);
         return answer == 2 ? 1 : -1;
     }
-    const QVariant& current = rows_->primary[size_t(row - 1)].v[size_t(column - 1)];
+    const QVariant current = rows_->primary[size_t(row - 1)].v.get(size_t(column - 1));
     if (current == v && current.isNull() == v.isNull()) return 1;
     if (!col.validation.trimmed().isEmpty()) {
         const Expression rule = Expression::parse(col.validation);
@@ -1145,16 +1190,16 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
         const Column& col = def.columns[c];
         const bool set = shape[0] == 'U' && col.updatable && !r.mod.empty() && r.mod[c];
         if (shape[0] != 'I' && (col.key || set)) {
-            const QVariant& o = r.original(c);
+            const QVariant o = r.original(c);
             if (o.isNull()) shape[qsizetype(n + c + 1)] = 'N';
             else whereBinds.push_back(bindOf(o, col.type));
         }
         if (!col.updatable) continue;
         if (shape[0] == 'I') {
-            binds.push_back(bindOf(r.v[c], col.type));
+            binds.push_back(bindOf(r.v.get(c), col.type));
         } else if (set) {
             shape[qsizetype(c + 1)] = '1';
-            binds.push_back(bindOf(r.v[c], col.type));
+            binds.push_back(bindOf(r.v.get(c), col.type));
             anySet = true;
         }
     }
@@ -1261,7 +1306,7 @@ bool DataCore::claimRecordIds()
         bool ok = false;
         QVariant stored = toStored(ids[qsizetype(k)], d_->def->columns[size_t(c)].type, &ok);
         if (r.mod.empty()) r.mod.assign(r.v.size(), false);
-        r.v[size_t(c)] = std::move(stored);
+        r.v.set(size_t(c), stored);
         r.mod[size_t(c)] = true;
         if (targets[k].buffer == Buffer::Primary) notify(Change::Item, long(targets[k].index + 1), c + 1);
     }
@@ -1276,7 +1321,7 @@ void DataCore::keepUntilCommitted()
             // The flags of the first save in this transaction are the ones
             // the database still agrees with.
             if (r.status == ItemStatus::NotModified || d.unconfirmed.count(r.id)) continue;
-            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : std::vector<QVariant>(),
+            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : Items(),
                                                             bool(r.orig), r.mod});
         }
     for (const DwRow& r : rows_->deleted) {
@@ -1324,8 +1369,8 @@ void DataCore::settle(bool committed)
                 r.orig.reset();
             } else if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) {
                 r.status = s.status;
-                if (s.hasOrig) r.orig = std::make_unique<std::vector<QVariant>>(std::move(s.orig));
-                else if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+                if (s.hasOrig) r.orig = std::make_unique<Items>(std::move(s.orig));
+                else if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             }
         }
     for (DwRow& r : deleted) {

@@ -34,7 +34,7 @@ bool BufferContext::groupRange(int level, int row, int& first, int& last) const
         const DwRow& ra = rows_[size_t(a - 1)];
         const DwRow& rb = rows_[size_t(b - 1)];
         for (int c : cols)
-            if (ra.v[size_t(c)] != rb.v[size_t(c)]) return false;
+            if (!ra.v.same(size_t(c), rb.v, size_t(c))) return false;
         return true;
     };
     first = row;
@@ -85,7 +85,7 @@ Value BufferContext::valueAt(int index, int row) const
     }
     if (index == subCol_ && row == subRow_) return subValue_;
     const DwRow& r = rows_[size_t(row - 1)];
-    return size_t(index) < r.v.size() ? toValue(r.v[size_t(index)], def_.columns[size_t(index)].type) : Value();
+    return itemValue(r.v, size_t(index), def_.columns[size_t(index)].type);
 }
 
 Value BufferContext::value(QStringView name, int row) const
@@ -104,7 +104,7 @@ QString BufferContext::lookupDisplay(QStringView column, int row) const
 {
     const int c = def_.columnIndex(column.toString());
     if (c < 0 || row < 1 || row > int(rows_.size())) return Context::lookupDisplay(column, row);
-    return core_.lookupData(c, rows_[size_t(row - 1)].v[size_t(c)]);
+    return core_.lookupData(c, rows_[size_t(row - 1)].v.get(size_t(c)));
 }
 
 } // namespace dw
@@ -163,14 +163,14 @@ QString DataCore::LookUpDisplay(const QString& column, long row) const
 {
     const int c = d_->def->columnIndex(column);
     if (c < 0 || row < 1 || row > RowCount()) return QString();
-    return lookupData(c, rows_->primary[size_t(row - 1)].v[size_t(c)]);
+    return lookupData(c, rows_->primary[size_t(row - 1)].v.get(size_t(c)));
 }
 
 QString DataCore::displayText(long row, int column) const
 {
     if (column < 1 || column > columnCount() || row < 1 || row > RowCount()) return QString();
     const Column& col = d_->def->columns[size_t(column - 1)];
-    const QVariant& v = rows_->primary[size_t(row - 1)].v[size_t(column - 1)];
+    const QVariant v = rows_->primary[size_t(row - 1)].v.get(size_t(column - 1));
     if (!v.isValid() || v.isNull()) return QString();
     const Object* o = d_->def->columnObject(column - 1);
     const QString style = o ? o->props.get(QStringLiteral("edit.style")) : QString();
@@ -399,32 +399,29 @@ struct RowTest {
         default: break;
         }
         if (size_t(column) >= r.v.size()) return false;
-        const QVariant& v = r.v[size_t(column)];
-        if (v.isNull()) return false;   // a null item is no match, whatever the comparison
-        const int id = v.metaType().id();
+        const size_t c = size_t(column);
+        using IK = Items::Kind;
+        const IK k = r.v.kind(c);
+        if (k == IK::Null) return false;   // a null item is no match, whatever the comparison
         switch (kind) {
         case Kind::Text:
-            if (id != QMetaType::QString) break;
-            if (op == Op::Eq || op == Op::Ne) return (*static_cast<const QString*>(v.constData()) == text) == (op == Op::Eq);
-            return holds(compareCodePoints(*static_cast<const QString*>(v.constData()), text));
+            if (k != IK::Text) break;
+            if (op == Op::Eq || op == Op::Ne) return (r.v.text(c) == text) == (op == Op::Eq);
+            return holds(compareCodePoints(r.v.text(c), text));
         case Kind::Real:
-            if (id != QMetaType::LongLong) break;
-            return holds(double(*static_cast<const qlonglong*>(v.constData())), real);
+            if (k != IK::Integer) break;
+            return holds(double(r.v.integer(c)), real);
         case Kind::Integer: {
             qint64 x = 0;
-            if (type == ColType::Money && id == QMetaType::LongLong) x = *static_cast<const qlonglong*>(v.constData());
-            else if (type == ColType::Date && id == QMetaType::QDate) {
-                const QDate d = *static_cast<const QDate*>(v.constData());
+            if (type == ColType::Money && k == IK::Integer) x = r.v.integer(c);
+            else if (type == ColType::Date && k == IK::Date) {
+                const QDate d = QDate::fromJulianDay(r.v.integer(c));
                 if (!d.isValid()) return false;
                 x = d.toJulianDay() * kMsPerDay;
-            } else if (type == ColType::DateTime && id == QMetaType::QDateTime) {
-                const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
-                if (!dt.isValid()) return false;
-                x = dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay();
-            } else if (type == ColType::Time && id == QMetaType::QTime) {
-                const QTime tm = *static_cast<const QTime*>(v.constData());
-                if (!tm.isValid()) return false;
-                x = tm.msecsSinceStartOfDay();
+            } else if (type == ColType::DateTime && k == IK::DateTime) {
+                x = r.v.julianDay(c) * kMsPerDay + r.v.msecsOfDay(c);
+            } else if (type == ColType::Time && k == IK::Time) {
+                x = r.v.integer(c);
             } else break;
             return holds(x, integer);
         }
@@ -604,57 +601,52 @@ bool columnKey(const std::vector<DwRow>& buf, int column, ColType type, PlainKey
     }
     for (size_t i = 0; i < n; ++i) {
         if (size_t(column) >= buf[i].v.size()) return false;
-        const QVariant& v = buf[i].v[size_t(column)];
-        if (v.isNull()) {
+        const Items& v = buf[i].v;
+        const size_t c = size_t(column);
+        using IK = Items::Kind;
+        const IK kind = v.kind(c);
+        if (kind == IK::Null) {
             k.null[i] = 1;
             continue;
         }
-        const int id = v.metaType().id();
         switch (type) {
-        case ColType::Text: {
-            if (id != QMetaType::QString) return false;
-            k.texts[i] = *static_cast<const QString*>(v.constData());
+        case ColType::Text:
+            if (kind != IK::Text) return false;
+            k.texts[i] = v.text(c);
             if (k.kind == K::Text && hasSurrogate(k.texts[i])) k.kind = K::CodePoints;
             break;
-        }
         case ColType::Long:
             // Integers read as numbers, and order as doubles.
-            if (id != QMetaType::LongLong) return false;
-            k.reals[i] = double(*static_cast<const qlonglong*>(v.constData()));
+            if (kind != IK::Integer) return false;
+            k.reals[i] = double(v.integer(c));
             break;
         case ColType::Decimal: {
             // The decimal read from a double orders as the double does.
-            if (id != QMetaType::Double) return false;
-            const double d = *static_cast<const double*>(v.constData());
+            if (kind != IK::Real) return false;
+            const double d = v.real(c);
             if (std::isnan(d) || std::isinf(d)) k.null[i] = 1;
             else k.reals[i] = d;
             break;
         }
         case ColType::Money:
-            if (id != QMetaType::LongLong) return false;
-            k.ints[i] = *static_cast<const qlonglong*>(v.constData());
+            if (kind != IK::Integer) return false;
+            k.ints[i] = v.integer(c);
             break;
         case ColType::Date: {
-            if (id != QMetaType::QDate) return false;
-            const QDate d = *static_cast<const QDate*>(v.constData());
+            if (kind != IK::Date) return false;
+            const QDate d = QDate::fromJulianDay(v.integer(c));
             if (d.isValid()) k.ints[i] = d.toJulianDay();
             else k.null[i] = 1;
             break;
         }
-        case ColType::DateTime: {
-            if (id != QMetaType::QDateTime) return false;
-            const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
-            if (dt.isValid()) k.ints[i] = dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay();
-            else k.null[i] = 1;
+        case ColType::DateTime:
+            if (kind != IK::DateTime) return false;
+            k.ints[i] = v.julianDay(c) * kMsPerDay + v.msecsOfDay(c);
             break;
-        }
-        case ColType::Time: {
-            if (id != QMetaType::QTime) return false;
-            const QTime tm = *static_cast<const QTime*>(v.constData());
-            if (tm.isValid()) k.ints[i] = tm.msecsSinceStartOfDay();
-            else k.null[i] = 1;
+        case ColType::Time:
+            if (kind != IK::Time) return false;
+            k.ints[i] = v.integer(c);
             break;
-        }
         }
     }
     return true;
@@ -734,9 +726,9 @@ void DataCore::applySort()
             std::vector<Value> vals(n);
             for (size_t i = 0; i < n; ++i) {
                 if (key.column >= 0 && key.display)
-                    vals[i] = Value::string(lookupData(key.column, buf[i].v[size_t(key.column)]));
+                    vals[i] = Value::string(lookupData(key.column, buf[i].v.get(size_t(key.column))));
                 else if (key.column >= 0)
-                    vals[i] = toValue(buf[i].v[size_t(key.column)], d_->def->columns[size_t(key.column)].type);
+                    vals[i] = itemValue(buf[i].v, size_t(key.column), d_->def->columns[size_t(key.column)].type);
                 else
                     vals[i] = key.expr.evaluate(ctx, int(i + 1));
             }
