@@ -681,6 +681,7 @@ long DataCore::Retrieve(const QVariantList& args)
         return -1;
     }
     clear();
+    buf.shrink_to_fit();   // a grid of many rows keeps no room for as many again
     trans_->setOk(long(buf.size()));
     if (!d_->filterText.isEmpty()) applyFilter();
     if (!d_->sortText.isEmpty()) applySort();
