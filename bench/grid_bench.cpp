@@ -10,14 +10,20 @@
 #include "support.h"
 #include "runtime/transaction.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <malloc.h>
+#include <memory>
 #include <numeric>
 
 namespace {
 
 using bench::layer;
 using bench::raw;
+using RawRows = std::vector<bench::RawRow>;
+using RawRowsQt = std::vector<std::vector<QVariant>>;
 const char* kSelect = "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address, "
                       "visited, rate FROM member";
 constexpr int kColumns = 12;
@@ -88,6 +94,9 @@ rt::DataStore* retrieved(benchmark::State& state)
     return ds;
 }
 
+// Bytes the allocator hands out now.
+size_t heapInUse() { return mallinfo2().uordblks; }
+
 void BM_Retrieve_DataStore(benchmark::State& state)
 {
     if (!ready(state)) return;
@@ -100,9 +109,122 @@ void BM_Retrieve_DataStore(benchmark::State& state)
             break;
         }
     layer().commit();
+    // What the rows keep: the heap of a grid of its own, retrieved, over
+    // the heap before it was made.
+    const size_t before = heapInUse();
+    auto fresh = std::make_unique<rt::DataStore>(QStringLiteral("d_member_bench"));
+    fresh->SetTransObject(layer());
+    fresh->Retrieve();
+    layer().commit();
+    state.counters["bytes_per_row"] = double(heapInUse() - before) / bench::memberCount();
 }
 
-using RawRows = std::vector<bench::RawRow>;
+// The same statement read through QSqlQuery on the layer's connection,
+// every value copied as the driver gives it: what the grid's retrieve took
+// before it stepped the engine itself.
+void BM_Retrieve_QSqlQuery(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    RawRowsQt rows;
+    for (auto _ : state) {
+        QSqlQuery q(layer().database());
+        q.setForwardOnly(true);
+        if (!q.exec(QString::fromLatin1(kSelect))) {
+            state.SkipWithError("query failed");
+            break;
+        }
+        rows.clear();
+        while (q.next()) {
+            std::vector<QVariant> r(kColumns);
+            for (int c = 0; c < kColumns; ++c) r[size_t(c)] = q.value(c);
+            rows.push_back(std::move(r));
+        }
+        if (long(rows.size()) != bench::memberCount()) {
+            state.SkipWithError("query read too few rows");
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// One column of each type alone, layer, raw and QSqlQuery: the fetch of
+// every type against the same work.
+const char* const kTypedColumns[][2] = {{"name", "char(20)"}, {"points", "long"},   {"balance", "money"},
+                                       {"rate", "decimal(2)"}, {"opened", "date"}, {"visited", "datetime"}};
+
+QString typedObject(int i) { return QStringLiteral("d_member_bench_%1").arg(QString::fromLatin1(kTypedColumns[i][0])); }
+
+void ensureTypedDefinitions()
+{
+    static const bool done = [] {
+        for (int i = 0; i < 6; ++i)
+            rt::dw::registerDefinition(typedObject(i), QStringLiteral(R"({"name": "%1", "table": {"select": "SELECT %2 FROM member",
+                "columns": [{"name": "%2", "type": "%3"}]}})")
+                                                           .arg(typedObject(i), QString::fromLatin1(kTypedColumns[i][0]),
+                                                                QString::fromLatin1(kTypedColumns[i][1]))
+                                                           .toUtf8());
+        return true;
+    }();
+    (void)done;
+}
+
+void BM_RetrieveColumn_DataStore(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    ensureTypedDefinitions();
+    const int i = int(state.range(0));
+    state.SetLabel(kTypedColumns[i][1]);
+    rt::DataStore ds(typedObject(i));
+    ds.SetTransObject(layer());
+    reportDbErrors(ds, state);
+    for (auto _ : state)
+        if (ds.Retrieve() != bench::memberCount()) {
+            state.SkipWithError("retrieve failed");
+            break;
+        }
+    layer().commit();
+}
+
+void BM_RetrieveColumn_Raw(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    ensureTypedDefinitions();
+    const int i = int(state.range(0));
+    state.SetLabel(kTypedColumns[i][1]);
+    const auto def = rt::dw::findDefinition(typedObject(i));
+    bench::RawDb& db = raw();
+    if (!db.begin()) return state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
+    RawRows rows;
+    for (auto _ : state) {
+        if (bench::retrieveRaw(db, *def, {}, rows) != bench::memberCount()) {
+            state.SkipWithError(("retrieve failed: " + db.error()).toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    db.commit();
+}
+
+void BM_RetrieveColumn_QSqlQuery(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    const int i = int(state.range(0));
+    state.SetLabel(kTypedColumns[i][1]);
+    const QString sql = QStringLiteral("SELECT %1 FROM member").arg(QString::fromLatin1(kTypedColumns[i][0]));
+    RawRowsQt rows;
+    for (auto _ : state) {
+        QSqlQuery q(layer().database());
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            state.SkipWithError("query failed");
+            break;
+        }
+        rows.clear();
+        while (q.next()) rows.push_back({q.value(0)});
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 
 // The grid's statement prepared at each retrieve, as the grid prepares it,
 // in one transaction as the grid's retrieves run until the commit.
@@ -137,6 +259,36 @@ void BM_Filter(benchmark::State& state)
         benchmark::DoNotOptimize(ds->RowCount());
         ds->SetFilter(QString());
         ds->Filter();
+    }
+}
+
+// The grid's filter done raw on typed rows: balance over 5000 yuan (500000
+// fen), state '启用', the name's first two characters '会员'; the rows that
+// pass and those that do not each moved to their own list, and back.
+void BM_Filter_Raw(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    static RawRows rows;
+    if (rows.empty()) {
+        bench::RawDb& db = raw();
+        const bool read = db.begin()
+            && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
+                   == bench::memberCount();
+        db.commit();
+        if (!read) return state.SkipWithError("retrieve failed");
+    }
+    const QString state1 = QStringLiteral("启用"), prefix = QStringLiteral("会员");
+    for (auto _ : state) {
+        RawRows keep, out;
+        keep.reserve(rows.size());
+        for (bench::RawRow& r : rows) {
+            const bool pass = !r[4].isNull() && r[4].toLongLong() > 500000 && r[7].toString() == state1
+                && QStringView(r[1].toString()).left(2) == prefix;
+            (pass ? keep : out).push_back(std::move(r));
+        }
+        benchmark::DoNotOptimize(keep.size());
+        rows = std::move(keep);
+        for (bench::RawRow& r : out) rows.push_back(std::move(r));
     }
 }
 
@@ -257,7 +409,12 @@ void BM_Update1000(benchmark::State& state)
 
 BENCHMARK(BM_Retrieve_DataStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Retrieve_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Retrieve_QSqlQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveColumn_DataStore)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveColumn_Raw)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveColumn_QSqlQuery)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime();

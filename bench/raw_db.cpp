@@ -177,8 +177,10 @@ RawDb::RawDb(const QString& file)
     const QByteArray uri = (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw")).toUtf8();
     if (sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return;
     sqlite3_busy_timeout(db_, 10000);
-    ok_ = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", nullptr, nullptr,
-                       nullptr)
+    ok_ = sqlite3_exec(db_,
+                       "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
+                       "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384",
+                       nullptr, nullptr, nullptr)
         == SQLITE_OK;
     const char* const control[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
     for (int i = 0; i < 4; ++i) {

@@ -2,7 +2,7 @@
 // The baseline of the benchmarks: the same statements stepped straight
 // through the engine's C API, on a connection of its own to the same file,
 // set up as the program sets up its own (WAL, synchronous=FULL, foreign
-// keys, the same busy timeout). Values come back typed as the layer types
+// keys, memory-mapped reads and the page cache, the same busy timeout). Values come back typed as the layer types
 // them: text as QString, integers, dates and date-times parsed from the
 // stored text.
 #include <QByteArray>

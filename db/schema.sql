@@ -370,7 +370,14 @@ UPDATE receipt_print_setting SET receipt_switch = 'f'
     WHERE EXISTS (SELECT 1 FROM club_setting WHERE name = 'receipt_switch' AND ifnull(value, '') <> 't');
 DELETE FROM club_setting WHERE name = 'receipt_switch';
 
+-- Reports that compare datetime(column) with a period seek through an index
+-- of that same expression (card ends, visits); the consumption records come
+-- in their shown order (newest first) without sorting every sale.
+CREATE INDEX member_card_end ON member_card (datetime(截止日期));
+CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
+CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 17;
+PRAGMA user_version = 18;

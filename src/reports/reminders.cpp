@@ -52,11 +52,25 @@ Setting readSetting(int entry)
 
 } // namespace
 
+BirthdayDays birthdayDays(const QDate& today, double days)
+{
+    const auto monthDay = [](int day) { return QDate(2000, 1, 1).addDays(day).toString(QStringLiteral("MM-dd")); };
+    // A range from "1" to "0" holds nothing.
+    const QString none = QStringLiteral("1"), empty = QStringLiteral("0");
+    const double whole = std::floor(days);
+    if (!today.isValid() || !(whole >= 0)) return {none, empty, none, empty};
+    if (whole >= 365) return {QStringLiteral("01-01"), QStringLiteral("12-31"), none, empty};
+    const int from = dayIn2000(today), to = from + int(whole);
+    if (to <= 365) return {monthDay(from), monthDay(to), none, empty};
+    return {monthDay(from), QStringLiteral("12-31"), QStringLiteral("01-01"), monthDay(to - 366)};
+}
+
 bool birthdayWithin(const QDate& birthday, const QDate& today, double days)
 {
-    if (!birthday.isValid() || !today.isValid()) return false;
-    const int gap = ((dayIn2000(birthday) - dayIn2000(today)) % 366 + 366) % 366;
-    return gap <= std::floor(days);
+    if (!birthday.isValid()) return false;
+    const BirthdayDays w = birthdayDays(today, days);
+    const QString md = birthday.toString(QStringLiteral("MM-dd"));
+    return (md >= w.firstFrom && md <= w.firstTo) || (md >= w.thenFrom && md <= w.thenTo);
 }
 
 Period expiryPeriod(const QDate& today, double days)
@@ -97,15 +111,10 @@ void ReminderWindow::open()
     const double n = s.threshold.value_or(0);
     switch (kind_) {
     case Kind::Birthday: {
-        const QDate today = reminderClock()().date();
-        kit::retrieveGrid(dw_1);
-        const long rows = dw_1->RowCount();
-        for (long row = 1; row <= rows; ++row) {
-            const QDate birthday = dw_1->GetItemDateTime(row, QStringLiteral("会员生日")).date();
-            if (s.threshold && birthdayWithin(birthday, today, n))
-                dw_1->SetItem(row, QStringLiteral("bz"), QStringLiteral("y"));
-        }
-        kit::filterGrid(dw_1, QStringLiteral("bz"), QStringLiteral("y"));
+        // Only the cards whose birthday falls in the days are read, through
+        // the index of the birthday's month and day.
+        const BirthdayDays w = s.threshold ? birthdayDays(reminderClock()().date(), n) : birthdayDays(QDate(), 0);
+        kit::retrieveGrid(dw_1, {w.firstFrom, w.firstTo, w.thenFrom, w.thenTo});
         st_3->setText(QStringLiteral("以下会员将在") + (s.threshold ? QString::number(wholeDays(n)) : QString())
                       + QStringLiteral("天内生日："));
         break;

@@ -21,6 +21,13 @@ std::function<QDateTime()>& reminderClock();
 // with today, counted on the year-2000 calendar (366 days, the count going on
 // from 31 December to 1 January). Both ends count.
 bool birthdayWithin(const QDate& birthday, const QDate& today, double days);
+// Those days as at most two ranges of stored month and day ("MM-DD", both
+// ends in), the second one past the year end; a range from "1" to "0" is
+// empty. No valid today or fewer than 0 days: both empty.
+struct BirthdayDays {
+    QString firstFrom, firstTo, thenFrom, thenTo;
+};
+BirthdayDays birthdayDays(const QDate& today, double days);
 // The card end period: today 00:00:00 to today + whole days at 23:59:00.
 struct Period {
     QDateTime start, end;

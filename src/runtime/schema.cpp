@@ -331,6 +331,11 @@ UPDATE card_type SET discount_factor = (SELECT CAST(trim(商品折扣率) AS REA
 UPDATE receipt_print_setting SET receipt_switch = 'f'
     WHERE EXISTS (SELECT 1 FROM club_setting WHERE name = 'receipt_switch' AND ifnull(value, '') <> 't');
 DELETE FROM club_setting WHERE name = 'receipt_switch';)sql"},
+    // Indexes of datetime(column) for the period reports, and the
+    // consumption records in their shown order.
+    {18, R"sql(CREATE INDEX member_card_end ON member_card (datetime(截止日期));
+CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
+CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

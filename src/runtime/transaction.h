@@ -18,6 +18,7 @@ class QSqlError;
 class QSqlQuery;
 class QSqlDatabase;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace rt {
 
@@ -154,6 +155,11 @@ public:
     // cache, inside the open transaction. Null on failure (status set).
     QSqlQuery* prepared(const QString& sql);
     bool run(QSqlQuery& q, const Binds& binds);   // binds, begins, executes; sets the status
+    // For the grids' retrieve: the statement prepared on the engine's
+    // handle, bound as run() binds, stepped inside the open transaction;
+    // row(statement) reads each row and answers false to stop. True when it
+    // ran to its end or was stopped; false on failure (status set).
+    bool stepRows(const QString& sql, const Binds& binds, const std::function<bool(sqlite3_stmt*)>& row);
     void setError(const DbError& e);
     void setOk(long rows = 0);
     // Calls f once when the open transaction ends: true when its work was

@@ -4,6 +4,7 @@
 
 #include "reports/reminders.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
 #include "runtime/window.h"
 
 #include <QLabel>
@@ -159,6 +160,42 @@ TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
     EXPECT_EQ(listed("w_goodsr_basic_kucun_buzhu_tixing"), QStringList());
     setting(3, "f", 100);
     EXPECT_EQ(listed("w_member_card_money_buzhu_tixing"), QStringList());
+}
+
+// The reminders and the visitor reports read only the rows of their days,
+// through an index, however many cards and visits there are.
+TEST_F(Reminders, PeriodListsSeekThroughTheirIndexes)
+{
+    const QDateTime from(QDate(2026, 12, 28), QTime(0, 0)), to(QDate(2027, 1, 4), QTime(23, 59));
+    struct Case {
+        const char* object;
+        QVariantList args;
+        const char* plan;
+    } cases[] = {
+        {"d_member_birthday_tixing", {"12-28", "12-31", "01-01", "01-04"}, "USING INDEX member_card_birthday"},
+        {"d_member_card_daoqi_tixing", {from, to}, "USING INDEX member_card_end"},
+        {"d_visitor_period", {from, to}, "USING INDEX visitor_visited"},
+        {"d_visitor_consultant", {from, to, "顾问"}, "USING INDEX visitor_visited"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        const auto def = rt::dw::findDefinition(QString::fromLatin1(c.object));
+        ASSERT_TRUE(def);
+        std::vector<int> order;
+        const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order);
+        rt::Binds binds;
+        for (int a : order) binds.push_back(rt::Bind::fromVariant(c.args.value(a)));
+        rt::Cursor cur = rt::sqlca().declare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
+        ASSERT_EQ(cur.open(), 0) << rt::sqlca().SQLErrText.toStdString();
+        QStringList plan;
+        rt::Row row;
+        while (cur.fetch(row) == 0) plan << row.str(3);
+        cur.close();
+        rt::sqlca().commit();
+        const QString text = plan.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.plan))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("SCAN "))) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -178,6 +178,82 @@ TEST_F(DataStoreTest, FilterSortAndFind)
     EXPECT_EQ(ds.Find("name = ", 1, 4), -1);
 }
 
+// The filter tests simple comparisons on the stored items itself: each
+// filter keeps exactly the rows on which the language finds it true.
+TEST_F(DataStoreTest, FilterKeepsTheRowsTheExpressionFindsTrue)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    const char* names[] = {"😀", "a", "Ａ", "b"};
+    for (long r = 1; r <= 4; ++r) ds.SetItem(r, "name", QString::fromUtf8(names[r - 1]));
+    ds.SetItemNull(3, "balance");
+    ds.SetItemNull(2, "opened");
+    ds.SetItem(4, "opened", QDate(2026, 1, 6));
+    const char* filters[] = {
+        "balance > 100", "balance >= 5", "100.005 < balance", "balance <= 100.5", "balance = 0", "balance <> 0",
+        "name = 'a'", "name <> 'a'", "name > 'a'", "'Ａ' <= name", "name = 5",
+        "opened = '2026-01-05'", "opened < '2026-01-05 12:00'", "opened > '2026-01-05 00:00:00'", "opened >= 'no date'",
+        "points = 7", "type_id <> 2", "type_id > 1.5",
+        "balance > 100 or name = 'a'", "(balance > 100 or isnull(opened)) and type_id = 1",
+        "not (balance > 100) and type_id < 3", "balance < avg(balance for all) and card_no <> 'A04'",
+    };
+    for (const char* f : filters) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(ds.SetFilter(""), 1);
+        ds.Filter();
+        ASSERT_EQ(ds.SetSort("card_no A"), 1);
+        ds.Sort();
+        QStringList expected;
+        for (long r = 1; r <= ds.RowCount(); ++r)
+            if (ds.Evaluate(QString::fromUtf8(f), r) == "true") expected << ds.GetItemString(r, "card_no");
+        ASSERT_EQ(ds.SetFilter(QString::fromUtf8(f)), 1);
+        ds.Filter();
+        QStringList kept;
+        for (long r = 1; r <= ds.RowCount(); ++r) kept << ds.GetItemString(r, "card_no");
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(ds.RowCount() + ds.FilteredCount(), 4);
+    }
+    ds.SetFilter("");
+    ds.Filter();
+}
+
+// Items are typed from what the file stores, whatever its own type.
+TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE odd (k INTEGER, s, n, m, d, dt, tm)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO odd VALUES (1, 12, '42', '1250', '2026-01-05 08:30:00', '2026-01-05 08:30:00.250', '08:30'),"
+                     " (2, 1.5, 7, 30, '2026-1-5', '2026-01-05T08:30', '08:30:00.5'),"
+                     " (3, 'x', NULL, NULL, NULL, '2026-01-05', NULL), (4, '', 2.5, 99, 'bad', 'bad', 'bad')"),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_odd", R"json({"name": "d_odd", "table": {
+        "select": "SELECT k, s, n, m, d, dt, tm FROM odd ORDER BY k",
+        "columns": [{"name": "k", "type": "long"}, {"name": "s", "type": "char(10)"}, {"name": "n", "type": "long"},
+                    {"name": "m", "type": "money"}, {"name": "d", "type": "date"}, {"name": "dt", "type": "datetime"},
+                    {"name": "tm", "type": "time"}]}})json");
+    rt::DataStore odd("d_odd");
+    odd.SetTransObject(t);
+    ASSERT_EQ(odd.Retrieve(), 4);
+    t.commit();
+    const char* expected[] = {
+        "1|12|42|12.50|2026-01-05|2026-01-05 08:30:00|08:30:00",
+        "2|1.5|7|0.30|<null>|2026-01-05 08:30:00|08:30:00",
+        "3|x|<null>|<null>|<null>|2026-01-05 00:00:00|<null>",
+        "4||3|0.99|<null>|<null>|<null>",
+    };
+    for (long r = 1; r <= 4; ++r) {
+        QStringList got;
+        for (const char* c : {"k", "s", "n", "m", "d", "dt", "tm"}) {
+            const QString text = odd.GetItemString(r, c);
+            got << (text.isEmpty() && QByteArray(c) != "s" ? QStringLiteral("<null>") : text);
+        }
+        EXPECT_EQ(got.join('|'), expected[r - 1]);
+    }
+    EXPECT_EQ(odd.GetItemDateTime(1, "dt").time().msec(), 250);
+    EXPECT_FALSE(odd.IsNull(4, "s"));
+    EXPECT_TRUE(odd.IsNull(3, "n"));
+}
+
 TEST_F(DataStoreTest, SortOrdersNullsFirstAndTextByCodePoint)
 {
     ASSERT_EQ(ds.Retrieve({0}), 4);

@@ -20,7 +20,7 @@ using testing_support::AppTest;
 namespace {
 
 // A query on a database file, through its own connection.
-QStringList query(const QString& file, const char* sql)
+QStringList query(const QString& file, const char* sql, int column = 0)
 {
     QStringList out;
     sqlite3* db = nullptr;
@@ -28,7 +28,7 @@ QStringList query(const QString& file, const char* sql)
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)
-                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
@@ -36,6 +36,12 @@ QStringList query(const QString& file, const char* sql)
 }
 
 QString valueIn(const QString& file, const char* sql) { return query(file, sql).value(0, QStringLiteral("<none>")); }
+
+// The query plan's lines (their detail column) as one text.
+QString planOf(const QString& file, const char* sql)
+{
+    return query(file, QByteArray("EXPLAIN QUERY PLAN ").append(sql).constData(), 3).join(QLatin1Char('\n'));
+}
 
 void writeDb(const QString& file, const char* sql)
 {
@@ -240,6 +246,45 @@ TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
         EXPECT_EQ(valueIn(file, "SELECT group_concat(receipt_switch) FROM receipt_print_setting"),
                   QString::fromLatin1(std::string_view(old) == "T" ? "f" : "t"));
         EXPECT_EQ(valueIn(file, "SELECT count(*) FROM club_setting WHERE name = 'receipt_switch'"), "0");
+    }
+}
+
+// The period comparisons written as datetime(column) seek through the
+// indexes of those expressions, the consumption records come in index order,
+// and rows stored before the step are found through them.
+TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
+{
+    const QString file = path(QStringLiteral("seek.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QString error;
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 17, &error)) << error.toStdString();
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO member_card (会员卡号, 截止日期) VALUES ('A', '2026-05-01'), ('B', '2026-07-01');"
+                               "INSERT INTO visitor (客户编号, 访问时间) VALUES ('V', '2026-05-02 10:00:00')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 18, &error)) << error.toStdString();
+    sqlite3_close(db);
+    struct Case {
+        const char *sql, *plan, *found;
+    } cases[] = {
+        {"SELECT 会员卡号 FROM member_card WHERE datetime(截止日期) >= datetime('2026-04-30 00:00:00') "
+         "AND datetime(截止日期) <= datetime('2026-05-31 23:59:00')",
+         "SEARCH member_card USING INDEX member_card_end", "A"},
+        {"SELECT 客户编号 FROM visitor WHERE datetime(访问时间) >= datetime('2026-05-01 00:00:00') "
+         "AND datetime(访问时间) <= datetime('2026-05-31 23:59:59')",
+         "SEARCH visitor USING INDEX visitor_visited", "V"},
+        {"SELECT id, bianhao FROM sale_header WHERE io = 't' ORDER BY riqi DESC, id DESC", "SEARCH sale_header USING INDEX sale_header_io_day",
+         "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString plan = planOf(file, c.sql);
+        EXPECT_TRUE(plan.contains(QString::fromUtf8(c.plan))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+        EXPECT_EQ(valueIn(file, c.sql), QString::fromUtf8(c.found));
     }
 }
 

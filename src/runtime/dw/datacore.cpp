@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace rt {
 
@@ -36,7 +37,7 @@ DwRow DwRow::clone() const
 {
     DwRow r;
     r.v = v;
-    if (orig) r.orig = std::make_unique<std::vector<QVariant>>(*orig);
+    if (orig) r.orig = std::make_unique<Items>(*orig);
     r.mod = mod;
     r.status = status;
     r.selected = selected;
@@ -61,6 +62,34 @@ Value toValue(const QVariant& v, ColType t)
     case ColType::Time: return Value::time(v.toTime());
     }
     return Value();
+}
+
+Value itemValue(const Items& items, size_t c, ColType t)
+{
+    if (c >= items.size()) return Value();
+    using K = Items::Kind;
+    switch (items.kind(c)) {
+    case K::Null: return Value();
+    case K::Text:
+        if (t == ColType::Text) return Value::string(items.text(c).toString());
+        break;
+    case K::Integer:
+        if (t == ColType::Long) return Value::number(double(items.integer(c)));
+        if (t == ColType::Money) return Value::money(Money::fromFen(items.integer(c)));
+        break;
+    case K::Date:
+        if (t == ColType::Date) return Value::date(QDate::fromJulianDay(items.integer(c)));
+        break;
+    case K::DateTime:
+        if (t == ColType::DateTime)
+            return Value::dateTime(QDate::fromJulianDay(items.julianDay(c)), QTime::fromMSecsSinceStartOfDay(items.msecsOfDay(c)));
+        break;
+    case K::Time:
+        if (t == ColType::Time) return Value::time(QTime::fromMSecsSinceStartOfDay(int(items.integer(c))));
+        break;
+    default: break;
+    }
+    return toValue(items.get(c), t);
 }
 
 QVariant toStored(const QVariant& v, ColType t, bool* ok)
@@ -228,6 +257,152 @@ static QDateTime isoDateTime(QStringView s)
     if (s[10] != u' ' && s[10] != u'T') return QDateTime();
     const QTime t = isoTime(s.mid(11));
     return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+
+// A fetched value as the database driver gives it: integers, reals, text,
+// bytes.
+static QVariant driverValue(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+    }
+}
+
+// A driver's value in the column's stored form, for what the fast road of
+// fetched() does not take.
+static QVariant storedFromDriver(QVariant v, ColType t)
+{
+    if (v.isNull()) return QVariant();
+    switch (t) {
+    case ColType::Text:
+        if (v.metaType().id() != QMetaType::QString) v = v.toString();
+        break;
+    case ColType::Long:
+    case ColType::Money:
+        if (v.metaType().id() != QMetaType::LongLong) v = QVariant(v.toLongLong());
+        break;
+    case ColType::Decimal:
+        if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
+        break;
+    case ColType::Date: {
+        QDate d;
+        if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
+        if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        v = QVariant(d);
+        break;
+    }
+    case ColType::DateTime: {
+        QDateTime dt;
+        if (v.metaType().id() == QMetaType::QString) dt = isoDateTime(v.toString());
+        if (!dt.isValid()) {
+            Row tmp;
+            tmp.values = {v};
+            dt = tmp.dateTime(0);
+        }
+        v = QVariant(dt);
+        break;
+    }
+    case ColType::Time: {
+        QTime tm;
+        if (v.metaType().id() == QMetaType::QString) tm = isoTime(v.toString());
+        if (!tm.isValid()) {
+            Row tmp;
+            tmp.values = {v};
+            tm = tmp.time(0);
+        }
+        v = QVariant(tm);
+        break;
+    }
+    }
+    return v;
+}
+
+// Digits of stored ASCII text.
+static int asciiDigits(const char* s, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+static QDate asciiDate(const char* s, int n)
+{
+    if (n < 10 || s[4] != '-' || s[7] != '-') return QDate();
+    const int y = asciiDigits(s, 4), m = asciiDigits(s + 5, 2), d = asciiDigits(s + 8, 2);
+    if (y < 0 || m < 0 || d < 0) return QDate();
+    return QDate(y, m, d);
+}
+
+// "HH:mm:ss" or "HH:mm"; anything else (fractions of a second) takes the general road.
+static QTime asciiTime(const char* s, int n)
+{
+    if ((n != 5 && n != 8) || s[2] != ':' || (n == 8 && s[5] != ':')) return QTime();
+    const int h = asciiDigits(s, 2), mi = asciiDigits(s + 3, 2), sec = n == 8 ? asciiDigits(s + 6, 2) : 0;
+    if (h < 0 || mi < 0 || sec < 0) return QTime();
+    return QTime(h, mi, sec);
+}
+
+// A fetched item put into the row in the column's stored form, read from
+// the engine's own representation: text only for text, the digits of
+// dates and times parsed where they are stored, integers as integers. Text
+// items gather their text in gathered.
+static void fetchInto(sqlite3_stmt* st, int c, ColType t, Items& items, QString& gathered)
+{
+    const int stored = sqlite3_column_type(st, c);
+    if (stored == SQLITE_NULL) return;
+    const size_t at = size_t(c);
+    switch (t) {
+    case ColType::Text:
+        if (stored == SQLITE_TEXT) {
+            const qsizetype from = gathered.size();
+            gathered.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            items.putText(at, gathered, from);
+            return;
+        }
+        break;
+    case ColType::Long:
+    case ColType::Money:
+        if (stored == SQLITE_INTEGER) return items.putInteger(at, sqlite3_column_int64(st, c));
+        break;
+    case ColType::Decimal:
+        if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return items.putReal(at, sqlite3_column_double(st, c));
+        break;
+    case ColType::Date:
+    case ColType::DateTime:
+    case ColType::Time:
+        if (stored == SQLITE_TEXT) {
+            const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            if (t == ColType::Date) {
+                if (const QDate d = asciiDate(s, n); d.isValid()) return items.putDate(at, d.toJulianDay());
+            } else if (t == ColType::Time) {
+                if (const QTime tm = asciiTime(s, n); tm.isValid()) return items.putTime(at, tm.msecsSinceStartOfDay());
+            } else if (const QDate d = asciiDate(s, n); d.isValid()) {
+                if (n == 10) return items.putDateTime(at, d.toJulianDay(), 0);
+                if (n > 10 && (s[10] == ' ' || s[10] == 'T'))
+                    if (const QTime tm = asciiTime(s + 11, n - 11); tm.isValid())
+                        return items.putDateTime(at, d.toJulianDay(), tm.msecsSinceStartOfDay());
+            }
+        }
+        break;
+    }
+    const QVariant v = storedFromDriver(driverValue(st, c), t);
+    if (v.metaType().id() == QMetaType::QString) {
+        const qsizetype from = gathered.size();
+        gathered.append(*static_cast<const QString*>(v.constData()));
+        items.putText(at, gathered, from);
+    } else {
+        items.set(at, v);
+    }
 }
 
 // A retrieval argument in its declared type, so that "100" given for a
@@ -466,90 +641,47 @@ long DataCore::Retrieve(const QVariantList& args)
         }
     }
 
-    QSqlQuery q(trans_->database());
-    q.setForwardOnly(true);
-    if (!trans_->isConnected() || !q.prepare(sql)) {
-        if (trans_->isConnected()) trans_->setError(mapDbError(q.lastError()));
-        else trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+    if (!trans_->isConnected()) {
+        trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }
-    if (!trans_->run(q, binds)) {
-        dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
-        return -1;
-    }
-    if (start != 2) {
+    // The rows go once the statement has run: a statement that fails
+    // to start leaves them.
+    bool cleared = start == 2;
+    const auto clear = [&] {
+        if (cleared) return;
+        cleared = true;
         rows_->primary.clear();
         rows_->filter.clear();
         rows_->deleted.clear();
         forgetUnconfirmed();
-    }
+    };
     const int n = int(def.columns.size());
-    const int got = std::min(n, q.record().count());
     std::vector<ColType> colTypes(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) colTypes[size_t(c)] = def.columns[size_t(c)].type;
     auto& buf = rows_->primary;
-    while (q.next()) {
+    int got = -1;
+    QString gathered;   // the text items of a row, kept once the row is read
+    const bool ran = trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
+        if (got < 0) {
+            clear();
+            got = std::min(n, sqlite3_column_count(st));
+        }
         DwRow r;
         r.v.resize(size_t(n));
-        for (int c = 0; c < got; ++c) {
-            QVariant v = q.value(c);
-            if (v.isNull()) {
-                r.v[size_t(c)] = QVariant();
-                continue;
-            }
-            switch (colTypes[size_t(c)]) {
-            case ColType::Text:
-                if (v.metaType().id() != QMetaType::QString) v = v.toString();
-                break;
-            case ColType::Long:
-            case ColType::Money:
-                if (v.metaType().id() != QMetaType::LongLong) v = QVariant(v.toLongLong());
-                break;
-            case ColType::Decimal:
-                if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
-                break;
-            case ColType::Date: {
-                QDate d;
-                if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
-                if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-                v = QVariant(d);
-                break;
-            }
-            case ColType::DateTime: {
-                QDateTime dt;
-                if (v.metaType().id() == QMetaType::QString) dt = isoDateTime(v.toString());
-                if (!dt.isValid()) {
-                    Row tmp;
-                    tmp.values = {v};
-                    dt = tmp.dateTime(0);
-                }
-                v = QVariant(dt);
-                break;
-            }
-            case ColType::Time: {
-                QTime t;
-                if (v.metaType().id() == QMetaType::QString) t = isoTime(v.toString());
-                if (!t.isValid()) {
-                    Row tmp;
-                    tmp.values = {v};
-                    t = tmp.time(0);
-                }
-                v = QVariant(t);
-                break;
-            }
-            }
-            r.v[size_t(c)] = std::move(v);
-        }
+        gathered.resize(0);
+        for (int c = 0; c < got; ++c) fetchInto(st, c, colTypes[size_t(c)], r.v, gathered);
+        r.v.done(gathered);
         buf.push_back(std::move(r));
-        if (retrieveRow(long(buf.size())) == 1) break;
-    }
-    if (q.lastError().isValid()) {
-        trans_->setError(mapDbError(q.lastError()));
+        return retrieveRow(long(buf.size())) != 1;
+    });
+    if (!ran) {
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }
-    q.finish();
+    clear();
+    buf.shrink_to_fit();   // a grid of many rows keeps no room for as many again
     trans_->setOk(long(buf.size()));
     if (!d_->filterText.isEmpty()) applyFilter();
     if (!d_->sortText.isEmpty()) applySort();
@@ -623,7 +755,7 @@ long DataCore::InsertRow(long before)
     DwRow r;
     const int n = columnCount();
     r.v.resize(size_t(n));
-    for (int c = 0; c < n; ++c) r.v[size_t(c)] = initialValue(c);
+    for (int c = 0; c < n; ++c) r.v.set(size_t(c), initialValue(c));
     r.status = ItemStatus::New;
     const long at = before == 0 ? long(buf.size()) + 1 : before;
     buf.insert(buf.begin() + (at - 1), std::move(r));
@@ -679,7 +811,7 @@ QVariant DataCore::GetItem(long row, const QString& column, Buffer b, bool origi
     if (c < 0 || row < 1 || row > long(buf.size())) return QVariant();
     const DwRow& r = buf[size_t(row - 1)];
     if (size_t(c) >= r.v.size()) return QVariant();
-    return original ? r.original(size_t(c)) : r.v[size_t(c)];
+    return original ? r.original(size_t(c)) : r.v.get(size_t(c));
 }
 
 bool DataCore::IsNull(long row, const QString& column, Buffer b) const
@@ -751,10 +883,10 @@ void DataCore::setStored(long row, int c, QVariant stored)
 {
     DwRow& r = rows_->primary[size_t(row - 1)];
     if (r.status == ItemStatus::NotModified || r.status == ItemStatus::DataModified) {
-        if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+        if (!r.orig) r.orig = std::make_unique<Items>(r.v);
     }
     if (r.mod.empty()) r.mod.assign(r.v.size(), false);
-    r.v[size_t(c)] = std::move(stored);
+    r.v.set(size_t(c), stored);
     r.mod[size_t(c)] = true;
     if (r.status == ItemStatus::NotModified) r.status = ItemStatus::DataModified;
     else if (r.status == ItemStatus::New) r.status = ItemStatus::NewModified;
@@ -791,7 +923,7 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
             r.mod.clear();
             break;
         case ItemStatus::DataModified:
-            if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             break;
         case ItemStatus::New:
             r.mod.clear();
@@ -808,7 +940,7 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
     r.mod[size_t(c)] = s == ItemStatus::DataModified;
     if (s == ItemStatus::DataModified) {
         if (r.status == ItemStatus::NotModified) {
-            if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+            if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             r.status = ItemStatus::DataModified;
         } else if (r.status == ItemStatus::New) {
             r.status = ItemStatus::NewModified;
@@ -951,7 +1083,7 @@ int DataCore::applyText(long row, int column, const QString& text)
                        Icon::Exclamation);
         return answer == 2 ? 1 : -1;
     }
-    const QVariant& current = rows_->primary[size_t(row - 1)].v[size_t(column - 1)];
+    const QVariant current = rows_->primary[size_t(row - 1)].v.get(size_t(column - 1));
     if (current == v && current.isNull() == v.isNull()) return 1;
     if (!col.validation.trimmed().isEmpty()) {
         const Expression rule = Expression::parse(col.validation);
@@ -1059,16 +1191,16 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
         const Column& col = def.columns[c];
         const bool set = shape[0] == 'U' && col.updatable && !r.mod.empty() && r.mod[c];
         if (shape[0] != 'I' && (col.key || set)) {
-            const QVariant& o = r.original(c);
+            const QVariant o = r.original(c);
             if (o.isNull()) shape[qsizetype(n + c + 1)] = 'N';
             else whereBinds.push_back(bindOf(o, col.type));
         }
         if (!col.updatable) continue;
         if (shape[0] == 'I') {
-            binds.push_back(bindOf(r.v[c], col.type));
+            binds.push_back(bindOf(r.v.get(c), col.type));
         } else if (set) {
             shape[qsizetype(c + 1)] = '1';
-            binds.push_back(bindOf(r.v[c], col.type));
+            binds.push_back(bindOf(r.v.get(c), col.type));
             anySet = true;
         }
     }
@@ -1175,7 +1307,7 @@ bool DataCore::claimRecordIds()
         bool ok = false;
         QVariant stored = toStored(ids[qsizetype(k)], d_->def->columns[size_t(c)].type, &ok);
         if (r.mod.empty()) r.mod.assign(r.v.size(), false);
-        r.v[size_t(c)] = std::move(stored);
+        r.v.set(size_t(c), stored);
         r.mod[size_t(c)] = true;
         if (targets[k].buffer == Buffer::Primary) notify(Change::Item, long(targets[k].index + 1), c + 1);
     }
@@ -1190,7 +1322,7 @@ void DataCore::keepUntilCommitted()
             // The flags of the first save in this transaction are the ones
             // the database still agrees with.
             if (r.status == ItemStatus::NotModified || d.unconfirmed.count(r.id)) continue;
-            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : std::vector<QVariant>(),
+            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : Items(),
                                                             bool(r.orig), r.mod});
         }
     for (const DwRow& r : rows_->deleted) {
@@ -1238,8 +1370,8 @@ void DataCore::settle(bool committed)
                 r.orig.reset();
             } else if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) {
                 r.status = s.status;
-                if (s.hasOrig) r.orig = std::make_unique<std::vector<QVariant>>(std::move(s.orig));
-                else if (!r.orig) r.orig = std::make_unique<std::vector<QVariant>>(r.v);
+                if (s.hasOrig) r.orig = std::make_unique<Items>(std::move(s.orig));
+                else if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             }
         }
     for (DwRow& r : deleted) {

@@ -351,10 +351,10 @@ void writeBuffer(QDataStream& s, const std::vector<DwRow>& buf)
     s << quint32(buf.size());
     for (const DwRow& r : buf) {
         s << quint8(r.status) << r.selected << quint32(r.v.size());
-        for (const QVariant& v : r.v) s << v;
+        for (size_t c = 0; c < r.v.size(); ++c) s << r.v.get(c);
         s << bool(r.orig);
         if (r.orig)
-            for (const QVariant& v : *r.orig) s << v;
+            for (size_t c = 0; c < r.orig->size(); ++c) s << r.orig->get(c);
         s << quint32(r.mod.size());
         for (bool m : r.mod) s << m;
     }
@@ -371,13 +371,19 @@ bool readBuffer(QDataStream& s, std::vector<DwRow>& buf)
         quint32 cols = 0;
         s >> st >> r.selected >> cols;
         r.status = ItemStatus(st);
-        r.v.resize(cols);
-        for (QVariant& v : r.v) s >> v;
+        // Sized by what was read, not by what the stream claims.
+        const auto readItems = [&](Items& items) {
+            std::vector<QVariant> read;
+            for (quint32 c = 0; c < cols && s.status() == QDataStream::Ok; ++c) s >> read.emplace_back();
+            items.resize(read.size());
+            for (size_t c = 0; c < read.size(); ++c) items.set(c, read[c]);
+        };
+        readItems(r.v);
         bool hasOrig = false;
         s >> hasOrig;
         if (hasOrig) {
-            r.orig = std::make_unique<std::vector<QVariant>>(cols);
-            for (QVariant& v : *r.orig) s >> v;
+            r.orig = std::make_unique<Items>();
+            readItems(*r.orig);
         }
         quint32 m = 0;
         s >> m;

@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -33,7 +34,7 @@ bool BufferContext::groupRange(int level, int row, int& first, int& last) const
         const DwRow& ra = rows_[size_t(a - 1)];
         const DwRow& rb = rows_[size_t(b - 1)];
         for (int c : cols)
-            if (ra.v[size_t(c)] != rb.v[size_t(c)]) return false;
+            if (!ra.v.same(size_t(c), rb.v, size_t(c))) return false;
         return true;
     };
     first = row;
@@ -84,7 +85,7 @@ Value BufferContext::valueAt(int index, int row) const
     }
     if (index == subCol_ && row == subRow_) return subValue_;
     const DwRow& r = rows_[size_t(row - 1)];
-    return size_t(index) < r.v.size() ? toValue(r.v[size_t(index)], def_.columns[size_t(index)].type) : Value();
+    return itemValue(r.v, size_t(index), def_.columns[size_t(index)].type);
 }
 
 Value BufferContext::value(QStringView name, int row) const
@@ -103,7 +104,7 @@ QString BufferContext::lookupDisplay(QStringView column, int row) const
 {
     const int c = def_.columnIndex(column.toString());
     if (c < 0 || row < 1 || row > int(rows_.size())) return Context::lookupDisplay(column, row);
-    return core_.lookupData(c, rows_[size_t(row - 1)].v[size_t(c)]);
+    return core_.lookupData(c, rows_[size_t(row - 1)].v.get(size_t(c)));
 }
 
 } // namespace dw
@@ -162,14 +163,14 @@ QString DataCore::LookUpDisplay(const QString& column, long row) const
 {
     const int c = d_->def->columnIndex(column);
     if (c < 0 || row < 1 || row > RowCount()) return QString();
-    return lookupData(c, rows_->primary[size_t(row - 1)].v[size_t(c)]);
+    return lookupData(c, rows_->primary[size_t(row - 1)].v.get(size_t(c)));
 }
 
 QString DataCore::displayText(long row, int column) const
 {
     if (column < 1 || column > columnCount() || row < 1 || row > RowCount()) return QString();
     const Column& col = d_->def->columns[size_t(column - 1)];
-    const QVariant& v = rows_->primary[size_t(row - 1)].v[size_t(column - 1)];
+    const QVariant v = rows_->primary[size_t(row - 1)].v.get(size_t(column - 1));
     if (!v.isValid() || v.isNull()) return QString();
     const Object* o = d_->def->columnObject(column - 1);
     const QString style = o ? o->props.get(QStringLiteral("edit.style")) : QString();
@@ -285,6 +286,154 @@ int DataCore::SetFilter(const QString& expr)
 
 QString DataCore::filterText() const { return d_->filterText; }
 
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+// A filter's test of one row. A comparison of a column with a literal reads
+// the stored item directly where the column's type and the literal allow,
+// with the language's result; anything else is evaluated.
+struct RowTest {
+    enum class Kind { And, Or, Text, Real, Integer, Evaluate } kind = Kind::Evaluate;
+    using Op = Expression::Part::Op;
+    Op op = Op::Eq;
+    int column = -1;
+    ColType type = ColType::Text;
+    QString text;
+    double real = 0;
+    qint64 integer = 0;
+    std::vector<RowTest> parts;
+    std::shared_ptr<Expression> expression;
+
+    static RowTest compile(const Expression::Part& part, const Definition& def)
+    {
+        using PK = Expression::Part::Kind;
+        RowTest t;
+        t.expression = part.expression;
+        if (part.kind == PK::And || part.kind == PK::Or) {
+            t.kind = part.kind == PK::And ? Kind::And : Kind::Or;
+            for (const auto& p : part.parts) t.parts.push_back(compile(p, def));
+            return t;
+        }
+        if (part.kind != PK::Compare) return t;
+        const int c = def.columnIndex(part.name);
+        if (c < 0) return t;
+        const Value& lit = part.literal;
+        t.column = c;
+        t.op = part.op;
+        t.type = def.columns[size_t(c)].type;
+        using T = Value::Type;
+        switch (t.type) {
+        case ColType::Text:
+            if (lit.type() != T::String) return t;
+            t.text = lit.stringRef();
+            t.kind = Kind::Text;
+            break;
+        case ColType::Long:
+            // Integers read as numbers: compared as doubles.
+            if (lit.type() != T::Number) return t;
+            t.real = lit.toNumber();
+            t.kind = Kind::Real;
+            break;
+        case ColType::Money: {
+            if (lit.type() != T::Number) return t;
+            const double fen = lit.toNumber() * 100.0;
+            // Only a literal of whole fen compares as plain fen.
+            if (!(std::fabs(fen) < 1e15) || fen != std::round(fen)) return t;
+            const Money m = Money::fromDouble(lit.toNumber());
+            if (double(m.fen()) != fen) return t;
+            t.integer = m.fen();
+            t.kind = Kind::Integer;
+            break;
+        }
+        case ColType::Date:
+        case ColType::DateTime:
+        case ColType::Time: {
+            if (lit.type() != T::String) return t;
+            // Text compared with a date or time is read as one.
+            Value v;
+            if (t.type == ColType::Time) v = Value::time(lit.toTime());
+            else if (lit.stringRef().contains(QLatin1Char(':'))) v = Value::dateTime(lit.toDateTime());
+            else v = Value::date(lit.toDate());
+            if (v.isNull()) return t;
+            t.integer = t.type == ColType::Time ? v.msecsOfDay()
+                                                : v.julianDay() * kMsPerDay + (v.type() == T::DateTime ? v.msecsOfDay() : 0);
+            t.kind = Kind::Integer;
+            break;
+        }
+        case ColType::Decimal: return t;
+        }
+        return t;
+    }
+
+    bool holds(int c) const
+    {
+        switch (op) {
+        case Op::Eq: return c == 0;
+        case Op::Ne: return c != 0;
+        case Op::Lt: return c < 0;
+        case Op::Gt: return c > 0;
+        case Op::Le: return c <= 0;
+        case Op::Ge: return c >= 0;
+        }
+        return false;
+    }
+    template <class X>
+    bool holds(X a, X b) const
+    {
+        return holds(a < b ? -1 : b < a ? 1 : 0);
+    }
+
+    bool pass(const BufferContext& ctx, const DwRow& r, int row) const
+    {
+        switch (kind) {
+        case Kind::And:
+            for (const RowTest& p : parts)
+                if (!p.pass(ctx, r, row)) return false;
+            return true;
+        case Kind::Or:
+            for (const RowTest& p : parts)
+                if (p.pass(ctx, r, row)) return true;
+            return false;
+        case Kind::Evaluate: return expression->test(ctx, row);
+        default: break;
+        }
+        if (size_t(column) >= r.v.size()) return false;
+        const size_t c = size_t(column);
+        using IK = Items::Kind;
+        const IK k = r.v.kind(c);
+        if (k == IK::Null) return false;   // a null item is no match, whatever the comparison
+        switch (kind) {
+        case Kind::Text:
+            if (k != IK::Text) break;
+            if (op == Op::Eq || op == Op::Ne) return (r.v.text(c) == text) == (op == Op::Eq);
+            return holds(compareCodePoints(r.v.text(c), text));
+        case Kind::Real:
+            if (k != IK::Integer) break;
+            return holds(double(r.v.integer(c)), real);
+        case Kind::Integer: {
+            qint64 x = 0;
+            if (type == ColType::Money && k == IK::Integer) x = r.v.integer(c);
+            else if (type == ColType::Date && k == IK::Date) {
+                const QDate d = QDate::fromJulianDay(r.v.integer(c));
+                if (!d.isValid()) return false;
+                x = d.toJulianDay() * kMsPerDay;
+            } else if (type == ColType::DateTime && k == IK::DateTime) {
+                x = r.v.julianDay(c) * kMsPerDay + r.v.msecsOfDay(c);
+            } else if (type == ColType::Time && k == IK::Time) {
+                x = r.v.integer(c);
+            } else break;
+            return holds(x, integer);
+        }
+        default: break;
+        }
+        // Stored in a form of its own: the language decides.
+        return expression->test(ctx, row);
+    }
+};
+
+} // namespace
+
 void DataCore::applyFilter()
 {
     // Aggregates are kept per revision of the rows: the rows about to be
@@ -303,16 +452,15 @@ void DataCore::applyFilter()
     }
     std::vector<DwRow> keep, out;
     keep.reserve(primary.size() + filtered.size());
-    {
-        BufferContext ctx(*this, primary);
-        for (size_t i = 0; i < primary.size(); ++i)
-            (d_->filterExpr.test(ctx, int(i + 1)) ? keep : out).push_back(std::move(primary[i]));
-    }
-    {
-        // Rows that pass now come back after the shown ones.
-        BufferContext ctx(*this, filtered);
-        for (size_t i = 0; i < filtered.size(); ++i)
-            (d_->filterExpr.test(ctx, int(i + 1)) ? keep : out).push_back(std::move(filtered[i]));
+    const RowTest test = RowTest::compile(d_->filterExpr.parts(), *d_->def);
+    // Every row is judged before any moves: an aggregate in the filter sees
+    // the buffer whole, whichever row first asks for it.
+    for (auto* buf : {&primary, &filtered}) {
+        std::vector<char> pass(buf->size());
+        BufferContext ctx(*this, *buf);
+        for (size_t i = 0; i < buf->size(); ++i) pass[i] = test.pass(ctx, (*buf)[i], int(i + 1));
+        // Rows of the filter buffer that pass now come after the shown ones.
+        for (size_t i = 0; i < buf->size(); ++i) (pass[i] ? keep : out).push_back(std::move((*buf)[i]));
     }
     primary = std::move(keep);
     filtered = std::move(out);
@@ -405,6 +553,160 @@ int DataCore::SetSort(const QString& spec)
 
 QString DataCore::sortText() const { return d_->sortText; }
 
+namespace {
+
+// One sort key of every row, computed once, in the cheapest form that
+// orders exactly as compareValues does (nulls first).
+struct PlainKey {
+    enum class Kind { Generic, Text, CodePoints, Integer, Real } kind = Kind::Generic;
+    std::vector<char> null;
+    std::vector<qint64> ints;
+    std::vector<double> reals;
+    std::vector<QStringView> texts;   // into the rows' own text, which stays put while sorting
+    std::vector<Value> values;        // Generic
+
+    int compare(size_t a, size_t b) const
+    {
+        auto cmp = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+        if (kind == Kind::Generic) return compareValues(values[a], values[b]);
+        if (null[a] || null[b]) return null[a] == null[b] ? 0 : null[a] ? -1 : 1;
+        switch (kind) {
+        case Kind::Text: return cmp(texts[a].compare(texts[b]), 0);
+        case Kind::CodePoints: return compareCodePoints(texts[a], texts[b]);
+        case Kind::Real: return cmp(reals[a], reals[b]);
+        default: return cmp(ints[a], ints[b]);
+        }
+    }
+};
+
+bool hasSurrogate(QStringView s)
+{
+    for (QChar ch : s)
+        if (ch.isSurrogate()) return true;
+    return false;
+}
+
+// A column's items straight from the stored values; false when one is
+// stored in a form of its own.
+bool columnKey(const std::vector<DwRow>& buf, int column, ColType type, PlainKey& k)
+{
+    using K = PlainKey::Kind;
+    const size_t n = buf.size();
+    k.null.assign(n, 0);
+    switch (type) {
+    case ColType::Text: k.kind = K::Text; k.texts.resize(n); break;
+    case ColType::Long:
+    case ColType::Decimal: k.kind = K::Real; k.reals.resize(n); break;
+    default: k.kind = K::Integer; k.ints.resize(n); break;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (size_t(column) >= buf[i].v.size()) return false;
+        const Items& v = buf[i].v;
+        const size_t c = size_t(column);
+        using IK = Items::Kind;
+        const IK kind = v.kind(c);
+        if (kind == IK::Null) {
+            k.null[i] = 1;
+            continue;
+        }
+        switch (type) {
+        case ColType::Text:
+            if (kind != IK::Text) return false;
+            k.texts[i] = v.text(c);
+            if (k.kind == K::Text && hasSurrogate(k.texts[i])) k.kind = K::CodePoints;
+            break;
+        case ColType::Long:
+            // Integers read as numbers, and order as doubles.
+            if (kind != IK::Integer) return false;
+            k.reals[i] = double(v.integer(c));
+            break;
+        case ColType::Decimal: {
+            // The decimal read from a double orders as the double does.
+            if (kind != IK::Real) return false;
+            const double d = v.real(c);
+            if (std::isnan(d) || std::isinf(d)) k.null[i] = 1;
+            else k.reals[i] = d;
+            break;
+        }
+        case ColType::Money:
+            if (kind != IK::Integer) return false;
+            k.ints[i] = v.integer(c);
+            break;
+        case ColType::Date: {
+            if (kind != IK::Date) return false;
+            const QDate d = QDate::fromJulianDay(v.integer(c));
+            if (d.isValid()) k.ints[i] = d.toJulianDay();
+            else k.null[i] = 1;
+            break;
+        }
+        case ColType::DateTime:
+            if (kind != IK::DateTime) return false;
+            k.ints[i] = v.julianDay(c) * kMsPerDay + v.msecsOfDay(c);
+            break;
+        case ColType::Time:
+            if (kind != IK::Time) return false;
+            k.ints[i] = v.integer(c);
+            break;
+        }
+    }
+    return true;
+}
+
+// Values of any key, plain when they are all of one kind.
+void valueKey(std::vector<Value> vals, PlainKey& k)
+{
+    using T = Value::Type;
+    using K = PlainKey::Kind;
+    const size_t n = vals.size();
+    T type = T::Null;
+    bool one = true;
+    for (size_t i = 0; i < n && one; ++i) {
+        const Value& v = vals[i];
+        if (v.isNull()) continue;
+        if (type == T::Null) type = v.type();
+        one = v.type() == type;
+    }
+    // Decimals keep the exact comparison; booleans and nulls need no speed.
+    if (!one || (type != T::String && type != T::Number && type != T::Money && type != T::Date && type != T::DateTime
+                 && type != T::Time)) {
+        k.kind = K::Generic;
+        k.values = std::move(vals);
+        return;
+    }
+    if (type == T::String) {
+        // Seen through the values, which own the text.
+        k.values = std::move(vals);
+        k.kind = K::Text;
+        k.null.resize(n);
+        k.texts.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            k.null[i] = k.values[i].isNull();
+            k.texts[i] = k.values[i].stringRef();
+            if (k.kind == K::Text && hasSurrogate(k.texts[i])) k.kind = K::CodePoints;
+        }
+        return;
+    }
+    k.kind = type == T::Number ? K::Real : K::Integer;
+    k.null.resize(n);
+    if (k.kind == K::Real) k.reals.resize(n);
+    else k.ints.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Value& v = vals[i];
+        k.null[i] = v.isNull();
+        if (v.isNull()) continue;
+        switch (type) {
+        case T::Number: k.reals[i] = v.toNumber(); break;
+        case T::Money: k.ints[i] = v.toMoney().fen(); break;
+        case T::Date: k.ints[i] = v.julianDay() * kMsPerDay; break;
+        case T::DateTime: k.ints[i] = v.julianDay() * kMsPerDay + v.msecsOfDay(); break;
+        case T::Time: k.ints[i] = v.msecsOfDay(); break;
+        default: break;
+        }
+    }
+}
+
+} // namespace
+
 void DataCore::applySort()
 {
     std::vector<SortKey> keys;
@@ -413,93 +715,45 @@ void DataCore::applySort()
     auto& buf = rows_->primary;
     const size_t n = buf.size();
     const size_t k = keys.size();
-    std::vector<Value> vals(n * k);
+    std::vector<PlainKey> plain(k);
     {
         BufferContext ctx(*this, buf);
         for (size_t j = 0; j < k; ++j) {
             const SortKey& key = keys[j];
+            if (key.column >= 0 && !key.display
+                && columnKey(buf, key.column, d_->def->columns[size_t(key.column)].type, plain[j]))
+                continue;
+            std::vector<Value> vals(n);
             for (size_t i = 0; i < n; ++i) {
-                Value v;
                 if (key.column >= 0 && key.display)
-                    v = Value::string(lookupData(key.column, buf[i].v[size_t(key.column)]));
+                    vals[i] = Value::string(lookupData(key.column, buf[i].v.get(size_t(key.column))));
                 else if (key.column >= 0)
-                    v = toValue(buf[i].v[size_t(key.column)], d_->def->columns[size_t(key.column)].type);
+                    vals[i] = itemValue(buf[i].v, size_t(key.column), d_->def->columns[size_t(key.column)].type);
                 else
-                    v = key.expr.evaluate(ctx, int(i + 1));
-                vals[i * k + j] = std::move(v);
+                    vals[i] = key.expr.evaluate(ctx, int(i + 1));
             }
+            plain[j] = PlainKey();
+            valueKey(std::move(vals), plain[j]);
         }
     }
-    // Each key once more in the cheapest form that orders exactly as
-    // compareValues does (nulls first), when all its values are of one kind.
-    struct Plain {
-        enum class Kind { Generic, Text, Integer, Real } kind = Kind::Generic;
-        std::vector<char> null;
-        std::vector<qint64> ints;
-        std::vector<double> reals;
-        std::vector<QString> texts;
-    };
-    std::vector<Plain> plain(k);
-    for (size_t j = 0; j < k; ++j) {
-        Value::Type type = Value::Type::Null;
-        bool one = true;
-        for (size_t i = 0; i < n && one; ++i) {
-            const Value& v = vals[i * k + j];
-            if (v.isNull()) continue;
-            if (type == Value::Type::Null) type = v.type();
-            one = v.type() == type;
-            // Surrogates sort after the rest of the BMP in code point order.
-            if (one && type == Value::Type::String)
-                for (QChar ch : v.stringRef())
-                    if (ch.isSurrogate()) one = false;
-        }
-        using T = Value::Type;
-        using K = Plain::Kind;
-        Plain& p = plain[j];
-        // Decimals keep the exact comparison; booleans and nulls need no speed.
-        if (!one || (type != T::String && type != T::Number && type != T::Money && type != T::Date
-                     && type != T::DateTime && type != T::Time))
-            continue;
-        p.kind = type == T::String ? K::Text : type == T::Number ? K::Real : K::Integer;
-        p.null.resize(n);
-        if (p.kind == K::Text) p.texts.resize(n);
-        else if (p.kind == K::Real) p.reals.resize(n);
-        else p.ints.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const Value& v = vals[i * k + j];
-            p.null[i] = v.isNull();
-            if (v.isNull()) continue;
-            switch (type) {
-            case T::String: p.texts[i] = v.stringRef(); break;
-            case T::Number: p.reals[i] = v.toNumber(); break;
-            case T::Money: p.ints[i] = v.toMoney().fen(); break;
-            case T::Date: p.ints[i] = v.julianDay(); break;
-            case T::DateTime: p.ints[i] = v.julianDay() * 86400000 + v.msecsOfDay(); break;
-            case T::Time: p.ints[i] = v.msecsOfDay(); break;
-            default: break;
-            }
-        }
-    }
-    auto compareKey = [&](size_t j, size_t a, size_t b) {
-        const Plain& p = plain[j];
-        if (p.kind == Plain::Kind::Generic) return compareValues(vals[a * k + j], vals[b * k + j]);
-        if (p.null[a] || p.null[b]) return p.null[a] == p.null[b] ? 0 : p.null[a] ? -1 : 1;
-        auto cmp = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
-        switch (p.kind) {
-        case Plain::Kind::Text: return cmp(QStringView(p.texts[a]).compare(QStringView(p.texts[b])), 0);
-        case Plain::Kind::Real: return cmp(p.reals[a], p.reals[b]);
-        default: return cmp(p.ints[a], p.ints[b]);
-        }
-    };
     std::vector<size_t> idx(n);
     std::iota(idx.begin(), idx.end(), size_t(0));
-    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-        for (size_t j = 0; j < k; ++j) {
-            const int c = compareKey(j, a, b);
-            if (c != 0) return keys[j].descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    if (k == 1) {
+        const PlainKey& p = plain[0];
+        const bool desc = keys[0].descending;
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            const int c = p.compare(a, b);
+            return desc ? c > 0 : c < 0;
+        });
+    } else {
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            for (size_t j = 0; j < k; ++j) {
+                const int c = plain[j].compare(a, b);
+                if (c != 0) return keys[j].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
     std::vector<DwRow> sorted;
     sorted.reserve(n);
     for (size_t i : idx) sorted.push_back(std::move(buf[i]));

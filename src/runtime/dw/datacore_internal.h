@@ -12,6 +12,8 @@ namespace rt::dw {
 
 // A column value as the expression language sees it.
 Value toValue(const QVariant& v, ColType t);
+// The same of a row's item, read from its compact form.
+Value itemValue(const Items& items, size_t c, ColType t);
 // A value given to SetItem in the column's stored form; ok=false when it does not fit.
 QVariant toStored(const QVariant& v, ColType t, bool* ok);
 // Text typed by the operator in the column's stored form; null for blank text.

@@ -32,7 +32,7 @@ struct DataCore::Private {
     // saved again.
     struct SavedFlags {
         ItemStatus status;
-        std::vector<QVariant> orig;
+        dw::Items orig;
         bool hasOrig;
         std::vector<bool> mod;
     };

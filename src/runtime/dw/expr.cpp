@@ -212,6 +212,8 @@ double decimalAdjust(double x, int n, bool roundHalf)
     return neg ? -out : out;
 }
 
+} // namespace
+
 int compareCodePoints(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -229,6 +231,8 @@ int compareCodePoints(QStringView a, QStringView b)
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
+
+namespace {
 
 // "0.01", "-12.5", "100": the exact digits, no exponent.
 QString decimalText(qint64 units, int scale)

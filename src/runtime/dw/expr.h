@@ -153,6 +153,21 @@ public:
     // it changes whenever any row changes.
     bool usesAggregate() const;
 
+    // The expression as "and"/"or" over parts, for an engine that tests rows
+    // itself: a comparison of a name with a literal, or any other part as an
+    // expression of its own. Such a tree is true exactly when its leaves
+    // make it true counting every leaf that is not true (false or null) as
+    // false, as "and" and "or" have no negation above them.
+    struct Part {
+        enum class Kind { And, Or, Compare, Other } kind = Kind::Other;
+        enum class Op { Eq, Ne, Lt, Gt, Le, Ge } op = Op::Eq;
+        std::vector<Part> parts;   // And, Or
+        QString name;              // Compare: name op literal, the name on the left
+        Value literal;             // Compare
+        std::shared_ptr<Expression> expression;   // Compare and Other: the part alone
+    };
+    Part parts() const;
+
 private:
     struct Impl;
     std::shared_ptr<Impl> d;
@@ -166,6 +181,8 @@ QString quoteLiteral(QStringView s);
 // Money and Decimal numerically, exact when both are exact), strings (case-sensitive,
 // Unicode code points), dates and datetimes, times.
 int compareValues(const Value& a, const Value& b);
+// Texts in Unicode code point order, as compareValues orders strings.
+int compareCodePoints(QStringView a, QStringView b);
 
 // Display format codes shared by string(x, format) and column formats:
 // numbers "#,##0.00", "0.00", "0", "0.0%", "￥#,##0.00", "#,##0.00;(#,##0.00)";

@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -1492,6 +1493,47 @@ QString Expression::errorString() const { return d ? d->error : QString(); }
 QString Expression::text() const { return d ? d->text : QString(); }
 QStringList Expression::names() const { return d ? d->prog.names : QStringList(); }
 bool Expression::usesAggregate() const { return d && d->prog.aggCount > 0; }
+
+Expression::Part Expression::parts() const
+{
+    using P = Part;
+    if (!isValid()) return {};
+    const Program& prog = d->prog;
+    const std::function<P(int)> partOf = [&](int id) {
+        const Node& n = prog.nodes[size_t(id)];
+        P part;
+        if (n.kind == K::And || n.kind == K::Or) {
+            part.kind = n.kind == K::And ? P::Kind::And : P::Kind::Or;
+            for (int i = 0; i < n.count; ++i) part.parts.push_back(partOf(prog.kids[size_t(n.first + i)]));
+            return part;
+        }
+        static const std::pair<K, P::Op> ops[] = {{K::Eq, P::Op::Eq}, {K::Ne, P::Op::Ne}, {K::Lt, P::Op::Lt},
+                                                  {K::Gt, P::Op::Gt}, {K::Le, P::Op::Le}, {K::Ge, P::Op::Ge}};
+        Expression sub;
+        sub.d = std::make_shared<Impl>();
+        sub.d->text = d->text;
+        sub.d->valid = true;
+        sub.d->prog = prog;
+        sub.d->prog.root = id;
+        part.expression = std::make_shared<Expression>(std::move(sub));
+        for (const auto& [k, op] : ops) {
+            if (n.kind != k) continue;
+            const Node& l = prog.nodes[size_t(prog.kids[size_t(n.first)])];
+            const Node& r = prog.nodes[size_t(prog.kids[size_t(n.first + 1)])];
+            const bool nameFirst = l.kind == K::Name && r.kind == K::Lit;
+            if (!nameFirst && !(r.kind == K::Name && l.kind == K::Lit)) break;
+            part.kind = P::Kind::Compare;
+            part.name = prog.slotNames[size_t((nameFirst ? l : r).slot)];
+            part.literal = (nameFirst ? r : l).lit;
+            // 5 < x is x > 5.
+            static const P::Op flipped[] = {P::Op::Eq, P::Op::Ne, P::Op::Gt, P::Op::Lt, P::Op::Ge, P::Op::Le};
+            part.op = nameFirst ? op : flipped[int(op)];
+            return part;
+        }
+        return part;
+    };
+    return partOf(prog.root);
+}
 
 namespace {
 

@@ -190,7 +190,7 @@ Pagination::Pagination(const DataCore& core) : setup_(PageSetup::of(core)), revi
         const DwRow& rb = rows[size_t(b - 1)];
         for (int g = 0; g < levels; ++g)
             for (int c : groups[size_t(g)].cols)
-                if (ra.v[size_t(c)] != rb.v[size_t(c)]) return g + 1;
+                if (!ra.v.same(size_t(c), rb.v, size_t(c))) return g + 1;
         return 0;
     };
 

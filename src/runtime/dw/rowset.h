@@ -1,6 +1,7 @@
 #pragma once
 // The rows of a grid, shared by every grid that shows them (ShareData).
 #include "runtime/dw/datacore.h"
+#include "runtime/dw/items.h"
 
 #include <QVariant>
 #include <memory>
@@ -12,8 +13,8 @@ quint64 nextRowId();
 
 struct DwRow {
     quint64 id = nextRowId();                       // the row's identity while rows move
-    std::vector<QVariant> v;                        // current values, by column
-    std::unique_ptr<std::vector<QVariant>> orig;    // values as retrieved, kept once changed
+    Items v;                                        // current values, by column
+    std::unique_ptr<Items> orig;                    // values as retrieved, kept once changed
     std::vector<bool> mod;                          // per item: changed since retrieve/reset
     ItemStatus status = ItemStatus::NotModified;
     bool selected = false;
@@ -22,7 +23,7 @@ struct DwRow {
     DwRow(DwRow&&) noexcept = default;
     DwRow& operator=(DwRow&&) noexcept = default;
     DwRow clone() const;
-    const QVariant& original(size_t c) const { return orig ? (*orig)[c] : v[c]; }
+    QVariant original(size_t c) const { return orig ? orig->get(c) : v.get(c); }
 };
 
 struct RowSet {

@@ -327,10 +327,9 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
                 row.emplace_back();
                 continue;
             }
-            const QVariant& v = values[size_t(f.column)];
-            if (!v.isValid() || v.isNull()) row.emplace_back();
-            else if (f.codeTable) row.push_back(Value::string(lookupData(f.column, v)));
-            else row.push_back(toValue(v, def.columns[size_t(f.column)].type));
+            if (values.isNull(size_t(f.column))) row.emplace_back();
+            else if (f.codeTable) row.push_back(Value::string(lookupData(f.column, values.get(size_t(f.column)))));
+            else row.push_back(itemValue(values, size_t(f.column), def.columns[size_t(f.column)].type));
         }
         sheet.rows.push_back(std::move(row));
     }

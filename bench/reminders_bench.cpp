@@ -1,0 +1,163 @@
+// The reminders opened at 100,000 cards and the visitor reports over a year
+// of visits, each against its statement with the same arguments stepped
+// raw on a connection of its own, every value typed as the grid types it.
+#include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
+#include "grid/wfc_u_dw.h"
+#include "reports/reminders.h"
+#include "reports/reports.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
+#include "runtime/object.h"
+#include "runtime/transaction.h"
+#include "runtime/window.h"
+
+#include <QDateTime>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const int kCards = bench::scaled(100000), kVisitors = bench::scaled(100000);
+// The reminders count from here: the birthdays' days run over the year end.
+const QDate kToday(2026, 12, 28);
+constexpr double kBirthdayDays = 7, kExpiryDays = 30;
+
+struct Club {
+    QString file, error;
+    std::unique_ptr<bench::RawDb> raw;
+    Club();
+};
+
+Club::Club()
+{
+    file = bench::deliveredCopyFile(&error);
+    if (file.isEmpty()) return;
+    raw = std::make_unique<bench::RawDb>(file);
+    bench::RawDb& db = *raw;
+    const bool ok = db.ok() && db.exec("BEGIN", &error)
+        && db.fill("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 卡类型, 卡状态, 截止日期) VALUES (?, ?, ?, '储值卡', '启用', ?)",
+                   kCards,
+                   [](bench::RawStatement& q, int i) {
+                       q.bind(1, QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')))
+                           .bind(2, QStringLiteral("会员%1").arg(i))
+                           .bind(3, QDate(1960, 1, 1).addDays((i * 7919) % 18000).toString(Qt::ISODate))
+                           .bind(4, QDate(2026, 1, 1).addDays((i * 31) % 1095).toString(Qt::ISODate));
+                   },
+                   &error)
+        && db.fill("INSERT INTO visitor (客户编号, 客户姓名, 访问时间, 会籍顾问) VALUES (?, ?, ?, ?)", kVisitors,
+                   [](bench::RawStatement& q, int i) {
+                       const qint64 seconds = 366LL * 24 * 3600 * i / kVisitors;
+                       q.bind(1, QStringLiteral("V%1").arg(i, 7, 10, QLatin1Char('0')))
+                           .bind(2, QStringLiteral("客户%1").arg(i))
+                           .bind(3, QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                           .bind(4, QStringLiteral("顾问%1").arg(i % 10));
+                   },
+                   &error)
+        && db.exec("UPDATE reminder_setting SET switch = 't', threshold = 7 WHERE entry = 1;"
+                   "UPDATE reminder_setting SET switch = 't', threshold = 30 WHERE entry = 2;"
+                   "COMMIT; ANALYZE",
+                   &error)
+        && bench::connectShared(file, &error);
+    if (!ok && error.isEmpty()) error = db.error();
+    reports::registerReports(rt::classes());
+    kit::registerDefinitions();
+    reports::reminderClock() = [] { return QDateTime(kToday, QTime(9, 0)); };
+}
+
+Club* club(benchmark::State& state) { return bench::fixture<Club>(state); }
+
+// The reminder window opened and closed, as the operator opens it.
+void BM_Reminder_Window(benchmark::State& state, const char* window)
+{
+    if (!club(state)) return;
+    long rows = 0;
+    for (auto _ : state) {
+        rt::Window* w = rt::openWindow(QString::fromLatin1(window));
+        auto* dw = w ? w->findChild<rt::DataWindow*>(QStringLiteral("dw_1")) : nullptr;
+        rows = dw ? dw->RowCount() : 0;
+        if (w) w->closeWindow();
+        if (rows < 1) {
+            state.SkipWithError("nothing listed");
+            break;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// A definition's statement with the window's arguments, raw.
+void BM_Raw(benchmark::State& state, const char* object, const QVariantList& args)
+{
+    Club* c = club(state);
+    if (!c) return;
+    const auto def = rt::dw::findDefinition(QString::fromLatin1(object));
+    if (!def) return state.SkipWithError("no definition");
+    std::vector<bench::RawRow> out;
+    long rows = 0;
+    for (auto _ : state) {
+        const bool begun = c->raw->begin();
+        rows = begun ? bench::retrieveRaw(*c->raw, *def, args, out) : -1;
+        c->raw->commit();
+        if (rows < 1) {
+            state.SkipWithError(("nothing found: " + c->raw->error()).toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// A visitor report's grid retrieving one month, as its window does.
+void BM_Visitors_Layer(benchmark::State& state, const char* object, const QVariantList& args)
+{
+    if (!club(state)) return;
+    grid::wfc_u_dw dw;
+    dw.SetDataObject(QString::fromLatin1(object));
+    dw.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
+        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
+        return 1;
+    };
+    long rows = 0;
+    for (auto _ : state) {
+        rows = kit::retrieveGrid(&dw, args);
+        if (rows < 1) {
+            state.SkipWithError("nothing found");
+            break;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+QVariantList birthdayArgs()
+{
+    const reports::BirthdayDays w = reports::birthdayDays(kToday, kBirthdayDays);
+    return {w.firstFrom, w.firstTo, w.thenFrom, w.thenTo};
+}
+QVariantList expiryArgs()
+{
+    const reports::Period p = reports::expiryPeriod(kToday, kExpiryDays);
+    return {p.start, p.end};
+}
+QVariantList june(QVariantList after = {})
+{
+    return QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))} + after;
+}
+
+const bool registered = [] {
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("BM_Reminder_Window/birthday", BM_Reminder_Window, "w_member_birthday_tixing")->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Raw/birthday", BM_Raw, "d_member_birthday_tixing", birthdayArgs())->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Window/expiry", BM_Reminder_Window, "w_member_card_daoqi_tixing")->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Raw/expiry", BM_Raw, "d_member_card_daoqi_tixing", expiryArgs())->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Visitors_Layer/period", BM_Visitors_Layer, "d_visitor_period", june())->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Visitors_Raw/period", BM_Raw, "d_visitor_period", june())->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Visitors_Layer/consultant", BM_Visitors_Layer, "d_visitor_consultant", june({QStringLiteral("顾问3")}))
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Visitors_Raw/consultant", BM_Raw, "d_visitor_consultant", june({QStringLiteral("顾问3")}))
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace
