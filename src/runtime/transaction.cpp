@@ -679,8 +679,8 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
         }
         q->finish();
         setOk(0);
-        SQLCode = 100;
-        return 100;
+        SQLCode = kNoRow;
+        return kNoRow;
     }
     into.values.resize(size_t(n));
     for (int i = 0; i < n; ++i) into.values[size_t(i)] = q->value(i);
@@ -748,8 +748,8 @@ int Cursor::fetch(Row& row)
             return -1;
         }
         t_->setOk(0);
-        t_->SQLCode = 100;
-        return 100;
+        t_->SQLCode = kNoRow;
+        return kNoRow;
     }
     row.values.resize(size_t(cols_));
     for (int i = 0; i < cols_; ++i) row.values[size_t(i)] = q_->value(i);
