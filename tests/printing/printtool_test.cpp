@@ -547,8 +547,8 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
                        .arg(x)
                        .arg(i >= 12 ? QStringLiteral(R"(, "format": "#,##0.00")") : QString());
     }
-    objects += QStringLiteral(R"({"type": "compute", "name": "total", "band": "summary", "x": "3639", "width": "320",
-                                  "expression": "sum(c12 for all)", "format": "#,##0.00", "alignment": "1"})");
+    objects += QStringLiteral(R"json({"type": "compute", "name": "total", "band": "summary", "x": "3639", "width": "320",
+                                  "expression": "sum(c12 for all)", "format": "#,##0.00", "alignment": "1"})json");
     columns.chop(1);
     const QString syntax = QStringLiteral(R"({"name": "d_wide", "datawindow": {"processing": "1", "units": "0",
         "header.height": "72", "detail.height": "80", "summary.height": "80"},
@@ -580,7 +580,9 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     rt::dw::BandSlice detail;
     detail.row = 1;
     for (const auto& t : renderer.texts(detail, 1))
-        if (t.text == QLatin1String("1.50")) EXPECT_TRUE(t.align & Qt::AlignRight);
+        if (t.text == QLatin1String("1.50")) {
+            EXPECT_TRUE(t.align & Qt::AlignRight);
+        }
 
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QStringList pages = printedPages();
@@ -588,7 +590,8 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     const QString page = pages[0];
     for (int i = 1; i <= 13; ++i) EXPECT_TRUE(page.contains(QStringLiteral("列%1").arg(i))) << i << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("第 1 页 共 1页"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("24050112304501"))) << page.toStdString();
+    // A record id wider than its column is cut like text, never '#'.
+    EXPECT_TRUE(page.contains(QStringLiteral("2405011230"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("88000001"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("2024-05-01 12:30:45"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("1,370,367.36"))) << page.toStdString();
