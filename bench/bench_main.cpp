@@ -33,7 +33,7 @@ public:
         return 1;
     }
     QString openFile(const QString& title, const QString&, const QString&) override { return refuse(title); }
-    QString saveFile(const QString& title, const QString&, const QString&) override { return refuse(title); }
+    QString saveFile(const QString& title, const QString&, const QString&, QString*) override { return refuse(title); }
     QString chooseFolder(const QString& title, const QString&) override { return refuse(title); }
     QString choosePrinter(const QString& title, const QStringList&, const QString&) override { return refuse(title); }
 

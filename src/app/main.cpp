@@ -5,11 +5,15 @@
 #include "shell/app_toolbar.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     rt::readTimeZoneOnce();
     QApplication app(argc, argv);
+    // Every window shows the club's dumbbell, not Qt's mark.
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/clubmain.png")));
+    app.setDesktopFileName(QStringLiteral("clubmain"));
     rt::desktop::installQtTranslations();
     app::registerModules(rt::classes());
 

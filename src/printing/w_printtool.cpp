@@ -7,6 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
+#include "runtime/dw/expr.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "runtime/object.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace printing {
 
@@ -196,6 +199,69 @@ private:
     int serial_ = 0;
 };
 
+bool showsCodeTable(const rt::dw::Object& o)
+{
+    const QString style = o.props.get(QStringLiteral("edit.style")).toLower();
+    return o.props.has(QStringLiteral("values")) || style.contains(QLatin1String("ddlb")) || style.contains(QLatin1String("dddw"));
+}
+
+// Numbers and dates are never cut on paper: a column of them, and a total
+// in the summary, gets the width of its widest value, and whatever stands
+// right of it moves on (an object reaching over its right edge, such as its
+// heading, grows with it).
+void widenToValues(rt::dw::Definition& def, const rt::DataCore& data)
+{
+    const rt::dw::ReportUnits units{std::clamp(def.dw.getInt(QStringLiteral("units")), 0, 3)};
+    struct Need {
+        QString name;
+        int x;
+        int width;      // in the grid's units
+    };
+    std::vector<Need> needs;
+    const long rows = data.RowCount();
+    for (const rt::dw::Object& o : def.objects) {
+        const int width = o.props.getInt(QStringLiteral("width"));
+        if (width <= 0) continue;
+        QString widest;
+        if (o.band == QLatin1String("detail") && o.type == QLatin1String("column")) {
+            const int c = def.columnIndex(o.name);
+            if (c < 0 || def.columns[size_t(c)].type == rt::dw::ColType::Text || showsCodeTable(o)) continue;
+            for (long r = 1; r <= rows; ++r) {
+                QString t = data.displayText(r, c + 1);
+                if (t.size() > widest.size()) widest = std::move(t);
+            }
+        } else if (o.band == QLatin1String("summary") && o.type == QLatin1String("compute") && rows > 0) {
+            const rt::dw::Value v = data.evaluateValue(o.props.get(QStringLiteral("expression")), 1);
+            if (!v.isNumeric() && !v.isTemporal()) continue;
+            widest = data.computedText(o.name, 1);
+        }
+        if (widest.isEmpty()) continue;
+        // A little room on either side, as the grid's cells have.
+        const double px = rt::dw::printedTextWidth(o.props, widest, units) + 4;
+        const int need = int(std::ceil(units.fromPxX(px)));
+        if (need > width) needs.push_back({o.name, o.props.getInt(QStringLiteral("x")), need});
+    }
+    std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.x < b.x; });
+    for (const Need& n : needs) {
+        const int at = def.objectIndex(n.name);
+        if (at < 0) continue;
+        const rt::dw::Props& props = def.objects[size_t(at)].props;
+        const int x = props.getInt(QStringLiteral("x")), width = props.getInt(QStringLiteral("width"));
+        if (n.width <= width) continue;    // a wider neighbour made the room already
+        const int delta = n.width - width, edge = x + width;
+        for (rt::dw::Object& q : def.objects) {
+            if (q.type == QLatin1String("line")) {
+                for (const QString& key : {QStringLiteral("x1"), QStringLiteral("x2")})
+                    if (const int v = q.props.getInt(key); v >= edge) q.props.set(key, QString::number(v + delta));
+                continue;
+            }
+            const int qx = q.props.getInt(QStringLiteral("x")), qw = q.props.getInt(QStringLiteral("width"));
+            if (qx >= edge) q.props.set(QStringLiteral("x"), QString::number(qx + delta));
+            else if (qw > 0 && qx + qw >= edge) q.props.set(QStringLiteral("width"), QString::number(qw + delta));
+        }
+    }
+}
+
 void registerPercent(QObject* service, QWidget* control, int moveX, int moveY, int growW, int growH)
 {
     QMetaObject::invokeMethod(service, "of_register_percent", Q_ARG(QObject*, control), Q_ARG(int, moveX),
@@ -287,6 +353,7 @@ void w_printtool::registerResize()
 
 void w_printtool::onResize(int, int)
 {
+    placeFitNote();
     if (!inv_resize) return;
     QMetaObject::invokeMethod(inv_resize, "of_apply_resize", Q_ARG(uint, 0u), Q_ARG(int, workSpaceWidth()),
                               Q_ARG(int, workSpaceHeight()));
@@ -606,6 +673,9 @@ void w_printtool::buildLayout(Style style)
     if (gridStyle) def->dw.set(QStringLiteral("summary.height"), QString::number(sumH + 200));
     else def->dw.set(QStringLiteral("footer.height"), QStringLiteral("200"));
     const int detailH = def->bandHeight(QStringLiteral("detail"));
+    widenToValues(*def, *dw_2);
+    // A PDF of the report is named by its title, not by the grid.
+    if (!is_title.isEmpty()) def->dw.set(QStringLiteral("print.documentname"), is_title);
     const QString detailColor = def->dw.get(QStringLiteral("detail.color"), QStringLiteral("536870912"));
     const bool noRows = cbx_2->isChecked(), noColumns = cbx_3->isChecked(), noFrame = cbx_4->isChecked();
 
@@ -632,8 +702,10 @@ void w_printtool::buildLayout(Style style)
     }
 
     const QString width = QString::number(right);
+    QStringList headings;   // the title lines, centred on the page once it is known
     if (!is_title.isEmpty()) {
         rt::dw::Object& t = add.text(QStringLiteral("header"), is_title);
+        headings << t.name;
         LayoutBuilder::set(t, {{"alignment", "2"}, {"border", "0"}, {"color", "0"}, {"x", "0"}, {"y", "32"},
                                {"height", "80"}, {"width", width}, {"font.face", "Arial"}, {"font.height", "-12"},
                                {"font.weight", "700"}, {"font.charset", "0"},
@@ -644,6 +716,7 @@ void w_printtool::buildLayout(Style style)
         const bool today = is_subtitle.toUpper() == QLatin1String("TODAY");
         rt::dw::Object& t = today ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
                                   : add.text(QStringLiteral("header"), is_subtitle);
+        headings << t.name;
         if (today) t.props.set(QStringLiteral("format"), QStringLiteral("yyyy年mm月dd日"));
         LayoutBuilder::set(t, {{"alignment", "2"}, {"border", "0"}, {"color", "0"}, {"x", "0"}, {"y", "150"},
                                {"height", "76"}, {"width", width}, {"font.face", today ? "宋体" : "Arial"},
@@ -720,12 +793,64 @@ void w_printtool::buildLayout(Style style)
 
     dw_3->Create(QString::fromUtf8(def->toSyntax()));
     dw_2->ShareData(*dw_3);
+    fitToPage(right, headings);
     // The layout is seen as the pages it prints.
     dw_3->Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
     dw_3->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + (cbx_5->isChecked() ? "yes" : "no"));
     dw_3->show();
     dw_3->raise();
 }
+
+void w_printtool::fitToPage(int right, const QStringList& headings)
+{
+    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*dw_3);
+    const double layout = setup.units.toPxX(right);
+    auto room = [&](bool landscape) {
+        const QSizeF paper = landscape == setup.landscape ? setup.paper : setup.paper.transposed();
+        return paper.width() - setup.margins.left() - setup.margins.right();
+    };
+    bool landscape = setup.landscape;
+    double scale = setup.scale;
+    QString note;
+    if (layout > 0 && layout * scale > room(landscape) + 0.5) {
+        if (!landscape && layout * scale <= room(true) + 0.5) {
+            landscape = true;
+            note = QStringLiteral("报表比纸宽，已改为横向打印。");
+        } else {
+            landscape = room(true) > room(landscape) || landscape;
+            const int percent = std::max(10, int(std::floor(100.0 * room(landscape) / layout)));
+            scale = percent / 100.0;
+            dw_3->Modify(QStringLiteral("DataWindow.Print.Scale=%1").arg(percent));
+            note = landscape == setup.landscape
+                ? QStringLiteral("报表比纸宽，已缩小到 %1% 打印。").arg(percent)
+                : QStringLiteral("报表比纸宽，已改为横向并缩小到 %1% 打印。").arg(percent);
+        }
+        if (landscape != setup.landscape) dw_3->Modify(QStringLiteral("DataWindow.Print.Orientation=1"));
+    }
+    // The title lines span the printable width: centred on the page.
+    const int across = int(std::floor(setup.units.fromPxX(std::max(0.0, room(landscape)) / scale)));
+    for (const QString& name : headings)
+        dw_3->Modify(name + QStringLiteral(".width='%1'").arg(std::max(right, across)));
+
+    if (!st_fit) {
+        st_fit = new QLabel(dw_3);
+        st_fit->setObjectName(QStringLiteral("st_fit"));
+        st_fit->setAutoFillBackground(true);
+        st_fit->setStyleSheet(QStringLiteral("QLabel { background: #fff7d6; color: #5a4500; padding: 3px 6px; }"));
+    }
+    st_fit->setText(note);
+    st_fit->setVisible(!note.isEmpty());
+    placeFitNote();
+}
+
+void w_printtool::placeFitNote()
+{
+    if (!st_fit) return;
+    st_fit->setGeometry(0, 0, dw_3->width(), st_fit->sizeHint().height());
+    st_fit->raise();
+}
+
+QString w_printtool::fitNote() const { return st_fit && !st_fit->isHidden() ? st_fit->text() : QString(); }
 
 void w_printtool::lineOptionClicked() { cb_4_clicked(); }
 

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -98,6 +99,8 @@ public:
     std::optional<int> ii_title_underline, ii_subtitle_underline, ii_footer_underline, ii_footer_align;
     QString is_title, is_subtitle, is_footer, is_layout;
     QObject* resizeService() const { return inv_resize; }
+    // What the last layout had to change to fit the paper ("" when it fits).
+    QString fitNote() const;
 
     KIT_CONTROL_MEMBERS(W_PRINTTOOL_CONTROLS)
 
@@ -108,9 +111,15 @@ private:
     void sendZoom(const QString& percentText);
     void setZoomText(const QString& text);
     void registerResize();
+    // Fits a layout right units wide to the printable width (landscape, else
+    // a print scale), says so over the layout, and spans the title lines
+    // across the page.
+    void fitToPage(int right, const QStringList& headings);
+    void placeFitNote();
 
     rt::DataWindow* idw_report = nullptr;
     QPointer<QObject> inv_resize;
+    QLabel* st_fit = nullptr;
     bool zoomEdited_ = false;
 };
 

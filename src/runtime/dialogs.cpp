@@ -146,7 +146,8 @@ public:
         d.setFileMode(QFileDialog::ExistingFile);
         return d.chosen();
     }
-    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter,
+                     QString* chosenFilter = nullptr) override
     {
         // A suggested file name opens its folder with the name filled in.
         const QFileInfo info(suggested);
@@ -156,7 +157,9 @@ public:
         d.setFileMode(QFileDialog::AnyFile);
         d.setOption(QFileDialog::DontConfirmOverwrite);
         if (!folderOnly) d.selectFile(info.fileName());
-        return d.chosen();
+        const QString file = d.chosen();
+        if (chosenFilter) *chosenFilter = file.isEmpty() ? QString() : d.selectedNameFilter();
+        return file;
     }
     QString chooseFolder(const QString& title, const QString& folder) override
     {

@@ -19,7 +19,10 @@ public:
                            int defaultButton) = 0;
     // Each chooser answers an empty string when cancelled.
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
+    // chosenFilter, when given, receives the filter the operator left chosen
+    // (one of filter's ";;"-separated entries; empty when not known).
+    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter,
+                             QString* chosenFilter = nullptr) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
     // One of printers, "" when cancelled.
     virtual QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) = 0;

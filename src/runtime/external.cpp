@@ -6,13 +6,15 @@
 #include "runtime/window.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace rt::ext {
@@ -102,21 +104,73 @@ void keybd_event(int virtualKey, int scan, unsigned long flags, unsigned long ex
     QApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier));
 }
 
+namespace {
+
+// The help pages inside the program, so help needs no browser: one window,
+// owned by the window that asked, showing the page asked for.
+QPointer<QWidget>& helpWindow()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QWidget* liveWidget(quintptr handle)
+{
+    if (!handle) return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (reinterpret_cast<quintptr>(w) == handle) return w;
+    return nullptr;
+}
+
+void showHelpPage(QWidget* owner, const QUrl& page)
+{
+    QPointer<QWidget>& window = helpWindow();
+    if (!window) {
+        window = new QWidget(owner ? owner->window() : nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("clubmain_help"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("help_browser"));
+        // Addresses outside the pages (the maker's site) go to the browser, if any.
+        browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        QObject::connect(browser, &QTextBrowser::sourceChanged, window, [browser, w = window.data()] {
+            const QString title = browser->documentTitle();
+            w->setWindowTitle(title.isEmpty() ? QStringLiteral("帮助") : title);
+        });
+        window->resize(760, 560);
+    }
+    auto* browser = window->findChild<QTextBrowser*>();
+    browser->setSource(page);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
 bool HtmlHelp(quintptr window, const QString& helpFile, long command, const QString& topic)
 {
-    QString page = QDir::current().filePath(QStringLiteral("help/index.htm"));
+    // The pages beside the program when it has them, else those built in.
+    QString folder = QDir::current().filePath(QStringLiteral("help"));
+    if (!QFileInfo::exists(folder + QStringLiteral("/index.htm"))) folder = QStringLiteral(":/help");
+    QString page = folder + QStringLiteral("/index.htm");
     if (!topic.isEmpty()) {
-        const QString candidate = QDir::current().filePath(QStringLiteral("help/") + sanitizeFileName(topic));
+        const QString candidate = folder + QLatin1Char('/') + sanitizeFileName(topic);
         if (QFileInfo::exists(candidate)) page = candidate;
     }
     if (!QFileInfo::exists(page)) {
         MessageBox(QStringLiteral("帮助"), QStringLiteral("没有找到帮助文件：%1").arg(page), Icon::Exclamation);
         return false;
     }
-    if (desktop::openUrl(QUrl::fromLocalFile(page))) return true;
-    MessageBox(QStringLiteral("帮助"), QStringLiteral("无法打开帮助页 %1：没有找到可用的浏览器。").arg(page), Icon::Exclamation);
-    return false;
+    const QUrl url = page.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + page) : QUrl::fromLocalFile(page);
+    showHelpPage(liveWidget(window), url);
+    return true;
 }
+
+QWidget* helpViewer() { return helpWindow(); }
 
 bool CreateCap(const QString& file)
 {

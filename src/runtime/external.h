@@ -3,6 +3,8 @@
 // Windows names kept), on Linux terms.
 #include <QString>
 
+class QWidget;
+
 namespace rt::ext {
 
 constexpr unsigned long ErrorAlreadyExists = 183;
@@ -24,8 +26,12 @@ quintptr FindWindow(const QString& title);
 bool BringWindowToTop(quintptr handle);
 // Presses and releases a key on the focused control (9: Tab).
 void keybd_event(int virtualKey, int scan, unsigned long flags, unsigned long extra);
-// Shows the help pages ("main.chm" becomes help/index.htm beside the program).
+// Shows the help pages in the program's own help window, owned by window
+// ("main.chm" becomes help/index.htm beside the program, else the pages
+// built into it); no browser is needed.
 bool HtmlHelp(quintptr window, const QString& helpFile, long command, const QString& topic);
+// The help window while it is open, else null.
+QWidget* helpViewer();
 // Takes a picture with the camera into file; false (with a message) when
 // this machine has no camera support.
 bool CreateCap(const QString& file);

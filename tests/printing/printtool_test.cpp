@@ -7,6 +7,7 @@
 #include "printing/w_printtool.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/print.h"
+#include "runtime/dw/render.h"
 #include "runtime/centring.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
@@ -527,6 +528,87 @@ TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("会员3"))) << text.toStdString();
     EXPECT_TRUE(tool->dw_3->isHidden());
+}
+
+// Thirteen columns on A4 portrait, as the consumption reports are: the
+// layout is fitted to the paper and says so; every column and the page
+// counter print; record ids and card numbers print as their digits, the
+// totals and datetimes whole, money on the right; the PDF is named by the title.
+TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
+{
+    QString columns, objects;
+    for (int i = 1; i <= 13; ++i) {
+        const char* type = i == 1 ? "char(20)" : i == 2 ? "char(20)" : i == 3 ? "datetime" : i >= 12 ? "money" : "char(10)";
+        columns += QStringLiteral(R"({"name": "c%1", "type": "%2"},)").arg(i).arg(QLatin1String(type));
+        const int x = 9 + (i - 1) * 330;
+        objects += QStringLiteral(R"({"type": "text", "name": "c%1_t", "band": "header", "x": "%2", "width": "320", "text": "列%1"},
+            {"type": "column", "name": "c%1", "band": "detail", "x": "%2", "width": "320"%3},)")
+                       .arg(i)
+                       .arg(x)
+                       .arg(i >= 12 ? QStringLiteral(R"(, "format": "#,##0.00")") : QString());
+    }
+    objects += QStringLiteral(R"json({"type": "compute", "name": "total", "band": "summary", "x": "3639", "width": "320",
+                                  "expression": "sum(c12 for all)", "format": "#,##0.00", "alignment": "1"})json");
+    columns.chop(1);
+    const QString syntax = QStringLiteral(R"({"name": "d_wide", "datawindow": {"processing": "1", "units": "0",
+        "header.height": "72", "detail.height": "80", "summary.height": "80"},
+        "table": {"columns": [%1]}, "objects": [%2]})").arg(columns, objects);
+    ASSERT_EQ(report.Create(syntax), 1);
+    for (int r = 1; r <= 3; ++r) {
+        const long row = report.InsertRow(0);
+        report.SetItem(row, QStringLiteral("c1"), QStringLiteral("2405011230450%1").arg(r));
+        report.SetItem(row, QStringLiteral("c2"), QStringLiteral("8800000%1").arg(r));
+        report.SetItem(row, QStringLiteral("c3"), QDateTime(QDate(2024, 5, r), QTime(12, 30, 45)));
+        for (int c = 4; c <= 11; ++c) report.SetItem(row, QStringLiteral("c%1").arg(c), QStringLiteral("v%1").arg(c));
+        report.SetItem(row, QStringLiteral("c12"), rt::Money::fromFen(45678912));
+        report.SetItem(row, QStringLiteral("c13"), rt::Money::fromFen(150));
+    }
+    ASSERT_TRUE(open(record(QStringLiteral("会员消费查询"), QString())));
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_FALSE(tool->fitNote().isEmpty());
+    // The title spans the printable width, so it is centred on the page.
+    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*tool->dw_3);
+    const double room = setup.paper.width() - setup.margins.left() - setup.margins.right();
+    QString title;
+    for (const QString& name : tool->dw_3->Describe(QStringLiteral("DataWindow.Objects")).split(QLatin1Char('\t')))
+        if (tool->dw_3->Describe(name + QStringLiteral(".text")).contains(QStringLiteral("会员消费查询"))) title = name;
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_NEAR(setup.units.toPxX(tool->dw_3->Describe(title + QStringLiteral(".width")).toInt()) * setup.scale, room,
+                setup.units.toPxX(4) * setup.scale);
+    // A money column sits on the right of its field.
+    rt::dw::PageRenderer renderer(*tool->dw_3);
+    rt::dw::BandSlice detail;
+    detail.row = 1;
+    for (const auto& t : renderer.texts(detail, 1))
+        if (t.text == QLatin1String("1.50")) {
+            EXPECT_TRUE(t.align & Qt::AlignRight);
+        }
+
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QStringList pages = printedPages();
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = pages[0];
+    for (int i = 1; i <= 13; ++i) EXPECT_TRUE(page.contains(QStringLiteral("列%1").arg(i))) << i << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("第 1 页 共 1页"))) << page.toStdString();
+    // A record id wider than its column is cut like text, never '#'.
+    EXPECT_TRUE(page.contains(QStringLiteral("2405011230"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("88000001"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("2024-05-01 12:30:45"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("1,370,367.36"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QLatin1Char('#'))) << page.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path(QStringLiteral("layout.pdf"))});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("会员消费查询")));
+}
+
+// A layout that fits keeps its paper and says nothing.
+TEST_F(PrintTool, ANarrowReportKeepsItsPaper)
+{
+    ASSERT_TRUE(openGrid());
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_TRUE(tool->fitNote().isEmpty());
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Print.Orientation")), "0");
 }
 
 TEST_F(PrintTool, ASummaryBandKeepsItsHeightInTheFooterBandStyle)

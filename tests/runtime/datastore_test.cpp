@@ -664,6 +664,29 @@ TEST_F(DataStoreTest, SaveAsWithoutArgumentsAsksForTheFileAndItsKind)
 
     dialogs().expectSaveFile(QString());   // cancelled: nothing written
     EXPECT_EQ(ds.SaveAs(), 0);
+
+    // A name without an ending takes the chosen file type and its ending.
+    dialogs().expectSaveFile(path("月报"), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    EXPECT_EQ(ds.SaveAs(), 1);
+    QFile book(path("月报.xlsx"));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_EQ(book.read(2), "PK");
+    EXPECT_FALSE(QFile::exists(path("月报")));
+
+    // An existing file is replaced only when the operator says so.
+    const QString question = QStringLiteral("文件") + path("cards.csv") + QStringLiteral("已经存在，是否要覆盖?");
+    ASSERT_EQ(ds.DeleteRow(1), 1);
+    dialogs().expectSaveFile(path("cards.csv"), QStringLiteral("文本文件 (*.txt)"))
+        .expectBox(QStringLiteral("另存为"), question, 2);
+    EXPECT_EQ(ds.SaveAs(), 0);
+    auto saved = [this] {
+        QFile f(path("cards.csv"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_EQ(saved(), text);
+    dialogs().expectSaveFile(path("cards.csv")).expectBox(QStringLiteral("另存为"), question, 1);
+    EXPECT_EQ(ds.SaveAs(), 1);
+    EXPECT_FALSE(saved().contains("A01,")) << saved().toStdString();
 }
 
 TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)

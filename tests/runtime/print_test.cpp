@@ -295,6 +295,39 @@ TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
     EXPECT_TRUE(page.contains(QStringLiteral("2.00"))) << page.toStdString();   // one that fits is shown
 }
 
+// The '#' fill is for numbers and dates: a text of digits (a card number, a
+// record id) prints as text, cut at its field like any text; money without
+// an alignment of its own sits on the right, as the grid shows it.
+TEST_F(PrintTest, DigitsOnlyTextPrintsAsTextAndMoneyOnTheRight)
+{
+    auto def = rt::dw::Definition::fromSyntax(kReport);
+    ASSERT_TRUE(def);
+    def->objects[size_t(def->objectIndex("balance"))].props.remove("alignment");
+    ASSERT_EQ(ds.Create(QString::fromUtf8(def->toSyntax())), 1);
+    fill(2);
+    ds.SetItem(1, "card_no", QStringLiteral("20240501123456"));
+    ds.SetItem(2, "card_no", QStringLiteral("8800123"));
+    modify("card_no.width=70");
+    {
+        rt::dw::PageRenderer renderer(ds);
+        rt::dw::BandSlice detail;
+        detail.row = 1;
+        bool seen = false;
+        for (const auto& t : renderer.texts(detail, 1))
+            if (t.text == QLatin1String("1.00")) {
+                seen = true;
+                EXPECT_TRUE(t.align & Qt::AlignRight);
+            }
+        EXPECT_TRUE(seen);
+    }
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString page = printedPages("digits.pdf").value(0);
+    EXPECT_FALSE(page.contains(QLatin1Char('#'))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("8800123"))) << page.toStdString();
+    // Clipped at its field like any text (the text layer keeps the digits).
+    EXPECT_TRUE(page.contains(QStringLiteral("202405"))) << page.toStdString();
+}
+
 TEST_F(PrintTest, HeaderAndFooterOnEveryPageSummaryOnce)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

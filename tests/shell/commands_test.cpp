@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "runtime/external.h"
 #include "runtime/profile.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -414,48 +416,62 @@ TEST_F(Commands, CalculatorAndEditorStartWithArgumentLists)
     EXPECT_EQ(committedLog().size(), 4);
 }
 
-TEST_F(Commands, HelpAndWebSiteGoToTheBrowser)
+// Help is shown in the program's own window: the run folder's pages when it
+// has them, else the built-in ones; the web site goes to the browser.
+TEST_F(Commands, HelpShowsItsPagesAndWebSiteGoesToTheBrowser)
 {
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
+    auto shownHelp = [] {
+        QWidget* viewer = rt::ext::helpViewer();
+        auto* browser = viewer ? viewer->findChild<QTextBrowser*>() : nullptr;
+        return viewer && viewer->isVisible() && browser ? browser->toPlainText() : QString();
+    };
+    choose(f, QStringLiteral("帮助主题（X）"));
+    EXPECT_TRUE(shownHelp().contains(QStringLiteral("从这里开始"))) << shownHelp().toStdString();
+
     QDir().mkpath(path(QStringLiteral("help")));
     QFile page(path(QStringLiteral("help/index.htm")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><body>help</body></html>");
+    page.write("<html><body>本店帮助</body></html>");
     page.close();
     choose(f, QStringLiteral("帮助主题（X）"));
-    ASSERT_EQ(urls.urls.size(), 1);
-    EXPECT_TRUE(urls.urls[0].toLocalFile().endsWith(QLatin1String("help/index.htm")));
+    EXPECT_EQ(shownHelp(), QStringLiteral("本店帮助"));
+    EXPECT_TRUE(urls.urls.isEmpty());
+    // One help window, owned by the frame.
+    EXPECT_EQ(rt::ext::helpViewer()->parentWidget(), f->window());
 
     // Without an address the command ends before its row.
     setSetup("help", "website", QString());
     dialogs().expectBoxPrefix(QStringLiteral("Korvan网站（Y）"), QStringLiteral("没有设置公司网站的地址"));
     choose(f, QStringLiteral("Korvan网站（Y）"));
-    EXPECT_EQ(committedLog().size(), 1);
+    EXPECT_EQ(committedLog().size(), 2);
 
     setSetup("help", "website", QStringLiteral("https://www.example.com/club"));
     choose(f, QStringLiteral("Korvan网站（Y）"));
-    ASSERT_EQ(urls.urls.size(), 2);
-    EXPECT_EQ(urls.urls[1], QUrl(QStringLiteral("https://www.example.com/club")));
-    EXPECT_EQ(committedLog(), (Log{{"sys", "帮助主题（X）"}, {"sys", "Korvan网站（Y）"}}));
+    ASSERT_EQ(urls.urls.size(), 1);
+    EXPECT_EQ(urls.urls[0], QUrl(QStringLiteral("https://www.example.com/club")));
+    EXPECT_EQ(committedLog(), (Log{{"sys", "帮助主题（X）"}, {"sys", "帮助主题（X）"}, {"sys", "Korvan网站（Y）"}}));
+    rt::ext::helpViewer()->close();
 }
 
-TEST_F(Commands, HelpWithoutABrowserSaysSo)
+TEST_F(Commands, HelpNeedsNoBrowser)
 {
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
-    QDir().mkpath(path(QStringLiteral("help")));
-    QFile page(path(QStringLiteral("help/index.htm")));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    // No handler and no launcher on the path.
+    // No handler and no launcher on the path: help shows all the same, with no box.
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", dir().toLocal8Bit());
-    dialogs().expectBoxPrefix(QStringLiteral("帮助"), QStringLiteral("无法打开帮助页"));
     choose(f, QStringLiteral("帮助主题（X）"));
     qputenv("PATH", oldPath);
     EXPECT_TRUE(urls.urls.isEmpty());
+    QWidget* viewer = rt::ext::helpViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(viewer->findChild<QTextBrowser*>()->toPlainText().trimmed().isEmpty());
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("健身俱乐部会员管理系统 帮助"));
+    viewer->close();
 }
 
 TEST_F(Commands, NavigationReopensTheSheetOnce)

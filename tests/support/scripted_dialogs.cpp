@@ -21,9 +21,9 @@ ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& answer)
     script_.push_back({Kind::OpenFile, {}, {}, answer, 1});
     return *this;
 }
-ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& answer)
+ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& answer, const QString& filter)
 {
-    script_.push_back({Kind::SaveFile, {}, {}, answer, 1});
+    script_.push_back({Kind::SaveFile, {}, {}, answer, 1, filter});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectPrinter(const QString& answer)
@@ -73,8 +73,10 @@ QString ScriptedDialogs::openFile(const QString& title, const QString&, const QS
 {
     return chooser(Kind::OpenFile, "open-file", title);
 }
-QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&)
+QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&, QString* chosenFilter)
 {
+    const QString filter = !script_.empty() && script_.front().kind == Kind::SaveFile ? script_.front().filter : QString();
+    if (chosenFilter) *chosenFilter = filter;
     return chooser(Kind::SaveFile, "save-file", title);
 }
 QString ScriptedDialogs::choosePrinter(const QString& title, const QStringList&, const QString&)

@@ -24,14 +24,16 @@ public:
     // Expects a box with this title whose text starts with `prefix`.
     ScriptedDialogs& expectBoxPrefix(const QString& title, const QString& prefix, int answer = 1);
     ScriptedDialogs& expectOpenFile(const QString& answer);
-    ScriptedDialogs& expectSaveFile(const QString& answer);
+    // filter: the file type the operator leaves chosen (none: not known).
+    ScriptedDialogs& expectSaveFile(const QString& answer, const QString& filter = {});
     ScriptedDialogs& expectFolder(const QString& answer);
     ScriptedDialogs& expectPrinter(const QString& answer);
 
     int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                    int defaultButton) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter,
+                     QString* chosenFilter = nullptr) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
     QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) override;
 
@@ -46,6 +48,7 @@ private:
         Kind kind;
         QString title, text, answerText;
         int answer = 1;
+        QString filter;
     };
     QString chooser(Kind kind, const char* what, const QString& title);
     std::deque<Step> script_;

@@ -6,6 +6,7 @@
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1385,16 +1386,42 @@ void DataCore::settle(bool committed)
 
 int DataCore::SaveAs() const
 {
-    const QString file = dialogs().saveFile(QStringLiteral("另存为"), QString(),
-                                            QStringLiteral("文本文件 (*.txt);;CSV 文件 (*.csv);;HTML 表格 (*.htm *.html);;"
-                                                           "Excel 工作簿 (*.xlsx)"));
+    struct Format {
+        const char* filter;
+        const char* ending;     // the first is the one added
+        const char* other;
+        SaveAsType type;
+    };
+    static const Format formats[] = {
+        {"文本文件 (*.txt)", "txt", nullptr, SaveAsType::Text},
+        {"CSV 文件 (*.csv)", "csv", nullptr, SaveAsType::CSV},
+        {"HTML 表格 (*.htm *.html)", "htm", "html", SaveAsType::HTMLTable},
+        {"Excel 工作簿 (*.xlsx)", "xlsx", nullptr, SaveAsType::XLSX},
+    };
+    QStringList filters;
+    for (const Format& f : formats) filters << QString::fromUtf8(f.filter);
+    QString chosenFilter;
+    QString file = dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter);
     if (file.isEmpty()) return 0;
+    // An ending the operator typed names its format; otherwise the chosen
+    // file type does, and the name gets its ending.
     const QString suffix = QFileInfo(file).suffix().toLower();
-    SaveAsType type = SaveAsType::Text;
-    if (suffix == QLatin1String("csv")) type = SaveAsType::CSV;
-    else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) type = SaveAsType::HTMLTable;
-    else if (suffix == QLatin1String("xlsx")) type = SaveAsType::XLSX;
-    return SaveAs(file, type, true);
+    const Format* format = nullptr;
+    for (const Format& f : formats)
+        if (suffix == QLatin1String(f.ending) || (f.other && suffix == QLatin1String(f.other))) format = &f;
+    if (!format) {
+        for (const Format& f : formats)
+            if (chosenFilter == QString::fromUtf8(f.filter)) format = &f;
+        if (format) file += QLatin1Char('.') + QLatin1String(format->ending);
+        else format = &formats[0];
+    }
+    if (QFileInfo::exists(file)
+        && dialogs().messageBox(QStringLiteral("另存为"), QStringLiteral("文件") + QDir::toNativeSeparators(file)
+                                                           + QStringLiteral("已经存在，是否要覆盖?"),
+                                Icon::Question, Buttons::YesNo, 2)
+            != 1)
+        return 0;
+    return SaveAs(file, format->type, true);
 }
 
 // ---- children ---------------------------------------------------------

@@ -166,9 +166,10 @@ public:
     // tab-separated text, CSV, an HTML table, or an .xlsx workbook; with the
     // heading texts as the first row when headings. 1 or -1.
     int SaveAs(const QString& file, SaveAsType type, bool headings) const;
-    // Asks the operator for the file; its kind (.txt, .csv, .htm/.html,
-    // .xlsx; text otherwise) is the format, headings included. 1 written,
-    // 0 cancelled, -1 failed.
+    // Asks the operator for the file; a typed ending (.txt, .csv, .htm/.html,
+    // .xlsx) is the format, else the file type chosen in the dialog, whose
+    // ending the name gets; headings included. An existing file is replaced
+    // only when the operator says so. 1 written, 0 cancelled, -1 failed.
     int SaveAs() const;
 
     // ---- state copy (for the print and layout tools)

@@ -320,6 +320,26 @@ QFont makeFont(const QString& face, int height, int weight, bool italic, bool un
     return f;
 }
 
+double printedTextWidth(const Props& p, const QString& text, const ReportUnits& units)
+{
+    auto get = [&](const char* k, const QString& d) { return propDefault(p.get(QLatin1String(k), d)); };
+    auto number = [&](const char* k, int d) {
+        bool ok = false;
+        const int v = get(k, QString::number(d)).trimmed().toInt(&ok);
+        return ok ? v : d;
+    };
+    const QFont font = makeFont(get("font.face", QStringLiteral("宋体")), number("font.height", -9),
+                                number("font.weight", 400), number("font.italic", 0) != 0, false, units);
+    // Measured at 96 dpi, the px the pages are laid out in.
+    static QImage probe = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return QFontMetricsF(font, &probe).horizontalAdvance(text);
+}
+
 namespace {
 
 constexpr qint64 kTransparent = 536870912;
@@ -392,6 +412,9 @@ struct Item {
     bool checkbox = false;
     QString checkOn, checkText;
     QString format;
+    // What a column holds: a number or a date and time is never cut (it
+    // would read as another value); text is, whatever characters it has.
+    enum class Holds : quint8 { Text, Number, Temporal } holds = Holds::Text;
     const Expression* compute = nullptr;
     int font = -1;              // into Impl::fonts
     Qt::Alignment align = Qt::AlignLeft;
@@ -473,7 +496,19 @@ struct PageRenderer::Impl {
             it.background = Prop(p.get(QStringLiteral("background.color"), QString::number(kTransparent)));
             it.backgroundMode = Prop(p.get(QStringLiteral("background.mode"), QStringLiteral("1")));
             it.border = intOf(p.get(QStringLiteral("border")));
-            switch (intOf(p.get(QStringLiteral("alignment")))) {
+            // A column of numbers without an alignment of its own lines up on
+            // the right, as the grid shows it on screen; code-table texts do not.
+            const int column = t == QLatin1String("column") ? def.columnIndex(o.name) : -1;
+            const bool coded = p.has(QStringLiteral("values"))
+                || QStringList{QStringLiteral("ddlb"), QStringLiteral("dddw")}.contains(propDefault(p.get(QStringLiteral("edit.style"))).toLower());
+            if (column >= 0 && !coded) {
+                const ColType type = def.columns[size_t(column)].type;
+                if (type == ColType::Long || type == ColType::Decimal || type == ColType::Money) it.holds = Item::Holds::Number;
+                else if (type == ColType::Date || type == ColType::DateTime || type == ColType::Time) it.holds = Item::Holds::Temporal;
+            }
+            const QString alignment = p.get(QStringLiteral("alignment"));
+            const int defaultAlign = it.holds == Item::Holds::Number ? 1 : 0;
+            switch (alignment.isEmpty() ? defaultAlign : intOf(alignment, defaultAlign)) {
             case 1: it.align = Qt::AlignRight; break;
             case 2: it.align = Qt::AlignHCenter; break;
             default: it.align = Qt::AlignLeft; break;
@@ -552,8 +587,11 @@ struct PageRenderer::Impl {
         }
     }
 
-    QString textOf(const Item& it, long row) const
+    // The text an item shows in a row, and what its value is: a computed
+    // field holds what its expression gives, whatever its format.
+    QString textOf(const Item& it, long row, Item::Holds* holds = nullptr) const
     {
+        if (holds) *holds = it.holds;
         switch (it.kind) {
         case Kind::Text:
         case Kind::GroupBox: return it.text.text(ctx, row);
@@ -561,21 +599,25 @@ struct PageRenderer::Impl {
         case Kind::Compute: {
             if (!it.compute) return QString();
             const Value v = it.compute->evaluate(ctx, int(row));
+            if (holds) *holds = v.isNumeric() ? Item::Holds::Number : v.isTemporal() ? Item::Holds::Temporal : Item::Holds::Text;
             return it.format.isEmpty() ? v.toString() : formatValue(v, it.format);
         }
         default: return QString();
         }
     }
 
-    void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align) const
+    void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align,
+                  Item::Holds holds = Item::Holds::Text) const
     {
         if (text.isEmpty()) return;
         p.setFont(font);
         const QFontMetricsF fm(font, p.device());
-        // A number stays on one line: wrapped or cut it would read as another number.
-        const bool number = isNumberText(text);
+        // A number or a date stays on one line: wrapped or cut it would read
+        // as another value. Text that only looks like one (a card number, a
+        // record id) is text.
+        const bool value = holds != Item::Holds::Text;
         const bool tall = r.height() >= 2 * fm.height();
-        const bool wrap = !number && (text.contains(QLatin1Char('\n')) || tall);
+        const bool wrap = !value && (text.contains(QLatin1Char('\n')) || tall);
         if (wrap) {
             p.save();
             p.setClipRect(r, Qt::IntersectClip);
@@ -585,11 +627,21 @@ struct PageRenderer::Impl {
         }
         // Text wider than its object is cut, as a clip would, without a clip per item.
         QString shown = text;
-        if (fm.horizontalAdvance(shown) > r.width() + 0.5 && number) {
-            // A cut number would read as another one: fill the field with '#' instead.
+        const auto fits = [&](const QString& t) { return fm.horizontalAdvance(t) <= r.width() + 0.5; };
+        if (!fits(shown) && holds == Item::Holds::Temporal) {
+            // A date and time too wide keeps its whole first parts (the date).
+            qsizetype cut = shown.lastIndexOf(QLatin1Char(' '));
+            while (cut > 0 && !fits(shown.left(cut))) cut = shown.lastIndexOf(QLatin1Char(' '), cut - 1);
+            if (cut > 0) {
+                shown = shown.left(cut);
+                align = Qt::AlignLeft;
+            }
+        }
+        if (!fits(shown) && value) {
+            // A cut value would read as another one: fill the field with '#' instead.
             const int n = std::max(1, int(r.width() / std::max(1.0, fm.horizontalAdvance(QLatin1Char('#')))));
             shown = QString(n, QLatin1Char('#'));
-        } else if (fm.horizontalAdvance(shown) > r.width() + 0.5) {
+        } else if (!fits(shown)) {
             qsizetype lo = 0, hi = shown.size();
             while (lo < hi) {
                 const qsizetype mid = (lo + hi + 1) / 2;
@@ -700,7 +752,9 @@ struct PageRenderer::Impl {
             p.setPen(textPen);
             drawText(p, it.rect.adjusted(side + 4, 0, 0, 0), it.checkText, font, Qt::AlignLeft);
         } else {
-            drawText(p, it.rect, textOf(it, row), font, it.align);
+            Item::Holds holds = Item::Holds::Text;
+            const QString text = textOf(it, row, &holds);
+            drawText(p, it.rect, text, font, it.align, holds);
         }
         drawBorder(p, it.rect, it.border);
     }

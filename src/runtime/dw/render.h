@@ -21,6 +21,7 @@ class QPainter;
 namespace rt::dw {
 
 class GlyphLog;
+class Props;
 
 // The grid's units (DataWindow.Units) to px and back: "0" layout units,
 // "1" pixels, "2" thousandths of an inch, "3" thousandths of a centimetre.
@@ -148,6 +149,10 @@ private:
 // Text that shows a number ("1,234.50", "-12", "￥8.00", "85%"): cutting it
 // would show another number, so it is never cut.
 bool isNumberText(QStringView text);
+
+// The width in px (1/96 inch, before any print scale) that text takes in
+// the font of an object's properties.
+double printedTextWidth(const Props& props, const QString& text, const ReportUnits& units);
 
 // A font from a definition's font properties, its family mapped to an
 // installed one (mapFont of the view, so Chinese never shows as boxes).
