@@ -37,58 +37,7 @@ const QString kRemove = QStringLiteral("撤消序号");
 const QString kChosen = QStringLiteral("√");
 const QString kUnchosen = QStringLiteral("  ");
 
-// The column list, one row per report column: the ordinary form and the one
-// with a separate mark for the heading (a free-form report, "subentry").
-const char* kColumnList = R"json({
-  "name": "d_printtool_columns",
-  "datawindow": {"processing": "0", "units": "0", "color": "16777215", "header.height": "0", "detail.height": "68"},
-  "table": {"columns": [
-    {"name": "bz", "dbname": "bz", "type": "char(10)"},
-    {"name": "x", "dbname": "x", "type": "number", "initial": "0"},
-    {"name": "t_x", "dbname": "t_x", "type": "number"},
-    {"name": "t_y", "dbname": "t_y", "type": "number"},
-    {"name": "width_x", "dbname": "width_x", "type": "char(10)"},
-    {"name": "width_t_x", "dbname": "width_t_x", "type": "char(10)"},
-    {"name": "iselected", "dbname": "iSelected", "type": "number", "initial": "0"},
-    {"name": "cdisplayname", "dbname": "cDisplayName", "type": "char(30)"},
-    {"name": "cdataname", "dbname": "cDataName", "type": "char(20)"}]},
-  "objects": [
-    {"type": "column", "name": "bz", "band": "detail", "x": "18", "y": "4", "width": "73", "height": "48",
-     "color": "255", "border": "2", "font.face": "Arial", "font.height": "-10", "font.charset": "0",
-     "background.mode": "2", "background.color": "16777215", "tabsequence": "32766"},
-    {"type": "column", "name": "cdisplayname", "band": "detail", "x": "123", "y": "4", "width": "823", "height": "52",
-     "font.face": "宋体", "font.height": "-9", "font.charset": "134", "tabsequence": "10"}]
-})json";
 
-const char* kColumnListSeparate = R"json({
-  "name": "d_printtool_columns_subentry",
-  "datawindow": {"processing": "0", "units": "0", "color": "16777215", "header.height": "200", "detail.height": "68"},
-  "table": {"columns": [
-    {"name": "bz1", "dbname": "bz1", "type": "char(10)"},
-    {"name": "bz", "dbname": "bz", "type": "char(10)"},
-    {"name": "x", "dbname": "x", "type": "number", "initial": "0"},
-    {"name": "t_x", "dbname": "t_x", "type": "number"},
-    {"name": "t_y", "dbname": "t_y", "type": "number"},
-    {"name": "width_x", "dbname": "width_x", "type": "char(10)"},
-    {"name": "width_t_x", "dbname": "width_t_x", "type": "char(10)"},
-    {"name": "iselected_t", "dbname": "iSelected_t", "type": "number"},
-    {"name": "iselected", "dbname": "iSelected", "type": "number", "initial": "0"},
-    {"name": "cdisplayname", "dbname": "cDisplayName", "type": "char(30)"},
-    {"name": "cdataname", "dbname": "cDataName", "type": "char(20)"}]},
-  "objects": [
-    {"type": "text", "name": "bz1_t", "band": "header", "text": "列 标 题", "alignment": "2", "x": "9", "y": "12",
-     "width": "73", "height": "180", "font.face": "Arial", "font.height": "-9", "font.charset": "0"},
-    {"type": "text", "name": "bz_t", "band": "header", "text": "字 段 值", "alignment": "2", "x": "114", "y": "12",
-     "width": "73", "height": "180", "font.face": "Arial", "font.height": "-9", "font.charset": "0"},
-    {"type": "column", "name": "cdisplayname", "band": "detail", "x": "219", "y": "4", "width": "823", "height": "52",
-     "font.face": "宋体", "font.height": "-9", "font.charset": "134", "tabsequence": "10"},
-    {"type": "column", "name": "bz1", "band": "detail", "x": "9", "y": "4", "width": "73", "height": "48",
-     "alignment": "2", "color": "255", "border": "2", "font.face": "Arial", "font.height": "-10", "font.charset": "0",
-     "background.mode": "2", "background.color": "16777215", "tabsequence": "32766"},
-    {"type": "column", "name": "bz", "band": "detail", "x": "114", "y": "4", "width": "73", "height": "48",
-     "alignment": "2", "color": "255", "border": "2", "font.face": "Arial", "font.height": "-10", "font.charset": "0",
-     "background.mode": "2", "background.color": "16777215", "tabsequence": "32766"}]
-})json";
 
 // The runtime's integer of a Describe answer: text that is not a number is 0.
 int integer(const QString& text)
@@ -490,7 +439,9 @@ void w_printtool::wf_load_columns()
 void w_printtool::wf_build_column_list()
 {
     const bool separate = wf_type_name(dw_2) == QLatin1String("Freeform") && is_layout == QLatin1String("subentry");
-    dw_1->Create(QString::fromUtf8(separate ? kColumnListSeparate : kColumnList));
+    // The column list, one row per report column: the ordinary form, or the
+    // one with a separate mark for the heading (a free-form report).
+    dw_1->SetDataObject(separate ? QStringLiteral("d_printtool_columns_subentry") : QStringLiteral("d_printtool_columns"));
     // The marks change only through the window's commands. Columns the list
     // does not draw are out of the operator's reach already.
     const int count = integer(dw_1->Describe(QStringLiteral("DataWindow.Column.Count")));
