@@ -234,8 +234,22 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
     case WindowType::Main:
     case WindowType::Popup:
         // Owned by its opener's window, it stays above it and never goes
-        // behind it; its own hints (no maximise button, no frame) stay too.
-        if (parent) w->setParent(parent->window(), (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+        // behind it. Qt tells the window system of an owner (X11's
+        // transient-for) for dialogs, tools and splash screens only: a plain
+        // window becomes a dialog, with the buttons of a window unless it
+        // chose its own (no maximise button, no frame).
+        if (parent) {
+            Qt::WindowFlags flags = w->windowFlags();
+            const Qt::WindowType kind = w->QWidget::windowType();
+            if (kind == Qt::Widget || kind == Qt::Window) {
+                flags &= ~Qt::WindowType_Mask;
+                if (!(flags & (Qt::CustomizeWindowHint | Qt::FramelessWindowHint)))
+                    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                             | Qt::WindowCloseButtonHint;
+                flags |= Qt::Dialog;
+            }
+            w->setParent(parent->window(), flags);
+        }
         break;
     case WindowType::Response: {
         // A window that has closed but is not yet deleted must not own the

@@ -159,7 +159,10 @@ TEST_F(WindowTest, WindowsAFrameOpensStayAboveItCentredOverItsWorkAreaAndOnTheSc
         QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_sized"), {}, &frame);
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->isWindow());
-        EXPECT_EQ(w->parentWidget(), &frame);   // owned: above the frame, never behind it
+        // Owned: above the frame, never behind it. Qt tells X11 of the
+        // owner for dialogs only.
+        EXPECT_EQ(w->parentWidget(), &frame);
+        EXPECT_EQ(w->QWidget::windowType(), Qt::Dialog);
         EXPECT_TRUE(w->isVisible());
         const QRect outer = w->frameGeometry();
         EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "×"

@@ -58,10 +58,16 @@ protected:
                           .arg(w->parentWidget() ? w->parentWidget()->objectName() : QString(), rect(w->geometry()));
             return faults;
         }
-        // Owned on the window system: the owner keeps it above itself.
+        // Owned, and so on the window system, which keeps it above the
+        // frame: Qt names an owner there (X11's transient-for) for dialogs,
+        // tools and splash screens only. A window that stays on top needs
+        // it not.
         const QWindow* handle = w->windowHandle();
+        const Qt::WindowType kind = w->QWidget::windowType();
         if (!handle || handle->transientParent() != frame->windowHandle())
             faults << QStringLiteral("a window the frame does not own");
+        else if ((kind == Qt::Window || kind == Qt::Widget) && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
+            faults << QStringLiteral("owned, but not to the window system: a click on the frame hides it");
         const QRect screen = rt::availableScreenRect(frame);
         if (!screen.contains(w->frameGeometry()))
             faults << QStringLiteral("window %1 not inside the screen %2").arg(rect(w->frameGeometry()), rect(screen));
@@ -98,7 +104,7 @@ TEST_F(MenuWalk, EveryCommandOpensASheetOrAWindowTheFrameOwnsOnTheScreen)
     if (rt::Window* splash = rt::findWindow(QStringLiteral("w_mainsplash"))) splash->closeWindow();
     shell_testing::pump();
 
-    // How a window is closed when its close button is not enough.
+    // The lock closes by the operator's password only.
     const std::map<QString, std::function<void(rt::Window*)>> closing = {
         {QStringLiteral("w_system_locked"),
          [this](rt::Window* w) {
