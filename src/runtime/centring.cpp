@@ -82,14 +82,6 @@ void keepInside(QWidget* w, const QRect& area)
     if (QPoint(x, y) != at) w->move(x, y);
 }
 
-bool keepOnScreen(QWidget* w)
-{
-    const QRect area = availableScreenRect(w);
-    if (area.isEmpty()) return false;
-    keepInside(w, area);
-    return true;
-}
-
 std::optional<QSize> screenUnits(const QWidget* near)
 {
     std::optional<QSize> px;

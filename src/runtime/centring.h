@@ -1,6 +1,6 @@
 #pragma once
-// Centring a window on the screen, in layout units. Every window and every
-// centring function of the modules comes here.
+// Centring a window on the screen, in layout units, and keeping it there.
+// Every window and every centring function of the modules comes here.
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -42,10 +42,9 @@ QRect availableScreenRect(const QWidget* near = nullptr);
 // The frame a window manager puts around w, or, before it has, around w's
 // owner: what w's outer size adds to its own.
 QMargins windowFrameMargins(const QWidget* w);
-// Puts a top-level window wholly into area: a window larger than area is made
-// smaller (never below its minimum size), one that sticks out is moved in.
+// Puts a window, or a sheet's sub-window, wholly into area: one larger than
+// area is made smaller (never below its minimum size), one that sticks out
+// is moved in.
 void keepInside(QWidget* w, const QRect& area);
-// keepInside the available screen; false when the screen cannot be read.
-bool keepOnScreen(QWidget* w);
 
 } // namespace rt
