@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace rt {
 
 namespace {
@@ -36,6 +38,48 @@ QPoint centredPosition(QSize screen, QSize window, Oversize oversize)
 {
     return QPoint(centred(screen.width(), window.width(), oversize),
                   centred(screen.height(), window.height(), oversize));
+}
+
+QRect availableScreenRect(const QWidget* near)
+{
+    // A screen size set by the tests is all of it available.
+    if (sourceSlot()) {
+        const std::optional<QSize> px = sourceSlot()();
+        if (!px || px->width() < 1 || px->height() < 1) return {};
+        return QRect(QPoint(0, 0), *px);
+    }
+    QScreen* s = near ? near->screen() : nullptr;
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins windowFrameMargins(const QWidget* w)
+{
+    const auto margins = [](const QWidget* x) {
+        const QRect f = x->frameGeometry(), g = x->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    const QMargins own = margins(w);
+    if (!own.isNull() || (w->windowFlags() & Qt::FramelessWindowHint)) return own;
+    // Not decorated yet: it will be, like the window that owns it.
+    if (const QWidget* owner = w->parentWidget()) return margins(owner->window());
+    return own;
+}
+
+void keepInside(QWidget* w, const QRect& area)
+{
+    if (!w || area.isEmpty()) return;
+    const QMargins m = w->isWindow() ? windowFrameMargins(w) : QMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    const QSize size = w->size();
+    const QSize fitted = size.boundedTo(area.size() - frame).expandedTo(w->minimumSize());
+    if (fitted != size) w->resize(fitted);
+    // move() places a top-level window's frame; pos() answers where it is.
+    const QSize outer = fitted + frame;
+    const QPoint at = w->pos();
+    const int x = std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height()));
+    if (QPoint(x, y) != at) w->move(x, y);
 }
 
 std::optional<QSize> screenUnits(const QWidget* near)

@@ -1,6 +1,7 @@
 #pragma once
-// Centring a window on the screen, in layout units. Every window and every
-// centring function of the modules comes here.
+// Centring a window on the screen, in layout units, and keeping it there.
+// Every window and every centring function of the modules comes here.
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -33,5 +34,17 @@ void moveOuterUnits(QWidget* w, int x, int y);
 // Centres w on its screen; false, leaving it where it is, when the screen
 // cannot be read.
 bool centreOnScreen(QWidget* w, Oversize oversize = Oversize::OffTheEdge);
+
+// The part of near's screen (else the primary screen) that windows may
+// take, in pixels: without the desktop's panels. Empty when no screen can
+// be read.
+QRect availableScreenRect(const QWidget* near = nullptr);
+// The frame a window manager puts around w, or, before it has, around w's
+// owner: what w's outer size adds to its own.
+QMargins windowFrameMargins(const QWidget* w);
+// Puts a window, or a sheet's sub-window, wholly into area: one larger than
+// area is made smaller (never below its minimum size), one that sticks out
+// is moved in.
+void keepInside(QWidget* w, const QRect& area);
 
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/window.h"
 
+#include "runtime/centring.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 
@@ -187,6 +188,38 @@ Window* runOpen(Window* w, const QVariant& parm)
     return w;
 }
 
+// Where a window its owner opens is centred: a frame's work area between
+// its bars, any other owner's window, else the screen.
+QRect ownerArea(const Window* w)
+{
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && !owner->isMinimized()) {
+        if (auto* frame = qobject_cast<const FrameWindow*>(owner))
+            return QRect(frame->mdiArea()->mapToGlobal(QPoint(0, 0)), frame->mdiArea()->size());
+        return owner->frameGeometry();
+    }
+    return availableScreenRect(w);
+}
+
+// After its open event: a window that did not place itself opens centred
+// over its owner; every window opens wholly on the screen, smaller when it
+// is larger than the screen.
+void placeOpened(Window* w)
+{
+    if (!w->isWindow()) return;
+    const bool placedItself = w->testAttribute(Qt::WA_Moved);
+    const QRect screen = availableScreenRect(w);
+    if (!screen.isEmpty()) keepInside(w, screen);
+    if (!placedItself) {
+        const QRect area = ownerArea(w);
+        const QMargins m = windowFrameMargins(w);
+        const QSize outer = w->size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+        if (!area.isEmpty())
+            w->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    }
+    if (!screen.isEmpty()) keepInside(w, screen);
+}
+
 } // namespace
 
 QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent);
@@ -198,10 +231,25 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
     case WindowType::Child:
         if (parent) w->setParent(parent, Qt::Widget);
         break;
+    case WindowType::Main:
     case WindowType::Popup:
-        // Owned by its opener's window, it stays above it; its own hints
-        // (no maximise button, no frame) stay too.
-        if (parent) w->setParent(parent->window(), (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+        // Owned by its opener's window, it stays above it and never goes
+        // behind it. Qt tells the window system of an owner (X11's
+        // transient-for) for dialogs, tools and splash screens only: a plain
+        // window becomes a dialog, with the buttons of a window unless it
+        // chose its own (no maximise button, no frame).
+        if (parent) {
+            Qt::WindowFlags flags = w->windowFlags();
+            const Qt::WindowType kind = w->QWidget::windowType();
+            if (kind == Qt::Widget || kind == Qt::Window) {
+                flags &= ~Qt::WindowType_Mask;
+                if (!(flags & (Qt::CustomizeWindowHint | Qt::FramelessWindowHint)))
+                    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                             | Qt::WindowCloseButtonHint;
+                flags |= Qt::Dialog;
+            }
+            w->setParent(parent->window(), flags);
+        }
         break;
     case WindowType::Response: {
         // A window that has closed but is not yet deleted must not own the
@@ -219,7 +267,9 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
         break;
     }
     w->show();
-    return runOpen(w, parm);
+    Window* opened = runOpen(w, parm);
+    if (opened && opened->windowType() != WindowType::MDIFrame) placeOpened(opened);
+    return opened;
 }
 
 Window* openWindow(const QString& className, const QVariant& parm, QWidget* parent)
@@ -269,7 +319,11 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
             if (o != sw && !o->isHidden() && !o->isMinimized()) ++others;
         sw->move(others * step, others * step);
     }
-    return runOpen(w, parm);
+    Window* opened = runOpen(w, parm);
+    // A sheet larger than the work area, or stepped out of it, is brought in.
+    if (opened && opened->subWindow() && arrange != Arrange::Layered && frame->isVisible())
+        keepInside(opened->subWindow(), QRect(QPoint(0, 0), frame->mdiArea()->viewport()->size()));
+    return opened;
 }
 
 QVariant openResponse(const QString& className, const QVariant& parm, QWidget* parent)

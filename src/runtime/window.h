@@ -91,7 +91,11 @@ private:
 // Opening by class name. The parameter is put into open_parameter before the
 // window's open event. A window of that class that is open already is
 // brought to the front instead of opened twice. Null when the class is
-// unknown or the open event closed the window.
+// unknown or the open event closed the window. A main or pop-up window
+// opened with a parent is owned by the parent's window and stays above it;
+// a window of its own that its open event did not place opens centred over
+// its owner (a frame's work area) or the screen; every one ends wholly on
+// the screen, smaller when it is larger. A sheet is kept in the work area.
 Window* openWindow(const QString& className, const QVariant& parm = {}, QWidget* parent = nullptr);
 Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& parm = {},
                   Arrange arrange = Arrange::Original);

@@ -125,7 +125,8 @@ void MenuItem::runCommand()
         break;
     }
     case Act::ChangeOperator:
-        rt::openWindow(window_);
+        // Above the frame, which stays open behind it.
+        rt::openWindow(window_, {}, programFrame);
         break;
     case Act::Lock:
         lockProgram(programFrame);

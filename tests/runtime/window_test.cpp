@@ -1,3 +1,4 @@
+#include "runtime/centring.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
@@ -5,8 +6,13 @@
 #include "support/ui.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <optional>
 
 using testing_support::AppTest;
 
@@ -38,6 +44,23 @@ public:
     }
 };
 
+// A window of some kind and size; one that places itself does so when it opens.
+class Sized : public rt::Window {
+public:
+    Sized(rt::WindowType type, QSize size, std::optional<QPoint> at = {})
+        : rt::Window(QStringLiteral("w_sized"), type), at_(at)
+    {
+        resize(size);
+    }
+    void open() override
+    {
+        if (at_) move(*at_);
+    }
+
+private:
+    std::optional<QPoint> at_;
+};
+
 class WindowTest : public AppTest {
 protected:
     void SetUp() override
@@ -45,6 +68,11 @@ protected:
         AppTest::SetUp();
         rt::classes().addWindow(QStringLiteral("w_counter"), [] { return new Counter; });
         rt::classes().addWindow(QStringLiteral("w_ask"), [] { return new Ask; });
+    }
+    void TearDown() override
+    {
+        rt::setScreenSource({});
+        AppTest::TearDown();
     }
 };
 
@@ -93,6 +121,79 @@ TEST_F(WindowTest, SheetsOpenInTheFrameOnce)
     kept->keepOpen = false;
     EXPECT_TRUE(frame.closeWindow());
     EXPECT_EQ(kept->closes, 1);
+}
+
+TEST_F(WindowTest, WindowsAFrameOpensStayAboveItCentredOverItsWorkAreaAndOnTheScreen)
+{
+    rt::setScreenSource([] { return std::optional<QSize>(QSize(1024, 768)); });
+    const QRect screen(0, 0, 1024, 768);
+    // A frame off the screen's centre: its work area is what a window centres on.
+    rt::FrameWindow frame(QStringLiteral("w_main"));
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.setGeometry(100, 50, 800, 600);
+    frame.menuBar()->addMenu(QStringLiteral("菜单"));
+    frame.show();
+    QApplication::processEvents();
+    const QRect work(frame.mdiArea()->mapToGlobal(QPoint(0, 0)), frame.mdiArea()->size());
+    ASSERT_GT(work.top(), frame.geometry().top());   // below the menu bar
+
+    enum class Where { Centred, CentredAcross, At, Inside };
+    struct Case {
+        const char* what;
+        rt::WindowType type;
+        QSize size;
+        std::optional<QPoint> at;   // where its open event puts it
+        Where where;
+    };
+    const Case cases[] = {
+        {"pop-up", rt::WindowType::Popup, {400, 300}, {}, Where::Centred},
+        {"main window", rt::WindowType::Main, {400, 300}, {}, Where::Centred},
+        {"placed by its own open", rt::WindowType::Popup, {400, 300}, QPoint(10, 20), Where::At},
+        {"placed partly off the screen", rt::WindowType::Main, {300, 200}, QPoint(900, 700), Where::Inside},
+        {"taller than the screen", rt::WindowType::Main, {600, 1000}, {}, Where::CentredAcross},
+        {"wider than the screen", rt::WindowType::Popup, {1500, 300}, {}, Where::Inside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::classes().addWindow(QStringLiteral("w_sized"), [c] { return new Sized(c.type, c.size, c.at); });
+        QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_sized"), {}, &frame);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isWindow());
+        // Owned: above the frame, never behind it. Qt tells X11 of the
+        // owner for dialogs only.
+        EXPECT_EQ(w->parentWidget(), &frame);
+        EXPECT_EQ(w->QWidget::windowType(), Qt::Dialog);
+        EXPECT_TRUE(w->isVisible());
+        const QRect outer = w->frameGeometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "×"
+                                            << outer.height();
+        switch (c.where) {
+        case Where::Centred:
+            EXPECT_NEAR(outer.center().x(), work.center().x(), 1);
+            EXPECT_NEAR(outer.center().y(), work.center().y(), 1);
+            EXPECT_EQ(w->size(), c.size);
+            break;
+        case Where::CentredAcross:
+            EXPECT_NEAR(outer.center().x(), work.center().x(), 1);
+            break;
+        case Where::At:
+            EXPECT_EQ(outer.topLeft(), *c.at);
+            break;
+        case Where::Inside:
+            break;
+        }
+        w->closeWindow();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A sheet larger than the work area is fitted into it.
+    rt::classes().addWindow(QStringLiteral("w_sized"),
+                            [] { return new Sized(rt::WindowType::Main, QSize(2000, 1500)); });
+    rt::Window* sheet = rt::openSheet(QStringLiteral("w_sized"), &frame, {}, rt::Arrange::Cascaded);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(QRect(QPoint(0, 0), frame.mdiArea()->viewport()->size()).contains(sheet->subWindow()->geometry()));
+    EXPECT_TRUE(frame.closeWindow());
 }
 
 TEST_F(WindowTest, ResponseWindowReturnsItsValue)

@@ -13,7 +13,7 @@
 namespace kit {
 
 RecordListWindow::RecordListWindow(const QString& className, const QString& title, const QString& dataObject)
-    : rt::Window(className, rt::WindowType::Child)
+    : rt::Window(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
     setUnitsSize(3700, 2100);
