@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
@@ -70,6 +73,8 @@ RowProp::RowProp(const QString& stored)
     if (!ex.trimmed().isEmpty()) expr = Expression::parse(ex);
 }
 
+int Slot::shownWidth(int zoom) const { return std::max({4, unitsToPixelsX(width) * zoom / 100, minWidth}); }
+
 int Layout::slotOfColumn(int column) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -106,6 +111,53 @@ Qt::Alignment alignmentOf(const QString& v, Qt::Alignment dflt)
 }
 
 bool isNumeric(ColType t) { return t == ColType::Long || t == ColType::Decimal || t == ColType::Money; }
+
+// The widest text a display format gives: a late date and time with wide
+// digits, or the number pattern with every digit place filled. Empty when
+// the format says nothing about the width (plain texts, codes).
+QString widestFormatted(const Slot& s)
+{
+    QString format = propDefault(s.obj.props.get(QStringLiteral("format"))).trimmed();
+    if (format.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0) format.clear();
+    if (s.isColumn() && format.isEmpty()) {
+        // The same defaults the grid shows these types with.
+        switch (s.type) {
+        case ColType::Money: format = QStringLiteral("0.00"); break;
+        case ColType::Date: format = QStringLiteral("yyyy-mm-dd"); break;
+        case ColType::DateTime: format = QStringLiteral("yyyy-mm-dd hh:mm:ss"); break;
+        default: break;
+        }
+    }
+    if (format.isEmpty()) return QString();
+    const QString first = format.section(QLatin1Char(';'), 0, 0);
+    static const QRegularExpression dateLetters(QStringLiteral("[yYdDhHsS]|mm"));
+    const bool dated = s.type == ColType::Date || s.type == ColType::DateTime || s.type == ColType::Time
+                       || (!first.contains(QLatin1Char('#')) && first.contains(dateLetters));
+    if (dated)
+        return formatValue(Value::dateTime(QDate(2028, 12, 28), QTime(20, 58, 58)), first);
+    QString digits = first;
+    for (QChar& c : digits)
+        if (c == QLatin1Char('#') || c.isDigit()) c = QLatin1Char('8');
+    return QLatin1Char('-') + digits;
+}
+
+// A grid column is never narrower than its format's widest value and its
+// heading, in the fonts they are drawn with: a cut date or amount reads as
+// another one.
+int minimumWidth(const Slot& s)
+{
+    if (!s.isColumn() && !s.isCompute()) return 0;
+    QStyle* style = QApplication::style();
+    const int cellPad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    const int headPad = 2 * style->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    int need = 0;
+    const QString widest = widestFormatted(s);
+    if (!widest.isEmpty()) need = QFontMetrics(s.font).horizontalAdvance(widest) + cellPad;
+    const QFontMetrics head(s.headerFont);
+    for (const QString& line : s.header.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))))
+        need = std::max(need, head.horizontalAdvance(line.trimmed()) + headPad);
+    return need;
+}
 
 // Editors tell the filter which item they edit through these properties.
 const char* const kColumnProp = "dwColumn";
@@ -255,6 +307,8 @@ void DataWindow::Impl::buildLayout()
         }
     }
     std::stable_sort(L.columns.begin(), L.columns.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
+    if (!L.form)
+        for (Slot& s : L.columns) s.minWidth = minimumWidth(s);
     layout = std::move(L);
 }
 

@@ -38,6 +38,8 @@ struct Slot {
     QString header;           // grid: the heading text
     QString headerName;       // grid: the heading text object's name, "" when none
     int x = 0, y = 0, width = 0, height = 0;   // layout units
+    int minWidth = 0;          // grid: pixels its format's widest value and its heading need
+    int shownWidth(int zoom) const;   // grid: pixels, the definition's width or minWidth
     QFont font, headerFont;
     Qt::Alignment align = Qt::AlignLeft;
     Qt::Alignment headerAlign = Qt::AlignCenter;
