@@ -46,6 +46,8 @@ void w_print_brow::open()
 {
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    // The receipt shows as it prints: headings, lines and totals in their places.
+    dw_2->Modify(QStringLiteral("DataWindow.Print.Preview=Yes"));
     QDate today;
     {
         rt::UnitOfWork read;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace rt {
@@ -73,7 +74,47 @@ RowProp::RowProp(const QString& stored)
     if (!ex.trimmed().isEmpty()) expr = Expression::parse(ex);
 }
 
-int Slot::shownWidth(int zoom) const { return std::max({4, unitsToPixelsX(width) * zoom / 100, minWidth}); }
+int Layout::toPixelsX(int v) const
+{
+    switch (unitKind) {
+    case 1: return v;
+    case 2: return int(std::lround(v * 96.0 / 1000.0));
+    case 3: return int(std::lround(v * 96.0 / 2540.0));
+    default: return unitsToPixelsX(v);
+    }
+}
+
+int Layout::toPixelsY(int v) const
+{
+    switch (unitKind) {
+    case 1: return v;
+    case 2: return int(std::lround(v * 96.0 / 1000.0));
+    case 3: return int(std::lround(v * 96.0 / 2540.0));
+    default: return unitsToPixelsY(v);
+    }
+}
+
+int Layout::fromPixelsX(int px) const
+{
+    switch (unitKind) {
+    case 1: return px;
+    case 2: return int(std::lround(px * 1000.0 / 96.0));
+    case 3: return int(std::lround(px * 2540.0 / 96.0));
+    default: return pixelsToUnitsX(px);
+    }
+}
+
+int Layout::fromPixelsY(int px) const
+{
+    switch (unitKind) {
+    case 1: return px;
+    case 2: return int(std::lround(px * 1000.0 / 96.0));
+    case 3: return int(std::lround(px * 2540.0 / 96.0));
+    default: return pixelsToUnitsY(px);
+    }
+}
+
+int Layout::shownWidth(const Slot& s) const { return std::max({4, scaleX(s.width), s.minWidth}); }
 
 int Layout::slotOfColumn(int column) const
 {
@@ -201,6 +242,8 @@ void DataWindow::Impl::buildLayout()
     L.presentation = def.presentation();
     L.form = L.presentation == QLatin1String("freeform") || L.presentation == QLatin1String("form");
     L.zoom = std::clamp(def.dw.getInt(QStringLiteral("zoom"), 100), 10, 1000);
+    // A definition drawn in pixels (a receipt) shows at its own size.
+    L.unitKind = std::clamp(def.dw.getInt(QStringLiteral("units"), 0), 0, 3);
     L.readOnly = isYes(def.dw.get(QStringLiteral("readonly")));
     L.detailColor = RowProp(def.dw.get(QStringLiteral("detail.color")));
     L.controlColor = numberColor(RowProp(def.dw.get(QStringLiteral("color"), QStringLiteral("16777215"))).dflt);
@@ -712,7 +755,7 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
         if (!w || me->button() != Qt::LeftButton) return false;
         const QPoint at = static_cast<QWidget*>(o)->mapTo(d_->q, me->position().toPoint());
         const long row = d_->form ? d_->q->GetRow() : d_->editRow;
-        const QPoint units(pixelsToUnitsX(at.x()), pixelsToUnitsY(at.y()));
+        const QPoint units(d_->layout.fromPixelsX(at.x()), d_->layout.fromPixelsY(at.y()));
         if (e->type() == QEvent::MouseButtonDblClick) {
             d_->doublePress(units, row, w->objectName());
             return false;
@@ -729,7 +772,7 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
 QPoint DataWindow::Impl::unitsOf(const QWidget* from, const QPoint& pos) const
 {
     const QPoint p = from->mapTo(q, pos);
-    return QPoint(pixelsToUnitsX(p.x()), pixelsToUnitsY(p.y()));
+    return QPoint(layout.fromPixelsX(p.x()), layout.fromPixelsY(p.y()));
 }
 
 bool DataWindow::Impl::contains(const QWidget* w) const
@@ -1060,7 +1103,7 @@ QString DataWindow::bandAt(const QPoint& pos) const
     if (DwFormView* f = p_->form) {
         // Bands follow each other down the canvas: header, detail, summary, footer.
         const Layout& L = p_->layout;
-        const int y = pixelsToUnitsY(f->canvasPoint(this, pos).y() * 100 / std::max(1, L.zoom));
+        const int y = L.fromPixelsY(f->canvasPoint(this, pos).y() * 100 / std::max(1, L.zoom));
         const Definition& def = *definition();
         int top = 0;
         for (const QString& band : {QStringLiteral("header"), QStringLiteral("detail"), QStringLiteral("summary"),

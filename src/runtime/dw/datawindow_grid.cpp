@@ -166,7 +166,7 @@ void DwGridView::applyLayout(bool widths)
     h->setVisible(L.headerHeight > 0);
     h->setMinimumHeight(L.headerHeight);
     if (widths)
-        for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), L.columns[i].shownWidth(L.zoom));
+        for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), L.shownWidth(L.columns[i]));
     QPalette pal = QApplication::palette();
     if (L.controlColor.isValid()) pal.setColor(QPalette::Base, L.controlColor);
     setPalette(pal);
