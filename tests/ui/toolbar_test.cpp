@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
