@@ -185,7 +185,7 @@ QString widestFormatted(const Slot& s)
 // A grid column is never narrower than its format's widest value and its
 // heading, in the fonts they are drawn with: a cut date or amount reads as
 // another one.
-int minimumWidth(const Slot& s)
+int neededWidth(const Slot& s)
 {
     if (!s.isColumn() && !s.isCompute()) return 0;
     QStyle* style = QApplication::style();
@@ -351,7 +351,7 @@ void DataWindow::Impl::buildLayout()
     }
     std::stable_sort(L.columns.begin(), L.columns.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
     if (!L.form)
-        for (Slot& s : L.columns) s.minWidth = minimumWidth(s);
+        for (Slot& s : L.columns) s.minWidth = neededWidth(s);
     layout = std::move(L);
 }
 
