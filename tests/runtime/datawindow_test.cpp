@@ -824,7 +824,7 @@ const char* kNarrow = R"json({
     {"type": "column", "name": "amount", "band": "detail", "x": "550", "width": "120", "format": "#,##0.00"},
     {"type": "column", "name": "spent", "band": "detail", "x": "680", "width": "100"},
     {"type": "compute", "name": "total", "band": "summary", "x": "550", "width": "120",
-     "expression": "sum(amount for all)", "format": "#,##0.00"}
+     "expression": "sum(amount for all)", "format": "#,##0.00", "alignment": "1"}
   ]
 })json";
 
