@@ -887,3 +887,25 @@ TEST_F(DataWindowTest, ColumnsFitTheirFormatsWidestValueAndTheirHeadings)
     EXPECT_LE(right, columnRight);
     EXPECT_GE(right, columnRight - 10);
 }
+
+// A definition drawn in pixels (a receipt) shows its columns at their size.
+TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
+{
+    rt::dw::registerDefinition("d_grid_pixels", R"json({
+      "name": "d_grid_pixels",
+      "datawindow": {"units": "1", "processing": "grid", "header.height": "20", "detail.height": "16"},
+      "table": {"columns": [{"name": "name", "type": "char(40)"}, {"name": "amount", "type": "money"}]},
+      "objects": [
+        {"type": "column", "name": "name", "band": "detail", "x": "0", "y": "0", "width": "96", "height": "16"},
+        {"type": "column", "name": "amount", "band": "detail", "x": "132", "y": "0", "width": "60", "height": "16",
+         "format": "0.00"}
+      ]
+    })json");
+    rt::DataWindow dw;
+    dw.SetDataObject("d_grid_pixels");
+    auto* view = dw.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->columnWidth(0), 96);
+    EXPECT_EQ(view->columnWidth(1), 60);
+    EXPECT_EQ(view->verticalHeader()->defaultSectionSize(), 16);
+}
