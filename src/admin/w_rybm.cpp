@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 namespace admin {
 
@@ -27,7 +28,9 @@ w_rybm::w_rybm() : grid::w_jbxx(QStringLiteral("w_rybm"), QStringLiteral("d_oper
     // The menu's commands, shown as a toolbar: new, modify, delete, exit.
     uo_menu = new QToolBar(this);
     uo_menu->setObjectName(QStringLiteral("uo_menu"));
-    uo_menu->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Captions beside small icons: the toolbar fits above the list whole.
+    uo_menu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    uo_menu->setIconSize(QSize(16, 16));
     const struct {
         const char* name;
         const char* text;
@@ -48,7 +51,10 @@ w_rybm::w_rybm() : grid::w_jbxx(QStringLiteral("w_rybm"), QStringLiteral("d_oper
     QAction* exit = uo_menu->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("m_退出"));
     connect(exit, &QAction::triggered, this, [this] { closeWindow(); });
-    rt::place(uo_menu, 1700, 20, 1000, 130);
+    // As wide and high as its captions need, its right edge on the list's.
+    const QSize need = uo_menu->sizeHint();
+    const int right = rt::unitsToPixelsX(2760), bottom = rt::unitsToPixelsY(140);
+    uo_menu->setGeometry(right - need.width(), std::max(0, bottom - need.height()), need.width(), need.height());
 
     connect(cb_3, &QPushButton::clicked, this, [this] { saveList(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { ue_insert(); });

@@ -17,14 +17,15 @@
 namespace cards {
 
 w_select_photo::w_select_photo()
-    : DialogFrame(QStringLiteral("w_select_photo"), QStringLiteral("选择照片"), QString(), 1880, 1320,
+    : DialogFrame(QStringLiteral("w_select_photo"), QStringLiteral("选择照片"), QStringLiteral("选择照片"), 1880, 1320,
                   rt::WindowType::Response)
 {
     KIT_CREATE_CONTROLS(W_SELECT_PHOTO_CONTROLS);
     // The frame's own buttons are not used: uo_ok and uo_exit close it.
     cb_3->hide();
     cb_2->hide();
-    rt::place(gb_1, 40, 170, 1780, 970);
+    // Below the heading band and its divider.
+    rt::place(gb_1, 40, 240, 1800, 900);
     p_photo->setAlignment(Qt::AlignCenter);
     finishFrame();
     connect(lb_pfile, &QListWidget::currentRowChanged, this, [this](int row) { selected(row); });

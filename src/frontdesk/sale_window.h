@@ -69,8 +69,8 @@ private:
     X(QRadioButton, rb_4, 100, 110, 260, 80, "会员", 1)                 \
     X(QRadioButton, rb_3, 380, 110, 260, 80, "散客", 2)                 \
     X(QPushButton, cb_1, 2700, 1420, 360, 110, "结帐", 13)              \
-    X(QRadioButton, rb_2, 100, 300, 300, 80, "会员卡付款", 0)           \
-    X(QRadioButton, rb_1, 420, 300, 260, 80, "现金", 0)                 \
+    X(QRadioButton, rb_2, 100, 300, 420, 80, "会员卡付款", 0)           \
+    X(QRadioButton, rb_1, 540, 300, 230, 80, "现金", 0)                 \
     X(QLabel, st_6, 1800, 1440, 200, 80, "找零：", 0)                   \
     X(ui::uo_sle, sle_4, 2000, 1430, 240, 92, "", 12)                    \
     X(ui::uo_sle, sle_3, 1200, 1430, 500, 92, "", 11)                    \

@@ -147,6 +147,8 @@ bool w_member_login_out::enter()
         return false;
     }
     kit::retrieveGrid(dw_1, {held_});
+    // The card shown counts this entry too.
+    kit::retrieveGrid(dw_2, {held_});
     entered_ = held_;
     sle_1->clear();
     sle_2->clear();

@@ -6,6 +6,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/dw/printpreview.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -46,6 +47,8 @@ void w_print_brow::open()
 {
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    // The receipt shows as it prints: headings, lines and totals in their places.
+    dw_2->Modify(QStringLiteral("DataWindow.Print.Preview=Yes"));
     QDate today;
     {
         rt::UnitOfWork read;
@@ -61,7 +64,13 @@ bool w_print_brow::fill(long row)
     const std::optional<ReceiptTexts> texts = storedReceiptTexts(id);
     if (!texts) return false;
     shownId_ = id;
-    return fillReceipt(*dw_2, id, *texts);
+    const bool filled = fillReceipt(*dw_2, id, *texts);
+    // The pane is narrower than the paper: it starts where the receipt does.
+    if (rt::dw::PrintPreview* page = dw_2->printPreview()) {
+        page->setHorizontalScrollPosition(dw_2->Describe(QStringLiteral("DataWindow.Print.Margin.Left")).toInt());
+        page->setVerticalScrollPosition(dw_2->Describe(QStringLiteral("DataWindow.Print.Margin.Top")).toInt());
+    }
+    return filled;
 }
 
 bool w_print_brow::print()

@@ -1,6 +1,8 @@
 #include "grid/m_dw_popmenu.h"
 
+#include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
+#include "runtime/window.h"
 
 #include <QAction>
 #include <QMenu>
@@ -73,7 +75,14 @@ void m_dw_popmenu::clicked(const QString& itemName)
     const QString event = eventOf(itemName);
     // Without a target there is nobody to ask: the command does nothing.
     if (event.isEmpty() || !ipo_target) return;
-    rt::triggerEvent(ipo_target, event.toLatin1().constData());
+    if (rt::triggerEvent(ipo_target, event.toLatin1().constData())) return;
+    // A grid without a preview of its own shows its rows in the pop-up preview.
+    if (itemName == QLatin1String("m_preview") && qobject_cast<rt::DataWindow*>(ipo_target.data())) {
+        const QString preview = QStringLiteral("w_dw_print_preview_popup");
+        // One still open shows another grid: it gives way to this one.
+        if (rt::Window* open = rt::findWindow(preview)) open->closeWindow();
+        rt::openWindow(preview, QVariant::fromValue<QObject*>(ipo_target.data()));
+    }
 }
 
 } // namespace grid

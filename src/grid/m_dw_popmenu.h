@@ -2,7 +2,7 @@
 // The grid's context menu: ten grid commands that each trigger an event by
 // name ("ue_addrow" …) on the target the host assigns. The menu does no grid
 // work itself; a command with no target, or a target without the event,
-// does nothing.
+// does nothing, except 打印预览 on a grid, which opens the pop-up preview.
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -88,6 +88,15 @@ uo_date_sec::uo_date_sec(QWidget* parent) : QGroupBox(parent)
     rt::place(st_1, 1320, 90, 120, 80);
     rt::place(uo_end, 1440, 80, 420, 92);
     rt::place(em_2, 1880, 80, 280, 92);
+    // A picker wider than its place (it never hides its date) pushes what follows.
+    const auto follow = [](QWidget* before, QWidget* w, int gapUnits) {
+        const int left = before->geometry().right() + 1 + rt::unitsToPixelsX(gapUnits);
+        if (w->x() < left) w->move(left, w->y());
+    };
+    follow(uo_start, em_1, 20);
+    follow(em_1, st_1, 40);
+    follow(st_1, uo_end, 0);
+    follow(uo_end, em_2, 20);
 
     connect(ddlb_section, &QComboBox::currentTextChanged, this, [this](const QString& s) { of_set_section(s); });
     // After the hosting window has opened.

@@ -192,14 +192,20 @@ bool w_printer::wf_apply_settings()
     rt::DataCore* r = report();
     if (!r) return true;
 
-    const QString printer = ddlb_printername->currentText().trimmed();
-    applyPrinter(*r, printer);
+    // Only a printer the list shows: a default the list lacks leaves the
+    // choice empty, never the first printer listed.
+    const QString printer =
+        ddlb_printername->currentIndex() >= 0 ? ddlb_printername->currentText().trimmed() : QString();
 
     const int index = lb_papersize->currentRow() + 1;
     if (index == kCustomPaperItem) {
         // A paper that could not be set keeps the dialog open: printing on
-        // the old paper is not what the operator asked for.
+        // the old paper is not what the operator asked for. It is set before
+        // the printer changes, so a refusal leaves the printer as it was.
         if (!applyCustomPaper(printer, paperCm(sle_paperwidth->text()), paperCm(sle_paperheight->text()))) return false;
+    }
+    applyPrinter(*r, printer);
+    if (index == kCustomPaperItem) {
         r->Modify(QStringLiteral("DataWindow.Print.Paper.Size=0"));
     } else if (index == kDefaultPaperItem) {
         r->Modify(QStringLiteral("DataWindow.Print.Paper.Size=0"));

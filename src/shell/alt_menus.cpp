@@ -77,6 +77,9 @@ std::vector<MenuGroupDef> patternGroups()
     issue.microHelp = "顾客发卡";
 
     MenuGroupDef system = fromMain("m_［系统管理］");
+    // The pattern's 用户设置 adds operators; the main menu's keeps its own window.
+    for (MenuItemDef& d : system.items)
+        if (qstrcmp(d.name, "m_系统设置（u）") == 0) d.window = "w_user_manage";
     MenuGroupDef tools = fromMain("m_［窗口设置］");
     // Clearing the data throws away as much as a restore: the same right.
     MenuItemDef clear = label("m_数据总清（w）", "数据总清（W）");

@@ -303,6 +303,9 @@ void w_main::ue_unlocked()
         if (w) w->setEnabled(true);
     lockedWindows_.clear();
     locked_ = false;
+    // Enabling the frame enabled every drop-down's own action with it: the
+    // items' states, the operator's rights, hold again.
+    if (menu_) menu_->forEach([](MenuItem* m) { m->setEnabled(m->isEnabled()); });
 }
 
 void w_main::setWindowListPosition(int position)

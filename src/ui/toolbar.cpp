@@ -355,23 +355,24 @@ void uo_toolbar_button::ue_lbuttondown(int, int)
 
 void uo_toolbar_button::ue_mousemove(int x, int y)
 {
+    // Outside first: a drag may leave the button with its very first move.
+    if (outside(x, y)) {
+        if (!ib_pressed) ib_captured = false;
+        if (ib_over) {
+            of_draw_state(QStringLiteral("Flat"));
+            ib_over = false;
+        }
+        return;
+    }
     if (!ib_captured) {
         ib_captured = true;
         ib_over = true;
         if (!ib_pressed) of_draw_state(QStringLiteral("Up"));
         return;
     }
-    if (!outside(x, y)) {
-        if (!ib_over) {
-            ib_over = true;
-            of_draw_state(ib_pressed ? QStringLiteral("Down") : QStringLiteral("Flat"));
-        }
-        return;
-    }
-    if (!ib_pressed) ib_captured = false;
-    if (ib_over) {
-        of_draw_state(QStringLiteral("Flat"));
-        ib_over = false;
+    if (!ib_over) {
+        ib_over = true;
+        of_draw_state(ib_pressed ? QStringLiteral("Down") : QStringLiteral("Flat"));
     }
 }
 
@@ -381,6 +382,7 @@ void uo_toolbar_button::ue_lbuttonup(int x, int y)
     ib_pressed = false;
     ib_captured = false;
     if (outside(x, y)) {
+        ib_over = false;
         of_draw_state(QStringLiteral("Flat"));
         return;
     }

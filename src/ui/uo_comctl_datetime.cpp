@@ -13,6 +13,9 @@ uo_comctl_datetime::uo_comctl_datetime(QWidget* parent) : QWidget(parent)
     picker->setObjectName(QStringLiteral("picker"));
     layout->addWidget(picker);
     inv_datetime.of_set_handle(picker);
+    // Never narrower than its date beside the calendar arrow: a place drawn
+    // too small would hide the last digit behind the arrow.
+    setMinimumWidth(picker->sizeHint().width());
 }
 
 QDateTime uo_comctl_datetime::of_get_datetime() const { return of_get_wrapper().of_get_datetime(); }

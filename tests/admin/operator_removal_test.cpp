@@ -6,7 +6,11 @@
 #include "runtime/dw/datawindow.h"
 #include "support/grid.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <functional>
 
 using admin::OperatorDelete;
@@ -193,6 +197,33 @@ TEST_F(Operators, TheListNeverSwitchesOffTheLastOperatorWhoCanGrant)
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("不能停用最后一个可以设置权限的用户！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(QStringLiteral("SELECT qx FROM operator WHERE u_id = 'boss'")), "1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operators, TheToolbarShowsItsCaptionsWholeAboveTheList)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_rybm"));
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    auto* bar = testing_support::control<QToolBar>(w, QStringLiteral("uo_menu"));
+    auto* list = testing_support::control<QGroupBox>(w, QStringLiteral("gb_1"));
+    EXPECT_LE(bar->geometry().bottom(), list->geometry().top());
+    EXPECT_LE(bar->geometry().right(), w->width());
+    QStringList shown;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_TRUE(button) << a->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString();   // not pushed into the overflow menu
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(a->text()) + bar->iconSize().width());
+        EXPECT_GE(button->height(), button->fontMetrics().height());
+        shown << a->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"新增", "修改", "删除", "退出"}));
+    w->closeWindow();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "club/amounts.h"
 #include "club/consumption.h"
 #include "frontdesk/consumption_receipt.h"
+#include "runtime/dw/printpreview.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
@@ -542,6 +543,11 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     rt::triggerEvent(reprint, "fill", {1});
     EXPECT_EQ(grid(reprint, "dw_2")->Describe(QStringLiteral("t_10.text")), "34.84  元");
     EXPECT_EQ(grid(reprint, "dw_2")->Describe(QStringLiteral("t_7.text")), "80000001");
+    // The pane shows the receipt as it prints, from its left edge on.
+    rt::dw::PrintPreview* shown = grid(reprint, "dw_2")->printPreview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->horizontalScrollPosition(),
+              grid(reprint, "dw_2")->Describe(QStringLiteral("DataWindow.Print.Margin.Left")).toInt());
     press(reprint, QStringLiteral("cb_save"));
     QFile f(path(QStringLiteral("receipt.prn")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

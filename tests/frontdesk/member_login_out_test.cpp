@@ -69,9 +69,14 @@ TEST_F(MemberLoginOut, AMemberEntersAndLeavesWithATag)
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此手牌正在使用"));
     press(w, QStringLiteral("cb_1"));
 
+    ASSERT_EQ(grid("dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid("dw_2")->GetItemNumber(1, QStringLiteral("visit_count")), 0);
     type(w, QStringLiteral("sle_3"), QStringLiteral("A02"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(openVisits(QStringLiteral("60000001")), 1);
+    // The card shown counts the entry just made.
+    ASSERT_EQ(grid("dw_2")->RowCount(), 1);
+    EXPECT_EQ(grid("dw_2")->GetItemNumber(1, QStringLiteral("visit_count")), 1);
     EXPECT_EQ(tag(QStringLiteral("A02")), "在用");
     EXPECT_EQ(visits(QStringLiteral("60000001")), 1);
     for (const char* edit : {"sle_1", "sle_2", "sle_3"}) EXPECT_EQ(textOf(w, QString::fromLatin1(edit)), "");

@@ -101,4 +101,12 @@ TEST_F(ControlTable, PictureOrItsColouredFallback)
     EXPECT_EQ(missing.text(), "替代");
     EXPECT_EQ(missing.font().pointSize(), 18);
     EXPECT_TRUE(missing.styleSheet().contains(kit::systemBlue()));
+
+    // Given a size, a larger picture shrinks in proportion; a smaller one
+    // keeps its own size (the About logo is a 32-pixel icon).
+    QLabel big, small;
+    EXPECT_TRUE(kit::showPicture(&big, QStringLiteral("pics\\face.png"), {}, QSize(4, 4)));
+    EXPECT_EQ(big.pixmap().size(), QSize(4, 2));
+    EXPECT_TRUE(kit::showPicture(&small, QStringLiteral("pics\\face.png"), {}, QSize(64, 64)));
+    EXPECT_EQ(small.pixmap().size(), QSize(8, 4));
 }

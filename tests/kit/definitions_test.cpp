@@ -3,13 +3,17 @@
 #include "support/testenv.h"
 
 #include "grid/kit/definitions.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/transaction.h"
+#include "support/grid.h"
 
+#include <QFontMetrics>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 
 namespace {
 
@@ -67,4 +71,36 @@ TEST_F(GridDefinitions, EveryRegisteredDefinitionMatchesTheSchema)
         }
     }
     rt::sqlca().rollback();
+}
+
+// The numbers the desk works with are read off the grids: a card number, an
+// order number made from the clock, a telephone number. Each grid column
+// that shows one is wide enough for it in the font it is drawn with.
+TEST_F(GridDefinitions, CardOrderAndTelephoneNumbersFitTheirColumns)
+{
+    const struct {
+        const char* inName;
+        const char* widest;
+    } kinds[] = {{"卡号", "88888888"}, {"会员号", "88888888"}, {"单号", "88888888888888"}, {"电话", "88888888888"}};
+    int checked = 0;
+    for (const QString& name : kit::registerDefinitions()) {
+        const std::shared_ptr<const rt::dw::Definition> def = rt::dw::findDefinition(name);
+        if (!def || def->presentation() != QLatin1String("grid")) continue;
+        rt::DataWindow dw;
+        dw.SetDataObject(name);
+        auto* view = dw.findChild<QTableView*>();
+        if (!view) continue;
+        const QStringList columns = testing_support::shownColumns(dw);
+        for (int c = 0; c < columns.size(); ++c) {
+            for (const auto& kind : kinds) {
+                if (!columns[c].contains(QString::fromUtf8(kind.inName))) continue;
+                const rt::dw::Object* o = def->object(columns[c]);
+                ASSERT_NE(o, nullptr);
+                const int need = QFontMetrics(rt::dw::objectFont(o->props)).horizontalAdvance(QString::fromLatin1(kind.widest));
+                EXPECT_GE(view->columnWidth(c), need + 6) << name.toStdString() << " " << columns[c].toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }

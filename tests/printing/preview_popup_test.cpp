@@ -3,6 +3,7 @@
 
 #include "report_fixture.h"
 
+#include "grid/m_dw_popmenu.h"
 #include "printing/printing.h"
 #include "printing/w_dw_print_preview_popup.h"
 #include "runtime/dw/datawindow.h"
@@ -381,4 +382,32 @@ TEST_F(PreviewPopup, TheReceiptGoesOutWithItsPrinterSettingsFirst)
     EXPECT_EQ(readJob(), direct);
     EXPECT_FALSE(w->isClosed());
     EXPECT_EQ(printGrid(w)->Describe("DataWindow.Print.Orientation"), source->Describe("DataWindow.Print.Orientation"));
+}
+
+TEST_F(PreviewPopup, GridMenuPreviewOpensThePopupPreviewOfItsGrid)
+{
+    fill(25);
+    grid::m_dw_popmenu menu;
+    // No target: nothing opens.
+    menu.choose(QStringLiteral("m_preview"));
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_dw_print_preview_popup")), nullptr);
+
+    menu.ipo_target = source.get();
+    menu.choose(QStringLiteral("m_preview"));
+    auto* w = qobject_cast<printing::w_dw_print_preview_popup*>(rt::findWindow(QStringLiteral("w_dw_print_preview_popup")));
+    ASSERT_TRUE(w);
+    settle();
+    EXPECT_EQ(textOf(w, "em_page"), QStringLiteral("1/3"));
+    EXPECT_EQ(printGrid(w)->RowCount(), 25);
+
+    // Another grid: the open preview gives way to one of the grid asked for.
+    rt::DataWindow other;
+    ASSERT_TRUE(other.SetDataObject("d_preview_report"));
+    other.SetItem(other.InsertRow(0), "name", QStringLiteral("only"));
+    menu.ipo_target = &other;
+    menu.choose(QStringLiteral("m_preview"));
+    w = qobject_cast<printing::w_dw_print_preview_popup*>(rt::findWindow(QStringLiteral("w_dw_print_preview_popup")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(printGrid(w)->RowCount(), 1);
+    w->closeWindow();
 }

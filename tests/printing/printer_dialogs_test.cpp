@@ -410,6 +410,7 @@ TEST_F(PrinterDialogs, CustomPaperBecomesThePrintersPaper)
     // the report keeps its settings.
     printers->refusePaper = true;
     withDialog("w_printer", [&](rt::Window* w) {
+        type(w, "ddlb_printername", QStringLiteral("LaserJet"));
         custom(w, "10.00cm", "15.00cm");
         press(w, "rb_l");
         dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("增加用户自定义纸张时出错！ "));
@@ -423,6 +424,9 @@ TEST_F(PrinterDialogs, CustomPaperBecomesThePrintersPaper)
     });
     EXPECT_EQ(prop("Print.Paper.Size"), QStringLiteral("256"));
     EXPECT_EQ(prop("Print.Orientation"), QStringLiteral("0"));
+    // The refused paper left the printer as it was.
+    EXPECT_EQ(printers->current, QStringLiteral("Office"));
+    EXPECT_TRUE(prop("Print.PrinterName").isEmpty());
 
     printers->refusePaper = false;
     withDialog("w_printer", [&](rt::Window* w) {
@@ -440,6 +444,19 @@ TEST_F(PrinterDialogs, CustomPaperBecomesThePrintersPaper)
     const PdfInfo info = pdfInfo(path("custom.pdf"));
     EXPECT_NEAR(info.size.width(), 100.1 * kPtPerMm, 1);
     EXPECT_NEAR(info.size.height(), 150 * kPtPerMm, 1);
+}
+
+TEST_F(PrinterDialogs, ADefaultTheListLacksIsNotReplacedByTheFirstPrinter)
+{
+    printers->current = QStringLiteral("Elsewhere");
+    withDialog("w_printer", [&](rt::Window* w) {
+        EXPECT_EQ(control<QComboBox>(w, "ddlb_printername")->currentIndex(), -1);
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("没有选择打印机，打印机未改变。"));
+        press(w, "cb_1");
+        EXPECT_TRUE(w->isClosed());
+    });
+    EXPECT_EQ(printers->current, QStringLiteral("Elsewhere"));
+    EXPECT_TRUE(prop("Print.PrinterName").isEmpty());
 }
 
 TEST_F(PrinterDialogs, BlankRangeKeepsTheDialogOpenAndChangesNothing)

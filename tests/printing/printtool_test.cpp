@@ -636,3 +636,21 @@ TEST_F(PrintTool, ASummaryBandKeepsItsHeightInTheFooterBandStyle)
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "300");
     EXPECT_EQ(summaryLines().size(), 8);
 }
+
+TEST_F(PrintTool, ASecondReportWhileTheToolIsOpenIsTheOneShown)
+{
+    ASSERT_TRUE(openGrid(QStringLiteral("会员生日查询"), QStringLiteral("todaypage"), 5));
+    QPointer<printing::w_printtool> first = tool;
+    rt::DataWindow other;
+    ASSERT_EQ(other.Create(QString::fromUtf8(kGrid)), 1);
+    other.SetItem(other.InsertRow(0), QStringLiteral("a"), QStringLiteral("X0001"));
+    kit::str_printtool p = kit::reportPrintTool(&other, QStringLiteral("会员到期查询"));
+    ASSERT_TRUE(kit::openPrintTool(p));
+    QCoreApplication::processEvents();
+    tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->is_title, "会员到期查询");
+    EXPECT_EQ(tool->dw_2->RowCount(), 1);
+    EXPECT_EQ(tool->dw_2->GetItemString(1, QStringLiteral("a")), "X0001");
+    EXPECT_TRUE(first.isNull() || first == tool || first->isClosed());
+}

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -795,4 +796,116 @@ TEST_F(DataWindowTest, ObjectAndBandUnderThePointer)
         EXPECT_EQ(form.GetObjectAtPointer(), QString(name) + "\t1");
         EXPECT_EQ(form.GetBandAtPointer(), name == QLatin1String("t_date") ? "header\t1" : "detail\t1");
     }
+}
+
+namespace {
+
+// Columns drawn far too narrow for what they show: a date-time, an amount
+// with its total underneath, a long heading; one wide enough as it is.
+const char* kNarrow = R"json({
+  "name": "d_grid_narrow",
+  "datawindow": {"processing": "grid", "detail.height": "76", "header.height": "72", "summary.height": "72"},
+  "table": {
+    "select": "SELECT no, at, amount, spent FROM t_narrow ORDER BY no",
+    "columns": [
+      {"name": "no", "type": "char(10)"},
+      {"name": "at", "type": "datetime"},
+      {"name": "amount", "type": "money"},
+      {"name": "spent", "type": "money"}
+    ]
+  },
+  "objects": [
+    {"type": "text", "name": "no_t", "band": "header", "text": "编号"},
+    {"type": "text", "name": "at_t", "band": "header", "text": "时间"},
+    {"type": "text", "name": "amount_t", "band": "header", "text": "金额"},
+    {"type": "text", "name": "spent_t", "band": "header", "text": "累计消费金额"},
+    {"type": "column", "name": "no", "band": "detail", "x": "9", "width": "400"},
+    {"type": "column", "name": "at", "band": "detail", "x": "420", "width": "120", "format": "yyyy-mm-dd hh:mm:ss"},
+    {"type": "column", "name": "amount", "band": "detail", "x": "550", "width": "120", "format": "#,##0.00"},
+    {"type": "column", "name": "spent", "band": "detail", "x": "680", "width": "100"},
+    {"type": "compute", "name": "total", "band": "summary", "x": "550", "width": "120",
+     "expression": "sum(amount for all)", "format": "#,##0.00", "alignment": "1"}
+  ]
+})json";
+
+} // namespace
+
+TEST_F(DataWindowTest, ColumnsFitTheirFormatsWidestValueAndTheirHeadings)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO t_narrow VALUES ('1', '2027-01-04 00:00:00', 888888, 5), "
+                     "('2', '2026-12-30 23:59:59', 1, 0)"),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    rt::DataWindow grid;
+    grid.resize(900, 300);
+    grid.SetDataObject("d_grid_narrow");
+    grid.SetTransObject(t);
+    ASSERT_EQ(grid.Retrieve(), 2);
+    grid.show();
+    QApplication::processEvents();
+    auto* view = grid.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    const QStringList names = shownColumns(grid);
+    const QStringList heads = headings(grid);
+
+    // Every shown value and every heading is whole, in the font it is drawn with.
+    for (int c = 0; c < names.size(); ++c) {
+        const QFont headFont = view->model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>();
+        EXPECT_GT(view->columnWidth(c), QFontMetrics(headFont).horizontalAdvance(heads[c]) + 4) << heads[c].toStdString();
+        for (long row = 1; row <= grid.RowCount(); ++row) {
+            const QString text = cell(grid, row, names[c]);
+            const QFont font = view->model()->index(int(row - 1), c).data(Qt::FontRole).value<QFont>();
+            EXPECT_GT(view->columnWidth(c), QFontMetrics(font).horizontalAdvance(text) + 4) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(cell(grid, 1, "at"), "2027-01-04 00:00:00");
+    EXPECT_EQ(cell(grid, 1, "amount"), "8,888.88");
+    // A column wide enough keeps the width it was drawn with.
+    EXPECT_EQ(view->columnWidth(0), rt::unitsToPixelsX(400));
+
+    // The total ends where its column ends, though the columns before it grew.
+    QWidget* bar = nullptr;
+    for (QWidget* w : grid.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != view && w->isVisible() && w->height() == rt::unitsToPixelsY(72)) bar = w;
+    ASSERT_TRUE(bar);
+    const QImage image = bar->grab().toImage();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 110) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const int amount = int(names.indexOf("amount"));
+    const int columnLeft =
+        view->mapTo(&grid, QPoint(view->viewport()->x() + view->columnViewportPosition(amount), 0)).x() - bar->x();
+    const int columnRight = columnLeft + view->columnWidth(amount);
+    EXPECT_GE(left, columnLeft);
+    EXPECT_LE(right, columnRight);
+    EXPECT_GE(right, columnRight - 10);
+}
+
+// A definition drawn in pixels (a receipt) shows its columns at their size.
+TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
+{
+    rt::dw::registerDefinition("d_grid_pixels", R"json({
+      "name": "d_grid_pixels",
+      "datawindow": {"units": "1", "processing": "grid", "header.height": "20", "detail.height": "16"},
+      "table": {"columns": [{"name": "name", "type": "char(40)"}, {"name": "amount", "type": "money"}]},
+      "objects": [
+        {"type": "column", "name": "name", "band": "detail", "x": "0", "y": "0", "width": "96", "height": "16"},
+        {"type": "column", "name": "amount", "band": "detail", "x": "132", "y": "0", "width": "60", "height": "16",
+         "format": "0.00"}
+      ]
+    })json");
+    rt::DataWindow dw;
+    dw.SetDataObject("d_grid_pixels");
+    auto* view = dw.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->columnWidth(0), 96);
+    EXPECT_EQ(view->columnWidth(1), 60);
+    EXPECT_EQ(view->verticalHeader()->defaultSectionSize(), 16);
 }

@@ -133,6 +133,7 @@ TEST(AltMenus, PatternMenuGroupsAndCommands)
         {"m_事故输出（Ｚ）", Act::None, "", LogRow::None},
         {"m_系统挂起（y）", Act::Lock, "w_system_locked", LogRow::Before},
         {"m_打印设置（x）", Act::OpenWindow, "w_user_manage_qx", LogRow::Before},
+        {"m_系统设置（u）", Act::OpenWindow, "w_user_manage", LogRow::Before},   // the main menu's: w_rybm
         {"m_更换用户（w）", Act::ChangeOperator, "w_login", LogRow::Before},
         {"m_窗口平铺（w）", Act::OpenWindow, "w_data_backup_asa", LogRow::Before},
         {"m_窗口重叠（x）", Act::Restore, "", LogRow::Before},
@@ -148,6 +149,7 @@ TEST(AltMenus, PatternMenuGroupsAndCommands)
         EXPECT_EQ(m->windowName(), QString::fromUtf8(t.window)) << t.item;
         EXPECT_EQ(m->logRow(), t.log) << t.item;
     }
+    EXPECT_EQ(create("m_main")->findItem(QStringLiteral("m_系统设置（u）"))->windowName(), "w_rybm");
     MenuItem* del = menu->findItem(QStringLiteral("m_del"));
     EXPECT_EQ(del->microHelp(), "保险登记（Ｒ）");
     EXPECT_EQ(del->tag(), "pics\\delete.ico");
@@ -271,7 +273,10 @@ TEST_F(AltMenuCommands, TheRightsTreeWalksEveryMenu)
             }
         };
         walk(w->tv_1->root(), 0);
-        EXPECT_EQ(tree, outline(qobject_cast<MenuItem*>(menu.get())));
+        // Every command and group, no separator line.
+        QStringList expected = outline(qobject_cast<MenuItem*>(menu.get()));
+        expected.removeIf([](const QString& line) { return line.endsWith(QLatin1String("=-")); });
+        EXPECT_EQ(tree, expected);
     }
 }
 

@@ -330,6 +330,14 @@ TEST_F(Commands, LockDisablesEverythingUntilThePasswordIsTyped)
     press(lock, QStringLiteral("cb_3"));
     EXPECT_TRUE(f->isEnabled());
     EXPECT_TRUE(other->isEnabled());
+    // Every drop-down shows the clerk's rights again, not only their items.
+    int closed = 0;
+    for (shell::MenuItem* group : f->menu()->items()) {
+        EXPECT_EQ(group->action()->isEnabled(), group->isEnabled()) << group->text().toStdString();
+        closed += group->isEnabled() ? 0 : 1;
+    }
+    EXPECT_GT(closed, 0);
+    EXPECT_TRUE(action(f, QStringLiteral("［会员管理］"))->isEnabled());
     EXPECT_EQ(rt::findWindow(QStringLiteral("w_system_locked")), nullptr);
     EXPECT_EQ(committedLog(), (Log{{"clerk", "会员卡存钱（Ｑ）"}, {"clerk", "系统锁定（Y）"}}));
 }

@@ -4,6 +4,8 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <gtest/gtest.h>
 
 TEST(DateTimeWrapper, WithoutAPickerEveryCallAnswersItsFixedResult)
@@ -120,4 +122,20 @@ TEST(DateInput, ShowsTheDateAsYearMonthDay)
         EXPECT_EQ(picker->text(), "2026-12-17");
     }
     QLocale::setDefault(before);
+}
+
+// Placed too narrow, the date still shows whole left of its calendar arrow.
+TEST(DateInput, ThePlaceIsNeverNarrowerThanTheDateAndItsArrow)
+{
+    ui::uo_comctl_datetime input;
+    input.of_set_text(QStringLiteral("2028-12-28"));
+    input.setGeometry(0, 0, 60, 22);
+    auto* picker = input.findChild<QDateTimeEdit*>(QStringLiteral("picker"));
+    ASSERT_TRUE(picker);
+    QStyleOptionComboBox opt;
+    opt.initFrom(picker);
+    opt.rect = QRect(0, 0, input.width(), 22);
+    opt.editable = true;
+    const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, picker);
+    EXPECT_GE(field.width(), picker->fontMetrics().horizontalAdvance(picker->text()) + 2);
 }

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using ui::ToolbarMenuItem;
@@ -27,6 +29,15 @@ protected:
         ASSERT_TRUE(red.save(QStringLiteral("pics/red.ico"), "ICO"));
         window.resize(900, 300);
         bar = new uo_toolbar(&window);
+    }
+
+    // A mouse event as the window system sends it to the widget under the mouse.
+    static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
     }
 
     ToolbarMenuItem* item(QObject* parent, const QString& text, const QString& tag = {})
@@ -151,15 +162,32 @@ TEST_F(Toolbar, ClicksRunTheCommandAndFollowTheMouse)
     uo_toolbar_button* b = bar->buttons()[0];
     const int W = b->unitWidth, H = b->unitHeight;
 
-    // Press, leave, release outside: no click, flat again.
-    b->ue_mousemove(5, 5);
+    // Press, drag off, release outside, as the window system delivers it
+    // (the leave comes after the release): no click, flat again.
+    window.show();
+    const QPoint in(4, 4), off(b->width() + 6, 4);
+    send(b, QEvent::MouseMove, in, Qt::NoButton);
     EXPECT_EQ(b->look(), "Up");
-    b->ue_lbuttondown(5, 5);
-    b->ue_mousemove(5, 5);
-    b->ue_mousemove(W + 3, 5);
+    send(b, QEvent::MouseButtonPress, in, Qt::LeftButton);
+    EXPECT_EQ(b->look(), "Down");
+    send(b, QEvent::MouseMove, off, Qt::LeftButton);   // one quick move is enough
     EXPECT_EQ(b->look(), "Flat");
-    b->ue_lbuttonup(W + 3, 5);
+    send(b, QEvent::MouseButtonRelease, off, Qt::LeftButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->look(), "Flat");
     EXPECT_TRUE(clicks.isEmpty());
+    // Hovered, then left without a press: flat.
+    send(b, QEvent::MouseMove, in, Qt::NoButton);
+    EXPECT_EQ(b->look(), "Up");
+    QCoreApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->look(), "Flat");
+    // Pressed and released over it: one click.
+    send(b, QEvent::MouseMove, in, Qt::NoButton);
+    send(b, QEvent::MouseButtonPress, in, Qt::LeftButton);
+    send(b, QEvent::MouseButtonRelease, in, Qt::LeftButton);
+    EXPECT_EQ(clicks, QStringList{"run"});
+    clicks.clear();
     // Out and back in before the release clicks; the row y = Height is inside.
     b->ue_lbuttondown(5, 5);
     b->ue_mousemove(5, 5);

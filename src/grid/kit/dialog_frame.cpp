@@ -4,6 +4,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/units.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -81,7 +82,11 @@ FrameDecoration decorate(QWidget* window, const QString& heading, int width)
     d.st_3 = named(new QLabel(heading, window), "st_3");
     d.st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
     d.p_1 = named(new QLabel(window), "p_1");
-    showPicture(d.p_1, QStringLiteral("pics\\dialog.png"));
+    // Without its picture the band's end fades out in the band's own blue.
+    if (!showPicture(d.p_1, QStringLiteral("pics\\dialog.png"), {QString(), 0, false}))
+        d.p_1->setStyleSheet(QStringLiteral("QLabel#p_1 { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, "
+                                            "stop: 0 %1, stop: 1 %2); }")
+                                 .arg(systemBlue(), QColor(systemBlue()).lighter(160).name()));
     d.gb_2 = named(new QGroupBox(window), "gb_2");
     d.gb_1 = named(new QGroupBox(window), "gb_1");
     d.r_1 = named(new QFrame(window), "r_1");

@@ -15,7 +15,9 @@ bool showPicture(QLabel* label, const QString& file, const PictureFallback& fall
     const QPixmap pm(rt::localPath(file));
     if (!pm.isNull()) {
         if (size.isValid()) {
-            label->setPixmap(pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            // Shrunk to fit, never blown up: a small icon enlarged looks smeared.
+            const bool fits = pm.width() <= size.width() && pm.height() <= size.height();
+            label->setPixmap(fits ? pm : pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         } else {
             label->setPixmap(pm);
             label->setScaledContents(true);

@@ -15,7 +15,8 @@ struct PictureFallback {
 };
 
 // Shows file ("pics\\login.png": relative to the program folder) in label,
-// stretched over it, or scaled to size when one is given. False when the
+// stretched over it, or, when a size is given, shrunk to fit it keeping its
+// proportions (never enlarged). False when the
 // file could not be read and the fallback shows instead.
 bool showPicture(QLabel* label, const QString& file, const PictureFallback& fallback = {}, QSize size = {});
 

@@ -21,7 +21,12 @@ str_printtool reportPrintTool(rt::DataWindow* grid, const QString& title)
 
 bool openPrintTool(const str_printtool& parm)
 {
-    return rt::openWindow(QStringLiteral("w_printtool"), QVariant::fromValue(parm)) != nullptr;
+    const QString tool = QStringLiteral("w_printtool");
+    // A tool still open holds an earlier report: it gives way, rather than
+    // being brought to the front in place of the report asked for.
+    if (rt::Window* open = rt::findWindow(tool))
+        if (!open->closeWindow()) return false;
+    return rt::openWindow(tool, QVariant::fromValue(parm)) != nullptr;
 }
 
 } // namespace kit

@@ -8,16 +8,20 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace rt {
@@ -70,6 +74,48 @@ RowProp::RowProp(const QString& stored)
     if (!ex.trimmed().isEmpty()) expr = Expression::parse(ex);
 }
 
+int Layout::toPixelsX(int v) const
+{
+    switch (unitKind) {
+    case 1: return v;
+    case 2: return int(std::lround(v * 96.0 / 1000.0));
+    case 3: return int(std::lround(v * 96.0 / 2540.0));
+    default: return unitsToPixelsX(v);
+    }
+}
+
+int Layout::toPixelsY(int v) const
+{
+    switch (unitKind) {
+    case 1: return v;
+    case 2: return int(std::lround(v * 96.0 / 1000.0));
+    case 3: return int(std::lround(v * 96.0 / 2540.0));
+    default: return unitsToPixelsY(v);
+    }
+}
+
+int Layout::fromPixelsX(int px) const
+{
+    switch (unitKind) {
+    case 1: return px;
+    case 2: return int(std::lround(px * 1000.0 / 96.0));
+    case 3: return int(std::lround(px * 2540.0 / 96.0));
+    default: return pixelsToUnitsX(px);
+    }
+}
+
+int Layout::fromPixelsY(int px) const
+{
+    switch (unitKind) {
+    case 1: return px;
+    case 2: return int(std::lround(px * 1000.0 / 96.0));
+    case 3: return int(std::lround(px * 2540.0 / 96.0));
+    default: return pixelsToUnitsY(px);
+    }
+}
+
+int Layout::shownWidth(const Slot& s) const { return std::max({4, scaleX(s.width), s.minWidth}); }
+
 int Layout::slotOfColumn(int column) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -106,6 +152,53 @@ Qt::Alignment alignmentOf(const QString& v, Qt::Alignment dflt)
 }
 
 bool isNumeric(ColType t) { return t == ColType::Long || t == ColType::Decimal || t == ColType::Money; }
+
+// The widest text a display format gives: a late date and time with wide
+// digits, or the number pattern with every digit place filled. Empty when
+// the format says nothing about the width (plain texts, codes).
+QString widestFormatted(const Slot& s)
+{
+    QString format = propDefault(s.obj.props.get(QStringLiteral("format"))).trimmed();
+    if (format.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0) format.clear();
+    if (s.isColumn() && format.isEmpty()) {
+        // The same defaults the grid shows these types with.
+        switch (s.type) {
+        case ColType::Money: format = QStringLiteral("0.00"); break;
+        case ColType::Date: format = QStringLiteral("yyyy-mm-dd"); break;
+        case ColType::DateTime: format = QStringLiteral("yyyy-mm-dd hh:mm:ss"); break;
+        default: break;
+        }
+    }
+    if (format.isEmpty()) return QString();
+    const QString first = format.section(QLatin1Char(';'), 0, 0);
+    static const QRegularExpression dateLetters(QStringLiteral("[yYdDhHsS]|mm"));
+    const bool dated = s.type == ColType::Date || s.type == ColType::DateTime || s.type == ColType::Time
+                       || (!first.contains(QLatin1Char('#')) && first.contains(dateLetters));
+    if (dated)
+        return formatValue(Value::dateTime(QDate(2028, 12, 28), QTime(20, 58, 58)), first);
+    QString digits = first;
+    for (QChar& c : digits)
+        if (c == QLatin1Char('#') || c.isDigit()) c = QLatin1Char('8');
+    return QLatin1Char('-') + digits;
+}
+
+// A grid column is never narrower than its format's widest value and its
+// heading, in the fonts they are drawn with: a cut date or amount reads as
+// another one.
+int neededWidth(const Slot& s)
+{
+    if (!s.isColumn() && !s.isCompute()) return 0;
+    QStyle* style = QApplication::style();
+    const int cellPad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    const int headPad = 2 * style->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    int need = 0;
+    const QString widest = widestFormatted(s);
+    if (!widest.isEmpty()) need = QFontMetrics(s.font).horizontalAdvance(widest) + cellPad;
+    const QFontMetrics head(s.headerFont);
+    for (const QString& line : s.header.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))))
+        need = std::max(need, head.horizontalAdvance(line.trimmed()) + headPad);
+    return need;
+}
 
 // Editors tell the filter which item they edit through these properties.
 const char* const kColumnProp = "dwColumn";
@@ -149,6 +242,8 @@ void DataWindow::Impl::buildLayout()
     L.presentation = def.presentation();
     L.form = L.presentation == QLatin1String("freeform") || L.presentation == QLatin1String("form");
     L.zoom = std::clamp(def.dw.getInt(QStringLiteral("zoom"), 100), 10, 1000);
+    // A definition drawn in pixels (a receipt) shows at its own size.
+    L.unitKind = std::clamp(def.dw.getInt(QStringLiteral("units"), 0), 0, 3);
     L.readOnly = isYes(def.dw.get(QStringLiteral("readonly")));
     L.detailColor = RowProp(def.dw.get(QStringLiteral("detail.color")));
     L.controlColor = numberColor(RowProp(def.dw.get(QStringLiteral("color"), QStringLiteral("16777215"))).dflt);
@@ -255,6 +350,8 @@ void DataWindow::Impl::buildLayout()
         }
     }
     std::stable_sort(L.columns.begin(), L.columns.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
+    if (!L.form)
+        for (Slot& s : L.columns) s.minWidth = neededWidth(s);
     layout = std::move(L);
 }
 
@@ -658,7 +755,7 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
         if (!w || me->button() != Qt::LeftButton) return false;
         const QPoint at = static_cast<QWidget*>(o)->mapTo(d_->q, me->position().toPoint());
         const long row = d_->form ? d_->q->GetRow() : d_->editRow;
-        const QPoint units(pixelsToUnitsX(at.x()), pixelsToUnitsY(at.y()));
+        const QPoint units(d_->layout.fromPixelsX(at.x()), d_->layout.fromPixelsY(at.y()));
         if (e->type() == QEvent::MouseButtonDblClick) {
             d_->doublePress(units, row, w->objectName());
             return false;
@@ -675,7 +772,7 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
 QPoint DataWindow::Impl::unitsOf(const QWidget* from, const QPoint& pos) const
 {
     const QPoint p = from->mapTo(q, pos);
-    return QPoint(pixelsToUnitsX(p.x()), pixelsToUnitsY(p.y()));
+    return QPoint(layout.fromPixelsX(p.x()), layout.fromPixelsY(p.y()));
 }
 
 bool DataWindow::Impl::contains(const QWidget* w) const
@@ -1006,7 +1103,7 @@ QString DataWindow::bandAt(const QPoint& pos) const
     if (DwFormView* f = p_->form) {
         // Bands follow each other down the canvas: header, detail, summary, footer.
         const Layout& L = p_->layout;
-        const int y = pixelsToUnitsY(f->canvasPoint(this, pos).y() * 100 / std::max(1, L.zoom));
+        const int y = L.fromPixelsY(f->canvasPoint(this, pos).y() * 100 / std::max(1, L.zoom));
         const Definition& def = *definition();
         int top = 0;
         for (const QString& band : {QStringLiteral("header"), QStringLiteral("detail"), QStringLiteral("summary"),

@@ -151,7 +151,10 @@ DwGridView::DwGridView(DataWindow::Impl* d, QWidget* parent) : QTableView(parent
     h->setHighlightSections(false);
     h->setSectionsClickable(true);
     h->viewport()->installEventFilter(this);
-    connect(h, &QHeaderView::sectionResized, this, [this] { placeEditor(); });
+    connect(h, &QHeaderView::sectionResized, this, [this] {
+        placeEditor();
+        if (d_->summary) d_->summary->update();
+    });
 }
 
 void DwGridView::applyLayout(bool widths)
@@ -163,7 +166,7 @@ void DwGridView::applyLayout(bool widths)
     h->setVisible(L.headerHeight > 0);
     h->setMinimumHeight(L.headerHeight);
     if (widths)
-        for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), std::max(4, L.scaleX(L.columns[i].width)));
+        for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), L.shownWidth(L.columns[i]));
     QPalette pal = QApplication::palette();
     if (L.controlColor.isValid()) pal.setColor(QPalette::Base, L.controlColor);
     setPalette(pal);
@@ -319,7 +322,23 @@ void DwSummaryBar::paintEvent(QPaintEvent*)
     const int shift = d_->grid ? d_->grid->horizontalScrollBar()->value() - d_->grid->viewport()->x() : 0;
     const long row = d_->q->RowCount() > 0 ? 1 : 0;
     for (const Slot& s : L.summary) {
-        const QRect r(L.scaleX(s.x) - shift, L.scaleY(s.y), L.scaleX(s.width), std::max(L.scaleY(s.height), height()));
+        QRect r(L.scaleX(s.x) - shift, L.scaleY(s.y), L.scaleX(s.width), std::max(L.scaleY(s.height), height()));
+        // A total under a column follows that column as it is shown: widened
+        // to its values, moved by the ones before it, resized by the operator.
+        if (d_->grid) {
+            const QHeaderView* h = d_->grid->horizontalHeader();
+            for (size_t i = 0; i < L.columns.size(); ++i) {
+                const Slot& c = L.columns[i];
+                if (s.x < c.x - 20 || s.x >= c.x + c.width || h->isSectionHidden(int(i))) continue;
+                const int left = d_->grid->viewport()->x() + h->sectionViewportPosition(int(i));
+                const int from = left + L.scaleX(std::max(0, s.x - c.x));
+                const bool toEnd = s.x + s.width >= c.x + c.width - 20;
+                const int to = toEnd ? left + h->sectionSize(int(i)) : from + L.scaleX(s.width);
+                r.setLeft(from);
+                r.setRight(to - 1);
+                break;
+            }
+        }
         const QColor c = d_->rowColor(s.color, row);
         p.setPen(c.isValid() ? c : palette().color(QPalette::WindowText));
         p.setFont(s.font);

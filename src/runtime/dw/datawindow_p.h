@@ -38,6 +38,7 @@ struct Slot {
     QString header;           // grid: the heading text
     QString headerName;       // grid: the heading text object's name, "" when none
     int x = 0, y = 0, width = 0, height = 0;   // layout units
+    int minWidth = 0;          // grid: pixels its format's widest value and its heading need
     QFont font, headerFont;
     Qt::Alignment align = Qt::AlignLeft;
     Qt::Alignment headerAlign = Qt::AlignCenter;
@@ -65,8 +66,14 @@ struct Layout {
     QColor controlColor, headerColor, summaryColor;
     int rowHeight = 19, headerHeight = 18, summaryHeight = 0;   // pixels, zoomed
     int headerUnits = 0;            // form: where the detail band starts
-    int scaleX(int units) const { return unitsToPixelsX(units) * zoom / 100; }
-    int scaleY(int units) const { return unitsToPixelsY(units) * zoom / 100; }
+    int unitKind = 0;               // DataWindow.Units: 0 layout units, 1 pixels, 2 1/1000 in, 3 1/1000 cm
+    int toPixelsX(int v) const;
+    int toPixelsY(int v) const;
+    int fromPixelsX(int px) const;
+    int fromPixelsY(int px) const;
+    int scaleX(int units) const { return toPixelsX(units) * zoom / 100; }
+    int scaleY(int units) const { return toPixelsY(units) * zoom / 100; }
+    int shownWidth(const Slot& s) const;    // grid: pixels, the definition's width or its minWidth
     int slotOfColumn(int column) const;     // index into columns, -1 when not shown
 };
 
