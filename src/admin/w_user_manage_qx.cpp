@@ -154,11 +154,8 @@ void w_user_manage_qx::wf_build_tree(QObject* menu)
     else tv_1->insertItem(wf_find_item(tv_1, is_parent_name), text, name, 1);
     // The menu's items are its child objects, in menu order.
     QList<QObject*> items;
-    // Separator lines are no commands: they get no row and no check box.
     for (QObject* c : menu->children())
-        if (!c->objectName().isEmpty() && c->property("text").isValid()
-            && c->property("text").toString() != QLatin1String("-"))
-            items << c;
+        if (!c->objectName().isEmpty() && c->property("text").isValid()) items << c;
     for (QObject* item : items) {
         is_parent_name = name;
         ++ii_level;

@@ -273,10 +273,7 @@ TEST_F(AltMenuCommands, TheRightsTreeWalksEveryMenu)
             }
         };
         walk(w->tv_1->root(), 0);
-        // Every command and group, no separator line.
-        QStringList expected = outline(qobject_cast<MenuItem*>(menu.get()));
-        expected.removeIf([](const QString& line) { return line.endsWith(QLatin1String("=-")); });
-        EXPECT_EQ(tree, expected);
+        EXPECT_EQ(tree, outline(qobject_cast<MenuItem*>(menu.get())));
     }
 }
 

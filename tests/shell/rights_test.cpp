@@ -58,7 +58,6 @@ TEST_F(Rights, TheTreeMirrorsTheMainMenuItemByItem)
     std::unique_ptr<MenuItem> menu(shell::createMainMenu());
     long h = 2;
     menu->forEach([&](MenuItem* m) {
-        if (m->isSeparator()) return;   // no row, no check box
         SCOPED_TRACE(m->name().toStdString());
         ASSERT_TRUE(tree->exists(h));
         EXPECT_EQ(tree->data(h), m->name());
@@ -125,7 +124,6 @@ TEST_F(Rights, SavedRightsAreWhatTheFrameEnablesAtTheNextLogin)
     QStringList expected;
     QStringList enabled;
     menu->forEach([&](MenuItem* m) {
-        if (m->isSeparator()) return;
         const bool on = m->name() == QLatin1String("m_data")
                         || (m->parent()->objectName() == QLatin1String("m_data") && m->name() != QLatin1String("m_upd"));
         expected << m->name() + (on ? "=1" : "=0");
@@ -142,7 +140,7 @@ TEST_F(Rights, SavedRightsAreWhatTheFrameEnablesAtTheNextLogin)
     ASSERT_NE(f, nullptr);
     QStringList got;
     f->menu()->forEach([&](MenuItem* m) {
-        if (m->isEnabled() && !m->isSeparator()) got << m->text();
+        if (m->isEnabled()) got << m->text();
     });
     EXPECT_EQ(got, enabled);
 }
