@@ -236,11 +236,12 @@ TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
         QString error;
         ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
-        if (*old)
+        if (*old) {
             ASSERT_EQ(sqlite3_exec(db, QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '%1')")
                                            .arg(QString::fromLatin1(old)).toUtf8().constData(),
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
+        }
         ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 17, &error)) << error.toStdString();
         sqlite3_close(db);
         EXPECT_EQ(valueIn(file, "SELECT group_concat(receipt_switch) FROM receipt_print_setting"),

@@ -8,17 +8,17 @@ ScriptedDialogs::~ScriptedDialogs() = default;
 
 ScriptedDialogs& ScriptedDialogs::expectBox(const QString& title, const QString& text, int answer)
 {
-    script_.push_back({Kind::Box, title, text, {}, answer});
+    script_.push_back({Kind::Box, title, text, {}, answer, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectBoxPrefix(const QString& title, const QString& prefix, int answer)
 {
-    script_.push_back({Kind::BoxPrefix, title, prefix, {}, answer});
+    script_.push_back({Kind::BoxPrefix, title, prefix, {}, answer, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& answer)
 {
-    script_.push_back({Kind::OpenFile, {}, {}, answer, 1});
+    script_.push_back({Kind::OpenFile, {}, {}, answer, 1, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& answer, const QString& filter)
@@ -28,12 +28,12 @@ ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& answer, const QS
 }
 ScriptedDialogs& ScriptedDialogs::expectPrinter(const QString& answer)
 {
-    script_.push_back({Kind::Printer, {}, {}, answer, 1});
+    script_.push_back({Kind::Printer, {}, {}, answer, 1, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectFolder(const QString& answer)
 {
-    script_.push_back({Kind::Folder, {}, {}, answer, 1});
+    script_.push_back({Kind::Folder, {}, {}, answer, 1, {}});
     return *this;
 }
 
