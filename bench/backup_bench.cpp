@@ -33,14 +33,14 @@ struct Database {
         if (file.isEmpty()) return;
         raw = std::make_unique<bench::RawDb>(file);
         QByteArray block(1000, Qt::Uninitialized);
-        const bool ok = raw->ok()
-            && raw->exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB); BEGIN", &error)
-            && raw->fill("INSERT INTO filler (data) VALUES (?)", bench::scaled(100000),
-                         [&](bench::RawStatement& q, int) {
-                             for (char& c : block) c = char(QRandomGenerator::global()->generate());
-                             sqlite3_bind_blob(q.handle(), 1, block.constData(), int(block.size()), SQLITE_STATIC);
-                         },
-                         &error)
+        const bool ok = raw->ok() && raw->exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB); BEGIN", &error)
+            && raw->fill(
+                "INSERT INTO filler (data) VALUES (?)", bench::scaled(100000),
+                [&](bench::RawStatement& q, int) {
+                    for (char& c : block) c = char(QRandomGenerator::global()->generate());
+                    sqlite3_bind_blob(q.handle(), 1, block.constData(), int(block.size()), SQLITE_STATIC);
+                },
+                &error)
             && raw->exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", &error);
         if (!ok) {
             if (error.isEmpty()) error = raw->error();
@@ -57,19 +57,18 @@ Database* database(benchmark::State& state) { return bench::fixture<Database>(st
 // A check-in committed by another desk while the copy runs.
 class CheckIn {
 public:
-    explicit CheckIn(const QString& file)
-        : thread_([this, file] {
-              sqlite3* db = nullptr;
-              sqlite3_open(QFile::encodeName(file).constData(), &db);
-              sqlite3_busy_timeout(db, 10000);
-              if (sqlite3_exec(db, "INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '会员进场')",
-                               nullptr, nullptr, nullptr)
-                  == SQLITE_OK)
-                  committed_ = true;
-              sqlite3_close(db);
-          })
-    {
-    }
+    explicit CheckIn(const QString& file) :
+        thread_([this, file] {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &db);
+            sqlite3_busy_timeout(db, 10000);
+            if (sqlite3_exec(db, "INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '会员进场')", nullptr,
+                             nullptr, nullptr)
+                == SQLITE_OK)
+                committed_ = true;
+            sqlite3_close(db);
+        })
+    { }
     bool join()
     {
         thread_.join();
@@ -96,9 +95,9 @@ bool syncPath(const QByteArray& path, bool directory)
 QString rawBackup(sqlite3* source, const QString& target)
 {
     const QFileInfo info(target);
-    const QByteArray temp = QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName()
-                                              + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                               QLatin1Char('0')));
+    const QByteArray temp =
+        QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName()
+                          + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     sqlite3* dest = nullptr;
     QString why;
     if (sqlite3_open_v2(temp.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -110,7 +109,8 @@ QString rawBackup(sqlite3* source, const QString& target)
             rc = sqlite3_backup_step(b, -1);
         }
         sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
+        if (rc != SQLITE_DONE)
+            why = QString::fromUtf8(sqlite3_errstr(rc));
         else if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             why = QString::fromUtf8(sqlite3_errmsg(dest));
     } else {

@@ -50,7 +50,7 @@ private:
 // runs that failed.
 class ErrorNoting : public benchmark::BenchmarkReporter {
 public:
-    explicit ErrorNoting(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
+    explicit ErrorNoting(benchmark::BenchmarkReporter* inner) : inner_(inner) { }
     bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -62,7 +62,7 @@ public:
     int errors = 0;
 
 private:
-    benchmark::BenchmarkReporter* inner_;   // the library's, kept by it
+    benchmark::BenchmarkReporter* inner_; // the library's, kept by it
 };
 
 } // namespace

@@ -28,15 +28,16 @@ struct Cards {
         if (file.isEmpty()) return;
         raw = std::make_unique<bench::RawDb>(file);
         const bool ok = raw->ok() && raw->exec("BEGIN", &error)
-            && raw->fill("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', ?, ?)",
-                         cardCount(),
-                         [](bench::RawStatement& q, int i) {
-                             q.bind(1, cardNo(i))
-                                 .bind(2, QStringLiteral("会员%1").arg(i))
-                                 .bind(3, i % 10 == 0 ? QStringLiteral("挂失") : QStringLiteral("启用"))
-                                 .bind(4, qint64(i) * 100);
-                         },
-                         &error)
+            && raw->fill(
+                "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', ?, ?)",
+                cardCount(),
+                [](bench::RawStatement& q, int i) {
+                    q.bind(1, cardNo(i))
+                        .bind(2, QStringLiteral("会员%1").arg(i))
+                        .bind(3, i % 10 == 0 ? QStringLiteral("挂失") : QStringLiteral("启用"))
+                        .bind(4, qint64(i) * 100);
+                },
+                &error)
             && raw->exec("COMMIT", &error) && bench::connectShared(file, &error);
         if (!ok && error.isEmpty()) error = raw->error();
     }
@@ -88,9 +89,12 @@ void BM_CardCheck_Raw(benchmark::State& state)
         bool ok = false;
         const int len = length.selectInto(row) == 0 && row[0].isValid() ? row[0].toString().trimmed().toInt(&ok) : 0;
         if (ok && len >= 0 && no.size() == len) {
-            if (card.bind(1, no).selectInto(row) != 0) result = club::CardCheck::NotFound;
-            else if (row[0].isValid() && row[0].toString() != club::kCardInUse) result = club::CardCheck::NotInUse;
-            else result = club::CardCheck::Passed;
+            if (card.bind(1, no).selectInto(row) != 0)
+                result = club::CardCheck::NotFound;
+            else if (row[0].isValid() && row[0].toString() != club::kCardInUse)
+                result = club::CardCheck::NotInUse;
+            else
+                result = club::CardCheck::Passed;
         }
         db.rollback();
         if (result != expectedCheck(n)) {

@@ -58,34 +58,39 @@ struct Desk {
             && db.exec("BEGIN; INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡'); "
                        "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85)",
                        &error)
-            && db.fill("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
-                       "VALUES (?, ?, '储值卡', '启用', 100000000, 'L1', ?)",
-                       cardCount(),
-                       [&](bench::RawStatement& q, int i) {
-                           q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, hash);
-                       },
-                       &error)
-            && db.fill("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) "
-                       "VALUES (?, ?, 'T0000', ?, 'sys', ?)",
-                       visitCount(),
-                       [](bench::RawStatement& q, int i) {
-                           const QString at = QStringLiteral("2026-%1-%2 10:00:00")
-                                                  .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-                           q.bind(1, QStringLiteral("V%1").arg(i, 9, 10, QLatin1Char('0')))
-                               .bind(2, cardNo(i % cardCount()))
-                               .bind(3, at)
-                               .bind(4, at);
-                       },
-                       &error)
-            && db.fill("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 1000000000, 350, 10000)",
-                       kGoods,
-                       [](bench::RawStatement& q, int i) {
-                           q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
-                       },
-                       &error)
-            && db.fill("INSERT INTO hand_tag (id, status) VALUES (?, '空闲')", kTags,
-                       [](bench::RawStatement& q, int i) { q.bind(1, tagNo(i)); }, &error)
+            && db.fill(
+                "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
+                "VALUES (?, ?, '储值卡', '启用', 100000000, 'L1', ?)",
+                cardCount(),
+                [&](bench::RawStatement& q, int i) {
+                    q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, hash);
+                },
+                &error)
+            && db.fill(
+                "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) "
+                "VALUES (?, ?, 'T0000', ?, 'sys', ?)",
+                visitCount(),
+                [](bench::RawStatement& q, int i) {
+                    const QString at = QStringLiteral("2026-%1-%2 10:00:00")
+                                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                           .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+                    q.bind(1, QStringLiteral("V%1").arg(i, 9, 10, QLatin1Char('0')))
+                        .bind(2, cardNo(i % cardCount()))
+                        .bind(3, at)
+                        .bind(4, at);
+                },
+                &error)
+            && db.fill(
+                "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 1000000000, 350, "
+                "10000)",
+                kGoods,
+                [](bench::RawStatement& q, int i) {
+                    q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
+                },
+                &error)
+            && db.fill(
+                "INSERT INTO hand_tag (id, status) VALUES (?, '空闲')", kTags,
+                [](bench::RawStatement& q, int i) { q.bind(1, tagNo(i)); }, &error)
             && db.exec("COMMIT", &error) && bench::connectShared(file, &error);
         if (!ok && error.isEmpty()) error = hash.isEmpty() ? QStringLiteral("no password hash") : db.error();
     }
@@ -207,8 +212,8 @@ void BM_CheckIn(benchmark::State& state)
     bench::RawStatement& open = db.prepared("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1");
     bench::RawStatement& tag = db.prepared("SELECT status FROM hand_tag WHERE id = ?");
     bench::RawStatement& now = db.prepared("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
-    bench::RawStatement& insert = db.prepared(
-        "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)");
+    bench::RawStatement& insert =
+        db.prepared("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)");
     bench::RawStatement& take = db.prepared("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?");
     const QString typed = QStringLiteral("123"), op = QStringLiteral("sys");
     std::vector<QVariant> row, cardRow, time;
@@ -283,9 +288,9 @@ void BM_Settle10(benchmark::State& state)
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
     bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
-    bench::RawStatement& line = db.prepared(
-        "INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
-        "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+    bench::RawStatement& line =
+        db.prepared("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
+                    "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
     bench::RawStatement& award = db.prepared("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
     bench::RawStatement& stock = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));

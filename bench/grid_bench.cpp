@@ -50,7 +50,6 @@ const char* kDef = R"json({
   }
 })json";
 
-
 void ensureDefinition()
 {
     static const bool done = [] {
@@ -149,8 +148,8 @@ void BM_Retrieve_QSqlQuery(benchmark::State& state)
 
 // One column of each type alone, layer, raw and QSqlQuery: the fetch of
 // every type against the same work.
-const char* const kTypedColumns[][2] = {{"name", "char(20)"}, {"points", "long"},   {"balance", "money"},
-                                       {"rate", "decimal(2)"}, {"opened", "date"}, {"visited", "datetime"}};
+const char* const kTypedColumns[][2] = {{"name", "char(20)"},   {"points", "long"}, {"balance", "money"},
+                                        {"rate", "decimal(2)"}, {"opened", "date"}, {"visited", "datetime"}};
 
 QString typedObject(int i) { return QStringLiteral("d_member_bench_%1").arg(QString::fromLatin1(kTypedColumns[i][0])); }
 
@@ -158,11 +157,12 @@ void ensureTypedDefinitions()
 {
     static const bool done = [] {
         for (int i = 0; i < 6; ++i)
-            rt::dw::registerDefinition(typedObject(i), QStringLiteral(R"({"name": "%1", "table": {"select": "SELECT %2 FROM member",
+            rt::dw::registerDefinition(
+                typedObject(i),
+                QStringLiteral(R"({"name": "%1", "table": {"select": "SELECT %2 FROM member",
                 "columns": [{"name": "%2", "type": "%3"}]}})")
-                                                           .arg(typedObject(i), QString::fromLatin1(kTypedColumns[i][0]),
-                                                                QString::fromLatin1(kTypedColumns[i][1]))
-                                                           .toUtf8());
+                    .arg(typedObject(i), QString::fromLatin1(kTypedColumns[i][0]), QString::fromLatin1(kTypedColumns[i][1]))
+                    .toUtf8());
         return true;
     }();
     (void)done;
@@ -225,7 +225,6 @@ void BM_RetrieveColumn_QSqlQuery(benchmark::State& state)
     }
 }
 
-
 // The grid's statement prepared at each retrieve, as the grid prepares it,
 // in one transaction as the grid's retrieves run until the commit.
 void BM_Retrieve_Raw(benchmark::State& state)
@@ -273,7 +272,7 @@ void BM_Filter_Raw(benchmark::State& state)
         bench::RawDb& db = raw();
         const bool read = db.begin()
             && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
-                   == bench::memberCount();
+                == bench::memberCount();
         db.commit();
         if (!read) return state.SkipWithError("retrieve failed");
     }
@@ -317,7 +316,7 @@ void BM_Sort_Raw(benchmark::State& state)
         bench::RawDb& db = raw();
         const bool read = db.begin()
             && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
-                   == bench::memberCount();
+                == bench::memberCount();
         db.commit();
         if (!read) return state.SkipWithError("retrieve failed");
     }
@@ -359,14 +358,16 @@ void BM_Update1000(benchmark::State& state)
     rt::DataStore ds(QStringLiteral("d_member_bench"));
     ds.SetTransObject(layer());
     reportDbErrors(ds, state);
-    ds.SetSQLSelect(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE card_no < '%1' ORDER BY card_no").arg(bench::cardNo(n)));
+    ds.SetSQLSelect(QString::fromLatin1(kSelect)
+                    + QStringLiteral(" WHERE card_no < '%1' ORDER BY card_no").arg(bench::cardNo(n)));
     if (ds.Retrieve() != n) return state.SkipWithError("retrieve failed");
     layer().commit();
 
     bench::RawDb& db = raw();
-    bench::RawStatement& update = db.prepared("UPDATE \"member\" SET \"points\" = ? WHERE \"card_no\" = ? AND \"points\" = ?");
+    bench::RawStatement& update =
+        db.prepared("UPDATE \"member\" SET \"points\" = ? WHERE \"card_no\" = ? AND \"points\" = ?");
     std::vector<QString> keys;
-    std::vector<qint64> points;   // as last read or written
+    std::vector<qint64> points; // as last read or written
     {
         bench::RawStatement& read = db.prepared("SELECT points FROM member WHERE card_no = ?");
         std::vector<QVariant> row;
@@ -378,7 +379,7 @@ void BM_Update1000(benchmark::State& state)
     }
 
     bench::Interleaved pair(state);
-    static qlonglong bump = 0;   // a new value at every iteration of every run
+    static qlonglong bump = 0; // a new value at every iteration of every run
     for (auto _ : state) {
         ++bump;
         for (long r = 1; r <= n; ++r) ds.SetItem(r, QStringLiteral("points"), QVariant(bump));

@@ -26,27 +26,29 @@ struct Fixture {
                        "points INTEGER, card_type TEXT, state TEXT, opened TEXT, address TEXT, visited TEXT, rate REAL); "
                        "BEGIN",
                        &error)
-            && db.fill("INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", n,
-                       [n](RawStatement& q, int i) {
-                           q.bind(1, cardNo(i))
-                               .bind(2, QStringLiteral("会员%1").arg((i * 7919) % n))
-                               .bind(3, i % 2 ? QStringLiteral("男") : QStringLiteral("女"))
-                               .bind(4, QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')))
-                               .bind(5, qint64(i) * 137 % 1000000)
-                               .bind(6, i % 5000)
-                               .bind(7, i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"))
-                               .bind(8, i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"))
-                               .bind(9, QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
-                               .bind(10, QStringLiteral("健身路%1号").arg(i))
-                               .bind(11, QStringLiteral("2026-%1-%2 %3:%4:%5")
-                                             .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                                             .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                                             .arg(i % 24, 2, 10, QLatin1Char('0'))
-                                             .arg(i % 60, 2, 10, QLatin1Char('0'))
-                                             .arg((i * 7) % 60, 2, 10, QLatin1Char('0')))
-                               .bind(12, 0.5 + (i % 50) / 100.0);
-                       },
-                       &error)
+            && db.fill(
+                "INSERT INTO member VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", n,
+                [n](RawStatement& q, int i) {
+                    q.bind(1, cardNo(i))
+                        .bind(2, QStringLiteral("会员%1").arg((i * 7919) % n))
+                        .bind(3, i % 2 ? QStringLiteral("男") : QStringLiteral("女"))
+                        .bind(4, QStringLiteral("1390000%1").arg(i % 10000, 4, 10, QLatin1Char('0')))
+                        .bind(5, qint64(i) * 137 % 1000000)
+                        .bind(6, i % 5000)
+                        .bind(7, i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"))
+                        .bind(8, i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"))
+                        .bind(9, QStringLiteral("2026-%1-01").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
+                        .bind(10, QStringLiteral("健身路%1号").arg(i))
+                        .bind(11,
+                              QStringLiteral("2026-%1-%2 %3:%4:%5")
+                                  .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                  .arg((i * 7) % 60, 2, 10, QLatin1Char('0')))
+                        .bind(12, 0.5 + (i % 50) / 100.0);
+                },
+                &error)
             && db.exec("COMMIT", &error);
         if (!ok) {
             if (error.isEmpty()) error = db.error();

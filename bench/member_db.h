@@ -7,7 +7,7 @@
 namespace rt {
 class DataCore;
 class Transaction;
-}
+} // namespace rt
 
 namespace benchmark {
 class State;
@@ -17,16 +17,16 @@ namespace bench {
 
 class RawDb;
 
-int memberCount();                  // 100,000 scaled
+int memberCount(); // 100,000 scaled
 inline constexpr const char* kMemberColumns =
     "card_no, name, sex, phone, balance, points, card_type, state, opened, address, visited, rate";
 
 // Built on first use; empty when it could not be (memberError() tells why).
 QString memberDatabase();
 QString memberError();
-rt::Transaction& layer();           // connected to it (SQLErrText tells why not)
-RawDb& raw();                       // the raw baseline's connection to it
-QString cardNo(int i);              // "C00000042"
+rt::Transaction& layer(); // connected to it (SQLErrText tells why not)
+RawDb& raw();             // the raw baseline's connection to it
+QString cardNo(int i);    // "C00000042"
 // Whether the fixture, the layer and the raw connection are ready; when
 // not, the benchmark is skipped with the reason.
 bool memberReady(benchmark::State& state);

@@ -63,10 +63,7 @@ rt::DataStore& report()
 }
 
 // A change of nothing that matters, so the next use paginates afresh.
-void touch(rt::DataStore& ds, int i)
-{
-    ds.Modify(QStringLiteral("DataWindow.Print.DocumentName='会员资料 %1'").arg(i));
-}
+void touch(rt::DataStore& ds, int i) { ds.Modify(QStringLiteral("DataWindow.Print.DocumentName='会员资料 %1'").arg(i)); }
 
 void BM_Paginate(benchmark::State& state)
 {
@@ -98,7 +95,8 @@ void BM_PaginateAndWritePdf(benchmark::State& state)
         pages = ds.pagination()->pageCount();
     }
     state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // From a changed grid to the first page painted in the preview widget.

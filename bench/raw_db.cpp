@@ -122,7 +122,7 @@ int RawStatement::selectInto(std::vector<QVariant>& row)
     const int n = columns();
     row.resize(size_t(n));
     for (int c = 0; c < n; ++c) row[size_t(c)] = value(c);
-    rc = sqlite3_step(st_);   // a second row is an error
+    rc = sqlite3_step(st_); // a second row is an error
     reset();
     return rc == SQLITE_DONE ? 0 : -1;
 }
@@ -280,14 +280,14 @@ long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& a
 QStringList claimIdsRaw(RawDb& db, int count)
 {
     RawStatement& read = db.prepared("SELECT last_id FROM record_id_last WHERE only_row = 1");
-    RawStatement& write = db.prepared(
-        "INSERT INTO record_id_last (only_row, last_id) VALUES (1, ?) "
-        "ON CONFLICT (only_row) DO UPDATE SET last_id = excluded.last_id WHERE record_id_last.last_id = ?");
+    RawStatement& write =
+        db.prepared("INSERT INTO record_id_last (only_row, last_id) VALUES (1, ?) "
+                    "ON CONFLICT (only_row) DO UPDATE SET last_id = excluded.last_id WHERE record_id_last.last_id = ?");
     std::vector<QVariant> row;
     const int rc = read.selectInto(row);
     if (rc < 0) return {};
     QString stored = rc == 0 ? row[0].toString() : QString();
-    if (stored.isNull()) stored = QStringLiteral("");   // bound as text, as the layer binds it
+    if (stored.isNull()) stored = QStringLiteral(""); // bound as text, as the layer binds it
     QStringList ids;
     QString last = stored;
     const QDateTime now = QDateTime::currentDateTime();

@@ -46,23 +46,23 @@ public:
     // their stored text, numbers as numbers, text as text.
     RawStatement& bindValue(int i, const QVariant& v);
 
-    int step();          // SQLITE_ROW, SQLITE_DONE or the error
+    int step(); // SQLITE_ROW, SQLITE_DONE or the error
     // Steps a statement that returns no row to its end, then resets it.
     bool run();
     // A select-into: exactly one row read into row (by the stored types),
     // reset before it returns. 0, 100 for no row, -1 for an error or a
     // second row.
     int selectInto(std::vector<QVariant>& row);
-    void reset();        // and forgets the bound values
+    void reset(); // and forgets the bound values
 
     int columns() const;
     bool isNull(int c) const;
-    QString text(int c) const;      // QString::fromUtf8 of the stored text
+    QString text(int c) const; // QString::fromUtf8 of the stored text
     qint64 i64(int c) const;
     double dbl(int c) const;
-    QDate date(int c) const;        // "yyyy-MM-dd…" parsed
-    QDateTime dateTime(int c) const;   // "yyyy-MM-dd HH:mm:ss" or a date alone
-    QVariant value(int c) const;    // by the stored type, as a fetched row holds it
+    QDate date(int c) const;         // "yyyy-MM-dd…" parsed
+    QDateTime dateTime(int c) const; // "yyyy-MM-dd HH:mm:ss" or a date alone
+    QVariant value(int c) const;     // by the stored type, as a fetched row holds it
     sqlite3_stmt* handle() const { return st_; }
 
 private:
@@ -98,7 +98,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     bool ok_ = false;
-    RawStatement* control_[4] = {};   // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
+    RawStatement* control_[4] = {}; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
     std::unordered_map<std::string, std::unique_ptr<RawStatement>> statements_;
 };
 

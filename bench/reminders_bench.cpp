@@ -39,24 +39,30 @@ Club::Club()
     raw = std::make_unique<bench::RawDb>(file);
     bench::RawDb& db = *raw;
     const bool ok = db.ok() && db.exec("BEGIN", &error)
-        && db.fill("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 卡类型, 卡状态, 截止日期) VALUES (?, ?, ?, '储值卡', '启用', ?)",
-                   kCards,
-                   [](bench::RawStatement& q, int i) {
-                       q.bind(1, QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')))
-                           .bind(2, QStringLiteral("会员%1").arg(i))
-                           .bind(3, QDate(1960, 1, 1).addDays((i * 7919) % 18000).toString(Qt::ISODate))
-                           .bind(4, QDate(2026, 1, 1).addDays((i * 31) % 1095).toString(Qt::ISODate));
-                   },
-                   &error)
-        && db.fill("INSERT INTO visitor (客户编号, 客户姓名, 访问时间, 会籍顾问) VALUES (?, ?, ?, ?)", kVisitors,
-                   [](bench::RawStatement& q, int i) {
-                       const qint64 seconds = 366LL * 24 * 3600 * i / kVisitors;
-                       q.bind(1, QStringLiteral("V%1").arg(i, 7, 10, QLatin1Char('0')))
-                           .bind(2, QStringLiteral("客户%1").arg(i))
-                           .bind(3, QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                           .bind(4, QStringLiteral("顾问%1").arg(i % 10));
-                   },
-                   &error)
+        && db.fill(
+            "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 卡类型, 卡状态, 截止日期) VALUES (?, ?, ?, '储值卡', "
+            "'启用', ?)",
+            kCards,
+            [](bench::RawStatement& q, int i) {
+                q.bind(1, QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')))
+                    .bind(2, QStringLiteral("会员%1").arg(i))
+                    .bind(3, QDate(1960, 1, 1).addDays((i * 7919) % 18000).toString(Qt::ISODate))
+                    .bind(4, QDate(2026, 1, 1).addDays((i * 31) % 1095).toString(Qt::ISODate));
+            },
+            &error)
+        && db.fill(
+            "INSERT INTO visitor (客户编号, 客户姓名, 访问时间, 会籍顾问) VALUES (?, ?, ?, ?)", kVisitors,
+            [](bench::RawStatement& q, int i) {
+                const qint64 seconds = 366LL * 24 * 3600 * i / kVisitors;
+                q.bind(1, QStringLiteral("V%1").arg(i, 7, 10, QLatin1Char('0')))
+                    .bind(2, QStringLiteral("客户%1").arg(i))
+                    .bind(3,
+                          QDateTime(QDate(2024, 1, 1), QTime(0, 0))
+                              .addSecs(seconds)
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .bind(4, QStringLiteral("顾问%1").arg(i % 10));
+            },
+            &error)
         && db.exec("UPDATE reminder_setting SET switch = 't', threshold = 7 WHERE entry = 1;"
                    "UPDATE reminder_setting SET switch = 't', threshold = 30 WHERE entry = 2;"
                    "COMMIT; ANALYZE",
@@ -147,13 +153,19 @@ QVariantList june(QVariantList after = {})
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("BM_Reminder_Window/birthday", BM_Reminder_Window, "w_member_birthday_tixing")->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Reminder_Raw/birthday", BM_Raw, "d_member_birthday_tixing", birthdayArgs())->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Reminder_Window/expiry", BM_Reminder_Window, "w_member_card_daoqi_tixing")->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Reminder_Raw/expiry", BM_Raw, "d_member_card_daoqi_tixing", expiryArgs())->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Visitors_Layer/period", BM_Visitors_Layer, "d_visitor_period", june())->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Window/birthday", BM_Reminder_Window, "w_member_birthday_tixing")
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Raw/birthday", BM_Raw, "d_member_birthday_tixing", birthdayArgs())
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Window/expiry", BM_Reminder_Window, "w_member_card_daoqi_tixing")
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Reminder_Raw/expiry", BM_Raw, "d_member_card_daoqi_tixing", expiryArgs())
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_Visitors_Layer/period", BM_Visitors_Layer, "d_visitor_period", june())
+        ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_Visitors_Raw/period", BM_Raw, "d_visitor_period", june())->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Visitors_Layer/consultant", BM_Visitors_Layer, "d_visitor_consultant", june({QStringLiteral("顾问3")}))
+    RegisterBenchmark("BM_Visitors_Layer/consultant", BM_Visitors_Layer, "d_visitor_consultant",
+                      june({QStringLiteral("顾问3")}))
         ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_Visitors_Raw/consultant", BM_Raw, "d_visitor_consultant", june({QStringLiteral("顾问3")}))
         ->Unit(benchmark::kMillisecond);

@@ -52,52 +52,77 @@ Year::Year()
     raw = std::make_unique<bench::RawDb>(file);
     bench::RawDb& db = *raw;
     const auto fill = [&](const char* sql, int n, const std::function<QVariantList(int)>& row) {
-        return error.isEmpty() && db.fill(sql, n, [&](bench::RawStatement& q, int i) {
-            int c = 0;
-            for (const QVariant& v : row(i)) q.bindValue(++c, v);
-        }, &error);
+        return error.isEmpty()
+            && db.fill(
+                sql, n,
+                [&](bench::RawStatement& q, int i) {
+                    int c = 0;
+                    for (const QVariant& v : row(i)) q.bindValue(++c, v);
+                },
+                &error);
     };
     if (!db.ok() || !db.exec("BEGIN", &error)) {
         if (error.isEmpty()) error = db.error();
         return;
     }
     fill("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)", kGoods,
-         [](int i) { return QVariantList{goods(i), goods(i), QStringLiteral("商品%1").arg(i), QStringLiteral("C%1").arg(i % 10)}; });
-    fill("INSERT INTO card_level (卡编号, 卡名称) VALUES (?, ?)", 5,
-         [](int i) { return QVariantList{QStringLiteral("L%1").arg(i), QStringLiteral("等级%1").arg(i)}; });
+         [](int i) {
+             return QVariantList{goods(i), goods(i), QStringLiteral("商品%1").arg(i), QStringLiteral("C%1").arg(i % 10)};
+         });
+    fill("INSERT INTO card_level (卡编号, 卡名称) VALUES (?, ?)", 5, [](int i) {
+        return QVariantList{QStringLiteral("L%1").arg(i), QStringLiteral("等级%1").arg(i)};
+    });
     fill("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 发卡日期, car_jb) VALUES (?, ?, ?, ?, ?)", kCards,
          [](int i) {
-             return QVariantList{card(i), QStringLiteral("会员%1").arg(i), QDate(1970, 1, 1).addDays(i % 15000).toString(Qt::ISODate),
-                                 stamp(i, kCards).left(10), QStringLiteral("L%1").arg(i % 5)};
+             return QVariantList{card(i), QStringLiteral("会员%1").arg(i),
+                                 QDate(1970, 1, 1).addDays(i % 15000).toString(Qt::ISODate), stamp(i, kCards).left(10),
+                                 QStringLiteral("L%1").arg(i % 5)};
          });
     fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, ?)",
          kCounterLines, [](int i) {
              const bool walkIn = i % 3 == 0;
-             return QVariantList{QStringLiteral("S%1").arg(i), QStringLiteral("X%1").arg(i), walkIn ? QStringLiteral("W%1").arg(i) : card(i),
-                                 walkIn ? QStringLiteral("散客") : QStringLiteral("会员"), stamp(i, kCounterLines).left(10), goods(i),
-                                 QStringLiteral("商品%1").arg(i % kGoods), QStringLiteral("op%1").arg(i % 8)};
+             return QVariantList{QStringLiteral("S%1").arg(i),
+                                 QStringLiteral("X%1").arg(i),
+                                 walkIn ? QStringLiteral("W%1").arg(i) : card(i),
+                                 walkIn ? QStringLiteral("散客") : QStringLiteral("会员"),
+                                 stamp(i, kCounterLines).left(10),
+                                 goods(i),
+                                 QStringLiteral("商品%1").arg(i % kGoods),
+                                 QStringLiteral("op%1").arg(i % 8)};
          });
     fill("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, 2000, 100, 0)",
-         kHeaders, [](int i) { return QVariantList{QStringLiteral("H%1").arg(i), card(i), stamp(i, kHeaders).left(10)}; });
+         kHeaders, [](int i) {
+             return QVariantList{QStringLiteral("H%1").arg(i), card(i), stamp(i, kHeaders).left(10)};
+         });
     fill("INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES (?, ?, ?, ?, 500, 2, 1000)",
          kHeaders * kLinesPerHeader, [](int i) {
              return QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("H%1").arg(i / kLinesPerHeader), goods(i * 7),
                                  QStringLiteral("商品%1").arg(i * 7 % kGoods)};
          });
     fill("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 10000, ?, 'sys')",
-         kCardMoney, [](int i) { return QVariantList{card(i), i % 4 ? QStringLiteral("存款") : QStringLiteral("取款"), stamp(i, kCardMoney)}; });
-    fill("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) VALUES (?, '1', 100, ?, 'sys')",
-         kOperations, [](int i) { return QVariantList{card(i), stamp(i, kOperations)}; });
-    fill("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, 'T1', ?, 'sys')", kEntries,
-         [](int i) { return QVariantList{QStringLiteral("E%1").arg(i), card(i), stamp(i, kEntries)}; });
-    fill("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, 5)", kMovements,
-         [](int i) {
-             return QVariantList{QStringLiteral("K%1").arg(i), stamp(i, kMovements).left(10), goods(i), QStringLiteral("商品%1").arg(i % kGoods),
-                                 i % 5 ? QStringLiteral("进货") : QStringLiteral("退货")};
+         kCardMoney, [](int i) {
+             return QVariantList{card(i), i % 4 ? QStringLiteral("存款") : QStringLiteral("取款"), stamp(i, kCardMoney)};
          });
+    fill("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) VALUES (?, '1', 100, ?, "
+         "'sys')",
+         kOperations, [](int i) {
+             return QVariantList{card(i), stamp(i, kOperations)};
+         });
+    fill("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, 'T1', ?, 'sys')", kEntries,
+         [](int i) {
+             return QVariantList{QStringLiteral("E%1").arg(i), card(i), stamp(i, kEntries)};
+         });
+    fill("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, 5)", kMovements, [](int i) {
+        return QVariantList{QStringLiteral("K%1").arg(i), stamp(i, kMovements).left(10), goods(i),
+                            QStringLiteral("商品%1").arg(i % kGoods),
+                            i % 5 ? QStringLiteral("进货") : QStringLiteral("退货")};
+    });
     fill("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, 1, 30)", kRedemptions,
-         [](int i) { return QVariantList{QStringLiteral("P%1").arg(i), card(i), QStringLiteral("礼品%1").arg(i % 20), stamp(i, kRedemptions).left(10)}; });
+         [](int i) {
+             return QVariantList{QStringLiteral("P%1").arg(i), card(i), QStringLiteral("礼品%1").arg(i % 20),
+                                 stamp(i, kRedemptions).left(10)};
+         });
     if (error.isEmpty() && !(db.exec("COMMIT; ANALYZE", &error) && bench::connectShared(file, &error))) {
         if (error.isEmpty()) error = db.error();
     }
@@ -114,7 +139,8 @@ struct Report {
 };
 QVariantList month(QVariantList before = {}, QVariantList after = {})
 {
-    return before + QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))} + after;
+    return before + QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))}
+    + after;
 }
 const std::vector<Report>& reportsToTime()
 {
@@ -183,8 +209,12 @@ void BM_Report_Raw(benchmark::State& state, const Report& r)
         rows = begun ? bench::retrieveRaw(db, *def, r.args, out) : -1;
         db.commit();
         if (rows != expected) {
-            state.SkipWithError(QStringLiteral("%1 rows, the grid finds %2: %3").arg(rows).arg(expected).arg(db.error())
-                                    .toStdString().c_str());
+            state.SkipWithError(QStringLiteral("%1 rows, the grid finds %2: %3")
+                                    .arg(rows)
+                                    .arg(expected)
+                                    .arg(db.error())
+                                    .toStdString()
+                                    .c_str());
             break;
         }
     }

@@ -16,10 +16,7 @@ const char* kSelectOne =
     "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address FROM member WHERE card_no = ?";
 const char* kSelectAll = "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address FROM member";
 
-bool ready(benchmark::State& state)
-{
-    return bench::memberReady(state);
-}
+bool ready(benchmark::State& state) { return bench::memberReady(state); }
 
 // Select-into of one member row by key, both ways the windows do it: one
 // transaction per lookup (the lookup, then COMMIT) and many lookups inside
@@ -29,7 +26,7 @@ void selectIntoLayer(benchmark::State& state, bool commitEach)
 {
     if (!ready(state)) return;
     rt::Transaction& t = layer();
-    const QString sql = QString::fromLatin1(kSelectOne);   // a literal in the program's code
+    const QString sql = QString::fromLatin1(kSelectOne); // a literal in the program's code
     const int rows = bench::memberCount();
     rt::Row row;
     int i = 0;

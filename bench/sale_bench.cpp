@@ -49,30 +49,33 @@ struct Shop {
             && db.exec("BEGIN; UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'; "
                        "UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'",
                        &error)
-            && db.fill("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', '启用', ?)",
-                       cardCount(),
-                       [](bench::RawStatement& q, int i) {
-                           q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, qint64(1'000'000'000));
-                       },
-                       &error)
-            && db.fill("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES (?, ?, ?, 1000000000, 250)", kGoods,
-                       [](bench::RawStatement& q, int i) {
-                           q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
-                       },
-                       &error)
+            && db.fill(
+                "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', '启用', ?)",
+                cardCount(),
+                [](bench::RawStatement& q, int i) {
+                    q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, qint64(1'000'000'000));
+                },
+                &error)
+            && db.fill(
+                "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES (?, ?, ?, 1000000000, 250)", kGoods,
+                [](bench::RawStatement& q, int i) {
+                    q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
+                },
+                &error)
             // A year of lines, spread over its days.
-            && db.fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, zk_jine, jine) "
-                       "VALUES (?, ?, ?, '会员', ?, ?, ?, 250, 2, 1, 250, 500)",
-                       lineCount(),
-                       [&](bench::RawStatement& q, int i) {
-                           q.bind(1, QStringLiteral("X%1").arg(i, 13, 10, QLatin1Char('0')))
-                               .bind(2, QStringLiteral("H%1").arg(i / 3, 13, 10, QLatin1Char('0')))
-                               .bind(3, cardNo(i % cardCount()))
-                               .bind(4, first.addDays(i % 365).toString(Qt::ISODate))
-                               .bind(5, goodsCode(i % kGoods))
-                               .bind(6, QStringLiteral("商品%1").arg(i % kGoods));
-                       },
-                       &error)
+            && db.fill(
+                "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, zk_jine, jine) "
+                "VALUES (?, ?, ?, '会员', ?, ?, ?, 250, 2, 1, 250, 500)",
+                lineCount(),
+                [&](bench::RawStatement& q, int i) {
+                    q.bind(1, QStringLiteral("X%1").arg(i, 13, 10, QLatin1Char('0')))
+                        .bind(2, QStringLiteral("H%1").arg(i / 3, 13, 10, QLatin1Char('0')))
+                        .bind(3, cardNo(i % cardCount()))
+                        .bind(4, first.addDays(i % 365).toString(Qt::ISODate))
+                        .bind(5, goodsCode(i % kGoods))
+                        .bind(6, QStringLiteral("商品%1").arg(i % kGoods));
+                },
+                &error)
             && db.exec("COMMIT", &error) && bench::connectShared(file, &error);
         if (!ok && error.isEmpty()) error = db.error();
     }
@@ -117,12 +120,13 @@ void BM_SaleCheckout(benchmark::State& state)
     bench::RawStatement& card = db.prepared("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?");
     bench::RawStatement& charge = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                               "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
-    bench::RawStatement& insert = db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
-                                              "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+    bench::RawStatement& insert =
+        db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
+                    "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
     std::vector<QVariant> row;
 
     bench::Interleaved pair(state);
-    static int n = 0;   // ids stay new across the runs of the benchmark
+    static int n = 0; // ids stay new across the runs of the benchmark
     for (auto _ : state) {
         const club::SaleRequest layerSale = sale(n++), rawSale = sale(n++);
         const auto layerSide = [&]() -> QString {
@@ -151,7 +155,8 @@ void BM_SaleCheckout(benchmark::State& state)
                 if (!lower.bind(1, quantity).bind(2, code).run() || db.changes() != 1) return fail("stock");
             }
             if (card.bind(1, q.cardNo).selectInto(row) != 0) return fail("card");
-            if (row[1].toString() != QStringLiteral("启用") || row[0].toLongLong() < total.fen()) return fail("card refused");
+            if (row[1].toString() != QStringLiteral("启用") || row[0].toLongLong() < total.fen())
+                return fail("card refused");
             const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), total);
             if (!charge.bind(1, total.fen()).bind(2, total.fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
                 || db.changes() != 1)
@@ -189,7 +194,8 @@ void BM_SaleCheckout(benchmark::State& state)
 
 const QVariantList& year()
 {
-    static const QVariantList args{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))};
+    static const QVariantList args{QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
+                                   QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))};
     return args;
 }
 

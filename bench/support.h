@@ -13,8 +13,7 @@ int scaled(int n);
 
 // The fixture of type F, built on first use and kept; null, with the
 // benchmark skipped for the reason in its error, when it could not be built.
-template <class F>
-F* fixture(benchmark::State& state)
+template <class F> F* fixture(benchmark::State& state)
 {
     static F f;
     if (!f.error.isEmpty()) {
@@ -39,9 +38,8 @@ F* fixture(benchmark::State& state)
 // failure skips the benchmark with it.
 class Interleaved {
 public:
-    explicit Interleaved(benchmark::State& state) : state_(state) {}
-    template <class Layer, class Raw>
-    bool run(Layer&& layer, Raw&& raw)
+    explicit Interleaved(benchmark::State& state) : state_(state) { }
+    template <class Layer, class Raw> bool run(Layer&& layer, Raw&& raw)
     {
         const bool layerFirst = (n_++ % 2) == 0;
         QString error;
@@ -66,8 +64,7 @@ public:
     void report();
 
 private:
-    template <class F>
-    static QString timed(F& f, double* seconds, const char* side)
+    template <class F> static QString timed(F& f, double* seconds, const char* side)
     {
         const auto start = std::chrono::steady_clock::now();
         const QString error = f();

@@ -157,20 +157,24 @@ QString checkWhole(const QString& file)
 QString checkSound(const QString& file)
 {
     sqlite3* db = nullptr;
-    const QByteArray uri = (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro&immutable=1")).toUtf8();
+    const QByteArray uri =
+        (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro&immutable=1")).toUtf8();
     QString problem;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         problem = QStringLiteral("数据库文件打不开");
     } else {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_ROW
             || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
             problem = QStringLiteral("数据库文件已损坏");
         sqlite3_finalize(st);
         st = nullptr;
         if (problem.isEmpty()
-            && (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')",
-                                   -1, &st, nullptr) != SQLITE_OK
+            && (sqlite3_prepare_v2(
+                    db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')",
+                    -1, &st, nullptr)
+                    != SQLITE_OK
                 || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2))
             problem = QStringLiteral("数据库中缺少本系统的数据表");
         sqlite3_finalize(st);
@@ -183,10 +187,12 @@ QStringList tablesOf(sqlite3* db)
 {
     QStringList names;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
                            -1, &st, nullptr)
         == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return names;
 }
@@ -359,11 +365,13 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         return failed(reason, connected);
     };
     if (temp.isEmpty() || !copyTo(src.absoluteFilePath(), temp, &why)) return fail(why);
-    if (const QString problem = checkWhole(temp); !problem.isEmpty()) return fail(QStringLiteral("%1：%2").arg(problem, source));
+    if (const QString problem = checkWhole(temp); !problem.isEmpty())
+        return fail(QStringLiteral("%1：%2").arg(problem, source));
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
     if (!id.ours || !id.problem.isEmpty())
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    if (const QString problem = checkSound(temp); !problem.isEmpty()) return fail(QStringLiteral("%1：%2").arg(problem, source));
+    if (const QString problem = checkSound(temp); !problem.isEmpty())
+        return fail(QStringLiteral("%1：%2").arg(problem, source));
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
 
     // The data in use, kept beside the file until the new data are connected.
@@ -375,9 +383,12 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
     // Connected anew to what is now in the file; on any failure the kept
     // data go back in.
     QString problem;
-    if (t.disconnect() != 0) problem = t.SQLErrText;
-    else if (connectHook() && !connectHook()()) problem = QStringLiteral("连接被中断");
-    else if (t.connect() != 0) problem = t.SQLErrText;
+    if (t.disconnect() != 0)
+        problem = t.SQLErrText;
+    else if (connectHook() && !connectHook()())
+        problem = QStringLiteral("连接被中断");
+    else if (t.connect() != 0)
+        problem = t.SQLErrText;
     if (!problem.isEmpty()) {
         QString back;
         const bool restored = copyIntoLive(target, previous, &back);
@@ -387,7 +398,8 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
             reason += QStringLiteral("\n原来的数据库已放回。");
         } else {
             // The only copy of the old data: kept under a name no clean-up takes.
-            const QString kept = target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
+            const QString kept =
+                target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
             if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) previous = kept;
             reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
             previous.clear();

@@ -5,14 +5,16 @@
 #include <QString>
 #include <functional>
 
-namespace rt { class Transaction; }
+namespace rt {
+class Transaction;
+}
 
 namespace admin {
 
 struct FileOutcome {
     bool ok = false;
-    bool connected = true;   // the transaction is connected afterwards
-    QString reason;          // why not, for the operator
+    bool connected = true; // the transaction is connected afterwards
+    QString reason;        // why not, for the operator
 };
 
 // An online copy of t's open database into target, taken by the engine in

@@ -9,8 +9,8 @@
 namespace admin {
 
 MaintenanceDialog::MaintenanceDialog(const QString& className, const QString& title, const QString& action, int width,
-                                     int height)
-    : rt::Window(className, rt::WindowType::Popup)
+                                     int height) :
+    rt::Window(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
     setUnitsSize(width, height);

@@ -17,15 +17,15 @@ int uf_get_qx(const QString& uid, const QString& itemName)
     const bool wasOpen = t.engineInTransaction();
     rt::Row r;
     // LIMIT 1: with two rows for one item the first one counts.
-    const int rc = t.selectInto(
-        QStringLiteral("SELECT abled FROM operator_right WHERE u_id = ? AND item_name = ? LIMIT 1"), {uid, itemName}, r);
+    const int rc = t.selectInto(QStringLiteral("SELECT abled FROM operator_right WHERE u_id = ? AND item_name = ? LIMIT 1"),
+                                {uid, itemName}, r);
     if (!wasOpen && t.isConnected()) t.commit();
     if (rc != 0) return 0;
     return !r.isNull(0) && r.str(0) == QLatin1String("1") ? 1 : 0;
 }
 
-PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& oldPassword,
-                                            const QString& newPassword, const QString& confirmation)
+PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& oldPassword, const QString& newPassword,
+                                            const QString& confirmation)
 {
     rt::UnitOfWork unit;
     if (!club::operatorPasswordMatches(uid, oldPassword)) return {PasswordChange::OldPasswordWrong, {}};

@@ -14,9 +14,9 @@ int uf_get_qx(const QString& uid, const QString& itemName);
 enum class PasswordChange { Changed, OldPasswordWrong, NewPasswordsDiffer, NewPasswordEmpty, HashFailed, SaveFailed };
 struct PasswordChangeResult {
     PasswordChange outcome;
-    QString error;   // the database's reason of a failed save
+    QString error; // the database's reason of a failed save
 };
-PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& oldPassword,
-                                            const QString& newPassword, const QString& confirmation);
+PasswordChangeResult changeOperatorPassword(const QString& uid, const QString& oldPassword, const QString& newPassword,
+                                            const QString& confirmation);
 
 } // namespace admin

@@ -12,8 +12,8 @@
 namespace admin {
 
 PasswordDialog::PasswordDialog(const QString& className, const QString& title, const QString& heading, int width,
-                               int height)
-    : rt::Window(className, rt::WindowType::Popup)
+                               int height) :
+    rt::Window(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
     r_1 = new QFrame(this);
@@ -56,8 +56,7 @@ QLabel* PasswordDialog::label(const char* name, const QString& text)
 
 void PasswordDialog::finishLayout()
 {
-    for (QWidget* w : {static_cast<QWidget*>(gb_1), static_cast<QWidget*>(gb_4), static_cast<QWidget*>(gb_2)})
-        w->lower();
+    for (QWidget* w : {static_cast<QWidget*>(gb_1), static_cast<QWidget*>(gb_4), static_cast<QWidget*>(gb_2)}) w->lower();
     r_1->lower();
     p_1->raise();
     st_3->raise();

@@ -7,4 +7,4 @@ namespace admin {
 // The file chooser's filter for backups.
 extern const QString kBackupFilter;
 void runRestore();
-}
+} // namespace admin

@@ -62,7 +62,7 @@ RightsHolderGuard::Outcome RightsHolderGuard::check()
 QHash<QString, QString> loadRights(const QString& uid)
 {
     QHash<QString, QString> out;
-    rt::UnitOfWork unit;   // reads only
+    rt::UnitOfWork unit; // reads only
     rt::Cursor c = unit.transaction().declare(
         QStringLiteral("SELECT item_name, abled FROM operator_right WHERE u_id = ? ORDER BY rowid"), {uid});
     if (c.open() != 0) return out;

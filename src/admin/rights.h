@@ -8,7 +8,9 @@
 #include <array>
 #include <optional>
 
-namespace rt { class Transaction; }
+namespace rt {
+class Transaction;
+}
 
 namespace admin {
 
@@ -54,7 +56,7 @@ public:
 
 private:
     rt::Transaction& t_;
-    int before_ = -1;   // -1: the count failed
+    int before_ = -1; // -1: the count failed
 };
 
 // RightsFailed: his rights or switches could not be removed; Failed: the

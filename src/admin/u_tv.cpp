@@ -59,10 +59,7 @@ QStandardItem* u_tv::item(long handle) const
     return handle >= 1 && handle <= items_.size() ? items_.at(int(handle - 1)) : nullptr;
 }
 
-long u_tv::handleOf(const QModelIndex& index) const
-{
-    return index.isValid() ? index.data(kHandleRole).toLongLong() : -1;
-}
+long u_tv::handleOf(const QModelIndex& index) const { return index.isValid() ? index.data(kHandleRole).toLongLong() : -1; }
 
 long u_tv::insertItem(long parent, const QString& label, const QString& data, int state)
 {
@@ -70,8 +67,10 @@ long u_tv::insertItem(long parent, const QString& label, const QString& data, in
     it->setEditable(false);
     it->setData(data, kDataRole);
     it->setData(qlonglong(items_.size() + 1), kHandleRole);
-    if (QStandardItem* p = item(parent)) p->appendRow(it);
-    else model_->appendRow(it);
+    if (QStandardItem* p = item(parent))
+        p->appendRow(it);
+    else
+        model_->appendRow(it);
     items_.append(it);
     setState(items_.size(), state);
     return items_.size();
@@ -93,8 +92,10 @@ void u_tv::setState(long handle, int state)
     QStandardItem* it = item(handle);
     if (!it) return;
     it->setData(state, kStateRole);
-    if (state == 0) it->setData(QVariant(), Qt::CheckStateRole);
-    else it->setData(state == 2 || state == 4 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    if (state == 0)
+        it->setData(QVariant(), Qt::CheckStateRole);
+    else
+        it->setData(state == 2 || state == 4 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 long u_tv::root() const { return items_.isEmpty() ? -1 : 1; }
@@ -275,8 +276,10 @@ void u_tv::press(long handle, bool onPicture, Qt::KeyboardModifiers modifiers, Q
     state_picture_hit = onPicture;
     if (selectionChanging(selectedItem(), handle)) {
         // The view's own press selects, and opens or closes a branch.
-        if (e) QTreeView::mousePressEvent(e);
-        else selectItem(handle);
+        if (e)
+            QTreeView::mousePressEvent(e);
+        else
+            selectItem(handle);
     }
     clicked(handle);
     emit itemClicked(handle, modifiers);

@@ -24,7 +24,7 @@ public:
     bool exists(long handle) const;
     QString label(long handle) const;
     QString data(long handle) const;
-    int state(long handle) const;   // 0 when the item cannot be read
+    int state(long handle) const; // 0 when the item cannot be read
     void setState(long handle, int state);
 
     // Navigation; -1 when there is no such item.
@@ -33,7 +33,7 @@ public:
     long firstChild(long handle) const;
     long nextSibling(long handle) const;
     long previousSibling(long handle) const;
-    int level(long handle) const;   // 1 for a top-level item
+    int level(long handle) const; // 1 for a top-level item
     void selectItem(long handle);
     long selectedItem() const;
 

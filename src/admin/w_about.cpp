@@ -47,7 +47,8 @@ w_about::w_about() : rt::Window(QStringLiteral("w_about"), rt::WindowType::Popup
         phl_1->setToolTip(site);
         phl_1->installEventFilter(this);
     }
-    connect(shl_1, &QLabel::linkActivated, this, [](const QString& link) { rt::desktop::openUrl(QUrl::fromUserInput(link)); });
+    connect(shl_1, &QLabel::linkActivated, this,
+            [](const QString& link) { rt::desktop::openUrl(QUrl::fromUserInput(link)); });
     r_1->lower();
     gb_1->lower();
     gb_2->lower();

@@ -18,9 +18,8 @@ namespace {
 const QString kInfo = QStringLiteral("信息提示");
 }
 
-w_change_password::w_change_password()
-    : PasswordDialog(QStringLiteral("w_change_password"), QStringLiteral("更换口令"), QStringLiteral("更换口令"), 2000,
-                     1100)
+w_change_password::w_change_password() :
+    PasswordDialog(QStringLiteral("w_change_password"), QStringLiteral("更换口令"), QStringLiteral("更换口令"), 2000, 1100)
 {
     KIT_CREATE_CONTROLS(W_CHANGE_PASSWORD_CONTROLS);
     for (QLineEdit* e : {sle_1, sle_2, sle_3}) e->setEchoMode(QLineEdit::Password);
@@ -52,8 +51,8 @@ void w_change_password::confirm()
 
 void w_change_password::wf_save_password()
 {
-    const PasswordChangeResult r = changeOperatorPassword(rt::app().current_operator.loginName, sle_1->text(),
-                                                          sle_2->text(), sle_3->text());
+    const PasswordChangeResult r =
+        changeOperatorPassword(rt::app().current_operator.loginName, sle_1->text(), sle_2->text(), sle_3->text());
     switch (r.outcome) {
     case PasswordChange::OldPasswordWrong:
         rt::MessageBox(kInfo, QStringLiteral("原口令不一致，请重新输入 !"));

@@ -17,9 +17,8 @@
 
 namespace admin {
 
-w_data_backup_asa::w_data_backup_asa()
-    : MaintenanceDialog(QStringLiteral("w_data_backup_asa"), QStringLiteral("数据备份"), QStringLiteral("备份"), 2200,
-                        1000)
+w_data_backup_asa::w_data_backup_asa() :
+    MaintenanceDialog(QStringLiteral("w_data_backup_asa"), QStringLiteral("数据备份"), QStringLiteral("备份"), 2200, 1000)
 {
     KIT_CREATE_CONTROLS(W_DATA_BACKUP_ASA_CONTROLS);
     cb_1->hide();
@@ -33,8 +32,8 @@ QString w_data_backup_asa::backupNamePart() { return QDate::currentDate().toStri
 void w_data_backup_asa::browse()
 {
     const QString proposed = QStringLiteral("Korvan会员管理系统数据库备份") + backupNamePart() + QStringLiteral(".bak");
-    const QString path = rt::dialogs().saveFile(QStringLiteral("请输入备份文件名"), proposed,
-                                                QStringLiteral("Backup Files (*.BAK)"));
+    const QString path =
+        rt::dialogs().saveFile(QStringLiteral("请输入备份文件名"), proposed, QStringLiteral("Backup Files (*.BAK)"));
     if (!path.isEmpty()) sle_filename->setText(path);
 }
 
@@ -50,8 +49,8 @@ void w_data_backup_asa::action()
     {
         rt::UnitOfWork unit(t);
         club::writeLogRow(rt::app().current_operator_name,
-                         r.ok ? QStringLiteral("数据备份成功：%1").arg(QFileInfo(target).absoluteFilePath())
-                              : QStringLiteral("数据备份未成功"));
+                          r.ok ? QStringLiteral("数据备份成功：%1").arg(QFileInfo(target).absoluteFilePath())
+                               : QStringLiteral("数据备份未成功"));
         unit.commit();
     }
     if (r.ok)

@@ -18,10 +18,10 @@ const QString kTitle = QStringLiteral("数据清除");
 std::vector<QCheckBox*> addClearingChoices(QWidget* window, int x, int y)
 {
     static const std::pair<const char*, const char*> kBoxes[] = {
-        {"cbx_kcs", "库存数"}, {"cbx_czk", "储值卡"},      {"cbx_hyk", "会员卡"},   {"cbx_srlb", "收入类别"},
-        {"cbx_fylb", "费用类别"}, {"cbx_jbr", "经办人"},   {"cbx_spfl", "商品分类"}, {"cbx_khfl", "客户分类"},
-        {"cbx_gysfl", "供应商分类"}, {"cbx_ck", "仓库"},   {"cbx_bm", "部门"},      {"cbx_zh", "账户"},
-        {"cbx_gys", "供应商"},  {"cbx_kh", "客户"},        {"cbx_hp", "货品"},      {"cbx_1", "全部业务单据"},
+        {"cbx_kcs", "库存数"},       {"cbx_czk", "储值卡"}, {"cbx_hyk", "会员卡"},    {"cbx_srlb", "收入类别"},
+        {"cbx_fylb", "费用类别"},    {"cbx_jbr", "经办人"}, {"cbx_spfl", "商品分类"}, {"cbx_khfl", "客户分类"},
+        {"cbx_gysfl", "供应商分类"}, {"cbx_ck", "仓库"},    {"cbx_bm", "部门"},       {"cbx_zh", "账户"},
+        {"cbx_gys", "供应商"},       {"cbx_kh", "客户"},    {"cbx_hp", "货品"},       {"cbx_1", "全部业务单据"},
     };
     std::vector<QCheckBox*> boxes;
     int i = 0;
@@ -63,8 +63,8 @@ w_data_dele_all::w_data_dele_all() : rt::Window(QStringLiteral("w_data_dele_all"
     kit::fixSize(this);
 }
 
-w_data_dele_all_asa::w_data_dele_all_asa()
-    : MaintenanceDialog(QStringLiteral("w_data_dele_all_asa"), kTitle, QStringLiteral("确定"), 2200, 900)
+w_data_dele_all_asa::w_data_dele_all_asa() :
+    MaintenanceDialog(QStringLiteral("w_data_dele_all_asa"), kTitle, QStringLiteral("确定"), 2200, 900)
 {
     addClearingChoices(this, 80, 80);
 }

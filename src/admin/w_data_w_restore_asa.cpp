@@ -11,9 +11,8 @@
 
 namespace admin {
 
-w_data_w_restore_asa::w_data_w_restore_asa()
-    : MaintenanceDialog(QStringLiteral("w_data_w_restore_asa"), QStringLiteral("数据恢复"), QStringLiteral("恢复"),
-                        2200, 800)
+w_data_w_restore_asa::w_data_w_restore_asa() :
+    MaintenanceDialog(QStringLiteral("w_data_w_restore_asa"), QStringLiteral("数据恢复"), QStringLiteral("恢复"), 2200, 800)
 {
     KIT_CREATE_CONTROLS(W_DATA_W_RESTORE_ASA_CONTROLS);
     cb_1->hide();

@@ -9,9 +9,8 @@
 
 namespace admin {
 
-w_member_print_setup::w_member_print_setup()
-    : MaintenanceDialog(QStringLiteral("w_member_print_setup"), QStringLiteral("打印设置"), QStringLiteral("保存"), 2700,
-                        900)
+w_member_print_setup::w_member_print_setup() :
+    MaintenanceDialog(QStringLiteral("w_member_print_setup"), QStringLiteral("打印设置"), QStringLiteral("保存"), 2700, 900)
 {
     kit::registerDefinitions();
     dw_1 = new grid::wfc_u_dw(this);
@@ -33,7 +32,8 @@ void w_member_print_setup::action()
     // A refused row has been reported by the grid itself.
     if (dw_1->Update(true, false) != 1) return;
     if (unit.commit() != 0) {
-        rt::MessageBox(QStringLiteral("数据储存错误"), QStringLiteral("打印设置没有保存：") + unit.error(), rt::Icon::StopSign);
+        rt::MessageBox(QStringLiteral("数据储存错误"), QStringLiteral("打印设置没有保存：") + unit.error(),
+                       rt::Icon::StopSign);
         return;
     }
     dw_1->ResetUpdate();

@@ -2,7 +2,9 @@
 // The receipt headings, edited in one grid and saved with cb_3 (F5).
 #include "admin/maintenance_dialog.h"
 
-namespace grid { class wfc_u_dw; }
+namespace grid {
+class wfc_u_dw;
+}
 
 namespace admin {
 

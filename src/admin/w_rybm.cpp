@@ -117,9 +117,7 @@ void w_rybm::ue_delete()
         return;
     const OperatorDeleteResult r = deleteOperator(uid, rt::app().current_operator.loginName);
     switch (r.outcome) {
-    case OperatorDelete::Self:
-        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("不能删除当前登录的用户！"));
-        return;
+    case OperatorDelete::Self: rt::MessageBox(QStringLiteral("警告"), QStringLiteral("不能删除当前登录的用户！")); return;
     case OperatorDelete::LastAdministrator:
         rt::MessageBox(QStringLiteral("警告"), QStringLiteral("不能删除最后一个可以设置权限的用户！"));
         return;
@@ -131,9 +129,7 @@ void w_rybm::ue_delete()
         rt::MessageBox(QStringLiteral("警告"), QStringLiteral("删除权限表时发生错误，请重新登陆后重试！"),
                        rt::Icon::Information);
         return;
-    case OperatorDelete::Failed:
-        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！"));
-        return;
+    case OperatorDelete::Failed: rt::MessageBox(QStringLiteral("数据"), QStringLiteral("数据保存失败！")); return;
     case OperatorDelete::Deleted: break;
     }
     // Gone from the database already: the row leaves the list without a

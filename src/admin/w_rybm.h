@@ -18,7 +18,7 @@ public:
     // The save button: saves and reports also when nothing changed.
     void saveList();
 
-    QToolBar* uo_menu;   // the commands of m_rybm
+    QToolBar* uo_menu; // the commands of m_rybm
 
 protected:
     // Refuses a list that leaves nobody who can log in and set the rights.

@@ -5,14 +5,16 @@
 
 class QLabel;
 class QPushButton;
-namespace grid { class wfc_u_dw; }
+namespace grid {
+class wfc_u_dw;
+}
 
 namespace admin {
 
-#define W_SEE_HOWDO_CONTROLS(X)                                    \
-    X(QPushButton, cb_1, 1700, 1520, 360, 110, "清除日志", 2)      \
-    X(QPushButton, cb_close, 2100, 1520, 360, 110, "关闭", 3)       \
-    X(QLabel, st_1, 60, 40, 1200, 80, "系统日志", 0)                \
+#define W_SEE_HOWDO_CONTROLS(X)                               \
+    X(QPushButton, cb_1, 1700, 1520, 360, 110, "清除日志", 2) \
+    X(QPushButton, cb_close, 2100, 1520, 360, 110, "关闭", 3) \
+    X(QLabel, st_1, 60, 40, 1200, 80, "系统日志", 0)          \
     X(grid::wfc_u_dw, dw_1, 60, 140, 2400, 1340, "", 1)
 
 class w_see_howdo : public rt::Window {

@@ -23,9 +23,8 @@ namespace {
 const QString kAgain = QStringLiteral("请输入锁定前用户的正确的密码！\r\n然后再试用\n");
 }
 
-w_system_locked::w_system_locked()
-    : PasswordDialog(QStringLiteral("w_system_locked"), QStringLiteral("系统已锁定"), QStringLiteral("系统已锁定"),
-                     2000, 900)
+w_system_locked::w_system_locked() :
+    PasswordDialog(QStringLiteral("w_system_locked"), QStringLiteral("系统已锁定"), QStringLiteral("系统已锁定"), 2000, 900)
 {
     // No close button and no system menu: only the password opens it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
@@ -73,8 +72,10 @@ int w_system_locked::closequery() { return unlocked_ ? 0 : 1; }
 
 void w_system_locked::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) cb_3->click();
-    else if (e->key() != Qt::Key_Escape) rt::Window::keyPressEvent(e);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        cb_3->click();
+    else if (e->key() != Qt::Key_Escape)
+        rt::Window::keyPressEvent(e);
 }
 
 void w_system_locked::confirm()

@@ -13,9 +13,9 @@
 
 namespace admin {
 
-w_user_manage::w_user_manage()
-    : kit::DialogFrame(QStringLiteral("w_user_manage"), QStringLiteral("新增用户"), QStringLiteral("新增用户"), 2000,
-                       1150, rt::WindowType::Response)
+w_user_manage::w_user_manage() :
+    kit::DialogFrame(QStringLiteral("w_user_manage"), QStringLiteral("新增用户"), QStringLiteral("新增用户"), 2000, 1150,
+                     rt::WindowType::Response)
 {
     kit::registerDefinitions();
     dw_1 = new grid::wfc_u_dw(this);
@@ -49,10 +49,7 @@ w_user_manage::w_user_manage()
     connect(cb_1, &QPushButton::clicked, this, [this] { save(); });
 }
 
-void w_user_manage::open()
-{
-    newRow();
-}
+void w_user_manage::open() { newRow(); }
 
 void w_user_manage::newRow()
 {
@@ -90,7 +87,8 @@ void w_user_manage::save()
     case OperatorAdd::Duplicate: rt::MessageBox(kError, QStringLiteral("数据保存出错\n此用户名已经存在。")); return;
     case OperatorAdd::HashFailed:
     case OperatorAdd::Failed:
-        rt::MessageBox(kError, QStringLiteral("数据保存出错") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
+        rt::MessageBox(kError,
+                       QStringLiteral("数据保存出错") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         return;
     case OperatorAdd::Added: break;
     }

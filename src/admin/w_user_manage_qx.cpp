@@ -149,9 +149,12 @@ void w_user_manage_qx::wf_build_tree(QObject* menu)
 {
     const QString name = menu->objectName();
     const QString text = menu->property("text").toString();
-    if (ii_level == 0) tv_1->insertItem(0, QStringLiteral("主菜单"), name, 0);
-    else if (ii_level == 1) tv_1->insertItem(1, text, name, 1);
-    else tv_1->insertItem(wf_find_item(tv_1, is_parent_name), text, name, 1);
+    if (ii_level == 0)
+        tv_1->insertItem(0, QStringLiteral("主菜单"), name, 0);
+    else if (ii_level == 1)
+        tv_1->insertItem(1, text, name, 1);
+    else
+        tv_1->insertItem(wf_find_item(tv_1, is_parent_name), text, name, 1);
     // The menu's items are its child objects, in menu order.
     QList<QObject*> items;
     for (QObject* c : menu->children())
@@ -194,7 +197,9 @@ bool w_user_manage_qx::save(bool withSwitches)
     const RightsSaveResult r = saveRights(is_user_id, rows, switches);
     switch (r.outcome) {
     case RightsSave::NoOperator: return false;
-    case RightsSave::AdminRefused: rt::MessageBox(QStringLiteral("提示"), QStringLiteral("不能修改管理员权限！")); return false;
+    case RightsSave::AdminRefused:
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("不能修改管理员权限！"));
+        return false;
     case RightsSave::Failed:
         rt::MessageBox(QStringLiteral("错误"), QStringLiteral("数据库错误,不能存盘!"), rt::Icon::Exclamation);
         return false;
@@ -228,8 +233,7 @@ void w_user_manage_qx::treeClicked(long h, Qt::KeyboardModifiers modifiers)
             for (long c = tv_1->firstChild(h); c > 0; c = tv_1->nextSibling(c)) tv_1->setState(c, 1);
         bool ticked = false;
         for (long s = tv_1->nextSibling(h); s > 0 && !ticked; s = tv_1->nextSibling(s)) ticked = tv_1->state(s) == 2;
-        for (long s = tv_1->previousSibling(h); s > 0 && !ticked; s = tv_1->previousSibling(s))
-            ticked = tv_1->state(s) == 2;
+        for (long s = tv_1->previousSibling(h); s > 0 && !ticked; s = tv_1->previousSibling(s)) ticked = tv_1->state(s) == 2;
         if (!ticked && p > 0 && tv_1->level(p) > 1) tv_1->setState(p, 1);
     }
     tv_1->setUpdatesEnabled(true);

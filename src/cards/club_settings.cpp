@@ -3,7 +3,6 @@
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
-
 namespace cards {
 
 namespace {
@@ -70,7 +69,7 @@ void f_b_jf_setup(const QString& action)
 {
     if (action != kSelect) return;
     ClubSettings& s = clubSettings();
-    rt::UnitOfWork unit;   // reads only: ended by the unit's rollback
+    rt::UnitOfWork unit; // reads only: ended by the unit's rollback
     static_cast<club::PointsSettings&>(s) = club::readPointsSettings(unit.transaction(), s);
 }
 
@@ -82,8 +81,7 @@ void f_b_tx(const QString& action)
     rt::Transaction& t = unit.transaction();
     for (int entry = 1; entry <= 5; ++entry) {
         rt::Row r;
-        if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r)
-            != 0)
+        if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r) != 0)
             continue;
         s.reminder_switch[entry - 1] = textOf(r, 0);
         if (entry != 4) s.reminder_threshold[entry - 1] = r.isNull(1) ? std::nullopt : std::optional<double>(r.dbl(1));
@@ -145,14 +143,13 @@ QString settingText(const std::optional<rt::Money>& amount)
 {
     if (!amount) return {};
     QString s = amount->toString();
-    if (s.endsWith(QLatin1String(".00"))) s.chop(3);
-    else if (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1String(".00")))
+        s.chop(3);
+    else if (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')))
+        s.chop(1);
     return s;
 }
 
-QString settingText(const std::optional<double>& number)
-{
-    return number ? QString::number(*number, 'g', 15) : QString();
-}
+QString settingText(const std::optional<double>& number) { return number ? QString::number(*number, 'g', 15) : QString(); }
 
 } // namespace cards

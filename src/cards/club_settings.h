@@ -36,7 +36,7 @@ struct PointsEdits {
     bool switch1 = false;
     bool switch2 = false;
     QString value1, value2, value3;
-    bool storedValueBasis = false;   // "储值", else "消费"
+    bool storedValueBasis = false; // "储值", else "消费"
 };
 // All four parts or none; an amount that is not an amount refuses the save.
 // On success the switches and the basis of clubSettings() are the saved ones.
@@ -44,7 +44,7 @@ bool savePointsSettings(const PointsEdits& edits, QString* why = nullptr);
 
 struct ReminderEdits {
     std::array<bool, 5> switches{};
-    std::array<QString, 5> thresholds;   // [3] is not stored
+    std::array<QString, 5> thresholds; // [3] is not stored
 };
 bool saveReminderSettings(const ReminderEdits& edits, QString* why = nullptr);
 

@@ -26,7 +26,8 @@ public:
     bool capture(const QString& file) override
     {
         if (!cameraPresent()) {
-            rt::MessageBox(kCameraTitle, QStringLiteral("这台电脑上没有找到摄像头，不能拍照，照片没有记录。"), rt::Icon::Exclamation);
+            rt::MessageBox(kCameraTitle, QStringLiteral("这台电脑上没有找到摄像头，不能拍照，照片没有记录。"),
+                           rt::Icon::Exclamation);
             return false;
         }
         QCamera camera(QMediaDevices::defaultVideoInput());

@@ -104,10 +104,11 @@ void registerCards(rt::ClassRegistry& registry)
         const QString cls = QString::fromLatin1(name), object = QString::fromLatin1(list);
         registry.addWindow(cls, [cls, object] { return new w_member_xiaofei_log_search(cls, object); });
     }
-    const std::pair<const char*, club::StateChange> stateWindows[] = {{"w_member_card_states_lost", club::StateChange::Lost},
-                                                                 {"w_member_card_states_stop", club::StateChange::Stop},
-                                                                 {"w_member_card_states_start", club::StateChange::Start},
-                                                                 {"w_member_card_states_logoff", club::StateChange::Logoff}};
+    const std::pair<const char*, club::StateChange> stateWindows[] = {
+        {"w_member_card_states_lost", club::StateChange::Lost},
+        {"w_member_card_states_stop", club::StateChange::Stop},
+        {"w_member_card_states_start", club::StateChange::Start},
+        {"w_member_card_states_logoff", club::StateChange::Logoff}};
     for (const auto& [name, change] : stateWindows) {
         const QString cls = QString::fromLatin1(name);
         registry.addWindow(cls, [cls, change = change] { return new w_member_card_states(cls, change); });

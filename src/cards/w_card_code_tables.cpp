@@ -10,30 +10,29 @@
 
 namespace cards {
 
-w_card_level_weihu::w_card_level_weihu()
-    : CodeNameTableWindow(QStringLiteral("w_card_level_weihu"), QStringLiteral("卡等级设置"), QStringLiteral("d_card_level"),
-                          {QStringLiteral("card_level"), QStringLiteral("卡编号"), QStringLiteral("卡编号"), QStringLiteral("卡名称")},
-                          {QStringLiteral("卡编号不能为空，请填写<卡编号>再保存!....."),
-                           QStringLiteral("卡名称不能为空，请填写<Is_卡名称>再保存!....."),
-                           QStringLiteral("<卡编号 >数据重复，请重新输入!....."),
-                           QStringLiteral("请不要输入相同的卡名称!....."), QString(), QString()})
-{
-}
+w_card_level_weihu::w_card_level_weihu() :
+    CodeNameTableWindow(
+        QStringLiteral("w_card_level_weihu"), QStringLiteral("卡等级设置"), QStringLiteral("d_card_level"),
+        {QStringLiteral("card_level"), QStringLiteral("卡编号"), QStringLiteral("卡编号"), QStringLiteral("卡名称")},
+        {QStringLiteral("卡编号不能为空，请填写<卡编号>再保存!....."),
+         QStringLiteral("卡名称不能为空，请填写<Is_卡名称>再保存!....."),
+         QStringLiteral("<卡编号 >数据重复，请重新输入!....."), QStringLiteral("请不要输入相同的卡名称!....."), QString(),
+         QString()})
+{ }
 
-w_goods_unit::w_goods_unit()
-    : CodeNameTableWindow(QStringLiteral("w_goods_unit"), QStringLiteral("产品单位"), QStringLiteral("d_goods_unit"),
-                          {QStringLiteral("goods_unit"), QStringLiteral("产品单位编号"), QStringLiteral("产品单位编号"),
-                           QStringLiteral("产品单位名称")},
-                          {QStringLiteral("产品单位编号不能为空，请填写<产品单位编号>再保存!....."),
-                           QStringLiteral("产品单位名称不能为空，请填写<Is_产品单位名称>再保存!....."),
-                           QStringLiteral("<产品单位编号 >数据重复，请重新输入!....."),
-                           QStringLiteral("请不要输入相同的产品单位名称!....."), QString(), QString()})
-{
-}
+w_goods_unit::w_goods_unit() :
+    CodeNameTableWindow(QStringLiteral("w_goods_unit"), QStringLiteral("产品单位"), QStringLiteral("d_goods_unit"),
+                        {QStringLiteral("goods_unit"), QStringLiteral("产品单位编号"), QStringLiteral("产品单位编号"),
+                         QStringLiteral("产品单位名称")},
+                        {QStringLiteral("产品单位编号不能为空，请填写<产品单位编号>再保存!....."),
+                         QStringLiteral("产品单位名称不能为空，请填写<Is_产品单位名称>再保存!....."),
+                         QStringLiteral("<产品单位编号 >数据重复，请重新输入!....."),
+                         QStringLiteral("请不要输入相同的产品单位名称!....."), QString(), QString()})
+{ }
 
-w_cheliangfeilei_weihu::w_cheliangfeilei_weihu()
-    : CodeTableWindow(QStringLiteral("w_cheliangfeilei_weihu"), QStringLiteral("车辆分类维护"),
-                      QStringLiteral("d_vehicle_category"))
+w_cheliangfeilei_weihu::w_cheliangfeilei_weihu() :
+    CodeTableWindow(QStringLiteral("w_cheliangfeilei_weihu"), QStringLiteral("车辆分类维护"),
+                    QStringLiteral("d_vehicle_category"))
 {
     cb_2->setText(QStringLiteral("上一条"));
     cb_3->setText(QStringLiteral("下一条(F5)"));

@@ -8,13 +8,17 @@ namespace cards {
 class w_card_type_weihu : public kit::CodeTableWindow {
     Q_OBJECT
 public:
-    w_card_type_weihu() : CodeTableWindow(QStringLiteral("w_card_type_weihu"), QStringLiteral("卡类型维护"), QStringLiteral("d_card_type")) {}
+    w_card_type_weihu() :
+        CodeTableWindow(QStringLiteral("w_card_type_weihu"), QStringLiteral("卡类型维护"), QStringLiteral("d_card_type"))
+    { }
 };
 
 class w_card_state_weihu : public kit::CodeTableWindow {
     Q_OBJECT
 public:
-    w_card_state_weihu() : CodeTableWindow(QStringLiteral("w_card_state_weihu"), QStringLiteral("卡状态维护"), QStringLiteral("d_card_state")) {}
+    w_card_state_weihu() :
+        CodeTableWindow(QStringLiteral("w_card_state_weihu"), QStringLiteral("卡状态维护"), QStringLiteral("d_card_state"))
+    { }
 };
 
 class w_card_level_weihu : public kit::CodeNameTableWindow {

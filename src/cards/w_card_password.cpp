@@ -21,9 +21,8 @@ const QString kWarning = QStringLiteral("警告");
 const QString kHint = QStringLiteral("提示");
 } // namespace
 
-CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardStep)
-    : DialogFrame(className, QStringLiteral("会员卡改密码"), QStringLiteral("会员卡改密码"), 2000, 1200),
-      quiet_(quietCardStep)
+CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardStep) :
+    DialogFrame(className, QStringLiteral("会员卡改密码"), QStringLiteral("会员卡改密码"), 2000, 1200), quiet_(quietCardStep)
 {
     KIT_CREATE_CONTROLS(CARD_PASSWORD_CONTROLS);
     for (QLineEdit* e : {sle_1, sle_2, sle_3}) e->setEchoMode(QLineEdit::Password);
@@ -49,10 +48,7 @@ void CardPasswordWindow::open()
     sle_4->setFocus();
 }
 
-QString CardPasswordWindow::namedCard() const
-{
-    return quiet_ ? storedCard_ : sle_4->text();
-}
+QString CardPasswordWindow::namedCard() const { return quiet_ ? storedCard_ : sle_4->text(); }
 
 bool CardPasswordWindow::cardStep()
 {

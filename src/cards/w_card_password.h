@@ -31,36 +31,36 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-#define CARD_PASSWORD_CONTROLS(X)                          \
-    X(QLabel, st_1, 200, 300, 420, 80, "会员卡号：", 0)    \
-    X(QLineEdit, sle_4, 640, 290, 900, 92, "", 1)          \
-    X(QLabel, st_2, 200, 440, 420, 80, "原密码：", 0)      \
-    X(QLineEdit, sle_1, 640, 430, 900, 92, "", 2)          \
-    X(QLabel, st_4, 200, 580, 420, 80, "新密码：", 0)      \
-    X(QLineEdit, sle_2, 640, 570, 900, 92, "", 3)          \
-    X(QLabel, st_5, 200, 720, 420, 80, "确认新密码：", 0)  \
+#define CARD_PASSWORD_CONTROLS(X)                         \
+    X(QLabel, st_1, 200, 300, 420, 80, "会员卡号：", 0)   \
+    X(QLineEdit, sle_4, 640, 290, 900, 92, "", 1)         \
+    X(QLabel, st_2, 200, 440, 420, 80, "原密码：", 0)     \
+    X(QLineEdit, sle_1, 640, 430, 900, 92, "", 2)         \
+    X(QLabel, st_4, 200, 580, 420, 80, "新密码：", 0)     \
+    X(QLineEdit, sle_2, 640, 570, 900, 92, "", 3)         \
+    X(QLabel, st_5, 200, 720, 420, 80, "确认新密码：", 0) \
     X(QLineEdit, sle_3, 640, 710, 900, 92, "", 4)
     KIT_CONTROL_MEMBERS(CARD_PASSWORD_CONTROLS)
 
 private:
     QString namedCard() const;
     bool quiet_;
-    QString storedCard_;     // the dialog's card from its last card step
+    QString storedCard_; // the dialog's card from its last card step
     QString verifiedCard_;
-    QString verifiedOld_;    // the old password that opened it, for the save
+    QString verifiedOld_; // the old password that opened it, for the save
 };
 
 class w_member_card_password_stop_change : public CardPasswordWindow {
     Q_OBJECT
 public:
-    w_member_card_password_stop_change()
-        : CardPasswordWindow(QStringLiteral("w_member_card_password_stop_change"), false) {}
+    w_member_card_password_stop_change() :
+        CardPasswordWindow(QStringLiteral("w_member_card_password_stop_change"), false) { }
 };
 
 class w_card_pass_mody : public CardPasswordWindow {
     Q_OBJECT
 public:
-    w_card_pass_mody() : CardPasswordWindow(QStringLiteral("w_card_pass_mody"), true) {}
+    w_card_pass_mody() : CardPasswordWindow(QStringLiteral("w_card_pass_mody"), true) { }
 };
 
 } // namespace cards

@@ -13,24 +13,25 @@ namespace {
 const QString kCardNo = QStringLiteral("会员卡号");
 }
 
-w_consumer_ziliao_list_search::w_consumer_ziliao_list_search()
-    : PickerWindow(QStringLiteral("w_consumer_ziliao_list_search"), QStringLiteral("会员选择"),
-                   QStringLiteral("d_member_pick_list"))
+w_consumer_ziliao_list_search::w_consumer_ziliao_list_search() :
+    PickerWindow(QStringLiteral("w_consumer_ziliao_list_search"), QStringLiteral("会员选择"),
+                 QStringLiteral("d_member_pick_list"))
 {
     returnColumn = kCardNo;
 }
 
-w_member_card_ziliao_list_search::w_member_card_ziliao_list_search()
-    : PickerWindow(QStringLiteral("w_member_card_ziliao_list_search"), QStringLiteral("顾客选择"),
-                   QStringLiteral("d_customer_pick_list"))
+w_member_card_ziliao_list_search::w_member_card_ziliao_list_search() :
+    PickerWindow(QStringLiteral("w_member_card_ziliao_list_search"), QStringLiteral("顾客选择"),
+                 QStringLiteral("d_customer_pick_list"))
 {
     returnColumn = kCardNo;
     centred = true;
 }
 
 w_member_card_count_search::w_member_card_count_search(const QString& className, const QString& next,
-                                                       const QString& heading)
-    : rt::Window(className, rt::WindowType::Popup), next_(next)
+                                                       const QString& heading) :
+    rt::Window(className, rt::WindowType::Popup),
+    next_(next)
 {
     setWindowTitle(heading);
     setUnitsSize(1500, 560);
@@ -41,7 +42,7 @@ w_member_card_count_search::w_member_card_count_search(const QString& className,
         if (!picked.isNull() && !picked.toString().isEmpty()) sle_1->setText(picked.toString());
     });
     connect(cb_1, &QPushButton::clicked, this, [this] {
-        const QString card = sle_1->text();   // as typed: the next window checks it
+        const QString card = sle_1->text(); // as typed: the next window checks it
         const QString next = next_;
         closeWindow();
         rt::openWindow(next, card);
@@ -56,8 +57,9 @@ w_cx_yuebiaodi::w_cx_yuebiaodi() : rt::Window(QStringLiteral("w_cx_yuebiaodi"), 
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
-w_consumer_select_ziliao::w_consumer_select_ziliao()
-    : DialogFrame(QStringLiteral("w_consumer_select_ziliao"), QStringLiteral("顾客选择"), QStringLiteral("顾客选择"), 2000, 800)
+w_consumer_select_ziliao::w_consumer_select_ziliao() :
+    DialogFrame(QStringLiteral("w_consumer_select_ziliao"), QStringLiteral("顾客选择"), QStringLiteral("顾客选择"), 2000,
+                800)
 {
     KIT_CREATE_CONTROLS(W_CONSUMER_SELECT_ZILIAO_CONTROLS);
     cb_3->setText(QStringLiteral("确定(F5)"));

@@ -24,12 +24,12 @@ public:
 };
 
 // The layout the card search dialogs share; edit is their entry field.
-#define CARD_SEARCH_LAYOUT(X, edit, caption)                    \
-    X(QPushButton, cb_3, 1100, 200, 300, 92, "选择…", 2)       \
-    X(QLabel, st_1, 60, 210, 300, 80, caption, 0)               \
-    X(QLabel, st_3, 60, 40, 1300, 100, "", 0)                   \
-    X(QLineEdit, edit, 380, 200, 700, 92, "", 1)                \
-    X(QPushButton, cb_1, 700, 380, 300, 100, "确定", 3)         \
+#define CARD_SEARCH_LAYOUT(X, edit, caption)             \
+    X(QPushButton, cb_3, 1100, 200, 300, 92, "选择…", 2) \
+    X(QLabel, st_1, 60, 210, 300, 80, caption, 0)        \
+    X(QLabel, st_3, 60, 40, 1300, 100, "", 0)            \
+    X(QLineEdit, edit, 380, 200, 700, 92, "", 1)         \
+    X(QPushButton, cb_1, 700, 380, 300, 100, "确定", 3)  \
     X(QPushButton, cb_2, 1060, 380, 300, 100, "关闭", 4)
 #define W_MEMBER_CARD_COUNT_SEARCH_CONTROLS(X) CARD_SEARCH_LAYOUT(X, sle_1, "会员卡号：")
 #define W_CX_YUEBIAODI_CONTROLS(X) CARD_SEARCH_LAYOUT(X, sle_2, "")
@@ -55,9 +55,9 @@ private:
     KIT_CONTROL_MEMBERS(W_CX_YUEBIAODI_CONTROLS)
 };
 
-#define W_CONSUMER_SELECT_ZILIAO_CONTROLS(X)                   \
-    X(QLabel, st_1, 100, 320, 300, 80, "顾客：", 0)             \
-    X(QLineEdit, sle_1, 420, 310, 800, 92, "", 1)               \
+#define W_CONSUMER_SELECT_ZILIAO_CONTROLS(X)        \
+    X(QLabel, st_1, 100, 320, 300, 80, "顾客：", 0) \
+    X(QLineEdit, sle_1, 420, 310, 800, 92, "", 1)   \
     X(QPushButton, cb_1, 1260, 300, 300, 104, "选择", 2)
 
 // The dialog frame with an entry field; it has no behaviour of its own.

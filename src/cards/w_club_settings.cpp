@@ -54,8 +54,10 @@ void PointsRulesPage::wf_show_points_settings()
     const ClubSettings& s = clubSettings();
     cbx_1->setChecked(s.points_switch_1 == kOn);
     cbx_2->setChecked(s.points_switch_2 == kOn);
-    if (s.points_basis == QStringLiteral("储值")) rb_1->setChecked(true);
-    else rb_2->setChecked(true);
+    if (s.points_basis == QStringLiteral("储值"))
+        rb_1->setChecked(true);
+    else
+        rb_2->setChecked(true);
     em_1->setText(settingText(s.points_value_1));
     em_2->setText(settingText(s.points_value_2));
     em_3->setText(settingText(s.points_value_3));
@@ -73,8 +75,8 @@ bool PointsRulesPage::save(bool reportSuccess)
     return report(savePointsSettings(e), reportSuccess);
 }
 
-w_card_jifen_setup::w_card_jifen_setup()
-    : grid::w_autosize_other(QStringLiteral("w_card_jifen_setup"), rt::WindowType::Popup)
+w_card_jifen_setup::w_card_jifen_setup() :
+    grid::w_autosize_other(QStringLiteral("w_card_jifen_setup"), rt::WindowType::Popup)
 {
     setWindowTitle(QStringLiteral("积分设置"));
     setUnitsSize(2200, 1400);
@@ -87,10 +89,7 @@ w_card_jifen_setup::w_card_jifen_setup()
     connect(cb_more, &QPushButton::clicked, this, [this] { openFullSettings(); });
 }
 
-void w_card_jifen_setup::openFullSettings()
-{
-    rt::openWindow(QStringLiteral("w_b_jf_setup"));
-}
+void w_card_jifen_setup::openFullSettings() { rt::openWindow(QStringLiteral("w_b_jf_setup")); }
 
 void w_card_jifen_setup::open()
 {
@@ -98,10 +97,7 @@ void w_card_jifen_setup::open()
     rules->wf_show_points_settings();
 }
 
-bool w_card_jifen_setup::saveSettings()
-{
-    return rules->save(true);
-}
+bool w_card_jifen_setup::saveSettings() { return rules->save(true); }
 
 w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_setup"), rt::WindowType::Popup)
 {
@@ -152,8 +148,8 @@ void w_b_jf_setup::onResize(int newWidth, int newHeight)
     grid::wfc_u_dw *dw_2 = goods->dw_2, *dw_3 = goods->dw_3;
     const int gridHeight = std::max(0, tabHeight - gridsBelowTab_);
     rt::place(dw_2, rt::unitX(dw_2), rt::unitY(dw_2), rt::unitWidth(dw_2), gridHeight);
-    rt::place(dw_3, rt::unitX(dw_3), rt::unitY(dw_3),
-              std::max(0, tabWidth - rt::unitWidth(dw_2) - gridsBesideTab_), gridHeight);
+    rt::place(dw_3, rt::unitX(dw_3), rt::unitY(dw_3), std::max(0, tabWidth - rt::unitWidth(dw_2) - gridsBesideTab_),
+              gridHeight);
 }
 
 bool w_b_jf_setup::saveSettings()
@@ -264,8 +260,7 @@ bool w_b_tx_setup::saveSettings()
 
 // ---- receipt headings ------------------------------------------------------
 
-w_b_print_setup::w_b_print_setup()
-    : grid::w_autosize_other(QStringLiteral("w_b_print_setup"), rt::WindowType::Popup)
+w_b_print_setup::w_b_print_setup() : grid::w_autosize_other(QStringLiteral("w_b_print_setup"), rt::WindowType::Popup)
 {
     setWindowTitle(QStringLiteral("小票打印设置"));
     setUnitsSize(2500, 1250);

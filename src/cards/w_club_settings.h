@@ -36,18 +36,18 @@ public:
     // True when saved; a failure has shown its box.
     bool save(bool reportSuccess);
 
-#define POINTS_RULES_CONTROLS(X)                                   \
-    X(QRadioButton, rb_2, 1300, 760, 400, 80, "消费", 7)           \
-    X(QRadioButton, rb_1, 800, 760, 400, 80, "储值", 6)            \
-    X(QLabel, st_4, 200, 770, 560, 80, "积分依据：", 0)            \
-    X(QLineEdit, em_3, 800, 600, 500, 92, "", 5)                   \
-    X(QLabel, st_3, 200, 610, 560, 80, "积分值三：", 0)            \
-    X(QLineEdit, em_2, 800, 440, 500, 92, "", 4)                   \
-    X(QLabel, st_2, 200, 450, 560, 80, "每积一分金额：", 0)        \
-    X(QCheckBox, cbx_2, 1400, 440, 400, 80, "启用", 3)             \
-    X(QLineEdit, em_1, 800, 280, 500, 92, "", 2)                   \
-    X(QLabel, st_1, 200, 290, 560, 80, "最低积分金额：", 0)        \
-    X(QCheckBox, cbx_1, 1400, 280, 400, 80, "消费积分", 1)         \
+#define POINTS_RULES_CONTROLS(X)                            \
+    X(QRadioButton, rb_2, 1300, 760, 400, 80, "消费", 7)    \
+    X(QRadioButton, rb_1, 800, 760, 400, 80, "储值", 6)     \
+    X(QLabel, st_4, 200, 770, 560, 80, "积分依据：", 0)     \
+    X(QLineEdit, em_3, 800, 600, 500, 92, "", 5)            \
+    X(QLabel, st_3, 200, 610, 560, 80, "积分值三：", 0)     \
+    X(QLineEdit, em_2, 800, 440, 500, 92, "", 4)            \
+    X(QLabel, st_2, 200, 450, 560, 80, "每积一分金额：", 0) \
+    X(QCheckBox, cbx_2, 1400, 440, 400, 80, "启用", 3)      \
+    X(QLineEdit, em_1, 800, 280, 500, 92, "", 2)            \
+    X(QLabel, st_1, 200, 290, 560, 80, "最低积分金额：", 0) \
+    X(QCheckBox, cbx_1, 1400, 280, 400, 80, "消费积分", 1)  \
     X(QGroupBox, gb_1, 100, 160, 1900, 800, "", 0)
     KIT_CONTROL_MEMBERS(POINTS_RULES_CONTROLS)
 };
@@ -57,14 +57,14 @@ class w_card_jifen_setup : public grid::w_autosize_other {
 public:
     w_card_jifen_setup();
     void open() override;
-    Q_INVOKABLE bool saveSettings();   // cb_save
+    Q_INVOKABLE bool saveSettings(); // cb_save
     // cb_more: the full points window.
     Q_INVOKABLE void openFullSettings();
     PointsRulesPage* rules = nullptr;
 
-#define W_CARD_JIFEN_SETUP_CONTROLS(X)                        \
-    X(QPushButton, cb_2, 1300, 1100, 360, 110, "关闭", 9)     \
-    X(QPushButton, cb_save, 800, 1100, 360, 110, "保存", 8)   \
+#define W_CARD_JIFEN_SETUP_CONTROLS(X)                      \
+    X(QPushButton, cb_2, 1300, 1100, 360, 110, "关闭", 9)   \
+    X(QPushButton, cb_save, 800, 1100, 360, 110, "保存", 8) \
     X(QPushButton, cb_more, 200, 1100, 480, 110, "完整设置…", 10)
     KIT_CONTROL_MEMBERS(W_CARD_JIFEN_SETUP_CONTROLS)
 };
@@ -78,17 +78,17 @@ class GoodsPointsPage : public QWidget {
 public:
     explicit GoodsPointsPage(QWidget* parent);
     void readLists();
-    Q_INVOKABLE bool setPoints();       // cb_1
-    Q_INVOKABLE bool releasePoints();   // cb_2
+    Q_INVOKABLE bool setPoints();     // cb_1
+    Q_INVOKABLE bool releasePoints(); // cb_2
 
     grid::wfc_u_dw* dw_3 = nullptr;
     grid::wfc_u_dw* dw_2 = nullptr;
-#define GOODS_POINTS_CONTROLS(X)                                  \
-    X(QLineEdit, em_4, 300, 40, 300, 92, "", 1)                  \
-    X(QLabel, st_5, 40, 50, 240, 80, "积分：", 0)                 \
-    X(ui::uo_commandbutton, cb_2, 1000, 40, 300, 92, "取消积分", 3)        \
-    X(ui::uo_commandbutton, cb_1, 650, 40, 300, 92, "设置积分", 2)         \
-    X(QGroupBox, gb_2, 20, 150, 1080, 860, "未设积分的商品", 0)   \
+#define GOODS_POINTS_CONTROLS(X)                                    \
+    X(QLineEdit, em_4, 300, 40, 300, 92, "", 1)                     \
+    X(QLabel, st_5, 40, 50, 240, 80, "积分：", 0)                   \
+    X(ui::uo_commandbutton, cb_2, 1000, 40, 300, 92, "取消积分", 3) \
+    X(ui::uo_commandbutton, cb_1, 650, 40, 300, 92, "设置积分", 2)  \
+    X(QGroupBox, gb_2, 20, 150, 1080, 860, "未设积分的商品", 0)     \
     X(QGroupBox, gb_3, 1120, 150, 1080, 860, "已设积分的商品", 0)
     KIT_CONTROL_MEMBERS(GOODS_POINTS_CONTROLS)
 
@@ -108,18 +108,18 @@ public:
     // The tab control keeps the right and bottom margins it opened with;
     // the goods page's grids follow it.
     void onResize(int newWidth, int newHeight) override;
-    Q_INVOKABLE bool saveSettings();   // cb_save
+    Q_INVOKABLE bool saveSettings(); // cb_save
     PointsRulesPage* rules = nullptr;
     GoodsPointsPage* goods = nullptr;
     QTabWidget* tab_1 = nullptr;
 
-#define W_B_JF_SETUP_CONTROLS(X)                              \
+#define W_B_JF_SETUP_CONTROLS(X)                                        \
     X(ui::uo_commandbutton, cb_export, 1300, 1300, 360, 110, "导出", 0) \
-    X(ui::uo_commandbutton, cb_save, 800, 1300, 360, 110, "保存", 8)   \
-    X(ui::uo_commandbutton, cb_close, 1800, 1300, 360, 110, "关闭", 9) \
-    X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)            \
-    X(QGroupBox, gb_op, 40, 1270, 2300, 180, "", 0)                   \
-    X(QGroupBox, gb_op_2, 40, 150, 2300, 1095, "", 0)                 \
+    X(ui::uo_commandbutton, cb_save, 800, 1300, 360, 110, "保存", 8)    \
+    X(ui::uo_commandbutton, cb_close, 1800, 1300, 360, 110, "关闭", 9)  \
+    X(QLabel, st_title, 100, 40, 1200, 100, "积分设置", 0)              \
+    X(QGroupBox, gb_op, 40, 1270, 2300, 180, "", 0)                     \
+    X(QGroupBox, gb_op_2, 40, 150, 2300, 1095, "", 0)                   \
     X(QFrame, ln_1, 40, 140, 2300, 6, "", 0)
     KIT_CONTROL_MEMBERS(W_B_JF_SETUP_CONTROLS)
 
@@ -129,8 +129,8 @@ private:
     // Measured at open, in units; until then a resize only re-places.
     bool measured_ = false;
     int tabRightMargin_ = 0, tabBottomMargin_ = 0;
-    int gridsBelowTab_ = 0;    // the tab's height less the grids'
-    int gridsBesideTab_ = 0;   // the tab's width less both grids' widths
+    int gridsBelowTab_ = 0;  // the tab's height less the grids'
+    int gridsBesideTab_ = 0; // the tab's width less both grids' widths
 };
 
 class w_b_tx_setup : public grid::w_autosize_other {
@@ -138,21 +138,21 @@ class w_b_tx_setup : public grid::w_autosize_other {
 public:
     w_b_tx_setup();
     void open() override;
-    Q_INVOKABLE bool saveSettings();   // cb_3
+    Q_INVOKABLE bool saveSettings(); // cb_3
 
-#define W_B_TX_SETUP_CONTROLS(X)                                  \
-    X(QCheckBox, cbx_1, 200, 200, 800, 80, "会员生日提醒（天）", 1) \
-    X(QLineEdit, em_1, 1100, 190, 400, 92, "", 2)                 \
+#define W_B_TX_SETUP_CONTROLS(X)                                      \
+    X(QCheckBox, cbx_1, 200, 200, 800, 80, "会员生日提醒（天）", 1)   \
+    X(QLineEdit, em_1, 1100, 190, 400, 92, "", 2)                     \
     X(QCheckBox, cbx_2, 200, 340, 800, 80, "会员卡到期提醒（天）", 3) \
-    X(QLineEdit, em_2, 1100, 330, 400, 92, "", 4)                 \
+    X(QLineEdit, em_2, 1100, 330, 400, 92, "", 4)                     \
     X(QCheckBox, cbx_3, 200, 480, 800, 80, "卡余额不足提醒（元）", 5) \
-    X(QLineEdit, em_3, 1100, 470, 400, 92, "", 6)                 \
-    X(QCheckBox, cbx_4, 200, 620, 800, 80, "提醒四", 7)           \
-    X(QLineEdit, em_4, 1100, 610, 400, 92, "", 8)                 \
-    X(QCheckBox, cbx_5, 200, 760, 800, 80, "库存不足提醒", 9)     \
-    X(QLineEdit, em_5, 1100, 750, 400, 92, "", 10)                \
-    X(QPushButton, cb_3, 600, 950, 360, 110, "保存", 11)          \
-    X(QPushButton, cb_2, 1100, 950, 360, 110, "关闭", 12)         \
+    X(QLineEdit, em_3, 1100, 470, 400, 92, "", 6)                     \
+    X(QCheckBox, cbx_4, 200, 620, 800, 80, "提醒四", 7)               \
+    X(QLineEdit, em_4, 1100, 610, 400, 92, "", 8)                     \
+    X(QCheckBox, cbx_5, 200, 760, 800, 80, "库存不足提醒", 9)         \
+    X(QLineEdit, em_5, 1100, 750, 400, 92, "", 10)                    \
+    X(QPushButton, cb_3, 600, 950, 360, 110, "保存", 11)              \
+    X(QPushButton, cb_2, 1100, 950, 360, 110, "关闭", 12)             \
     X(QGroupBox, gb_1, 100, 100, 1600, 800, "", 0)
     KIT_CONTROL_MEMBERS(W_B_TX_SETUP_CONTROLS)
 };
@@ -164,12 +164,12 @@ public:
     void open() override;
     // Stores the grid's changes and closes; a failed save keeps the window
     // open with the changes.
-    Q_INVOKABLE bool saveSettings();   // cb_save
+    Q_INVOKABLE bool saveSettings(); // cb_save
 
     grid::wfc_u_dw* dw_1 = nullptr;
-#define W_B_PRINT_SETUP_CONTROLS(X)                             \
-    X(ui::uo_commandbutton, cb_save, 800, 1000, 360, 110, "保存", 2)     \
-    X(ui::uo_commandbutton, cb_close, 1300, 1000, 360, 110, "关闭", 3)   \
+#define W_B_PRINT_SETUP_CONTROLS(X)                                    \
+    X(ui::uo_commandbutton, cb_save, 800, 1000, 360, 110, "保存", 2)   \
+    X(ui::uo_commandbutton, cb_close, 1300, 1000, 360, 110, "关闭", 3) \
     X(QGroupBox, gb_1, 40, 40, 2420, 900, "", 0)
     KIT_CONTROL_MEMBERS(W_B_PRINT_SETUP_CONTROLS)
 };

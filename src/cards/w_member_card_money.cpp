@@ -19,10 +19,9 @@ const QString kNotFound = club::refusalText(club::CardCheck::NotFound);
 const QString kNotInUse = club::refusalText(club::CardCheck::NotInUse);
 } // namespace
 
-CardMoneyBase::CardMoneyBase(const QString& className, const QString& title)
-    : kit::CardMoneyWindow(className, title, QStringLiteral("d_member_card_brief"), QStringLiteral("d_card_money_rows"))
-{
-}
+CardMoneyBase::CardMoneyBase(const QString& className, const QString& title) :
+    kit::CardMoneyWindow(className, title, QStringLiteral("d_member_card_brief"), QStringLiteral("d_card_money_rows"))
+{ }
 
 kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
 {
@@ -42,8 +41,8 @@ bool CardMoneyBase::refusedCard(club::Booking outcome)
     }
 }
 
-w_member_card_money_out::w_member_card_money_out()
-    : CardMoneyBase(QStringLiteral("w_member_card_money_out"), QStringLiteral("会员卡取钱"))
+w_member_card_money_out::w_member_card_money_out() :
+    CardMoneyBase(QStringLiteral("w_member_card_money_out"), QStringLiteral("会员卡取钱"))
 {
     addHeading = QStringLiteral("会员取钱");
     editHeading = QStringLiteral("会员取钱修改");
@@ -51,10 +50,13 @@ w_member_card_money_out::w_member_card_money_out()
 
 bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const club::BookingResult r = club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator.loginName);
+    const club::BookingResult r =
+        club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator.loginName);
     switch (r.outcome) {
     case club::Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
-    case club::Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！")); return false;
+    case club::Booking::BalanceTooLow:
+        rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！"));
+        return false;
     case club::Booking::NoCard:
     case club::Booking::NotInUse:
     case club::Booking::OutOfRange: refusedCard(r.outcome); return false;
@@ -64,8 +66,8 @@ bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
     return false;
 }
 
-w_member_card_paymoney::w_member_card_paymoney()
-    : CardMoneyBase(QStringLiteral("w_member_card_paymoney"), QStringLiteral("会员卡存钱"))
+w_member_card_paymoney::w_member_card_paymoney() :
+    CardMoneyBase(QStringLiteral("w_member_card_paymoney"), QStringLiteral("会员卡存钱"))
 {
     addHeading = QStringLiteral("卡上充值添加");
     editHeading = QStringLiteral("卡上充值修改");
@@ -74,7 +76,8 @@ w_member_card_paymoney::w_member_card_paymoney()
 
 bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const club::BookingResult r = club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
+    const club::BookingResult r =
+        club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
     if (refusedCard(r.outcome)) return false;
     if (r.outcome != club::Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("存款不成功"));
@@ -89,8 +92,8 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
     return true;
 }
 
-w_member_card_money_sales::w_member_card_money_sales()
-    : CardMoneyBase(QStringLiteral("w_member_card_money_sales"), QStringLiteral("会员卡返点"))
+w_member_card_money_sales::w_member_card_money_sales() :
+    CardMoneyBase(QStringLiteral("w_member_card_money_sales"), QStringLiteral("会员卡返点"))
 {
     addHeading = QStringLiteral("会员卡返点");
     editHeading = QStringLiteral("会员卡返点修改");
@@ -98,7 +101,8 @@ w_member_card_money_sales::w_member_card_money_sales()
 
 bool w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const club::BookingResult r = club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator.loginName);
+    const club::BookingResult r =
+        club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator.loginName);
     if (refusedCard(r.outcome)) return false;
     if (r.outcome != club::Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("赠送不成功"));

@@ -28,25 +28,27 @@ w_member_card_states::Texts w_member_card_states::textsOf(club::StateChange chan
     const QString notInUse = QStringLiteral("卡目前没有正常使用，请检查状态后再试");
     switch (change) {
     case club::StateChange::Lost:
-        return {QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失修改"),
-                QStringLiteral("卡号未发行，请检查状态后再试"), QStringLiteral("卡挂失成功！"),
-                QStringLiteral("挂失出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员卡挂失"),     QStringLiteral("会员卡挂失"),
+                QStringLiteral("会员卡挂失修改"), QStringLiteral("卡号未发行，请检查状态后再试"),
+                QStringLiteral("卡挂失成功！"),   QStringLiteral("挂失出现错误，请重新登陆后重试！")};
     case club::StateChange::Stop:
-        return {QStringLiteral("会员卡禁用"), QStringLiteral("会员卡禁用"), QStringLiteral("会员卡禁用修改"), notInUse,
-                QStringLiteral("卡禁用成功！"), QStringLiteral("禁用出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员卡禁用"),     QStringLiteral("会员卡禁用"),
+                QStringLiteral("会员卡禁用修改"), notInUse,
+                QStringLiteral("卡禁用成功！"),   QStringLiteral("禁用出现错误，请重新登陆后重试！")};
     case club::StateChange::Start:
-        return {QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用修改"),
-                QStringLiteral("卡号目前正常使用，无须启用"), QStringLiteral("卡启用成功！"),
-                QStringLiteral("启用出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员卡启用"),     QStringLiteral("会员卡启用"),
+                QStringLiteral("会员卡启用修改"), QStringLiteral("卡号目前正常使用，无须启用"),
+                QStringLiteral("卡启用成功！"),   QStringLiteral("启用出现错误，请重新登陆后重试！")};
     case club::StateChange::Logoff:
-        return {QStringLiteral("会员退卡"), QStringLiteral("会员退卡"), QStringLiteral("会员退卡修改"), notInUse,
-                QStringLiteral("退卡成功！"), QStringLiteral("退卡出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员退卡"),     QStringLiteral("会员退卡"),
+                QStringLiteral("会员退卡修改"), notInUse,
+                QStringLiteral("退卡成功！"),   QStringLiteral("退卡出现错误，请重新登陆后重试！")};
     }
     return {};
 }
 
-w_member_card_states::w_member_card_states(const QString& className, club::StateChange change)
-    : DialogFrame(className, textsOf(change).title, QString(), 3200, 1200), change_(change), texts_(textsOf(change))
+w_member_card_states::w_member_card_states(const QString& className, club::StateChange change) :
+    DialogFrame(className, textsOf(change).title, QString(), 3200, 1200), change_(change), texts_(textsOf(change))
 {
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_STATES_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_member_card_brief"));
@@ -70,10 +72,7 @@ w_member_card_states::w_member_card_states(const QString& className, club::State
     connect(cb_3, &QPushButton::clicked, this, [this] { changeState(); });
 }
 
-void w_member_card_states::open()
-{
-    kit::openCardWindow(dw_1, st_3, sle_1, sle_2, texts_.addHeading, texts_.editHeading);
-}
+void w_member_card_states::open() { kit::openCardWindow(dw_1, st_3, sle_1, sle_2, texts_.addHeading, texts_.editHeading); }
 
 bool w_member_card_states::checkCardNumber()
 {

@@ -36,12 +36,12 @@ private:
     Texts texts_;
     QString checked_;
 
-#define W_MEMBER_CARD_STATES_CONTROLS(X)                    \
-    X(QLineEdit, sle_2, 1570, 290, 600, 92, "", 2)          \
-    X(QLabel, st_2, 1250, 300, 300, 80, "密码：", 0)        \
-    X(QLabel, st_1, 100, 300, 300, 80, "卡号：", 0)         \
-    X(QLineEdit, sle_1, 420, 290, 700, 92, "", 1)           \
-    X(grid::wfc_u_dw, dw_1, 60, 460, 3080, 560, "", 0)      \
+#define W_MEMBER_CARD_STATES_CONTROLS(X)               \
+    X(QLineEdit, sle_2, 1570, 290, 600, 92, "", 2)     \
+    X(QLabel, st_2, 1250, 300, 300, 80, "密码：", 0)   \
+    X(QLabel, st_1, 100, 300, 300, 80, "卡号：", 0)    \
+    X(QLineEdit, sle_1, 420, 290, 700, 92, "", 1)      \
+    X(grid::wfc_u_dw, dw_1, 60, 460, 3080, 560, "", 0) \
     X(QGroupBox, gb_3, 40, 440, 3120, 600, "", 0)
     KIT_CONTROL_MEMBERS(W_MEMBER_CARD_STATES_CONTROLS)
 };

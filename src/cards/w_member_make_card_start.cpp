@@ -29,13 +29,12 @@ const QString kPhoto = QStringLiteral("会员照片");
 const QString kLevel = QStringLiteral("car_jb");
 } // namespace
 
-w_member_make_card_start::w_member_make_card_start()
-    : w_member_make_card_start(QStringLiteral("w_member_make_card_start"), false)
-{
-}
+w_member_make_card_start::w_member_make_card_start() :
+    w_member_make_card_start(QStringLiteral("w_member_make_card_start"), false)
+{ }
 
-w_member_make_card_start::w_member_make_card_start(const QString& className, bool memberRecord)
-    : RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
+w_member_make_card_start::w_member_make_card_start(const QString& className, bool memberRecord) :
+    RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
     // The member record form leaves Esc alone; the card form closes on it.
     escapeCloses = !memberRecord;
@@ -106,7 +105,7 @@ void w_member_make_card_start::showCard(const QString& cardNo)
 {
     editMode_ = true;
     {
-        rt::UnitOfWork read;   // ended by the unit's rollback
+        rt::UnitOfWork read; // ended by the unit's rollback
         passwordless_ = !club::hasCardPassword(read.transaction(), cardNo);
     }
     // A card issued without a password may be given one here, typed twice;
@@ -184,8 +183,10 @@ void w_member_make_card_start::saved()
         if (passwordless_ && !sle_password->text().isEmpty()) showCard(dw_1->GetItemString(1, kCardNo));
         return;
     }
-    if (memberRecord_) showCard(dw_1->GetItemString(1, kCardNo));
-    else prepareNewCard();
+    if (memberRecord_)
+        showCard(dw_1->GetItemString(1, kCardNo));
+    else
+        prepareNewCard();
 }
 
 void w_member_make_card_start::typeChosen(long row, const QString& type)

@@ -16,9 +16,9 @@
 
 namespace cards {
 
-w_select_photo::w_select_photo()
-    : DialogFrame(QStringLiteral("w_select_photo"), QStringLiteral("选择照片"), QStringLiteral("选择照片"), 1880, 1320,
-                  rt::WindowType::Response)
+w_select_photo::w_select_photo() :
+    DialogFrame(QStringLiteral("w_select_photo"), QStringLiteral("选择照片"), QStringLiteral("选择照片"), 1880, 1320,
+                rt::WindowType::Response)
 {
     KIT_CREATE_CONTROLS(W_SELECT_PHOTO_CONTROLS);
     // The frame's own buttons are not used: uo_ok and uo_exit close it.

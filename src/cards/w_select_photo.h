@@ -29,13 +29,13 @@ public:
 
 private:
     void list(const QString& folder);
-    QString listed_;     // the folder listed last
-    QString chosen_;     // the full path of the file selected last
+    QString listed_; // the folder listed last
+    QString chosen_; // the full path of the file selected last
 
 #define W_SELECT_PHOTO_CONTROLS(X)                              \
     X(QPushButton, uo_exit, 1500, 1160, 300, 100, "取消", 4)    \
     X(QPushButton, uo_ok, 1160, 1160, 300, 100, "确定", 3)      \
-    X(QPushButton, uo_folder, 60, 1160, 400, 100, "文件夹…", 5)  \
+    X(QPushButton, uo_folder, 60, 1160, 400, 100, "文件夹…", 5) \
     X(QLineEdit, sle_directory, 60, 270, 1740, 92, "", 0)       \
     X(QListWidget, lb_pfile, 60, 390, 800, 730, "", 1)          \
     X(QLabel, p_photo, 900, 390, 900, 730, "", 0)

@@ -16,13 +16,13 @@ const QString kNumber = QStringLiteral("事故编号");
 const QString kId = QStringLiteral("reg_id");
 } // namespace
 
-w_shigu_dengji::w_shigu_dengji()
-    : RecordEntryWindow(QStringLiteral("w_shigu_dengji"), QStringLiteral("d_accident_register"))
+w_shigu_dengji::w_shigu_dengji() : RecordEntryWindow(QStringLiteral("w_shigu_dengji"), QStringLiteral("d_accident_register"))
 {
     setWindowTitle(QStringLiteral("事故登记"));
     setUnitsSize(2400, 1300);
     KIT_CREATE_CONTROLS(W_SHIGU_DENGJI_CONTROLS);
-    st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { background: rgb(192, 192, 192); font-size: 15pt; font-weight: bold; }"));
+    st_3->setStyleSheet(
+        QStringLiteral("QLabel#st_3 { background: rgb(192, 192, 192); font-size: 15pt; font-weight: bold; }"));
     rt::place(dw_1, 60, 200, 1800, 950);
     rt::place(cb_3, 1960, 700, 360, 110);
     rt::place(cb_2, 1960, 860, 360, 110);
@@ -57,8 +57,7 @@ bool w_shigu_dengji::checkRecord()
         }
     }
     // The form's own key, given once the accident is first written.
-    if (dw_1->GetItemString(row, kId).isEmpty())
-        dw_1->SetItem(row, kId, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (dw_1->GetItemString(row, kId).isEmpty()) dw_1->SetItem(row, kId, QUuid::createUuid().toString(QUuid::WithoutBraces));
     return true;
 }
 

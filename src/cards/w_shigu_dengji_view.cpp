@@ -26,15 +26,17 @@ const EntryGridSettings& accidentRegister()
 
 const EntryGridSettings& consumptionRegister()
 {
-    static const EntryGridSettings s{QStringLiteral("w_consumer_dengji_list"), QStringLiteral("进店登记"),
-                                     QStringLiteral("d_consumer_register_list"), QStringLiteral("id"),
-                                     QStringLiteral("w_out"), true};
+    static const EntryGridSettings s{QStringLiteral("w_consumer_dengji_list"),
+                                     QStringLiteral("进店登记"),
+                                     QStringLiteral("d_consumer_register_list"),
+                                     QStringLiteral("id"),
+                                     QStringLiteral("w_out"),
+                                     true};
     return s;
 }
 
-w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
-    : RecordListWindow(settings.className, settings.title, settings.dataObject),
-      storedRowsFixed_(settings.storedRowsFixed)
+w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings) :
+    RecordListWindow(settings.className, settings.title, settings.dataObject), storedRowsFixed_(settings.storedRowsFixed)
 {
     // Typed rows take their keys when they are written.
     dw_1->setRecordIdColumn(settings.key);
@@ -62,7 +64,7 @@ w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings)
     cb_保存->setObjectName(QStringLiteral("cb_保存"));
     cb_插入 = new QPushButton(QStringLiteral("插入"), this);
     cb_插入->setObjectName(QStringLiteral("cb_插入"));
-    rt::place(cb_插入, 720, 170, 320, 100);   // where the edit button stood
+    rt::place(cb_插入, 720, 170, 320, 100); // where the edit button stood
     rt::place(cb_保存, 2080, 170, 320, 100);
     connect(cb_插入, &QPushButton::clicked, this, [this] { insertRow(); });
     connect(cb_保存, &QPushButton::clicked, this, [this] { saveRows(); });

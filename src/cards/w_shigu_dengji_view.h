@@ -17,8 +17,8 @@ namespace cards {
 // What the two registers differ in.
 struct EntryGridSettings {
     QString className, title, dataObject;
-    QString key;           // given from the clock to a typed row
-    QString entryWindow;   // opened by cb_1 and cb_查询
+    QString key;         // given from the clock to a typed row
+    QString entryWindow; // opened by cb_1 and cb_查询
     // Stored rows with an amount are paid consumptions: neither edited nor
     // deleted here.
     bool storedRowsFixed = false;

@@ -52,7 +52,7 @@ std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 ten
 std::optional<qint64> stockAfter(qint64 stock, qint64 change)
 {
     if (!inStockRange(stock) || !inStockRange(change)) return std::nullopt;
-    const qint64 after = stock + change;   // both within 31 bits: no overflow
+    const qint64 after = stock + change; // both within 31 bits: no overflow
     return inStockRange(after) ? std::optional<qint64>(after) : std::nullopt;
 }
 

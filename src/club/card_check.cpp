@@ -10,7 +10,7 @@ int cardNumberSize(const QString& cardNo)
 {
     int n = 0;
     for (QChar c : cardNo) {
-        if (c.isLowSurrogate()) continue;   // one character with its high half
+        if (c.isLowSurrogate()) continue; // one character with its high half
         n += c.unicode() < 0x80 ? 1 : 2;
     }
     return n;
@@ -21,15 +21,9 @@ bool hasCardNumberLength(const QString& cardNo, std::optional<int> length)
     return length && cardNumberSize(cardNo) == *length;
 }
 
-bool stateInUse(const std::optional<QString>& state)
-{
-    return !state || *state == kCardInUse;
-}
+bool stateInUse(const std::optional<QString>& state) { return !state || *state == kCardInUse; }
 
-bool stateInUse(const rt::Row& row, int i)
-{
-    return row.isNull(i) || row.str(i) == kCardInUse;
-}
+bool stateInUse(const rt::Row& row, int i) { return row.isNull(i) || row.str(i) == kCardInUse; }
 
 CheckedCard checkCard(rt::Transaction& t, const QString& cardNo)
 {
@@ -57,7 +51,7 @@ CheckedCard checkCard(rt::Transaction& t, const QString& cardNo)
 
 CheckedCard checkCard(const QString& cardNo)
 {
-    rt::UnitOfWork read;   // ended by the unit's rollback
+    rt::UnitOfWork read; // ended by the unit's rollback
     return checkCard(read.transaction(), cardNo);
 }
 

@@ -34,12 +34,12 @@ enum class CardCheck { Passed, WrongLength, NotFound, NotInUse };
 // The checked card and what the desks show of it.
 struct CheckedCard {
     CardCheck outcome = CardCheck::NotFound;
-    QString cardNo;                 // the number checked
-    std::optional<QString> state;   // 卡状态; none: no recorded state
+    QString cardNo;               // the number checked
+    std::optional<QString> state; // 卡状态; none: no recorded state
     QString memberName;
     QString cardType;
     rt::Money balance;
-    rt::Money points;               // hundredths of a point
+    rt::Money points; // hundredths of a point
     bool passed() const { return outcome == CardCheck::Passed; }
 };
 
@@ -53,7 +53,7 @@ CheckedCard checkCard(const QString& cardNo);
 
 // The desks that say a refusal in their own words.
 enum class Desk {
-    Cards,         // card money, entry, redemption
+    Cards, // card money, entry, redemption
     CounterSale,
     Consumption,
 };

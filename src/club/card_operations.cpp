@@ -9,10 +9,7 @@
 
 namespace club {
 
-QString kindText(MoneyKind kind)
-{
-    return kind == MoneyKind::TopUp ? QStringLiteral("存款") : QStringLiteral("取款");
-}
+QString kindText(MoneyKind kind) { return kind == MoneyKind::TopUp ? QStringLiteral("存款") : QStringLiteral("取款"); }
 
 namespace {
 
@@ -29,8 +26,7 @@ int readCardLocked(rt::Transaction& t, const char* columns, const QString& cardN
 // one unit: the card is read again under the write lock (it must still
 // exist and be in use; a withdrawal must be covered), then the row, the
 // balance change and the commit, all or nothing. writeRow inserts the row.
-template <class WriteRow>
-BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteRow writeRow)
+template <class WriteRow> BookingResult changeBalance(const QString& checkedCard, rt::Money change, WriteRow writeRow)
 {
     BookingResult result;
     if (checkedCard.isEmpty()) {
@@ -95,9 +91,10 @@ BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QSt
 {
     if (amount.isNegative() || amount.isZero()) return {};
     return changeBalance(checkedCard, amount, [&](rt::Transaction& t) {
-        return t.exec(QStringLiteral("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) "
-                                     "VALUES (?, ?, ?, ?, ?)"),
-                      {checkedCard, typed, amount, rt::serverNow(t), operatorName});
+        return t.exec(
+            QStringLiteral("INSERT INTO card_operation_log (会员卡号, amount_text, amount, booked_at, operator_name) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {checkedCard, typed, amount, rt::serverNow(t), operatorName});
     });
 }
 
@@ -112,11 +109,10 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
     const int rc = readCardLocked(t, "1", cardNo, card);
     if (rc == rt::kNoRow) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
-    if (!admits(checkCardPassword(t, cardNo, oldPassword), PasswordUse::Change))
-        return PasswordChange::WrongOld;
+    if (!admits(checkCardPassword(t, cardNo, oldPassword), PasswordUse::Change)) return PasswordChange::WrongOld;
     // An empty new password takes the password away.
-    if (!setCardPassword(t, cardNo, newPassword)
-        || !writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo) || unit.commit() != 0)
+    if (!setCardPassword(t, cardNo, newPassword) || !writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo)
+        || unit.commit() != 0)
         return PasswordChange::Failed;
     return PasswordChange::Changed;
 }
@@ -209,17 +205,13 @@ CardTypeValues lookUpCardType(const QString& typeName)
     return v;
 }
 
-QDateTime cardEndDate(const QDate& today, qint64 validDays)
-{
-    return QDateTime(today.addDays(validDays), QTime(23, 59, 0));
-}
+QDateTime cardEndDate(const QDate& today, qint64 validDays) { return QDateTime(today.addDays(validDays), QTime(23, 59, 0)); }
 
 bool cardExists(const QString& cardNo)
 {
     rt::UnitOfWork unit;
     rt::Row r;
-    return unit.transaction().selectInto(QStringLiteral("SELECT 1 FROM member_card WHERE 会员卡号 = ?"), {cardNo}, r)
-        == 0;
+    return unit.transaction().selectInto(QStringLiteral("SELECT 1 FROM member_card WHERE 会员卡号 = ?"), {cardNo}, r) == 0;
 }
 
 } // namespace club

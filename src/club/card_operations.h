@@ -16,15 +16,15 @@ namespace club {
 
 // The kind column of the money rows.
 enum class MoneyKind { TopUp, Withdrawal };
-QString kindText(MoneyKind kind);   // "存款", "取款"
+QString kindText(MoneyKind kind); // "存款", "取款"
 
 // OutOfRange: the balance after it would leave the amount range.
 enum class Booking { Booked, NoCard, NotInUse, BalanceTooLow, OutOfRange, Failed };
 struct BookingResult {
     Booking outcome = Booking::Failed;
-    rt::Money balance;   // after the booking
-    qint64 rowId = 0;    // money_id of the booked row
-    QString error;       // the database's reason of a failed booking
+    rt::Money balance; // after the booking
+    qint64 rowId = 0;  // money_id of the booked row
+    QString error;     // the database's reason of a failed booking
 };
 // Books amount (> 0, parsed once from what was typed) on the checked card: the card is read again inside the
 // unit (it must still exist and be in use; a withdrawal must be covered by
@@ -50,7 +50,7 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
 
 // The four state changes: report lost, disable, enable again, take back.
 enum class StateChange { Lost, Stop, Start, Logoff };
-QString newStateOf(StateChange change);             // "挂失", "禁用", "启用", "退卡"
+QString newStateOf(StateChange change); // "挂失", "禁用", "启用", "退卡"
 // Whether a card in this state (null: none recorded) may take the change.
 bool acceptsState(StateChange change, const QString& state, bool stateIsNull);
 // Whether the change asks for the card password (all but enabling).
@@ -59,8 +59,8 @@ bool asksPassword(StateChange change);
 enum class StateChangeOutcome { Changed, NoCard, WrongState, WrongPassword, Failed };
 struct StateChangeResult {
     StateChangeOutcome outcome = StateChangeOutcome::Failed;
-    QString state;   // the card's state as found, for a refusal
-    QString error;   // the database's reason of a failed change
+    QString state; // the card's state as found, for a refusal
+    QString error; // the database's reason of a failed change
 };
 // Changes the checked card's state with its card operation log row, in one
 // unit: the password (where the change asks for one) is verified, the card

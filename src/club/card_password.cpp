@@ -17,7 +17,7 @@ PasswordCheck checkCardPassword(rt::Transaction& t, const QString& cardNo, const
 
 PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed)
 {
-    rt::UnitOfWork read;   // ended by the unit's rollback
+    rt::UnitOfWork read; // ended by the unit's rollback
     return checkCardPassword(read.transaction(), cardNo, typed);
 }
 
@@ -46,7 +46,7 @@ bool opens(const QString& cardNo, const QString& typed, PasswordUse use)
 
 bool setCardPassword(rt::Transaction& t, const QString& cardNo, const QString& password)
 {
-    rt::Bind stored;   // null: no password
+    rt::Bind stored; // null: no password
     if (!password.isEmpty()) {
         const QString hash = rt::hashPassword(password);
         if (hash.isEmpty()) return false;

@@ -12,7 +12,7 @@ namespace club {
 enum class PasswordCheck {
     Opens,
     Wrong,
-    NoPassword,   // the card has no stored password (null or empty)
+    NoPassword, // the card has no stored password (null or empty)
     NoCard,
 };
 // Verifies typed against the card's stored hash, in t's open transaction.
@@ -26,9 +26,9 @@ bool hasCardPassword(rt::Transaction& t, const QString& cardNo);
 
 // Where a password is asked, and so what a card without one gets.
 enum class PasswordUse {
-    Identify,   // entry, the card password dialog, state changes: needs none
-    Payment,    // a payment from the card's stored value: refused
-    Change,     // the old password of a password change: refused
+    Identify, // entry, the card password dialog, state changes: needs none
+    Payment,  // a payment from the card's stored value: refused
+    Change,   // the old password of a password change: refused
 };
 bool admits(PasswordCheck check, PasswordUse use);
 // Opens the card at use.

@@ -32,11 +32,12 @@ std::optional<qint64> optInt(const rt::Row& r, int i)
 // The card's row with its type and level: 0, 100 without a card, or -1.
 int readCard(rt::Transaction& t, const QString& cardNo, rt::Row& r)
 {
-    return t.selectInto(QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
-                                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
-                                       "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
-                                       "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"),
-                        {kStoredValueCard, cardNo}, r);
+    return t.selectInto(
+        QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
+                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
+                       "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
+                       "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"),
+        {kStoredValueCard, cardNo}, r);
 }
 
 CheckoutCard cardOf(const rt::Row& r)
@@ -65,7 +66,7 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
 {
     CardLookupResult result;
     if (cardNo.isEmpty()) return result;
-    rt::UnitOfWork unit;   // reads only
+    rt::UnitOfWork unit; // reads only
     switch (checkCard(unit.transaction(), cardNo).outcome) {
     case CardCheck::Passed: break;
     case CardCheck::WrongLength: result.outcome = CardLookup::WrongLength; return result;
@@ -230,7 +231,7 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     if (rc != 0) return refuse(Settle::Failed);
     if (!inUse(r)) return refuse(Settle::NotInUse);
     pay.card = cardOf(r);
-    if (pay.card.payKind != kind) return refuse(Settle::Failed);   // the type changed since the check before the unit
+    if (pay.card.payKind != kind) return refuse(Settle::Failed); // the type changed since the check before the unit
     pay.fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     result.payKind = kind;
     result.figures = paymentFigures(totalOf(q.lines), pay.card.levelDiscount, q.mode);
@@ -276,7 +277,8 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
         return t.exec(sql, binds) == 0 && t.SQLNRows == 1;
     };
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
-    const int lineCount = int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
+    const int lineCount =
+        int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
     // The header's id, then the lines' in their order.
     const QStringList ids = rt::claimRecordIds(t, 1 + lineCount);
     if (ids.size() != 1 + lineCount) return {};
@@ -291,8 +293,9 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts()) continue;
         const QString percent = percentText(l.discount);
-        if (t.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
-                                  "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)"),
+        if (t.exec(QStringLiteral(
+                       "INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
+                       "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {ids.at(next++), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
                     percent.isEmpty() ? rt::Bind() : rt::Bind(percent), l.discountedPrice(), l.amount(),
                     rt::app().current_operator.loginName})
@@ -304,18 +307,22 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
                            {due, q.cardNo, due}))
         return {};
     // The card's paid consumption, whichever way it was paid, as at the counter sale.
-    if (!changesOneCard(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"), {due, q.cardNo}))
+    if (!changesOneCard(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"),
+                        {due, q.cardNo}))
         return {};
     if (result.points > rt::Money()
-        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"), {result.points, q.cardNo}))
+        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
+                           {result.points, q.cardNo}))
         return {};
     if (pay.card.countsUses
-        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"), {q.cardNo}))
+        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"),
+                           {q.cardNo}))
         return {};
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts() || l.quantity == 0) continue;
         // Goods no longer stored have no stock to lower.
-        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"), {qlonglong(l.quantity), l.goodsCode})
+        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
+                   {qlonglong(l.quantity), l.goodsCode})
             != 0)
             return {};
     }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace club {
 
 // How a card pays at the check-out (the card type's pay_kind).
@@ -24,20 +23,20 @@ constexpr qint64 kNoDiscount = 10000;
 struct CheckoutCard {
     QString cardNo;
     QString memberName;
-    QString payKind;                 // kStoredValueCard, kDiscountCard
-    rt::Money balance;               // as read at the look-up
-    bool endDateChecked = false;     // timed kinds
-    QDate endDate;                   // invalid: none
-    bool countsUses = false;         // counted kinds
-    std::optional<qint64> usesLeft;  // 卡有效次数
+    QString payKind;                // kStoredValueCard, kDiscountCard
+    rt::Money balance;              // as read at the look-up
+    bool endDateChecked = false;    // timed kinds
+    QDate endDate;                  // invalid: none
+    bool countsUses = false;        // counted kinds
+    std::optional<qint64> usesLeft; // 卡有效次数
     QString levelName;
-    std::optional<qint64> levelDiscount;   // percent as stored; 0 or none: no discount
+    std::optional<qint64> levelDiscount; // percent as stored; 0 or none: no discount
 };
 
 enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, UsedUp };
 struct CardLookupResult {
     CardLookup outcome = CardLookup::NoCard;
-    CheckoutCard card;   // filled when Found
+    CheckoutCard card; // filled when Found
 };
 // The card of the typed number with its kind, level and counters. Refuses
 // what the club's card check refuses (the length, a missing card, any state
@@ -49,11 +48,11 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today);
 // ---- lines -------------------------------------------------------------------
 
 struct ConsumptionLine {
-    QString goodsCode;                // bianhao
-    QString name;                     // empty: the goods was never looked up
-    rt::Money price;                  // jia
-    qint64 quantity = 0;              // shu
-    std::optional<qint64> discount = kNoDiscount;   // zk, hundredths of a percent
+    QString goodsCode;                            // bianhao
+    QString name;                                 // empty: the goods was never looked up
+    rt::Money price;                              // jia
+    qint64 quantity = 0;                          // shu
+    std::optional<qint64> discount = kNoDiscount; // zk, hundredths of a percent
     // Only a looked-up goods line with a code is stored and counted.
     bool counts() const { return !goodsCode.isEmpty() && !name.isEmpty(); }
     // zk_jine and jine; 0 without a discount or beyond the amount range.
@@ -80,9 +79,9 @@ enum class PayMode { Card, Cash };
 
 struct PaymentFigures {
     rt::Money total;
-    rt::Money due;          // what the member pays
-    rt::Money discount;     // total - due
-    qint64 levelDiscount = 100;   // percent written to the header (100 in cash)
+    rt::Money due;              // what the member pays
+    rt::Money discount;         // total - due
+    qint64 levelDiscount = 100; // percent written to the header (100 in cash)
 };
 // Card payment: the level's discount (0 or none: 100); cash: none.
 PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode);
@@ -91,39 +90,39 @@ struct SettleRequest {
     // The id a settlement of this same consumption returned, when it has
     // been paid: set, the request is refused (a second press of pay).
     QString settledId;
-    QString cardNo;           // the card the look-up checked
-    QDate day;                // the consumption's date; invalid: the server's today
+    QString cardNo; // the card the look-up checked
+    QDate day;      // the consumption's date; invalid: the server's today
     std::vector<ConsumptionLine> lines;
     PayMode mode = PayMode::Card;
-    QString password;                   // stored-value payment, verified exactly
-    std::optional<rt::Money> received;  // discount-card and cash payment
-    QString remark;                     // bj
+    QString password;                  // stored-value payment, verified exactly
+    std::optional<rt::Money> received; // discount-card and cash payment
+    QString remark;                    // bj
 };
 
 enum class Settle {
     Settled,
-    NothingToPay,     // no line with an amount
+    NothingToPay, // no line with an amount
     NoCard,
     NotInUse,
-    OtherKind,        // card payment with a card of neither kind: nothing done
+    OtherKind, // card payment with a card of neither kind: nothing done
     WrongPassword,
-    NoPassword,       // a stored-value card without a password pays nothing
+    NoPassword, // a stored-value card without a password pays nothing
     BalanceTooLow,
-    ShortPayment,     // received less than due (or nothing received)
-    AlreadyPaid,      // the request names the settlement that paid it
-    OutOfRange,       // a line, the total, the card's points or a stock would leave its range
+    ShortPayment, // received less than due (or nothing received)
+    AlreadyPaid,  // the request names the settlement that paid it
+    OutOfRange,   // a line, the total, the card's points or a stock would leave its range
     Failed,
 };
 
 struct SettleResult {
     Settle outcome = Settle::Failed;
-    QString consumptionId;     // the header id, claimed in the settlement
+    QString consumptionId; // the header id, claimed in the settlement
     PaymentFigures figures;
     QString payKind;
-    rt::Money change;          // received - due (discount card, cash)
-    rt::Money balanceAfter;    // stored-value payment
-    rt::Money points;          // awarded, in hundredths of a point
-    QString error;             // the database's reason of a failure
+    rt::Money change;       // received - due (discount card, cash)
+    rt::Money balanceAfter; // stored-value payment
+    rt::Money points;       // awarded, in hundredths of a point
+    QString error;          // the database's reason of a failure
 };
 
 // Checks the payment against the card as stored now, then writes the

@@ -32,10 +32,7 @@ bool complete(const SaleLine& l)
 }
 } // namespace
 
-Factor Factor::fromDouble(double factor)
-{
-    return Factor{qint64(std::llround(factor * 10000.0))};
-}
+Factor Factor::fromDouble(double factor) { return Factor{qint64(std::llround(factor * 10000.0))}; }
 
 LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Factor> discount,
                         bool memberBuyer)
@@ -43,7 +40,8 @@ LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money>
     LineAmounts a;
     if (quantity && price && discount)
         a.jine = rt::Money::fromFen(product(price->fen(), *quantity, discount->tenThousandths).value_or(0));
-    if (!memberBuyer) a.zkJine = price.value_or(rt::Money());
+    if (!memberBuyer)
+        a.zkJine = price.value_or(rt::Money());
     else if (price && discount)
         a.zkJine = rt::Money::fromFen(product(price->fen(), 1, discount->tenThousandths).value_or(0));
     return a;
@@ -60,7 +58,7 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType)
     if (cardType.trimmed().isEmpty()) return std::nullopt;
     rt::Row r;
     {
-        rt::UnitOfWork unit;   // reads only
+        rt::UnitOfWork unit; // reads only
         if (unit.transaction().selectInto(QStringLiteral("SELECT discount_factor FROM card_type WHERE type_name = ?"),
                                           {cardType}, r)
                 != 0
@@ -76,7 +74,7 @@ Checkout cardCanPay(const QString& cardNo, rt::Money due)
 {
     rt::Row card;
     {
-        rt::UnitOfWork unit;   // reads only
+        rt::UnitOfWork unit; // reads only
         if (unit.transaction().selectInto(QStringLiteral("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?"),
                                           {cardNo}, card)
             != 0)
@@ -101,7 +99,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         result.outcome = Checkout::NoLines;
         return result;
     }
-    std::map<QString, qint64> sold;   // per goods code, what the sale takes
+    std::map<QString, qint64> sold; // per goods code, what the sale takes
     std::optional<rt::Money> total = rt::Money();
     for (size_t i = 0; i < q.lines.size(); ++i) {
         const SaleLine& l = q.lines[i];
@@ -139,7 +137,8 @@ CheckoutResult checkOutSale(const SaleRequest& q)
 
     for (const auto& [code, quantity] : sold) {
         rt::Row goods;
-        const int rc = t.selectInto(QStringLiteral("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?"), {code}, goods);
+        const int rc =
+            t.selectInto(QStringLiteral("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?"), {code}, goods);
         if (rc == rt::kNoRow) {
             result.outcome = Checkout::NoGoods;
             result.line = lineOf(code);
@@ -157,20 +156,21 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             result.line = lineOf(code);
             return result;
         }
-        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"), {qlonglong(quantity), code})
+        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
+                   {qlonglong(quantity), code})
                 != 0
             || t.SQLNRows != 1)
             return fail();
     }
 
-    QString buyerName;   // of the card that pays
+    QString buyerName; // of the card that pays
     if (q.road == SaleRoad::Card) {
         rt::Row card;
         // Read again inside the unit: the card may have been reported lost
         // or charged elsewhere since the desk checked it.
-        const int rc =
-            t.selectInto(QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分, 会员姓名 FROM member_card WHERE 会员卡号 = ?"),
-                         {q.cardNo}, card);
+        const int rc = t.selectInto(
+            QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分, 会员姓名 FROM member_card WHERE 会员卡号 = ?"),
+            {q.cardNo}, card);
         if (rc == rt::kNoRow) {
             result.outcome = Checkout::NoCard;
             return result;
@@ -216,8 +216,9 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         const QString saleId = ids.at(next++), id = ids.at(next++);
         const QString buyer = byCard ? q.cardNo : walkIn(l) ? ids.at(next++) : l.buyer;
         const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
-        if (t.exec(insert, {id, saleId, buyer, byCard ? buyerName : l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
-                            qlonglong(*l.quantity), l.discount->toDouble(), a.zkJine, a.jine, cashier})
+        if (t.exec(insert,
+                   {id, saleId, buyer, byCard ? buyerName : l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
+                    qlonglong(*l.quantity), l.discount->toDouble(), a.zkJine, a.jine, cashier})
             != 0)
             return fail();
     }

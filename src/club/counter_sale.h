@@ -17,15 +17,15 @@ inline const QString kWalkInBuyer = QStringLiteral("散客");
 // exactly as a count of 1/10000 (the goods record's scale: 10000 is 1).
 struct Factor {
     qint64 tenThousandths = 10000;
-    static Factor fromDouble(double factor);   // nearest 1/10000
+    static Factor fromDouble(double factor); // nearest 1/10000
     double toDouble() const { return double(tenThousandths) / 10000.0; }
     bool isFull() const { return tenThousandths == 10000; }
     friend bool operator==(const Factor&, const Factor&) = default;
 };
 
 struct LineAmounts {
-    rt::Money jine;      // quantity × price × discount
-    rt::Money zkJine;    // per unit: price × discount for a member, the price for a walk-in buyer
+    rt::Money jine;   // quantity × price × discount
+    rt::Money zkJine; // per unit: price × discount for a member, the price for a walk-in buyer
 };
 // What a line costs; a missing quantity, price or discount gives 0 where it
 // takes part. Rounded to the fen once, at the end.
@@ -43,8 +43,8 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType);
 // A line's id, the id of its sale header (id_2) and a walk-in buyer's id
 // are claimed when the sale is checked out.
 struct SaleLine {
-    QString buyer, buyerName;  // b_1 (empty: a walk-in buyer), b_2
-    QDate day;                 // b_3
+    QString buyer, buyerName; // b_1 (empty: a walk-in buyer), b_2
+    QDate day;                // b_3
     QString goodsCode, goodsName;
     std::optional<rt::Money> price;
     std::optional<qint64> quantity;
@@ -55,31 +55,31 @@ enum class SaleRoad { WalkIn, Card };
 
 struct SaleRequest {
     SaleRoad road = SaleRoad::WalkIn;
-    QString cardNo;              // the checked card of the card road
+    QString cardNo; // the checked card of the card road
     std::vector<SaleLine> lines;
-    bool memberBuyer = false;    // decides the amount per unit
+    bool memberBuyer = false; // decides the amount per unit
 };
 
 enum class Checkout {
     Done,
     NoLines,
-    LineIncomplete,   // a line without goods, a quantity above 0 or a price
-    NoGoods,          // a line's goods code matches no goods
-    StockShort,       // the goods have fewer in stock than the sale takes
+    LineIncomplete, // a line without goods, a quantity above 0 or a price
+    NoGoods,        // a line's goods code matches no goods
+    StockShort,     // the goods have fewer in stock than the sale takes
     NoCard,
-    CardNotInUse,     // the card is no longer "启用"
+    CardNotInUse, // the card is no longer "启用"
     ShortBalance,
-    OutOfRange,       // a line, the total, a stock or the card's sums would leave its range
+    OutOfRange, // a line, the total, a stock or the card's sums would leave its range
     Failed,
 };
 
 struct CheckoutResult {
     Checkout outcome = Checkout::Failed;
-    int line = 0;              // 1-based line of LineIncomplete, NoGoods, StockShort, OutOfRange (0: the card's)
-    QString goodsName;         // of StockShort
-    rt::Money total;           // the sum of the line amounts
-    rt::Money points;          // awarded to the card, in hundredths of a point
-    QString error;             // the database's reason of Failed
+    int line = 0;      // 1-based line of LineIncomplete, NoGoods, StockShort, OutOfRange (0: the card's)
+    QString goodsName; // of StockShort
+    rt::Money total;   // the sum of the line amounts
+    rt::Money points;  // awarded to the card, in hundredths of a point
+    QString error;     // the database's reason of Failed
 };
 
 // Whether the card could pay due now, before its password is asked: Done,

@@ -38,7 +38,7 @@ RedeemResult failed(const rt::UnitOfWork& unit, const QString& fallback = {})
 
 std::optional<rt::Money> pointsPerItem(const QString& name)
 {
-    rt::UnitOfWork unit;   // reads only
+    rt::UnitOfWork unit; // reads only
     return pointsIn(unit.transaction(), name);
 }
 
@@ -59,7 +59,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     rt::Transaction& t = unit.transaction();
 
     QList<rt::Money> linePoints;
-    qint64 total = 0;   // hundredths
+    qint64 total = 0; // hundredths
     for (const RedeemLine& line : lines) {
         if (line.quantity <= 0) {
             result.outcome = Redeem::BadQuantity;
@@ -74,8 +74,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
             return result;
         }
         qint64 points = 0;
-        if (__builtin_mul_overflow(each->fen(), line.quantity, &points)
-            || __builtin_add_overflow(total, points, &total)) {
+        if (__builtin_mul_overflow(each->fen(), line.quantity, &points) || __builtin_add_overflow(total, points, &total)) {
             result.outcome = Redeem::TooLarge;
             return result;
         }
@@ -111,12 +110,13 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     if (ids.size() != lines.size()) return failed(unit);
     for (int i = 0; i < lines.size(); ++i) {
         const RedeemLine& line = lines.at(i);
-        if (t.exec(QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {ids.at(i), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i)})
+        if (t.exec(
+                QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, ?, ?)"),
+                {ids.at(i), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i)})
                 != 0
             || t.exec(QStringLiteral("UPDATE redeemable_goods SET stock = stock - ? WHERE name = ?"),
                       {rt::Bind(line.quantity), line.name})
-                   != 0)
+                != 0)
             return failed(unit);
         if (t.SQLNRows != 1) return failed(unit, QStringLiteral("兑换商品“%1”已不存在。").arg(line.name));
     }
@@ -132,8 +132,9 @@ bool setPointsNeeded(const QString& goodsId, rt::Money points)
 {
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    const bool ok = t.exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = ? WHERE id = ?"), {points, goodsId}) == 0
-                    && t.SQLNRows == 1 && unit.commit() == 0;
+    const bool ok =
+        t.exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = ? WHERE id = ?"), {points, goodsId}) == 0
+        && t.SQLNRows == 1 && unit.commit() == 0;
     if (!ok) unit.rollback();
     return ok;
 }

@@ -19,21 +19,21 @@ struct RedeemLine {
 
 enum class Redeem {
     Redeemed,
-    NoLines,          // no line, or lines worth no points
-    BadQuantity,      // a quantity of 0 or less
-    UnknownGoods,     // a name that matches no redeemable goods item
+    NoLines,      // no line, or lines worth no points
+    BadQuantity,  // a quantity of 0 or less
+    UnknownGoods, // a name that matches no redeemable goods item
     NoCard,
-    NotEnoughPoints,  // the card's stored points are below the total
-    TooLarge,         // a line's or the total's points do not fit the stored number
+    NotEnoughPoints, // the card's stored points are below the total
+    TooLarge,        // a line's or the total's points do not fit the stored number
     Failed,
 };
 
 struct RedeemResult {
     Redeem outcome = Redeem::Failed;
-    rt::Money total;      // the points the lines are worth
-    rt::Money balance;    // the card's points after the redemption
-    QString goods;        // the item of an UnknownGoods refusal
-    QString error;        // the database's reason of a failure
+    rt::Money total;   // the points the lines are worth
+    rt::Money balance; // the card's points after the redemption
+    QString goods;     // the item of an UnknownGoods refusal
+    QString error;     // the database's reason of a failure
 };
 
 // The points per item of a redeemable goods item; none when no item has

@@ -39,7 +39,7 @@ std::optional<int> cardNumberLengthOf(const QString& setting)
     const QString s = setting.trimmed();
     if (s.isEmpty()) return std::nullopt;
     for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;   // signs, points, letters
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt; // signs, points, letters
     bool ok = false;
     const int n = s.toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
@@ -86,7 +86,7 @@ Settings readSettings(rt::Transaction& t)
 
 Settings readSettings()
 {
-    rt::UnitOfWork read;   // ended by the unit's rollback
+    rt::UnitOfWork read; // ended by the unit's rollback
     return readSettings(read.transaction());
 }
 

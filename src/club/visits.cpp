@@ -20,10 +20,7 @@ std::optional<qint64> optInt(const rt::Row& r, int i)
 }
 } // namespace
 
-bool countsVisits(const QString& kind)
-{
-    return kind == kCounted || kind == kTimedCounted;
-}
+bool countsVisits(const QString& kind) { return kind == kCounted || kind == kTimedCounted; }
 
 bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
                    const QDate& today)
@@ -78,8 +75,8 @@ CheckInResult checkIn(const CheckInRequest& q)
         return result;
     }
     rt::Row open;
-    rc = t.selectInto(QStringLiteral("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1"),
-                      {q.cardNo}, open);
+    rc = t.selectInto(QStringLiteral("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1"), {q.cardNo},
+                      open);
     if (rc == 0) {
         result.outcome = CheckIn::OpenVisit;
         return result;
@@ -111,10 +108,12 @@ CheckInResult checkIn(const CheckInRequest& q)
         return fail();
     const QString id = rt::claimRecordId(t);
     if (id.isEmpty()) return fail();
-    if (t.exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)"),
-               {id, q.cardNo, q.tagNo, rt::serverNow(t), q.operatorName})
+    if (t.exec(
+            QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)"),
+            {id, q.cardNo, q.tagNo, rt::serverNow(t), q.operatorName})
             != 0
-        || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?"), {kTagInUse, q.tagNo, kTagFree})
+        || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?"),
+                  {kTagInUse, q.tagNo, kTagFree})
             != 0
         || t.SQLNRows != 1 || unit.commit() != 0)
         return fail();

@@ -12,13 +12,13 @@ inline const QString kTagInUse = QStringLiteral("在用");
 
 enum class CheckIn {
     Entered,
-    NoPassword,      // nothing typed
-    NoTag,           // no hand tag given
+    NoPassword, // nothing typed
+    NoTag,      // no hand tag given
     NoCard,
-    NotInUse,        // any state other than "启用" (none recorded passes)
-    WrongPassword,   // a card without a password takes any typed one
-    OpenVisit,       // the card has not left since its last entry
-    Expired,         // used up or past its end date, by its kind
+    NotInUse,      // any state other than "启用" (none recorded passes)
+    WrongPassword, // a card without a password takes any typed one
+    OpenVisit,     // the card has not left since its last entry
+    Expired,       // used up or past its end date, by its kind
     TagUnknown,
     TagInUse,
     Failed,
@@ -26,16 +26,16 @@ enum class CheckIn {
 
 struct CheckInRequest {
     QString cardNo;
-    QString password;   // as typed, matched exactly
+    QString password; // as typed, matched exactly
     QString tagNo;
     QString operatorName;
-    QDate today;        // the workstation's day; invalid: the current date
+    QDate today; // the workstation's day; invalid: the current date
 };
 
 struct CheckInResult {
     CheckIn outcome = CheckIn::Failed;
-    QString visitId;    // the entry_log id of the new visit
-    QString error;      // the database's reason of a failure
+    QString visitId; // the entry_log id of the new visit
+    QString error;   // the database's reason of a failure
 };
 
 // Checks the card (state, password, open visit, validity by the kind of its

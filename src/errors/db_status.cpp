@@ -4,10 +4,7 @@
 
 namespace errors {
 
-DbStatus DbStatus::of(const rt::Transaction& t)
-{
-    return {t.SQLCode, t.SQLDBCode, t.SQLErrText, t.Database, t.ServerName};
-}
+DbStatus DbStatus::of(const rt::Transaction& t) { return {t.SQLCode, t.SQLDBCode, t.SQLErrText, t.Database, t.ServerName}; }
 
 std::optional<DbStatus> DbStatus::fromVariant(const QVariant& v)
 {
@@ -23,10 +20,9 @@ std::optional<DbStatus> DbStatus::fromVariant(const QVariant& v)
     s.sqlCode = m.value(QStringLiteral("SQLCode")).toLongLong();
     s.sqlDbCode = m.value(QStringLiteral("SQLDBCode")).toLongLong();
     s.sqlErrText = m.value(QStringLiteral("SQLErrText")).toString();
-    s.database = m.contains(QStringLiteral("Database")) ? m.value(QStringLiteral("Database")).toString()
-                                                         : shared.Database;
-    s.serverName = m.contains(QStringLiteral("ServerName")) ? m.value(QStringLiteral("ServerName")).toString()
-                                                             : shared.ServerName;
+    s.database = m.contains(QStringLiteral("Database")) ? m.value(QStringLiteral("Database")).toString() : shared.Database;
+    s.serverName =
+        m.contains(QStringLiteral("ServerName")) ? m.value(QStringLiteral("ServerName")).toString() : shared.ServerName;
     return s;
 }
 

@@ -5,13 +5,15 @@
 #include <QVariant>
 #include <optional>
 
-namespace rt { class Transaction; }
+namespace rt {
+class Transaction;
+}
 
 namespace errors {
 
 struct DbStatus {
-    long sqlCode = 0;      // 0 success, 100 not found, -1 error
-    long sqlDbCode = 0;    // the database's own error number
+    long sqlCode = 0;   // 0 success, 100 not found, -1 error
+    long sqlDbCode = 0; // the database's own error number
     QString sqlErrText;
     QString database;
     QString serverName;

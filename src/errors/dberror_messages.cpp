@@ -28,9 +28,7 @@ int f_dw_dberror(std::optional<long> code, QObject* grid, long row)
         call(grid, "ScrollToRow", {r});
         call(grid, "SelectRow", {r, true});
         return 1;
-    case rt::dberr::ConnectFailed:
-        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据库连接失败!"));
-        return 1;
+    case rt::dberr::ConnectFailed: rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据库连接失败!")); return 1;
     case rt::dberr::MissingValue:
         rt::MessageBox(QStringLiteral("提示:Primary!"), QStringLiteral("第 %1 行缺少编码!").arg(row));
         if (grid && !rt::triggerEvent(grid, "SetFocus"))
@@ -54,8 +52,7 @@ int f_dw_dberror(std::optional<long> code, QObject* grid, long row)
     case rt::dberr::RowInUse:
         rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("此表中的数据已被用，不能被删除!"));
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

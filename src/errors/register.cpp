@@ -31,9 +31,8 @@ void registerErrors(rt::ClassRegistry& registry)
         uf_error(message, statusArg(args, 1));
         return {};
     });
-    registry.addFunction(QStringLiteral("f_error_trap"), [](const QVariantList& args) -> QVariant {
-        return f_error_trap(statusArg(args, 0));
-    });
+    registry.addFunction(QStringLiteral("f_error_trap"),
+                         [](const QVariantList& args) -> QVariant { return f_error_trap(statusArg(args, 0)); });
     // f_dw_dberror(code, grid, row)
     registry.addFunction(QStringLiteral("f_dw_dberror"), [](const QVariantList& args) -> QVariant {
         std::optional<long> code;

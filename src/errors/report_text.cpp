@@ -116,8 +116,9 @@ QString maskSecrets(const QString& text)
 {
     // A braced ODBC value ("}" doubled inside), or a plain one running to the
     // next ";", "'" or line end: a quote or a TAB inside is still the secret.
-    static const QRegularExpression entry(QStringLiteral(R"((pwd|passw(?:or)?d)(\s*=\s*)(\{(?:[^}\r\n]|\}\})*\}?|[^;'\r\n]*))"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression entry(
+        QStringLiteral(R"((pwd|passw(?:or)?d)(\s*=\s*)(\{(?:[^}\r\n]|\}\})*\}?|[^;'\r\n]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(entry, QStringLiteral("\\1\\2") + kMask);
     return out;
@@ -126,7 +127,7 @@ QString maskSecrets(const QString& text)
 QString systemUserName()
 {
     char buffer[4096];
-    passwd pw {};
+    passwd pw{};
     passwd* found = nullptr;
     if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
         return QString::fromLocal8Bit(found->pw_name);

@@ -4,7 +4,9 @@
 #include <QString>
 #include <functional>
 
-namespace rt { class Transaction; }
+namespace rt {
+class Transaction;
+}
 
 namespace errors {
 

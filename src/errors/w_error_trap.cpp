@@ -30,9 +30,8 @@ MailHandOff& mailSlot()
 
 QUrl mailtoUrl(const QString& subject, const QString& body)
 {
-    return QUrl::fromEncoded("mailto:?subject=" + QUrl::toPercentEncoding(subject) + "&body="
-                                 + QUrl::toPercentEncoding(body),
-                             QUrl::StrictMode);
+    return QUrl::fromEncoded(
+        "mailto:?subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(body), QUrl::StrictMode);
 }
 
 // The error's text with the explanation of its number; the error record
@@ -53,10 +52,10 @@ MailHandOff setMailHandOff(MailHandOff handOff)
 ErrorRowView::ErrorRowView(QWidget* parent) : QTableWidget(parent)
 {
     static const QStringList labels = {
-        QStringLiteral("错误代码"), QStringLiteral("错误信息"),   QStringLiteral("窗口/菜单"),
-        QStringLiteral("对象"),     QStringLiteral("事件/函数"),  QStringLiteral("行号"),
-        QStringLiteral("日期时间"), QStringLiteral("服务器名"),   QStringLiteral("数据库名"),
-        QStringLiteral("应用程序名"), QStringLiteral("SQL语句错误代码"), QStringLiteral("数据库错误代码"),
+        QStringLiteral("错误代码"),       QStringLiteral("错误信息"),        QStringLiteral("窗口/菜单"),
+        QStringLiteral("对象"),           QStringLiteral("事件/函数"),       QStringLiteral("行号"),
+        QStringLiteral("日期时间"),       QStringLiteral("服务器名"),        QStringLiteral("数据库名"),
+        QStringLiteral("应用程序名"),     QStringLiteral("SQL语句错误代码"), QStringLiteral("数据库错误代码"),
         QStringLiteral("数据库错误信息"), QStringLiteral("用户名"),
     };
     setColumnCount(1);
@@ -73,19 +72,20 @@ ErrorRowView::ErrorRowView(QWidget* parent) : QTableWidget(parent)
 const QStringList& ErrorRowView::columns()
 {
     static const QStringList names = {
-        QStringLiteral("errornum"),          QStringLiteral("message"),       QStringLiteral("where"),
-        QStringLiteral("object"),            QStringLiteral("event"),         QStringLiteral("line"),
-        QStringLiteral("datetime_error"),    QStringLiteral("server_name_error"), QStringLiteral("database_error"),
-        QStringLiteral("APPLICATION_ERROR"), QStringLiteral("SQLCA_error"),   QStringLiteral("SQLDBCA_error"),
-        QStringLiteral("SQLTEXT_error"),     QStringLiteral("UserID"),
+        QStringLiteral("errornum"),       QStringLiteral("message"),
+        QStringLiteral("where"),          QStringLiteral("object"),
+        QStringLiteral("event"),          QStringLiteral("line"),
+        QStringLiteral("datetime_error"), QStringLiteral("server_name_error"),
+        QStringLiteral("database_error"), QStringLiteral("APPLICATION_ERROR"),
+        QStringLiteral("SQLCA_error"),    QStringLiteral("SQLDBCA_error"),
+        QStringLiteral("SQLTEXT_error"),  QStringLiteral("UserID"),
     };
     return names;
 }
 
 void ErrorRowView::setRow(const QList<QString>& values)
 {
-    for (int r = 0; r < values.size() && r < rowCount(); ++r)
-        item(r, 0)->setText(values[r]);
+    for (int r = 0; r < values.size() && r < rowCount(); ++r) item(r, 0)->setText(values[r]);
     shown_ = true;
     resizeRowsToContents();
 }
@@ -133,7 +133,7 @@ w_error_trap::w_error_trap() : rt::Window(QStringLiteral("w_error_trap"), rt::Wi
         closeWindow();
     });
     connect(dw_error->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!stepping_) il_scroll_pos = value;   // the operator scrolled
+        if (!stepping_) il_scroll_pos = value; // the operator scrolled
     });
     dw_error->installEventFilter(this);
     dw_error->viewport()->installEventFilter(this);
@@ -230,8 +230,10 @@ void w_error_trap::dumpConnectionSettings()
 void w_error_trap::scrollStep()
 {
     QScrollBar* bar = dw_error->verticalScrollBar();
-    if (bar->maximum() < il_scroll_pos) il_scroll_pos = 1;
-    else il_scroll_pos += 4;
+    if (bar->maximum() < il_scroll_pos)
+        il_scroll_pos = 1;
+    else
+        il_scroll_pos += 4;
     stepping_ = true;
     bar->setValue(int(il_scroll_pos));
     stepping_ = false;
@@ -260,12 +262,16 @@ void w_error_trap::mouseDoubleClickEvent(QMouseEvent* e)
 bool w_error_trap::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == dw_error) {
-        if (e->type() == QEvent::FocusIn) setTimerInterval(idc_scroll_interval);
-        else if (e->type() == QEvent::FocusOut) setTimerInterval(0);
+        if (e->type() == QEvent::FocusIn)
+            setTimerInterval(idc_scroll_interval);
+        else if (e->type() == QEvent::FocusOut)
+            setTimerInterval(0);
     } else if (watched == dw_error->viewport() && e->type() == QEvent::MouseButtonPress) {
         const auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::RightButton) setTimerInterval(0);
-        else if (me->button() == Qt::LeftButton) toggleScrolling();
+        if (me->button() == Qt::RightButton)
+            setTimerInterval(0);
+        else if (me->button() == Qt::LeftButton)
+            toggleScrolling();
     }
     return rt::Window::eventFilter(watched, e);
 }

@@ -20,7 +20,7 @@ class ErrorRowView : public QTableWidget {
 public:
     explicit ErrorRowView(QWidget* parent = nullptr);
     static const QStringList& columns();
-    void setRow(const QList<QString>& values);   // in the order of columns()
+    void setRow(const QList<QString>& values); // in the order of columns()
     QString value(const QString& column) const;
     bool hasRow() const { return shown_; }
 
@@ -54,7 +54,7 @@ public:
     double timerInterval() const { return timerInterval_; }
 
     QString is_report;
-    double idc_scroll_interval = 0.2;   // seconds; 0 pauses the scrolling
+    double idc_scroll_interval = 0.2; // seconds; 0 pauses the scrolling
     double idc_saved_interval = 0;
     long il_scroll_pos = 0;
 

@@ -49,7 +49,8 @@ bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const Receipt
         titles = club::readReceiptTitles(read.transaction());
     }
     for (int n = 1; n <= 4; ++n)
-        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(), titles ? (*titles)[size_t(n - 1)] : QString());
+        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(),
+                titles ? (*titles)[size_t(n - 1)] : QString());
     setText(form, "t_7", texts.cardNo);
     setText(form, "t_6", texts.discount + QStringLiteral("  元"));
     setText(form, "t_8", texts.date);

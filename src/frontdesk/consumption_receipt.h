@@ -4,15 +4,17 @@
 #include <QString>
 #include <optional>
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace frontdesk {
 
 struct ReceiptTexts {
-    QString cardNo;     // t_7
-    QString discount;   // t_6, before "  元"
-    QString date;       // t_8, "yyyy/mm/dd"
-    QString due;        // t_10, before "  元"
+    QString cardNo;   // t_7
+    QString discount; // t_6, before "  元"
+    QString date;     // t_8, "yyyy/mm/dd"
+    QString due;      // t_10, before "  元"
 };
 // The stored consumption's texts for a reprint: plain amounts, its own date.
 // nullopt when no such consumption is stored.

@@ -1,5 +1,7 @@
 #pragma once
-namespace rt { class ClassRegistry; }
+namespace rt {
+class ClassRegistry;
+}
 
 namespace frontdesk {
 void registerFrontdesk(rt::ClassRegistry& registry);

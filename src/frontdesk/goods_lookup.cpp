@@ -30,7 +30,7 @@ GoodsLookup f_find_cp(const QString& code)
     rt::Transaction& t = rt::sqlca();
     const bool wasOpen = t.engineInTransaction();
     GoodsLookup g = f_find_cp(t, code);
-    if (!wasOpen && t.isConnected()) t.rollback();   // a read only: end it
+    if (!wasOpen && t.isConnected()) t.rollback(); // a read only: end it
     return g;
 }
 

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace rt { class ClassRegistry; class Transaction; }
+namespace rt {
+class ClassRegistry;
+class Transaction;
+} // namespace rt
 
 namespace frontdesk {
 

@@ -66,8 +66,8 @@ grid::wfc_u_dw* makeGrid(QWidget* parent, const char* name, const QString& dataO
 
 } // namespace
 
-RedeemWindow::RedeemWindow(const QString& className, Form form)
-    : grid::w_autosize_other(className, rt::WindowType::Popup), form_(form)
+RedeemWindow::RedeemWindow(const QString& className, Form form) :
+    grid::w_autosize_other(className, rt::WindowType::Popup), form_(form)
 {
     kit::registerDefinitions();
     setWindowTitle(QStringLiteral("积分兑现"));
@@ -164,8 +164,7 @@ void RedeemWindow::deleteLine()
     const long row = lines_->GetRow();
     if (row < 1) return;
     if (form_ == Form::GoodsEntry
-        && rt::MessageBox(kNote, QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question, rt::Buttons::YesNo, 1)
-               != 1)
+        && rt::MessageBox(kNote, QStringLiteral("是否真的删除当前行数据？"), rt::Icon::Question, rt::Buttons::YesNo, 1) != 1)
         return;
     // The lines are stored only by a redemption: a deleted line was never
     // written, and the others stay as typed.
@@ -351,8 +350,8 @@ void w_dj_oup::open()
 
 // ---- w_member_card_goods_duixian -------------------------------------------------
 
-w_member_card_goods_duixian::w_member_card_goods_duixian()
-    : RedeemWindow(QStringLiteral("w_member_card_goods_duixian"), Form::GoodsEntry)
+w_member_card_goods_duixian::w_member_card_goods_duixian() :
+    RedeemWindow(QStringLiteral("w_member_card_goods_duixian"), Form::GoodsEntry)
 {
     setUnitsSize(2880, 1900);
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS);
@@ -381,9 +380,9 @@ void w_member_card_goods_duixian::open()
     sle_1->setFocus();
 }
 
-w_redeem_goods_pick::w_redeem_goods_pick()
-    : PickerWindow(QStringLiteral("w_redeem_goods_pick"), QStringLiteral("兑换商品选择"),
-                   QStringLiteral("d_redeem_goods_pick"))
+w_redeem_goods_pick::w_redeem_goods_pick() :
+    PickerWindow(QStringLiteral("w_redeem_goods_pick"), QStringLiteral("兑换商品选择"),
+                 QStringLiteral("d_redeem_goods_pick"))
 {
     returnColumn = QStringLiteral("name");
     centred = true;

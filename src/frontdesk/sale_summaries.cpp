@@ -40,15 +40,14 @@ void printSummary(grid::wfc_u_dw* dw)
 }
 } // namespace
 
-w_xshz_yyr::w_xshz_yyr()
-    : w_xshz_yyr(QStringLiteral("w_xshz_yyr"), QStringLiteral("销售汇总统计"), QStringLiteral("d_sale_period"),
-                 QStringLiteral("d_sale_period_print"))
-{
-}
+w_xshz_yyr::w_xshz_yyr() :
+    w_xshz_yyr(QStringLiteral("w_xshz_yyr"), QStringLiteral("销售汇总统计"), QStringLiteral("d_sale_period"),
+               QStringLiteral("d_sale_period_print"))
+{ }
 
 w_xshz_yyr::w_xshz_yyr(const QString& className, const QString& title, const QString& resultObject,
-                       const QString& printObject)
-    : grid::w_diglog(className)
+                       const QString& printObject) :
+    grid::w_diglog(className)
 {
     kit::registerDefinitions();
     setWindowTitle(title);
@@ -99,8 +98,10 @@ void w_xshz_yyr::print()
         const long to = dw_print->InsertRow(0);
         for (int c = 0; c < columns.size(); ++c) {
             if (dw_1->IsNull(row, columns[c])) continue;
-            if (money[size_t(c)]) dw_print->SetItem(to, columns[c], dw_1->GetItemDecimal(row, columns[c]));
-            else dw_print->SetItem(to, columns[c], dw_1->GetItem(row, columns[c]));
+            if (money[size_t(c)])
+                dw_print->SetItem(to, columns[c], dw_1->GetItemDecimal(row, columns[c]));
+            else
+                dw_print->SetItem(to, columns[c], dw_1->GetItem(row, columns[c]));
         }
     }
     printSummary(dw_print);
@@ -108,9 +109,9 @@ void w_xshz_yyr::print()
 
 // ---- one goods item ---------------------------------------------------------
 
-w_xshz_sp_date::w_xshz_sp_date()
-    : w_xshz_yyr(QStringLiteral("w_xshz_sp_date"), QStringLiteral("单品销售汇总统计"),
-                 QStringLiteral("d_sale_goods_period"), QStringLiteral("d_sale_goods_period_print"))
+w_xshz_sp_date::w_xshz_sp_date() :
+    w_xshz_yyr(QStringLiteral("w_xshz_sp_date"), QStringLiteral("单品销售汇总统计"), QStringLiteral("d_sale_goods_period"),
+               QStringLiteral("d_sale_goods_period_print"))
 {
     sle_1 = new QLineEdit(this);
     sle_1->setObjectName(QStringLiteral("sle_1"));

@@ -24,7 +24,7 @@ protected:
     // once the rows are its own. False (and the message) when none.
     bool retrieveSummary(const QDateTime& start, const QDateTime& end, const QVariantList& more = {});
     // The heading texts of the print beside the period.
-    virtual void setPrintHeading() {}
+    virtual void setPrintHeading() { }
 
     grid::wfc_u_dw* dw_print;
     QDateTime idt_start, idt_end;

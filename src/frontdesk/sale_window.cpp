@@ -42,10 +42,7 @@ QString plainText(rt::Money m)
 }
 
 // An edit's amount; empty or not a number reads as 0.
-rt::Money amountOf(const QLineEdit* edit)
-{
-    return rt::Money::parse(edit->text()).value_or(rt::Money());
-}
+rt::Money amountOf(const QLineEdit* edit) { return rt::Money::parse(edit->text()).value_or(rt::Money()); }
 
 struct LineValues {
     std::optional<qint64> quantity;
@@ -60,7 +57,8 @@ LineValues lineValues(const grid::wfc_u_dw* dw, long row)
     // not wrap.
     if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
-    if (!dw->IsNull(row, QStringLiteral("zk"))) v.discount = club::Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
+    if (!dw->IsNull(row, QStringLiteral("zk")))
+        v.discount = club::Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
     return v;
 }
 
@@ -72,8 +70,8 @@ void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v, bool member
 }
 } // namespace
 
-SaleWindow::SaleWindow(const QString& className, const QString& title)
-    : grid::w_autosize_other(className, rt::WindowType::Popup)
+SaleWindow::SaleWindow(const QString& className, const QString& title) :
+    grid::w_autosize_other(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
     setUnitsSize(3160, 1760);
@@ -236,7 +234,8 @@ void SaleWindow::wf_new_sale()
     // The header's id (and its lines') is claimed when the sale is checked out.
     dw_3->SetItem(row, QStringLiteral("bianhao"),
                   hasMember ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString());
-    dw_3->SetItem(row, QStringLiteral("name"), hasMember ? dw_2->GetItemString(member, QStringLiteral("会员姓名")) : QString());
+    dw_3->SetItem(row, QStringLiteral("name"),
+                  hasMember ? dw_2->GetItemString(member, QStringLiteral("会员姓名")) : QString());
     dw_3->SetItem(row, QStringLiteral("riqi"), QDate::currentDate());
     dw_3->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
 }
@@ -430,9 +429,7 @@ bool SaleWindow::checkOut()
     case club::Checkout::Done: paid_ = true; break;
     case club::Checkout::NoLines: rt::MessageBox(kRemind, kNoGoods); return false;
     case club::Checkout::LineIncomplete: rt::MessageBox(kRemind, kNoQuantity); return false;
-    case club::Checkout::NoGoods:
-        rt::MessageBox(kRemind, QStringLiteral("找不到该产品信息 ..."));
-        return false;
+    case club::Checkout::NoGoods: rt::MessageBox(kRemind, QStringLiteral("找不到该产品信息 ...")); return false;
     case club::Checkout::StockShort:
         rt::MessageBox(kRemind, r.goodsName + QStringLiteral("库存数量不足，不能销售"));
         return false;
@@ -441,8 +438,9 @@ bool SaleWindow::checkOut()
         retrieveMember(q.cardNo);
         return false;
     case club::Checkout::OutOfRange:
-        rt::MessageBox(club::kRangeTitle, r.line > 0 ? QStringLiteral("第 %1 行：").arg(r.line) + club::kAmountOutOfRange
-                                                      : club::kAmountOutOfRange);
+        rt::MessageBox(club::kRangeTitle,
+                       r.line > 0 ? QStringLiteral("第 %1 行：").arg(r.line) + club::kAmountOutOfRange
+                                  : club::kAmountOutOfRange);
         return false;
     case club::Checkout::NoCard:
         rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
@@ -450,8 +448,8 @@ bool SaleWindow::checkOut()
     case club::Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
     case club::Checkout::Failed:
         // The database's own reason beside the failure.
-        rt::MessageBox(QStringLiteral("数据"), QStringLiteral("消费保存失败！")
-                                                 + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
+        rt::MessageBox(QStringLiteral("数据"),
+                       QStringLiteral("消费保存失败！") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         if (cardRoad) retrieveMember(q.cardNo);
         return false;
     }

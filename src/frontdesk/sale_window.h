@@ -34,8 +34,8 @@ public:
     void open() override;
 
     // Buyer kind and payment.
-    Q_INVOKABLE void chooseMember();    // rb_4
-    Q_INVOKABLE void chooseWalkIn();    // rb_3
+    Q_INVOKABLE void chooseMember(); // rb_4
+    Q_INVOKABLE void chooseWalkIn(); // rb_3
     // cb_2: with Enter (typed) the full card check; a click only shows the
     // last card that passed again.
     Q_INVOKABLE bool checkCard(bool typed = true);
@@ -43,14 +43,14 @@ public:
     Q_INVOKABLE void wf_add_line();
     // Recomputes the current line's amounts from its quantity, price and discount.
     Q_INVOKABLE void wf_line_amount();
-    Q_INVOKABLE void silentTotal();     // cb_3
-    Q_INVOKABLE bool total();           // cb_7
-    Q_INVOKABLE void deleteLine();      // cb_5
+    Q_INVOKABLE void silentTotal(); // cb_3
+    Q_INVOKABLE bool total();       // cb_7
+    Q_INVOKABLE void deleteLine();  // cb_5
     // Enter in sle_3 (typedEnter), or sle_4 taking the focus.
     Q_INVOKABLE void showChange(bool typedEnter = true);
     // Double-click on dw_1 over an object ("column" kind when a column).
     Q_INVOKABLE void pickGoods(long row, const QString& objectName);
-    Q_INVOKABLE bool checkOut();        // cb_1
+    Q_INVOKABLE bool checkOut(); // cb_1
 
     // What the goods lookup reads of its opener and writes into it.
     bool memberBuyer() const;
@@ -63,35 +63,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-#define SALE_WINDOW_CONTROLS(X)                                         \
-    X(grid::wfc_u_dw, dw_3, 60, 1780, 100, 60, "", 0)                   \
-    X(QPushButton, cb_3, 2400, 1780, 10, 10, "", 0)                     \
-    X(QRadioButton, rb_4, 100, 110, 260, 80, "会员", 1)                 \
-    X(QRadioButton, rb_3, 380, 110, 260, 80, "散客", 2)                 \
-    X(QPushButton, cb_1, 2700, 1420, 360, 110, "结帐", 13)              \
-    X(QRadioButton, rb_2, 100, 300, 420, 80, "会员卡付款", 0)           \
-    X(QRadioButton, rb_1, 540, 300, 230, 80, "现金", 0)                 \
-    X(QLabel, st_6, 1800, 1440, 200, 80, "找零：", 0)                   \
-    X(ui::uo_sle, sle_4, 2000, 1430, 240, 92, "", 12)                    \
-    X(ui::uo_sle, sle_3, 1200, 1430, 500, 92, "", 11)                    \
-    X(QLabel, st_5, 1000, 1440, 200, 80, "实收：", 0)                   \
-    X(QLabel, st_4, 100, 1440, 200, 80, "应收：", 0)                    \
-    X(ui::uo_sle, sle_2, 300, 1430, 500, 92, "", 10)                     \
-    X(grid::wfc_u_dw, dw_2, 780, 240, 2300, 200, "", 0)                 \
-    X(QPushButton, cb_2, 2100, 100, 300, 100, "查卡", 4)                \
-    X(QPushButton, cb_8, 2700, 1600, 360, 110, "关闭", 14)              \
-    X(QPushButton, cb_7, 2280, 1420, 360, 110, "合计", 9)               \
-    X(QPushButton, cb_6, 2700, 540, 360, 110, "新增", 5)                \
-    X(QPushButton, cb_5, 2700, 680, 360, 110, "删除", 8)                \
-    X(QLabel, p_1, 2700, 820, 360, 500, "", 0)                          \
-    X(QLabel, st_3, 100, 1620, 1800, 80, "双击商品行选择商品", 0)      \
-    X(ui::uo_sle, sle_1, 1100, 100, 900, 92, "", 3)                      \
-    X(QLabel, st_1, 800, 110, 300, 80, "会员卡号：", 0)                \
-    X(grid::wfc_u_dw, dw_1, 60, 540, 2600, 820, "", 6)                  \
-    X(QGroupBox, gb_2, 40, 20, 680, 220, "顾客类型", 0)                 \
-    X(QGroupBox, gb_1, 40, 230, 680, 200, "付款方式", 0)                \
-    X(QGroupBox, gb_3, 40, 470, 3060, 900, "销售商品", 0)               \
-    X(QGroupBox, gb_4, 40, 1370, 3060, 200, "结帐", 0)                  \
+#define SALE_WINDOW_CONTROLS(X)                                   \
+    X(grid::wfc_u_dw, dw_3, 60, 1780, 100, 60, "", 0)             \
+    X(QPushButton, cb_3, 2400, 1780, 10, 10, "", 0)               \
+    X(QRadioButton, rb_4, 100, 110, 260, 80, "会员", 1)           \
+    X(QRadioButton, rb_3, 380, 110, 260, 80, "散客", 2)           \
+    X(QPushButton, cb_1, 2700, 1420, 360, 110, "结帐", 13)        \
+    X(QRadioButton, rb_2, 100, 300, 420, 80, "会员卡付款", 0)     \
+    X(QRadioButton, rb_1, 540, 300, 230, 80, "现金", 0)           \
+    X(QLabel, st_6, 1800, 1440, 200, 80, "找零：", 0)             \
+    X(ui::uo_sle, sle_4, 2000, 1430, 240, 92, "", 12)             \
+    X(ui::uo_sle, sle_3, 1200, 1430, 500, 92, "", 11)             \
+    X(QLabel, st_5, 1000, 1440, 200, 80, "实收：", 0)             \
+    X(QLabel, st_4, 100, 1440, 200, 80, "应收：", 0)              \
+    X(ui::uo_sle, sle_2, 300, 1430, 500, 92, "", 10)              \
+    X(grid::wfc_u_dw, dw_2, 780, 240, 2300, 200, "", 0)           \
+    X(QPushButton, cb_2, 2100, 100, 300, 100, "查卡", 4)          \
+    X(QPushButton, cb_8, 2700, 1600, 360, 110, "关闭", 14)        \
+    X(QPushButton, cb_7, 2280, 1420, 360, 110, "合计", 9)         \
+    X(QPushButton, cb_6, 2700, 540, 360, 110, "新增", 5)          \
+    X(QPushButton, cb_5, 2700, 680, 360, 110, "删除", 8)          \
+    X(QLabel, p_1, 2700, 820, 360, 500, "", 0)                    \
+    X(QLabel, st_3, 100, 1620, 1800, 80, "双击商品行选择商品", 0) \
+    X(ui::uo_sle, sle_1, 1100, 100, 900, 92, "", 3)               \
+    X(QLabel, st_1, 800, 110, 300, 80, "会员卡号：", 0)           \
+    X(grid::wfc_u_dw, dw_1, 60, 540, 2600, 820, "", 6)            \
+    X(QGroupBox, gb_2, 40, 20, 680, 220, "顾客类型", 0)           \
+    X(QGroupBox, gb_1, 40, 230, 680, 200, "付款方式", 0)          \
+    X(QGroupBox, gb_3, 40, 470, 3060, 900, "销售商品", 0)         \
+    X(QGroupBox, gb_4, 40, 1370, 3060, 200, "结帐", 0)            \
     X(QFrame, r_1, 0, 0, 3140, 10, "", 0)
     KIT_CONTROL_MEMBERS(SALE_WINDOW_CONTROLS)
 

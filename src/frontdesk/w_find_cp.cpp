@@ -16,8 +16,8 @@
 
 namespace frontdesk {
 
-w_find_cp::w_find_cp(SaleWindow* opener)
-    : grid::w_autosize_other(QStringLiteral("w_find_cp")), opener_(opener), servesSale_(opener != nullptr)
+w_find_cp::w_find_cp(SaleWindow* opener) :
+    grid::w_autosize_other(QStringLiteral("w_find_cp")), opener_(opener), servesSale_(opener != nullptr)
 {
     setWindowTitle(QStringLiteral("商品查找"));
     setUnitsSize(2080, 1400);
@@ -66,9 +66,12 @@ void w_find_cp::open()
 void w_find_cp::search()
 {
     QString column;
-    if (rb_1->isChecked()) column = QStringLiteral("商品编号");
-    else if (rb_2->isChecked()) column = QStringLiteral("商品名称");
-    else return;
+    if (rb_1->isChecked())
+        column = QStringLiteral("商品编号");
+    else if (rb_2->isChecked())
+        column = QStringLiteral("商品名称");
+    else
+        return;
     const QString typed = sle_1->text();
     if (typed.isEmpty()) {
         rt::MessageBox(windowTitle(), QStringLiteral("找不到相关的产品 !!!"));
@@ -93,8 +96,9 @@ bool w_find_cp::choose(long row, const QString& objectName)
     const bool member = !opener_ || opener_->memberBuyer();
     if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1 || row < 1) return false;
     if (!dw_1->IsNull(row, QStringLiteral("商品数量")) && dw_1->GetItemNumber(row, QStringLiteral("商品数量")) < 1) {
-        rt::MessageBox(windowTitle(), member ? QStringLiteral("该产品库存数量不足，不能销售")
-                                             : QStringLiteral("改产品库存数量不足，不能销售"));
+        rt::MessageBox(windowTitle(),
+                       member ? QStringLiteral("该产品库存数量不足，不能销售")
+                              : QStringLiteral("改产品库存数量不足，不能销售"));
         return false;
     }
     // The goods keep their discount in 1/10000 of the price.
@@ -104,9 +108,8 @@ bool w_find_cp::choose(long row, const QString& objectName)
         return true;
     }
     const club::Factor goods{dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen()};
-    const club::Factor discount = club::lineDiscount(goods, member && goods.isFull() ? club::cardTypeDiscount(opener_->cardType())
-                                                                         : std::nullopt,
-                                         member);
+    const club::Factor discount = club::lineDiscount(
+        goods, member && goods.isFull() ? club::cardTypeDiscount(opener_->cardType()) : std::nullopt, member);
     const QString code = dw_1->GetItemString(row, QStringLiteral("商品编号"));
     const QString name = dw_1->GetItemString(row, QStringLiteral("商品名称"));
     const rt::Money price = dw_1->GetItemDecimal(row, QStringLiteral("预售价"));

@@ -36,18 +36,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 public:
-    Q_INVOKABLE void search();                              // cb_1
+    Q_INVOKABLE void search(); // cb_1
     // A double-click on row over the object (a column's name when on one);
     // true when the goods went into the opener's line.
     Q_INVOKABLE bool choose(long row, const QString& objectName);
 
 private:
-#define W_FIND_CP_CONTROLS(X)                                  \
-    X(grid::wfc_u_dw, dw_1, 40, 260, 2000, 1100, "", 4)        \
+#define W_FIND_CP_CONTROLS(X)                                    \
+    X(grid::wfc_u_dw, dw_1, 40, 260, 2000, 1100, "", 4)          \
     X(ui::uo_commandbutton, cb_1, 1700, 90, 300, 100, "查找", 3) \
-    X(QLineEdit, sle_1, 1000, 95, 650, 92, "", 2)              \
-    X(QRadioButton, rb_2, 500, 100, 400, 80, "按商品名称", 1)  \
-    X(QRadioButton, rb_1, 80, 100, 400, 80, "按商品编号", 0)   \
+    X(QLineEdit, sle_1, 1000, 95, 650, 92, "", 2)                \
+    X(QRadioButton, rb_2, 500, 100, 400, 80, "按商品名称", 1)    \
+    X(QRadioButton, rb_1, 80, 100, 400, 80, "按商品编号", 0)     \
     X(QGroupBox, gb_1, 40, 20, 2000, 220, "商品查找", 0)
     KIT_CONTROL_MEMBERS(W_FIND_CP_CONTROLS)
 

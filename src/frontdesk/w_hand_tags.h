@@ -8,10 +8,9 @@ namespace frontdesk {
 class w_member_login_out_log : public kit::CodeTableWindow {
     Q_OBJECT
 public:
-    explicit w_member_login_out_log(const QString& className = QStringLiteral("w_member_login_out_log"))
-        : CodeTableWindow(className, QStringLiteral("手牌设置"), QStringLiteral("d_hand_tag"))
-    {
-    }
+    explicit w_member_login_out_log(const QString& className = QStringLiteral("w_member_login_out_log")) :
+        CodeTableWindow(className, QStringLiteral("手牌设置"), QStringLiteral("d_hand_tag"))
+    { }
 };
 
 } // namespace frontdesk

@@ -14,8 +14,9 @@
 namespace frontdesk {
 
 SearchPicker::SearchPicker(const QString& className, const QString& title, const QString& dataObject,
-                           const QString& emptySearch)
-    : PickerWindow(className, title, dataObject), emptySearch_(emptySearch)
+                           const QString& emptySearch) :
+    PickerWindow(className, title, dataObject),
+    emptySearch_(emptySearch)
 {
     returnColumn = QStringLiteral("id");
     setUnitsSize(2200, 1700);
@@ -30,7 +31,7 @@ SearchPicker::SearchPicker(const QString& className, const QString& title, const
 void SearchPicker::open()
 {
     rt::centreOnScreen(this);
-    kit::retrieveGrid(dw_1, {QString()});   // the whole list
+    kit::retrieveGrid(dw_1, {QString()}); // the whole list
     if (dw_1->RowCount() > 0) dw_1->SelectRow(dw_1->GetRow(), true);
 }
 

@@ -24,10 +24,7 @@ namespace {
 const QString kNote = QStringLiteral("注意");
 const QString kHint = QStringLiteral("提示");
 
-void wrongPassword()
-{
-    rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
-}
+void wrongPassword() { rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign); }
 
 } // namespace
 
@@ -60,9 +57,8 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     connect(cb_3, &QPushButton::clicked, this, [this, pickInto] { pickInto("w_member_list_out_login", sle_1); });
     connect(pb_1, &QPushButton::clicked, this, [this, pickInto] { pickInto("w_hand_list_out_login", sle_3); });
     connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
-    connect(cb_5, &QPushButton::clicked, this, [this] {
-        rt::openWindow(QStringLiteral("w_out"), dw_2->RowCount() > 0 ? held_ : QString());
-    });
+    connect(cb_5, &QPushButton::clicked, this,
+            [this] { rt::openWindow(QStringLiteral("w_out"), dw_2->RowCount() > 0 ? held_ : QString()); });
     connect(cb_6, &QPushButton::clicked, this, [this] { sell(); });
 }
 
@@ -128,7 +124,7 @@ bool w_member_login_out::enter()
     switch (r.outcome) {
     case club::CheckIn::Entered: break;
     case club::CheckIn::NoPassword:
-    case club::CheckIn::NoTag: return false;   // asked for above
+    case club::CheckIn::NoTag: return false; // asked for above
     case club::CheckIn::NoCard: refuseCard(club::refusalText(club::CardCheck::NotFound)); return false;
     case club::CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
     case club::CheckIn::WrongPassword: wrongPassword(); return false;
@@ -156,10 +152,7 @@ bool w_member_login_out::enter()
     return true;
 }
 
-void w_member_login_out::sell()
-{
-    rt::openWindow(QStringLiteral("w_member_jinchangDxiaofei"), entered_);
-}
+void w_member_login_out::sell() { rt::openWindow(QStringLiteral("w_member_jinchangDxiaofei"), entered_); }
 
 bool w_member_login_out::leave()
 {

@@ -12,8 +12,8 @@
 
 namespace frontdesk {
 
-w_member_password_check::w_member_password_check()
-    : rt::Window(QStringLiteral("w_member_password_check"), rt::WindowType::Response)
+w_member_password_check::w_member_password_check() :
+    rt::Window(QStringLiteral("w_member_password_check"), rt::WindowType::Response)
 {
     setWindowTitle(QStringLiteral("会员卡密码验证"));
     setUnitsSize(1320, 620);

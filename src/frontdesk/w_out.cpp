@@ -54,7 +54,8 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     };
     // The amounts follow once the edited value is in the line.
     dw_1->onItemChanged = [this](long row, const QString& column, const QString&) {
-        QMetaObject::invokeMethod(this, [this, row, column] { lineChanged(row, column); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, row, column] { lineChanged(row, column); }, Qt::QueuedConnection);
         return 0;
     };
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {

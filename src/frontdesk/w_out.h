@@ -31,15 +31,15 @@ public:
     void open() override;
     void onResize(int newWidth, int newHeight) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    Q_INVOKABLE bool lookUpCard();        // cb_1, Enter in sle_1
-    Q_INVOKABLE bool enterGoodsCode();    // Enter in the bianhao of the current line
-    Q_INVOKABLE void lineChanged(long row, const QString& column);   // after an item change
-    Q_INVOKABLE bool newLine();           // wf_new_line
-    Q_INVOKABLE bool settle();            // cb_2
-    Q_INVOKABLE void clear();             // cb_del
-    Q_INVOKABLE void deleteLine();        // cb_delete
-    Q_INVOKABLE bool monthList();         // cb_3
-    Q_INVOKABLE bool pickGoods();         // the double-click on a line
+    Q_INVOKABLE bool lookUpCard();                                 // cb_1, Enter in sle_1
+    Q_INVOKABLE bool enterGoodsCode();                             // Enter in the bianhao of the current line
+    Q_INVOKABLE void lineChanged(long row, const QString& column); // after an item change
+    Q_INVOKABLE bool newLine();                                    // wf_new_line
+    Q_INVOKABLE bool settle();                                     // cb_2
+    Q_INVOKABLE void clear();                                      // cb_del
+    Q_INVOKABLE void deleteLine();                                 // cb_delete
+    Q_INVOKABLE bool monthList();                                  // cb_3
+    Q_INVOKABLE bool pickGoods();                                  // the double-click on a line
 
     // The consumption in progress, as the payment reads it.
     const club::CheckoutCard& card() const { return card_; }
@@ -47,18 +47,18 @@ public:
     rt::Money total() const;
 
 private:
-#define W_OUT_CONTROLS(X)                                               \
-    X(QLabel, st_title, 60, 20, 1500, 100, "会员消费", 0)                \
-    X(QLabel, st_1, 100, 190, 260, 80, "会员卡号：", 0)                  \
-    X(QLineEdit, sle_1, 380, 180, 700, 92, "", 1)                       \
-    X(ui::uo_commandbutton, cb_1, 1110, 175, 300, 104, "查询", 2)        \
-    X(ui::uo_commandbutton, cb_3, 1440, 175, 360, 104, "当月消费", 0)    \
-    X(grid::wfc_u_dw, dw_2, 60, 330, 2600, 220, "", 0)                  \
-    X(grid::wfc_u_dw, dw_1, 60, 640, 2600, 1000, "", 3)                 \
-    X(ui::uo_commandbutton, cb_2, 2720, 640, 330, 110, "结帐", 4)        \
-    X(ui::uo_commandbutton, cb_delete, 2720, 790, 330, 110, "删除", 0)   \
-    X(ui::uo_commandbutton, cb_del, 2720, 940, 330, 110, "清除", 5)      \
-    X(ui::uo_commandbutton, cb_print, 2720, 1090, 330, 110, "补打小票", 0)        \
+#define W_OUT_CONTROLS(X)                                                  \
+    X(QLabel, st_title, 60, 20, 1500, 100, "会员消费", 0)                  \
+    X(QLabel, st_1, 100, 190, 260, 80, "会员卡号：", 0)                    \
+    X(QLineEdit, sle_1, 380, 180, 700, 92, "", 1)                          \
+    X(ui::uo_commandbutton, cb_1, 1110, 175, 300, 104, "查询", 2)          \
+    X(ui::uo_commandbutton, cb_3, 1440, 175, 360, 104, "当月消费", 0)      \
+    X(grid::wfc_u_dw, dw_2, 60, 330, 2600, 220, "", 0)                     \
+    X(grid::wfc_u_dw, dw_1, 60, 640, 2600, 1000, "", 3)                    \
+    X(ui::uo_commandbutton, cb_2, 2720, 640, 330, 110, "结帐", 4)          \
+    X(ui::uo_commandbutton, cb_delete, 2720, 790, 330, 110, "删除", 0)     \
+    X(ui::uo_commandbutton, cb_del, 2720, 940, 330, 110, "清除", 5)        \
+    X(ui::uo_commandbutton, cb_print, 2720, 1090, 330, 110, "补打小票", 0) \
     X(QGroupBox, gb_1, 40, 120, 3040, 460, "会员卡", 0)
     KIT_CONTROL_MEMBERS(W_OUT_CONTROLS)
 

@@ -104,9 +104,12 @@ long w_out_ls::filter()
     // card, the list stays that card's: a text that is an expression of
     // its own narrows it, anything else leaves the card's filter alone.
     const QString text = rt::open_parameter().stringParm;
-    if (cardFilter_.isEmpty()) dw_1->SetFilter(text);
-    else if (text.trimmed().isEmpty() || dw_1->SetFilter(text) != 1) dw_1->SetFilter(cardFilter_);
-    else dw_1->SetFilter(cardFilter_ + QStringLiteral(" and (") + text + QLatin1Char(')'));
+    if (cardFilter_.isEmpty())
+        dw_1->SetFilter(text);
+    else if (text.trimmed().isEmpty() || dw_1->SetFilter(text) != 1)
+        dw_1->SetFilter(cardFilter_);
+    else
+        dw_1->SetFilter(cardFilter_ + QStringLiteral(" and (") + text + QLatin1Char(')'));
     dw_1->Filter();
     if (dw_1->RowCount() < 1) rt::MessageBox(QStringLiteral("提示："), QStringLiteral("没有符合条件的记录存在！"));
     return dw_1->RowCount();

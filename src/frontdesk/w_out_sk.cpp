@@ -148,12 +148,15 @@ bool w_out_sk::settle()
     case club::Settle::AlreadyPaid: message(QStringLiteral("该消费已经结帐，不能重复收款 ...")); return false;
     case club::Settle::OutOfRange: message(club::kAmountOutOfRange); return false;
     case club::Settle::Failed:
-        rt::MessageBox(windowTitle(), QStringLiteral("收款数据保存错误 ...") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
+        rt::MessageBox(windowTitle(),
+                       QStringLiteral("收款数据保存错误 ...")
+                           + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
                        rt::Icon::StopSign);
         return false;
     }
     settledId_ = r.consumptionId;
-    if (q.mode == club::PayMode::Cash || card_.payKind == club::kDiscountCard) em_z_jine->setText(r.change.toGroupedString());
+    if (q.mode == club::PayMode::Cash || card_.payKind == club::kDiscountCard)
+        em_z_jine->setText(r.change.toGroupedString());
     // The payment is stored; the receipt follows it and cannot undo it.
     if (receiptSwitchOn()) {
         const ReceiptTexts texts{card_.cardNo, r.figures.discount.toGroupedString(),

@@ -88,7 +88,7 @@ bool w_print_brow::print()
 void w_print_brow::setup()
 {
     rt::openResponse(QStringLiteral("w_b_print_setup"), {}, this);
-    if (!shownId_.isEmpty()) fill(dw_1->GetRow());   // the headings as now stored
+    if (!shownId_.isEmpty()) fill(dw_1->GetRow()); // the headings as now stored
 }
 
 } // namespace frontdesk

@@ -47,8 +47,8 @@ StockResult bookStock(const StockEntry& entry)
     QString id;
     if (rc != 0 || (id = rt::claimRecordId(t)).isEmpty()
         || t.exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {id, entry.day.toString(Qt::ISODate), entry.code,
-                   entry.name.isNull() ? rt::Bind() : rt::Bind(entry.name), entry.io, rt::Bind(qlonglong(entry.quantity))})
+                  {id, entry.day.toString(Qt::ISODate), entry.code, entry.name.isNull() ? rt::Bind() : rt::Bind(entry.name),
+                   entry.io, rt::Bind(qlonglong(entry.quantity))})
             != 0
         || t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 + ? WHERE 商品编号 = ?"),
                   {rt::Bind(qlonglong(change)), entry.code})

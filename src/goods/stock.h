@@ -10,10 +10,10 @@ inline const QString kReceipt = QStringLiteral("进货");
 inline const QString kReturn = QStringLiteral("退货");
 
 struct StockEntry {
-    QDate day;          // booking day
-    QString code;       // 商品编号 of the goods
-    QString name;       // 商品名称 of the goods
-    QString io;         // kReceipt raises the stock, kReturn lowers it
+    QDate day;    // booking day
+    QString code; // 商品编号 of the goods
+    QString name; // 商品名称 of the goods
+    QString io;   // kReceipt raises the stock, kReturn lowers it
     qint64 quantity = 0;
 };
 
@@ -21,9 +21,9 @@ struct StockEntry {
 enum class StockBooking { Booked, NoQuantity, NoCode, BadKind, UnknownGoods, OutOfRange, Failed };
 struct StockResult {
     StockBooking outcome = StockBooking::Failed;
-    qint64 stock = 0;   // the goods' stock after the booking
-    QString id;         // the movement's record id, claimed in the booking
-    QString error;      // the database's reason of a failed booking
+    qint64 stock = 0; // the goods' stock after the booking
+    QString id;       // the movement's record id, claimed in the booking
+    QString error;    // the database's reason of a failed booking
 };
 
 // Stores the movement and moves the goods' stock by its quantity in one

@@ -17,13 +17,14 @@ namespace goods {
 namespace {
 
 const kit::CodeNameTable kGoods{QStringLiteral("goods"), QStringLiteral("id"), QStringLiteral("商品编号"),
-                           QStringLiteral("商品名称")};
+                                QStringLiteral("商品名称")};
 
 const kit::CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，请填写<商品编号>再保存!....."),
-                                QStringLiteral("商品名称不能为空，请填写<Is_商品名称>再保存!....."),
-                                QStringLiteral("<商品编号 >数据重复，请重新输入!....."),
-                                QStringLiteral("请不要输入相同的商品名称!....."), QStringLiteral("提醒!"),
-                                QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
+                                     QStringLiteral("商品名称不能为空，请填写<Is_商品名称>再保存!....."),
+                                     QStringLiteral("<商品编号 >数据重复，请重新输入!....."),
+                                     QStringLiteral("请不要输入相同的商品名称!....."),
+                                     QStringLiteral("提醒!"),
+                                     QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
 
 // Values a club could never mean are refused before the save, with a box
 // naming what the row holds: a negative price, a stock beyond its range.
@@ -32,14 +33,16 @@ bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
-            rt::MessageBox(QStringLiteral("提示"), QStringLiteral("预售价“%1”不能为负，请重新输入")
-                                                      .arg(dw->GetItemString(row, QStringLiteral("预售价"))));
+            rt::MessageBox(
+                QStringLiteral("提示"),
+                QStringLiteral("预售价“%1”不能为负，请重新输入").arg(dw->GetItemString(row, QStringLiteral("预售价"))));
             dw->ScrollToRow(row);
             return false;
         }
         if (!dw->IsNull(row, QStringLiteral("商品数量"))
             && !club::inStockRange(dw->GetItem(row, QStringLiteral("商品数量")).toLongLong())) {
-            rt::MessageBox(QStringLiteral("提示"), club::typedQuantityRefusal(dw->GetItemString(row, QStringLiteral("商品数量"))));
+            rt::MessageBox(QStringLiteral("提示"),
+                           club::typedQuantityRefusal(dw->GetItemString(row, QStringLiteral("商品数量"))));
             dw->ScrollToRow(row);
             return false;
         }
@@ -65,8 +68,8 @@ QPushButton* takeOverButtons(QPushButton* cb_1, QPushButton* cb_修改, QPushBut
 
 // ---- catalogue -------------------------------------------------------------
 
-w_goods_basic::w_goods_basic()
-    : RecordListWindow(QStringLiteral("w_goods_basic"), QStringLiteral("商品资料"), QStringLiteral("d_goods_list"))
+w_goods_basic::w_goods_basic() :
+    RecordListWindow(QStringLiteral("w_goods_basic"), QStringLiteral("商品资料"), QStringLiteral("d_goods_list"))
 {
     entryWindow = QStringLiteral("w_goods_basic_add");
     exportHeadings = false;
@@ -83,9 +86,9 @@ bool w_goods_basic::save()
 
 // ---- add dialog --------------------------------------------------------------
 
-w_goods_basic_add::w_goods_basic_add()
-    : DialogFrame(QStringLiteral("w_goods_basic_add"), QStringLiteral("商品资料添加"),
-                  QStringLiteral("商品基本资料添加"), 2000, 1500)
+w_goods_basic_add::w_goods_basic_add() :
+    DialogFrame(QStringLiteral("w_goods_basic_add"), QStringLiteral("商品资料添加"), QStringLiteral("商品基本资料添加"),
+                2000, 1500)
 {
     kit::registerDefinitions();
     dw_1 = new grid::wfc_u_dw(this);
@@ -169,9 +172,9 @@ void w_goods_basic_add::onClose()
 
 // ---- redeemable goods ----------------------------------------------------------
 
-w_goods_basic_duihuan::w_goods_basic_duihuan()
-    : RecordListWindow(QStringLiteral("w_goods_basic_duihuan"), QStringLiteral("兑换商品设置"),
-                       QStringLiteral("d_redeemable_goods"))
+w_goods_basic_duihuan::w_goods_basic_duihuan() :
+    RecordListWindow(QStringLiteral("w_goods_basic_duihuan"), QStringLiteral("兑换商品设置"),
+                     QStringLiteral("d_redeemable_goods"))
 {
     exportHeadings = false;
     cb_保存 = takeOverButtons(cb_1, cb_修改, cb_删除, this);
@@ -195,12 +198,14 @@ void w_goods_basic_duihuan::insertRow()
 
 bool w_goods_basic_duihuan::save()
 {
-    static const kit::CodeNameTable table{QStringLiteral("redeemable_goods"), QStringLiteral("id"), QStringLiteral("bianhao"),
-                                     QStringLiteral("name")};
+    static const kit::CodeNameTable table{QStringLiteral("redeemable_goods"), QStringLiteral("id"),
+                                          QStringLiteral("bianhao"), QStringLiteral("name")};
     static const kit::CodeNameTexts texts{QStringLiteral("编号不能为空，请填写<编号>再保存!....."),
-                                     QStringLiteral("名称不能为空，请填写<名称>再保存!....."),
-                                     QStringLiteral("<编号 >数据重复，请重新输入!....."),
-                                     QStringLiteral("请不要输入相同的名称!....."), QString(), QString()};
+                                          QStringLiteral("名称不能为空，请填写<名称>再保存!....."),
+                                          QStringLiteral("<编号 >数据重复，请重新输入!....."),
+                                          QStringLiteral("请不要输入相同的名称!....."),
+                                          QString(),
+                                          QString()};
     dw_1->AcceptText();
     // The stock redemptions lower is filled here: a count, never negative.
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
@@ -208,7 +213,8 @@ bool w_goods_basic_duihuan::save()
             continue;
         const qint64 stock = dw_1->GetItem(row, QStringLiteral("stock")).toLongLong();
         if (stock < 0 || !club::inStockRange(stock)) {
-            rt::MessageBox(QStringLiteral("提示"), club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock"))));
+            rt::MessageBox(QStringLiteral("提示"),
+                           club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock"))));
             dw_1->ScrollToRow(row);
             return false;
         }

@@ -16,8 +16,8 @@ namespace goods {
 
 // ---- lists -------------------------------------------------------------------
 
-StockList::StockList(const QString& className, const QString& title, const QString& dialog, bool headings)
-    : RecordListWindow(className, title, QStringLiteral("d_goods_stock_list"))
+StockList::StockList(const QString& className, const QString& title, const QString& dialog, bool headings) :
+    RecordListWindow(className, title, QStringLiteral("d_goods_stock_list"))
 {
     entryWindow = dialog;
     exportHeadings = headings;
@@ -36,25 +36,21 @@ StockList::StockList(const QString& className, const QString& title, const QStri
 
 void StockList::openDialog() { rt::openWindow(entryWindow); }
 
-w_goods_basic_login::w_goods_basic_login()
-    : StockList(QStringLiteral("w_goods_basic_login"), QStringLiteral("商品进货单"),
-                QStringLiteral("w_goods_basic_login_add"), true)
-{
-}
+w_goods_basic_login::w_goods_basic_login() :
+    StockList(QStringLiteral("w_goods_basic_login"), QStringLiteral("商品进货单"), QStringLiteral("w_goods_basic_login_add"),
+              true)
+{ }
 
-w_goods_basic_out::w_goods_basic_out()
-    : StockList(QStringLiteral("w_goods_basic_out"), QStringLiteral("商品退货单"), QStringLiteral("w_goods_basic_out_add"),
-                false)
-{
-}
+w_goods_basic_out::w_goods_basic_out() :
+    StockList(QStringLiteral("w_goods_basic_out"), QStringLiteral("商品退货单"), QStringLiteral("w_goods_basic_out_add"),
+              false)
+{ }
 
 // ---- entry dialog --------------------------------------------------------------
 
-StockEntryDialog::StockEntryDialog(const QString& className, const QString& title, const QString& list, bool receipt)
-    : DialogFrame(className, title, receipt ? QStringLiteral("产品进货状态...") : QStringLiteral("产品退货状态"), 2000,
-                  1300),
-      list_(list),
-      receipt_(receipt)
+StockEntryDialog::StockEntryDialog(const QString& className, const QString& title, const QString& list, bool receipt) :
+    DialogFrame(className, title, receipt ? QStringLiteral("产品进货状态...") : QStringLiteral("产品退货状态"), 2000, 1300),
+    list_(list), receipt_(receipt)
 {
     kit::registerDefinitions();
     cb_插入 = new QPushButton(QStringLiteral("关闭"), this);
@@ -152,7 +148,8 @@ bool StockEntryDialog::save()
     e.io = dw_1->GetItemString(row, QStringLiteral("io"));
     const StockResult r = bookStock(e);
     if (r.outcome == StockBooking::UnknownGoods) {
-        rt::MessageBox(windowTitle(), QStringLiteral("商品资料中没有编号为") + e.code + QStringLiteral("的商品，请修改 ..."));
+        rt::MessageBox(windowTitle(),
+                       QStringLiteral("商品资料中没有编号为") + e.code + QStringLiteral("的商品，请修改 ..."));
         return false;
     }
     if (r.outcome == StockBooking::OutOfRange) {
@@ -178,16 +175,14 @@ bool StockEntryDialog::save()
     return true;
 }
 
-w_goods_basic_login_add::w_goods_basic_login_add()
-    : StockEntryDialog(QStringLiteral("w_goods_basic_login_add"), QStringLiteral("商品进货"),
-                       QStringLiteral("w_goods_basic_login"), true)
-{
-}
+w_goods_basic_login_add::w_goods_basic_login_add() :
+    StockEntryDialog(QStringLiteral("w_goods_basic_login_add"), QStringLiteral("商品进货"),
+                     QStringLiteral("w_goods_basic_login"), true)
+{ }
 
-w_goods_basic_out_add::w_goods_basic_out_add()
-    : StockEntryDialog(QStringLiteral("w_goods_basic_out_add"), QStringLiteral("商品退货"),
-                       QStringLiteral("w_goods_basic_out"), false)
-{
-}
+w_goods_basic_out_add::w_goods_basic_out_add() :
+    StockEntryDialog(QStringLiteral("w_goods_basic_out_add"), QStringLiteral("商品退货"),
+                     QStringLiteral("w_goods_basic_out"), false)
+{ }
 
 } // namespace goods

@@ -8,7 +8,7 @@ namespace grid {
 
 namespace {
 
-constexpr std::int64_t kLimitFen = 1'000'000'000'000'000;   // 10^13 yuan
+constexpr std::int64_t kLimitFen = 1'000'000'000'000'000; // 10^13 yuan
 
 } // namespace
 
@@ -38,7 +38,7 @@ std::optional<QString> f_num2rmb(rt::Money amount)
     const qsizetype n = integer.size();
     for (qsizetype i = 0; i < n; ++i) {
         const int digit = integer.at(i).digitValue();
-        const qsizetype place = n - i;   // 1: ones
+        const qsizetype place = n - i; // 1: ones
         QString d = digits.at(digit);
         QString u = places.at(places.size() - place);
         const bool major = u == QStringLiteral("元") || u == QStringLiteral("万") || u == QStringLiteral("亿");
@@ -47,8 +47,8 @@ std::optional<QString> f_num2rmb(rt::Money amount)
         if (digit == 0 && !major) u.clear();
         if (digit == 0 && major && afterZero) {
             w.chop(1);
-            if ((u == QStringLiteral("元") && w.endsWith(QStringLiteral("万"))) ||
-                (u == QStringLiteral("万") && w.endsWith(QStringLiteral("亿"))))
+            if ((u == QStringLiteral("元") && w.endsWith(QStringLiteral("万")))
+                || (u == QStringLiteral("万") && w.endsWith(QStringLiteral("亿"))))
                 u.clear();
         }
         w += d + u;

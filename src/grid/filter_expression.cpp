@@ -102,9 +102,9 @@ FilterResult buildFilterExpression(const std::vector<FilterCondition>& rows, con
         const QString relation = row.relation.trimmed().toLower();
         if (row.field.isEmpty() || relation.isEmpty()) continue;
         if (!allowedFields.contains(row.field) || !filterRelations().contains(relation)) continue;
-        const QString joiner = r.expression.isEmpty()                                 ? QString()
-                               : row.connector.trimmed().toLower() == QLatin1String("or") ? QStringLiteral(" or ")
-                                                                                          : QStringLiteral(" and ");
+        const QString joiner = r.expression.isEmpty()                  ? QString()
+            : row.connector.trimmed().toLower() == QLatin1String("or") ? QStringLiteral(" or ")
+                                                                       : QStringLiteral(" and ");
         const QChar code = row.field.at(0);
         const QString column = row.field.mid(1);
         const bool like = likeForm(relation) != Like::None;
@@ -128,8 +128,8 @@ FilterResult buildFilterExpression(const std::vector<FilterCondition>& rows, con
                 r.outcome = FilterBuild::BadDate;
                 return r;
             }
-            condition = column + relation +
-                        QStringLiteral("datetime(%1)").arg(quoteLiteral(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            condition = column + relation
+                + QStringLiteral("datetime(%1)").arg(quoteLiteral(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
             break;
         }
         case 'i': {
@@ -138,7 +138,8 @@ FilterResult buildFilterExpression(const std::vector<FilterCondition>& rows, con
                 r.outcome = FilterBuild::BadTime;
                 return r;
             }
-            condition = column + relation + QStringLiteral("time(%1)").arg(quoteLiteral(t.toString(QStringLiteral("HH:mm:ss"))));
+            condition =
+                column + relation + QStringLiteral("time(%1)").arg(quoteLiteral(t.toString(QStringLiteral("HH:mm:ss"))));
             break;
         }
         default:

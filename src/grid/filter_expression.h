@@ -31,8 +31,8 @@ std::vector<FilterField> filterFields(const rt::DataCore& dw);
 const QStringList& filterRelations();
 
 struct FilterCondition {
-    QString connector;   // "and" or "or"
-    QString field;       // type code + column name
+    QString connector; // "and" or "or"
+    QString field;     // type code + column name
     QString relation;
     QString value;
 };

@@ -19,12 +19,18 @@ struct Command {
 
 // The names of two items do not match their events (m_count, m_print).
 const Command kCommands[] = {
-    {"m_addrow", "增加行", "ue_addrow"},   {"m_delrow", "删除行", "ue_delrow"},
-    {"m_1", "-", ""},                      {"m_sort", "综合排序", "ue_sort"},
-    {"m_filter", "条件过滤", "ue_filter"},  {"m_find", "字符查找", "ue_find"},
-    {"m_replace", "字符替换", "ue_replace"}, {"m_count", "统计指标", "ue_statistic"},
-    {"m_visible", "字段显示", "ue_visible"}, {"m_2", "-", ""},
-    {"m_preview", "打印预览", "ue_print_preview"}, {"m_print", "打印设置", "ue_print_setup"},
+    {"m_addrow", "增加行", "ue_addrow"},
+    {"m_delrow", "删除行", "ue_delrow"},
+    {"m_1", "-", ""},
+    {"m_sort", "综合排序", "ue_sort"},
+    {"m_filter", "条件过滤", "ue_filter"},
+    {"m_find", "字符查找", "ue_find"},
+    {"m_replace", "字符替换", "ue_replace"},
+    {"m_count", "统计指标", "ue_statistic"},
+    {"m_visible", "字段显示", "ue_visible"},
+    {"m_2", "-", ""},
+    {"m_preview", "打印预览", "ue_print_preview"},
+    {"m_print", "打印设置", "ue_print_setup"},
 };
 
 } // namespace
@@ -65,10 +71,7 @@ bool m_dw_popmenu::choose(const QString& itemName)
     return true;
 }
 
-void m_dw_popmenu::popup(const QPoint& globalPos)
-{
-    item_->popup(globalPos);
-}
+void m_dw_popmenu::popup(const QPoint& globalPos) { item_->popup(globalPos); }
 
 void m_dw_popmenu::clicked(const QString& itemName)
 {

@@ -15,8 +15,7 @@ namespace {
 QPixmap loadPicture(const QString& name)
 {
     if (name.isEmpty()) return {};
-    if (name.endsWith(QLatin1Char('!')))
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
+    if (name.endsWith(QLatin1Char('!'))) return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
     return QPixmap(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 } // namespace
@@ -67,7 +66,7 @@ void pfc_button::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect();
-    const int shift = look_ == Look::Pressed ? 1 : 0;   // sunken: one pixel right and down
+    const int shift = look_ == Look::Pressed ? 1 : 0; // sunken: one pixel right and down
     const QPixmap pic = pictureFor(look_);
     int x = 0;
     if (!pic.isNull()) {
@@ -78,7 +77,7 @@ void pfc_button::paintEvent(QPaintEvent*)
     if (!is_text.isEmpty()) {
         const int tw = fontMetrics().horizontalAdvance(is_text);
         const QRect text(x + (r.width() - x - tw) / 2 + shift, shift, tw, r.height());
-        if (!enabled_) {   // engraved: a white copy under a grey caption
+        if (!enabled_) { // engraved: a white copy under a grey caption
             p.setPen(Qt::white);
             p.drawText(text.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, is_text);
             p.setPen(QColor(128, 128, 128));
@@ -99,10 +98,7 @@ void pfc_button::setLook(Look look)
     update();
 }
 
-void pfc_button::postClicked()
-{
-    QMetaObject::invokeMethod(this, &pfc_button::clicked, Qt::QueuedConnection);
-}
+void pfc_button::postClicked() { QMetaObject::invokeMethod(this, &pfc_button::clicked, Qt::QueuedConnection); }
 
 void pfc_button::release()
 {
@@ -133,8 +129,10 @@ void pfc_button::mouseMoveEvent(QMouseEvent* e)
 {
     if (!enabled_) return;
     if (ii_tip_id > 0) inv_tooltip.of_relay_event(this, e->position().toPoint());
-    if (captured_) setLook(rect().contains(e->position().toPoint()) ? Look::Pressed : Look::Normal);
-    else setLook(Look::Hot);
+    if (captured_)
+        setLook(rect().contains(e->position().toPoint()) ? Look::Pressed : Look::Normal);
+    else
+        setLook(Look::Hot);
 }
 
 void pfc_button::mouseReleaseEvent(QMouseEvent* e)

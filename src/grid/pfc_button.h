@@ -18,11 +18,11 @@ public:
 
     // Design-time settings; set before the button is shown.
     QString is_text;
-    QString is_tip_text;          // registered at construction when not empty
+    QString is_tip_text; // registered at construction when not empty
     QString is_picture, is_picture_hot, is_picture_disabled;
-    bool ib_default = false;      // Enter on the button clicks it
-    bool ib_cancel = false;       // Esc on the button raises ue_cancel
-    bool ib_flat = false;         // no edge at rest
+    bool ib_default = false; // Enter on the button clicks it
+    bool ib_cancel = false;  // Esc on the button raises ue_cancel
+    bool ib_flat = false;    // no edge at rest
     QColor il_text_color = Qt::black;
 
     // Applies the settings above (texts, pictures, tip).
@@ -61,7 +61,7 @@ private:
 
     bool enabled_ = true;
     bool captured_ = false;
-    int ii_tip_id = 0;   // 0: no tip registered
+    int ii_tip_id = 0; // 0: no tip registered
     Look look_ = Look::Normal;
     QPixmap normal_, hot_, disabled_;
 };

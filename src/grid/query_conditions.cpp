@@ -8,7 +8,7 @@ using rt::dw::Value;
 
 const QStringList& queryRelations()
 {
-    static const QStringList list{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral(">="),
+    static const QStringList list{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),   QStringLiteral(">="),
                                   QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("like")};
     return list;
 }
@@ -30,16 +30,14 @@ bool queryNumberType(const QString& type)
     return numbers.contains(type);
 }
 
-bool incompleteQueryRow(const QueryRow& row)
-{
-    return !row.column || !row.relation || (!row.value && !row.datetime);
-}
+bool incompleteQueryRow(const QueryRow& row) { return !row.column || !row.relation || (!row.value && !row.datetime); }
 
 namespace {
 
 QString shownValue(const QVariant& v)
 {
-    if (v.metaType().id() == QMetaType::QString) return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    if (v.metaType().id() == QMetaType::QString)
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     return v.toString();
 }
 
@@ -61,8 +59,7 @@ ComposedQuery composeQuery(const std::vector<QueryRow>& rows, const QStringList&
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
         const QueryRow& row = rows[i];
-        if (!row.column || !row.relation || (i + 1 < n && !row.connector) || !columns.contains(*row.column))
-            return {};
+        if (!row.column || !row.relation || (i + 1 < n && !row.connector) || !columns.contains(*row.column)) return {};
         const qsizetype slash = row.column->indexOf(QLatin1Char('/'));
         const QString name = row.column->left(slash);
         const QString type = slash < 0 ? QString() : row.column->mid(slash + 1);
@@ -86,8 +83,8 @@ ComposedQuery composeQuery(const std::vector<QueryRow>& rows, const QStringList&
                 const QDateTime dt = v.toDateTime();
                 if (!dt.isValid()) return {};
                 value = dt.time() == QTime(0, 0) && v.toDate().isValid() && !typed.contains(QLatin1Char(':'))
-                            ? dt.date().toString(Qt::ISODate)
-                            : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    ? dt.date().toString(Qt::ISODate)
+                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             } else {
                 if (!row.datetime || !row.datetime->isValid()) return {};
                 value = row.datetime->date().toString(Qt::ISODate);

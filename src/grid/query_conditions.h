@@ -14,7 +14,7 @@ namespace grid {
 
 // One condition row; nothing is a missing cell.
 struct QueryRow {
-    std::optional<QString> column;     // name "/" type, as the column list holds it
+    std::optional<QString> column; // name "/" type, as the column list holds it
     std::optional<QString> relation;
     std::optional<QString> value;
     std::optional<QString> connector;
@@ -22,9 +22,9 @@ struct QueryRow {
 };
 
 struct ComposedQuery {
-    QString condition;        // empty: the statement as it is
-    QVariantList values;      // for the ? of condition, in order
-    QString shown;            // the condition with its values written in, to show
+    QString condition;   // empty: the statement as it is
+    QVariantList values; // for the ? of condition, in order
+    QString shown;       // the condition with its values written in, to show
 };
 
 const QStringList& queryRelations();
@@ -42,7 +42,7 @@ QString likeEscaped(const QString& typed);
 QString wrappedStatement(const QString& statement, const QString& condition);
 
 // Type groups of the column list's type words.
-bool queryDateType(const QString& type);      // date, datetime, time: the date-time value column
+bool queryDateType(const QString& type); // date, datetime, time: the date-time value column
 bool queryNumberType(const QString& type);
 
 } // namespace grid

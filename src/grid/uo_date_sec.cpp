@@ -31,12 +31,15 @@ const QStringList& dateSectionNames()
 std::optional<DateSection> dateSection(const QString& section, const QDateTime& now)
 {
     const QDate today = now.date();
-    const QTime time = QTime::fromString(now.time().toString(kTimeFormat), kTimeFormat);   // whole seconds
+    const QTime time = QTime::fromString(now.time().toString(kTimeFormat), kTimeFormat); // whole seconds
     const QString s = section.trimmed();
     DateSection d{today, QTime(0, 0), today, time, false};
-    if (s == QStringLiteral("一周")) d.start = today.addDays(-7);
-    else if (s == QStringLiteral("本月")) d.start = QDate(today.year(), today.month(), 1);
-    else if (s == QStringLiteral("本年")) d.start = QDate(today.year(), 1, 1);
+    if (s == QStringLiteral("一周"))
+        d.start = today.addDays(-7);
+    else if (s == QStringLiteral("本月"))
+        d.start = QDate(today.year(), today.month(), 1);
+    else if (s == QStringLiteral("本年"))
+        d.start = QDate(today.year(), 1, 1);
     else if (s == QStringLiteral("本日")) {
     } else if (s == kCustomSection) {
         d.endTime = QTime(23, 59, 59);

@@ -12,7 +12,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace ui { class uo_comctl_datetime; }
+namespace ui {
+class uo_comctl_datetime;
+}
 
 namespace grid {
 
@@ -22,7 +24,7 @@ struct DateSection {
     QTime startTime;
     QDate end;
     QTime endTime;
-    bool editable = false;   // custom: the operator types the period
+    bool editable = false; // custom: the operator types the period
 };
 // Null for a text that names no section; blanks around it are ignored.
 std::optional<DateSection> dateSection(const QString& section, const QDateTime& now);

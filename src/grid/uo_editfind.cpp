@@ -43,7 +43,7 @@ QString uo_editfind_dw::sortedOrder() const { return sort_->direction().trimmed(
 void uo_editfind_dw::showend()
 {
     const int column = columnNumber(is_find_column);
-    if (column == 0) return;   // only a column of the grid's own list is searched
+    if (column == 0) return; // only a column of the grid's own list is searched
     const rt::dw::Column& c = definition()->columns[size_t(column - 1)];
     // Dates, times and numbers are searched by their text as stored.
     const QString quoted = QLatin1Char('"') + columnName(column) + QLatin1Char('"');
@@ -103,12 +103,16 @@ int uo_editfind_dw::doubleClicked(int xpos, int ypos, long row, const QString& o
 
 int uo_editfind_dw::clicked(int xpos, int ypos, long row, const QString& objectName)
 {
-    const int x = Describe(objectName + QStringLiteral(".x")).toInt() + Describe(objectName + QStringLiteral(".width")).toInt() - 20;
-    const bool header = row == 0 && !objectName.isEmpty() && Describe(objectName + QStringLiteral(".text")) != QLatin1String("!") &&
-                        Describe(objectName + QStringLiteral(".band")) == QLatin1String("header");
+    const int x =
+        Describe(objectName + QStringLiteral(".x")).toInt() + Describe(objectName + QStringLiteral(".width")).toInt() - 20;
+    const bool header = row == 0 && !objectName.isEmpty()
+        && Describe(objectName + QStringLiteral(".text")) != QLatin1String("!")
+        && Describe(objectName + QStringLiteral(".band")) == QLatin1String("header");
     if (header && sort_->of_header_click(xpos, ypos, row, objectName) == 1) {
-        if (sortedOrder() == QLatin1String("D")) of_draw_arrow_desc(x - 20);
-        else of_draw_arrow_asc(x);
+        if (sortedOrder() == QLatin1String("D"))
+            of_draw_arrow_desc(x - 20);
+        else
+            of_draw_arrow_asc(x);
     }
     if (row == 0) return 0;
     const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
@@ -171,7 +175,11 @@ void uo_editfind_dw::drawArrow(int x, const int (*lines)[5])
     for (int i = 0; i < 3; ++i) {
         const int* l = lines[i];
         Modify(QStringLiteral("create line(band=Foreground x1='%1' y1='%2' x2='%3' y2='%4' name=%5 pen.color='%6')")
-                   .arg(x + l[0]).arg(l[1]).arg(x + l[2]).arg(l[3]).arg(QLatin1String(kArrowNames[i]))
+                   .arg(x + l[0])
+                   .arg(l[1])
+                   .arg(x + l[2])
+                   .arg(l[3])
+                   .arg(QLatin1String(kArrowNames[i]))
                    .arg(l[4] ? 16777215 : 0));
     }
 }
@@ -183,7 +191,7 @@ void uo_editfind_dw::of_draw_arrow_desc(int x) { drawArrow(x, kDescending); }
 
 m_popmenu_find::m_popmenu_find(QWidget* parent) : QMenu(QStringLiteral("m_popmenu_find"), parent)
 {
-    static const char* const texts[9] = {"编码", "名称", "拼音码", "自定义码", "-",
+    static const char* const texts[9] = {"编码",         "名称",         "拼音码",       "自定义码", "-",
                                          "前二十条纪录", "前五十条纪录", "前一百条纪录", "所有纪录"};
     for (int i = 0; i < 9; ++i) {
         const QString text = QString::fromUtf8(texts[i]);
@@ -210,7 +218,7 @@ void m_popmenu_find::clickItem(int number)
     if (number < 1 || number > 9 || number == 5) return;
     QAction* a = item(number);
     const bool wasMarked = marks_[size_t(number - 1)];
-    a->setChecked(wasMarked);   // the mark is ours to move, not the click's
+    a->setChecked(wasMarked); // the mark is ours to move, not the click's
     if (number <= 4) {
         const QString tag = a->data().toString();
         if (tag.isEmpty() || wasMarked) return;

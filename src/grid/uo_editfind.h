@@ -47,7 +47,7 @@ public:
     QPointer<uo_editfind> iuo_edit;
     long il_max_rows = 20;
     QString sortedColumn() const;
-    QString sortedOrder() const;   // "A", "D" or ""
+    QString sortedOrder() const; // "A", "D" or ""
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -45,8 +45,8 @@ long uo_gridsort::ue_lbuttonup(const QString& object)
 {
     const QString header = is_pressed_column + QStringLiteral("_t");
     const QString over = headerOf(object.section(QLatin1Char('\t'), 0, 0));
-    if (is_pressed == QLatin1String("1") && !over.isEmpty() && over == header &&
-        sort_->of_header_click(0, 0, 0, header) == 1) {
+    if (is_pressed == QLatin1String("1") && !over.isEmpty() && over == header
+        && sort_->of_header_click(0, 0, 0, header) == 1) {
         const QString order = sort_->direction().trimmed();
         Modify(QStringLiteral("destroy ") + is_marker_name);
         is_marker_name = header + kMarker;
@@ -72,8 +72,7 @@ long uo_gridsort::ue_lbuttonup(const QString& object)
 int uo_gridsort::clicked(int xpos, int ypos, long row, const QString& objectName)
 {
     // The press: the grid names what is under the pointer.
-    if (row == 0 && !objectName.isEmpty())
-        ue_lbuttondown(Describe(objectName + QStringLiteral(".band")), objectName);
+    if (row == 0 && !objectName.isEmpty()) ue_lbuttondown(Describe(objectName + QStringLiteral(".band")), objectName);
     return rt::DataWindow::clicked(xpos, ypos, row, objectName);
 }
 
@@ -86,8 +85,8 @@ void uo_gridsort::showEvent(QShowEvent* e)
 
 bool uo_gridsort::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && is_pressed == QLatin1String("1") &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && is_pressed == QLatin1String("1")
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         auto* w = qobject_cast<QWidget*>(watched);
         const QPoint at = w ? w->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()) : QPoint();
         ue_lbuttonup(objectAt(at));

@@ -38,14 +38,30 @@ struct Handled {
 };
 // Recording order; a control matches one kind only.
 constexpr Handled kHandled[] = {
-    {"CheckBox", Placing::Move},        {"RadioButton", Placing::Move},        {"CommandButton", Placing::Full},
-    {"Picture", Placing::Full},         {"DataWindow", Placing::Full},         {"DropDownListBox", Placing::MoveWidth},
-    {"DropDownPictureListBox", Placing::MoveWidth}, {"ListBox", Placing::Full}, {"MultiLineEdit", Placing::Full},
-    {"EditMask", Placing::Full},        {"Tab", Placing::Full},                {"GroupBox", Placing::Full},
-    {"HScrollBar", Placing::Full},      {"ListView", Placing::Full},           {"PictureButton", Placing::Full},
-    {"PictureListBox", Placing::Full},  {"SingleLineEdit", Placing::Full},     {"TreeView", Placing::Full},
-    {"UserObject", Placing::Full},      {"VScrollBar", Placing::Full},         {"Graph", Placing::Full},
-    {"OLEControl", Placing::Full},      {"RichTextEdit", Placing::Full},       {"StaticText", Placing::MoveWidth},
+    {"CheckBox", Placing::Move},
+    {"RadioButton", Placing::Move},
+    {"CommandButton", Placing::Full},
+    {"Picture", Placing::Full},
+    {"DataWindow", Placing::Full},
+    {"DropDownListBox", Placing::MoveWidth},
+    {"DropDownPictureListBox", Placing::MoveWidth},
+    {"ListBox", Placing::Full},
+    {"MultiLineEdit", Placing::Full},
+    {"EditMask", Placing::Full},
+    {"Tab", Placing::Full},
+    {"GroupBox", Placing::Full},
+    {"HScrollBar", Placing::Full},
+    {"ListView", Placing::Full},
+    {"PictureButton", Placing::Full},
+    {"PictureListBox", Placing::Full},
+    {"SingleLineEdit", Placing::Full},
+    {"TreeView", Placing::Full},
+    {"UserObject", Placing::Full},
+    {"VScrollBar", Placing::Full},
+    {"Graph", Placing::Full},
+    {"OLEControl", Placing::Full},
+    {"RichTextEdit", Placing::Full},
+    {"StaticText", Placing::MoveWidth},
     {"Line", Placing::Line},
 };
 
@@ -124,7 +140,7 @@ QString controlKind(const QObject* o)
 QString relativeGeometryText(int a, int b, int c, int d, int ww, int wh)
 {
     return fraction(a, ww) + QLatin1Char('/') + fraction(b, wh) + QLatin1Char('/') + fraction(c, ww) + QLatin1Char('/')
-           + fraction(d, wh);
+        + fraction(d, wh);
 }
 
 int scaledValue(float part, int dimension)
@@ -133,8 +149,8 @@ int scaledValue(float part, int dimension)
     return cut16(product);
 }
 
-void splitGeometry(const QString& text, std::optional<QString>& p1, std::optional<QString>& p2,
-                   std::optional<QString>& p3, std::optional<QString>& p4)
+void splitGeometry(const QString& text, std::optional<QString>& p1, std::optional<QString>& p2, std::optional<QString>& p3,
+                   std::optional<QString>& p4)
 {
     if (text.isEmpty()) return;
     QStringList pieces = text.split(QLatin1Char('/'));
@@ -179,10 +195,9 @@ void setLinePoints(QObject* line, const LinePoints& p)
 
 // ---- the window --------------------------------------------------------
 
-w_autosize_other::w_autosize_other(const QString& className, rt::WindowType type, QWidget* parent)
-    : rt::Window(className, type, parent)
-{
-}
+w_autosize_other::w_autosize_other(const QString& className, rt::WindowType type, QWidget* parent) :
+    rt::Window(className, type, parent)
+{ }
 
 void w_autosize_other::open()
 {
@@ -197,8 +212,7 @@ QList<QObject*> controlsOf(const QWidget* window)
     QList<QObject*> out;
     for (QObject* o : window->children()) {
         if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) continue;
-        if (o->isWidgetType() || o->property("controlKind").isValid() || o->property("geometryKind").isValid())
-            out << o;
+        if (o->isWidgetType() || o->property("controlKind").isValid() || o->property("geometryKind").isValid()) out << o;
     }
     return out;
 }
@@ -210,11 +224,30 @@ void w_autosize_other::remember(const QString& kind, QObject* control)
         return;
     }
     auto* w = qobject_cast<QWidget*>(control);
-    QPointer<QWidget>* refs[] = {&i_checkbox, &i_radiobutton, &i_commandbutton, &i_picture, &i_datawindow,
-                                 &i_dropdownlistbox, &i_dropdownpicturelistbox, &i_listbox, &i_multilineedit,
-                                 &i_editmask, &i_tab, &i_groupbox, &i_hscrollbar, &i_listview, &i_picturebutton,
-                                 &i_picturelistbox, &i_singlelineedit, &i_treeview, &i_userobject, &i_vscrollbar,
-                                 &i_graph, &i_olecontrol, &i_richtextedit, &i_statictext};
+    QPointer<QWidget>* refs[] = {&i_checkbox,
+                                 &i_radiobutton,
+                                 &i_commandbutton,
+                                 &i_picture,
+                                 &i_datawindow,
+                                 &i_dropdownlistbox,
+                                 &i_dropdownpicturelistbox,
+                                 &i_listbox,
+                                 &i_multilineedit,
+                                 &i_editmask,
+                                 &i_tab,
+                                 &i_groupbox,
+                                 &i_hscrollbar,
+                                 &i_listview,
+                                 &i_picturebutton,
+                                 &i_picturelistbox,
+                                 &i_singlelineedit,
+                                 &i_treeview,
+                                 &i_userobject,
+                                 &i_vscrollbar,
+                                 &i_graph,
+                                 &i_olecontrol,
+                                 &i_richtextedit,
+                                 &i_statictext};
     for (size_t i = 0; i < std::size(refs); ++i)
         if (kind == QLatin1String(kHandled[i].kind)) *refs[i] = w;
 }
@@ -277,7 +310,9 @@ void placeControls(QWidget* window, int newWidth, int newHeight, w_autosize_othe
         auto* w = static_cast<QWidget*>(c);
         switch (h->placing) {
         case Placing::Move: w->move(rt::unitsToPixelsX(a), rt::unitsToPixelsY(b)); break;
-        case Placing::MoveWidth: w->setGeometry(rt::unitsToPixelsX(a), rt::unitsToPixelsY(b), rt::unitsToPixelsX(cw), w->height()); break;
+        case Placing::MoveWidth:
+            w->setGeometry(rt::unitsToPixelsX(a), rt::unitsToPixelsY(b), rt::unitsToPixelsX(cw), w->height());
+            break;
         default: rt::place(w, a, b, cw, dh); break;
         }
     }
@@ -288,7 +323,7 @@ namespace {
 // Carries the ancestor's behaviour for a window that cannot derive from it.
 class AutosizeFilter : public QObject {
 public:
-    explicit AutosizeFilter(rt::Window* w) : QObject(w), window_(w) {}
+    explicit AutosizeFilter(rt::Window* w) : QObject(w), window_(w) { }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == window_ && e->type() == QEvent::Resize)

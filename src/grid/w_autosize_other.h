@@ -25,8 +25,8 @@ QString relativeGeometryText(int a, int b, int c, int d, int workWidth, int work
 int scaledValue(float part, int dimension);
 // Splits text at "/" into up to four parts; an empty text leaves them as
 // they are, missing parts become nullopt, a blank last piece is dropped.
-void splitGeometry(const QString& text, std::optional<QString>& p1, std::optional<QString>& p2,
-                   std::optional<QString>& p3, std::optional<QString>& p4);
+void splitGeometry(const QString& text, std::optional<QString>& p1, std::optional<QString>& p2, std::optional<QString>& p3,
+                   std::optional<QString>& p4);
 
 // A line's end points in units: properties beginX, beginY, endX, endY, or
 // for a line drawn as a widget its middle line.
@@ -52,10 +52,10 @@ public:
     // The controls the window places itself (its Control array), in creation order.
     QList<QObject*> controlArray() const;
 
-    QPointer<QWidget> i_checkbox, i_radiobutton, i_commandbutton, i_datawindow, i_dropdownlistbox,
-        i_dropdownpicturelistbox, i_editmask, i_groupbox, i_hscrollbar, i_listbox, i_listview, i_multilineedit,
-        i_picture, i_picturebutton, i_picturelistbox, i_singlelineedit, i_tab, i_treeview, i_userobject, i_vscrollbar,
-        i_graph, i_olecontrol, i_richtextedit, i_statictext;
+    QPointer<QWidget> i_checkbox, i_radiobutton, i_commandbutton, i_datawindow, i_dropdownlistbox, i_dropdownpicturelistbox,
+        i_editmask, i_groupbox, i_hscrollbar, i_listbox, i_listview, i_multilineedit, i_picture, i_picturebutton,
+        i_picturelistbox, i_singlelineedit, i_tab, i_treeview, i_userobject, i_vscrollbar, i_graph, i_olecontrol,
+        i_richtextedit, i_statictext;
     QPointer<QObject> i_line;
 
     // Sets the working reference of the kind to the control.

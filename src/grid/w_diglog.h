@@ -19,14 +19,14 @@ namespace grid {
 class uo_date_sec;
 class wfc_u_dw;
 
-#define W_DIGLOG_CONTROLS(X)                                       \
-    X(QFrame, r_1, 0, 0, 2800, 180, "", 0)                         \
-    X(QLabel, p_1, 2700, 0, 500, 180, "", 0)                       \
-    X(QGroupBox, gb_2, 0, 180, 3200, 16, "", 0)                    \
-    X(QPushButton, uo_cb_2, 2740, 1700, 360, 110, "关闭(Esc)", 5)  \
-    X(QPushButton, uo_cb_3, 2320, 1700, 360, 110, "打印(F5)", 4)   \
-    X(QPushButton, uo_cb_1, 1900, 1700, 360, 110, "查询(F4)", 3)   \
-    X(uo_date_sec, uo_1, 40, 220, 2240, 220, "查询期间", 1)        \
+#define W_DIGLOG_CONTROLS(X)                                      \
+    X(QFrame, r_1, 0, 0, 2800, 180, "", 0)                        \
+    X(QLabel, p_1, 2700, 0, 500, 180, "", 0)                      \
+    X(QGroupBox, gb_2, 0, 180, 3200, 16, "", 0)                   \
+    X(QPushButton, uo_cb_2, 2740, 1700, 360, 110, "关闭(Esc)", 5) \
+    X(QPushButton, uo_cb_3, 2320, 1700, 360, 110, "打印(F5)", 4)  \
+    X(QPushButton, uo_cb_1, 1900, 1700, 360, 110, "查询(F4)", 3)  \
+    X(uo_date_sec, uo_1, 40, 220, 2240, 220, "查询期间", 1)       \
     X(QLabel, st_3, 60, 40, 1800, 100, "", 0)
 
 class w_diglog : public rt::Window {
@@ -48,8 +48,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // The query and print of a report; the base has refreshed the period's
     // end before query() runs.
-    virtual void query() {}
-    virtual void print() {}
+    virtual void query() { }
+    virtual void print() { }
 
     // uo_cb_2 closes (Esc), uo_cb_3 prints (F5), uo_cb_1 queries (F4).
     KIT_CONTROL_MEMBERS(W_DIGLOG_CONTROLS)

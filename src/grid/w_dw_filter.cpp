@@ -89,8 +89,8 @@ w_dw_filter::w_dw_filter() : rt::Window(QStringLiteral("w_dw_filter"), rt::Windo
 
 bool w_dw_filter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cb_1 && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    if (watched == cb_1 && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         of_build_filter();
         of_apply_filter(QStringLiteral("display"));
         return true;
@@ -130,11 +130,14 @@ void w_dw_filter::ue_field_changed()
         const QChar code = field.at(0);
         const QString column = field.mid(1);
         const QString style = targetObject_ && idw_target && (code == QLatin1Char('c') || code == QLatin1Char('n'))
-                                  ? idw_target->Describe(column + QStringLiteral(".edit.style"))
-                                  : QString();
-        if (style == QLatin1String("dddw")) of_fill_values_from_dddw(column);
-        else if (style == QLatin1String("ddlb")) of_fill_values_from_codetable(column);
-        else clearValues();
+            ? idw_target->Describe(column + QStringLiteral(".edit.style"))
+            : QString();
+        if (style == QLatin1String("dddw"))
+            of_fill_values_from_dddw(column);
+        else if (style == QLatin1String("ddlb"))
+            of_fill_values_from_codetable(column);
+        else
+            clearValues();
         dw_1->Modify(QStringLiteral("s_value.dddw.allowedit=yes"));
     }
     const int current = dw_1->GetColumn();
@@ -180,8 +183,8 @@ void w_dw_filter::of_build_filter()
     dw_1->Sort();
     std::vector<FilterCondition> rows;
     for (long r = 1; r <= dw_1->RowCount(); ++r)
-        rows.push_back({dw_1->GetItemString(r, kCompare), dw_1->GetItemString(r, kField),
-                        dw_1->GetItemString(r, kRelation), dw_1->GetItemString(r, kValue)});
+        rows.push_back({dw_1->GetItemString(r, kCompare), dw_1->GetItemString(r, kField), dw_1->GetItemString(r, kRelation),
+                        dw_1->GetItemString(r, kValue)});
     const FilterResult built = buildFilterExpression(rows, fields_);
     is_filter = built.expression;
     if (built.outcome == FilterBuild::BadDate)
@@ -203,7 +206,7 @@ QString w_dw_filter::of_apply_filter(const QString& mode)
         st_1->setVisible(true);
     }
     const FilterJoin join = rb_query_in_filter->isChecked() ? FilterJoin::Narrow
-                            : rb_query_plus->isChecked()    ? FilterJoin::Widen
+        : rb_query_plus->isChecked()                        ? FilterJoin::Widen
                                                             : FilterJoin::Replace;
     is_filter = joinFilter(idw_target->Describe(QStringLiteral("datawindow.table.filter")), is_filter, join);
     if (display) {

@@ -18,14 +18,14 @@ class DataWindow;
 
 namespace grid {
 
-#define W_DW_FILTER_CONTROLS(X)                                             \
-    X(QLabel, st_1, 60, 1030, 900, 80, "正在按条件过滤……", 0)               \
-    X(QRadioButton, rb_refilter, 60, 40, 560, 80, "重新过滤", 1)            \
-    X(QRadioButton, rb_query_plus, 660, 40, 560, 80, "增加范围(或者)", 2)   \
+#define W_DW_FILTER_CONTROLS(X)                                                     \
+    X(QLabel, st_1, 60, 1030, 900, 80, "正在按条件过滤……", 0)                       \
+    X(QRadioButton, rb_refilter, 60, 40, 560, 80, "重新过滤", 1)                    \
+    X(QRadioButton, rb_query_plus, 660, 40, 560, 80, "增加范围(或者)", 2)           \
     X(QRadioButton, rb_query_in_filter, 1260, 40, 620, 80, "在结果中过滤(并且)", 3) \
-    X(QPushButton, cb_3, 1000, 1010, 300, 104, "全部显示", 6)               \
-    X(rt::DataWindow, dw_1, 40, 160, 1900, 800, "", 4)                       \
-    X(QPushButton, cb_2, 1660, 1010, 300, 104, "取消", 7)                   \
+    X(QPushButton, cb_3, 1000, 1010, 300, 104, "全部显示", 6)                       \
+    X(rt::DataWindow, dw_1, 40, 160, 1900, 800, "", 4)                              \
+    X(QPushButton, cb_2, 1660, 1010, 300, 104, "取消", 7)                           \
     X(QPushButton, cb_1, 1330, 1010, 300, 104, "确定", 5)
 
 class w_dw_filter : public rt::Window {
@@ -50,7 +50,7 @@ private:
     QPointer<QObject> targetObject_;
     rt::DataCore* idw_target = nullptr;
     QString is_filter;
-    QStringList fields_;   // the field list's data values
+    QStringList fields_; // the field list's data values
 
     KIT_CONTROL_MEMBERS(W_DW_FILTER_CONTROLS)
 };

@@ -20,7 +20,7 @@ namespace {
 // error is reported by the save's own warning only.
 class EditorGrid : public wfc_u_dw {
 public:
-    EditorGrid(w_jbxx* window) : wfc_u_dw(window), window_(window) {}
+    EditorGrid(w_jbxx* window) : wfc_u_dw(window), window_(window) { }
     // A shortcut is taken here: passed on, the key would reach the window
     // and run the command a second time.
     int keyDown(int key, Qt::KeyboardModifiers flags) override
@@ -133,9 +133,9 @@ int w_jbxx::closequery()
     if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return 0;
     return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
                           rt::Buttons::YesNo, 2)
-                   == 2
-               ? 1
-               : 0;
+            == 2
+        ? 1
+        : 0;
 }
 
 } // namespace grid

@@ -10,7 +10,9 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-namespace rt { class UnitOfWork; }
+namespace rt {
+class UnitOfWork;
+}
 
 namespace grid {
 
@@ -22,14 +24,14 @@ class wfc_u_dw;
     X(QPushButton, cb_3, 1840, 1470, 360, 110, "保存(Ctrl+S)", 4) \
     X(QPushButton, cb_2, 1420, 1470, 360, 110, "删除(Ctrl+D)", 3) \
     X(QPushButton, cb_1, 1000, 1470, 360, 110, "增加(Ctrl+I)", 2) \
-    X(QGroupBox, gb_2, 40, 1400, 2720, 240, "", 0)                 \
+    X(QGroupBox, gb_2, 40, 1400, 2720, 240, "", 0)                \
     X(QGroupBox, gb_1, 40, 140, 2720, 1240, "", 0)
 
 // The window with nothing of its own.
 class w_public : public rt::Window {
     Q_OBJECT
 public:
-    explicit w_public(const QString& className) : rt::Window(className, rt::WindowType::Popup) {}
+    explicit w_public(const QString& className) : rt::Window(className, rt::WindowType::Popup) { }
 };
 
 class w_jbxx : public w_public {

@@ -153,8 +153,10 @@ ComposedQuery w_query::compose()
         if (!dw_1->IsNull(r, kDateTime)) row.datetime = dw_1->GetItemDateTime(r, kDateTime);
         if (row.column && row.column->isEmpty()) row.column.reset();
         if (row.relation && row.relation->isEmpty()) row.relation.reset();
-        if (incompleteQueryRow(row)) dw_1->DeleteRow(r);
-        else rows.insert(rows.begin(), row);
+        if (incompleteQueryRow(row))
+            dw_1->DeleteRow(r);
+        else
+            rows.insert(rows.begin(), row);
     }
     const ComposedQuery q = composeQuery(rows, columns_);
     if (dw_1->RowCount() == 0) dw_1->InsertRow(0);

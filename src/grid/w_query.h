@@ -46,7 +46,7 @@ private:
     QPointer<QObject> queryObject_;
     rt::DataCore* idw_query = nullptr;
     QString is_old_select;
-    QStringList columns_;   // the column list's name "/" type values
+    QStringList columns_; // the column list's name "/" type values
 };
 
 } // namespace grid

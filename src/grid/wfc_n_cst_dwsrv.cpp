@@ -4,8 +4,8 @@
 
 namespace grid {
 
-int wfc_n_base::of_messagebox(const QString&, const QString& title, const QString& text, rt::Icon icon,
-                              rt::Buttons buttons, int defaultButton)
+int wfc_n_base::of_messagebox(const QString&, const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
+                              int defaultButton)
 {
     return rt::MessageBox(title, text, icon, buttons, defaultButton);
 }

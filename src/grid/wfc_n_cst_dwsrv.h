@@ -7,14 +7,16 @@
 #include <QString>
 #include <optional>
 
-namespace rt { class DataWindow; }
+namespace rt {
+class DataWindow;
+}
 
 namespace grid {
 
 class wfc_n_base : public QObject {
     Q_OBJECT
 public:
-    explicit wfc_n_base(QObject* parent = nullptr) : QObject(parent) {}
+    explicit wfc_n_base(QObject* parent = nullptr) : QObject(parent) { }
     // The first argument is accepted for its callers and not used.
     virtual int of_messagebox(const QString& unused, const QString& title, const QString& text, rt::Icon icon,
                               rt::Buttons buttons, int defaultButton);
@@ -23,7 +25,7 @@ public:
 class wfc_n_cst_dwsrv : public wfc_n_base {
     Q_OBJECT
 public:
-    explicit wfc_n_cst_dwsrv(QObject* parent = nullptr) : wfc_n_base(parent) {}
+    explicit wfc_n_cst_dwsrv(QObject* parent = nullptr) : wfc_n_base(parent) { }
 
     // Modes 0..2; null or out of range answers -1 and keeps the stored mode.
     virtual int of_store_mode(std::optional<int> mode);

@@ -6,10 +6,7 @@ namespace grid {
 
 namespace {
 // The typed text is compared as plain text, never built into an expression.
-bool beginsWith(const QString& shown, const QString& typed)
-{
-    return shown.left(typed.size()).toLower() == typed.toLower();
-}
+bool beginsWith(const QString& shown, const QString& typed) { return shown.left(typed.size()).toLower() == typed.toLower(); }
 } // namespace
 
 int wfc_n_cst_dwsrv_dropdownsearch::of_register_columns()
@@ -100,8 +97,10 @@ int wfc_n_cst_dwsrv_dropdownsearch::of_edit_changed(long, const QString& column,
     if (found) {
         ii_no_match = 0;
         idw_grid->SetText(text);
-        if (typed == text.size()) idw_grid->SelectText(int(text.size()) + 1, 0);
-        else idw_grid->SelectText(typed + 1, int(text.size()));
+        if (typed == text.size())
+            idw_grid->SelectText(int(text.size()) + 1, 0);
+        else
+            idw_grid->SelectText(typed + 1, int(text.size()));
     } else {
         ii_no_match = 1;
         // Selects the character that broke the match.

@@ -5,13 +5,15 @@
 
 #include <QList>
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace grid {
 
 struct gstr_columns {
     QString column_name;
-    QString edit_style;   // "dddw" or "ddlb"
+    QString edit_style; // "dddw" or "ddlb"
 };
 
 class wfc_n_cst_dwsrv_dropdownsearch : public wfc_n_cst_dwsrv {

@@ -6,10 +6,9 @@
 
 namespace grid {
 
-wfc_n_cst_dwsrv_rowselection::wfc_n_cst_dwsrv_rowselection(QObject* parent)
-    : wfc_n_cst_dwsrv(parent), keyState([] { return QGuiApplication::keyboardModifiers(); })
-{
-}
+wfc_n_cst_dwsrv_rowselection::wfc_n_cst_dwsrv_rowselection(QObject* parent) :
+    wfc_n_cst_dwsrv(parent), keyState([] { return QGuiApplication::keyboardModifiers(); })
+{ }
 
 void wfc_n_cst_dwsrv_rowselection::currentRowRule(long row)
 {
@@ -56,10 +55,7 @@ void wfc_n_cst_dwsrv_rowselection::of_mouse_clicked(int, int, std::optional<long
     of_select_row_by_style(row);
 }
 
-void wfc_n_cst_dwsrv_rowselection::of_mouse_up_on_row(int, int, std::optional<long>, const ClickedObject&)
-{
-    of_mouse_up();
-}
+void wfc_n_cst_dwsrv_rowselection::of_mouse_up_on_row(int, int, std::optional<long>, const ClickedObject&) { of_mouse_up(); }
 
 int wfc_n_cst_dwsrv_rowselection::of_row_focus_changed(long row)
 {
@@ -109,8 +105,10 @@ int wfc_n_cst_dwsrv_rowselection::of_extended_move(std::optional<long> row, bool
     ib_pending_ctrl = ib_pending_shift = false;
     if (shift.value_or(false)) {
         idw_grid->SelectRow(0, false);
-        if (il_anchor_row == 0) idw_grid->SelectRow(*row, true);
-        else selectRange(il_anchor_row, *row);
+        if (il_anchor_row == 0)
+            idw_grid->SelectRow(*row, true);
+        else
+            selectRange(il_anchor_row, *row);
     } else if (!ctrl) {
         of_select_single(row);
         il_anchor_row = *row;
@@ -153,8 +151,10 @@ int wfc_n_cst_dwsrv_rowselection::of_extended_select(std::optional<long> row, bo
         il_anchor_row = r;
     } else if (shift) {
         if (!ctrl) idw_grid->SelectRow(0, false);
-        if (il_anchor_row == 0) idw_grid->SelectRow(r, true);
-        else selectRange(il_anchor_row, r);
+        if (il_anchor_row == 0)
+            idw_grid->SelectRow(r, true);
+        else
+            selectRange(il_anchor_row, r);
     } else {
         of_select_single(r);
         il_anchor_row = r;
@@ -186,8 +186,10 @@ long wfc_n_cst_dwsrv_rowselection::of_get_selected_rows(QList<long>& rows)
     if (!idw_grid) return -1;
     long r = 0, n = 0;
     while ((r = idw_grid->GetSelectedRow(r)) > 0) {
-        if (n < rows.size()) rows[n] = r;
-        else rows.append(r);
+        if (n < rows.size())
+            rows[n] = r;
+        else
+            rows.append(r);
         ++n;
     }
     return n;

@@ -24,8 +24,8 @@ int wfc_n_cst_dwsrv_sort::of_header_click(int, int, long, const ClickedObject& d
         is_direction = QStringLiteral(" A");
     }
     const QString spec = of_get_display_sort() && of_has_display_values(column)
-                             ? QStringLiteral("LookUpDisplay(") + column + QStringLiteral(") ") + is_direction
-                             : is_last_column + is_direction;
+        ? QStringLiteral("LookUpDisplay(") + column + QStringLiteral(") ") + is_direction
+        : is_last_column + is_direction;
     int r = of_set_sort_spec(spec);
     if (r < 0) return r;
     r = of_run_sort();

@@ -27,20 +27,11 @@ int wfc_n_tooltip::of_add_tool(QWidget* control, const QString& text, int)
     return int(qint16(id));
 }
 
-void wfc_n_tooltip::of_relay_event(QWidget* control, const QPoint& pos)
-{
-    core_->showAt(control, pos);
-}
+void wfc_n_tooltip::of_relay_event(QWidget* control, const QPoint& pos) { core_->showAt(control, pos); }
 
-void wfc_n_tooltip::of_set_font(const QFont& font)
-{
-    core_->setFont(font);
-}
+void wfc_n_tooltip::of_set_font(const QFont& font) { core_->setFont(font); }
 
-QFont wfc_n_tooltip::font() const
-{
-    return core_->font();
-}
+QFont wfc_n_tooltip::font() const { return core_->font(); }
 
 void wfc_n_tooltip::of_track_position(int x, int y)
 {
@@ -69,19 +60,10 @@ void wfc_n_tooltip::of_set_tool_rect(QWidget* control, long id, long left, long 
     core_->setToolRect(control, int(id), QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1)));
 }
 
-QString wfc_n_tooltip::tipText(QWidget* control, long id) const
-{
-    return core_->toolText(control, int(id));
-}
+QString wfc_n_tooltip::tipText(QWidget* control, long id) const { return core_->toolText(control, int(id)); }
 
-QRect wfc_n_tooltip::toolRect(QWidget* control, long id) const
-{
-    return core_->toolRect(control, int(id));
-}
+QRect wfc_n_tooltip::toolRect(QWidget* control, long id) const { return core_->toolRect(control, int(id)); }
 
-QString wfc_n_tooltip::trackedText() const
-{
-    return tracking_ ? core_->shownText() : QString();
-}
+QString wfc_n_tooltip::trackedText() const { return tracking_ ? core_->shownText() : QString(); }
 
 } // namespace grid

@@ -66,7 +66,7 @@ QString wfc_u_dw::rowCountText() const
     const QString first = Describe(QStringLiteral("DataWindow.FirstRowOnPage"));
     const QString last = Describe(QStringLiteral("DataWindow.LastRowOnPage"));
     return QStringLiteral("当前行数 ") + first + QStringLiteral(" - ") + last + QStringLiteral("    总行数 ")
-           + QString::number(RowCount());
+        + QString::number(RowCount());
 }
 
 void wfc_u_dw::of_show_row_count(QObject* target)
@@ -107,9 +107,9 @@ void wfc_u_dw::of_set_row_colors(int scheme)
     const Scheme& s = kSchemes[scheme - 1];
     const long count = Describe(QStringLiteral("DataWindow.Column.Count")).toLong();
     for (long i = 1; i <= count; ++i) {
-        Modify(QLatin1Char('#') + QString::number(i) + QStringLiteral(".Background.Color = '") + QString::number(s.defaultColor)
-               + QStringLiteral("\tIf(Mod(GetRow(), 2) = 0, ") + rgb(s.even) + QStringLiteral(", ") + rgb(s.odd)
-               + QStringLiteral(")'"));
+        Modify(QLatin1Char('#') + QString::number(i) + QStringLiteral(".Background.Color = '")
+               + QString::number(s.defaultColor) + QStringLiteral("\tIf(Mod(GetRow(), 2) = 0, ") + rgb(s.even)
+               + QStringLiteral(", ") + rgb(s.odd) + QStringLiteral(")'"));
     }
 }
 
@@ -137,7 +137,8 @@ void wfc_u_dw::itemFocusChanged(long row, const QString& column)
     SelectText(1, 999);
     // The view opens the new item's edit after this event: select there too.
     QMetaObject::invokeMethod(
-        this, [this, row, column] {
+        this,
+        [this, row, column] {
             if (GetRow() == row && GetColumnName() == column) SelectText(1, 999);
         },
         Qt::QueuedConnection);

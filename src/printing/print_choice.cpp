@@ -22,8 +22,8 @@ int illegalRangeCharacter(const QString& text)
 {
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool legal = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ') ||
-                           c == QLatin1Char('-') || c == QLatin1Char(',');
+        const bool legal = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ') || c == QLatin1Char('-')
+            || c == QLatin1Char(',');
         if (!legal) return i + 1;
     }
     return 0;
@@ -31,7 +31,7 @@ int illegalRangeCharacter(const QString& text)
 
 std::optional<PrintChoice> readPrintChoice(const QVariant& answer)
 {
-    if (answer.typeId() != QMetaType::QString) return std::nullopt;   // cancelled: the number -1
+    if (answer.typeId() != QMetaType::QString) return std::nullopt; // cancelled: the number -1
     const QStringList parts = answer.toString().split(QLatin1Char('&'));
     if (parts.size() != 3) return std::nullopt;
     PrintChoice c;
@@ -65,9 +65,7 @@ void applyPrintChoice(rt::DataCore& grid, const PrintChoice& choice)
         const int page = grid.Describe(QStringLiteral("Evaluate('page()', %1)").arg(row)).toInt();
         range = QString::number(std::max(1, page));
     }
-    grid.Modify(QStringLiteral("DataWindow.Print.Page.Range='%1' DataWindow.Print.Copies=%2")
-                    .arg(range)
-                    .arg(choice.copies));
+    grid.Modify(QStringLiteral("DataWindow.Print.Page.Range='%1' DataWindow.Print.Copies=%2").arg(range).arg(choice.copies));
 }
 
 } // namespace printing

@@ -7,13 +7,15 @@
 #include <vector>
 
 class QVariant;
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace printing {
 
 struct PrintChoice {
-    int rangeType = 1;                        // 1 all pages, 2 a range, 3 the current row's page
-    std::vector<std::pair<int, int>> spans;   // for a range: its page spans
+    int rangeType = 1;                      // 1 all pages, 2 a range, 3 the current row's page
+    std::vector<std::pair<int, int>> spans; // for a range: its page spans
     int copies = 1;
 };
 

@@ -57,9 +57,6 @@ void openPreview(const QString& className, QObject* dw)
 
 void gf_dw_printpreview_popup(QObject* dw) { openPreview(QStringLiteral("w_dw_print_preview_popup"), dw); }
 
-void gf_dw_printpreview_popup_danju(QObject* dw)
-{
-    openPreview(QStringLiteral("w_dw_print_preview_popup_danju"), dw);
-}
+void gf_dw_printpreview_popup_danju(QObject* dw) { openPreview(QStringLiteral("w_dw_print_preview_popup_danju"), dw); }
 
 } // namespace printing

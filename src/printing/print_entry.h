@@ -2,7 +2,9 @@
 // The program's entry points for printing and previewing a grid that a
 // window has filled. Other modules reach them by name through the class
 // registry (one argument, the grid: a DataWindow control or a DataStore).
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 class QObject;
 
 namespace printing {

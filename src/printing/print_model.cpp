@@ -24,26 +24,46 @@ struct Paper {
 };
 
 constexpr Paper kPapers[kStandardPapers] = {
-    {"Letter", "21.59", "27.94"},          {"Letter Small", "21.59", "27.94"},
-    {"Tabloid", "27.94", "43.18"},         {"Ledger", "43.18", "27.94"},
-    {"Legal", "21.59", "35.56"},           {"Statement", "13.97", "21.59"},
-    {"Executive", "18.42", "26.67"},       {"A3", "29.69", "42.01"},
-    {"A4", "21.00", "29.70"},              {"A4 Small", "21.00", "29.70"},
-    {"A5", "14.80", "21.00"},              {"B4 (JIS)", "25.70", "36.40"},
-    {"B5 (JIS)", "18.20", "25.70"},        {"Folio", "21.59", "33.02"},
-    {"Quarto", "21.50", "27.50"},          {"10 × 14 in", "25.40", "35.56"},
-    {"11 × 17 in", "27.94", "43.18"},      {"Note", "21.59", "27.94"},
-    {"Envelope #9", "9.83", "22.53"},      {"Envelope #10", "10.48", "24.13"},
-    {"Envelope #11", "11.43", "26.35"},    {"Envelope #12", "12.07", "27.94"},
-    {"Envelope #14", "12.70", "29.21"},    {"C-size sheet", "43.18", "55.88"},
-    {"D-size sheet", "55.88", "86.36"},    {"E-size sheet", "86.36", "111.76"},
-    {"Envelope DL", "11.00", "22.00"},     {"Envelope C5", "16.20", "22.90"},
-    {"Envelope C3", "32.40", "45.80"},     {"Envelope C4", "22.90", "32.40"},
-    {"Envelope C6", "11.40", "16.20"},     {"Envelope C65", "11.40", "22.90"},
-    {"Envelope B4", "25.00", "35.30"},     {"Envelope B5", "17.60", "25.00"},
-    {"Envelope B6", "17.60", "12.50"},     {"Envelope Italy", "11.00", "23.00"},
-    {"Envelope Monarch", "9.84", "19.05"}, {"6¾ Envelope", "9.22", "16.51"},
-    {"US Std Fanfold", "37.78", "27.94"},  {"German Std Fanfold", "21.59", "30.48"},
+    {"Letter", "21.59", "27.94"},
+    {"Letter Small", "21.59", "27.94"},
+    {"Tabloid", "27.94", "43.18"},
+    {"Ledger", "43.18", "27.94"},
+    {"Legal", "21.59", "35.56"},
+    {"Statement", "13.97", "21.59"},
+    {"Executive", "18.42", "26.67"},
+    {"A3", "29.69", "42.01"},
+    {"A4", "21.00", "29.70"},
+    {"A4 Small", "21.00", "29.70"},
+    {"A5", "14.80", "21.00"},
+    {"B4 (JIS)", "25.70", "36.40"},
+    {"B5 (JIS)", "18.20", "25.70"},
+    {"Folio", "21.59", "33.02"},
+    {"Quarto", "21.50", "27.50"},
+    {"10 × 14 in", "25.40", "35.56"},
+    {"11 × 17 in", "27.94", "43.18"},
+    {"Note", "21.59", "27.94"},
+    {"Envelope #9", "9.83", "22.53"},
+    {"Envelope #10", "10.48", "24.13"},
+    {"Envelope #11", "11.43", "26.35"},
+    {"Envelope #12", "12.07", "27.94"},
+    {"Envelope #14", "12.70", "29.21"},
+    {"C-size sheet", "43.18", "55.88"},
+    {"D-size sheet", "55.88", "86.36"},
+    {"E-size sheet", "86.36", "111.76"},
+    {"Envelope DL", "11.00", "22.00"},
+    {"Envelope C5", "16.20", "22.90"},
+    {"Envelope C3", "32.40", "45.80"},
+    {"Envelope C4", "22.90", "32.40"},
+    {"Envelope C6", "11.40", "16.20"},
+    {"Envelope C65", "11.40", "22.90"},
+    {"Envelope B4", "25.00", "35.30"},
+    {"Envelope B5", "17.60", "25.00"},
+    {"Envelope B6", "17.60", "12.50"},
+    {"Envelope Italy", "11.00", "23.00"},
+    {"Envelope Monarch", "9.84", "19.05"},
+    {"6¾ Envelope", "9.22", "16.51"},
+    {"US Std Fanfold", "37.78", "27.94"},
+    {"German Std Fanfold", "21.59", "30.48"},
     {"German Legal Fanfold", "21.59", "33.02"},
 };
 
@@ -88,8 +108,14 @@ QString quotedValue(QString text)
 } // namespace
 
 QString paperName(int code) { return paper(code) ? QString::fromUtf8(paper(code)->name) : QString(); }
-QString paperWidthText(int code) { return paper(code) ? QString::fromLatin1(paper(code)->width) + QLatin1String("cm") : QString(); }
-QString paperHeightText(int code) { return paper(code) ? QString::fromLatin1(paper(code)->height) + QLatin1String("cm") : QString(); }
+QString paperWidthText(int code)
+{
+    return paper(code) ? QString::fromLatin1(paper(code)->width) + QLatin1String("cm") : QString();
+}
+QString paperHeightText(int code)
+{
+    return paper(code) ? QString::fromLatin1(paper(code)->height) + QLatin1String("cm") : QString();
+}
 
 double toNumber(const QString& text)
 {

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <optional>
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace printing {
 

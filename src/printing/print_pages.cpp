@@ -55,8 +55,10 @@ void applyScale(rt::DataCore& grid, const QLineEdit* sle_bili)
 void applyPrintFile(rt::DataCore& grid, const QCheckBox* cbx, const QLineEdit* sle)
 {
     // Switched off, the report prints to the printer again.
-    if (!cbx->isChecked()) setText(grid, QStringLiteral("DataWindow.Print.FileName"), QString());
-    else if (!sle->text().trimmed().isEmpty()) setText(grid, QStringLiteral("DataWindow.Print.FileName"), sle->text());
+    if (!cbx->isChecked())
+        setText(grid, QStringLiteral("DataWindow.Print.FileName"), QString());
+    else if (!sle->text().trimmed().isEmpty())
+        setText(grid, QStringLiteral("DataWindow.Print.FileName"), sle->text());
 }
 
 void applyParity(rt::DataCore& grid, const QRadioButton* all, const QRadioButton* even, const QRadioButton* odd)

@@ -16,7 +16,9 @@ class QString;
 class QTabWidget;
 class QWidget;
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace printing {
 
@@ -67,67 +69,67 @@ void drawSheet(QWidget* picture, bool landscape);
 } // namespace printing
 
 // The page range and the orientation on the printer page, alike in both dialogs.
-#define PRINTING_RANGE_AND_ORIENTATION(X)                                \
-    X(QLabel, st_5, 90, 800, 800, 70, "例如：1,3,5-12", 0)                \
-    X(QLineEdit, sle_range, 450, 690, 450, 92, "", 5)                     \
-    X(QRadioButton, rb_range, 90, 700, 350, 80, "页码范围：", 4)           \
-    X(QRadioButton, rb_current, 90, 610, 400, 80, "当前页", 3)             \
-    X(QRadioButton, rb_all, 90, 520, 400, 80, "全部", 2)                   \
-    X(QLabel, p_l, 1500, 470, 240, 240, "", 0)                            \
-    X(QLabel, p_t, 1500, 470, 240, 240, "", 0)                            \
-    X(QRadioButton, rb_l, 1030, 620, 300, 80, "横向", 7)                   \
-    X(QRadioButton, rb_t, 1030, 520, 300, 80, "纵向", 6)                   \
-    X(QGroupBox, gb_5, 980, 440, 900, 300, "方向", 0)                      \
+#define PRINTING_RANGE_AND_ORIENTATION(X)                        \
+    X(QLabel, st_5, 90, 800, 800, 70, "例如：1,3,5-12", 0)       \
+    X(QLineEdit, sle_range, 450, 690, 450, 92, "", 5)            \
+    X(QRadioButton, rb_range, 90, 700, 350, 80, "页码范围：", 4) \
+    X(QRadioButton, rb_current, 90, 610, 400, 80, "当前页", 3)   \
+    X(QRadioButton, rb_all, 90, 520, 400, 80, "全部", 2)         \
+    X(QLabel, p_l, 1500, 470, 240, 240, "", 0)                   \
+    X(QLabel, p_t, 1500, 470, 240, 240, "", 0)                   \
+    X(QRadioButton, rb_l, 1030, 620, 300, 80, "横向", 7)         \
+    X(QRadioButton, rb_t, 1030, 520, 300, 80, "纵向", 6)         \
+    X(QGroupBox, gb_5, 980, 440, 900, 300, "方向", 0)            \
     X(QGroupBox, gb_2, 40, 440, 900, 560, "页码范围", 0)
 
 // The margins page and the page of the other settings, alike in both dialogs.
-#define PRINTING_MARGINS_PAGE(X)                                         \
-    X(QLineEdit, sle_left, 330, 140, 300, 92, "", 1)                      \
-    X(QLineEdit, sle_top, 1110, 140, 300, 92, "", 2)                      \
-    X(QLineEdit, sle_right, 330, 340, 300, 92, "", 3)                     \
-    X(QLineEdit, sle_bottom, 1110, 340, 300, 92, "", 4)                   \
-    X(QScrollBar, vsb_left, 630, 130, 60, 112, "", 0)                     \
-    X(QScrollBar, vsb_top, 1410, 130, 60, 112, "", 0)                     \
-    X(QScrollBar, vsb_right, 630, 330, 60, 112, "", 0)                    \
-    X(QScrollBar, vsb_bottom, 1410, 330, 60, 112, "", 0)                  \
-    X(QLabel, p_page, 1550, 120, 300, 400, "", 0)                         \
-    X(QLabel, st_3, 120, 150, 200, 70, "左：", 0)                          \
-    X(QLabel, st_9, 900, 150, 200, 70, "上：", 0)                          \
-    X(QLabel, st_10, 120, 350, 200, 70, "右：", 0)                         \
-    X(QLabel, st_11, 900, 350, 200, 70, "下：", 0)                         \
+#define PRINTING_MARGINS_PAGE(X)                                                   \
+    X(QLineEdit, sle_left, 330, 140, 300, 92, "", 1)                               \
+    X(QLineEdit, sle_top, 1110, 140, 300, 92, "", 2)                               \
+    X(QLineEdit, sle_right, 330, 340, 300, 92, "", 3)                              \
+    X(QLineEdit, sle_bottom, 1110, 340, 300, 92, "", 4)                            \
+    X(QScrollBar, vsb_left, 630, 130, 60, 112, "", 0)                              \
+    X(QScrollBar, vsb_top, 1410, 130, 60, 112, "", 0)                              \
+    X(QScrollBar, vsb_right, 630, 330, 60, 112, "", 0)                             \
+    X(QScrollBar, vsb_bottom, 1410, 330, 60, 112, "", 0)                           \
+    X(QLabel, p_page, 1550, 120, 300, 400, "", 0)                                  \
+    X(QLabel, st_3, 120, 150, 200, 70, "左：", 0)                                  \
+    X(QLabel, st_9, 900, 150, 200, 70, "上：", 0)                                  \
+    X(QLabel, st_10, 120, 350, 200, 70, "右：", 0)                                 \
+    X(QLabel, st_11, 900, 350, 200, 70, "下：", 0)                                 \
     X(QLabel, st_12, 120, 550, 1500, 70, "单位：厘米；箭头每按一下改变0.1厘米", 0) \
     X(QGroupBox, gb_4, 40, 30, 1840, 700, "页边距", 0)
 
-#define PRINTING_OTHER_PAGE(X)                                           \
-    X(QRadioButton, rb_printsingle, 820, 100, 400, 80, "奇数页", 2)        \
-    X(QRadioButton, rb_printdouble, 1240, 100, 400, 80, "偶数页", 3)       \
-    X(QRadioButton, rb_printall, 400, 100, 400, 80, "全部页", 1)           \
-    X(QLabel, st_18, 90, 960, 1700, 70, "缩放比例同时是显示比例", 0)        \
-    X(QLabel, st_17, 90, 880, 1700, 70, "打印到文件时生成 PDF 文件", 0)     \
-    X(QLabel, st_16, 90, 710, 300, 70, "文件名：", 0)                      \
-    X(QPushButton, cb_selectfile, 1500, 695, 300, 100, "浏览…", 8)         \
-    X(QLineEdit, sle_printtofile, 400, 700, 1080, 92, "", 7)              \
-    X(QCheckBox, cbx_printtofile, 90, 600, 500, 80, "打印到文件", 6)       \
-    X(QLabel, st_15, 780, 430, 80, 70, "%", 0)                            \
-    X(QLabel, st_14, 90, 430, 300, 70, "缩放比例：", 0)                    \
-    X(QLabel, st_8, 90, 260, 300, 70, "份数：", 0)                         \
-    X(QScrollBar, vsb_bile, 700, 410, 60, 112, "", 0)                     \
-    X(QLineEdit, sle_bili, 400, 420, 300, 92, "", 5)                      \
-    X(QLabel, st_7, 90, 110, 300, 70, "打印页：", 0)                       \
-    X(QFrame, ln_1, 90, 210, 1740, 6, "", 0)                              \
-    X(QFrame, ln_2, 90, 380, 1740, 6, "", 0)                              \
-    X(QFrame, ln_3, 90, 550, 1740, 6, "", 0)                              \
-    X(QFrame, ln_4, 90, 830, 1740, 6, "", 0)                              \
-    X(QFrame, ln_5, 90, 1050, 1740, 6, "", 0)                             \
-    X(QFrame, ln_6, 90, 1080, 1740, 6, "", 0)                             \
-    X(QGroupBox, gb_3, 40, 30, 1840, 1100, "其他", 0)                      \
-    X(QScrollBar, vsb_copies, 700, 240, 60, 112, "", 0)                   \
+#define PRINTING_OTHER_PAGE(X)                                          \
+    X(QRadioButton, rb_printsingle, 820, 100, 400, 80, "奇数页", 2)     \
+    X(QRadioButton, rb_printdouble, 1240, 100, 400, 80, "偶数页", 3)    \
+    X(QRadioButton, rb_printall, 400, 100, 400, 80, "全部页", 1)        \
+    X(QLabel, st_18, 90, 960, 1700, 70, "缩放比例同时是显示比例", 0)    \
+    X(QLabel, st_17, 90, 880, 1700, 70, "打印到文件时生成 PDF 文件", 0) \
+    X(QLabel, st_16, 90, 710, 300, 70, "文件名：", 0)                   \
+    X(QPushButton, cb_selectfile, 1500, 695, 300, 100, "浏览…", 8)      \
+    X(QLineEdit, sle_printtofile, 400, 700, 1080, 92, "", 7)            \
+    X(QCheckBox, cbx_printtofile, 90, 600, 500, 80, "打印到文件", 6)    \
+    X(QLabel, st_15, 780, 430, 80, 70, "%", 0)                          \
+    X(QLabel, st_14, 90, 430, 300, 70, "缩放比例：", 0)                 \
+    X(QLabel, st_8, 90, 260, 300, 70, "份数：", 0)                      \
+    X(QScrollBar, vsb_bile, 700, 410, 60, 112, "", 0)                   \
+    X(QLineEdit, sle_bili, 400, 420, 300, 92, "", 5)                    \
+    X(QLabel, st_7, 90, 110, 300, 70, "打印页：", 0)                    \
+    X(QFrame, ln_1, 90, 210, 1740, 6, "", 0)                            \
+    X(QFrame, ln_2, 90, 380, 1740, 6, "", 0)                            \
+    X(QFrame, ln_3, 90, 550, 1740, 6, "", 0)                            \
+    X(QFrame, ln_4, 90, 830, 1740, 6, "", 0)                            \
+    X(QFrame, ln_5, 90, 1050, 1740, 6, "", 0)                           \
+    X(QFrame, ln_6, 90, 1080, 1740, 6, "", 0)                           \
+    X(QGroupBox, gb_3, 40, 30, 1840, 1100, "其他", 0)                   \
+    X(QScrollBar, vsb_copies, 700, 240, 60, 112, "", 0)                 \
     X(QLineEdit, sle_copies, 400, 250, 300, 92, "1", 4)
 
 // The controls of a table created on a tab page rather than on the window.
-#define PRINTING_CREATE_PAGE(LIST, PAGE)                 \
-    do {                                                 \
-        kit::ControlBuilder kitControls_(PAGE);          \
-        LIST(KIT_CONTROL_CREATE_)                        \
-        kitControls_.finish();                           \
+#define PRINTING_CREATE_PAGE(LIST, PAGE)        \
+    do {                                        \
+        kit::ControlBuilder kitControls_(PAGE); \
+        LIST(KIT_CONTROL_CREATE_)               \
+        kitControls_.finish();                  \
     } while (false)

@@ -1,5 +1,7 @@
 #pragma once
-namespace rt { class ClassRegistry; }
+namespace rt {
+class ClassRegistry;
+}
 
 namespace printing {
 void registerPrinting(rt::ClassRegistry& registry);

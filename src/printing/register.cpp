@@ -23,8 +23,7 @@ void registerPrinting(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_print_setup"), [] { return new w_print_setup; });
     registry.addWindow(QStringLiteral("w_printtool"), [] { return new w_printtool; });
     registry.addWindow(QStringLiteral("w_dw_print_preview_popup"), [] { return new w_dw_print_preview_popup(false); });
-    registry.addWindow(QStringLiteral("w_dw_print_preview_popup_danju"),
-                       [] { return new w_dw_print_preview_popup(true); });
+    registry.addWindow(QStringLiteral("w_dw_print_preview_popup_danju"), [] { return new w_dw_print_preview_popup(true); });
     registry.addWindow(QStringLiteral("w_dw_prnpreview"), [] { return new w_dw_prnpreview; });
     registry.addWindow(QStringLiteral("w_printer"), [] { return new w_printer; });
     registry.addWindow(QStringLiteral("w_dw_prnpreview_printer"), [] { return new w_dw_prnpreview_printer; });

@@ -24,7 +24,7 @@ namespace printing {
 
 namespace {
 
-constexpr int kMaxZoom = 1000;   // the preview's largest zoom, per cent
+constexpr int kMaxZoom = 1000; // the preview's largest zoom, per cent
 
 // A whole number as the runtime reads one: 0 for text that is not a number.
 int toInt(const QString& text)
@@ -38,10 +38,10 @@ QString percentText(double factor) { return QString::number(std::lround(factor *
 
 } // namespace
 
-w_dw_print_preview_popup::w_dw_print_preview_popup(bool receipt)
-    : rt::Window(receipt ? QStringLiteral("w_dw_print_preview_popup_danju") : QStringLiteral("w_dw_print_preview_popup"),
-                 rt::WindowType::Popup),
-      receipt_(receipt)
+w_dw_print_preview_popup::w_dw_print_preview_popup(bool receipt) :
+    rt::Window(receipt ? QStringLiteral("w_dw_print_preview_popup_danju") : QStringLiteral("w_dw_print_preview_popup"),
+               rt::WindowType::Popup),
+    receipt_(receipt)
 {
     setUnitsSize(3472, 2000);
     KIT_CREATE_CONTROLS(W_DW_PRINT_PREVIEW_POPUP_CONTROLS);
@@ -117,7 +117,7 @@ void w_dw_print_preview_popup::connectPreview()
     auto refresh = [this] { rt::postEvent(this, "ue_set_page"); };
     connect(pv, &rt::dw::PrintPreview::pageChanged, this, refresh);
     connect(pv, &rt::dw::PrintPreview::scrollVertical, this, refresh);
-    if (receipt_) return;   // the receipt preview has no mouse zoom or drag
+    if (receipt_) return; // the receipt preview has no mouse zoom or drag
     connect(pv, &rt::dw::PrintPreview::mousePressed, this, [this](Qt::MouseButton button, int x, int y, long) {
         if (button == Qt::LeftButton) leftPress(x, y);
         if (button == Qt::RightButton) rightPress();
@@ -125,8 +125,10 @@ void w_dw_print_preview_popup::connectPreview()
     connect(pv, &rt::dw::PrintPreview::mouseMoved, this, [this](Qt::MouseButtons buttons, int x, int y) {
         // The drag ends with the button: a page that went on following the
         // pointer after the release could not be left alone.
-        if (buttons & Qt::LeftButton) mouseMove(x, y);
-        else ib_dragging = false;
+        if (buttons & Qt::LeftButton)
+            mouseMove(x, y);
+        else
+            ib_dragging = false;
     });
     connect(pv, &rt::dw::PrintPreview::clicked, this, [this](int, int, long) { pageClicked(); });
 }
@@ -240,9 +242,8 @@ void w_dw_print_preview_popup::onResize(int newWidth, int newHeight)
     rt::place(dw_print, rt::unitX(dw_print), rt::unitY(dw_print), std::max(0, newWidth - column - 63),
               std::max(0, newHeight - rt::unitY(dw_print) - 12));
     const int x = newWidth - column - 27;
-    for (QWidget* w : std::initializer_list<QWidget*>{cb_first, cb_prior, cb_last, cb_next, cb_printer, cb_print,
-                                                       cb_exit, cb_option, cbx_rule, ddlb_pre, st_1, st_scale,
-                                                       st_font, em_font})
+    for (QWidget* w : std::initializer_list<QWidget*>{cb_first, cb_prior, cb_last, cb_next, cb_printer, cb_print, cb_exit,
+                                                      cb_option, cbx_rule, ddlb_pre, st_1, st_scale, st_font, em_font})
         setX(w, x);
     setX(em_page, rt::unitX(st_1) + rt::unitWidth(st_1) + 4);
     setX(cb_font_1, rt::unitX(em_font) + 9);

@@ -13,28 +13,31 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace rt { class DataCore; class DataWindow; }
+namespace rt {
+class DataCore;
+class DataWindow;
+} // namespace rt
 
 namespace printing {
 
-#define W_DW_PRINT_PREVIEW_POPUP_CONTROLS(X)                              \
-    X(rt::DataWindow, dw_print, 9, 20, 3000, 2000, "", 0)                  \
-    X(QLabel, st_scale, 3045, 20, 400, 70, "显示比例：", 0)                \
-    X(QCheckBox, cbx_rule, 3045, 470, 400, 80, "显示标尺", 4)              \
-    X(QLabel, st_1, 3045, 580, 130, 80, "页：", 0)                         \
-    X(QLineEdit, em_page, 3179, 570, 266, 92, "", 0)                       \
-    X(QLabel, st_font, 3045, 210, 400, 70, "打印比例：", 0)                \
-    X(QComboBox, ddlb_pre, 3045, 95, 400, 92, "", 1)                       \
-    X(QPushButton, cb_font_1, 3054, 380, 150, 80, "－", 0)                 \
-    X(QPushButton, cb_font_2, 3286, 380, 150, 80, "＋", 0)                 \
-    X(QLineEdit, em_font, 3045, 285, 400, 92, "", 2)                       \
-    X(QPushButton, cb_first, 3045, 690, 400, 100, "首页", 5)               \
-    X(QPushButton, cb_prior, 3045, 810, 400, 100, "上页", 6)               \
-    X(QPushButton, cb_next, 3045, 930, 400, 100, "下页", 7)                \
-    X(QPushButton, cb_last, 3045, 1050, 400, 100, "末页", 8)               \
-    X(QPushButton, cb_option, 3045, 1210, 400, 100, "选项", 9)             \
-    X(QPushButton, cb_printer, 3045, 1330, 400, 100, "打印机", 10)         \
-    X(QPushButton, cb_print, 3045, 1450, 400, 100, "打印", 11)             \
+#define W_DW_PRINT_PREVIEW_POPUP_CONTROLS(X)                       \
+    X(rt::DataWindow, dw_print, 9, 20, 3000, 2000, "", 0)          \
+    X(QLabel, st_scale, 3045, 20, 400, 70, "显示比例：", 0)        \
+    X(QCheckBox, cbx_rule, 3045, 470, 400, 80, "显示标尺", 4)      \
+    X(QLabel, st_1, 3045, 580, 130, 80, "页：", 0)                 \
+    X(QLineEdit, em_page, 3179, 570, 266, 92, "", 0)               \
+    X(QLabel, st_font, 3045, 210, 400, 70, "打印比例：", 0)        \
+    X(QComboBox, ddlb_pre, 3045, 95, 400, 92, "", 1)               \
+    X(QPushButton, cb_font_1, 3054, 380, 150, 80, "－", 0)         \
+    X(QPushButton, cb_font_2, 3286, 380, 150, 80, "＋", 0)         \
+    X(QLineEdit, em_font, 3045, 285, 400, 92, "", 2)               \
+    X(QPushButton, cb_first, 3045, 690, 400, 100, "首页", 5)       \
+    X(QPushButton, cb_prior, 3045, 810, 400, 100, "上页", 6)       \
+    X(QPushButton, cb_next, 3045, 930, 400, 100, "下页", 7)        \
+    X(QPushButton, cb_last, 3045, 1050, 400, 100, "末页", 8)       \
+    X(QPushButton, cb_option, 3045, 1210, 400, 100, "选项", 9)     \
+    X(QPushButton, cb_printer, 3045, 1330, 400, 100, "打印机", 10) \
+    X(QPushButton, cb_print, 3045, 1450, 400, 100, "打印", 11)     \
     X(QPushButton, cb_exit, 3045, 1570, 400, 100, "关闭", 12)
 
 class w_dw_print_preview_popup : public rt::Window {

@@ -146,14 +146,18 @@ void w_dw_prnpreview::stepScale(int step)
 void w_dw_prnpreview::commitScale()
 {
     const double v = toNumber(sle_scale->text());
-    if (v < kMinScale || v > kMaxScale) sle_scale->setText(is_old_scale);
-    else dw_print->Modify(QStringLiteral("DataWindow.Print.Preview.Zoom=%1").arg(v));
+    if (v < kMinScale || v > kMaxScale)
+        sle_scale->setText(is_old_scale);
+    else
+        dw_print->Modify(QStringLiteral("DataWindow.Print.Preview.Zoom=%1").arg(v));
     cb_rule->setFocus();
 }
 
 void w_dw_prnpreview::switchRulers()
 {
-    const bool on = dw_print->Describe(QStringLiteral("DataWindow.Print.Preview.Rulers")).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    const bool on = dw_print->Describe(QStringLiteral("DataWindow.Print.Preview.Rulers"))
+                        .compare(QLatin1String("yes"), Qt::CaseInsensitive)
+        == 0;
     dw_print->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=%1").arg(on ? "no" : "yes"));
 }
 

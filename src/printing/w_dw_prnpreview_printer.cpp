@@ -42,8 +42,8 @@ bool uo_spooler::of_fill_printers()
 
 // ---- dialog -------------------------------------------------------------------
 
-w_dw_prnpreview_printer::w_dw_prnpreview_printer()
-    : rt::Window(QStringLiteral("w_dw_prnpreview_printer"), rt::WindowType::Response)
+w_dw_prnpreview_printer::w_dw_prnpreview_printer() :
+    rt::Window(QStringLiteral("w_dw_prnpreview_printer"), rt::WindowType::Response)
 {
     setWindowTitle(QStringLiteral("打印设置"));
     setUnitsSize(2000, 1510);
@@ -99,11 +99,12 @@ void w_dw_prnpreview_printer::ue_initialize()
     ii_papersize = size == QLatin1String("0") ? kDefaultPaper : int(toNumber(size));
     {
         const QSignalBlocker quiet(ddlb_papersize);
-        ddlb_papersize->setCurrentIndex(ii_papersize >= 1 && ii_papersize <= ddlb_papersize->count() ? ii_papersize - 1 : -1);
+        ddlb_papersize->setCurrentIndex(ii_papersize >= 1 && ii_papersize <= ddlb_papersize->count() ? ii_papersize - 1
+                                                                                                     : -1);
     }
 
-    showOrientation(dw->Describe(QStringLiteral("DataWindow.Print.Orientation")).trimmed() == QLatin1String("1"), rb_l,
-                    rb_t, p_l, p_t);
+    showOrientation(dw->Describe(QStringLiteral("DataWindow.Print.Orientation")).trimmed() == QLatin1String("1"), rb_l, rb_t,
+                    p_l, p_t);
 
     loadMargins(*dw, {sle_left, sle_top, sle_right, sle_bottom});
 

@@ -18,7 +18,7 @@ namespace {
 const QString kTitle = QStringLiteral("提示");
 const QString kCopies = QStringLiteral("打印份数应该是大于或等于1的数值!!!");
 const QString kBadRange = QStringLiteral("页码范围不正确，请按“1,3,5-12”的样式填写页码!!!");
-}
+} // namespace
 
 w_print_setup::w_print_setup() : rt::Window(QStringLiteral("w_print_setup"), rt::WindowType::Response)
 {

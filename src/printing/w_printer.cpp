@@ -151,8 +151,8 @@ void w_printer::ue_postopen()
     }
     paperSelected(item);
 
-    showOrientation(r->Describe(QStringLiteral("DataWindow.Print.Orientation")).trimmed() == QLatin1String("1"), rb_l,
-                    rb_t, p_l, p_t);
+    showOrientation(r->Describe(QStringLiteral("DataWindow.Print.Orientation")).trimmed() == QLatin1String("1"), rb_l, rb_t,
+                    p_l, p_t);
 
     loadMargins(*r, {sle_left, sle_top, sle_right, sle_bottom});
 
@@ -194,8 +194,7 @@ bool w_printer::wf_apply_settings()
 
     // Only a printer the list shows: a default the list lacks leaves the
     // choice empty, never the first printer listed.
-    const QString printer =
-        ddlb_printername->currentIndex() >= 0 ? ddlb_printername->currentText().trimmed() : QString();
+    const QString printer = ddlb_printername->currentIndex() >= 0 ? ddlb_printername->currentText().trimmed() : QString();
 
     const int index = lb_papersize->currentRow() + 1;
     if (index == kCustomPaperItem) {

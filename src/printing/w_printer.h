@@ -23,7 +23,9 @@ class QRadioButton;
 class QScrollBar;
 class QTabWidget;
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace printing {
 
@@ -40,39 +42,39 @@ public:
     void of_print_dialog(int mode) const;
 };
 
-#define W_PRINTER_CONTROLS(X)                                             \
-    X(QPushButton, cb_3, 780, 1380, 360, 110, "打印", 2)                 \
-    X(QPushButton, cb_advance, 30, 1380, 360, 110, "高级…", 5)            \
-    X(QTabWidget, tab_print, 30, 30, 1940, 1310, "", 1)                  \
-    X(QPushButton, cb_2, 1580, 1380, 360, 110, "取消", 4)                 \
+#define W_PRINTER_CONTROLS(X)                                  \
+    X(QPushButton, cb_3, 780, 1380, 360, 110, "打印", 2)       \
+    X(QPushButton, cb_advance, 30, 1380, 360, 110, "高级…", 5) \
+    X(QTabWidget, tab_print, 30, 30, 1940, 1310, "", 1)        \
+    X(QPushButton, cb_2, 1580, 1380, 360, 110, "取消", 4)      \
     X(QPushButton, cb_1, 1180, 1380, 360, 110, "确定", 3)
 
-#define W_PRINTER_PRINTER_PAGE(X)                                         \
-    PRINTING_RANGE_AND_ORIENTATION(X)                                     \
-    X(QCheckBox, cbx_collate, 1030, 800, 700, 80, "逐份打印", 9)           \
-    X(QComboBox, ddlb_printername, 350, 100, 1200, 92, "", 1)             \
+#define W_PRINTER_PRINTER_PAGE(X)                                               \
+    PRINTING_RANGE_AND_ORIENTATION(X)                                           \
+    X(QCheckBox, cbx_collate, 1030, 800, 700, 80, "逐份打印", 9)                \
+    X(QComboBox, ddlb_printername, 350, 100, 1200, 92, "", 1)                   \
     X(QCheckBox, cbx_normal, 90, 900, 840, 80, "使用页码范围、奇偶页和份数", 8) \
-    X(QLabel, st_device, 350, 210, 1500, 70, "", 0)                       \
-    X(QLabel, st_port, 350, 290, 1500, 70, "", 0)                         \
-    X(QLabel, st_1, 90, 110, 250, 70, "名称：", 0)                         \
-    X(QGroupBox, gb_1, 40, 30, 1840, 380, "打印机", 0)                     \
+    X(QLabel, st_device, 350, 210, 1500, 70, "", 0)                             \
+    X(QLabel, st_port, 350, 290, 1500, 70, "", 0)                               \
+    X(QLabel, st_1, 90, 110, 250, 70, "名称：", 0)                              \
+    X(QGroupBox, gb_1, 40, 30, 1840, 380, "打印机", 0)                          \
     X(QLabel, st_4, 90, 210, 250, 70, "信息：", 0)
 
-#define W_PRINTER_PAPER_PAGE(X)                                           \
-    X(QLabel, st_papersize, 1200, 300, 300, 70, "", 0)                    \
+#define W_PRINTER_PAPER_PAGE(X)                                                                \
+    X(QLabel, st_papersize, 1200, 300, 300, 70, "", 0)                                         \
     X(QLabel, st_24, 950, 680, 880, 140, "自定义纸张：宽1.27-41.91厘米，高1.27-231.19厘米", 0) \
-    X(QLabel, st_23, 950, 540, 250, 70, "高度：", 0)                       \
-    X(QLabel, st_6, 950, 840, 880, 70, "", 0)                             \
-    X(QLineEdit, sle_paperinfo, 1200, 170, 630, 92, "", 0)                \
-    X(QLabel, st_22, 950, 420, 250, 70, "宽度：", 0)                       \
-    X(QLabel, st_21, 950, 300, 250, 70, "代码：", 0)                       \
-    X(QLabel, st_20, 950, 180, 250, 70, "名称：", 0)                       \
-    X(QListWidget, lb_papersize, 90, 180, 800, 880, "", 1)                \
-    X(QLabel, st_19, 90, 100, 400, 70, "纸张大小：", 0)                    \
-    X(QScrollBar, vsb_paperwidth, 1600, 400, 60, 112, "", 0)              \
-    X(QScrollBar, vsb_paperheight, 1600, 520, 60, 112, "", 0)             \
-    X(QLineEdit, sle_paperheight, 1200, 530, 400, 92, "", 3)              \
-    X(QLineEdit, sle_paperwidth, 1200, 410, 400, 92, "", 2)               \
+    X(QLabel, st_23, 950, 540, 250, 70, "高度：", 0)                                           \
+    X(QLabel, st_6, 950, 840, 880, 70, "", 0)                                                  \
+    X(QLineEdit, sle_paperinfo, 1200, 170, 630, 92, "", 0)                                     \
+    X(QLabel, st_22, 950, 420, 250, 70, "宽度：", 0)                                           \
+    X(QLabel, st_21, 950, 300, 250, 70, "代码：", 0)                                           \
+    X(QLabel, st_20, 950, 180, 250, 70, "名称：", 0)                                           \
+    X(QListWidget, lb_papersize, 90, 180, 800, 880, "", 1)                                     \
+    X(QLabel, st_19, 90, 100, 400, 70, "纸张大小：", 0)                                        \
+    X(QScrollBar, vsb_paperwidth, 1600, 400, 60, 112, "", 0)                                   \
+    X(QScrollBar, vsb_paperheight, 1600, 520, 60, 112, "", 0)                                  \
+    X(QLineEdit, sle_paperheight, 1200, 530, 400, 92, "", 3)                                   \
+    X(QLineEdit, sle_paperwidth, 1200, 410, 400, 92, "", 2)                                    \
     X(QGroupBox, gb_6, 40, 30, 1840, 1100, "纸张", 0)
 
 class w_printer : public rt::Window {

@@ -37,8 +37,6 @@ const QString kRemove = QStringLiteral("撤消序号");
 const QString kChosen = QStringLiteral("√");
 const QString kUnchosen = QStringLiteral("  ");
 
-
-
 // The runtime's integer of a Describe answer: text that is not a number is 0.
 int integer(const QString& text)
 {
@@ -89,7 +87,8 @@ void placeGridHeadings(rt::DataCore& dw)
             sets << o.name + QStringLiteral(".height='%1'").arg(std::max(0, detailH - 8));
         const rt::dw::Object* h = def->object(o.name + QStringLiteral("_t"));
         if (!h || h->band != QLatin1String("header")) continue;
-        if (!h->props.has(QStringLiteral("x"))) sets << h->name + QStringLiteral(".x='%1'").arg(o.props.getInt(QStringLiteral("x")));
+        if (!h->props.has(QStringLiteral("x")))
+            sets << h->name + QStringLiteral(".x='%1'").arg(o.props.getInt(QStringLiteral("x")));
         if (!h->props.has(QStringLiteral("width")))
             sets << h->name + QStringLiteral(".width='%1'").arg(o.props.getInt(QStringLiteral("width")));
         if (!h->props.has(QStringLiteral("y"))) sets << h->name + QStringLiteral(".y='4'");
@@ -104,14 +103,21 @@ void placeGridHeadings(rt::DataCore& dw)
 // go in as typed, whatever characters they hold.
 class LayoutBuilder {
 public:
-    explicit LayoutBuilder(rt::dw::Definition& def) : def_(def) {}
+    explicit LayoutBuilder(rt::dw::Definition& def) : def_(def) { }
 
     void line(const QString& band, int x1, int y1, int x2, int y2, int pen)
     {
         rt::dw::Object& o = add(QStringLiteral("line"), band);
-        set(o, {{"x1", QString::number(x1)}, {"y1", QString::number(y1)}, {"x2", QString::number(x2)},
-                {"y2", QString::number(y2)}, {"pen.style", "0"}, {"pen.width", QString::number(pen)},
-                {"pen.color", "0"}, {"background.mode", "2"}, {"background.color", "16777215"}});
+        set(o,
+            {{"x1", QString::number(x1)},
+             {"y1", QString::number(y1)},
+             {"x2", QString::number(x2)},
+             {"y2", QString::number(y2)},
+             {"pen.style", "0"},
+             {"pen.width", QString::number(pen)},
+             {"pen.color", "0"},
+             {"background.mode", "2"},
+             {"background.color", "16777215"}});
     }
     rt::dw::Object& text(const QString& band, const QString& text)
     {
@@ -139,8 +145,7 @@ private:
         o.type = type;
         o.band = band;
         o.name = name;
-        while (o.name.isEmpty() || def_.objectIndex(o.name) >= 0)
-            o.name = QStringLiteral("rusk_layout_%1").arg(++serial_);
+        while (o.name.isEmpty() || def_.objectIndex(o.name) >= 0) o.name = QStringLiteral("rusk_layout_%1").arg(++serial_);
         def_.objects.push_back(std::move(o));
         return def_.objects.back();
     }
@@ -151,7 +156,8 @@ private:
 bool showsCodeTable(const rt::dw::Object& o)
 {
     const QString style = o.props.get(QStringLiteral("edit.style")).toLower();
-    return o.props.has(QStringLiteral("values")) || style.contains(QLatin1String("ddlb")) || style.contains(QLatin1String("dddw"));
+    return o.props.has(QStringLiteral("values")) || style.contains(QLatin1String("ddlb"))
+        || style.contains(QLatin1String("dddw"));
 }
 
 // Numbers and dates are never cut on paper: a column of them, and a total
@@ -164,7 +170,7 @@ void widenToValues(rt::dw::Definition& def, const rt::DataCore& data)
     struct Need {
         QString name;
         int x;
-        int width;      // in the grid's units
+        int width; // in the grid's units
     };
     std::vector<Need> needs;
     const long rows = data.RowCount();
@@ -196,7 +202,7 @@ void widenToValues(rt::dw::Definition& def, const rt::DataCore& data)
         if (at < 0) continue;
         const rt::dw::Props& props = def.objects[size_t(at)].props;
         const int x = props.getInt(QStringLiteral("x")), width = props.getInt(QStringLiteral("width"));
-        if (n.width <= width) continue;    // a wider neighbour made the room already
+        if (n.width <= width) continue; // a wider neighbour made the room already
         const int delta = n.width - width, edge = x + width;
         for (rt::dw::Object& q : def.objects) {
             if (q.type == QLatin1String("line")) {
@@ -205,16 +211,18 @@ void widenToValues(rt::dw::Definition& def, const rt::DataCore& data)
                 continue;
             }
             const int qx = q.props.getInt(QStringLiteral("x")), qw = q.props.getInt(QStringLiteral("width"));
-            if (qx >= edge) q.props.set(QStringLiteral("x"), QString::number(qx + delta));
-            else if (qw > 0 && qx + qw >= edge) q.props.set(QStringLiteral("width"), QString::number(qw + delta));
+            if (qx >= edge)
+                q.props.set(QStringLiteral("x"), QString::number(qx + delta));
+            else if (qw > 0 && qx + qw >= edge)
+                q.props.set(QStringLiteral("width"), QString::number(qw + delta));
         }
     }
 }
 
 void registerPercent(QObject* service, QWidget* control, int moveX, int moveY, int growW, int growH)
 {
-    QMetaObject::invokeMethod(service, "of_register_percent", Q_ARG(QObject*, control), Q_ARG(int, moveX),
-                              Q_ARG(int, moveY), Q_ARG(int, growW), Q_ARG(int, growH));
+    QMetaObject::invokeMethod(service, "of_register_percent", Q_ARG(QObject*, control), Q_ARG(int, moveX), Q_ARG(int, moveY),
+                              Q_ARG(int, growW), Q_ARG(int, growH));
 }
 
 } // namespace
@@ -260,10 +268,13 @@ w_printtool::w_printtool() : rt::Window(QStringLiteral("w_printtool"), rt::Windo
     connect(cbx_5, &QCheckBox::clicked, this, [this] { previewClicked(); });
     connect(cbx_1, &QCheckBox::clicked, this, [this] { zoomClicked(); });
     connect(vsb_1, &QScrollBar::actionTriggered, this, [this](int action) {
-        if (action == QAbstractSlider::SliderSingleStepAdd) zoomStep(-1);
-        else if (action == QAbstractSlider::SliderSingleStepSub) zoomStep(1);
+        if (action == QAbstractSlider::SliderSingleStepAdd)
+            zoomStep(-1);
+        else if (action == QAbstractSlider::SliderSingleStepSub)
+            zoomStep(1);
         // The position means nothing: the bar stays ready for both arrows.
-        QMetaObject::invokeMethod(vsb_1, [this] { vsb_1->setValue(1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            vsb_1, [this] { vsb_1->setValue(1); }, Qt::QueuedConnection);
     });
     connect(em_1, &QLineEdit::textEdited, this, [this] { zoomEdited_ = true; });
     connect(em_1, &QLineEdit::editingFinished, this, [this] {
@@ -295,8 +306,8 @@ void w_printtool::registerResize()
     registerPercent(inv_resize, dw_2, 0, 0, 100, 100);
     registerPercent(inv_resize, dw_3, 0, 0, 100, 100);
     registerPercent(inv_resize, st_spliter, 0, 0, 0, 100);
-    for (QWidget* c : std::initializer_list<QWidget*>{cb_1, cb_2, cb_3, cb_4, cb_5, cb_6, cb_7, cb_9, cb_cancel, cbx_1,
-                                                      cbx_2, cbx_3, cbx_4, cbx_5, rb_1, rb_2, gb_1, gb_2, em_1, vsb_1})
+    for (QWidget* c : std::initializer_list<QWidget*>{cb_1,  cb_2,  cb_3,  cb_4,  cb_5, cb_6, cb_7, cb_9, cb_cancel, cbx_1,
+                                                      cbx_2, cbx_3, cbx_4, cbx_5, rb_1, rb_2, gb_1, gb_2, em_1,      vsb_1})
         registerPercent(inv_resize, c, 0, 100, 0, 0);
 }
 
@@ -467,7 +478,7 @@ void w_printtool::dw_1_clicked(long row, const QString& name)
 void w_printtool::chooseAll(int how)
 {
     const bool headings = wf_type_name(dw_2) == QLatin1String("Freeform") && rb_1->isChecked()
-                       && dw_1->columnNumber(QStringLiteral("bz1")) > 0;
+        && dw_1->columnNumber(QStringLiteral("bz1")) > 0;
     const QString flag = headings ? QStringLiteral("iselected_t") : QStringLiteral("iselected");
     const QString mark = headings ? QStringLiteral("bz1") : QStringLiteral("bz");
     for (long i = 1; i <= dw_1->RowCount(); ++i) {
@@ -549,16 +560,17 @@ void w_printtool::wf_row_number(int width)
         QString out;
         auto d = [&](const char* prop) { return dw_2->Describe(model + QLatin1Char('.') + QLatin1String(prop)); };
         out += QStringLiteral(" border=") + quoted(d("border")) + QStringLiteral(" color=") + quoted(d("color"))
-             + QStringLiteral(" y=") + quoted(d("y")) + QStringLiteral(" height=") + quoted(d("height"))
-             + QStringLiteral(" font.height=") + quoted(d("font.height")) + QStringLiteral(" font.weight=")
-             + quoted(d("font.weight")) + QStringLiteral(" background.mode=") + quoted(d("background.mode"))
-             + QStringLiteral(" background.color=") + quoted(d("background.color"));
+            + QStringLiteral(" y=") + quoted(d("y")) + QStringLiteral(" height=") + quoted(d("height"))
+            + QStringLiteral(" font.height=") + quoted(d("font.height")) + QStringLiteral(" font.weight=")
+            + quoted(d("font.weight")) + QStringLiteral(" background.mode=") + quoted(d("background.mode"))
+            + QStringLiteral(" background.color=") + quoted(d("background.color"));
         return out;
     };
     const QString model = objects.front().name;
-    const QString size = QStringLiteral(" x=\"9\" width=\"%1\" font.face=\"Arial\" font.charset=\"0\" alignment=\"2\"").arg(width);
-    dw_2->Modify(QStringLiteral("create compute(band=detail expression=\"getrow()\" name=rusk_getrow") + size
-                 + copied(model) + QStringLiteral(")"));
+    const QString size =
+        QStringLiteral(" x=\"9\" width=\"%1\" font.face=\"Arial\" font.charset=\"0\" alignment=\"2\"").arg(width);
+    dw_2->Modify(QStringLiteral("create compute(band=detail expression=\"getrow()\" name=rusk_getrow") + size + copied(model)
+                 + QStringLiteral(")"));
     dw_2->Modify(QStringLiteral("create text(band=header text=\"序号\" name=rusk_getrow_t") + size
                  + copied(model + QStringLiteral("_t")) + QStringLiteral(")"));
     for (const Collected& c : objects) {
@@ -621,8 +633,10 @@ void w_printtool::buildLayout(Style style)
     const int headerH = def->bandHeight(QStringLiteral("header")) + raise;
     def->dw.set(QStringLiteral("header.height"), QString::number(headerH));
     const int sumH = def->bandHeight(QStringLiteral("summary"));
-    if (gridStyle) def->dw.set(QStringLiteral("summary.height"), QString::number(sumH + 200));
-    else def->dw.set(QStringLiteral("footer.height"), QStringLiteral("200"));
+    if (gridStyle)
+        def->dw.set(QStringLiteral("summary.height"), QString::number(sumH + 200));
+    else
+        def->dw.set(QStringLiteral("footer.height"), QStringLiteral("200"));
     const int detailH = def->bandHeight(QStringLiteral("detail"));
     widenToValues(*def, *dw_2);
     // A PDF of the report is named by its title, not by the grid.
@@ -653,27 +667,48 @@ void w_printtool::buildLayout(Style style)
     }
 
     const QString width = QString::number(right);
-    QStringList headings;   // the title lines, centred on the page once it is known
+    QStringList headings; // the title lines, centred on the page once it is known
     if (!is_title.isEmpty()) {
         rt::dw::Object& t = add.text(QStringLiteral("header"), is_title);
         headings << t.name;
-        LayoutBuilder::set(t, {{"alignment", "2"}, {"border", "0"}, {"color", "0"}, {"x", "0"}, {"y", "32"},
-                               {"height", "80"}, {"width", width}, {"font.face", "Arial"}, {"font.height", "-12"},
-                               {"font.weight", "700"}, {"font.charset", "0"},
-                               {"font.underline", QString::number(ii_title_underline.value_or(0))},
-                               {"background.mode", "2"}, {"background.color", "16777215"}});
+        LayoutBuilder::set(t,
+                           {{"alignment", "2"},
+                            {"border", "0"},
+                            {"color", "0"},
+                            {"x", "0"},
+                            {"y", "32"},
+                            {"height", "80"},
+                            {"width", width},
+                            {"font.face", "Arial"},
+                            {"font.height", "-12"},
+                            {"font.weight", "700"},
+                            {"font.charset", "0"},
+                            {"font.underline", QString::number(ii_title_underline.value_or(0))},
+                            {"background.mode", "2"},
+                            {"background.color", "16777215"}});
     }
     if (!is_subtitle.isEmpty()) {
         const bool today = is_subtitle.toUpper() == QLatin1String("TODAY");
-        rt::dw::Object& t = today ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
-                                  : add.text(QStringLiteral("header"), is_subtitle);
+        rt::dw::Object& t = today
+            ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
+            : add.text(QStringLiteral("header"), is_subtitle);
         headings << t.name;
         if (today) t.props.set(QStringLiteral("format"), QStringLiteral("yyyy年mm月dd日"));
-        LayoutBuilder::set(t, {{"alignment", "2"}, {"border", "0"}, {"color", "0"}, {"x", "0"}, {"y", "150"},
-                               {"height", "76"}, {"width", width}, {"font.face", today ? "宋体" : "Arial"},
-                               {"font.height", "-9"}, {"font.weight", "400"}, {"font.charset", "134"},
-                               {"font.underline", QString::number(ii_subtitle_underline.value_or(0))},
-                               {"background.mode", "2"}, {"background.color", "16777215"}});
+        LayoutBuilder::set(t,
+                           {{"alignment", "2"},
+                            {"border", "0"},
+                            {"color", "0"},
+                            {"x", "0"},
+                            {"y", "150"},
+                            {"height", "76"},
+                            {"width", width},
+                            {"font.face", today ? "宋体" : "Arial"},
+                            {"font.height", "-9"},
+                            {"font.weight", "400"},
+                            {"font.charset", "134"},
+                            {"font.underline", QString::number(ii_subtitle_underline.value_or(0))},
+                            {"background.mode", "2"},
+                            {"background.color", "16777215"}});
     }
 
     if (gridStyle) {
@@ -721,11 +756,21 @@ void w_printtool::buildLayout(Style style)
         const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
         const QString pages = QStringLiteral("'第 ' + page() + ' 页 共 ' + pageCount()+'页'");
         auto place = [&](rt::dw::Object& o, int x, int w) {
-            LayoutBuilder::set(o, {{"alignment", QString::number(ii_footer_align.value_or(1))}, {"border", "0"},
-                                   {"color", "0"}, {"x", QString::number(x)}, {"y", y}, {"height", "56"},
-                                   {"width", QString::number(w)}, {"font.face", "宋体"}, {"font.height", "-9"},
-                                   {"font.weight", "400"}, {"font.charset", "134"}, {"font.underline", underline},
-                                   {"background.mode", "2"}, {"background.color", "16777215"}});
+            LayoutBuilder::set(o,
+                               {{"alignment", QString::number(ii_footer_align.value_or(1))},
+                                {"border", "0"},
+                                {"color", "0"},
+                                {"x", QString::number(x)},
+                                {"y", y},
+                                {"height", "56"},
+                                {"width", QString::number(w)},
+                                {"font.face", "宋体"},
+                                {"font.height", "-9"},
+                                {"font.weight", "400"},
+                                {"font.charset", "134"},
+                                {"font.underline", underline},
+                                {"background.mode", "2"},
+                                {"background.color", "16777215"}});
         };
         if (mode == QLatin1String("TODAY")) {
             place(add.text(QStringLiteral("summary"), date), 0, right);
@@ -772,16 +817,14 @@ void w_printtool::fitToPage(int right, const QStringList& headings)
             const int percent = std::max(10, int(std::floor(100.0 * room(landscape) / layout)));
             scale = percent / 100.0;
             dw_3->Modify(QStringLiteral("DataWindow.Print.Scale=%1").arg(percent));
-            note = landscape == setup.landscape
-                ? QStringLiteral("报表比纸宽，已缩小到 %1% 打印。").arg(percent)
-                : QStringLiteral("报表比纸宽，已改为横向并缩小到 %1% 打印。").arg(percent);
+            note = landscape == setup.landscape ? QStringLiteral("报表比纸宽，已缩小到 %1% 打印。").arg(percent)
+                                                : QStringLiteral("报表比纸宽，已改为横向并缩小到 %1% 打印。").arg(percent);
         }
         if (landscape != setup.landscape) dw_3->Modify(QStringLiteral("DataWindow.Print.Orientation=1"));
     }
     // The title lines span the printable width: centred on the page.
     const int across = int(std::floor(setup.units.fromPxX(std::max(0.0, room(landscape)) / scale)));
-    for (const QString& name : headings)
-        dw_3->Modify(name + QStringLiteral(".width='%1'").arg(std::max(right, across)));
+    for (const QString& name : headings) dw_3->Modify(name + QStringLiteral(".width='%1'").arg(std::max(right, across)));
 
     if (!st_fit) {
         st_fit = new QLabel(dw_3);
@@ -849,8 +892,10 @@ void w_printtool::zoomTyped()
 void w_printtool::zoomClicked()
 {
     const bool on = cbx_1->isChecked();
-    if (on) sendZoom(em_1->text());
-    else zoomTarget()->Modify(QStringLiteral("DataWindow.Zoom=100%"));
+    if (on)
+        sendZoom(em_1->text());
+    else
+        zoomTarget()->Modify(QStringLiteral("DataWindow.Zoom=100%"));
     em_1->setEnabled(on);
     vsb_1->setVisible(on);
 }

@@ -11,8 +11,8 @@
 
 namespace reports {
 
-MemberPicker::MemberPicker(const QString& className)
-    : PickerWindow(className, QStringLiteral("选择会员"), QStringLiteral("d_member_list_check"))
+MemberPicker::MemberPicker(const QString& className) :
+    PickerWindow(className, QStringLiteral("选择会员"), QStringLiteral("d_member_list_check"))
 {
     returnColumn = QStringLiteral("会员卡号");
     centred = true;
@@ -41,7 +41,8 @@ bool MemberPicker::search()
     }
     // The text stands in the pattern as a quoted literal: it can widen the
     // match with its own wildcards but never change the expression.
-    dw_1->SetFilter(returnColumn + QStringLiteral(" like ") + rt::dw::quoteLiteral(QLatin1Char('%') + text + QLatin1Char('%')));
+    dw_1->SetFilter(returnColumn + QStringLiteral(" like ")
+                    + rt::dw::quoteLiteral(QLatin1Char('%') + text + QLatin1Char('%')));
     dw_1->Filter();
     dw_1->SelectRow(0, false);
     if (dw_1->GetRow() >= 1) dw_1->SelectRow(dw_1->GetRow(), true);

@@ -24,11 +24,11 @@ public:
     Q_INVOKABLE bool confirm();
 
 private:
-#define REPORTS_MEMBER_PICKER_CONTROLS(X)                      \
-    X(QLabel, st_1, 40, 1540, 300, 80, "卡号：", 0)            \
-    X(QLineEdit, sle_1, 360, 1530, 800, 92, "", 1)             \
-    X(QPushButton, cb_2, 1180, 1530, 300, 92, "查找", 2)       \
-    X(QPushButton, cb_save, 1520, 1530, 300, 92, "确定", 3)    \
+#define REPORTS_MEMBER_PICKER_CONTROLS(X)                   \
+    X(QLabel, st_1, 40, 1540, 300, 80, "卡号：", 0)         \
+    X(QLineEdit, sle_1, 360, 1530, 800, 92, "", 1)          \
+    X(QPushButton, cb_2, 1180, 1530, 300, 92, "查找", 2)    \
+    X(QPushButton, cb_save, 1520, 1530, 300, 92, "确定", 3) \
     X(QPushButton, cb_1, 1860, 1530, 300, 92, "关闭", 4)
     KIT_CONTROL_MEMBERS(REPORTS_MEMBER_PICKER_CONTROLS)
 };

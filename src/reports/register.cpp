@@ -29,7 +29,9 @@ void registerReports(rt::ClassRegistry& registry)
     entry(trainingPlanEntry());
     const auto list = [&registry](const char* name, const char* title, const char* object, const EntrySettings& s) {
         const QString cls = QString::fromLatin1(name), t = QString::fromUtf8(title), o = QString::fromLatin1(object);
-        registry.addWindow(cls, [cls, t, o, &s] { return new ListWindow(cls, t, o, s.className, s.idColumn.isEmpty() ? s.keyColumn : s.idColumn); });
+        registry.addWindow(cls, [cls, t, o, &s] {
+            return new ListWindow(cls, t, o, s.className, s.idColumn.isEmpty() ? s.keyColumn : s.idColumn);
+        });
     };
     list("w_fangke_dengji_view", "访客登记", "d_visitor_list", visitorEntry());
     list("w_member_check_body", "健身指数登记", "d_body_test_list", bodyTestEntry());

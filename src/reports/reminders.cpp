@@ -90,10 +90,9 @@ const Look kLooks[] = {
 };
 } // namespace
 
-ReminderWindow::ReminderWindow(const QString& className, Kind kind)
-    : RecordListWindow(className, QString::fromUtf8(kLooks[int(kind)].title),
-                       QString::fromLatin1(kLooks[int(kind)].object)),
-      kind_(kind), printTitle_(QString::fromUtf8(kLooks[int(kind)].printTitle))
+ReminderWindow::ReminderWindow(const QString& className, Kind kind) :
+    RecordListWindow(className, QString::fromUtf8(kLooks[int(kind)].title), QString::fromLatin1(kLooks[int(kind)].object)),
+    kind_(kind), printTitle_(QString::fromUtf8(kLooks[int(kind)].printTitle))
 {
     for (QPushButton* b : {cb_查询, cb_1, cb_修改, cb_删除}) b->hide();
     cb_保存 = new QPushButton(QStringLiteral("打印"), this);

@@ -46,9 +46,7 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name)
 
 std::function<void(const kit::str_printtool&)>& reportLayoutTool()
 {
-    static std::function<void(const kit::str_printtool&)> tool = [](const kit::str_printtool& p) {
-        kit::openPrintTool(p);
-    };
+    static std::function<void(const kit::str_printtool&)> tool = [](const kit::str_printtool& p) { kit::openPrintTool(p); };
     return tool;
 }
 
@@ -94,8 +92,8 @@ void PeriodReport::print() { printReport(dw_1, s_.title); }
 
 // ---- the picker ------------------------------------------------------------
 
-ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* button, const QString& column, Rules rules)
-    : QObject(edit), edit_(edit), list_(list), column_(column), rules_(rules)
+ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* button, const QString& column, Rules rules) :
+    QObject(edit), edit_(edit), list_(list), column_(column), rules_(rules)
 {
     list_->hide();
     edit_->installEventFilter(this);
@@ -104,8 +102,10 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
     // the list the other way round from how it stood with the edit left.
     button->setFocusPolicy(Qt::ClickFocus);
     connect(button, &QPushButton::clicked, this, [this] {
-        if (list_->isVisible()) hideList();
-        else showList();
+        if (list_->isVisible())
+            hideList();
+        else
+            showList();
     });
     connect(edit_, &QLineEdit::textEdited, this, [this] { typeAhead(); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
@@ -309,8 +309,8 @@ void PickerReport::print()
 
 TwoPickerReport::TwoPickerReport(const QString& className, const QString& title, const QString& resultObject,
                                  const QString& firstList, const QString& firstColumn, const QString& secondList,
-                                 const QString& secondColumn)
-    : w_diglog(className)
+                                 const QString& secondColumn) :
+    w_diglog(className)
 {
     kit::registerDefinitions();
     setWindowTitle(title);
@@ -374,10 +374,10 @@ void TwoPickerReport::keyPressEvent(QKeyEvent* e)
 
 // ---- the sales summary ---------------------------------------------------------
 
-w_xshz_sp::w_xshz_sp()
-    : TwoPickerReport(QStringLiteral("w_xshz_sp"), QStringLiteral("销售汇总"), QStringLiteral("d_xshz_sp"),
-                      QStringLiteral("d_xshz_cashiers"), QStringLiteral("员工代码_姓名"),
-                      QStringLiteral("d_xshz_categories"), QStringLiteral("类别代码_名称"))
+w_xshz_sp::w_xshz_sp() :
+    TwoPickerReport(QStringLiteral("w_xshz_sp"), QStringLiteral("销售汇总"), QStringLiteral("d_xshz_sp"),
+                    QStringLiteral("d_xshz_cashiers"), QStringLiteral("员工代码_姓名"), QStringLiteral("d_xshz_categories"),
+                    QStringLiteral("类别代码_名称"))
 {
     sle_收银员->setPlaceholderText(QStringLiteral("收银员"));
     sle_商品类别->setPlaceholderText(QStringLiteral("商品类别"));
@@ -437,10 +437,10 @@ void w_xshz_sp::print()
 
 // ---- stock receipts and returns -------------------------------------------------
 
-w_goods_basic_login_out_search::w_goods_basic_login_out_search()
-    : TwoPickerReport(QStringLiteral("w_goods_basic_login_out_search"), QStringLiteral("销售商品进退货查询"),
-                      QStringLiteral("d_goods_login_out_search"), QStringLiteral("d_stock_movement_kinds"),
-                      QStringLiteral("进退货"), QStringLiteral("d_stock_goods_names"), QStringLiteral("商品名称"))
+w_goods_basic_login_out_search::w_goods_basic_login_out_search() :
+    TwoPickerReport(QStringLiteral("w_goods_basic_login_out_search"), QStringLiteral("销售商品进退货查询"),
+                    QStringLiteral("d_goods_login_out_search"), QStringLiteral("d_stock_movement_kinds"),
+                    QStringLiteral("进退货"), QStringLiteral("d_stock_goods_names"), QStringLiteral("商品名称"))
 {
     sle_收银员->setPlaceholderText(QStringLiteral("进退货"));
     sle_商品类别->setPlaceholderText(QStringLiteral("商品名称"));

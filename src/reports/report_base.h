@@ -59,9 +59,9 @@ class ItemPicker : public QObject {
     Q_OBJECT
 public:
     struct Rules {
-        bool keys = false;                // arrows and pages move in the list; Enter always takes
-        bool noMatchGoesToFirst = false;  // a text no row begins with makes row 1 current
-        bool emptyTakesNothing = false;   // an empty edit keeps its emptiness
+        bool keys = false;               // arrows and pages move in the list; Enter always takes
+        bool noMatchGoesToFirst = false; // a text no row begins with makes row 1 current
+        bool emptyTakesNothing = false;  // an empty edit keeps its emptiness
     };
     // The report on one item: keys, row 1 for an unmatched text, and the
     // current row taken even into an empty edit.
@@ -94,7 +94,7 @@ private:
     grid::wfc_u_dw* list_;
     QString column_;
     Rules rules_;
-    bool modified_ = false;   // typed into since the last value was taken
+    bool modified_ = false; // typed into since the last value was taken
 };
 
 // A period report on one item. Most reports pass (start, end, item); some
@@ -133,9 +133,8 @@ private:
 class TwoPickerReport : public grid::w_diglog {
     Q_OBJECT
 public:
-    TwoPickerReport(const QString& className, const QString& title, const QString& resultObject,
-                    const QString& firstList, const QString& firstColumn, const QString& secondList,
-                    const QString& secondColumn);
+    TwoPickerReport(const QString& className, const QString& title, const QString& resultObject, const QString& firstList,
+                    const QString& firstColumn, const QString& secondList, const QString& secondColumn);
     void open() override;
 
 protected:

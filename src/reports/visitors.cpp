@@ -16,47 +16,71 @@ void warnOfCardNotInUse(const QString& cardNo)
 {
     rt::Row r;
     rt::Transaction& t = rt::sqlca();
-    const int rc = t.selectInto(QStringLiteral("SELECT count(*) FROM member_card WHERE 会员卡号 = ? AND 卡状态 = '启用'"),
-                                {cardNo}, r);
+    const int rc =
+        t.selectInto(QStringLiteral("SELECT count(*) FROM member_card WHERE 会员卡号 = ? AND 卡状态 = '启用'"), {cardNo}, r);
     t.commit();
     if (rc == 0 && r.i64(0) <= 0) rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
 }
 
 const EntrySettings& visitorEntry()
 {
-    static const EntrySettings s{QStringLiteral("w_fangke_dengji_view_add"), QStringLiteral("d_visitor_form"),
-                                 QStringLiteral("访客登记"), QStringLiteral("客户编号"), QStringLiteral("访问时间"),
-                                 QStringLiteral("访客登记录入"), QStringLiteral("访客登记修改"),
+    static const EntrySettings s{QStringLiteral("w_fangke_dengji_view_add"),
+                                 QStringLiteral("d_visitor_form"),
+                                 QStringLiteral("访客登记"),
+                                 QStringLiteral("客户编号"),
+                                 QStringLiteral("访问时间"),
+                                 QStringLiteral("访客登记录入"),
+                                 QStringLiteral("访客登记修改"),
                                  QStringLiteral("客户编号不能为空，请填写<客户编号>再登记!....."),
-                                 QStringLiteral("<客户编号 >数据重复，请重新输入!....."), QStringLiteral("会籍顾问"),
+                                 QStringLiteral("<客户编号 >数据重复，请重新输入!....."),
+                                 QStringLiteral("会籍顾问"),
                                  QStringLiteral("会籍顾问不能为空，请填写<会籍顾问>再登记!....."),
-                                 QStringLiteral("会员号"), QString(), QString()};
+                                 QStringLiteral("会员号"),
+                                 QString(),
+                                 QString()};
     return s;
 }
 
 const EntrySettings& bodyTestEntry()
 {
-    static const EntrySettings s{QStringLiteral("w_member_check_body_add"), QStringLiteral("d_body_test_form"),
-                                 QStringLiteral("健身指数登记"), QStringLiteral("会员号"), QStringLiteral("测试时间"),
-                                 QStringLiteral("健身指数录入"), QStringLiteral("健身指数修改"),
+    static const EntrySettings s{QStringLiteral("w_member_check_body_add"),
+                                 QStringLiteral("d_body_test_form"),
+                                 QStringLiteral("健身指数登记"),
+                                 QStringLiteral("会员号"),
+                                 QStringLiteral("测试时间"),
+                                 QStringLiteral("健身指数录入"),
+                                 QStringLiteral("健身指数修改"),
                                  QStringLiteral("会员号不能为空，请填写<会员号>再登记!....."),
-                                 QStringLiteral("<会员号 >数据重复，请重新输入!....."), QString(), QString(),
-                                 QStringLiteral("会员号"), QStringLiteral("w_member_list_check"), QStringLiteral("id")};
+                                 QStringLiteral("<会员号 >数据重复，请重新输入!....."),
+                                 QString(),
+                                 QString(),
+                                 QStringLiteral("会员号"),
+                                 QStringLiteral("w_member_list_check"),
+                                 QStringLiteral("id")};
     return s;
 }
 
 const EntrySettings& trainingPlanEntry()
 {
-    static const EntrySettings s{QStringLiteral("w_member_gym_plan_add"), QStringLiteral("d_training_plan_form"),
-                                 QStringLiteral("训练计划"), QStringLiteral("会员卡号"), QStringLiteral("做计划时间"),
-                                 QStringLiteral("训练计划制定"), QStringLiteral("训练计划修改"),
+    static const EntrySettings s{QStringLiteral("w_member_gym_plan_add"),
+                                 QStringLiteral("d_training_plan_form"),
+                                 QStringLiteral("训练计划"),
+                                 QStringLiteral("会员卡号"),
+                                 QStringLiteral("做计划时间"),
+                                 QStringLiteral("训练计划制定"),
+                                 QStringLiteral("训练计划修改"),
                                  QStringLiteral("会员卡号不能为空，请填写<会员卡号>再登记!....."),
-                                 QStringLiteral("<会员卡号 >数据重复，请重新输入!....."), QString(), QString(), QString(),
-                                 QStringLiteral("w_member_list_plan"), QString()};
+                                 QStringLiteral("<会员卡号 >数据重复，请重新输入!....."),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QStringLiteral("w_member_list_plan"),
+                                 QString()};
     return s;
 }
 
-EntryForm::EntryForm(const EntrySettings& settings) : RecordEntryWindow(settings.className, settings.dataObject), s_(settings)
+EntryForm::EntryForm(const EntrySettings& settings) :
+    RecordEntryWindow(settings.className, settings.dataObject), s_(settings)
 {
     setWindowTitle(s_.title);
     setUnitsSize(2400, 1400);
@@ -139,9 +163,7 @@ bool EntryForm::checkRecord()
         const bool stored = status == rt::ItemStatus::DataModified;
         const rt::Bind own = stored ? rt::Bind(dw_1->GetItemString(row, s_.idColumn)) : rt::Bind();
         rt::Row r;
-        if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, own, own}, r)
-                == 0
-            && r.i64(0) > 0) {
+        if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, own, own}, r) == 0 && r.i64(0) > 0) {
             rt::MessageBox(QStringLiteral("提示"), s_.duplicate);
             dw_1->SetRow(row);
             dw_1->setFocus();
@@ -158,8 +180,8 @@ void EntryForm::saved()
 }
 
 ListWindow::ListWindow(const QString& className, const QString& title, const QString& dataObject, const QString& entry,
-                       const QString& key)
-    : RecordListWindow(className, title, dataObject)
+                       const QString& key) :
+    RecordListWindow(className, title, dataObject)
 {
     entryWindow = entry;
     keyColumn = key;

@@ -14,9 +14,9 @@ struct EntrySettings {
     QString keyColumn, timeColumn;
     QString newHeading, editHeading;
     QString keyMissing, duplicate;
-    QString consultantColumn, consultantMissing;   // required of a new record only
-    QString cardColumn;                            // warned of when no card in use carries it
-    QString picker;                                // the member picker's class
+    QString consultantColumn, consultantMissing; // required of a new record only
+    QString cardColumn;                          // warned of when no card in use carries it
+    QString picker;                              // the member picker's class
     // When set, a record is keyed by this id (handed out at its first save)
     // and a member has at most one record per time: the duplicate look-up
     // is on keyColumn and timeColumn together.
@@ -41,7 +41,7 @@ private:
     bool isNew() const { return parm_.isEmpty(); }
     void startNew();
     EntrySettings s_;
-    QString parm_;   // the key handed over; empty for a new record
+    QString parm_; // the key handed over; empty for a new record
     QLabel* st_3;
 };
 

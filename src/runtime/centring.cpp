@@ -36,8 +36,7 @@ int centred(int screen, int size, Oversize oversize)
 
 QPoint centredPosition(QSize screen, QSize window, Oversize oversize)
 {
-    return QPoint(centred(screen.width(), window.width(), oversize),
-                  centred(screen.height(), window.height(), oversize));
+    return QPoint(centred(screen.width(), window.width(), oversize), centred(screen.height(), window.height(), oversize));
 }
 
 QRect availableScreenRect(const QWidget* near)

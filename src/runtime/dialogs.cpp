@@ -30,7 +30,7 @@ public:
     }
     QString type(const QFileInfo& info) const override
     {
-        if (!info.isFile()) return QFileIconProvider::type(info);   // folders and drives: no contents read
+        if (!info.isFile()) return QFileIconProvider::type(info); // folders and drives: no contents read
         const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
@@ -64,7 +64,8 @@ public:
     FileChooser(const QString& title, const QString& folder, const QString& filter)
         // Without a folder: the program's own, not wherever an earlier
         // dialog was left.
-        : QFileDialog(QApplication::activeWindow(), title, folder.isEmpty() ? QDir::currentPath() : folder, filter)
+        :
+        QFileDialog(QApplication::activeWindow(), title, folder.isEmpty() ? QDir::currentPath() : folder, filter)
     {
         // The platform's dialog would not take the provider (and may read
         // contents in this process).
@@ -90,8 +91,7 @@ public:
 
 class QtDialogs : public DialogService {
 public:
-    int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
-                   int defaultButton) override
+    int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) override
     {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(title);
@@ -113,14 +113,16 @@ public:
             set = {{QStringLiteral("是(&Y)"), QMessageBox::YesRole}, {QStringLiteral("否(&N)"), QMessageBox::NoRole}};
             break;
         case Buttons::YesNoCancel:
-            set = {{QStringLiteral("是(&Y)"), QMessageBox::YesRole}, {QStringLiteral("否(&N)"), QMessageBox::NoRole},
+            set = {{QStringLiteral("是(&Y)"), QMessageBox::YesRole},
+                   {QStringLiteral("否(&N)"), QMessageBox::NoRole},
                    {QStringLiteral("取消"), QMessageBox::RejectRole}};
             break;
         case Buttons::RetryCancel:
             set = {{QStringLiteral("重试(&R)"), QMessageBox::AcceptRole}, {QStringLiteral("取消"), QMessageBox::RejectRole}};
             break;
         case Buttons::AbortRetryIgnore:
-            set = {{QStringLiteral("中止(&A)"), QMessageBox::RejectRole}, {QStringLiteral("重试(&R)"), QMessageBox::AcceptRole},
+            set = {{QStringLiteral("中止(&A)"), QMessageBox::RejectRole},
+                   {QStringLiteral("重试(&R)"), QMessageBox::AcceptRole},
                    {QStringLiteral("忽略(&I)"), QMessageBox::AcceptRole}};
             break;
         }
@@ -173,8 +175,8 @@ public:
         if (printers.isEmpty()) return QString();
         bool ok = false;
         const int at = std::max<int>(0, int(printers.indexOf(current)));
-        const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), title, QStringLiteral("打印机："),
-                                                     printers, at, false, &ok);
+        const QString chosen =
+            QInputDialog::getItem(QApplication::activeWindow(), title, QStringLiteral("打印机："), printers, at, false, &ok);
         return ok ? chosen : QString();
     }
 };

@@ -15,8 +15,7 @@ public:
     virtual ~DialogService() = default;
     // Answers the number of the button pressed, counting from 1 in the order
     // of the button set (OK=1; Yes=1, No=2, Cancel=3; Retry=1, Cancel=2 …).
-    virtual int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
-                           int defaultButton) = 0;
+    virtual int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) = 0;
     // Each chooser answers an empty string when cancelled.
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
     // chosenFilter, when given, receives the filter the operator left chosen
@@ -37,7 +36,7 @@ std::unique_ptr<DialogService> systemDialogs();
 // Installs a service (the test harness's script); returns the previous one.
 std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service);
 
-int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
-               Buttons buttons = Buttons::OK, int defaultButton = 1);
+int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::OK,
+               int defaultButton = 1);
 
 } // namespace rt

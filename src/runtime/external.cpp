@@ -37,7 +37,7 @@ bool CopyFile(const QString& source, const QString& target, bool failIfExists)
 {
     const QString t = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (failIfExists && QFileInfo::exists(t)) {
-        SetLastError(80);   // the platform's "file exists"
+        SetLastError(80); // the platform's "file exists"
         return false;
     }
     if (!copyFileAtomic(QString(source).replace(QLatin1Char('\\'), QLatin1Char('/')), t)) {
@@ -59,15 +59,14 @@ bool SetFileAttributes(const QString& file, unsigned long attributes)
 {
     const QString f = QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFile::Permissions p = QFile::permissions(f);
-    if (attributes & 1) p &= ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
-    else p |= QFile::WriteOwner | QFile::WriteUser;
+    if (attributes & 1)
+        p &= ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
+    else
+        p |= QFile::WriteOwner | QFile::WriteUser;
     return QFile::setPermissions(f, p);
 }
 
-QString GetWindowsDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
+QString GetWindowsDirectory() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
 
 quintptr FindWindow(const QString& title)
 {

@@ -150,8 +150,8 @@ namespace {
 constexpr const char* kSideSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
 struct LiveDatabase {
-    QString file;          // absolute, as SQLite was given it
-    QString resolved;      // the same with its folder resolved through links
+    QString file;     // absolute, as SQLite was given it
+    QString resolved; // the same with its folder resolved through links
 };
 
 QMutex& liveMutex()
@@ -176,7 +176,7 @@ QString resolvedPath(const QFileInfo& info)
 
 bool sameInode(const QByteArray& a, const struct stat& sb)
 {
-    struct stat sa {};
+    struct stat sa { };
     return ::stat(a.constData(), &sa) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -216,7 +216,7 @@ bool isLiveDatabaseFile(const QString& path)
     if (list.empty()) return false;
     const QString resolved = resolvedPath(info);
     // stat() follows links and opens nothing.
-    struct stat st {};
+    struct stat st { };
     const bool exists = ::stat(QFile::encodeName(abs).constData(), &st) == 0;
     for (const LiveDatabase& d : list) {
         for (const char* suffix : kSideSuffixes) {
@@ -234,9 +234,9 @@ QString createPrivateTemporary(const QString& target, const QString& kind, QStri
     const QFileInfo info(target);
     for (int tries = 0; tries < 100; ++tries) {
         const QString name = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') + kind
-                             + QStringLiteral("-%1-%2")
-                                   .arg(qint64(::getpid()))
-                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            + QStringLiteral("-%1-%2")
+                  .arg(qint64(::getpid()))
+                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         // Created here with its mode: no moment in which others may read it.
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -244,7 +244,8 @@ QString createPrivateTemporary(const QString& target, const QString& kind, QStri
             return name;
         }
         if (errno != EEXIST) {
-            if (error) *error = QStringLiteral("不能创建临时文件 %1（%2）").arg(name, QString::fromLocal8Bit(strerror(errno)));
+            if (error)
+                *error = QStringLiteral("不能创建临时文件 %1（%2）").arg(name, QString::fromLocal8Bit(strerror(errno)));
             return QString();
         }
     }

@@ -7,7 +7,7 @@ namespace rt {
 
 // The logged-in operator (the record the login fills). No password here.
 struct OperatorRecord {
-    QString loginName;   // the operator's u_id: the key of his rights and log rows
+    QString loginName; // the operator's u_id: the key of his rights and log rows
 };
 
 struct AppGlobals {

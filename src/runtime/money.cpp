@@ -27,7 +27,10 @@ std::optional<Money> Money::parse(QStringView text)
     bool negative = false;
     if (i < t.size()) {
         const QChar c = narrow(t[i]);
-        if (c == '+' || c == '-') { negative = c == '-'; ++i; }
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            ++i;
+        }
     }
     std::int64_t whole = 0;
     int wholeDigits = 0;
@@ -44,8 +47,10 @@ std::optional<Money> Money::parse(QStringView text)
         int n = 0;
         while (i < t.size() && narrow(t[i]).isDigit() && narrow(t[i]).unicode() < 128) {
             const int d = narrow(t[i]).unicode() - '0';
-            if (n < 2) frac[n] = d;
-            else if (n == 2) roundUp = d >= 5;
+            if (n < 2)
+                frac[n] = d;
+            else if (n == 2)
+                roundUp = d >= 5;
             ++n;
             ++i;
         }
@@ -56,16 +61,12 @@ std::optional<Money> Money::parse(QStringView text)
     return fromFen(negative ? -fen : fen);
 }
 
-Money Money::fromDouble(double yuan)
-{
-    return fromFen(static_cast<std::int64_t>(std::llround(yuan * 100.0)));
-}
+Money Money::fromDouble(double yuan) { return fromFen(static_cast<std::int64_t>(std::llround(yuan * 100.0))); }
 
 QString Money::toString() const
 {
     const std::uint64_t a = fen_ < 0 ? std::uint64_t(-(fen_ + 1)) + 1 : std::uint64_t(fen_);
-    QString s = QString::number(a / 100) + QLatin1Char('.')
-        + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+    QString s = QString::number(a / 100) + QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
     return fen_ < 0 ? QLatin1Char('-') + s : s;
 }
 
@@ -85,7 +86,10 @@ Money Money::mulRatio(std::int64_t num, std::int64_t den) const
     const __int128 p = static_cast<__int128>(fen_) * num;
     __int128 d = den;
     __int128 n = p;
-    if (d < 0) { n = -n; d = -d; }
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
     __int128 q = n / d;
     const __int128 r = n % d;
     if (2 * (r < 0 ? -r : r) >= d) q += (n < 0 ? -1 : 1);

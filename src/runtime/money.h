@@ -12,7 +12,12 @@ namespace rt {
 class Money {
 public:
     constexpr Money() = default;
-    static constexpr Money fromFen(std::int64_t fen) { Money m; m.fen_ = fen; return m; }
+    static constexpr Money fromFen(std::int64_t fen)
+    {
+        Money m;
+        m.fen_ = fen;
+        return m;
+    }
     static constexpr Money fromYuan(std::int64_t yuan) { return fromFen(yuan * 100); }
 
     // Operator input or stored text: optional sign, digits, optional decimal
@@ -42,8 +47,16 @@ public:
     constexpr Money operator+(Money o) const { return fromFen(fen_ + o.fen_); }
     constexpr Money operator-(Money o) const { return fromFen(fen_ - o.fen_); }
     constexpr Money operator*(std::int64_t n) const { return fromFen(fen_ * n); }
-    Money& operator+=(Money o) { fen_ += o.fen_; return *this; }
-    Money& operator-=(Money o) { fen_ -= o.fen_; return *this; }
+    Money& operator+=(Money o)
+    {
+        fen_ += o.fen_;
+        return *this;
+    }
+    Money& operator-=(Money o)
+    {
+        fen_ -= o.fen_;
+        return *this;
+    }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:

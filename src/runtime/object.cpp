@@ -12,9 +12,10 @@ void Message::set(const QVariant& v)
     parm = v;
     if (!v.isValid()) return;
     const int id = v.metaType().id();
-    if (id == QMetaType::QString) stringParm = v.toString();
-    else if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double
-             || id == QMetaType::UInt || id == QMetaType::ULongLong || id == QMetaType::Long)
+    if (id == QMetaType::QString)
+        stringParm = v.toString();
+    else if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double || id == QMetaType::UInt
+             || id == QMetaType::ULongLong || id == QMetaType::Long)
         doubleParm = v.toDouble();
     else if (v.metaType().flags() & QMetaType::PointerToQObject)
         powerObjectParm = v.value<QObject*>();
@@ -80,8 +81,7 @@ ClassRegistry& classes()
 
 namespace {
 
-bool invoke(QObject* target, const char* event, const QVariantList& args, QVariant* result,
-            Qt::ConnectionType type)
+bool invoke(QObject* target, const char* event, const QVariantList& args, QVariant* result, Qt::ConnectionType type)
 {
     if (!target) return false;
     const QMetaObject* mo = target->metaObject();
@@ -93,7 +93,10 @@ bool invoke(QObject* target, const char* event, const QVariantList& args, QVaria
         bool ok = true;
         for (int p = 0; p < m.parameterCount() && p < 10; ++p) {
             const QMetaType want = m.parameterMetaType(p);
-            if (converted[p].metaType() != want && !converted[p].convert(want)) { ok = false; break; }
+            if (converted[p].metaType() != want && !converted[p].convert(want)) {
+                ok = false;
+                break;
+            }
             a[p] = QGenericArgument(want.name(), converted[p].constData());
         }
         if (!ok) continue;

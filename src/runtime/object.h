@@ -19,7 +19,7 @@ struct Message {
     QString stringParm;
     double doubleParm = 0;
     QPointer<QObject> powerObjectParm;
-    QVariant parm;   // the value as given (any type: a grid, a transaction, a record)
+    QVariant parm; // the value as given (any type: a grid, a transaction, a record)
     void set(const QVariant& v);
     void clear();
 };
@@ -51,8 +51,8 @@ public:
     bool hasWindow(const QString& name) const;
     bool hasObject(const QString& name) const;
     bool hasFunction(const QString& name) const;
-    Window* createWindow(const QString& name) const;   // null when unknown
-    QObject* createObject(const QString& name) const;  // null when unknown
+    Window* createWindow(const QString& name) const;  // null when unknown
+    QObject* createObject(const QString& name) const; // null when unknown
     // Calls a global function; *found tells whether it exists.
     QVariant call(const QString& name, const QVariantList& args = {}, bool* found = nullptr) const;
     void removeWindow(const QString& name);
@@ -67,8 +67,7 @@ ClassRegistry& classes();
 
 // Events called by name (Q_INVOKABLE methods). trigger runs the event now and
 // answers false when the object has no such event; post queues it.
-bool triggerEvent(QObject* target, const char* event, const QVariantList& args = {},
-                  QVariant* result = nullptr);
+bool triggerEvent(QObject* target, const char* event, const QVariantList& args = {}, QVariant* result = nullptr);
 bool postEvent(QObject* target, const char* event, const QVariantList& args = {});
 
 } // namespace rt

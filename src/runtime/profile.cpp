@@ -60,8 +60,7 @@ bool splitKey(const QString& line, QString* key, QString* value)
 
 QString unquote(const QString& v)
 {
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-        && v.back() == v.front())
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
 }
@@ -70,15 +69,14 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 } // namespace
 
-QString ProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& defaultValue)
+QString ProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
 {
     const QStringList lines = readLines(absolute(file));
     bool inSection = false, seenSection = false;
     for (const QString& line : lines) {
         const QString s = sectionOf(line);
         if (!s.isNull()) {
-            if (inSection) break;          // the first section of that name decides
+            if (inSection) break; // the first section of that name decides
             inSection = !seenSection && same(s, section);
             seenSection = seenSection || inSection;
             continue;
@@ -107,8 +105,7 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
     return int(neg ? -n : n);
 }
 
-int SetProfileString(const QString& file, const QString& section, const QString& key,
-                     const QString& value)
+int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
     const QString path = absolute(file);
     bool readable = false;
@@ -121,14 +118,17 @@ int SetProfileString(const QString& file, const QString& section, const QString&
         const QString s = sectionOf(lines[i]);
         if (!s.isNull()) {
             if (sectionAt >= 0) break;
-            if (same(s, section)) { sectionAt = i; insertAt = i + 1; }
+            if (same(s, section)) {
+                sectionAt = i;
+                insertAt = i + 1;
+            }
             continue;
         }
         if (sectionAt < 0) continue;
         QString k, v;
         if (splitKey(lines[i], &k, &v)) {
             if (same(k, key)) {
-                lines[i] = k + QLatin1Char('=') + value;  // keep the stored spelling of the key
+                lines[i] = k + QLatin1Char('=') + value; // keep the stored spelling of the key
                 insertAt = -2;
                 break;
             }

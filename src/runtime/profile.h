@@ -8,12 +8,10 @@
 
 namespace rt {
 
-QString ProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& defaultValue);
+QString ProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
 int ProfileInt(const QString& file, const QString& section, const QString& key, int defaultValue);
 // 1 on success, -1 when the file cannot be written. The rest of the file
 // (comments, order, other keys' spelling) is kept; the write is atomic.
-int SetProfileString(const QString& file, const QString& section, const QString& key,
-                     const QString& value);
+int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value);
 
 } // namespace rt

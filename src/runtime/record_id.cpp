@@ -55,9 +55,9 @@ QDateTime processLast;
 const QString kReadLast = QStringLiteral("SELECT last_id FROM record_id_last WHERE only_row = 1");
 // The compare matters only without a transaction (AutoCommit): inside a unit
 // the write lock already keeps every other instance out.
-const QString kWriteLast = QStringLiteral(
-    "INSERT INTO record_id_last (only_row, last_id) VALUES (1, ?) "
-    "ON CONFLICT (only_row) DO UPDATE SET last_id = excluded.last_id WHERE record_id_last.last_id = ?");
+const QString kWriteLast =
+    QStringLiteral("INSERT INTO record_id_last (only_row, last_id) VALUES (1, ?) "
+                   "ON CONFLICT (only_row) DO UPDATE SET last_id = excluded.last_id WHERE record_id_last.last_id = ?");
 
 } // namespace
 

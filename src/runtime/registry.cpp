@@ -22,7 +22,7 @@ bool storable(const QString& key, const QString& name)
 }
 } // namespace
 
-FileRegistryStore::FileRegistryStore(QString file) : file_(std::move(file)) {}
+FileRegistryStore::FileRegistryStore(QString file) : file_(std::move(file)) { }
 
 bool FileRegistryStore::set(const QString& key, const QString& valueName, const QString& value)
 {

@@ -288,7 +288,8 @@ ALTER TABLE redeemable_goods ADD COLUMN stock INTEGER NOT NULL DEFAULT 0;
 DROP INDEX operator_right_user;
 CREATE INDEX operator_right_user ON operator_right (u_id, item_name);)sql"},
     // How a card type pays at the consumption check-out.
-    {12, R"sql(ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));)sql"},
+    {12,
+     R"sql(ALTER TABLE card_type ADD COLUMN pay_kind TEXT NOT NULL DEFAULT '储值卡' CHECK (pay_kind IN ('储值卡', '折扣卡'));)sql"},
     // Every body test of a member is kept, so that tests can be compared.
     {13, R"sql(ALTER TABLE body_test RENAME TO body_test_9;
 CREATE TABLE body_test (
@@ -322,12 +323,14 @@ UPDATE points_redemption SET jf = jf * 100;)sql"},
 INSERT INTO record_id_last (only_row, last_id) VALUES (1, '');)sql"},
     // A card type's own discount factor, taken over from the goods-discount
     // row named after the type.
-    {16, R"sql(ALTER TABLE card_type ADD COLUMN discount_factor REAL CHECK (discount_factor IS NULL OR (discount_factor > 0 AND discount_factor <= 1));
+    {16,
+     R"sql(ALTER TABLE card_type ADD COLUMN discount_factor REAL CHECK (discount_factor IS NULL OR (discount_factor > 0 AND discount_factor <= 1));
 UPDATE card_type SET discount_factor = (SELECT CAST(trim(商品折扣率) AS REAL) FROM goods_discount WHERE 商品折扣编号 = card_type.type_name
     AND CAST(trim(商品折扣率) AS REAL) > 0 AND CAST(trim(商品折扣率) AS REAL) <= 1);)sql"},
     // The receipt switch moves to the receipt headings' record, where its
     // grid edits it; on unless the old setting said otherwise.
-    {17, R"sql(ALTER TABLE receipt_print_setting ADD COLUMN receipt_switch TEXT NOT NULL DEFAULT 't' CHECK (receipt_switch IN ('t', 'f'));
+    {17,
+     R"sql(ALTER TABLE receipt_print_setting ADD COLUMN receipt_switch TEXT NOT NULL DEFAULT 't' CHECK (receipt_switch IN ('t', 'f'));
 UPDATE receipt_print_setting SET receipt_switch = 'f'
     WHERE EXISTS (SELECT 1 FROM club_setting WHERE name = 'receipt_switch' AND ifnull(value, '') <> 't');
 DELETE FROM club_setting WHERE name = 'receipt_switch';)sql"},
@@ -374,7 +377,8 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
     sqlite3* db = nullptr;
     // Read-only and immutable: no lock, no -wal or -shm beside a file that
     // may not be ours. The version read here is checked again once open.
-    const QByteArray uri = (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro&immutable=1")).toUtf8();
+    const QByteArray uri =
+        (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro&immutable=1")).toUtf8();
     const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         id.problem = QStringLiteral("数据库文件打不开：%1").arg(db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -387,8 +391,8 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
     int firstTables = 0;
     if (ok) {
         sqlite3_stmt* st = nullptr;
-        ok = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &st,
-                                nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &st, nullptr)
+            == SQLITE_OK;
         for (const char* t : kFirstTables) {
             if (!ok) break;
             sqlite3_bind_text(st, 1, t, -1, SQLITE_STATIC);
@@ -408,19 +412,20 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
         id.ours = true;
         id.version = version;
     } else if (appId == 0 && version == 0 && firstTables == int(std::size(kFirstTables))) {
-        id.ours = true;     // delivered before versions were kept: version 1, not stamped
+        id.ours = true; // delivered before versions were kept: version 1, not stamped
         id.version = 0;
     } else {
         id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file);
         return id;
     }
     if (id.version > currentVersion)
-        id.problem = QStringLiteral("数据库的版本（%1）比本程序新（%2），请使用新版本的程序。").arg(id.version).arg(currentVersion);
+        id.problem =
+            QStringLiteral("数据库的版本（%1）比本程序新（%2），请使用新版本的程序。").arg(id.version).arg(currentVersion);
     return id;
 }
 
-bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target,
-                     QString* error, QString* backup)
+bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
+                     QString* backup)
 {
     bool ok = false;
     int from = pragmaInt(db, "PRAGMA user_version", &ok);
@@ -438,7 +443,10 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     const int shown = std::max(from, 1);
     QString copy = file + QStringLiteral(".v%1.bak").arg(shown);
     if (QFileInfo::exists(copy))
-        copy = file + QStringLiteral(".v%1-%2.bak").arg(shown).arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+        copy = file
+            + QStringLiteral(".v%1-%2.bak")
+                  .arg(shown)
+                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
     {
         sqlite3_stmt* st = nullptr;
         const QByteArray name = QFile::encodeName(copy);
@@ -446,7 +454,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
             && sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
             && sqlite3_step(st) == SQLITE_DONE;
         sqlite3_finalize(st);
-        struct stat st0 {};
+        struct stat st0 { };
         if (copied && ::stat(QFile::encodeName(file).constData(), &st0) == 0)
             copied = ::chmod(name.constData(), st0.st_mode & 07777) == 0;
         if (!copied) {

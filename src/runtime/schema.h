@@ -10,7 +10,7 @@ struct sqlite3;
 
 namespace rt {
 
-constexpr int kDatabaseApplicationId = 0x434C4D42;   // "CLMB"
+constexpr int kDatabaseApplicationId = 0x434C4D42; // "CLMB"
 
 // One upgrade: the SQL (one or more statements) that turns a database of
 // version - 1 into one of version.
@@ -24,16 +24,16 @@ int schemaVersion();
 
 // What a file holds, read without writing a byte to it.
 struct DatabaseIdentity {
-    bool ours = false;          // this program's database, of any version
-    int version = 0;            // its schema version (1 for one delivered before versions were kept)
-    QString problem;            // why it cannot be used, when it cannot
+    bool ours = false; // this program's database, of any version
+    int version = 0;   // its schema version (1 for one delivered before versions were kept)
+    QString problem;   // why it cannot be used, when it cannot
 };
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
 
 // Upgrades an open database from its version to target with steps: a copy
 // first (its name in *backup), then every step and the new version in one
 // transaction. On failure nothing is changed and *error says why.
-bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target,
-                     QString* error, QString* backup = nullptr);
+bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
+                     QString* backup = nullptr);
 
 } // namespace rt

@@ -23,8 +23,7 @@ QString hashPassword(const QString& password)
     if (!ready()) return QString();
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), kOpsLimit, kMemLimit) != 0)
-        return QString();
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), kOpsLimit, kMemLimit) != 0) return QString();
     return QString::fromLatin1(out);
 }
 

@@ -70,9 +70,18 @@ bool writable(const QString& path) { return ::access(QFile::encodeName(path).con
 
 // ---- Bind -------------------------------------------------------------
 
-Bind::Bind(const QDate& d) { if (d.isValid()) v_ = d.toString(kDateFmt); }
-Bind::Bind(const QDateTime& dt) { if (dt.isValid()) v_ = dt.toString(kDateTimeFmt); }
-Bind::Bind(const QTime& t) { if (t.isValid()) v_ = t.toString(kTimeFmt); }
+Bind::Bind(const QDate& d)
+{
+    if (d.isValid()) v_ = d.toString(kDateFmt);
+}
+Bind::Bind(const QDateTime& dt)
+{
+    if (dt.isValid()) v_ = dt.toString(kDateTimeFmt);
+}
+Bind::Bind(const QTime& t)
+{
+    if (t.isValid()) v_ = t.toString(kTimeFmt);
+}
 
 Bind Bind::fromVariant(const QVariant& v)
 {
@@ -153,7 +162,7 @@ DbError mapDbError(const QSqlError& e)
     else if (native == 787 || native == 275 || t.contains(QLatin1String("FOREIGN KEY constraint failed"))
              || t.contains(QLatin1String("CHECK constraint failed")))
         out.code = dberr::RowInUse;
-    else if (primary == 14 || primary == 26)        // cannot open, not a database
+    else if (primary == 14 || primary == 26) // cannot open, not a database
         out.code = dberr::ConnectFailed;
     else if (primary == 13)
         out.code = dberr::DiskFull;
@@ -161,7 +170,7 @@ DbError mapDbError(const QSqlError& e)
         out.code = dberr::IoError;
     else if (primary == 8)
         out.code = dberr::ReadOnly;
-    else if (primary == 11)                         // corrupt
+    else if (primary == 11) // corrupt
         out.code = dberr::NetworkFailure;
     else if (ok && native != 0)
         out.code = native;
@@ -176,7 +185,7 @@ struct Transaction::Impl {
     QString connection;
     QSqlDatabase db;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache;
-    std::unique_ptr<QSqlQuery> control[4];   // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
+    std::unique_ptr<QSqlQuery> control[4]; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
     std::vector<std::weak_ptr<std::function<void(bool)>>> endListeners;
 };
 
@@ -186,7 +195,7 @@ enum Control { Begin, BeginImmediate, Commit, Rollback };
 const char* const kControlSql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
 } // namespace
 
-Transaction::Transaction(QString name) : d_(std::make_unique<Impl>()), name_(std::move(name)) {}
+Transaction::Transaction(QString name) : d_(std::make_unique<Impl>()), name_(std::move(name)) { }
 
 Transaction::~Transaction()
 {
@@ -239,7 +248,7 @@ QString connectStringValue(const QString& dbparm, const QString& key)
     while (i < n) {
         const qsizetype eq = s.indexOf(QLatin1Char('='), i);
         const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {      // an entry without a value
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // an entry without a value
             if (semi < 0) break;
             i = semi + 1;
             continue;
@@ -301,7 +310,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
         const QString side = file + QLatin1String(suffix);
         if (!QFileInfo::exists(side) || writable(side)) continue;
         // Left read-only by an earlier run under another mode: ours to fix.
-        struct stat st {};
+        struct stat st { };
         const QByteArray name = QFile::encodeName(side);
         if (::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid()) ::chmod(name.constData(), st.st_mode | S_IWUSR);
         if (!writable(side)) return fail(QStringLiteral("数据库文件只读，不能写入：%1（%2）").arg(side, systemError()));
@@ -312,7 +321,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
     // the database's mode.
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QByteArray name = QFile::encodeName(file + QLatin1String(suffix));
-        struct stat st {};
+        struct stat st { };
         if (::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077))
             ::chmod(name.constData(), st.st_mode & 07700);
     }
@@ -490,7 +499,7 @@ bool Transaction::begin(bool write)
         // time waiting for the lock.
         if (!write || engineTxnState() != SQLITE_TXN_READ) return true;
         for (auto& [sql, q] : d_->cache) q->finish();
-        if (!execControl(Commit)) return true;   // a reader still runs
+        if (!execControl(Commit)) return true; // a reader still runs
         inTxn_ = false;
     }
     // A writing unit waits its turn (busy timeout) at BEGIN IMMEDIATE, not
@@ -615,8 +624,8 @@ int bindRaw(sqlite3_stmt* st, int i, const QVariant& v)
 DbError engineError(sqlite3* h)
 {
     const int code = sqlite3_extended_errcode(h);
-    return mapDbError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
-                                QString::number(code)));
+    return mapDbError(
+        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError, QString::number(code)));
 }
 } // namespace
 

@@ -31,15 +31,15 @@ inline constexpr int kNoRow = 100;
 // "yyyy-MM-dd HH:mm:ss", times as "HH:mm:ss".
 class Bind {
 public:
-    Bind() = default;                       // null
-    Bind(std::nullptr_t) {}
-    Bind(const QString& s) : v_(s) {}
-    Bind(const char* s) : v_(QString::fromUtf8(s)) {}
-    Bind(int n) : v_(qlonglong(n)) {}
-    Bind(long n) : v_(qlonglong(n)) {}
-    Bind(long long n) : v_(qlonglong(n)) {}
-    Bind(double d) : v_(d) {}
-    Bind(Money m) : v_(qlonglong(m.fen())) {}
+    Bind() = default; // null
+    Bind(std::nullptr_t) { }
+    Bind(const QString& s) : v_(s) { }
+    Bind(const char* s) : v_(QString::fromUtf8(s)) { }
+    Bind(int n) : v_(qlonglong(n)) { }
+    Bind(long n) : v_(qlonglong(n)) { }
+    Bind(long long n) : v_(qlonglong(n)) { }
+    Bind(double d) : v_(d) { }
+    Bind(Money m) : v_(qlonglong(m.fen())) { }
     Bind(const QDate& d);
     Bind(const QDateTime& dt);
     Bind(const QTime& t);
@@ -58,10 +58,10 @@ public:
     int size() const { return int(values.size()); }
     bool isNull(int i) const;
     const QVariant& at(int i) const { return values.at(size_t(i)); }
-    QString str(int i) const;           // null reads as the empty string
+    QString str(int i) const; // null reads as the empty string
     qint64 i64(int i) const;
     double dbl(int i) const;
-    Money money(int i) const;           // stored fen
+    Money money(int i) const; // stored fen
     QDate date(int i) const;
     QDateTime dateTime(int i) const;
     QTime time(int i) const;
@@ -95,8 +95,8 @@ public:
     Cursor(Cursor&&) noexcept;
     Cursor& operator=(Cursor&&) noexcept;
     ~Cursor();
-    int open();                 // the transaction's SQLCode
-    int fetch(Row& row);        // 0 a row, 100 no more rows, -1 error
+    int open();          // the transaction's SQLCode
+    int fetch(Row& row); // 0 a row, 100 no more rows, -1 error
     int close();
 
 private:
@@ -125,13 +125,13 @@ public:
     bool AutoCommit = false;
 
     // Status of the last statement.
-    long SQLCode = 0;           // 0 success, 100 not found, -1 error
+    long SQLCode = 0; // 0 success, 100 not found, -1 error
     long SQLDBCode = 0;
     QString SQLErrText;
     long SQLNRows = 0;
 
     int connect();
-    int disconnect();           // commits what is open, as the platform does
+    int disconnect(); // commits what is open, as the platform does
     bool isConnected() const;
     int commit();
     int rollback();
@@ -154,7 +154,7 @@ public:
     // For the runtime's own engines (grids): a prepared statement from the
     // cache, inside the open transaction. Null on failure (status set).
     QSqlQuery* prepared(const QString& sql);
-    bool run(QSqlQuery& q, const Binds& binds);   // binds, begins, executes; sets the status
+    bool run(QSqlQuery& q, const Binds& binds); // binds, begins, executes; sets the status
     // For the grids' retrieve: the statement prepared on the engine's
     // handle, bound as run() binds, stepped inside the open transaction;
     // row(statement) reads each row and answers false to stop. True when it
@@ -170,13 +170,13 @@ public:
 private:
     friend class Cursor;
     bool begin(bool write);
-    bool requireConnection();      // false (status set) when not connected
+    bool requireConnection(); // false (status set) when not connected
     bool execRaw(const QString& sql);
     bool openChecked(const QString& file, DbError* failure);
     // After a failure: the engine may have ended the transaction itself.
     void syncAfterFailure(bool hadWritten);
-    int engineTxnState() const;     // 0 none, 1 read, 2 write
-    bool execControl(int which);   // BEGIN, COMMIT or ROLLBACK, prepared once
+    int engineTxnState() const;  // 0 none, 1 read, 2 write
+    bool execControl(int which); // BEGIN, COMMIT or ROLLBACK, prepared once
     void ended(bool committed);
 
     struct Impl;

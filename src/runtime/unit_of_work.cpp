@@ -4,8 +4,8 @@
 
 namespace rt {
 
-UnitOfWork::UnitOfWork(Transaction& t) : t_(t) {}
-UnitOfWork::UnitOfWork() : t_(sqlca()) {}
+UnitOfWork::UnitOfWork(Transaction& t) : t_(t) { }
+UnitOfWork::UnitOfWork() : t_(sqlca()) { }
 
 UnitOfWork::~UnitOfWork()
 {

@@ -20,7 +20,7 @@ class Transaction;
 class UnitOfWork {
 public:
     explicit UnitOfWork(Transaction& t);
-    UnitOfWork();   // on the shared transaction
+    UnitOfWork(); // on the shared transaction
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork&) = delete;
     UnitOfWork& operator=(const UnitOfWork&) = delete;

@@ -25,10 +25,7 @@ QRect unitsToPixels(int x, int y, int width, int height)
     return QRect(unitsToPixelsX(x), unitsToPixelsY(y), unitsToPixelsX(width), unitsToPixelsY(height));
 }
 
-void place(QWidget* w, int x, int y, int width, int height)
-{
-    w->setGeometry(unitsToPixels(x, y, width, height));
-}
+void place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(unitsToPixels(x, y, width, height)); }
 
 int unitX(const QWidget* w) { return pixelsToUnitsX(w->x()); }
 int unitY(const QWidget* w) { return pixelsToUnitsY(w->y()); }

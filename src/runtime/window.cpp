@@ -29,8 +29,8 @@ ResponseHook& hookSlot()
 }
 } // namespace
 
-Window::Window(const QString& className, WindowType type, QWidget* parent)
-    : QWidget(parent), className_(className), type_(type)
+Window::Window(const QString& className, WindowType type, QWidget* parent) :
+    QWidget(parent), className_(className), type_(type)
 {
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -152,8 +152,7 @@ QList<Window*> FrameWindow::sheets() const
 Window* findWindow(const QString& className)
 {
     for (const QPointer<Window>& w : registry())
-        if (w && !w->isClosed() && w->isVisible() && w->className().compare(className, Qt::CaseInsensitive) == 0)
-            return w;
+        if (w && !w->isClosed() && w->isVisible() && w->className().compare(className, Qt::CaseInsensitive) == 0) return w;
     return nullptr;
 }
 
@@ -245,7 +244,7 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
                 flags &= ~Qt::WindowType_Mask;
                 if (!(flags & (Qt::CustomizeWindowHint | Qt::FramelessWindowHint)))
                     flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                             | Qt::WindowCloseButtonHint;
+                        | Qt::WindowCloseButtonHint;
                 flags |= Qt::Dialog;
             }
             w->setParent(parent->window(), flags);
@@ -263,8 +262,7 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
         w->setWindowModality(Qt::ApplicationModal);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     w->show();
     Window* opened = runOpen(w, parm);
@@ -349,7 +347,9 @@ QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent)
     }
     if (hookSlot()) {
         ResponseHook hook = hookSlot();
-        QTimer::singleShot(0, w, [hook, guard] { if (guard && !guard->isClosed()) hook(guard); });
+        QTimer::singleShot(0, w, [hook, guard] {
+            if (guard && !guard->isClosed()) hook(guard);
+        });
     }
     if (guard && !guard->isClosed()) loop.exec();
     open_parameter().set(result);

@@ -37,15 +37,15 @@ public:
     void setUnitsGeometry(int x, int y, int width, int height);
     void setUnitsSize(int width, int height);
     void moveUnits(int x, int y);
-    int workSpaceWidth() const;    // units
+    int workSpaceWidth() const; // units
     int workSpaceHeight() const;
 
     // Events.
-    virtual void open() {}
-    virtual int closequery() { return 0; }   // 1 keeps the window open
-    virtual void onClose() {}
-    virtual void onResize(int newWidth, int newHeight) {}   // units
-    virtual void timer() {}
+    virtual void open() { }
+    virtual int closequery() { return 0; } // 1 keeps the window open
+    virtual void onClose() { }
+    virtual void onResize(int newWidth, int newHeight) { } // units
+    virtual void timer() { }
 
     // Starts (seconds > 0) or stops (0) the window's timer event.
     void runTimer(double seconds);

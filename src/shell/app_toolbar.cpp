@@ -30,10 +30,9 @@ QString currentFolder() { return QDir::currentPath(); }
 
 } // namespace
 
-ApplicationToolbar::ApplicationToolbar()
-    : driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); })
-{
-}
+ApplicationToolbar::ApplicationToolbar() :
+    driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); })
+{ }
 
 void ApplicationToolbar::create()
 {
@@ -69,16 +68,17 @@ QString ApplicationToolbar::databaseFile(const QString& folder) { return folder 
 
 bool ApplicationToolbar::open()
 {
-    rt::app().skin_name = rt::ProfileString(QStringLiteral("content.ini"), QStringLiteral("General"),
-                                            QStringLiteral("skin"), QString());
+    rt::app().skin_name =
+        rt::ProfileString(QStringLiteral("content.ini"), QStringLiteral("General"), QStringLiteral("skin"), QString());
 
-    if (!driverAvailable())
-        return stop(kError, QStringLiteral("系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！"));
+    if (!driverAvailable()) return stop(kError, QStringLiteral("系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！"));
 
     const QString driver = driverFile();
-    const QString odbcinst = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0");
+    const QString odbcinst =
+        QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0");
     if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
-                        QStringLiteral("Adaptive Server Anywhere 8.0"), QStringLiteral("Installed")) != 1)
+                        QStringLiteral("Adaptive Server Anywhere 8.0"), QStringLiteral("Installed"))
+        != 1)
         return stop(kError, QStringLiteral("应用程序无法设置ODBC DRIVERS，系统将终止运行！"));
 
     const int r2 = rt::RegistrySet(odbcinst, QStringLiteral("Driver"), driver);
@@ -86,12 +86,15 @@ bool ApplicationToolbar::open()
     if (r2 != 1 || r3 != 1) return stop(kError, QStringLiteral("应用程序无法设置ODBCINST.INI，系统将终止运行！"));
 
     if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBC.INI\\ODBC Data Sources"),
-                        QStringLiteral("clubmain"), QStringLiteral("Adaptive Server Anywhere 8.0")) != 1)
+                        QStringLiteral("clubmain"), QStringLiteral("Adaptive Server Anywhere 8.0"))
+        != 1)
         return stop(kError, QStringLiteral("应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！"));
 
     const QString folder = currentFolder();
-    if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clubmain"),
-                        QStringLiteral("Path"), folder) != 1)
+    if (rt::RegistrySet(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clubmain"),
+            QStringLiteral("Path"), folder)
+        != 1)
         return stop(kError, QStringLiteral("应用程序无法获取安装路径名，系统将终止运行！"));
 
     const QString dbFile = databaseFile(folder);
@@ -114,8 +117,8 @@ bool ApplicationToolbar::open()
     // A value holding the string's own separators or braces (a run folder
     // "a;b", a password "x}y") is braced, so it stays one value.
     sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=")
-        + rt::connectStringQuote(dbFile) + QStringLiteral(";uid=") + rt::connectStringQuote(uid)
-        + QStringLiteral(";pwd=") + rt::connectStringQuote(pwd) + QStringLiteral("'");
+        + rt::connectStringQuote(dbFile) + QStringLiteral(";uid=") + rt::connectStringQuote(uid) + QStringLiteral(";pwd=")
+        + rt::connectStringQuote(pwd) + QStringLiteral("'");
     sqlca.connect();
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),

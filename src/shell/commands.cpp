@@ -28,11 +28,17 @@ void notBuilt(const QString& text)
 }
 
 const QStringList kCalculators = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-                                  QStringLiteral("galculator"), QStringLiteral("mate-calc"),
-                                  QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
-const QStringList kEditors = {QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kwrite"),
-                              QStringLiteral("kate"), QStringLiteral("mousepad"), QStringLiteral("pluma"),
-                              QStringLiteral("xed"), QStringLiteral("featherpad"), QStringLiteral("leafpad")};
+                                  QStringLiteral("galculator"),       QStringLiteral("mate-calc"),
+                                  QStringLiteral("qalculate-gtk"),    QStringLiteral("xcalc")};
+const QStringList kEditors = {QStringLiteral("gnome-text-editor"),
+                              QStringLiteral("gedit"),
+                              QStringLiteral("kwrite"),
+                              QStringLiteral("kate"),
+                              QStringLiteral("mousepad"),
+                              QStringLiteral("pluma"),
+                              QStringLiteral("xed"),
+                              QStringLiteral("featherpad"),
+                              QStringLiteral("leafpad")};
 
 } // namespace
 
@@ -105,7 +111,8 @@ void MenuItem::runCommand()
         webSite = webSiteAddress();
         const QUrl url = QUrl::fromUserInput(webSite);
         if (webSite.isEmpty() || !url.isValid()) {
-            rt::MessageBox(text_, QStringLiteral("没有设置公司网站的地址。\n请在 setup.ini 的 [help] 段用 website= 指定网址。"),
+            rt::MessageBox(text_,
+                           QStringLiteral("没有设置公司网站的地址。\n请在 setup.ini 的 [help] 段用 website= 指定网址。"),
                            rt::Icon::Exclamation);
             return;
         }
@@ -134,8 +141,10 @@ void MenuItem::runCommand()
         if (rt::Window* lock = rt::openWindow(window_)) {
             if (mainFrame) mainFrame->keepLockWindow(lock);
         } else {
-            if (mainFrame) mainFrame->ue_unlocked();
-            else if (programFrame) programFrame->setEnabled(true);
+            if (mainFrame)
+                mainFrame->ue_unlocked();
+            else if (programFrame)
+                programFrame->setEnabled(true);
         }
         break;
     case Act::CloseFrame:
@@ -144,15 +153,9 @@ void MenuItem::runCommand()
     case Act::TriggerEvent:
         if (frame) rt::triggerEvent(frame, window_.toLatin1().constData());
         break;
-    case Act::Restore:
-        rt::classes().call(QString::fromLatin1(kRestoreFunction));
-        break;
-    case Act::Calculator:
-        startTool(QStringLiteral("calculator"), kCalculators, text_, QStringLiteral("计算器"));
-        break;
-    case Act::Notepad:
-        startTool(QStringLiteral("editor"), kEditors, text_, QStringLiteral("文本编辑器"));
-        break;
+    case Act::Restore: rt::classes().call(QString::fromLatin1(kRestoreFunction)); break;
+    case Act::Calculator: startTool(QStringLiteral("calculator"), kCalculators, text_, QStringLiteral("计算器")); break;
+    case Act::Notepad: startTool(QStringLiteral("editor"), kEditors, text_, QStringLiteral("文本编辑器")); break;
     case Act::Navigation:
         if (frame) rt::triggerEvent(frame, "cb_opensplash");
         break;
@@ -165,8 +168,7 @@ void MenuItem::runCommand()
             rt::MessageBox(text_, QStringLiteral("无法打开网址 %1：没有找到可用的浏览器。").arg(webSite),
                            rt::Icon::Exclamation);
         break;
-    case Act::None:
-        break;
+    case Act::None: break;
     }
 
     if (log_ == LogRow::After) logOperation(text_);

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace rt { class Window; }
+namespace rt {
+class Window;
+}
 
 namespace shell {
 

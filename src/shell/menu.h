@@ -20,16 +20,20 @@
 class QAction;
 class QMenuBar;
 
-namespace rt { class Window; }
-namespace ui { class nvo_supermenu_class; }
+namespace rt {
+class Window;
+}
+namespace ui {
+class nvo_supermenu_class;
+}
 
 namespace shell {
 
 // What choosing a command does.
 enum class Act {
-    None,           // groups and separators
-    OpenWindow,     // a window of its own
-    OpenSheet,      // a sheet of the frame
+    None,       // groups and separators
+    OpenWindow, // a window of its own
+    OpenSheet,  // a sheet of the frame
     ChangeOperator,
     Lock,
     CloseFrame,
@@ -39,7 +43,7 @@ enum class Act {
     Navigation,
     HelpTopics,
     WebSite,
-    TriggerEvent,   // an event, named by window, on the window that holds the menu
+    TriggerEvent, // an event, named by window, on the window that holds the menu
 };
 
 // Whether the command writes its operation-log row, and when.
@@ -51,17 +55,17 @@ struct MenuItemDef {
     Act act = Act::None;
     const char* window = "";
     LogRow log = LogRow::None;
-    const char* tag = "";            // toolbar picture
+    const char* tag = ""; // toolbar picture
     const char* toolbarText = "";
     const char* microHelp = "";
     // The main-menu item whose right enables this one in another menu;
     // empty: no right governs it there.
     const char* right = "";
-    int sheetPosition = 3;           // where the frame lists its sheets
+    int sheetPosition = 3; // where the frame lists its sheets
     bool toolbarVisible = true;
     const char* toolbarPicture = "";
     int shortcut = 0;
-    std::vector<MenuItemDef> items = {};   // a cascading submenu
+    std::vector<MenuItemDef> items = {}; // a cascading submenu
 };
 
 struct MenuGroupDef {

@@ -24,8 +24,7 @@ void registerFrame(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_doyouknow"), [] { return new w_doyouknow; });
     registry.addWindow(QStringLiteral("w_animate"), [] { return new w_animate; });
     registry.addWindow(QStringLiteral("w_toolbar"), [] { return new w_toolbar; });
-    for (const MenuDef& m : menuDefinitions())
-        registry.addObject(QString::fromUtf8(m.name), [&m] { return createMenu(m); });
+    for (const MenuDef& m : menuDefinitions()) registry.addObject(QString::fromUtf8(m.name), [&m] { return createMenu(m); });
     registry.addFunction(QStringLiteral("f_get_menu"), [](const QVariantList& args) {
         f_get_menu(args.isEmpty() ? nullptr : args.first().value<QObject*>());
         return QVariant();

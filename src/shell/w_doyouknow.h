@@ -13,12 +13,12 @@ class QPushButton;
 
 namespace shell {
 
-#define W_DOYOUKNOW_CONTROLS(X)                                         \
-    X(QLabel, st_1, 50, 30, 1200, 90, "您知道吗？", 0)                  \
-    X(QPlainTextEdit, mle_1, 50, 140, 1650, 640, "", 4)                 \
-    X(QLabel, p_1, 50, 140, 160, 140, "", 0)                            \
-    X(QCheckBox, cbx_1, 50, 820, 1000, 80, "启动时显示每日一帖", 1)     \
-    X(QPushButton, cb_next, 950, 960, 350, 104, "下一条", 3)            \
+#define W_DOYOUKNOW_CONTROLS(X)                                     \
+    X(QLabel, st_1, 50, 30, 1200, 90, "您知道吗？", 0)              \
+    X(QPlainTextEdit, mle_1, 50, 140, 1650, 640, "", 4)             \
+    X(QLabel, p_1, 50, 140, 160, 140, "", 0)                        \
+    X(QCheckBox, cbx_1, 50, 820, 1000, 80, "启动时显示每日一帖", 1) \
+    X(QPushButton, cb_next, 950, 960, 350, 104, "下一条", 3)        \
     X(QPushButton, cb_close, 1350, 960, 350, 104, "关闭", 2)
 
 class w_doyouknow : public rt::Window {

@@ -41,7 +41,8 @@ bool readRights(const QString& uid, RightsRows& out)
 {
     rt::Transaction& t = rt::sqlca();
     const bool wasOpen = t.engineInTransaction();
-    rt::Cursor c = t.declare(QStringLiteral("SELECT item_name, abled FROM operator_right WHERE u_id = ? ORDER BY rowid"), {uid});
+    rt::Cursor c =
+        t.declare(QStringLiteral("SELECT item_name, abled FROM operator_right WHERE u_id = ? ORDER BY rowid"), {uid});
     int rc = c.open();
     if (rc == 0) {
         rt::Row r;
@@ -107,8 +108,7 @@ w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::
     installMenu(menu_, menuBar());
     const QList<MenuItem*> groups = menu_->items();
     for (int i = 0; i < groups.size(); ++i)
-        if (QMenu* m = groups[i]->action()->menu())
-            connect(m, &QMenu::aboutToShow, this, [this, i] { fillWindowList(i); });
+        if (QMenu* m = groups[i]->action()->menu()) connect(m, &QMenu::aboutToShow, this, [this, i] { fillWindowList(i); });
 
     mdiArea()->setObjectName(QStringLiteral("mdi_1"));
     statusbar_ = new ui::uo_pfc_statusbar(this);
@@ -242,8 +242,8 @@ int w_main::closequery()
     if (programEnding()) return 0;
     // Locked, the lock window is the only way back; closing is not one.
     if (locked_) return 1;
-    const int answer = rt::MessageBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"),
-                                      rt::Icon::Question, rt::Buttons::YesNo, 2);
+    const int answer = rt::MessageBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), rt::Icon::Question,
+                                      rt::Buttons::YesNo, 2);
     return answer == 1 ? 0 : 1;
 }
 
@@ -290,8 +290,10 @@ void w_main::keepLockWindow(rt::Window* lock)
         QTimer::singleShot(0, this, [this, name] {
             if (!locked_ || lockWindow_ || programEnding()) return;
             rt::Window* again = rt::openWindow(name);
-            if (again) keepLockWindow(again);
-            else ue_unlocked();
+            if (again)
+                keepLockWindow(again);
+            else
+                ue_unlocked();
         });
     });
 }
@@ -344,7 +346,8 @@ w_mainsplash::w_mainsplash() : rt::Window(QStringLiteral("w_mainsplash"))
     layout->setContentsMargins(0, 0, 0, 0);
     auto* p1 = new QLabel(this);
     p1->setObjectName(QStringLiteral("p_1"));
-    kit::showPicture(p1, QStringLiteral("pics\\mainsplash.png"), {QStringLiteral("欢迎使用健身俱乐部会员管理系统"), 18, false});
+    kit::showPicture(p1, QStringLiteral("pics\\mainsplash.png"),
+                     {QStringLiteral("欢迎使用健身俱乐部会员管理系统"), 18, false});
     p1->setScaledContents(false);
     layout->addWidget(p1);
 }

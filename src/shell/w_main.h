@@ -49,7 +49,7 @@ public:
     void onClose() override;
     void onResize(int newWidth, int newHeight) override;
 
-    Q_INVOKABLE void ue_gen_navigate() {}
+    Q_INVOKABLE void ue_gen_navigate() { }
     Q_INVOKABLE void cb_opensplash();
     Q_INVOKABLE void of_set_status_text(const QString& text);
     // After a successful login through the change of operator.

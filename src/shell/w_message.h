@@ -7,8 +7,8 @@ class QLabel;
 
 namespace shell {
 
-#define W_MESSAGE_CONTROLS(X)                                              \
-    X(QLabel, st_1, 50, 90, 1300, 110, "", 0)                              \
+#define W_MESSAGE_CONTROLS(X)                 \
+    X(QLabel, st_1, 50, 90, 1300, 110, "", 0) \
     X(QLabel, st_2, 50, 230, 1300, 80, "数据较多时需要一些时间，请稍候……", 0)
 
 class w_message : public rt::Window {
@@ -18,7 +18,7 @@ public:
     void open() override;
 
 protected:
-    void keyPressEvent(QKeyEvent*) override {}
+    void keyPressEvent(QKeyEvent*) override { }
 
 private:
     KIT_CONTROL_MEMBERS(W_MESSAGE_CONTROLS)

@@ -10,13 +10,15 @@
 class QMenuBar;
 class QWidget;
 
-namespace grid { class wfc_u_dw; }
+namespace grid {
+class wfc_u_dw;
+}
 namespace ui {
 class nvo_supermenu_class;
 class uo_pfc_splitbar;
 class uo_pfc_statusbar;
 class uo_toolbar;
-}
+} // namespace ui
 
 namespace shell {
 
@@ -53,7 +55,7 @@ protected:
 private:
     MenuItem* menu_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
-    QWidget* work_ = nullptr;   // the work area below the menu bar
+    QWidget* work_ = nullptr; // the work area below the menu bar
     std::unique_ptr<ui::nvo_supermenu_class> inv_supermenu;
 };
 

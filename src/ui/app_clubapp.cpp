@@ -6,10 +6,7 @@
 
 namespace ui {
 
-void ApplicationClubapp::create()
-{
-    rt::app().appName = QStringLiteral("clubapp");
-}
+void ApplicationClubapp::create() { rt::app().appName = QStringLiteral("clubapp"); }
 
 bool ApplicationClubapp::open()
 {

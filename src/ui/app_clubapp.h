@@ -9,7 +9,7 @@ public:
     void create();
     // False when the start window could not be opened.
     bool open();
-    void destroy() {}
+    void destroy() { }
 };
 
 } // namespace ui

@@ -54,7 +54,7 @@ QPixmap greyed(const QPixmap& pm)
 
 class MenuStyle : public QProxyStyle {
 public:
-    explicit MenuStyle(const nvo_supermenu_class* service) : service_(service) {}
+    explicit MenuStyle(const nvo_supermenu_class* service) : service_(service) { }
 
     void drawControl(ControlElement element, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
     {
@@ -70,8 +70,7 @@ public:
         QProxyStyle::drawControl(element, opt, p, w);
     }
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption* opt, const QSize& size,
-                           const QWidget* w) const override
+    QSize sizeFromContents(ContentsType type, const QStyleOption* opt, const QSize& size, const QWidget* w) const override
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opt);
         if (type != CT_MenuItem || !item || item->menuItemType == QStyleOptionMenuItem::Separator)
@@ -86,7 +85,7 @@ private:
 
 } // namespace
 
-nvo_supermenu_class::nvo_supermenu_class() : style_(std::make_unique<MenuStyle>(this)) {}
+nvo_supermenu_class::nvo_supermenu_class() : style_(std::make_unique<MenuStyle>(this)) { }
 
 nvo_supermenu_class::~nvo_supermenu_class()
 {
@@ -143,8 +142,8 @@ int nvo_supermenu_class::of_find_item_by_action(const QAction* action) const
 void nvo_supermenu_class::of_set_item_icon(const QString& mode, const QString& item, const QString& iconFile)
 {
     const QString m = mode.toUpper();
-    const int idx = m == QLatin1String("BYID") || m == QLatin1String("ID") ? of_find_item_by_name(item)
-                                                                          : of_find_item_by_text(item);
+    const int idx =
+        m == QLatin1String("BYID") || m == QLatin1String("ID") ? of_find_item_by_name(item) : of_find_item_by_text(item);
     if (idx == 0) return;
     menu_entry& e = items_[idx - 1];
     e.icon_file = iconFile;
@@ -203,8 +202,7 @@ void nvo_supermenu_class::of_draw_item(QPainter& p, const QStyleOptionMenuItem& 
             drawText(p, textRect, text, QColor(20, 20, 20));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     } else if (enabled) {
         p.fillRect(winRect(L, T, R, B), sys(kMenu));

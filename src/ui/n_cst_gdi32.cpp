@@ -115,8 +115,8 @@ void n_cst_gdi32::of_draw_caption_bar(bool active, const QPixmap& skin, const QR
     p.drawPixmap(w - 100, 0, skin, s + 140, 0, 100, h);
 }
 
-void n_cst_gdi32::of_draw_caption_buttons(bool active, const QPixmap& skin, std::array<QRect, 4>& parts,
-                                          const QSize& window, bool responseWindow, bool maximized)
+void n_cst_gdi32::of_draw_caption_buttons(bool active, const QPixmap& skin, std::array<QRect, 4>& parts, const QSize& window,
+                                          bool responseWindow, bool maximized)
 {
     const int g = active ? 0 : 200;
     QPainter p(&caption_);
@@ -139,8 +139,10 @@ void n_cst_gdi32::of_draw_frame_borders(QPainter& p, const QSize& window, const 
             QRect rk;
             if (code == Left) rk = winRect(L + k, T + t, R - 3 + k, B);
             // The right strip mirrors the left: colour 1 outermost.
-            else if (code == Right) rk = winRect(L + 3 - k, T + t, R - k, B);
-            else rk = winRect(L + k, T + 3 - k, R - k, B - k);
+            else if (code == Right)
+                rk = winRect(L + 3 - k, T + t, R - k, B);
+            else
+                rk = winRect(L + k, T + 3 - k, R - k, B - k);
             if (rk.isValid()) p.fillRect(rk, toQColor(colors[size_t(k)]));
         }
     }

@@ -23,9 +23,9 @@ class n_cst_gdi32 {
 public:
     // The frame sizes and the caption height the painting works with.
     struct Metrics {
-        int cx = 4;          // frame width
-        int cy = 4;          // frame height
-        int caption = 19;    // caption height; the bar is 9 more
+        int cx = 4;       // frame width
+        int cy = 4;       // frame height
+        int caption = 19; // caption height; the bar is 9 more
     };
     // Part codes of of_get_part_rect.
     enum Part { Left = 1, Right = 2, Bottom = 4, BottomLeft = 7, BottomRight = 8, Minimize = 9, Maximize = 10, Close = 11 };
@@ -60,8 +60,8 @@ public:
     // Stores the close, minimise and maximise rectangles (parts 4, 2, 3 of
     // the array, numbered from 1) and draws their glyphs over the composed
     // bar. A response window has only the close button.
-    void of_draw_caption_buttons(bool active, const QPixmap& skin, std::array<QRect, 4>& parts,
-                                 const QSize& window, bool responseWindow, bool maximized);
+    void of_draw_caption_buttons(bool active, const QPixmap& skin, std::array<QRect, 4>& parts, const QSize& window,
+                                 bool responseWindow, bool maximized);
     const QPixmap& captionBuffer() const { return caption_; }
 
     // Four nested lines in four colours (the first outermost) on the left,

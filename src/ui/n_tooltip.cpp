@@ -10,7 +10,7 @@
 
 namespace ui {
 
-n_tooltip::n_tooltip(QObject* parent) : QObject(parent), core_(new TooltipService(this)) {}
+n_tooltip::n_tooltip(QObject* parent) : QObject(parent), core_(new TooltipService(this)) { }
 
 n_tooltip::~n_tooltip() = default;
 
@@ -34,10 +34,7 @@ int n_tooltip::of_add_balloon_tool(QWidget* control, int style, const QString& t
     return of_add_tool(control, text);
 }
 
-QFont n_tooltip::of_get_font() const
-{
-    return core_->font();
-}
+QFont n_tooltip::of_get_font() const { return core_->font(); }
 
 int n_tooltip::of_remove_tool(QWidget* control, int id)
 {
@@ -45,25 +42,13 @@ int n_tooltip::of_remove_tool(QWidget* control, int id)
     return 1;
 }
 
-void n_tooltip::of_set_font(const QFont& font)
-{
-    core_->setFont(font);
-}
+void n_tooltip::of_set_font(const QFont& font) { core_->setFont(font); }
 
-void n_tooltip::of_set_max_width(int units)
-{
-    core_->setMaxWidth(rt::unitsToPixelsX(units));
-}
+void n_tooltip::of_set_max_width(int units) { core_->setMaxWidth(rt::unitsToPixelsX(units)); }
 
-void n_tooltip::of_set_back_color(qint64 color)
-{
-    core_->setBackColor(quint32(color));
-}
+void n_tooltip::of_set_back_color(qint64 color) { core_->setBackColor(quint32(color)); }
 
-void n_tooltip::of_set_text_color(qint64 color)
-{
-    core_->setTextColor(quint32(color));
-}
+void n_tooltip::of_set_text_color(qint64 color) { core_->setTextColor(quint32(color)); }
 
 void n_tooltip::of_set_title(int icon, const QString& title)
 {
@@ -71,20 +56,14 @@ void n_tooltip::of_set_title(int icon, const QString& title)
     core_->setTitle(i, title);
 }
 
-void n_tooltip::of_set_track_position(int x, int y)
-{
-    core_->setTrackPosition({x, y});
-}
+void n_tooltip::of_set_track_position(int x, int y) { core_->setTrackPosition({x, y}); }
 
 void n_tooltip::of_set_tip_text(QWidget* control, int id, const QString& text)
 {
     core_->setToolText(control, id, cutTipText(text, 255, TipCount::Bytes));
 }
 
-void n_tooltip::of_track_activate(QWidget* control, int id, bool activate)
-{
-    core_->trackActivate(control, id, activate);
-}
+void n_tooltip::of_track_activate(QWidget* control, int id, bool activate) { core_->trackActivate(control, id, activate); }
 
 void n_tooltip::of_set_tool_rect(QWidget* control, int id, int left, int top, int right, int bottom)
 {

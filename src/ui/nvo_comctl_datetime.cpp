@@ -22,12 +22,12 @@ struct CalendarColour {
     QPalette::ColorRole role;
 };
 constexpr CalendarColour kCalendarColours[] = {
-    {false, QPalette::All, QPalette::Window},       // background
-    {false, QPalette::All, QPalette::Text},         // text
-    {true, QPalette::All, QPalette::Window},        // title background
-    {true, QPalette::All, QPalette::ButtonText},    // title text
-    {false, QPalette::All, QPalette::Base},         // month background
-    {false, QPalette::Disabled, QPalette::Text},    // days of other months
+    {false, QPalette::All, QPalette::Window},    // background
+    {false, QPalette::All, QPalette::Text},      // text
+    {true, QPalette::All, QPalette::Window},     // title background
+    {true, QPalette::All, QPalette::ButtonText}, // title text
+    {false, QPalette::All, QPalette::Base},      // month background
+    {false, QPalette::Disabled, QPalette::Text}, // days of other months
 };
 
 QWidget* colourTarget(QCalendarWidget* calendar, bool title)
@@ -113,10 +113,14 @@ int nvo_comctl_datetime::of_get_limits(QDateTime& minimum, QDateTime& maximum) c
 bool nvo_comctl_datetime::of_set_limits(const QDateTime& minimum, const QDateTime& maximum)
 {
     if (!picker_) return false;
-    if (minimum.isValid()) picker()->setMinimumDateTime(minimum.addSecs(-1));
-    else picker()->clearMinimumDateTime();
-    if (maximum.isValid()) picker()->setMaximumDateTime(maximum);
-    else picker()->clearMaximumDateTime();
+    if (minimum.isValid())
+        picker()->setMinimumDateTime(minimum.addSecs(-1));
+    else
+        picker()->clearMinimumDateTime();
+    if (maximum.isValid())
+        picker()->setMaximumDateTime(maximum);
+    else
+        picker()->clearMaximumDateTime();
     return true;
 }
 
@@ -134,12 +138,16 @@ bool nvo_comctl_datetime::of_set_mc_color(int index, qint64 colour)
     QWidget* target = colourTarget(picker()->calendarWidget(), c.title);
     QPalette p = target->palette();
     const QColor rgb = toQColor(quint32(colour));
-    if (c.group == QPalette::All) p.setColor(c.role, rgb);
-    else p.setColor(c.group, c.role, rgb);
+    if (c.group == QPalette::All)
+        p.setColor(c.role, rgb);
+    else
+        p.setColor(c.group, c.role, rgb);
     if (c.title) {
         // The title's buttons draw their text in the same colour.
-        if (c.role == QPalette::ButtonText) p.setColor(QPalette::WindowText, rgb);
-        else p.setColor(QPalette::Button, rgb);
+        if (c.role == QPalette::ButtonText)
+            p.setColor(QPalette::WindowText, rgb);
+        else
+            p.setColor(QPalette::Button, rgb);
         target->setAutoFillBackground(true);
     }
     target->setPalette(p);

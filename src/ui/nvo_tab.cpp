@@ -69,8 +69,7 @@ void headerText(QPainter& p, const QString& text, const TabRect& r, Turn turn)
     p.save();
     if (turn == Turn::None) {
         const QRect box = spanOf(r.left, r.top, r.right, r.bottom);
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
-                   fm.elidedText(text, Qt::ElideRight, std::max(0, box.width())));
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(text, Qt::ElideRight, std::max(0, box.width())));
     } else if (turn == Turn::Up) {
         p.setClipRect(spanOf(r.left, r.top, r.right, r.bottom), Qt::IntersectClip);
         p.translate(r.left, r.bottom - fm.height());
@@ -111,14 +110,13 @@ void headerIcon(QPainter& p, const str_tab_item& tab, int x, int y)
     }
 }
 
-int half(int v) { return int(v * 0.5); }   // toward zero
+int half(int v) { return int(v * 0.5); } // toward zero
 
 } // namespace
 
 QRect TabRect::toQRect() const { return spanOf(left, top, right, bottom); }
 
-TabScroll layoutTabs(std::vector<str_tab_item>& tabs, const TabStrip& s,
-                     const std::function<QSize(const QString&)>& measure)
+TabScroll layoutTabs(std::vector<str_tab_item>& tabs, const TabStrip& s, const std::function<QSize(const QString&)>& measure)
 {
     TabScroll out;
     const int count = int(tabs.size());
@@ -140,9 +138,12 @@ TabScroll layoutTabs(std::vector<str_tab_item>& tabs, const TabStrip& s,
         if (x + t > R) t = R - x < 100 ? R - x : R - x - 85;
         r.rect.left = x;
         r.rect.top = top ? 4 : B - H + 5;
-        if (s.perpendicular) r.rect.right = x + t + 6;
-        else if (!r.hasIcon()) r.rect.right = x + t + 12;
-        else r.rect.right = x + r.icon_width + 5 + t + 12;
+        if (s.perpendicular)
+            r.rect.right = x + t + 6;
+        else if (!r.hasIcon())
+            r.rect.right = x + t + 12;
+        else
+            r.rect.right = x + r.icon_width + 5 + t + 12;
         r.rect.bottom = top ? H - 6 : B - 4;
         x = r.rect.right + 1;
         // The last 40 pixels are kept for the scroll buttons.
@@ -171,7 +172,7 @@ ScrollButtons scrollButtons(int position, int width, int height)
     return b;
 }
 
-nvo_tab::nvo_tab(QObject* parent) : QObject(parent) {}
+nvo_tab::nvo_tab(QObject* parent) : QObject(parent) { }
 
 nvo_tab::~nvo_tab()
 {
@@ -236,10 +237,7 @@ int nvo_tab::of_setup()
     return 1;
 }
 
-int nvo_tab::position() const
-{
-    return host() && host()->tabPosition() == QTabWidget::South ? TabsOnBottom : TabsOnTop;
-}
+int nvo_tab::position() const { return host() && host()->tabPosition() == QTabWidget::South ? TabsOnBottom : TabsOnTop; }
 
 int nvo_tab::stripHeight() const
 {
@@ -264,9 +262,7 @@ void nvo_tab::layout()
     QFont bold = host()->font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
-    scroll_ = layoutTabs(tabs_, s, [&fm](const QString& text) {
-        return QSize(fm.horizontalAdvance(text), fm.height());
-    });
+    scroll_ = layoutTabs(tabs_, s, [&fm](const QString& text) { return QSize(fm.horizontalAdvance(text), fm.height()); });
     scrollShown_ = scroll_.prevEnabled || scroll_.nextEnabled;
     if (scrollShown_) buttons_ = scrollButtons(s.position, s.width, s.height);
 }
@@ -322,8 +318,10 @@ void nvo_tab::drawTab(QPainter& p, int index)
     QFont font = host()->font();
     font.setBold(tab.selected && flagProperty(host(), "BoldSelectedText"));
     p.setFont(font);
-    if (tab.side == 1) drawTopTab(p, tab);
-    else drawBottomTab(p, tab);
+    if (tab.side == 1)
+        drawTopTab(p, tab);
+    else
+        drawBottomTab(p, tab);
     p.restore();
 }
 
@@ -333,8 +331,10 @@ void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
     const bool turned = flagProperty(host(), "PerpendicularText");
     // From the header colour at the outer edge to the page colour.
     gradientFill(p, QRect(0, 0, w, h), tab.tabbackcolor, tab.backcolor);
-    if (tab.hot && tab.enabled) p.fillRect(QRect(0, 0, w, 4), toQColor(hotcolor_));
-    else if (tab.selected) p.fillRect(QRect(0, 0, w, 4), toQColor(selectcolor_));
+    if (tab.hot && tab.enabled)
+        p.fillRect(QRect(0, 0, w, 4), toQColor(hotcolor_));
+    else if (tab.selected)
+        p.fillRect(QRect(0, 0, w, 4), toQColor(selectcolor_));
     // Outline with the upper-right corner cut; the selected header stays
     // open towards its page.
     p.setPen(toQColor(linecolor_));
@@ -348,7 +348,7 @@ void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
     const int L = tab.hasIcon() ? tab.icon_width : 0;
     const bool icon = tab.hasIcon();
     const Turn turn = turned ? Turn::Up : Turn::None;
-    auto rectOf = [&](int pass) -> TabRect {   // 0 enabled, 1 highlight, 2 shadow
+    auto rectOf = [&](int pass) -> TabRect { // 0 enabled, 1 highlight, 2 shadow
         if (!turned) {
             if (pass == 1) return {L + 6, 5, w - 2, h - 1};
             if (pass == 2) return {L + 5, 4, w - 3, h - 2};
@@ -358,8 +358,10 @@ void nvo_tab::drawTopTab(QPainter& p, const str_tab_item& tab)
         return {5, 5, w - 2, icon ? h - 5 : h + 10};
     };
     headerTexts(p, tab, turn, {rectOf(0), rectOf(1), rectOf(2)});
-    if (!turned) headerIcon(p, tab, 5, int((h - tab.icon_height) * 0.5 + 1));
-    else headerIcon(p, tab, half(w - tab.icon_width), h - tab.icon_height - 3);
+    if (!turned)
+        headerIcon(p, tab, 5, int((h - tab.icon_height) * 0.5 + 1));
+    else
+        headerIcon(p, tab, half(w - tab.icon_width), h - tab.icon_height - 3);
 }
 
 void nvo_tab::drawBottomTab(QPainter& p, const str_tab_item& tab)
@@ -383,7 +385,7 @@ void nvo_tab::drawBottomTab(QPainter& p, const str_tab_item& tab)
     const int L = tab.hasIcon() ? tab.icon_width : 0;
     const int T = tab.hasIcon() ? tab.icon_height : 0;
     const Turn turn = turned ? Turn::Down : Turn::None;
-    auto rectOf = [&](int pass) -> TabRect {   // 0 enabled, 1 highlight, 2 shadow
+    auto rectOf = [&](int pass) -> TabRect { // 0 enabled, 1 highlight, 2 shadow
         if (!turned) {
             if (pass == 1) return {L + 5, 4, w - 2, h - 2};
             if (pass == 2) return {L + 4, 3, w - 3, h - 2};
@@ -393,8 +395,10 @@ void nvo_tab::drawBottomTab(QPainter& p, const str_tab_item& tab)
         return {22, T + 7, w + 20, h - 10};
     };
     headerTexts(p, tab, turn, {rectOf(0), rectOf(1), rectOf(2)});
-    if (!turned) headerIcon(p, tab, 5, 3);
-    else headerIcon(p, tab, half(w - tab.icon_width), 3);
+    if (!turned)
+        headerIcon(p, tab, 5, 3);
+    else
+        headerIcon(p, tab, half(w - tab.icon_width), 3);
 }
 
 void nvo_tab::drawScrollButtons(QPainter& p)
@@ -482,20 +486,14 @@ long nvo_tab::of_mousemove(QPoint pos)
     return 0;
 }
 
-quint32 nvo_tab::of_get_tab_backcolor(int index) const
-{
-    return validIndex(index) ? tabs_[size_t(index - 1)].backcolor : 0;
-}
+quint32 nvo_tab::of_get_tab_backcolor(int index) const { return validIndex(index) ? tabs_[size_t(index - 1)].backcolor : 0; }
 
 quint32 nvo_tab::of_get_tab_tabbackcolor(int index) const
 {
     return validIndex(index) ? tabs_[size_t(index - 1)].tabbackcolor : 0;
 }
 
-quint32 nvo_tab::of_get_tab_textcolor(int index) const
-{
-    return validIndex(index) ? tabs_[size_t(index - 1)].textcolor : 0;
-}
+quint32 nvo_tab::of_get_tab_textcolor(int index) const { return validIndex(index) ? tabs_[size_t(index - 1)].textcolor : 0; }
 
 void nvo_tab::of_set_backcolor(quint32 value) { backcolor_ = value; }
 void nvo_tab::of_set_linecolor(quint32 value) { linecolor_ = value; }
@@ -530,24 +528,23 @@ bool nvo_tab::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched != bar) return false;
     switch (event->type()) {
-    case QEvent::Paint:
-        return true;   // the bar shows what the widget beneath it painted
+    case QEvent::Paint: return true; // the bar shows what the widget beneath it painted
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton) return false;
         const QPoint pos = bar->mapTo(host(), e->position().toPoint());
-        if (event->type() == QEvent::MouseButtonPress) of_lbuttondown(pos);
-        else of_lbuttondblclk(pos);
+        if (event->type() == QEvent::MouseButtonPress)
+            of_lbuttondown(pos);
+        else
+            of_lbuttondblclk(pos);
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    case QEvent::MouseButtonRelease: return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     case QEvent::MouseMove:
         of_mousemove(bar->mapTo(host(), static_cast<QMouseEvent*>(event)->position().toPoint()));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

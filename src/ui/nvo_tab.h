@@ -47,19 +47,19 @@ struct TabRect {
 
 struct str_tab_item {
     QString text;
-    QIcon icon;                     // none: the header has no icon
+    QIcon icon; // none: the header has no icon
     int icon_width = 0;
     int icon_height = 0;
     bool enabled = false;
     bool selected = false;
     bool hot = false;
-    TabRect rect;                   // in the tab widget's pixels
+    TabRect rect; // in the tab widget's pixels
     bool visible = false;
-    bool in_view = false;           // the last layout placed it inside the strip
-    int side = 0;                   // 1 headers on top, 2 on the bottom, 0 not laid out yet
-    quint32 textcolor = 0;          // plain colours 0x00BBGGRR
-    quint32 backcolor = 0;          // the page; one end of the header gradient
-    quint32 tabbackcolor = 0;       // the other end of the header gradient
+    bool in_view = false;     // the last layout placed it inside the strip
+    int side = 0;             // 1 headers on top, 2 on the bottom, 0 not laid out yet
+    quint32 textcolor = 0;    // plain colours 0x00BBGGRR
+    quint32 backcolor = 0;    // the page; one end of the header gradient
+    quint32 tabbackcolor = 0; // the other end of the header gradient
     bool hasIcon() const { return !icon.isNull(); }
 };
 
@@ -68,18 +68,18 @@ enum TabPosition { TabsOnTop = 0, TabsOnBottom = 3 };
 // What one layout pass works from.
 struct TabStrip {
     int position = TabsOnTop;
-    int width = 0;                  // client width and height
+    int width = 0; // client width and height
     int height = 0;
-    int stripHeight = 0;            // client height minus the page height
-    int firstX = 0;                 // left edge of the first header laid out
-    int firstTab = 1;               // the scroll position
-    bool perpendicular = false;     // texts turned by 90 degrees
-    bool headersHidden = false;     // lay out no header at all
+    int stripHeight = 0;        // client height minus the page height
+    int firstX = 0;             // left edge of the first header laid out
+    int firstTab = 1;           // the scroll position
+    bool perpendicular = false; // texts turned by 90 degrees
+    bool headersHidden = false; // lay out no header at all
 };
 
 struct TabScroll {
-    bool prevEnabled = false;       // headers are hidden before the first shown
-    bool nextEnabled = false;       // a header did not fit
+    bool prevEnabled = false; // headers are hidden before the first shown
+    bool nextEnabled = false; // a header did not fit
 };
 
 // Lays the headers out in one row from strip.firstTab on. measure gives a
@@ -165,12 +165,12 @@ private:
     bool drawBorder_ = false;
     quint32 backcolor_ = 0;
     quint32 linecolor_ = 0x00A0A0A0;
-    quint32 selectcolor_ = 0x003C8CFF;   // orange
-    quint32 hotcolor_ = 0x0000D7FF;      // gold
+    quint32 selectcolor_ = 0x003C8CFF; // orange
+    quint32 hotcolor_ = 0x0000D7FF;    // gold
     int firstX_ = 0;
     int hotIndex_ = 0;
     int firstTab_ = 1;
-    int shownTab_ = 0;                   // the selected page as last reported
+    int shownTab_ = 0; // the selected page as last reported
     bool scrollShown_ = false;
     TabScroll scroll_;
     ScrollButtons buttons_;

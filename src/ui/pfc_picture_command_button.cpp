@@ -21,10 +21,14 @@ QPixmap stockPicture(const QString& name, const QStyle* style)
 {
     QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
     const QString n = name.toLower();
-    if (n.startsWith(QLatin1String("save"))) sp = QStyle::SP_DialogSaveButton;
-    else if (n.startsWith(QLatin1String("exit")) || n.startsWith(QLatin1String("close"))) sp = QStyle::SP_DialogCloseButton;
-    else if (n.startsWith(QLatin1String("print"))) sp = QStyle::SP_FileDialogDetailedView;
-    else if (n.startsWith(QLatin1String("help"))) sp = QStyle::SP_DialogHelpButton;
+    if (n.startsWith(QLatin1String("save")))
+        sp = QStyle::SP_DialogSaveButton;
+    else if (n.startsWith(QLatin1String("exit")) || n.startsWith(QLatin1String("close")))
+        sp = QStyle::SP_DialogCloseButton;
+    else if (n.startsWith(QLatin1String("print")))
+        sp = QStyle::SP_FileDialogDetailedView;
+    else if (n.startsWith(QLatin1String("help")))
+        sp = QStyle::SP_DialogHelpButton;
     return style->standardIcon(sp).pixmap(16, 16);
 }
 
@@ -78,7 +82,7 @@ bool pfc_picture_command_button::acceptedPicture(const QString& picture)
     if (picture.isNull() || picture.trimmed().isEmpty()) return false;
     const QString end = picture.right(3);
     return end == QLatin1String("gif") || end == QLatin1String("bmp") || end == QLatin1String("jpg")
-           || picture.endsWith(QLatin1Char('!'));
+        || picture.endsWith(QLatin1Char('!'));
 }
 
 void pfc_picture_command_button::of_set_face()
@@ -150,19 +154,12 @@ bool pfc_picture_command_button::eventFilter(QObject* watched, QEvent* e)
             }
             break;
         case Qt::Key_Down:
-        case Qt::Key_Right:
-            focusNextPrevChild(true);
-            return true;
+        case Qt::Key_Right: focusNextPrevChild(true); return true;
         case Qt::Key_Up:
-        case Qt::Key_Left:
-            focusNextPrevChild(false);
-            return true;
+        case Qt::Key_Left: focusNextPrevChild(false); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            command_button->click();
-            return true;
-        default:
-            break;
+        case Qt::Key_Enter: command_button->click(); return true;
+        default: break;
         }
         break;
     }
@@ -174,8 +171,7 @@ bool pfc_picture_command_button::eventFilter(QObject* watched, QEvent* e)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, e);
 }

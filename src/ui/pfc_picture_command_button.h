@@ -22,10 +22,10 @@ public:
 
     // Applied by constructor(); later changes by of_set_face / of_resize_button.
     QString is_text;
-    QString is_picture;   // a .gif/.bmp/.jpg file or a stock name ending in "!"
+    QString is_picture; // a .gif/.bmp/.jpg file or a stock name ending in "!"
     bool ib_default = false;
     bool ib_cancel = false;
-    int ii_width = 0;     // pixels; 0 takes the object's own size
+    int ii_width = 0; // pixels; 0 takes the object's own size
     int ii_height = 0;
 
     // Lays the object out and applies its face. Call once, after placing it.
@@ -48,7 +48,7 @@ signals:
     void clicked();
 
 protected:
-    virtual void ue_click() {}
+    virtual void ue_click() { }
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

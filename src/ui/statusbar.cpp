@@ -20,8 +20,8 @@ int py(int units) { return rt::unitsToPixelsY(units); }
 QPoint pxy(int x, int y) { return {px(x), py(y)}; }
 
 constexpr quint32 kWindowText = 0x02000000;
-constexpr quint32 kLightPen = 0x40FFFFFF;   // window background
-constexpr quint32 kDarkPen = 0x10808080;    // application workspace
+constexpr quint32 kLightPen = 0x40FFFFFF; // window background
+constexpr quint32 kDarkPen = 0x10808080;  // application workspace
 
 Qt::CursorShape cursorFor(const QString& pointer)
 {
@@ -42,7 +42,7 @@ uo_pfc_statusbar::uo_pfc_statusbar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("uo_pfc_statusbar"));
     setMouseTracking(true);
-    setFixedHeight(24);   // pixels: one line of 9-point text in its frame
+    setFixedHeight(24); // pixels: one line of 9-point text in its frame
     of_dock(dock_mode);
 }
 
@@ -212,9 +212,9 @@ void uo_pfc_statusbar::paintEvent(QPaintEvent*)
         f.setUnderline(panel.font.underline);
         p.setFont(f);
         p.setPen(qcolor(panel.font.color));
-        const Qt::Alignment h = panel.font.alignment == 2   ? Qt::AlignHCenter
-                                : panel.font.alignment == 1 ? Qt::AlignRight
-                                                            : Qt::AlignLeft;
+        const Qt::Alignment h = panel.font.alignment == 2 ? Qt::AlignHCenter
+            : panel.font.alignment == 1                   ? Qt::AlignRight
+                                                          : Qt::AlignLeft;
         const QRect t(pxy(g.text.x(), g.text.y()), pxy(g.text.right() + 1, g.text.bottom() + 1));
         p.drawText(t, int(h | Qt::AlignVCenter | Qt::TextSingleLine), panel.text);
         line(light, g.left, bottom, g.gripRoom ? g.right - PX(12) : g.right + PX(1), bottom);

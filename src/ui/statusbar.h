@@ -12,25 +12,25 @@
 namespace ui {
 
 struct us_font_statusbar {
-    QString face;          // "宋体" when empty
-    int alignment = 0;     // 0 left, 1 right, 2 centre
-    int size = 0;          // points; 9 when 0
+    QString face;      // "宋体" when empty
+    int alignment = 0; // 0 left, 1 right, 2 centre
+    int size = 0;      // points; 9 when 0
     bool bold = false;
     bool italic = false;
     bool strikethrough = false;
     bool underline = false;
-    quint32 color = 0;     // colour code; the window-text colour when 0
+    quint32 color = 0; // colour code; the window-text colour when 0
 };
 
 struct us_statusbar_panel {
     QString text;
-    int width_mode = 0;    // 0: width in pixels; otherwise a share of the bar
+    int width_mode = 0; // 0: width in pixels; otherwise a share of the bar
     double width = 0;
-    int extra_width = 0;   // pixels; 19 when 0
-    bool has_picture = false;   // worked out from picture on registration
-    QString picture;       // a file, relative to the program's folder
+    int extra_width = 0;      // pixels; 19 when 0
+    bool has_picture = false; // worked out from picture on registration
+    QString picture;          // a file, relative to the program's folder
     us_font_statusbar font;
-    QString pointer;       // "HyperLink!", "Hand!", "Cross!", … or empty
+    QString pointer; // "HyperLink!", "Hand!", "Cross!", … or empty
 };
 
 class uo_pfc_statusbar : public QWidget {
@@ -60,7 +60,7 @@ public:
     // The laid-out pieces of panel n, in layout units.
     struct Geometry {
         int left = 0, right = 0, indent = 0;
-        QRect picture;     // empty without a picture
+        QRect picture; // empty without a picture
         QRect text;
         bool gripRoom = false;
     };

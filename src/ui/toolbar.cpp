@@ -17,7 +17,7 @@ namespace {
 
 constexpr quint32 kGrey = 0x808080;
 constexpr quint32 kWhite = 0xFFFFFF;
-constexpr quint32 kArrowGrey = 0xA4A0A0;   // RGB(160,160,164)
+constexpr quint32 kArrowGrey = 0xA4A0A0; // RGB(160,160,164)
 
 int px(int units) { return rt::unitsToPixelsX(units); }
 int py(int units) { return rt::unitsToPixelsY(units); }
@@ -70,8 +70,7 @@ QList<QObject*> menuItems(const QObject* item)
     return out;
 }
 
-ToolbarMenuItem::ToolbarMenuItem(const QString& name, const QString& text, QObject* parent)
-    : QObject(parent), text(text)
+ToolbarMenuItem::ToolbarMenuItem(const QString& name, const QString& text, QObject* parent) : QObject(parent), text(text)
 {
     setObjectName(name);
 }
@@ -162,8 +161,7 @@ void uo_toolbar_button::of_set_text(const QString& text)
 
 void uo_toolbar_button::of_set_style(const QString& style)
 {
-    is_style = !style.isEmpty() && QStringLiteral("Checked;RadioButton;").contains(style) ? style
-                                                                                        : QStringLiteral("Normal");
+    is_style = !style.isEmpty() && QStringLiteral("Checked;RadioButton;").contains(style) ? style : QStringLiteral("Normal");
 }
 
 void uo_toolbar_button::of_set_tip(const QString& tip)
@@ -198,9 +196,8 @@ QSize uo_toolbar_button::iconSize() const
 void uo_toolbar_button::of_set_caption_position(const QString& position)
 {
     if (position == is_caption_position && !position.isNull()) return;
-    is_caption_position = !position.isEmpty() && QStringLiteral("None;Right;").contains(position)
-                              ? position
-                              : QStringLiteral("Bottom");
+    is_caption_position =
+        !position.isEmpty() && QStringLiteral("None;Right;").contains(position) ? position : QStringLiteral("Bottom");
     of_calc_size();
     of_layout();
     if (ib_checked) of_draw_state(QStringLiteral("Down"));
@@ -284,8 +281,10 @@ void uo_toolbar_button::of_draw_state(const QString& state)
         textAt_ = {ii_text_down_x, ii_text_down_y};
         arrowAt_ = {ii_arrow_down_x, ii_arrow_down_y};
     } else if ((state == QLatin1String("Up") || state == QLatin1String("Flat")) && !held) {
-        if (state == QLatin1String("Up")) topLeft_ = toQColor(kWhite), bottomRight_ = toQColor(kGrey);
-        else topLeft_ = bottomRight_ = back_;
+        if (state == QLatin1String("Up"))
+            topLeft_ = toQColor(kWhite), bottomRight_ = toQColor(kGrey);
+        else
+            topLeft_ = bottomRight_ = back_;
         iconAt_ = {ii_icon_x, ii_icon_y};
         textAt_ = {ii_text_x, ii_text_y};
         arrowAt_ = {ii_arrow_x, ii_arrow_y};

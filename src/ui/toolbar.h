@@ -32,7 +32,7 @@ class uo_toolbar;
 // colouring is white, black and two greys.
 class uo_angle {
 public:
-    static constexpr int kWidth = 32;    // layout units
+    static constexpr int kWidth = 32; // layout units
     static constexpr int kHeight = 16;
     void of_set_enabled(bool enabled);
     // Line colours ln_1 … ln_4 as 0x00BBGGRR.
@@ -47,7 +47,7 @@ private:
 class uo_toolbar_menuseperator : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 14;    // layout units; never changes
+    static constexpr int kWidth = 14; // layout units; never changes
     explicit uo_toolbar_menuseperator(QWidget* parent);
     int unitX = 0, unitY = 0, unitHeight = 0;
     void place();

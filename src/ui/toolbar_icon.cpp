@@ -13,7 +13,10 @@ namespace ui {
 
 namespace {
 
-bool isIconFile(const QString& name) { return name.size() >= 3 && name.right(3).compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0; }
+bool isIconFile(const QString& name)
+{
+    return name.size() >= 3 && name.right(3).compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0;
+}
 
 QPixmap loadIconFile(const QString& name)
 {
@@ -23,8 +26,9 @@ QPixmap loadIconFile(const QString& name)
     do {
         const QImage img = reader.read();
         if (img.isNull()) break;
-        if (best.isNull() || qAbs(img.width() - uo_toolbar_icon::kDefaultIconSize)
-                                 < qAbs(best.width() - uo_toolbar_icon::kDefaultIconSize))
+        if (best.isNull()
+            || qAbs(img.width() - uo_toolbar_icon::kDefaultIconSize)
+                < qAbs(best.width() - uo_toolbar_icon::kDefaultIconSize))
             best = img;
     } while (reader.jumpToNextImage());
     if (best.isNull()) return {};
@@ -38,19 +42,33 @@ QPixmap uo_toolbar_icon::stockPicture(const QString& name)
 {
     // The runtime's stock pictures by their names, drawn from the desktop
     // style's own set.
-    struct Stock { const char* name; QStyle::StandardPixmap pixmap; };
+    struct Stock {
+        const char* name;
+        QStyle::StandardPixmap pixmap;
+    };
     static const Stock table[] = {
-        {"Save!", QStyle::SP_DialogSaveButton},   {"Open!", QStyle::SP_DialogOpenButton},
-        {"Close!", QStyle::SP_DialogCloseButton}, {"Exit!", QStyle::SP_DialogCloseButton},
-        {"Cancel!", QStyle::SP_DialogCancelButton}, {"Help!", QStyle::SP_DialogHelpButton},
-        {"Delete!", QStyle::SP_TrashIcon},        {"DeleteRow!", QStyle::SP_TrashIcon},
-        {"Insert!", QStyle::SP_FileIcon},         {"Custom050!", QStyle::SP_FileIcon},
-        {"Retrieve!", QStyle::SP_BrowserReload},  {"Update!", QStyle::SP_DialogApplyButton},
-        {"Find!", QStyle::SP_FileDialogContentsView}, {"Query!", QStyle::SP_FileDialogContentsView},
-        {"Print!", QStyle::SP_FileDialogDetailedView}, {"Preview!", QStyle::SP_FileDialogInfoView},
-        {"Next!", QStyle::SP_ArrowRight},         {"Prior!", QStyle::SP_ArrowLeft},
-        {"First!", QStyle::SP_MediaSkipBackward}, {"Last!", QStyle::SP_MediaSkipForward},
-        {"Undo!", QStyle::SP_ArrowBack},          {"Redo!", QStyle::SP_ArrowForward},
+        {"Save!", QStyle::SP_DialogSaveButton},
+        {"Open!", QStyle::SP_DialogOpenButton},
+        {"Close!", QStyle::SP_DialogCloseButton},
+        {"Exit!", QStyle::SP_DialogCloseButton},
+        {"Cancel!", QStyle::SP_DialogCancelButton},
+        {"Help!", QStyle::SP_DialogHelpButton},
+        {"Delete!", QStyle::SP_TrashIcon},
+        {"DeleteRow!", QStyle::SP_TrashIcon},
+        {"Insert!", QStyle::SP_FileIcon},
+        {"Custom050!", QStyle::SP_FileIcon},
+        {"Retrieve!", QStyle::SP_BrowserReload},
+        {"Update!", QStyle::SP_DialogApplyButton},
+        {"Find!", QStyle::SP_FileDialogContentsView},
+        {"Query!", QStyle::SP_FileDialogContentsView},
+        {"Print!", QStyle::SP_FileDialogDetailedView},
+        {"Preview!", QStyle::SP_FileDialogInfoView},
+        {"Next!", QStyle::SP_ArrowRight},
+        {"Prior!", QStyle::SP_ArrowLeft},
+        {"First!", QStyle::SP_MediaSkipBackward},
+        {"Last!", QStyle::SP_MediaSkipForward},
+        {"Undo!", QStyle::SP_ArrowBack},
+        {"Redo!", QStyle::SP_ArrowForward},
     };
     for (const Stock& s : table)
         if (name.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0)

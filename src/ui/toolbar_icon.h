@@ -16,7 +16,7 @@ public:
     static constexpr int kDefaultIconSize = 32;
 
     bool icon_enabled = true;
-    int icon_size = 16;   // pixels: the square a normal icon is painted into
+    int icon_size = 16; // pixels: the square a normal icon is painted into
 
     // A name that loads nothing (or an empty name) keeps the picture held;
     // an icon file that does not load leaves no picture.

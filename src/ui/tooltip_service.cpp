@@ -70,7 +70,10 @@ public:
         setGeometry(r);
         update();
         show();
-        if (autoHide) autoHide_.start(); else autoHide_.stop();
+        if (autoHide)
+            autoHide_.start();
+        else
+            autoHide_.stop();
     }
 
 protected:
@@ -123,7 +126,10 @@ private:
     static constexpr int kIcon = 16;
 
     bool hasTitle() const { return !title.isEmpty(); }
-    int textFlags() const { return Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | (maxWidth > 0 ? Qt::TextWordWrap : 0); }
+    int textFlags() const
+    {
+        return Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | (maxWidth > 0 ? Qt::TextWordWrap : 0);
+    }
     QRect bodyRect() const { return rect().adjusted(0, look == TooltipService::Look::Balloon ? kTail : 0, 0, 0); }
     QIcon titleIcon() const
     {
@@ -156,12 +162,9 @@ private:
     QTimer autoHide_;
 };
 
-TooltipService::TooltipService(QObject* parent) : QObject(parent) {}
+TooltipService::TooltipService(QObject* parent) : QObject(parent) { }
 
-TooltipService::~TooltipService()
-{
-    destroyWindow();
-}
+TooltipService::~TooltipService() { destroyWindow(); }
 
 TooltipService::Look TooltipService::createWindow(Look look)
 {
@@ -173,10 +176,7 @@ TooltipService::Look TooltipService::createWindow(Look look)
     return look_;
 }
 
-bool TooltipService::hasWindow() const
-{
-    return !window_.isNull();
-}
+bool TooltipService::hasWindow() const { return !window_.isNull(); }
 
 void TooltipService::destroyWindow()
 {
@@ -215,17 +215,15 @@ int TooltipService::addTool(QWidget* control, const QString& text, const QRect& 
 
 bool TooltipService::removeTool(QWidget* control, int id)
 {
-    const auto it = std::find_if(tools_.begin(), tools_.end(), [&](const Tool& t) { return t.control == control && t.id == id; });
+    const auto it =
+        std::find_if(tools_.begin(), tools_.end(), [&](const Tool& t) { return t.control == control && t.id == id; });
     if (it == tools_.end()) return false;
     if (shownControl_ == control && shownId_ == id) hideTip();
     tools_.erase(it);
     return true;
 }
 
-bool TooltipService::hasTool(QWidget* control, int id) const
-{
-    return find(control, id) != nullptr;
-}
+bool TooltipService::hasTool(QWidget* control, int id) const { return find(control, id) != nullptr; }
 
 int TooltipService::firstTool(QWidget* control) const
 {
@@ -262,10 +260,7 @@ void TooltipService::setToolRect(QWidget* control, int id, const QRect& rect)
     if (Tool* t = find(control, id)) t->rect = rect;
 }
 
-int TooltipService::toolCount() const
-{
-    return int(tools_.size());
-}
+int TooltipService::toolCount() const { return int(tools_.size()); }
 
 void TooltipService::setMaxWidth(int pixels)
 {
@@ -294,10 +289,7 @@ void TooltipService::setFont(const QFont& font)
     if (window_) window_->font_ = font;
 }
 
-QFont TooltipService::font() const
-{
-    return window_ ? window_->font_ : QToolTip::font();
-}
+QFont TooltipService::font() const { return window_ ? window_->font_ : QToolTip::font(); }
 
 void TooltipService::trackActivate(QWidget* control, int id, bool on)
 {
@@ -359,20 +351,11 @@ void TooltipService::hideTip()
     shownId_ = 0;
 }
 
-bool TooltipService::isShowing() const
-{
-    return window_ && window_->isVisible();
-}
+bool TooltipService::isShowing() const { return window_ && window_->isVisible(); }
 
-QString TooltipService::shownText() const
-{
-    return isShowing() ? window_->text : QString();
-}
+QString TooltipService::shownText() const { return isShowing() ? window_->text : QString(); }
 
-QWidget* TooltipService::tipWindow() const
-{
-    return window_.data();
-}
+QWidget* TooltipService::tipWindow() const { return window_.data(); }
 
 void TooltipService::watch(QWidget* control)
 {
@@ -407,8 +390,7 @@ bool TooltipService::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (isShowing() && shownControl_ == control) {
             const Tool* t = find(control, shownId_);
-            if (!tracked_ && (!t || !t->rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint())))
-                hideTip();
+            if (!tracked_ && (!t || !t->rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint()))) hideTip();
         }
         return false;
     case QEvent::Leave:
@@ -417,8 +399,7 @@ bool TooltipService::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowDeactivate:
         if (shownControl_ == control && !tracked_) hideTip();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -82,10 +82,10 @@ public:
     int toolCount() const;
 
     // The look of the whole window, so of all its tools.
-    void setMaxWidth(int pixels);             // wrap wider texts; 0 or less: no wrapping
-    void setBackColor(quint32 colorValue);    // colour values as ui/colors.h reads them
+    void setMaxWidth(int pixels);          // wrap wider texts; 0 or less: no wrapping
+    void setBackColor(quint32 colorValue); // colour values as ui/colors.h reads them
     void setTextColor(quint32 colorValue);
-    void setTitle(TitleIcon icon, const QString& title);  // empty title: neither title nor icon
+    void setTitle(TitleIcon icon, const QString& title); // empty title: neither title nor icon
     void setFont(const QFont& font);
     QFont font() const;
 
@@ -129,7 +129,7 @@ private:
     QPoint trackPos_;
     QPointer<QWidget> shownControl_;
     int shownId_ = 0;
-    bool tracked_ = false;   // the tip on show was put there by trackActivate
+    bool tracked_ = false; // the tip on show was put there by trackActivate
 };
 
 } // namespace ui

@@ -26,13 +26,15 @@ QRect fromEdges(int left, int top, int right, int bottom) { return QRect(QPoint(
 
 namespace sysadmin {
 
-
-nvo_tooltips::nvo_tooltips(QObject* parent) : QObject(parent), core_(new TooltipService(this)) {}
+nvo_tooltips::nvo_tooltips(QObject* parent) : QObject(parent), core_(new TooltipService(this)) { }
 nvo_tooltips::~nvo_tooltips() = default;
 
 void nvo_tooltips::of_set_font(const QFont& font) { core_->setFont(font); }
 void nvo_tooltips::of_track_position(int x, int y) { core_->setTrackPosition(QPoint(x, y)); }
-void nvo_tooltips::of_track_activate(QWidget* control, int id, bool activate) { core_->trackActivate(control, id, activate); }
+void nvo_tooltips::of_track_activate(QWidget* control, int id, bool activate)
+{
+    core_->trackActivate(control, id, activate);
+}
 
 void nvo_tooltips::of_set_tool_rect(QWidget* control, int id, int left, int top, int right, int bottom)
 {
@@ -47,7 +49,10 @@ int nvo_tooltips::of_add_tool(QWidget* control, const QString& text, int flags)
 }
 
 void nvo_tooltips::of_relay_button_down(QWidget*) { core_->hideTip(); }
-void nvo_tooltips::of_update_tip_text(QWidget* control, int id, const QString& text) { core_->setToolText(control, id, text); }
+void nvo_tooltips::of_update_tip_text(QWidget* control, int id, const QString& text)
+{
+    core_->setToolText(control, id, text);
+}
 void nvo_tooltips::of_set_max_tip_width(int units) { core_->setMaxWidth(rt::unitsToPixelsX(units)); }
 
 int nvo_tooltips::of_remove_tool(QWidget* control, int id)
@@ -90,7 +95,10 @@ long vex_nvo_tooltip::of_remove_tool(QWidget* window, long id)
 QString vex_nvo_tooltip::of_get_tip_text(QWidget* window, long id) const { return core_->toolText(window, int(id)); }
 void vex_nvo_tooltip::of_set_font(const QFont& font) { core_->setFont(font); }
 void vex_nvo_tooltip::of_track_position(int x, int y) { core_->setTrackPosition(QPoint(x, y)); }
-void vex_nvo_tooltip::of_set_tool_rect(QWidget* window, long id, const QRect& rect) { core_->setToolRect(window, int(id), rect); }
+void vex_nvo_tooltip::of_set_tool_rect(QWidget* window, long id, const QRect& rect)
+{
+    core_->setToolRect(window, int(id), rect);
+}
 
 bool vex_nvo_tooltip::of_set_tip_text(QWidget* window, long id, const QString& text)
 {
@@ -98,7 +106,10 @@ bool vex_nvo_tooltip::of_set_tip_text(QWidget* window, long id, const QString& t
     return true;
 }
 
-void vex_nvo_tooltip::of_track_activate(QWidget* window, long id, bool activate) { core_->trackActivate(window, int(id), activate); }
+void vex_nvo_tooltip::of_track_activate(QWidget* window, long id, bool activate)
+{
+    core_->trackActivate(window, int(id), activate);
+}
 void vex_nvo_tooltip::of_relay_event(QWidget* window) { relay(*core_, window); }
 
 // --- nvo_tooltip ---
@@ -121,7 +132,10 @@ int nvo_tooltip::of_add_tool(QWidget* control, const QString& text, int flags)
 void nvo_tooltip::of_relay_event(QWidget* control) { relay(*core_, control); }
 void nvo_tooltip::of_set_font(const QFont& font) { core_->setFont(font); }
 void nvo_tooltip::of_track_position(int x, int y) { core_->setTrackPosition(QPoint(x, y)); }
-void nvo_tooltip::of_update_tip_text(QWidget* control, int id, const QString& text) { core_->setToolText(control, id, text); }
+void nvo_tooltip::of_update_tip_text(QWidget* control, int id, const QString& text)
+{
+    core_->setToolText(control, id, text);
+}
 
 void nvo_tooltip::of_set_tip_text(QWidget* control, int id, const QString& text)
 {

@@ -31,17 +31,17 @@ public:
     explicit nvo_tooltips(QObject* parent = nullptr);
     ~nvo_tooltips() override;
 
-    int ii_tip_style = 0;   // 1 balloon tips; read when the first tool is added
+    int ii_tip_style = 0; // 1 balloon tips; read when the first tool is added
 
     void of_set_font(const QFont& font);
-    void of_track_position(int x, int y);   // screen pixels
+    void of_track_position(int x, int y); // screen pixels
     void of_track_activate(QWidget* control, int id, bool activate);
     void of_set_tool_rect(QWidget* control, int id, int left, int top, int right, int bottom);
     int of_add_tool(QWidget* control, const QString& text, int flags);
     void of_relay_button_down(QWidget* control);
     void of_update_tip_text(QWidget* control, int id, const QString& text);
     void of_set_max_tip_width(int units);
-    int of_remove_tool(QWidget* control, int id);   // always 1
+    int of_remove_tool(QWidget* control, int id); // always 1
     void of_set_title(int icon, const QString& title);
     void of_set_tip_bk_color(qint64 color);
     void of_relay_event(QWidget* control);
@@ -63,12 +63,12 @@ public:
 
     // The new tool's id, 0 when none was added.
     long of_add_tool(QWidget* window, const QRect& rect, const QString& text);
-    long of_remove_tool(QWidget* window, long id);   // always 0
+    long of_remove_tool(QWidget* window, long id); // always 0
     QString of_get_tip_text(QWidget* window, long id) const;
     void of_set_font(const QFont& font);
     void of_track_position(int x, int y);
     void of_set_tool_rect(QWidget* window, long id, const QRect& rect);
-    bool of_set_tip_text(QWidget* window, long id, const QString& text);   // always true
+    bool of_set_tip_text(QWidget* window, long id, const QString& text); // always true
     void of_track_activate(QWidget* window, long id, bool activate);
     void of_relay_event(QWidget* window);
 

@@ -32,7 +32,8 @@ QString uo_comctl_datetime::of_get_text() const
 {
     const QDate d = of_get_date();
     if (!d.isValid()) return {};
-    return QString::number(d.year()) + QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    return QString::number(d.year())
+        + QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
 void uo_comctl_datetime::of_set_date(const QDate& date)

@@ -18,7 +18,7 @@ public:
     QDateTime of_get_datetime() const;
     QDate of_get_date() const;
     QTime of_get_time() const;
-    QString of_get_text() const;   // null without a value
+    QString of_get_text() const; // null without a value
     void of_set_date(const QDate& date);
     void of_set_datetime(const QDateTime& value);
     void of_set_time(const QTime& time);

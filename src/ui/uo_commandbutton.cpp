@@ -36,15 +36,9 @@ void edge(QPainter& p, const QRect& r, bool raised)
 
 } // namespace
 
-uo_commandbutton::uo_commandbutton(QWidget* parent) : QPushButton(parent)
-{
-    setAttribute(Qt::WA_Hover);
-}
+uo_commandbutton::uo_commandbutton(QWidget* parent) : QPushButton(parent) { setAttribute(Qt::WA_Hover); }
 
-uo_commandbutton::~uo_commandbutton()
-{
-    of_free_handles();
-}
+uo_commandbutton::~uo_commandbutton() { of_free_handles(); }
 
 void uo_commandbutton::of_calc_rects()
 {
@@ -56,11 +50,26 @@ void uo_commandbutton::of_calc_rects()
     }
     const int half = halfDown(B);
     switch (s.ii_picture_pos) {
-    case 0: istr_picture_rect = ltrb(L + 1, T + 1, B, B - 1); istr_text_rect = ltrb(B, T + 1, R - 1, B - 1); break;
-    case 1: istr_picture_rect = ltrb(L + 1, T + 1, R - 1, half); istr_text_rect = ltrb(L + 1, half, R - 1, B - 1); break;
-    case 2: istr_picture_rect = ltrb(R - 1 - B, T + 1, R - 1, B - 1); istr_text_rect = ltrb(L + 1, T + 1, R - 1 - B, B - 1); break;
-    case 3: istr_picture_rect = ltrb(L + 1, half, R - 1, B - 1); istr_text_rect = ltrb(L + 1, T + 1, R - 1, half); break;
-    case 4: istr_picture_rect = c; istr_text_rect = c; break;
+    case 0:
+        istr_picture_rect = ltrb(L + 1, T + 1, B, B - 1);
+        istr_text_rect = ltrb(B, T + 1, R - 1, B - 1);
+        break;
+    case 1:
+        istr_picture_rect = ltrb(L + 1, T + 1, R - 1, half);
+        istr_text_rect = ltrb(L + 1, half, R - 1, B - 1);
+        break;
+    case 2:
+        istr_picture_rect = ltrb(R - 1 - B, T + 1, R - 1, B - 1);
+        istr_text_rect = ltrb(L + 1, T + 1, R - 1 - B, B - 1);
+        break;
+    case 3:
+        istr_picture_rect = ltrb(L + 1, half, R - 1, B - 1);
+        istr_text_rect = ltrb(L + 1, T + 1, R - 1, half);
+        break;
+    case 4:
+        istr_picture_rect = c;
+        istr_text_rect = c;
+        break;
     default: break;
     }
 }
@@ -85,7 +94,8 @@ void uo_commandbutton::of_load_pictures()
         if (s.is_back_picture.toLower().contains(QLatin1String(".bmp"))) {
             const QPixmap pm(rt::localPath(s.is_back_picture));
             // Scaled once to the client size, so painting is a single fill.
-            if (!pm.isNull()) il_back_brush = pm.scaled(istr_client_rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (!pm.isNull())
+                il_back_brush = pm.scaled(istr_client_rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
 }
@@ -139,16 +149,21 @@ void uo_commandbutton::paintLook(QPainter& p, int state)
             }
         }
         const QRect pr = istr_picture_rect;
-        const QPoint at(pr.left() + halfDown(pr.width() - s.ii_icon_width), pr.top() + halfDown(pr.height() - s.ii_icon_height));
+        const QPoint at(pr.left() + halfDown(pr.width() - s.ii_icon_width),
+                        pr.top() + halfDown(pr.height() - s.ii_icon_height));
         const QSize size(s.ii_icon_width, s.ii_icon_height);
         auto draw = [&](const QIcon& icon, QIcon::Mode mode) {
             if (!icon.isNull()) icon.paint(&p, QRect(at, size), Qt::AlignCenter, mode);
         };
-        if (state == 0) draw(il_icon, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        if (state == 0)
+            draw(il_icon, isEnabled() ? QIcon::Normal : QIcon::Disabled);
         else if (state == 1) {
-            if (!il_icon_hot.isNull()) draw(il_icon_hot, QIcon::Normal);
-            else if (il_back_brush.isNull()) draw(il_icon, QIcon::Active);
-        } else draw(il_icon, QIcon::Normal);
+            if (!il_icon_hot.isNull())
+                draw(il_icon_hot, QIcon::Normal);
+            else if (il_back_brush.isNull())
+                draw(il_icon, QIcon::Active);
+        } else
+            draw(il_icon, QIcon::Normal);
         if (s.ii_hot_edge == 1 && state != 0) edge(p, client, state == 1);
     }
     drawCaption(p, state);
@@ -171,7 +186,8 @@ void uo_commandbutton::drawCaption(QPainter& p, int state)
     if (s.ii_shadow == 1 && isEnabled() && s.ii_shadow_depth > 0) {
         p.setPen(toQColor(quint32(s.il_shadow_color)));
         for (int i = 1; i <= s.ii_shadow_depth; ++i)
-            p.drawText(ltrb(r.left() + i + 1, r.top() + i + 1, r.right() + 1 + i - 1, r.bottom() + 1 + i - 1), format, text());
+            p.drawText(ltrb(r.left() + i + 1, r.top() + i + 1, r.right() + 1 + i - 1, r.bottom() + 1 + i - 1), format,
+                       text());
     }
     p.setPen(isEnabled() ? toQColor(quint32(color)) : toQColor(0x808080));
     p.drawText(r, format, text());
@@ -230,8 +246,10 @@ void uo_commandbutton::mouseMoveEvent(QMouseEvent* e)
 {
     QPushButton::mouseMoveEvent(e);
     const bool inside = rect().contains(e->position().toPoint());
-    if (e->buttons() & Qt::LeftButton) of_draw_button(inside ? 2 : 0);
-    else if (inside != (look_ != 0)) of_draw_button(inside ? 1 : 0);
+    if (e->buttons() & Qt::LeftButton)
+        of_draw_button(inside ? 2 : 0);
+    else if (inside != (look_ != 0))
+        of_draw_button(inside ? 1 : 0);
 }
 
 void uo_commandbutton::mouseReleaseEvent(QMouseEvent* e)

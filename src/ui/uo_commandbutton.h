@@ -16,21 +16,21 @@
 namespace ui {
 
 struct CommandButtonSettings {
-    int ii_text_align = 2;            // 0 left, 1 right, 2 centre; others left
-    bool ib_multiline = false;        // "~n" breaks the caption
-    int ii_show_picture = 0;          // 1: picture area and icons
-    QString is_picture;               // ".ico" files
+    int ii_text_align = 2;     // 0 left, 1 right, 2 centre; others left
+    bool ib_multiline = false; // "~n" breaks the caption
+    int ii_show_picture = 0;   // 1: picture area and icons
+    QString is_picture;        // ".ico" files
     QString is_picture_hot;
-    QString is_back_picture;          // ".bmp": replaces the colour fills
+    QString is_back_picture; // ".bmp": replaces the colour fills
     int ii_icon_width = 16;
     int ii_icon_height = 16;
-    int ii_picture_pos = 0;           // 0 left, 1 top, 2 right, 3 bottom, 4 whole button
+    int ii_picture_pos = 0; // 0 left, 1 top, 2 right, 3 bottom, 4 whole button
     int ii_show_frame = 1;
     int ii_hot_edge = 0;
     qint64 il_frame_color = 0x808080, il_frame_color_hot = 0xC07830, il_frame_color_down = 0xC07830;
     qint64 il_back_color = 67108864, il_back_color_hot = 0xFCF0E8, il_back_color_down = 0xF0DCC8;
     qint64 il_pic_back_color = 67108864, il_pic_back_color_hot = 0xFCF0E8, il_pic_back_color_down = 0xF0DCC8;
-    qint64 il_text_color = 0, il_text_color_hot = 0, il_text_color_down = 0;   // plain colours
+    qint64 il_text_color = 0, il_text_color_hot = 0, il_text_color_down = 0; // plain colours
     int ii_shadow = 0;
     qint64 il_shadow_color = 0xC0C0C0;
     int ii_shadow_depth = 0;
@@ -45,7 +45,7 @@ public:
     ~uo_commandbutton() override;
 
     CommandButtonSettings s;
-    QString tag;   // the tip text
+    QString tag; // the tip text
 
     // Splits the client rectangle into picture and caption rectangles.
     void of_calc_rects();

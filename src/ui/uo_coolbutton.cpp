@@ -38,7 +38,7 @@ QColor colorOf(long c)
 
 } // namespace
 
-uo_coolbutton::uo_coolbutton(QWidget* parent) : QPushButton(parent) {}
+uo_coolbutton::uo_coolbutton(QWidget* parent) : QPushButton(parent) { }
 
 void uo_coolbutton::setSkinFolder(const QString& folder) { skinFolder() = folder; }
 
@@ -97,15 +97,37 @@ void uo_coolbutton::of_set_skin()
     const long blue = rgb(179, 213, 243);
     const long grey = rgb(214, 211, 206);
     const long teal = rgb(160, 190, 190);
-    struct Skin { const char* resource; int height, frame, margin; };
-    const Skin skins[] = {{"RESOURCE_XP_Corona", 36, 90, 5}, {"RESOURCE_XP_Platinum", 23, 75, 5}, {"RESOURCE_XP_blue", 23, 59, 5}};
+    struct Skin {
+        const char* resource;
+        int height, frame, margin;
+    };
+    const Skin skins[] = {
+        {"RESOURCE_XP_Corona", 36, 90, 5}, {"RESOURCE_XP_Platinum", 23, 75, 5}, {"RESOURCE_XP_blue", 23, 59, 5}};
     switch (il_skin) {
-    case 0: il_color_from = white; il_color_to = blue; break;
-    case 1: il_color_from = white; il_color_to = blue; ii_gradient_style = 3; break;
-    case 2: il_color_from = white; il_color_to = rgb(135, 135, 135); ii_gradient_style = 1; break;
+    case 0:
+        il_color_from = white;
+        il_color_to = blue;
+        break;
+    case 1:
+        il_color_from = white;
+        il_color_to = blue;
+        ii_gradient_style = 3;
+        break;
+    case 2:
+        il_color_from = white;
+        il_color_to = rgb(135, 135, 135);
+        ii_gradient_style = 1;
+        break;
     case 3:
-    case 4: il_color_from = grey; il_color_to = grey; break;
-    case 6: il_color_from = white; il_color_to = blue; ii_gradient_style = 1; break;
+    case 4:
+        il_color_from = grey;
+        il_color_to = grey;
+        break;
+    case 6:
+        il_color_from = white;
+        il_color_to = blue;
+        ii_gradient_style = 1;
+        break;
     case 7:
     case 8:
     case 9: {
@@ -123,7 +145,10 @@ void uo_coolbutton::of_set_skin()
         }
         break;
     }
-    default: il_color_from = white; il_color_to = teal; break;
+    default:
+        il_color_from = white;
+        il_color_to = teal;
+        break;
     }
     il_base_color_from = il_color_from;
     il_base_color_to = il_color_to;
@@ -200,10 +225,22 @@ void uo_coolbutton::of_calc_layout(int position, const QRect& face, QRect& pictu
     picture = face;
     caption = face;
     switch (position) {
-    case 0: caption.setLeft(face.left() + size + 1); picture.setRight(face.left() + size - 1); break;
-    case 1: caption.setTop(face.top() + size + 1); picture.setBottom(face.top() + size - 1); break;
-    case 2: caption.setRight(face.right() - size - 1); picture.setLeft(face.right() - size + 1); break;
-    case 3: caption.setBottom(face.bottom() - size - 1); picture.setTop(face.bottom() - size + 1); break;
+    case 0:
+        caption.setLeft(face.left() + size + 1);
+        picture.setRight(face.left() + size - 1);
+        break;
+    case 1:
+        caption.setTop(face.top() + size + 1);
+        picture.setBottom(face.top() + size - 1);
+        break;
+    case 2:
+        caption.setRight(face.right() - size - 1);
+        picture.setLeft(face.right() - size + 1);
+        break;
+    case 3:
+        caption.setBottom(face.bottom() - size - 1);
+        picture.setTop(face.bottom() - size + 1);
+        break;
     default: break;
     }
 }
@@ -213,10 +250,22 @@ QPoint uo_coolbutton::of_offset_face(const QRect& picture) const
     const int size = ii_icon_size;
     int x = 0, y = 0;
     switch (ii_picture_position) {
-    case 0: y = int((picture.height() - size) * 0.5); x = y; break;
-    case 1: x = int((picture.width() - size) * 0.5); y = x; break;
-    case 2: y = int((picture.height() - size) * 0.5); x = picture.left() - y; break;
-    case 3: x = int((picture.width() - size) * 0.5); y = picture.top() - x; break;
+    case 0:
+        y = int((picture.height() - size) * 0.5);
+        x = y;
+        break;
+    case 1:
+        x = int((picture.width() - size) * 0.5);
+        y = x;
+        break;
+    case 2:
+        y = int((picture.height() - size) * 0.5);
+        x = picture.left() - y;
+        break;
+    case 3:
+        x = int((picture.width() - size) * 0.5);
+        y = picture.top() - x;
+        break;
     default: break;
     }
     if (ib_pressed) {
@@ -248,10 +297,7 @@ void uo_coolbutton::pressedColors()
     il_color_to = il_base_color_from;
 }
 
-bool uo_coolbutton::outside(QPoint at) const
-{
-    return at.x() < 0 || at.y() < 0 || at.x() >= width() || at.y() > height();
-}
+bool uo_coolbutton::outside(QPoint at) const { return at.x() < 0 || at.y() < 0 || at.x() >= width() || at.y() > height(); }
 
 QImage uo_coolbutton::face() const
 {
@@ -354,7 +400,8 @@ void uo_coolbutton::drawFace(QPainter& p)
 
 void uo_coolbutton::postClicked()
 {
-    QMetaObject::invokeMethod(this, [this] { emit clicked(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit clicked(false); }, Qt::QueuedConnection);
 }
 
 void uo_coolbutton::createTip()
@@ -367,8 +414,10 @@ void uo_coolbutton::createTip()
         tips_ = new TooltipService(this);
         tips_->createWindow(ii_tip_mode == 2 ? TooltipService::Look::Balloon : TooltipService::Look::Plain);
     }
-    if (il_tool_id < 0) il_tool_id = tips_->addTool(this, text);
-    else if (tips_->toolText(this, il_tool_id) != text) tips_->setToolText(this, il_tool_id, text);
+    if (il_tool_id < 0)
+        il_tool_id = tips_->addTool(this, text);
+    else if (tips_->toolText(this, il_tool_id) != text)
+        tips_->setToolText(this, il_tool_id, text);
 }
 
 void uo_coolbutton::mousePressEvent(QMouseEvent* e)
@@ -439,8 +488,10 @@ void uo_coolbutton::mouseReleaseEvent(QMouseEvent* e)
     if (!ib_active) return QPushButton::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton) return;
     if (ib_key_down || !ib_mouse_down) return;
-    if (outside(e->position().toPoint())) ib_hover = false;
-    else if (ib_pressed && isEnabled()) postClicked();
+    if (outside(e->position().toPoint()))
+        ib_hover = false;
+    else if (ib_pressed && isEnabled())
+        postClicked();
     normalColors();
     ib_mouse_down = false;
     ib_pressed = false;

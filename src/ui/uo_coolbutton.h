@@ -23,14 +23,14 @@ public:
     bool ib_active = false;
     bool ib_show_focus = true;
     bool ib_show_border = false;
-    long il_skin = 0;              // 0 to 9; 7 to 9 are skin strips
-    QString is_picture;            // .ico/.bmp file, or a stock name ending in "!"
-    QString is_hover_picture;      // shown while hot or pressed
-    int ii_picture_size = 0;       // pixels; 0 or less: from the button's size
-    int ii_picture_position = 0;   // 0 left, 1 above, 2 right, 3 below the caption, 4 none
-    int ii_tip_mode = 0;           // 1 plain tip, 2 balloon tip, other: none
+    long il_skin = 0;            // 0 to 9; 7 to 9 are skin strips
+    QString is_picture;          // .ico/.bmp file, or a stock name ending in "!"
+    QString is_hover_picture;    // shown while hot or pressed
+    int ii_picture_size = 0;     // pixels; 0 or less: from the button's size
+    int ii_picture_position = 0; // 0 left, 1 above, 2 right, 3 below the caption, 4 none
+    int ii_tip_mode = 0;         // 1 plain tip, 2 balloon tip, other: none
     long il_border_color = 0;
-    QString tag;                   // the tip's text
+    QString tag; // the tip's text
 
     // Sets up the face (call once, after placing and configuring it).
     void constructor();
@@ -102,7 +102,7 @@ private:
     int ii_icon_size = 0;
     QString is_skin_resource;
     int ii_skin_height = 0, ii_skin_frame_width = 0, ii_skin_margin = 0;
-    QImage background_;   // gradient, or the skin strip
+    QImage background_; // gradient, or the skin strip
     bool ib_hover = false;
     bool ib_pressed = false;
     bool ib_key_down = false;

@@ -10,7 +10,7 @@ std::function<bool()>& checkSlot()
 }
 } // namespace
 
-uo_pfc_splitbar::uo_pfc_splitbar(QWidget* parent) : uo_splitbar(parent) {}
+uo_pfc_splitbar::uo_pfc_splitbar(QWidget* parent) : uo_splitbar(parent) { }
 
 void uo_pfc_splitbar::setSupportCheck(std::function<bool()> check) { checkSlot() = std::move(check); }
 

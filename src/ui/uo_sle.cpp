@@ -4,12 +4,9 @@
 
 namespace ui {
 
-uo_sle::uo_sle(QWidget* parent) : QLineEdit(parent) {}
+uo_sle::uo_sle(QWidget* parent) : QLineEdit(parent) { }
 
-void uo_sle::ue_show_tip()
-{
-    registerTip(inv_tooltip, this, tip, tag);
-}
+void uo_sle::ue_show_tip() { registerTip(inv_tooltip, this, tip, tag); }
 
 bool uo_sle::event(QEvent* e)
 {

@@ -14,8 +14,8 @@ class uo_sle : public QLineEdit {
 public:
     explicit uo_sle(QWidget* parent = nullptr);
 
-    QString tag;        // the tip text
-    TipSettings tip;    // style 0 (the default): no tip
+    QString tag;     // the tip text
+    TipSettings tip; // style 0 (the default): no tip
 
     Q_INVOKABLE void ue_show_tip();
     n_tooltip& tooltip() { return inv_tooltip; }

@@ -60,8 +60,8 @@ int uo_splitbar::of_register(QWidget* control, int position)
         for (const Pane& p : *side)
             if (p.control && p.control == control) return -1;
     auto& side = (position == Left || position == Above) ? side1_ : side2_;
-    side.push_back(Pane{control, float(control->x()), float(control->y()), float(control->width()),
-                        float(control->height())});
+    side.push_back(
+        Pane{control, float(control->x()), float(control->y()), float(control->width()), float(control->height())});
     return 1;
 }
 
@@ -206,8 +206,10 @@ int uo_splitbar::of_drag_end()
         return -1;
     }
     int finalX = at->x(), finalY = at->y();
-    if (ii_style == 2) finalY = clamp(finalY, of_get_limit(3), of_get_limit(4));
-    else if (ii_style == 1) finalX = clamp(finalX, of_get_limit(1), of_get_limit(2));
+    if (ii_style == 2)
+        finalY = clamp(finalY, of_get_limit(3), of_get_limit(4));
+    else if (ii_style == 1)
+        finalX = clamp(finalX, of_get_limit(1), of_get_limit(2));
     const int dx = finalX - ii_start_x, dy = finalY - ii_start_y;
     of_refresh_geometry();
     // Side 1 keeps its start and grows by the distance; side 2 keeps its far

@@ -58,7 +58,7 @@ public:
     // along its axis. 1, or -1 when the bar is not set up.
     int of_redraw_covered(int x, int width, int y, int height);
 
-    int style() const { return ii_style; }          // 1 vertical, 2 horizontal
+    int style() const { return ii_style; } // 1 vertical, 2 horizontal
     int barSize() const { return ii_bar_size; }
     int sideCount(int side) const;
     // The geometry kept for a registered control (side 1 or 2, index from 1).
@@ -91,8 +91,8 @@ private:
     std::vector<Pane> side2_;
     int ii_style = -1;
     int ii_bar_size = -1;
-    qint64 il_bar_color = 12632256;    // silver
-    qint64 il_move_color = 8421504;    // grey
+    qint64 il_bar_color = 12632256; // silver
+    qint64 il_move_color = 8421504; // grey
     int ii_min_size = 20;
     bool ib_redraw = true;
     int ii_start_x = -1;

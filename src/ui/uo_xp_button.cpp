@@ -9,8 +9,8 @@
 
 namespace ui {
 
-uo_xp_button::uo_xp_button(QWidget* parent)
-    : QWidget(parent), p_bkd(new QLabel(this)), p_right(new QLabel(this)), p_left(new QLabel(this)), st_1(new QLabel(this))
+uo_xp_button::uo_xp_button(QWidget* parent) :
+    QWidget(parent), p_bkd(new QLabel(this)), p_right(new QLabel(this)), p_left(new QLabel(this)), st_1(new QLabel(this))
 {
     p_bkd->setObjectName(QStringLiteral("p_bkd"));
     p_right->setObjectName(QStringLiteral("p_right"));
@@ -59,8 +59,10 @@ void uo_xp_button::of_set_enabled(bool enabled)
 {
     setEnabled(enabled);
     st_1->setStyleSheet(enabled ? QStringLiteral("color: rgb(0,0,0)") : QStringLiteral("color: rgb(161,161,146)"));
-    if (enabled) of_show_normal();
-    else of_set_state(QLatin1Char('4'));
+    if (enabled)
+        of_show_normal();
+    else
+        of_set_state(QLatin1Char('4'));
 }
 
 void uo_xp_button::of_set_default_look(bool on)
@@ -69,10 +71,7 @@ void uo_xp_button::of_set_default_look(bool on)
     of_show_normal();
 }
 
-void uo_xp_button::resizeEvent(QResizeEvent*)
-{
-    constructor();
-}
+void uo_xp_button::resizeEvent(QResizeEvent*) { constructor(); }
 
 bool uo_xp_button::eventFilter(QObject* watched, QEvent* e)
 {
@@ -108,8 +107,7 @@ bool uo_xp_button::eventFilter(QObject* watched, QEvent* e)
         // A capture held when the button goes away would keep the mouse from every other window.
         if (QWidget::mouseGrabber() == p_bkd) p_bkd->releaseMouse();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -48,7 +48,7 @@ private:
     QLabel* st_1;
     bool ib_default_look = false;
     QChar state_;
-    bool sb_hover = false;   // each button its own, so one button never blocks another's hover look
+    bool sb_hover = false; // each button its own, so one button never blocks another's hover look
 };
 
 } // namespace ui

@@ -23,22 +23,16 @@ quint32 colourOf(const QString& text)
 
 } // namespace
 
-w_anc_xe::w_anc_xe(const QString& className, rt::WindowType type, QWidget* parent)
-    : rt::Window(className, type, parent), workspace_(new QWidget(this))
+w_anc_xe::w_anc_xe(const QString& className, rt::WindowType type, QWidget* parent) :
+    rt::Window(className, type, parent), workspace_(new QWidget(this))
 {
     workspace_->setObjectName(QStringLiteral("workspace"));
     setMouseTracking(true);
 }
 
-void w_anc_xe::open()
-{
-    of_init_skin();
-}
+void w_anc_xe::open() { of_init_skin(); }
 
-void w_anc_xe::onClose()
-{
-    of_release_skin();
-}
+void w_anc_xe::onClose() { of_release_skin(); }
 
 void w_anc_xe::of_load_skin(const QString& ini, const QString& section)
 {
@@ -80,9 +74,12 @@ void w_anc_xe::of_release_skin()
 
 void w_anc_xe::of_set_window_state(Qt::WindowState state)
 {
-    if (state == Qt::WindowMinimized) showMinimized();
-    else if (state == Qt::WindowMaximized) showMaximized();
-    else showNormal();
+    if (state == Qt::WindowMinimized)
+        showMinimized();
+    else if (state == Qt::WindowMaximized)
+        showMaximized();
+    else
+        showNormal();
 }
 
 void w_anc_xe::applyFrame(bool frameless)
@@ -95,8 +92,10 @@ void w_anc_xe::applyFrame(bool frameless)
 
 void w_anc_xe::placeWorkspace()
 {
-    if (skinned()) workspace_->setGeometry(kBorder, kBand, width() - 2 * kBorder, height() - kBand - kBorder);
-    else workspace_->setGeometry(rect());
+    if (skinned())
+        workspace_->setGeometry(kBorder, kBand, width() - 2 * kBorder, height() - kBand - kBorder);
+    else
+        workspace_->setGeometry(rect());
 }
 
 void w_anc_xe::of_paint_caption(bool active)
@@ -152,10 +151,14 @@ void w_anc_xe::paintEvent(QPaintEvent*)
     p.drawPixmap(0, 0, il_buffer);
     // The hovered button: close always, minimise and maximise only when the window has them.
     int column = -1;
-    if (il_hot_part == CloseButton) column = il_hover_x[0];
-    else if (il_hot_part == MaxButton && maxBox) column = isMaximized() ? il_hover_x[1] : il_hover_x[2];
-    else if (il_hot_part == MinButton && minBox) column = il_hover_x[3];
-    if (column >= 0) p.drawPixmap(istr_part[il_hot_part].left(), 0, il_caption_bitmap, column + 400, 0, 22, kCaptionMetric + 2);
+    if (il_hot_part == CloseButton)
+        column = il_hover_x[0];
+    else if (il_hot_part == MaxButton && maxBox)
+        column = isMaximized() ? il_hover_x[1] : il_hover_x[2];
+    else if (il_hot_part == MinButton && minBox)
+        column = il_hover_x[3];
+    if (column >= 0)
+        p.drawPixmap(istr_part[il_hot_part].left(), 0, il_caption_bitmap, column + 400, 0, 22, kCaptionMetric + 2);
     if (!isMaximized()) gdi_.of_draw_frame_borders(p, size(), borders());
 }
 
@@ -164,8 +167,10 @@ void w_anc_xe::resizeEvent(QResizeEvent* e)
     if (e) rt::Window::resizeEvent(e);
     placeWorkspace();
     if (!skinned() || isMinimized()) return;
-    if (isMaximized()) clearMask();
-    else setMask(n_cst_gdi32::windowRegion(size()));   // rounded top corners only
+    if (isMaximized())
+        clearMask();
+    else
+        setMask(n_cst_gdi32::windowRegion(size())); // rounded top corners only
     of_paint_caption(true);
 }
 
@@ -173,8 +178,10 @@ void w_anc_xe::changeEvent(QEvent* e)
 {
     rt::Window::changeEvent(e);
     if (!skinned() || !isVisible() || isMinimized()) return;
-    if (e->type() == QEvent::ActivationChange) of_paint_caption(isActiveWindow());
-    else if (e->type() == QEvent::WindowStateChange) resizeEvent(nullptr);
+    if (e->type() == QEvent::ActivationChange)
+        of_paint_caption(isActiveWindow());
+    else if (e->type() == QEvent::WindowStateChange)
+        resizeEvent(nullptr);
 }
 
 void w_anc_xe::mouseMoveEvent(QMouseEvent* e)
@@ -192,11 +199,16 @@ void w_anc_xe::mouseMoveEvent(QMouseEvent* e)
         return;
     }
     const Qt::Edges edges = edgesAt(pos);
-    if ((edges & Qt::LeftEdge && edges & Qt::BottomEdge) || (edges & Qt::RightEdge && edges & Qt::TopEdge)) setCursor(Qt::SizeBDiagCursor);
-    else if ((edges & Qt::RightEdge && edges & Qt::BottomEdge) || (edges & Qt::LeftEdge && edges & Qt::TopEdge)) setCursor(Qt::SizeFDiagCursor);
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge)) setCursor(Qt::SizeHorCursor);
-    else if (edges & (Qt::TopEdge | Qt::BottomEdge)) setCursor(Qt::SizeVerCursor);
-    else unsetCursor();
+    if ((edges & Qt::LeftEdge && edges & Qt::BottomEdge) || (edges & Qt::RightEdge && edges & Qt::TopEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if ((edges & Qt::RightEdge && edges & Qt::BottomEdge) || (edges & Qt::LeftEdge && edges & Qt::TopEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
     const int hit = hitTest(pos);
     const int hot = hit >= MinButton ? hit : None;
     if (hot != il_hot_part) {
@@ -229,7 +241,8 @@ void w_anc_xe::mousePressEvent(QMouseEvent* e)
         if (handle && handle->startSystemResize(edges)) return;
     } else if (pos.y() < kBand) {
         if (handle && handle->startSystemMove()) return;
-    } else return;
+    } else
+        return;
     // No window manager took it: move or size by hand.
     dragging_ = true;
     dragEdges_ = edges;
@@ -242,9 +255,12 @@ void w_anc_xe::mouseReleaseEvent(QMouseEvent* e)
     dragging_ = false;
     const int pressed = std::exchange(pressedPart_, 0);
     if (e->button() != Qt::LeftButton || !pressed || hitTest(e->position().toPoint()) != pressed) return;
-    if (pressed == MinButton && minBox) of_set_window_state(Qt::WindowMinimized);
-    else if (pressed == MaxButton && maxBox) of_set_window_state(isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized);
-    else if (pressed == CloseButton) closeWindow();
+    if (pressed == MinButton && minBox)
+        of_set_window_state(Qt::WindowMinimized);
+    else if (pressed == MaxButton && maxBox)
+        of_set_window_state(isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized);
+    else if (pressed == CloseButton)
+        closeWindow();
 }
 
 void w_anc_xe::mouseDoubleClickEvent(QMouseEvent* e)

@@ -42,7 +42,7 @@ public:
     QWidget* workspace() const { return workspace_; }
     // The caption part's rectangle (window pixels, edges included); empty when unset.
     QRect part(int index) const { return istr_part[index]; }
-    int hitTest(QPoint windowPos) const;   // 0 none or a Part
+    int hitTest(QPoint windowPos) const; // 0 none or a Part
     int hotPart() const { return il_hot_part; }
     int titleAlign() const { return ii_title_align; }
     std::array<quint32, 4> borders() const { return {il_border1, il_border2, il_border3, il_border4}; }
@@ -70,11 +70,11 @@ private:
     int ii_title_align = 0;
     QString is_caption_picture;
     QPixmap il_caption_bitmap;
-    n_cst_gdi32 gdi_;   // draws the caption band and the frame
+    n_cst_gdi32 gdi_; // draws the caption band and the frame
     QPixmap il_buffer;
     quint32 il_border1 = 0, il_border2 = 0, il_border3 = 0, il_border4 = 0;
     std::array<QRect, 5> istr_part{};
-    static constexpr std::array<int, 4> il_hover_x{480, 530, 580, 630};   // close, restore, maximise, minimise
+    static constexpr std::array<int, 4> il_hover_x{480, 530, 580, 630}; // close, restore, maximise, minimise
     int il_hot_part = 0;
     int pressedPart_ = 0;
     QWidget* workspace_;

@@ -20,7 +20,8 @@ namespace ui {
 
 namespace {
 
-const char* const kMonths[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+const char* const kMonths[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
+                               "七月", "八月", "九月", "十月", "十一月", "十二月"};
 const QString kNoDay = QStringLiteral("没选中日期!");
 const QString kNotes = QStringLiteral("calendar.INI");
 const QString kSection = QStringLiteral("RECORD");
@@ -40,11 +41,16 @@ QString w_calendar_1::encodeNote(const QString& note)
     QString out;
     out.reserve(note.size() + 8);
     for (QChar c : note) {
-        if (c == QLatin1Char('\\')) out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n')) out += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r')) out += QLatin1String("\\r");
-        else if (c == QLatin1Char('\t')) out += QLatin1String("\\t");
-        else out += c;
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else
+            out += c;
     }
     if (out.startsWith(QLatin1Char('['))) out.insert(0, QLatin1Char('\\'));
     auto edgy = [](QChar c) { return c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('\''); };
@@ -63,11 +69,16 @@ QString w_calendar_1::decodeNote(const QString& stored)
             continue;
         }
         const QChar n = stored.at(i + 1);
-        if (n == QLatin1Char('\\')) out += QLatin1Char('\\');
-        else if (n == QLatin1Char('n')) out += QLatin1Char('\n');
-        else if (n == QLatin1Char('r')) out += QLatin1Char('\r');
-        else if (n == QLatin1Char('t')) out += QLatin1Char('\t');
-        else if (n == QLatin1Char('[') && i == 0) out += QLatin1Char('[');
+        if (n == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        else if (n == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (n == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (n == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (n == QLatin1Char('[') && i == 0)
+            out += QLatin1Char('[');
         else {
             // Not one of ours (a note written by hand): kept as it stands.
             out += c;
@@ -119,9 +130,12 @@ QString dw_calendar::text(const QString& name) const
 
 void dw_calendar::setText(const QString& name, const QString& text)
 {
-    if (name == QLatin1String("t_date")) t_date = text;
-    else if (name == QLatin1String("t_time")) t_time = text;
-    else if (const int n = cellNumber(name)) cell(n).text = text;
+    if (name == QLatin1String("t_date"))
+        t_date = text;
+    else if (name == QLatin1String("t_time"))
+        t_time = text;
+    else if (const int n = cellNumber(name))
+        cell(n).text = text;
     update();
 }
 
@@ -139,7 +153,8 @@ void dw_calendar::ue_show_month(const QString& year, const QString& monthName)
     const int days = win_->of_days_in_month(year, month);
     ue_init();
     t_date = year + QStringLiteral("年") + month + QStringLiteral("月");
-    const QDate firstDay = QDate::fromString(year + QLatin1Char('/') + month + QStringLiteral("/01"), QStringLiteral("yyyy/MM/dd"));
+    const QDate firstDay =
+        QDate::fromString(year + QLatin1Char('/') + month + QStringLiteral("/01"), QStringLiteral("yyyy/MM/dd"));
     const int first = win_->of_weekday(firstDay) + 1;
     for (int i = 1; i <= days && first + i - 1 <= 42; ++i) {
         QString text = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -269,10 +284,7 @@ void dw_calendar::paintEvent(QPaintEvent*)
     }
 }
 
-void dw_calendar::mouseMoveEvent(QMouseEvent* e)
-{
-    ue_mousemove(objectAt(e->position().toPoint()));
-}
+void dw_calendar::mouseMoveEvent(QMouseEvent* e) { ue_mousemove(objectAt(e->position().toPoint())); }
 
 void dw_calendar::mousePressEvent(QMouseEvent* e)
 {
@@ -303,10 +315,16 @@ w_calendar_1::w_calendar_1() : w_anc_xe(QStringLiteral("w_calendar_1"), rt::Wind
     st_priormonth = new QLabel(QStringLiteral("◀ 上月"), ws);
     ddlb_year = new QComboBox(ws);
     grid = new dw_calendar(this, ws);
-    const std::pair<QWidget*, const char*> names[] = {
-        {st_2, "st_2"}, {uo_2, "uo_2"}, {uo_1, "uo_1"}, {mle_record, "mle_record"}, {sle_date, "sle_date"},
-        {st_month, "st_month"}, {ddlb_month, "ddlb_month"}, {st_nextmonth, "st_nextmonth"},
-        {st_priormonth, "st_priormonth"}, {ddlb_year, "ddlb_year"}};
+    const std::pair<QWidget*, const char*> names[] = {{st_2, "st_2"},
+                                                      {uo_2, "uo_2"},
+                                                      {uo_1, "uo_1"},
+                                                      {mle_record, "mle_record"},
+                                                      {sle_date, "sle_date"},
+                                                      {st_month, "st_month"},
+                                                      {ddlb_month, "ddlb_month"},
+                                                      {st_nextmonth, "st_nextmonth"},
+                                                      {st_priormonth, "st_priormonth"},
+                                                      {ddlb_year, "ddlb_year"}};
     for (const auto& [w, name] : names) w->setObjectName(QLatin1String(name));
 
     st_priormonth->setGeometry(10, 10, 56, 24);
@@ -428,16 +446,14 @@ void w_calendar_1::of_show_note()
     loadingNote_ = false;
 }
 
-bool w_calendar_1::noteEdited() const
-{
-    return uo_1->isEnabled();
-}
+bool w_calendar_1::noteEdited() const { return uo_1->isEnabled(); }
 
 int w_calendar_1::of_confirm_save()
 {
     if (!noteEdited()) return 1;
     if (rt::MessageBox(QStringLiteral("提示"), QStringLiteral("修改内容未保存!需要保存吗?"), rt::Icon::Question,
-                       rt::Buttons::YesNo, 1) == 1) {
+                       rt::Buttons::YesNo, 1)
+        == 1) {
         save();
         return 1;
     }
@@ -453,17 +469,15 @@ void w_calendar_1::save()
     grid->ue_show_month(ddlb_year->currentText(), ddlb_month->currentText());
 }
 
-void w_calendar_1::closeCalendar()
-{
-    closeWindow();
-}
+void w_calendar_1::closeCalendar() { closeWindow(); }
 
 // Every way of closing asks about an edited note, not only the close button.
 int w_calendar_1::closequery()
 {
     if (!noteEdited()) return 0;
     if (rt::MessageBox(QStringLiteral("提示"), QStringLiteral("修改内容未保存!需要保存吗?"), rt::Icon::Question,
-                       rt::Buttons::YesNo, 1) != 1) {
+                       rt::Buttons::YesNo, 1)
+        != 1) {
         uo_1->setEnabled(false);
         return 0;
     }
@@ -541,11 +555,15 @@ void w_calendar_1::windowMouseMove()
 
 bool w_calendar_1::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == mle_record && (e->type() == QEvent::Enter || e->type() == QEvent::HoverMove)) noteHover();
-    else if (watched == workspace() && e->type() == QEvent::MouseMove) windowMouseMove();
+    if (watched == mle_record && (e->type() == QEvent::Enter || e->type() == QEvent::HoverMove))
+        noteHover();
+    else if (watched == workspace() && e->type() == QEvent::MouseMove)
+        windowMouseMove();
     else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        if (watched == st_nextmonth) nextMonth();
-        else if (watched == st_priormonth) priorMonth();
+        if (watched == st_nextmonth)
+            nextMonth();
+        else if (watched == st_priormonth)
+            priorMonth();
     }
     return w_anc_xe::eventFilter(watched, e);
 }

@@ -28,7 +28,7 @@ public:
     struct Cell {
         QString text;
         quint32 back = kWeekday;
-        int border = 0;   // 5: the selected cell
+        int border = 0; // 5: the selected cell
         QRect rect;
     };
 
@@ -46,7 +46,7 @@ public:
     QString objectAt(QPoint p) const;
     Cell& cell(int n) { return cells_[n - 1]; }
     const Cell& cell(int n) const { return cells_[n - 1]; }
-    static int cellNumber(const QString& name);   // 0 when not a day cell
+    static int cellNumber(const QString& name); // 0 when not a day cell
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
     int rowCount() const { return rows_; }
@@ -110,11 +110,11 @@ public:
 
     // Shared with the grid.
     bool ib_note_hot = false;
-    QString is_hover_cell;      // empty: none
+    QString is_hover_cell; // empty: none
     quint32 is_hover_color = 0;
     quint32 is_select_color = 0;
     int is_select_border = 0;
-    QString idwo_selected;      // empty: unset
+    QString idwo_selected; // empty: unset
 
     static QString encodeNote(const QString& note);
     static QString decodeNote(const QString& stored);

@@ -18,15 +18,9 @@ cv_taskbar_button::cv_taskbar_button(QWidget* parent) : QLabel(parent)
     of_show_inactive();
 }
 
-void cv_taskbar_button::of_show_active()
-{
-    setLook(true);
-}
+void cv_taskbar_button::of_show_active() { setLook(true); }
 
-void cv_taskbar_button::of_show_inactive()
-{
-    setLook(false);
-}
+void cv_taskbar_button::of_show_inactive() { setLook(false); }
 
 // Active: lowered, bold, button highlight; inactive: raised, normal, button face.
 void cv_taskbar_button::setLook(bool active)
@@ -60,15 +54,9 @@ w_taskbar::w_taskbar() : rt::Window(QStringLiteral("w_taskbar"), rt::WindowType:
     setUnitsSize(2400, 200);
 }
 
-void w_taskbar::onResize(int, int)
-{
-    of_layout();
-}
+void w_taskbar::onResize(int, int) { of_layout(); }
 
-cv_taskbar_button* w_taskbar::button(long index) const
-{
-    return valid(index) ? iuo_buttons[index - 1].data() : nullptr;
-}
+cv_taskbar_button* w_taskbar::button(long index) const { return valid(index) ? iuo_buttons[index - 1].data() : nullptr; }
 
 long w_taskbar::of_add_sheet(rt::Window* sheet)
 {
@@ -156,7 +144,7 @@ void w_taskbar::of_set_button_text(long index, const QString& text)
 
 // ---------------------------------------------------------------- sheets
 
-w_taskbar_sheet::w_taskbar_sheet(const QString& className, QWidget* parent) : w_sheet_ancestor(className, parent) {}
+w_taskbar_sheet::w_taskbar_sheet(const QString& className, QWidget* parent) : w_sheet_ancestor(className, parent) { }
 
 w_taskbar* w_taskbar_sheet::bar()
 {
@@ -201,8 +189,10 @@ void w_taskbar_sheet::showEvent(QShowEvent* e)
     if (QMdiSubWindow* sub = subWindow(); sub && !watching_) {
         watching_ = true;
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
-            if (!(was & Qt::WindowActive) && (now & Qt::WindowActive)) activate();
-            else if ((was & Qt::WindowActive) && !(now & Qt::WindowActive)) deactivate();
+            if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
+                activate();
+            else if ((was & Qt::WindowActive) && !(now & Qt::WindowActive))
+                deactivate();
         });
     }
 }

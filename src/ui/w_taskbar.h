@@ -71,8 +71,9 @@ private:
 class w_sheet_ancestor : public rt::Window {
     Q_OBJECT
 public:
-    explicit w_sheet_ancestor(const QString& className = QStringLiteral("w_sheet_ancestor"), QWidget* parent = nullptr)
-        : rt::Window(className, rt::WindowType::Main, parent) {}
+    explicit w_sheet_ancestor(const QString& className = QStringLiteral("w_sheet_ancestor"), QWidget* parent = nullptr) :
+        rt::Window(className, rt::WindowType::Main, parent)
+    { }
 };
 
 // A sheet that shows on the task bar: it registers when it opens while the

@@ -46,7 +46,7 @@ TEST_F(BackupWindows, BackupWindowAsksForANameThenBacksUpAndLogs)
     type(w, QStringLiteral("sle_filename"), path(QStringLiteral("a\"b.bak")));
     dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("备份文件名中不能有双引号"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(logRows(), 2);   // the failure is logged too
+    EXPECT_EQ(logRows(), 2); // the failure is logged too
 }
 
 TEST_F(BackupWindows, MenuRestoreAsksFirstAndReportsTheOutcome)
@@ -78,7 +78,9 @@ TEST_F(BackupWindows, MenuRestoreAsksFirstAndReportsTheOutcome)
     EXPECT_FALSE(r->isClosed());
 
     // The live file itself is refused, and said so.
-    dialogs().expectOpenFile(rt::sqlca().databaseFile()).expectBox(kTitle, kQuestion, 1)
+    dialogs()
+        .expectOpenFile(rt::sqlca().databaseFile())
+        .expectBox(kTitle, kQuestion, 1)
         .expectBoxPrefix(kTitle, QStringLiteral("对不起，数据库恢复未成功。\n所选文件就是正在使用的数据库"));
     press(r, QStringLiteral("cb_3"));
     EXPECT_EQ(logRows(), atBackup - 1);
@@ -90,7 +92,7 @@ TEST_F(BackupWindows, TheOlderBackupWindowPicksANameAndWritesNothing)
     ASSERT_NE(w, nullptr);
     auto* begin = testing_support::control<QWidget>(w, QStringLiteral("cb_begin"));
     EXPECT_FALSE(begin->isEnabled());
-    dialogs().expectSaveFile(QString());   // cancelled: nothing changes
+    dialogs().expectSaveFile(QString()); // cancelled: nothing changes
     press(w, QStringLiteral("cb_3"));
     EXPECT_FALSE(begin->isEnabled());
 

@@ -38,7 +38,12 @@ protected:
 
 TEST_F(ChangePassword, RefusalsInTheirOrder)
 {
-    struct Case { QString old, n1, n2; const char* title; const char* text; bool newCleared; };
+    struct Case {
+        QString old, n1, n2;
+        const char* title;
+        const char* text;
+        bool newCleared;
+    };
     const Case cases[] = {
         {"", "a", "a", "系统错误！", "请输入你原来的密码！\r\n然后再试用\n", false},
         {kPassword + " ", "a", "a", "信息提示", "原口令不一致，请重新输入 !", false},
@@ -74,7 +79,7 @@ TEST_F(ChangePassword, SuccessCommitsTheNewHashWithItsLogRow)
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(w, &f5);
     EXPECT_TRUE(w->isClosed());
-    rt::sqlca().rollback();   // nothing of it is left pending
+    rt::sqlca().rollback(); // nothing of it is left pending
     const QString stored = storedHash(QStringLiteral("clerk"));
     EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2")));
     EXPECT_TRUE(rt::verifyPassword(stored, QStringLiteral("新口令 1")));
@@ -120,9 +125,9 @@ TEST_F(ChangePassword, ReturnPressesTheFocusedOrTheDefaultButton)
 {
     fill(kPassword, QStringLiteral("new"), QStringLiteral("other"));
     dialogs().expectBox(kInfo, QStringLiteral("新口令不一致，请重新设置 !"));
-    testing_support::pressEnter(w, QStringLiteral("sle_3"));   // the default: 确定
+    testing_support::pressEnter(w, QStringLiteral("sle_3")); // the default: 确定
     EXPECT_FALSE(w->isClosed());
-    testing_support::pressEnter(w, QStringLiteral("cb_2"));    // the focused button: 关闭
+    testing_support::pressEnter(w, QStringLiteral("cb_2")); // the focused button: 关闭
     EXPECT_TRUE(w->isClosed());
     EXPECT_TRUE(rt::verifyPassword(storedHash(QStringLiteral("clerk")), kPassword));
 }
@@ -149,13 +154,16 @@ TEST_F(ChangePassword, ResizeKeepsThePictureAtTheRightEdge)
 }
 
 // The operation itself, without its window.
-class PasswordChangeOperation : public admin_testing::AdminTest {};
+class PasswordChangeOperation : public admin_testing::AdminTest { };
 
 TEST_F(PasswordChangeOperation, OutcomesLeaveNothingOpenAndWriteOnlyOnSuccess)
 {
     loginOperator(QStringLiteral("clerk"));
     using admin::PasswordChange;
-    struct Case { QString old, n1, n2; PasswordChange outcome; };
+    struct Case {
+        QString old, n1, n2;
+        PasswordChange outcome;
+    };
     const Case cases[] = {
         {QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a"), PasswordChange::OldPasswordWrong},
         {kPassword, QStringLiteral("a"), QStringLiteral("b"), PasswordChange::NewPasswordsDiffer},
@@ -167,8 +175,9 @@ TEST_F(PasswordChangeOperation, OutcomesLeaveNothingOpenAndWriteOnlyOnSuccess)
         EXPECT_TRUE(testing_support::openTransaction().isEmpty());
     }
     EXPECT_EQ(storedHash(QStringLiteral("clerk")), before);
-    EXPECT_EQ(admin::changeOperatorPassword(QStringLiteral("nobody"), kPassword, QStringLiteral("a"), QStringLiteral("a")).outcome,
-              PasswordChange::OldPasswordWrong);
+    EXPECT_EQ(
+        admin::changeOperatorPassword(QStringLiteral("nobody"), kPassword, QStringLiteral("a"), QStringLiteral("a")).outcome,
+        PasswordChange::OldPasswordWrong);
 
     const admin::PasswordChangeResult r =
         admin::changeOperatorPassword(QStringLiteral("clerk"), kPassword, QStringLiteral("新"), QStringLiteral("新"));

@@ -8,7 +8,7 @@
 
 namespace {
 
-class CheckTree : public admin_testing::AdminTest {};
+class CheckTree : public admin_testing::AdminTest { };
 
 TEST_F(CheckTree, BoxesToggleOptionsStayExclusiveAndOnlyTheSecondLevelIsReached)
 {
@@ -20,24 +20,24 @@ TEST_F(CheckTree, BoxesToggleOptionsStayExclusiveAndOnlyTheSecondLevelIsReached)
     const long deep = tree.insertItem(box, QStringLiteral("deep"), QStringLiteral("d"), 1);
     const long none = tree.insertItem(0, QStringLiteral("plain"), QStringLiteral("p"), 0);
 
-    tree.pressItem(box, false);               // on the label: no change, selected
+    tree.pressItem(box, false); // on the label: no change, selected
     EXPECT_EQ(tree.state(box), 1);
     EXPECT_EQ(tree.selectedItem(), box);
-    tree.pressItem(a, true);                  // on a picture: switched, selection kept
+    tree.pressItem(a, true); // on a picture: switched, selection kept
     EXPECT_EQ(tree.state(a), 4);
     EXPECT_EQ(tree.selectedItem(), box);
     tree.pressItem(b, true);
     EXPECT_EQ(tree.state(a), 3);
     EXPECT_EQ(tree.state(b), 4);
-    EXPECT_EQ(tree.of_set_checked(b, false), 0);   // a chosen option is not cleared by itself
+    EXPECT_EQ(tree.of_set_checked(b, false), 0); // a chosen option is not cleared by itself
     EXPECT_EQ(tree.of_set_checked(none, true), 0);
     EXPECT_EQ(tree.of_set_checked(-1, true), 0);
 
     EXPECT_EQ(tree.of_check_all(), 1);
     EXPECT_EQ(tree.state(box), 2);
-    EXPECT_EQ(tree.state(deep), 1);           // third level untouched
-    EXPECT_EQ(tree.state(top), 1);            // top level untouched
-    EXPECT_EQ(tree.state(a), 3);              // the last option chosen wins
+    EXPECT_EQ(tree.state(deep), 1); // third level untouched
+    EXPECT_EQ(tree.state(top), 1);  // top level untouched
+    EXPECT_EQ(tree.state(a), 3);    // the last option chosen wins
     EXPECT_EQ(tree.state(b), 4);
     QStringList data{QStringLiteral("kept")};
     EXPECT_EQ(tree.of_get_all_checked_data(data), 1);

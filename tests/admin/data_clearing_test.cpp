@@ -11,13 +11,17 @@ namespace {
 const QString kTitle = QStringLiteral("数据清除");
 const QString kNothing = QStringLiteral("本系统不提供数据清除，没有清除任何数据。");
 
-class DataClearing : public admin_testing::AdminTest {};
+class DataClearing : public admin_testing::AdminTest { };
 
 } // namespace
 
 TEST_F(DataClearing, GoodsLocksStockAndOkClearsNothing)
 {
-    struct Form { const char* window; const char* ok; const char* cancel; };
+    struct Form {
+        const char* window;
+        const char* ok;
+        const char* cancel;
+    };
     for (const Form f : {Form{"w_data_dele_all", "cb_ok", "cb_cancel"}, Form{"w_data_dele_all_asa", "cb_3", "cb_2"}}) {
         SCOPED_TRACE(f.window);
         rt::Window* w = rt::openWindow(QString::fromLatin1(f.window));

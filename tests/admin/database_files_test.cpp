@@ -67,7 +67,7 @@ QString valueIn(const QString& file, const char* sql)
 
 int modeOf(const QString& file)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -103,7 +103,8 @@ protected:
     {
         rt::Transaction& t = rt::sqlca();
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', ?)"), {text}), 0);
+            ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', ?)"), {text}),
+                      0);
         ASSERT_EQ(t.commit(), 0);
     }
     // The live rows, read on the shared connection.
@@ -130,9 +131,10 @@ protected:
     // copy is left behind, and the database is still its owner's alone.
     void expectNoLeftovers(const QString& folder = {})
     {
-        const QStringList parts = QDir(folder.isEmpty() ? dir() : folder)
-                                      .entryList({QStringLiteral(".*part-*"), QStringLiteral(".*previous-*"), QStringLiteral("*.v*.bak")},
-                                                 QDir::Files | QDir::Hidden);
+        const QStringList parts =
+            QDir(folder.isEmpty() ? dir() : folder)
+                .entryList({QStringLiteral(".*part-*"), QStringLiteral(".*previous-*"), QStringLiteral("*.v*.bak")},
+                           QDir::Files | QDir::Hidden);
         EXPECT_TRUE(parts.isEmpty()) << parts.join(QLatin1Char(' ')).toStdString();
         for (const char* suffix : {"", "-wal", "-shm"}) {
             if (QFileInfo::exists(live + suffix)) {
@@ -149,7 +151,7 @@ TEST_F(DatabaseFiles, BackupIsAConsistentCopyWhileAnotherConnectionWrites)
 {
     const Rows before = liveRows();
     const QString target = path(QStringLiteral("备份 1.bak"));
-    QFile junk(target);   // an earlier file of that name is replaced
+    QFile junk(target); // an earlier file of that name is replaced
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database");
     junk.close();
@@ -161,8 +163,8 @@ TEST_F(DatabaseFiles, BackupIsAConsistentCopyWhileAnotherConnectionWrites)
         sqlite3_open(QFile::encodeName(live).constData(), &db);
         sqlite3_busy_timeout(db, 5000);
         while (!stop) {
-            if (sqlite3_exec(db, "INSERT INTO operation_log (operator_name, operation) VALUES ('w', '写')", nullptr,
-                             nullptr, nullptr)
+            if (sqlite3_exec(db, "INSERT INTO operation_log (operator_name, operation) VALUES ('w', '写')", nullptr, nullptr,
+                             nullptr)
                 == SQLITE_OK)
                 ++written;
         }
@@ -178,7 +180,7 @@ TEST_F(DatabaseFiles, BackupIsAConsistentCopyWhileAnotherConnectionWrites)
 
     const rt::DatabaseIdentity id = rt::inspectDatabase(target);
     EXPECT_TRUE(id.ours && id.problem.isEmpty()) << id.problem.toStdString();
-    EXPECT_EQ(modeOf(target), 0600);   // not the mode of the file it replaced
+    EXPECT_EQ(modeOf(target), 0600); // not the mode of the file it replaced
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
     const Rows copy = logRowsOf(target);
     const Rows after = liveRows();
@@ -196,13 +198,16 @@ TEST_F(DatabaseFiles, BackupRefusalsWriteNothing)
     QDir().mkpath(path(QStringLiteral("sub")));
     const QString cases[] = {
         path(QStringLiteral("a\"b.bak")),
-        path(QStringLiteral("sub/../clubmain.db")),   // the live file by another spelling
-        path(QStringLiteral("clubmain.db-wal")),      // its log
-        path(QStringLiteral("missing/x.bak")),
-        path(QStringLiteral("sub")),
+        path(QStringLiteral("sub/../clubmain.db")), // the live file by another spelling
+        path(QStringLiteral("clubmain.db-wal")),    // its log
+        path(QStringLiteral("missing/x.bak")),      path(QStringLiteral("sub")),
     };
     const Rows before = liveRows();
-    const QByteArray liveBytes = [&] { QFile f(live); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray liveBytes = [&] {
+        QFile f(live);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     for (const QString& target : cases) {
         SCOPED_TRACE(target.toStdString());
         const FileOutcome r = admin::backupDatabase(rt::sqlca(), target);
@@ -247,10 +252,13 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(three).constData(), &db), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('operator', 'operator_right', 'operation_log')",
+        sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('operator', "
+                           "'operator_right', 'operation_log')",
                            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
-            drops << QStringLiteral("DROP TABLE \"%1\";").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            drops << QStringLiteral("DROP TABLE \"%1\";")
+                         .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
         sqlite3_finalize(st);
         ASSERT_EQ(sqlite3_exec(db, drops.join(QString()).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
@@ -260,7 +268,7 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
     QDir().mkpath(path(QStringLiteral("sub")));
     struct Case {
         QString source;
-        QString reason;   // the start of what the operator is told ("|" between choices)
+        QString reason; // the start of what the operator is told ("|" between choices)
     };
     const Case cases[] = {
         {live, QStringLiteral("所选文件就是正在使用的数据库")},
@@ -292,7 +300,7 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
         EXPECT_TRUE(testing_support::holdsDatabaseLock(live));
         expectNoLeftovers();
     }
-    addRows(QStringLiteral("之后"), 1);   // still writable
+    addRows(QStringLiteral("之后"), 1); // still writable
     EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
@@ -304,7 +312,7 @@ TEST_F(DatabaseFiles, RestoreWhileAnotherDeskWorksOnTheDatabase)
     const Rows atBackup = liveRows();
     addRows(QStringLiteral("新"), 3);
 
-    QProcess desk;   // the sqlite3 shell, a program of its own, connected throughout
+    QProcess desk; // the sqlite3 shell, a program of its own, connected throughout
     desk.start(QStringLiteral(CLUBMAIN_SQLITE3), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), live});
     ASSERT_TRUE(desk.waitForStarted());
     const auto ask = [&](const QString& sql) {
@@ -313,7 +321,8 @@ TEST_F(DatabaseFiles, RestoreWhileAnotherDeskWorksOnTheDatabase)
         while (!line.endsWith('\n') && desk.waitForReadyRead(10000)) line += desk.readLine();
         return QString::fromUtf8(line).trimmed();
     };
-    EXPECT_EQ(ask(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复前'); SELECT changes()")),
+    EXPECT_EQ(ask(QStringLiteral(
+                  "INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复前'); SELECT changes()")),
               QStringLiteral("1"));
 
     const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
@@ -321,10 +330,12 @@ TEST_F(DatabaseFiles, RestoreWhileAnotherDeskWorksOnTheDatabase)
     EXPECT_EQ(liveRows(), atBackup);
     EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM operation_log")), QString::number(atBackup.size()));
 
-    EXPECT_EQ(ask(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复后'); SELECT changes()")),
+    EXPECT_EQ(ask(QStringLiteral(
+                  "INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复后'); SELECT changes()")),
               QStringLiteral("1"));
     addRows(QStringLiteral("本机"), 1);
-    EXPECT_EQ(ask(QStringLiteral("SELECT group_concat(operation, ',') FROM (SELECT operation FROM operation_log WHERE log_id > %1 ORDER BY log_id)")
+    EXPECT_EQ(ask(QStringLiteral("SELECT group_concat(operation, ',') FROM (SELECT operation FROM operation_log WHERE "
+                                 "log_id > %1 ORDER BY log_id)")
                       .arg(atBackup.back().first)),
               QStringLiteral("恢复后,本机"));
     desk.write(".quit\n");
@@ -371,7 +382,7 @@ TEST_F(DatabaseFiles, RestoreReplacesTheDataAndReconnects)
     EXPECT_EQ(modeOf(saved), 0600);
     const Rows atBackup = liveRows();
     addRows(QStringLiteral("新"), 3);
-    QFile::setPermissions(saved, QFileDevice::ReadOwner);   // a read-only copy restores too
+    QFile::setPermissions(saved, QFileDevice::ReadOwner); // a read-only copy restores too
     const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_TRUE(rt::sqlca().isConnected());
@@ -379,7 +390,7 @@ TEST_F(DatabaseFiles, RestoreReplacesTheDataAndReconnects)
     EXPECT_EQ(liveRows(), atBackup);
     addRows(QStringLiteral("恢复后"), 1);
     EXPECT_EQ(liveRows().size(), atBackup.size() + 1);
-    EXPECT_EQ(logRowsOf(saved), atBackup);   // the source is left as it was
+    EXPECT_EQ(logRowsOf(saved), atBackup); // the source is left as it was
     EXPECT_TRUE(testing_support::holdsDatabaseLock(live));
     expectNoLeftovers();
 }
@@ -415,7 +426,7 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
     const size_t rows = liveRows().size();
     const QString folder = path(QStringLiteral("backups"));
     QDir().mkpath(folder);
-    ASSERT_EQ(rt::sqlca().disconnect(), 0);   // no connection of the parent crosses the fork
+    ASSERT_EQ(rt::sqlca().disconnect(), 0); // no connection of the parent crosses the fork
     const auto inChild = [&](const std::function<void(rt::Transaction&)>& work) {
         return testing_support::runInChild([&] {
             rt::Transaction t(QStringLiteral("desk"));
@@ -423,13 +434,13 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
             t.Database = live;
             if (t.connect() != 0) return 2;
             work(t);
-            return 0;   // not reached: the work is killed
+            return 0; // not reached: the work is killed
         });
     };
     // A backup killed by the file size limit while it writes.
     EXPECT_EQ(inChild([&](rt::Transaction& t) {
                   ::signal(SIGXFSZ, SIG_DFL);
-                  const rlimit limit {rlim_t(64 * 1024), rlim_t(64 * 1024)};
+                  const rlimit limit{rlim_t(64 * 1024), rlim_t(64 * 1024)};
                   ::setrlimit(RLIMIT_FSIZE, &limit);
                   admin::backupDatabase(t, folder + QStringLiteral("/a.bak"));
               }),
@@ -463,7 +474,8 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
     // Names like ours that are not leftovers stay: one of a process still
     // running, others that are not our pattern.
     const QString running = path(QStringLiteral(".clubmain.db.part-%1-0123abcd").arg(::getpid()));
-    const QStringList others = {running, path(QStringLiteral(".notes.part-1")), path(QStringLiteral("clubmain.db.part-1-0123abcd")),
+    const QStringList others = {running, path(QStringLiteral(".notes.part-1")),
+                                path(QStringLiteral("clubmain.db.part-1-0123abcd")),
                                 folder + QStringLiteral("/.a.bak.part-x-0123abcd")};
     for (const QString& f : others) {
         QFile file(f);
@@ -479,7 +491,7 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
     // A database an earlier version left readable by others is the owner's
     // alone again, with its log files.
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(live + suffix).constData(), 0644);
-    connectDatabase();   // as the program starts
+    connectDatabase(); // as the program starts
     for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
     EXPECT_EQ(remaining(dir(), killedRestore), QStringList());
     EXPECT_EQ(remaining(folder, killedBackup), killedBackup);

@@ -99,21 +99,53 @@ TEST_F(JobTitles, EveryChangedRowIsChecked)
     const QString nameTaken = QStringLiteral("请不要输入相同的职务名称!.....");
     struct Case {
         const char* what;
-        std::function<void()> change;   // leaves a complete row current
+        std::function<void()> change; // leaves a complete row current
         QString message;
-        long row;                       // the row made current
+        long row; // the row made current
     };
     const Case cases[] = {
-        {"two new rows share a code", [&] { add("07", "保洁"); add("07", "保安"); }, codeTaken, 5},
-        {"two new rows share a name", [&] { add("07", "保洁"); add("08", "保洁"); }, nameTaken, 5},
-        {"an earlier new row has no code", [&] { add(nullptr, "保洁"); add("08", "保安"); }, codeEmpty, 4},
-        {"an earlier new row has an empty name", [&] { add("07", ""); add("08", "保安"); }, nameEmpty, 4},
+        {"two new rows share a code",
+         [&] {
+             add("07", "保洁");
+             add("07", "保安");
+         },
+         codeTaken, 5},
+        {"two new rows share a name",
+         [&] {
+             add("07", "保洁");
+             add("08", "保洁");
+         },
+         nameTaken, 5},
+        {"an earlier new row has no code",
+         [&] {
+             add(nullptr, "保洁");
+             add("08", "保安");
+         },
+         codeEmpty, 4},
+        {"an earlier new row has an empty name",
+         [&] {
+             add("07", "");
+             add("08", "保安");
+         },
+         nameEmpty, 4},
         {"an edited stored row takes another's code",
-         [&] { dw->SetItem(1, kCode, QStringLiteral("03")); add("08", "保安"); }, codeTaken, 1},
+         [&] {
+             dw->SetItem(1, kCode, QStringLiteral("03"));
+             add("08", "保安");
+         },
+         codeTaken, 1},
         {"an edited stored row takes another's name",
-         [&] { dw->SetItem(3, kName, QStringLiteral("教练")); add("08", "保安"); }, nameTaken, 3},
+         [&] {
+             dw->SetItem(3, kName, QStringLiteral("教练"));
+             add("08", "保安");
+         },
+         nameTaken, 3},
         {"a job title stored since the grid was read",
-         [&] { exec(QStringLiteral("INSERT INTO job_title VALUES ('09', '保洁')")); add("10", "保安"); add("09", "保管"); },
+         [&] {
+             exec(QStringLiteral("INSERT INTO job_title VALUES ('09', '保洁')"));
+             add("10", "保安");
+             add("09", "保管");
+         },
          codeTaken, 5},
     };
     for (const Case& c : cases) {

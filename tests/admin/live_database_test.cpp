@@ -58,7 +58,8 @@ TEST_F(LiveDatabase, FileChoosersLeaveTheLockToTwoWriters)
         bool looked = false;
         onNextFileChooser([&](QFileDialog& chooser) {
             looked = true;
-            EXPECT_EQ(QFileInfo(chooser.directory().absolutePath()).canonicalFilePath(), QFileInfo(dir()).canonicalFilePath());
+            EXPECT_EQ(QFileInfo(chooser.directory().absolutePath()).canonicalFilePath(),
+                      QFileInfo(dir()).canonicalFilePath());
             EXPECT_TRUE(holdsDatabaseLock(live));
         });
         open();
@@ -81,8 +82,8 @@ TEST_F(LiveDatabase, FileChoosersLeaveTheLockToTwoWriters)
 // and refuses the live file typed in.
 TEST_F(LiveDatabase, RestoreChooserOffersTheBackupsAndNotTheLiveFile)
 {
-    const QString name = QStringLiteral("Korvan会员管理系统数据库备份") + admin::w_data_backup_asa::backupNamePart()
-                         + QStringLiteral(".bak");
+    const QString name =
+        QStringLiteral("Korvan会员管理系统数据库备份") + admin::w_data_backup_asa::backupNamePart() + QStringLiteral(".bak");
     rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
     dialogs().expectSaveFile(path(name));
     press(w, QStringLiteral("cb_4"));

@@ -13,7 +13,7 @@ const QString kAgain = QStringLiteral("请输入锁定前用户的正确的密�
 
 class Frame : public rt::Window {
 public:
-    Frame() : rt::Window(QStringLiteral("w_main"), rt::WindowType::MDIFrame) {}
+    Frame() : rt::Window(QStringLiteral("w_main"), rt::WindowType::MDIFrame) { }
 };
 
 class Lock : public admin_testing::AdminTest {

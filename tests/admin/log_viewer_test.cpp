@@ -41,7 +41,7 @@ TEST_F(LogViewer, ClearingAsksThenCommitsOneRowNamingTheOperator)
     dialogs().expectBox(kTitle, kQuestion, 1).expectBox(kTitle, QStringLiteral("清除日志完毕"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(grid->RowCount(), 1);
-    rt::sqlca().rollback();   // it was committed, not left pending
+    rt::sqlca().rollback(); // it was committed, not left pending
     rt::Row r;
     ASSERT_EQ(rt::sqlca().selectInto(QStringLiteral("SELECT count(*), max(operator_name) FROM operation_log"), {}, r), 0);
     rt::sqlca().commit();

@@ -25,7 +25,8 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO operator (u_id, u_name, u_password, qx) VALUES (?, ?, ?, '1')"),
              {uid, uid, admin_testing::passwordHash()});
-        exec(QStringLiteral("INSERT INTO operator_right (u_id, item_name, item_text, abled) VALUES (?, ?, '权限设置（X）', ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO operator_right (u_id, item_name, item_text, abled) VALUES (?, ?, '权限设置（X）', ?)"),
              {uid, admin::kRightsCommand, mayGrant ? "1" : "0"});
         exec(QStringLiteral("INSERT INTO operator_option (u_id, switch_no, value) VALUES (?, 1, '1')"), {uid});
     }
@@ -96,7 +97,8 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
         SCOPED_TRACE(r.table);
         refuse("DELETE", r.table);
         dw->SetRow(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()));
-        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
+        dialogs().expectBox(QStringLiteral("提示"),
+                            QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
         dialogs().expectBox(QString::fromUtf8(r.title), QString::fromUtf8(r.text));
         EXPECT_TRUE(rt::triggerEvent(w, "ue_delete"));
         EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 3);
@@ -105,7 +107,8 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
     }
 
     dw->SetRow(dw->Find(QStringLiteral("u_id = 'clerk'"), 1, dw->RowCount()));
-    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"),
+                        1);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     EXPECT_TRUE(rt::triggerEvent(w, "ue_delete"));
     EXPECT_EQ(rowsOf(QStringLiteral("clerk")), 0);
@@ -113,7 +116,8 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
     EXPECT_EQ(dw->DeletedCount(), 0);
 
     dw->SetRow(dw->Find(QStringLiteral("u_id = 'boss'"), 1, dw->RowCount()));
-    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"), 1);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此操作将直接执行，不需再按保存按钮！\r\n确定删除此用户吗？"),
+                        1);
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("不能删除当前登录的用户！"));
     rt::triggerEvent(w, "ue_delete");
     EXPECT_EQ(count("operator", QStringLiteral("boss")), 1);
@@ -168,10 +172,10 @@ TEST_F(Operators, TheListNeverSwitchesOffTheLastOperatorWhoCanGrant)
         std::function<void()> save;
     } saves[] = {
         {"the save button", [w] { press(w, QStringLiteral("cb_3")); }},
-        {"Ctrl+S", [dw] {
-             testing_support::operatorAction(QStringLiteral("Ctrl+S"), [dw] {
-                 testing_support::pressKey(*dw, Qt::Key_S, Qt::ControlModifier);
-             });
+        {"Ctrl+S",
+         [dw] {
+             testing_support::operatorAction(QStringLiteral("Ctrl+S"),
+                                             [dw] { testing_support::pressKey(*dw, Qt::Key_S, Qt::ControlModifier); });
          }},
     };
     for (const auto& s : saves) {
@@ -217,7 +221,7 @@ TEST_F(Operators, TheToolbarShowsItsCaptionsWholeAboveTheList)
         if (a->isSeparator()) continue;
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
         ASSERT_TRUE(button) << a->text().toStdString();
-        EXPECT_TRUE(button->isVisible()) << a->text().toStdString();   // not pushed into the overflow menu
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString(); // not pushed into the overflow menu
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(a->text()) + bar->iconSize().width());
         EXPECT_GE(button->height(), button->fontMetrics().height());
         shown << a->text();

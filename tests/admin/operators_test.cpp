@@ -13,11 +13,11 @@ using testing_support::textOf;
 
 namespace {
 
-class Admin : public admin_testing::AdminTest {};
+class Admin : public admin_testing::AdminTest { };
 
 class Fake : public rt::Window {
 public:
-    explicit Fake(const QString& name) : rt::Window(name, rt::WindowType::Popup) {}
+    explicit Fake(const QString& name) : rt::Window(name, rt::WindowType::Popup) { }
 };
 
 } // namespace
@@ -26,16 +26,19 @@ TEST_F(Admin, RightsQueryAnswersOneOnlyForAStoredOne)
 {
     rt::Transaction& t = rt::sqlca();
     const char* rows[][3] = {{"clerk", "m_add", "1"}, {"clerk", "m_upd", "0"}, {"clerk", "m_del", " 1"},
-                             {"clerk", "m_qry", ""}, {"clerk", "m_two", "1"}, {"clerk", "m_two", "0"}};
+                             {"clerk", "m_qry", ""},  {"clerk", "m_two", "1"}, {"clerk", "m_two", "0"}};
     for (auto& r : rows)
         t.exec(QStringLiteral("INSERT INTO operator_right (u_id, item_name, item_text, abled) VALUES (?, ?, '', ?)"),
                {r[0], r[1], r[2]});
     t.commit();
 
     rt::app().current_operator_name = QStringLiteral("clerk");
-    struct Case { const char* item; int expected; };
-    for (const Case& c : {Case{"m_add", 1}, Case{"m_upd", 0}, Case{"m_del", 0}, Case{"m_qry", 0},
-                          Case{"m_none", 0}, Case{"m_two", 1}}) {
+    struct Case {
+        const char* item;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{"m_add", 1}, Case{"m_upd", 0}, Case{"m_del", 0}, Case{"m_qry", 0}, Case{"m_none", 0}, Case{"m_two", 1}}) {
         EXPECT_EQ(admin::uf_get_qx(QStringLiteral("clerk"), QString::fromLatin1(c.item)), c.expected) << c.item;
         // The read ends with the query, found or not.
         EXPECT_FALSE(t.engineInTransaction()) << c.item;
@@ -122,7 +125,7 @@ TEST_F(Admin, WindowCentringKeepsAtLeastOne)
     Fake wide(QStringLiteral("w_wide"));
     wide.resize(screen->geometry().width() + 50, 100);
     ASSERT_EQ(admin::f_window_center(&wide), 1);
-    EXPECT_EQ(wide.x(), 0);   // 1 unit is less than a pixel
+    EXPECT_EQ(wide.x(), 0); // 1 unit is less than a pixel
     EXPECT_GT(wide.y(), 0);
 
     EXPECT_EQ(admin::f_window_center(nullptr), -1);

@@ -56,7 +56,7 @@ TEST_F(PrintSetup, ARefusedSaveIsRolledBackAndTheWindowStaysWithTheEdit)
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("title_1")), QStringLiteral("新"));
     EXPECT_EQ(stored(), QStringLiteral("一"));
 
-    press(w, QStringLiteral("cb_2"));   // closes without saving
+    press(w, QStringLiteral("cb_2")); // closes without saving
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(stored(), QStringLiteral("一"));
 }

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(AccidentList, SavesOnlyTheRowsTypedIn)
 {
-    ASSERT_EQ(dw->RowCount(), 1);   // one blank row, nothing stored shown
+    ASSERT_EQ(dw->RowCount(), 1); // one blank row, nothing stored shown
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(plates(), "京A1");
@@ -64,7 +64,7 @@ TEST_F(AccidentList, TheDeleteWritesWhatIsPendingOnYesAndDropsItOnNo)
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 2);
     press(w, QStringLiteral("cb_删除"));
     EXPECT_EQ(plates(), "京A1");
-    ASSERT_EQ(dw->RowCount(), 1);   // every stored row, the typed one gone
+    ASSERT_EQ(dw->RowCount(), 1); // every stored row, the typed one gone
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("车辆牌号")), "京A1");
 
     press(w, QStringLiteral("cb_插入"));
@@ -86,7 +86,7 @@ TEST_F(AccidentList, BothOpenButtonsOpenTheEntryFormAndTheExportHasNoHeadings)
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* win = qobject_cast<rt::Window*>(t); win && win->className() == "w_shigu_dengji") win->closeWindow();
     }
-    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("车辆牌号")), "京E5");   // the grid keeps its rows
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("车辆牌号")), "京E5"); // the grid keeps its rows
 
     const QString file = path(QStringLiteral("accidents.xls"));
     dialogs().expectSaveFile(file);

@@ -8,7 +8,7 @@ using testing_support::press;
 
 namespace {
 
-class AccidentRegister : public cards_testing::CardsTest {};
+class AccidentRegister : public cards_testing::CardsTest { };
 
 TEST_F(AccidentRegister, ThePlateIsRequiredAndANumberIsStoredOnce)
 {

@@ -87,10 +87,8 @@ TEST_F(CardIssue, RequiredFieldsAreTestedInTheirOrder)
     const struct {
         const char *password, *again, *text;
     } passwords[] = {
-        {"", "", "卡密码不能为空，请填写<卡密码>再登记!....."},
-        {"", "123", "卡密码不能为空，请填写<卡密码>再登记!....."},
-        {"123", "", "两次输入的密码不一致，请重输！"},
-        {"123", "123 ", "两次输入的密码不一致，请重输！"},
+        {"", "", "卡密码不能为空，请填写<卡密码>再登记!....."}, {"", "123", "卡密码不能为空，请填写<卡密码>再登记!....."},
+        {"123", "", "两次输入的密码不一致，请重输！"},          {"123", "123 ", "两次输入的密码不一致，请重输！"},
         {"abc", "ABC", "两次输入的密码不一致，请重输！"},
     };
     for (const auto& p : passwords) {
@@ -175,7 +173,8 @@ TEST_F(CardIssue, EditModeKeepsTheKeyTheMoneyAndTheStateColumns)
     ASSERT_TRUE(w);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
     // State, uses and end date follow the state windows and the desks only.
-    for (const char* column : {"会员卡号", "卡类型", "卡余额", "卡积分", "累计消费金额", "卡状态", "卡有效次数", "截止日期"}) {
+    for (const char* column :
+         {"会员卡号", "卡类型", "卡余额", "卡积分", "累计消费金额", "卡状态", "卡有效次数", "截止日期"}) {
         testing_support::clickItem(*form, 1, QString::fromUtf8(column));
         EXPECT_EQ(form->editWidget(), nullptr) << column;
     }
@@ -241,7 +240,8 @@ TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
 // try, which stores the card with the level chosen.
 TEST_F(CardIssue, ARefusedPasswordWriteLeavesNoCardAndTheFormKeepsWhatWasTyped)
 {
-    exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L90', '银卡', 90)"));
+    exec(
+        QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L90', '银卡', 90)"));
     refuse("UPDATE", "member_card", "NEW.card_password IS NOT OLD.card_password");
     rt::Window* w = openForm();
     ASSERT_TRUE(w);
@@ -303,9 +303,8 @@ protected:
     // A condition window that sets the given filter on the grid it is given.
     void filterWindowSetting(const QString& expr)
     {
-        rt::classes().addWindow(QStringLiteral("w_dw_filter"), [] {
-            return new rt::Window(QStringLiteral("w_dw_filter"), rt::WindowType::Response);
-        });
+        rt::classes().addWindow(QStringLiteral("w_dw_filter"),
+                                [] { return new rt::Window(QStringLiteral("w_dw_filter"), rt::WindowType::Response); });
         testing_support::onResponse([expr](rt::Window* w) {
             auto* dw = qobject_cast<rt::DataWindow*>(rt::open_parameter().powerObjectParm.data());
             if (dw) dw->SetFilter(expr);
@@ -326,7 +325,8 @@ TEST_F(CardList, FindNarrowsTheListOrShowsAllAgainWhenNothingMatches)
     EXPECT_EQ(grid->GetItemString(1, QStringLiteral("会员卡号")), "00000002");
 
     filterWindowSetting(QStringLiteral("卡状态 = '退卡'"));
-    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("没有找到指定条件的客户资料！\r\n现在重新显示所有客户资料！"));
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("没有找到指定条件的客户资料！\r\n现在重新显示所有客户资料！"));
     press(list, QStringLiteral("cb_查询"));
     EXPECT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->filterText(), QString());
@@ -339,7 +339,7 @@ TEST_F(CardList, DeleteAsksThenRemovesTheCard)
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 2);
     press(list, QStringLiteral("cb_删除"));
     EXPECT_EQ(cards(), 2);
-    testing_support::clickRow(*grid, 2);   // the list was read again
+    testing_support::clickRow(*grid, 2); // the list was read again
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
     press(list, QStringLiteral("cb_删除"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM member_card")), "00000001");
@@ -361,7 +361,7 @@ TEST_F(CardList, ExportWritesHeadingsAndNoPasswords)
     EXPECT_TRUE(text.contains(QStringLiteral("会员姓名")));
     EXPECT_TRUE(text.contains(QStringLiteral("李四")));
     EXPECT_FALSE(text.contains(QStringLiteral("secret-hash")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\n00000001\n")));   // a text cell: the zeros stay
+    EXPECT_TRUE(text.contains(QStringLiteral("\n00000001\n"))); // a text cell: the zeros stay
     // An existing file is kept on No.
     dialogs().expectSaveFile(file);
     dialogs().expectBox(QStringLiteral("保存"), QStringLiteral("文件") + file + QStringLiteral("已经存在，是否要覆盖?"), 2);

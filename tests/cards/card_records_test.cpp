@@ -3,14 +3,14 @@
 #include "club/card_operations.h"
 #include "grid/kit/card_money_window.h"
 
+using cards_testing::CardsTest;
 using club::Booking;
 using club::MoneyKind;
-using cards_testing::CardsTest;
 using kit::AmountCheck;
 
 namespace {
 
-class CardRecords : public CardsTest {};
+class CardRecords : public CardsTest { };
 
 } // namespace
 
@@ -33,7 +33,7 @@ TEST_F(CardRecords, AmountsAreParsedOnceAndOnlyPositiveOnesPass)
         {"100", AmountCheck::Ok, 10000},
         {"100.5", AmountCheck::Ok, 10050},
         {"0.01", AmountCheck::Ok, 1},
-        {"40000", AmountCheck::Ok, 4000000},   // beyond 16 bits
+        {"40000", AmountCheck::Ok, 4000000}, // beyond 16 bits
         {"１００", AmountCheck::Ok, 10000},
     };
     for (const Case& c : cases) {
@@ -49,7 +49,7 @@ TEST_F(CardRecords, ATopUpAndAWithdrawalBookRowAndBalanceExactly)
 {
     addCard(QStringLiteral("00000001"), 5000);
     club::BookingResult r = club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"),
-                                                  rt::Money::fromFen(10001), QStringLiteral("sys"));
+                                                rt::Money::fromFen(10001), QStringLiteral("sys"));
     EXPECT_EQ(r.outcome, club::Booking::Booked);
     EXPECT_EQ(r.balance.fen(), 15001);
     EXPECT_EQ(testing_support::openTransaction(), QString());
@@ -60,11 +60,11 @@ TEST_F(CardRecords, ATopUpAndAWithdrawalBookRowAndBalanceExactly)
 
     // The whole balance may be taken off; one fen more may not.
     r = club::bookCardMoney(club::MoneyKind::Withdrawal, QStringLiteral("00000001"), rt::Money::fromFen(15002),
-                             QStringLiteral("sys"));
+                            QStringLiteral("sys"));
     EXPECT_EQ(r.outcome, club::Booking::BalanceTooLow);
     EXPECT_EQ(moneyRows(), 1);
     r = club::bookCardMoney(club::MoneyKind::Withdrawal, QStringLiteral("00000001"), rt::Money::fromFen(15001),
-                             QStringLiteral("sys"));
+                            QStringLiteral("sys"));
     EXPECT_EQ(r.outcome, club::Booking::Booked);
     EXPECT_EQ(r.balance.fen(), 0);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 0);
@@ -81,7 +81,8 @@ TEST_F(CardRecords, TheCardIsCheckedAgainInsideTheBooking)
         EXPECT_EQ(club::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("sys")).outcome,
                   club::Booking::NotInUse);
     exec(QStringLiteral("DELETE FROM member_card"));
-    EXPECT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("sys"))
+    EXPECT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromYuan(1),
+                                  QStringLiteral("sys"))
                   .outcome,
               club::Booking::NoCard);
     EXPECT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QString(), rt::Money::fromYuan(1), QStringLiteral("sys")).outcome,
@@ -112,7 +113,8 @@ TEST_F(CardRecords, AFailedBalanceUpdateOrMoneyRowLeavesNeither)
 
 TEST_F(CardRecords, ACardTypeGivesFaceValueUsesAndDays)
 {
-    exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) VALUES ('年卡', 198050, 365, 100)"));
+    exec(
+        QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) VALUES ('年卡', 198050, 365, 100)"));
     const club::CardTypeValues v = club::lookUpCardType(QStringLiteral("年卡"));
     EXPECT_EQ(v.faceValue.fen(), 198050);
     EXPECT_EQ(v.validDays, 365);
@@ -131,12 +133,9 @@ TEST_F(CardRecords, AValidityEndsAt235900OfItsLastDay)
         const char* end;
     };
     const Case cases[] = {
-        {"2024-05-10", 0, "2024-05-10 23:59:00"},
-        {"2024-01-31", 30, "2024-03-01 23:59:00"},
-        {"2024-03-01", 365, "2025-03-01 23:59:00"},
-        {"2024-12-31", 1, "2025-01-01 23:59:00"},
-        {"2024-02-28", 1, "2024-02-29 23:59:00"},
-        {"2023-02-28", 1, "2023-03-01 23:59:00"},
+        {"2024-05-10", 0, "2024-05-10 23:59:00"},   {"2024-01-31", 30, "2024-03-01 23:59:00"},
+        {"2024-03-01", 365, "2025-03-01 23:59:00"}, {"2024-12-31", 1, "2025-01-01 23:59:00"},
+        {"2024-02-28", 1, "2024-02-29 23:59:00"},   {"2023-02-28", 1, "2023-03-01 23:59:00"},
         {"2024-04-30", 31, "2024-05-31 23:59:00"},
     };
     for (const Case& c : cases)

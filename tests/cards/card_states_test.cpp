@@ -49,7 +49,7 @@ struct Window {
     const char* newState;
     const char* refused;
     const char* success;
-    const char* accepts[3];   // states that pass besides null
+    const char* accepts[3]; // states that pass besides null
 };
 const Window kWindows[] = {
     {"w_member_card_states_lost", "挂失", "卡号未发行，请检查状态后再试", "卡挂失成功！", {"启用"}},
@@ -72,8 +72,8 @@ TEST_F(CardStates, EachWindowAgainstEachStartingStateCommitsTheStateWithItsLogRo
             ASSERT_TRUE(w);
             if (!accepted) {
                 const bool returned = qstrcmp(win.cls, "w_member_card_states_start") == 0 && qstrcmp(start, "退卡") == 0;
-                dialogs().expectBox(QStringLiteral("注意"), returned ? QStringLiteral("卡已退卡，不能再启用")
-                                                                       : QString::fromUtf8(win.refused));
+                dialogs().expectBox(QStringLiteral("注意"),
+                                    returned ? QStringLiteral("卡已退卡，不能再启用") : QString::fromUtf8(win.refused));
                 swipe(w, kCard);
                 EXPECT_EQ(edit(w, "sle_1")->text(), "");
                 EXPECT_FALSE(edit(w, "sle_2")->isEnabled());
@@ -177,9 +177,10 @@ TEST_F(CardStates, OpenedWithACardNumberShowsItUnderTheEditHeading)
     rt::Window* w = open(QStringLiteral("w_member_card_states_start"), kCard);
     ASSERT_TRUE(w);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员卡启用修改");
-    EXPECT_EQ(testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"))->GetItemString(1, QStringLiteral("会员卡号")),
-              kCard);
-    EXPECT_TRUE(edit(w, "sle_2")->isHidden());   // enabling asks for no password
+    EXPECT_EQ(
+        testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"))->GetItemString(1, QStringLiteral("会员卡号")),
+        kCard);
+    EXPECT_TRUE(edit(w, "sle_2")->isHidden()); // enabling asks for no password
 }
 
 } // namespace

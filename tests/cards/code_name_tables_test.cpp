@@ -14,7 +14,8 @@ protected:
     rt::DataWindow* grid(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
     static QString levels()
     {
-        return one(QStringLiteral("SELECT group_concat(卡编号 || '=' || 卡名称, ',') FROM (SELECT * FROM card_level ORDER BY 1)"));
+        return one(
+            QStringLiteral("SELECT group_concat(卡编号 || '=' || 卡名称, ',') FROM (SELECT * FROM card_level ORDER BY 1)"));
     }
 };
 

@@ -87,7 +87,7 @@ TEST_F(CodeTables, AFailedSaveKeepsThePendingChanges)
     ASSERT_TRUE(w);
     rt::DataWindow* dw = grid(w);
     press(w, QStringLiteral("cb_1"));
-    dw->SetItem(dw->GetRow(), QStringLiteral("state_name"), QStringLiteral("启用"));   // a duplicate key
+    dw->SetItem(dw->GetRow(), QStringLiteral("state_name"), QStringLiteral("启用")); // a duplicate key
     dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
     press(w, QStringLiteral("cb_4"));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_state")), "4");
@@ -132,7 +132,7 @@ TEST_F(CodeTables, VehicleCategoriesPageOneRecordAtATime)
     w = rt::openWindow(QStringLiteral("w_cheliangfeilei_weihu"));
     ASSERT_TRUE(w);
     rt::DataWindow* dw = grid(w);
-    EXPECT_EQ(dw->GetRow(), 3);   // opens on the last record
+    EXPECT_EQ(dw->GetRow(), 3); // opens on the last record
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("已是最后一条，无法再翻页"));
     press(w, QStringLiteral("cb_3"));
     press(w, QStringLiteral("cb_2"));

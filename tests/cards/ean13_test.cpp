@@ -10,10 +10,10 @@ TEST(Ean13, CheckDigitsOfKnownCodes)
         const char* completed;
     } cases[] = {
         {"978020137962", "9780201379624"},
-        {"9780201379620", "9780201379624"},   // a wrong check digit is replaced
-        {"4006381333931", "4006381333931"},   // a right one stays
+        {"9780201379620", "9780201379624"}, // a wrong check digit is replaced
+        {"4006381333931", "4006381333931"}, // a right one stays
         {"000000000000", "0000000000000"},
-        {"123", "1230"},                      // the digits it has
+        {"123", "1230"}, // the digits it has
         {"", "0"},
     };
     for (const auto& c : cases)

@@ -28,7 +28,7 @@ TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
 {
     addCard(QStringLiteral("00000001"), 0);
     ASSERT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, QStringLiteral("00000001"), rt::Money::fromFen(500),
-                                   QStringLiteral("sys"))
+                                  QStringLiteral("sys"))
                   .outcome,
               club::Booking::Booked);
     exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine) VALUES "
@@ -42,7 +42,7 @@ TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
     struct Case {
         const char* window;
         const char* firstColumn;
-        const char* first;   // of the first row, then of the one row found
+        const char* first; // of the first row, then of the one row found
         const char* filter;
         const char* found;
     } cases[] = {

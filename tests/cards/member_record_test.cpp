@@ -52,7 +52,8 @@ TEST_F(MemberRecord, ANewRecordTurnsIntoAnEditOfThatMember)
     testing_support::type(w, QStringLiteral("sle_password_again"), QStringLiteral("8888"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '/' || 卡余额 FROM member_card WHERE 会员卡号 = '00000001'")), "李四/0");
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || '/' || 卡余额 FROM member_card WHERE 会员卡号 = '00000001'")),
+              "李四/0");
     EXPECT_EQ(club::checkCardPassword(QStringLiteral("00000001"), QStringLiteral("8888")), club::PasswordCheck::Opens);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "会员信息修改");
     ASSERT_EQ(dw->RowCount(), 1);

@@ -30,7 +30,10 @@ protected:
         EXPECT_NE(w, nullptr);
         return w;
     }
-    QLineEdit* edit(rt::Window* w, const char* name) { return testing_support::control<QLineEdit>(w, QString::fromLatin1(name)); }
+    QLineEdit* edit(rt::Window* w, const char* name)
+    {
+        return testing_support::control<QLineEdit>(w, QString::fromLatin1(name));
+    }
     rt::DataWindow* grid(rt::Window* w, const char* name)
     {
         return testing_support::control<rt::DataWindow>(w, QString::fromLatin1(name));
@@ -56,7 +59,7 @@ TEST_F(MoneyWindows, TheCardCheckRefusesWithItsBoxes)
     struct Case {
         const char* no;
         const char* text;
-        const char* left;   // in sle_1 afterwards
+        const char* left; // in sle_1 afterwards
     };
     const Case cases[] = {
         {"0000001", "卡号位数不正确", "0000001"},
@@ -182,9 +185,11 @@ TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
             swipe(money, QStringLiteral("00000001"));
             dialogs().expectBox(QStringLiteral("注意"), club::typedAmountRefusal(QStringLiteral("512.001")));
             type(money, QStringLiteral("sle_2"), QStringLiteral("512.001"));
-            if (enter) pressEnter(money, QStringLiteral("sle_2"));
-            else press(money, QStringLiteral("cb_3"));
-            EXPECT_EQ(edit(money, "sle_2")->text(), "512.001");   // left to be corrected
+            if (enter)
+                pressEnter(money, QStringLiteral("sle_2"));
+            else
+                press(money, QStringLiteral("cb_3"));
+            EXPECT_EQ(edit(money, "sle_2")->text(), "512.001"); // left to be corrected
             EXPECT_EQ(balance(QStringLiteral("00000001")), 51200);
             EXPECT_EQ(moneyRows(), 0);
             EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");
@@ -246,7 +251,7 @@ TEST_F(MoneyWindows, AFailedTopUpSaysSoAndLeavesNothing)
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(moneyRows(), 0);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 5000);
-    EXPECT_EQ(edit(w, "sle_2")->text(), "100");   // kept for another try
+    EXPECT_EQ(edit(w, "sle_2")->text(), "100"); // kept for another try
     EXPECT_TRUE(edit(w, "sle_2")->isEnabled());
 }
 

@@ -27,8 +27,8 @@ TEST_F(PasswordAndRebate, ARebateBooksTheAmountWithItsLogRow)
 {
     addCard(QStringLiteral("00000001"), 1000);
     addCard(QStringLiteral("00000002"), 1000, QStringLiteral("挂失"));
-    const club::BookingResult r =
-        club::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250), QStringLiteral("12.50"), QStringLiteral("sys"));
+    const club::BookingResult r = club::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250),
+                                                   QStringLiteral("12.50"), QStringLiteral("sys"));
     EXPECT_EQ(r.outcome, club::Booking::Booked);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 2250);
     EXPECT_EQ(one(QStringLiteral("SELECT amount_text || '/' || amount || '/' || operator_name FROM card_operation_log")),
@@ -37,19 +37,22 @@ TEST_F(PasswordAndRebate, ARebateBooksTheAmountWithItsLogRow)
     // Refused: not positive, a card not in use, a card that is gone.
     EXPECT_NE(club::bookRebate(QStringLiteral("00000001"), rt::Money(), QStringLiteral("0"), QStringLiteral("sys")).outcome,
               club::Booking::Booked);
-    EXPECT_EQ(club::bookRebate(QStringLiteral("00000002"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
-                  .outcome,
-              club::Booking::NotInUse);
-    EXPECT_EQ(club::bookRebate(QStringLiteral("00000009"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
-                  .outcome,
-              club::Booking::NoCard);
+    EXPECT_EQ(
+        club::bookRebate(QStringLiteral("00000002"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
+            .outcome,
+        club::Booking::NotInUse);
+    EXPECT_EQ(
+        club::bookRebate(QStringLiteral("00000009"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
+            .outcome,
+        club::Booking::NoCard);
 
     // A balance change that fails takes its log row with it.
     exec(QStringLiteral("CREATE TRIGGER no_balance BEFORE UPDATE OF 卡余额 ON member_card "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_EQ(club::bookRebate(QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
-                  .outcome,
-              club::Booking::Failed);
+    EXPECT_EQ(
+        club::bookRebate(QStringLiteral("00000001"), rt::Money::fromYuan(1), QStringLiteral("1"), QStringLiteral("sys"))
+            .outcome,
+        club::Booking::Failed);
     EXPECT_EQ(rebateRows(), 1);
     EXPECT_EQ(balance(QStringLiteral("00000001")), 2250);
     EXPECT_EQ(testing_support::openTransaction(), QString());
@@ -87,7 +90,7 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
     EXPECT_EQ(logRows(), logsBefore + 1);
     EXPECT_TRUE(stored(card).startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(stored(card).contains(QStringLiteral("Pw 1")));
-    rt::sqlca().rollback();   // committed: nothing left for a rollback to take
+    rt::sqlca().rollback(); // committed: nothing left for a rollback to take
     EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("Pw 1")), club::PasswordCheck::Opens);
 
     for (const char* wrong : {"pw 1", "Pw 1 ", "", "Pw", "old"}) {
@@ -201,7 +204,7 @@ TEST_F(PasswordAndRebate, AFailedStepOfARebateLeavesNothingOfIt)
         addCard(QStringLiteral("00000001"), 1000);
         refuse(step[0], step[1]);
         const club::BookingResult r = club::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250),
-                                                         QStringLiteral("12.50"), QStringLiteral("sys"));
+                                                       QStringLiteral("12.50"), QStringLiteral("sys"));
         EXPECT_EQ(r.outcome, club::Booking::Failed);
         EXPECT_EQ(balance(QStringLiteral("00000001")), 1000);
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");

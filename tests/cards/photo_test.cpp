@@ -21,7 +21,7 @@ namespace {
 // without a camera does.
 class ScriptedCamera : public cards::Camera {
 public:
-    explicit ScriptedCamera(bool works) : works_(works) {}
+    explicit ScriptedCamera(bool works) : works_(works) { }
     bool capture(const QString& file) override
     {
         files << file;
@@ -100,7 +100,7 @@ TEST_F(Photo, AChosenFileReplacesTheCaptureWhoseFileGoes)
     press(w, QStringLiteral("cb_1"));
     ASSERT_EQ(cam->files.size(), 1);
 
-    dialogs().expectOpenFile(QString());   // cancelled: nothing changes
+    dialogs().expectOpenFile(QString()); // cancelled: nothing changes
     testing_support::doubleClickItem(*form, 1, QStringLiteral("会员照片"));
     EXPECT_TRUE(photo().startsWith(QStringLiteral("\\source\\")));
     dialogs().expectOpenFile(chosen);
@@ -112,7 +112,7 @@ TEST_F(Photo, AChosenFileReplacesTheCaptureWhoseFileGoes)
     EXPECT_FALSE(QFileInfo::exists(cam->files[0]));
     EXPECT_TRUE(QFileInfo::exists(chosen));
     EXPECT_EQ(photo(), chosen);
-    testing_support::doubleClickItem(*form, 1, QStringLiteral("会员姓名"));   // no dialog
+    testing_support::doubleClickItem(*form, 1, QStringLiteral("会员姓名")); // no dialog
 }
 
 // A saved card's row names its captured photo: the next card's capture
@@ -129,7 +129,8 @@ TEST_F(Photo, ASavedCardKeepsItsPhotoAfterTheNextCapture)
     testing_support::type(w, QStringLiteral("sle_password_again"), QStringLiteral("123"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(rt::localPath(one(QStringLiteral("SELECT 会员照片 FROM member_card WHERE 会员卡号 = '00000001'"))), cam->files[0]);
+    EXPECT_EQ(rt::localPath(one(QStringLiteral("SELECT 会员照片 FROM member_card WHERE 会员卡号 = '00000001'"))),
+              cam->files[0]);
 
     typeInto(*form, 1, QStringLiteral("会员卡号"), QStringLiteral("00000002"));
     press(w, QStringLiteral("cb_1"));

@@ -26,7 +26,10 @@ protected:
         addCard(QStringLiteral("00000001"), 0, QStringLiteral("启用"), QStringLiteral("张三"));
         addCard(QStringLiteral("00000002"), 0, QStringLiteral("启用"), QStringLiteral("李四"));
     }
-    static rt::DataWindow* list(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
+    static rt::DataWindow* list(rt::Window* w)
+    {
+        return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    }
     static void key(QWidget* w, int k)
     {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
@@ -75,7 +78,7 @@ TEST_F(Pickers, TheCountSearchHandsThePickedCardToTheMoneyWindow)
     rt::Window* w = rt::openWindow(QStringLiteral("w_member_card_count_search"));
     ASSERT_TRUE(w);
     type(w, QStringLiteral("sle_1"), QStringLiteral(" 123"));
-    onResponse([](rt::Window* p) { p->closeWindow(); });   // nothing chosen
+    onResponse([](rt::Window* p) { p->closeWindow(); }); // nothing chosen
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), " 123");
     onResponse([](rt::Window* p) { testing_support::doubleClickRow(*list(p), 2); });

@@ -26,10 +26,7 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
     }
-    static QListWidget* files(rt::Window* w)
-    {
-        return testing_support::control<QListWidget>(w, QStringLiteral("lb_pfile"));
-    }
+    static QListWidget* files(rt::Window* w) { return testing_support::control<QListWidget>(w, QStringLiteral("lb_pfile")); }
     static QStringList names(rt::Window* w)
     {
         QStringList n;
@@ -80,7 +77,8 @@ TEST_F(SelectPhoto, TheMemberFormsTakeThePickedPhoto)
             press(p, QStringLiteral("uo_ok"));
         });
         press(w, QStringLiteral("cb_select_photo"));
-        EXPECT_EQ(testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"))->GetItemString(1, QStringLiteral("会员照片")),
+        EXPECT_EQ(testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"))
+                      ->GetItemString(1, QStringLiteral("会员照片")),
                   QDir::current().filePath("photo/a.bmp"));
     }
 }

@@ -74,12 +74,12 @@ TEST_F(Settings, OtherModulesReachTheSettingsByName)
 
 TEST_F(Settings, SavesWriteEveryPartOrNone)
 {
-    const QString pointsRows = QStringLiteral(
-        "SELECT group_concat(part || ':' || ifnull(switch, '-') || ':' || ifnull(amount, '-') || ':' || "
-        "ifnull(basis, '-'), ' ') FROM (SELECT * FROM points_setting ORDER BY part)");
-    const QString reminderRows = QStringLiteral(
-        "SELECT group_concat(entry || ':' || switch || ':' || ifnull(threshold, '-'), ' ') "
-        "FROM (SELECT * FROM reminder_setting ORDER BY entry)");
+    const QString pointsRows =
+        QStringLiteral("SELECT group_concat(part || ':' || ifnull(switch, '-') || ':' || ifnull(amount, '-') || ':' || "
+                       "ifnull(basis, '-'), ' ') FROM (SELECT * FROM points_setting ORDER BY part)");
+    const QString reminderRows =
+        QStringLiteral("SELECT group_concat(entry || ':' || switch || ':' || ifnull(threshold, '-'), ' ') "
+                       "FROM (SELECT * FROM reminder_setting ORDER BY entry)");
 
     cards::PointsEdits p;
     p.switch1 = true;

@@ -128,11 +128,11 @@ TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
     ASSERT_TRUE(w);
     auto* without = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
     auto* with = control<rt::DataWindow>(w, QStringLiteral("dw_3"));
-    EXPECT_EQ(without->RowCount(), 0);   // read when the page is turned to
+    EXPECT_EQ(without->RowCount(), 0); // read when the page is turned to
     control<QTabWidget>(w, QStringLiteral("tab_1"))->setCurrentIndex(1);
     ASSERT_EQ(without->RowCount(), 1);
     ASSERT_EQ(with->RowCount(), 1);
-    press(w, QStringLiteral("cb_save"));   // the rules are not on this page
+    press(w, QStringLiteral("cb_save")); // the rules are not on this page
 
     for (const char* typed : {"", "0", "0.5", "abc"}) {
         type(w, QStringLiteral("em_4"), QString::fromUtf8(typed));
@@ -146,7 +146,7 @@ TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
     EXPECT_EQ(goodsPoints(), "R1:275 R2:500");
     EXPECT_EQ(without->RowCount(), 0);
     ASSERT_EQ(with->RowCount(), 2);
-    press(w, QStringLiteral("cb_1"));   // no goods left without points: nothing
+    press(w, QStringLiteral("cb_1")); // no goods left without points: nothing
     EXPECT_EQ(goodsPoints(), "R1:275 R2:500");
     with->SetRow(2);
     press(w, QStringLiteral("cb_2"));

@@ -22,11 +22,11 @@ TEST(Amounts, SumsAndLinesBeyondTheRangeAreNone)
         std::optional<qint64> fen;
     } cases[] = {
         {1550, 2, 8000, 2480},
-        {1, 1, 5000, 1},                                      // half a fen away from zero
+        {1, 1, 5000, 1}, // half a fen away from zero
         {-1, 1, 5000, -1},
-        {10000, 1'000'000'000'000'000, 10000, std::nullopt},  // 10^15 × 100.00: quantity beyond the stock range
+        {10000, 1'000'000'000'000'000, 10000, std::nullopt}, // 10^15 × 100.00: quantity beyond the stock range
         {club::kMaxFen, 2, 10000, std::nullopt},
-        {club::kMaxFen, 2, 5000, club::kMaxFen},              // the discount brings it back into range
+        {club::kMaxFen, 2, 5000, club::kMaxFen}, // the discount brings it back into range
         {club::kMaxFen, club::kStockMax, 10000, std::nullopt},
         {100, 1, -1, std::nullopt},
     };

@@ -16,36 +16,36 @@ protected:
         addCard(QStringLiteral("00000002"), QStringLiteral("禁用"));
         addCard(QStringLiteral("00000003"), QStringLiteral("挂失"));
         addCard(QStringLiteral("00000004"), QStringLiteral("退卡"));
-        addCard(QStringLiteral("00000005"), std::nullopt);   // no recorded state
-        addCard(QStringLiteral("00000006"), QStringLiteral(""));   // an empty state is a state
-        addCard(QStringLiteral("卡000001"));                 // two bytes and six digits
+        addCard(QStringLiteral("00000005"), std::nullopt);       // no recorded state
+        addCard(QStringLiteral("00000006"), QStringLiteral("")); // an empty state is a state
+        addCard(QStringLiteral("卡000001"));                     // two bytes and six digits
     }
 };
 
 TEST_F(CardCheckTest, LengthThenExistenceThenStateOverTheSetting)
 {
     struct Case {
-        const char* setting;   // nullptr: no setting row
+        const char* setting; // nullptr: no setting row
         const char* no;
         CardCheck expected;
     };
     const Case cases[] = {
         {"8", "00000001", CardCheck::Passed},
-        {"8", "00000005", CardCheck::Passed},   // a card nobody disabled
+        {"8", "00000005", CardCheck::Passed}, // a card nobody disabled
         {"8", "00000002", CardCheck::NotInUse},
         {"8", "00000003", CardCheck::NotInUse},
         {"8", "00000004", CardCheck::NotInUse},
         {"8", "00000006", CardCheck::NotInUse},
         {"8", "99999999", CardCheck::NotFound},
-        {"8", "0000001 ", CardCheck::NotFound},   // the blank counts, nothing is trimmed
+        {"8", "0000001 ", CardCheck::NotFound}, // the blank counts, nothing is trimmed
         {"8", "0000001", CardCheck::WrongLength},
         {"8", "000000011", CardCheck::WrongLength},
         {"8", "", CardCheck::WrongLength},
-        {"8", "卡000001", CardCheck::Passed},       // counted in bytes of the code page
+        {"8", "卡000001", CardCheck::Passed}, // counted in bytes of the code page
         {"7", "卡000001", CardCheck::WrongLength},
         {" 8 ", "00000001", CardCheck::Passed},
         {"9", "00000001", CardCheck::WrongLength},
-        {"-8", "00000001", CardCheck::WrongLength},   // a negative setting lets no number pass
+        {"-8", "00000001", CardCheck::WrongLength}, // a negative setting lets no number pass
         {"-8", "", CardCheck::WrongLength},
         {"eight", "00000001", CardCheck::WrongLength},
         {"8.0", "00000001", CardCheck::WrongLength},

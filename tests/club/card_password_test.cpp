@@ -37,12 +37,9 @@ TEST_F(CardPassword, ASetPasswordIsAHashThatOnlyTheExactTextOpens)
         PasswordCheck expected;
     };
     const Case cases[] = {
-        {"00000001", "Pw 1", PasswordCheck::Opens},
-        {"00000001", "pw 1", PasswordCheck::Wrong},
-        {"00000001", "Pw 1 ", PasswordCheck::Wrong},
-        {"00000001", "", PasswordCheck::Wrong},
-        {"00000002", "", PasswordCheck::NoPassword},
-        {"00000002", "Pw 1", PasswordCheck::NoPassword},
+        {"00000001", "Pw 1", PasswordCheck::Opens},  {"00000001", "pw 1", PasswordCheck::Wrong},
+        {"00000001", "Pw 1 ", PasswordCheck::Wrong}, {"00000001", "", PasswordCheck::Wrong},
+        {"00000002", "", PasswordCheck::NoPassword}, {"00000002", "Pw 1", PasswordCheck::NoPassword},
         {"00000009", "Pw 1", PasswordCheck::NoCard},
     };
     for (const Case& c : cases) {
@@ -61,20 +58,17 @@ TEST_F(CardPassword, ASetPasswordIsAHashThatOnlyTheExactTextOpens)
 TEST_F(CardPassword, ACardWithoutAPasswordIsRefusedWhereMoneyOrTheOldPasswordIsAsked)
 {
     addCard(QStringLiteral("00000001"), QStringLiteral("启用"), 0, 0, testing_support::cachedHash(QStringLiteral("123")));
-    addCard(QStringLiteral("00000002"));                                            // null
-    addCard(QStringLiteral("00000003"), QStringLiteral("启用"), 0, 0, QStringLiteral(""));   // empty
+    addCard(QStringLiteral("00000002"));                                                   // null
+    addCard(QStringLiteral("00000003"), QStringLiteral("启用"), 0, 0, QStringLiteral("")); // empty
     struct Case {
         const char* no;
         const char* typed;
         bool identify, payment, change;
     };
     const Case cases[] = {
-        {"00000001", "123", true, true, true},
-        {"00000001", "124", false, false, false},
-        {"00000002", "", true, false, false},
-        {"00000002", "anything", true, false, false},
-        {"00000003", "", true, false, false},
-        {"00000009", "123", false, false, false},
+        {"00000001", "123", true, true, true}, {"00000001", "124", false, false, false},
+        {"00000002", "", true, false, false},  {"00000002", "anything", true, false, false},
+        {"00000003", "", true, false, false},  {"00000009", "123", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.no) + " [" + c.typed + "]");

@@ -9,7 +9,7 @@ using rt::Money;
 
 namespace {
 
-class Points : public club_testing::ClubTest {};
+class Points : public club_testing::ClubTest { };
 
 club::PointsSettings rules(const char* basis, const char* on, std::optional<qint64> minimumFen,
                            std::optional<qint64> perPointFen)
@@ -29,14 +29,26 @@ TEST_F(Points, TheAwardIsWholePointsRoundedHalfAwayFromZero)
         std::optional<qint64> points;
     };
     const Case cases[] = {
-        {15800, 1000, 16}, {15400, 1000, 15},   // 15.8 and 15.4
-        {1500, 1000, 2},   {2500, 1000, 3},     // exact halves go up
-        {3400, 1000, 3},   {3500, 1000, 4},
-        {10000, 1000, 10}, {12000, 1000, 12}, {3000, 1000, 3},
-        {499, 1000, 0},    {500, 1000, 1},      {1, 1000, 0},   {0, 1000, 0},
-        {100, 300, 0},     {200, 300, 1},       {450, 300, 2},   // a third, two thirds, one and a half
-        {1, 1, 1},         {Q_INT64_C(9000000000000000000), 1, Q_INT64_C(9000000000000000000)},
-        {1000, 0, std::nullopt}, {1000, -1000, std::nullopt},
+        {15800, 1000, 16},
+        {15400, 1000, 15}, // 15.8 and 15.4
+        {1500, 1000, 2},
+        {2500, 1000, 3}, // exact halves go up
+        {3400, 1000, 3},
+        {3500, 1000, 4},
+        {10000, 1000, 10},
+        {12000, 1000, 12},
+        {3000, 1000, 3},
+        {499, 1000, 0},
+        {500, 1000, 1},
+        {1, 1000, 0},
+        {0, 1000, 0},
+        {100, 300, 0},
+        {200, 300, 1},
+        {450, 300, 2}, // a third, two thirds, one and a half
+        {1, 1, 1},
+        {Q_INT64_C(9000000000000000000), 1, Q_INT64_C(9000000000000000000)},
+        {1000, 0, std::nullopt},
+        {1000, -1000, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(club::wholePoints(Money::fromFen(c.paidFen), Money::fromFen(c.perPointFen)), c.points)
@@ -49,25 +61,25 @@ TEST_F(Points, TheRuleAwardsOnlyUnderItsSettingsAndStoresHundredths)
         const char *basis, *on;
         std::optional<qint64> minimumFen, perPointFen;
         qint64 paidFen;
-        qint64 stored;   // hundredths of a point
+        qint64 stored; // hundredths of a point
     };
     const Case cases[] = {
-        {"消费", "t", 10000, 1000, 15800, 1600},   // 158 at 10 a point: 16 points
+        {"消费", "t", 10000, 1000, 15800, 1600}, // 158 at 10 a point: 16 points
         {"消费", "t", 10000, 1000, 15400, 1500},
-        {"消费", "t", 10000, 1000, 10000, 1000},   // the minimum itself earns
-        {"消费", "t", 10000, 1000, 9999, 0},       // a cent below does not
-        {"消费", "t", 0, 1000, 3400, 300},         // never 3.40
-        {"消费", "t", 0, 1000, 400, 0},            // too little for a whole point
+        {"消费", "t", 10000, 1000, 10000, 1000}, // the minimum itself earns
+        {"消费", "t", 10000, 1000, 9999, 0},     // a cent below does not
+        {"消费", "t", 0, 1000, 3400, 300},       // never 3.40
+        {"消费", "t", 0, 1000, 400, 0},          // too little for a whole point
         {"消费", "t", 0, 1000, -1500, 0},
         {"储值", "t", 0, 1000, 5000, 0},
         {"消费", "f", 0, 1000, 5000, 0},
-        {"消费", "T", 0, 1000, 5000, 0},           // compared exactly
+        {"消费", "T", 0, 1000, 5000, 0}, // compared exactly
         {nullptr, "t", 0, 1000, 5000, 0},
         {"消费", nullptr, 0, 1000, 5000, 0},
         {"消费", "t", std::nullopt, 1000, 5000, 0},
-        {"消费", "t", 0, 0, 5000, 0},              // never divides by zero
+        {"消费", "t", 0, 0, 5000, 0}, // never divides by zero
         {"消费", "t", 0, std::nullopt, 5000, 0},
-        {"消费", "t", 0, 1, Q_INT64_C(9000000000000000000), 0},   // too many to store
+        {"消费", "t", 0, 1, Q_INT64_C(9000000000000000000), 0}, // too many to store
     };
     for (const Case& c : cases) {
         const club::PointsSettings s = rules(c.basis, c.on, c.minimumFen, c.perPointFen);

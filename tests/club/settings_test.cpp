@@ -5,7 +5,7 @@
 
 namespace {
 
-class SettingsTest : public club_testing::ClubTest {};
+class SettingsTest : public club_testing::ClubTest { };
 
 TEST_F(SettingsTest, OneReadGivesEverySettingAndEndsItsRead)
 {
@@ -42,8 +42,15 @@ TEST_F(SettingsTest, TheLengthSettingIsAWholeNumberOrNone)
         const char* text;
         std::optional<int> length;
     };
-    const Case cases[] = {{"8", 8},   {" 8 ", 8}, {"0", 0},  {"08", 8},        {"-8", std::nullopt}, {"+8", std::nullopt},
-                          {"8.0", std::nullopt}, {"eight", std::nullopt}, {"", std::nullopt},
+    const Case cases[] = {{"8", 8},
+                          {" 8 ", 8},
+                          {"0", 0},
+                          {"08", 8},
+                          {"-8", std::nullopt},
+                          {"+8", std::nullopt},
+                          {"8.0", std::nullopt},
+                          {"eight", std::nullopt},
+                          {"", std::nullopt},
                           {"99999999999", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(club::cardNumberLengthOf(QString::fromUtf8(c.text)), c.length) << c.text;
 }

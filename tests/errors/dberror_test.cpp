@@ -15,7 +15,7 @@ const char* kCodes = R"json({"name": "d_codes",
               {"type": "column", "name": "name", "band": "detail", "x": "300", "width": "300", "height": "60"}]
 })json";
 
-class DbErrorMessages : public AppTest {};
+class DbErrorMessages : public AppTest { };
 
 TEST_F(DbErrorMessages, KnownCodesShowTheirMessageAndPointTheGrid)
 {
@@ -25,9 +25,9 @@ TEST_F(DbErrorMessages, KnownCodesShowTheirMessageAndPointTheGrid)
         const char* title;
         const char* text;
         rt::Icon icon;
-        long currentRow;        // the grid's current row afterwards
-        bool onlyRowSelected;   // the row alone is selected
-        bool focus;             // the grid has the focus
+        long currentRow;      // the grid's current row afterwards
+        bool onlyRowSelected; // the row alone is selected
+        bool focus;           // the grid has the focus
     };
     const Case cases[] = {
         {2627, 5, "警告!", "对不起，编码重复，请重新录入!", rt::Icon::StopSign, 5, true, false},
@@ -36,8 +36,10 @@ TEST_F(DbErrorMessages, KnownCodesShowTheirMessageAndPointTheGrid)
         {10025, 5, "提示!", "网络故障，请与数据库管理员联系!", rt::Icon::Information, 2, false, false},
         {547, 5, "提示!", "此表中的数据已被用，不能被删除!", rt::Icon::Information, 2, false, false},
         // The file's own faults are told as what they are, not as a network's.
-        {rt::dberr::DiskFull, 5, "提示!", "磁盘已满，数据没有保存。请腾出磁盘空间后再试!", rt::Icon::StopSign, 2, false, false},
-        {rt::dberr::IoError, 5, "提示!", "读写数据库文件出错，数据没有保存。请检查磁盘后再试!", rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::DiskFull, 5, "提示!", "磁盘已满，数据没有保存。请腾出磁盘空间后再试!", rt::Icon::StopSign, 2, false,
+         false},
+        {rt::dberr::IoError, 5, "提示!", "读写数据库文件出错，数据没有保存。请检查磁盘后再试!", rt::Icon::StopSign, 2, false,
+         false},
         {rt::dberr::ReadOnly, 5, "提示!", "数据库文件只读，数据没有保存!", rt::Icon::StopSign, 2, false, false},
     };
     for (const Case& c : cases) {
@@ -77,7 +79,7 @@ TEST_F(DbErrorMessages, OtherCodesAreLeftToTheCaller)
     EXPECT_TRUE(dialogs().shown().empty());
 
     dialogs().expectBox(QStringLiteral("提示:Primary!"), QStringLiteral("第 2 行缺少编码!"));
-    EXPECT_EQ(errors::f_dw_dberror(515, nullptr, 2), 1);   // no grid at hand: the message alone
+    EXPECT_EQ(errors::f_dw_dberror(515, nullptr, 2), 1); // no grid at hand: the message alone
 }
 
 TEST_F(DbErrorMessages, PipelineResults)
@@ -108,4 +110,3 @@ TEST_F(DbErrorMessages, PipelineResults)
 }
 
 } // namespace
-

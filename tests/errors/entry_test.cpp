@@ -42,7 +42,7 @@ protected:
         closeReports();
         errors::registerErrors(rt::classes());
         rt::Transaction& t = rt::sqlca();
-        t.setOk();   // the shared transaction's last statement succeeded
+        t.setOk(); // the shared transaction's last statement succeeded
         t.Database = QStringLiteral("clubmain");
     }
     void TearDown() override
@@ -114,7 +114,7 @@ TEST_F(ErrorEntry, ASecondErrorWhileTheReportIsOpenGetsItsReport)
 
 TEST_F(ErrorEntry, TheSharedTransactionFormReportsOnlyARealFailure)
 {
-    errors::uf_error(QStringLiteral("数据窗口错误"));   // nothing failed: no window opens
+    errors::uf_error(QStringLiteral("数据窗口错误")); // nothing failed: no window opens
     EXPECT_FALSE(QFile::exists("err_info.txt"));
     EXPECT_EQ(rt::runtime_error().text, "数据窗口错误");
 
@@ -140,7 +140,7 @@ TEST_F(ErrorEntry, OtherModulesCallByName)
                        &found);
     ASSERT_TRUE(found);
     EXPECT_EQ(seen.sqlDbCode, "547");
-    EXPECT_EQ(seen.database, "clubmain");   // the shared connection's name
+    EXPECT_EQ(seen.database, "clubmain"); // the shared connection's name
 
     // The runtime parents a response window to the active window; the closed
     // report must be gone first, or the next one would go down with it.
@@ -212,17 +212,17 @@ TEST_F(ReportActions, ScrollingStepsWrapsAndPauses)
         EXPECT_EQ(w->il_scroll_pos, c.next) << c.pos << " of " << c.maximum;
     }
     bar->setRange(0, 100);
-    bar->setValue(40);   // the operator scrolls
+    bar->setValue(40); // the operator scrolls
     EXPECT_EQ(w->il_scroll_pos, 40);
 
     const double interval = w->idc_scroll_interval;
     ASSERT_GT(interval, 0);
     send(w->dw_error, QEvent::FocusIn);
     EXPECT_EQ(w->timerInterval(), interval);
-    send(w->dw_error->viewport(), QEvent::MouseButtonPress);   // pause
+    send(w->dw_error->viewport(), QEvent::MouseButtonPress); // pause
     EXPECT_EQ(w->timerInterval(), 0);
     EXPECT_EQ(w->idc_scroll_interval, 0);
-    send(w->dw_error->viewport(), QEvent::MouseButtonPress);   // resume with the opening interval
+    send(w->dw_error->viewport(), QEvent::MouseButtonPress); // resume with the opening interval
     EXPECT_EQ(w->timerInterval(), interval);
     send(w->dw_error->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
     EXPECT_EQ(w->timerInterval(), 0);

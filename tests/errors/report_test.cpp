@@ -71,24 +71,26 @@ TEST_F(ErrorReport, RuntimeAndDatabaseErrorMakeTheSeventeenLineBlock)
     ASSERT_TRUE(w);
 
     const QString user = errors::systemUserName();
-    const QString expected =
-        "       日期时间 : 2004年3月7日     3:07:09 pm\r\n"
-        "       错误代码 : 1008\r\n"
-        "       错误信息 : 行号越界  译文: 数据窗口没有指定的行号或列号（列名）!\r\n"
-        "SQL语句错误代码 : -1\r\n"
-        " 数据库错误代码 : 2627\r\n"
-        " 数据库错误信息 : primary key violated  译文: 您新增的记录已存在，插入失败! 也许是网络冲突，请您稍后再做此项操作。\r\n"
-        "      窗口/菜单 : w_user_manage_qx\r\n"
-        "           对象 : dw_1\r\n"
-        "      事件/函数 : itemchanged\r\n"
-        "           行号 : 12\r\n"
-        "     应用程序名 : TOOLBAR\r\n"
-        "       数据库名 : gym\r\n"
-        "       服务器名 : SRV1\r\n"
-        "         用户名 : " + user.toUpper() + "\r\n"
-        "\r\n"
-        "        **********************************************\r\n"
-        "\r\n";
+    const QString expected = "       日期时间 : 2004年3月7日     3:07:09 pm\r\n"
+                             "       错误代码 : 1008\r\n"
+                             "       错误信息 : 行号越界  译文: 数据窗口没有指定的行号或列号（列名）!\r\n"
+                             "SQL语句错误代码 : -1\r\n"
+                             " 数据库错误代码 : 2627\r\n"
+                             " 数据库错误信息 : primary key violated  译文: 您新增的记录已存在，插入失败! "
+                             "也许是网络冲突，请您稍后再做此项操作。\r\n"
+                             "      窗口/菜单 : w_user_manage_qx\r\n"
+                             "           对象 : dw_1\r\n"
+                             "      事件/函数 : itemchanged\r\n"
+                             "           行号 : 12\r\n"
+                             "     应用程序名 : TOOLBAR\r\n"
+                             "       数据库名 : gym\r\n"
+                             "       服务器名 : SRV1\r\n"
+                             "         用户名 : "
+        + user.toUpper()
+        + "\r\n"
+          "\r\n"
+          "        **********************************************\r\n"
+          "\r\n";
     EXPECT_EQ(w->is_report, expected);
     EXPECT_EQ(readFile("err_info.txt"), expected + "\r\n");
 
@@ -109,7 +111,8 @@ TEST_F(ErrorReport, RuntimeAndDatabaseErrorMakeTheSeventeenLineBlock)
         {"APPLICATION_ERROR", "TOOLBAR"},
         {"SQLCA_error", "-1"},
         {"SQLDBCA_error", "2627"},
-        {"SQLTEXT_error", "primary key violated  译文: 您新增的记录已存在，插入失败! 也许是网络冲突，请您稍后再做此项操作。"},
+        {"SQLTEXT_error",
+         "primary key violated  译文: 您新增的记录已存在，插入失败! 也许是网络冲突，请您稍后再做此项操作。"},
         {"UserID", user},
     };
     for (const Column& c : columns) EXPECT_EQ(w->dw_error->value(c.name), c.value) << c.name;
@@ -180,7 +183,8 @@ TEST_F(ErrorReport, NoPasswordReachesAnyFile)
         QString saved[9] = {t.DBMS, t.Database, t.LogId, t.LogPass, t.ServerName, t.UserId, t.DBPass, t.Lock, t.DBParm};
         ~Restore()
         {
-            QString* fields[9] = {&t.DBMS, &t.Database, &t.LogId, &t.LogPass, &t.ServerName, &t.UserId, &t.DBPass, &t.Lock, &t.DBParm};
+            QString* fields[9] = {&t.DBMS,   &t.Database, &t.LogId, &t.LogPass, &t.ServerName,
+                                  &t.UserId, &t.DBPass,   &t.Lock,  &t.DBParm};
             for (int i = 0; i < 9; ++i) *fields[i] = saved[i];
         }
     } restore{t};
@@ -249,7 +253,7 @@ TEST_F(ErrorReport, MaskingCoversPasswordsThatLookLikeSyntax)
     const QString passwords[] = {"s3cr}t9x", "s3cr\"t9x", "s3cr\tt9x", "{s3crt9x", "{s3cr}}t9x}", "s3cr;t9x'", "}s3crt9x"};
     for (const QString& pw : passwords) {
         for (const QString& value : {rt::connectStringQuote(pw), pw}) {
-            if (value == pw && (pw.contains(';') || pw.contains('\'') || pw.startsWith('{'))) continue;  // only braced
+            if (value == pw && (pw.contains(';') || pw.contains('\'') || pw.startsWith('{'))) continue; // only braced
             const QString text = "ConnectString='DSN=x;UID=u;PWD=" + value + ";DatabaseFile=c.db'";
             const QString masked = errors::maskSecrets(text);
             EXPECT_FALSE(masked.contains("s3cr") || masked.contains("t9x")) << masked.toStdString();

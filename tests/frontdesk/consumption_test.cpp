@@ -39,9 +39,11 @@ protected:
     void SetUp() override
     {
         FrontdeskTest::SetUp();
-        exec(QStringLiteral("INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES "
-                            "('折扣次卡', '记次', '折扣卡'), ('储值次卡', '记次', '储值卡'), ('折扣月卡', '记时', '折扣卡')"));
-        exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L0', '普通卡', 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES "
+            "('折扣次卡', '记次', '折扣卡'), ('储值次卡', '记次', '储值卡'), ('折扣月卡', '记时', '折扣卡')"));
+        exec(QStringLiteral(
+            "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L0', '普通卡', 0)"));
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
                             "('g1', 'A', '毛巾', 10, 1550, 8000), ('g2', 'B', '矿泉水', 5, 333, 10000)"));
     }
@@ -64,7 +66,7 @@ protected:
                 {QString(), QString(), Money(), 0, 10000}};
     }
     static club::SettleRequest request(const QString& card, club::PayMode mode, const QString& password = {},
-                                            std::optional<Money> received = std::nullopt)
+                                       std::optional<Money> received = std::nullopt)
     {
         club::SettleRequest q;
         q.cardNo = card;
@@ -81,8 +83,14 @@ protected:
         return one(QStringLiteral("SELECT %1 FROM member_card WHERE 会员卡号 = ?").arg(QString::fromUtf8(column)), {card})
             .toLongLong();
     }
-    static QString stock() { return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)")); }
-    static int rows(const char* table) { return one(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toInt(); }
+    static QString stock()
+    {
+        return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)"));
+    }
+    static int rows(const char* table)
+    {
+        return one(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toInt();
+    }
     void pointsOn()
     {
         // No minimum, a point per 10.00 paid.
@@ -99,18 +107,17 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         std::optional<qint64> discount;
         qint64 unit, amount;
     } lineCases[] = {
-        {1550, 2, 8000, 1240, 2480},
-        {1550, 2, 10000, 1550, 3100},
-        {1550, 2, std::nullopt, 0, 0},
-        {333, 3, 3333, 111, 333},   // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
-        {1, 1, 5000, 1, 1},         // half a fen rounds away from zero
+        {1550, 2, 8000, 1240, 2480}, {1550, 2, 10000, 1550, 3100}, {1550, 2, std::nullopt, 0, 0},
+        {333, 3, 3333, 111, 333}, // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
+        {1, 1, 5000, 1, 1},       // half a fen rounds away from zero
     };
     for (const LineCase& c : lineCases) {
-        const club::ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity, c.discount};
+        const club::ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity,
+                                      c.discount};
         EXPECT_EQ(l.discountedPrice().fen(), c.unit) << c.price << " " << c.quantity;
         EXPECT_EQ(l.amount().fen(), c.amount) << c.price << " " << c.quantity;
     }
-    EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479));   // the unlooked and empty lines count nothing
+    EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479)); // the unlooked and empty lines count nothing
 
     for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(bad), club::kNoDiscount);
     for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(good), good);
@@ -129,7 +136,7 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         {20000, 0, club::PayMode::Card, 20000, 0, 100},
         {20000, std::nullopt, club::PayMode::Card, 20000, 0, 100},
         {20000, 85, club::PayMode::Cash, 20000, 0, 100},
-        {3479, 85, club::PayMode::Card, 2957, 522, 85},   // 29.5715
+        {3479, 85, club::PayMode::Card, 2957, 522, 85}, // 29.5715
     };
     for (const PayCase& c : payCases) {
         const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), c.level, c.mode);
@@ -191,9 +198,10 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
     const club::CardLookupResult found = club::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
     ASSERT_EQ(found.outcome, club::CardLookup::Found);
     EXPECT_EQ(found.card.levelDiscount, 85);
-    const club::SettleResult r = club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123")));
+    const club::SettleResult r =
+        club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123")));
     ASSERT_EQ(r.outcome, club::Settle::Settled) << r.error.toStdString();
-    EXPECT_EQ(r.figures.due.fen(), 2957);   // 34.79 at 85%
+    EXPECT_EQ(r.figures.due.fen(), 2957); // 34.79 at 85%
     EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 10000 - 2957);
 }
 
@@ -202,16 +210,16 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
 TEST_F(Consumption, ThePaidAmountIsAccumulatedOnTheCard)
 {
     addPayCard(QStringLiteral("00000001"), QStringLiteral("储值卡"), 10000);
-    ASSERT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"))).outcome,
-              club::Settle::Settled);
+    ASSERT_EQ(
+        club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"))).outcome,
+        club::Settle::Settled);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957);
-    ASSERT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Cash, {}, Money::fromFen(5000)))
-                  .outcome,
-              club::Settle::Settled);
+    ASSERT_EQ(
+        club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Cash, {}, Money::fromFen(5000))).outcome,
+        club::Settle::Settled);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
     // A refused payment adds nothing.
-    EXPECT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("x")))
-                  .outcome,
+    EXPECT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("x"))).outcome,
               club::Settle::WrongPassword);
     EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
 }
@@ -221,7 +229,7 @@ TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
     const QDate today(2026, 12, 17);
     struct Case {
         const char* type;
-        const char* state;   // "" for none
+        const char* state; // "" for none
         QDate end;
         qint64 uses;
         club::CardLookup outcome;
@@ -230,13 +238,13 @@ TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
         {"储值卡", "停用", {}, 0, club::CardLookup::NotInUse},
         {"储值卡", "挂失", {}, 0, club::CardLookup::NotInUse},
         {"储值卡", "禁用", {}, 0, club::CardLookup::NotInUse},
-        {"储值卡", "", {}, 0, club::CardLookup::Found},   // no recorded state: nobody disabled it
+        {"储值卡", "", {}, 0, club::CardLookup::Found}, // no recorded state: nobody disabled it
         {"折扣月卡", "启用", today, 0, club::CardLookup::Found},
         {"折扣月卡", "启用", today.addDays(-1), 0, club::CardLookup::Expired},
-        {"储值卡", "启用", today.addDays(-1), 0, club::CardLookup::Found},   // not a timed kind
+        {"储值卡", "启用", today.addDays(-1), 0, club::CardLookup::Found}, // not a timed kind
         {"折扣次卡", "启用", {}, 0, club::CardLookup::UsedUp},
         {"折扣次卡", "启用", {}, 1, club::CardLookup::Found},
-        {"储值次卡", "启用", {}, 0, club::CardLookup::Found},   // a stored-value card is never used up
+        {"储值次卡", "启用", {}, 0, club::CardLookup::Found}, // a stored-value card is never used up
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -280,8 +288,7 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
         exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A' THEN 10 ELSE 5 END"));
         SCOPED_TRACE(std::to_string(n) + " " + c.type);
         const std::optional<Money> received = c.received ? std::optional(Money::fromFen(*c.received)) : std::nullopt;
-        const club::SettleResult r =
-            club::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received));
+        const club::SettleResult r = club::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received));
         ASSERT_EQ(r.outcome, c.outcome) << r.error.toStdString();
         const QString id = r.consumptionId;
         EXPECT_EQ(col("卡余额", card), c.balanceAfter);
@@ -323,7 +330,8 @@ TEST_F(Consumption, AStoredValueCardWithoutAPasswordPaysNothingFromItsBalance)
         EXPECT_EQ(col("卡余额", card), 10000);
         EXPECT_EQ(rows("sale_header"), 0);
     }
-    EXPECT_EQ(club::settleConsumption(request(card, club::PayMode::Cash, {}, Money::fromFen(3479))).outcome, club::Settle::Settled);
+    EXPECT_EQ(club::settleConsumption(request(card, club::PayMode::Cash, {}, Money::fromFen(3479))).outcome,
+              club::Settle::Settled);
 }
 
 TEST_F(Consumption, PointsFollowTheStoredRules)
@@ -333,13 +341,13 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
     const club::SettleResult r =
         club::settleConsumption(request(QStringLiteral("50000001"), club::PayMode::Card, QStringLiteral("123")));
     ASSERT_EQ(r.outcome, club::Settle::Settled);
-    EXPECT_EQ(r.points.toString(), "3.00");   // 29.57 at 10.00 a point: whole points
+    EXPECT_EQ(r.points.toString(), "3.00"); // 29.57 at 10.00 a point: whole points
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 
     // An amount per point of 0 awards none and the payment still completes.
     exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
-    const club::SettleResult r2 = club::settleConsumption(
-        request(QStringLiteral("50000001"), club::PayMode::Cash, {}, Money::fromFen(5000)));
+    const club::SettleResult r2 =
+        club::settleConsumption(request(QStringLiteral("50000001"), club::PayMode::Cash, {}, Money::fromFen(5000)));
     ASSERT_EQ(r2.outcome, club::Settle::Settled);
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 }
@@ -354,7 +362,7 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
         {"UPDATE", "member_card", "NEW.卡积分 <> OLD.卡积分"},
         {"UPDATE", "member_card", "NEW.累计消费金额 <> OLD.累计消费金额"},
         {"UPDATE", "member_card", "NEW.卡有效次数 <> OLD.卡有效次数"},
-        {"UPDATE", "goods", "NEW.商品编号 = 'B'"},   // the second line's stock
+        {"UPDATE", "goods", "NEW.商品编号 = 'B'"}, // the second line's stock
     };
     addPayCard(QStringLiteral("60000001"), QStringLiteral("储值次卡"), 10000);
     for (const auto& w : writes) {
@@ -412,13 +420,12 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QStringDecoder("GB18030").decode(f.readAll());
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    const QStringList expected{
-        "健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", "日期：2026/12/17",
-        // 32 cells: a Chinese character takes two.
-        "商品" + QString(13, ' ') + "数量" + QString(7, ' ') + "金额",
-        "毛巾" + QString(16, ' ') + "2" + QString(6, ' ') + "24.80",
-        "矿泉水" + QString(14, ' ') + "3" + QString(7, ' ') + "9.99",
-        "优惠金额：5.22  元", "实收金额：29.57  元", ""};
+    const QStringList expected{"健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", "日期：2026/12/17",
+                               // 32 cells: a Chinese character takes two.
+                               "商品" + QString(13, ' ') + "数量" + QString(7, ' ') + "金额",
+                               "毛巾" + QString(16, ' ') + "2" + QString(6, ' ') + "24.80",
+                               "矿泉水" + QString(14, ' ') + "3" + QString(7, ' ') + "9.99", "优惠金额：5.22  元",
+                               "实收金额：29.57  元", ""};
     EXPECT_EQ(lines, expected) << text.toStdString();
 }
 
@@ -486,11 +493,11 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     enterCode(w, QStringLiteral("A"));
     ASSERT_EQ(lines->RowCount(), 2);
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "毛巾");
-    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(8000));   // 80 percent
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(8000)); // 80 percent
     edit(w, 1, "shu", "2");
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(2480));
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")), Money::fromFen(1240));
-    edit(w, 1, "zk", "120");   // not a discount: the full price
+    edit(w, 1, "zk", "120"); // not a discount: the full price
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk")), Money::fromFen(10000));
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), Money::fromFen(3100));
     // Enter on the clear button starts a line after the current one; it clears nothing.
@@ -501,7 +508,7 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     lines->SetRow(2);
     enterCode(w, QStringLiteral("B"));
     edit(w, 2, "shu", "3");
-    ASSERT_EQ(lines->RowCount(), 4);   // empty lines count nothing
+    ASSERT_EQ(lines->RowCount(), 4); // empty lines count nothing
 
     // 31.00 + 9.99 at the gold level's 85%: 34.84 due, 6.15 off.
     testing_support::onResponse([this](rt::Window* pay) {
@@ -555,7 +562,6 @@ TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
     EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：34.84  元"))) << printed.toStdString();
 }
 
-
 TEST_F(ConsumptionWindows, APasswordlessStoredValueCardIsAskedForItsPassword)
 {
     addPayCard(QStringLiteral("80000003"), QStringLiteral("储值卡"), 10000);
@@ -584,12 +590,13 @@ TEST_F(ConsumptionWindows, APasswordlessStoredValueCardIsAskedForItsPassword)
 TEST_F(ConsumptionWindows, APaymentAtTheDeskEarnsWholePoints)
 {
     pointsOn();
-    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES ('g3', 'C', '饮料', 100, 100, 10000)"));
+    exec(QStringLiteral(
+        "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES ('g3', 'C', '饮料', 100, 100, 10000)"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
     ASSERT_TRUE(w);
     const struct {
         const char* card;
-        const char* quantity;   // of a 1.00 goods, at the full price
+        const char* quantity; // of a 1.00 goods, at the full price
         qint64 points;
     } cases[] = {{"80000011", "34", 300}, {"80000012", "35", 400}};
     for (const auto& c : cases) {
@@ -635,8 +642,10 @@ TEST_F(ConsumptionWindows, AReceivedAmountFinerThanTheFenIsRefusedAsTyped)
                 if (cash) press(pay, QStringLiteral("rb_2"));
                 type(pay, QStringLiteral("em_s_jine"), QStringLiteral("12.345"));
                 dialogs().expectBox(QStringLiteral("会员消费结帐"), club::typedAmountRefusal(QStringLiteral("12.345")));
-                if (enter) pressEnter(pay, QStringLiteral("em_s_jine"));
-                else press(pay, QStringLiteral("cb_2"));
+                if (enter)
+                    pressEnter(pay, QStringLiteral("em_s_jine"));
+                else
+                    press(pay, QStringLiteral("cb_2"));
                 EXPECT_FALSE(pay->isClosed());
                 EXPECT_EQ(textOf(pay, QStringLiteral("em_s_jine")), "12.345");
                 EXPECT_EQ(textOf(pay, QStringLiteral("em_z_jine")), "");
@@ -665,7 +674,7 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     type(w, QStringLiteral("sle_1"), QStringLiteral("80000002"));
     pressEnter(w, QStringLiteral("sle_1"));
     enterCode(w, QStringLiteral("B"));
-    edit(w, 1, "shu", "3");   // 9.99; 8.49 at 85%
+    edit(w, 1, "shu", "3"); // 9.99; 8.49 at 85%
 
     dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无结帐金额 ..."));
     edit(w, 1, "shu", "0");
@@ -694,7 +703,7 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(rows("sale_header"), 0);
     EXPECT_EQ(col("卡有效次数", QStringLiteral("80000002")), 5);
-    EXPECT_EQ(lines->RowCount(), 2);   // kept for another try
+    EXPECT_EQ(lines->RowCount(), 2); // kept for another try
 
     allowAll();
     testing_support::onResponse([](rt::Window* pay) {
@@ -717,7 +726,6 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     ASSERT_EQ(grid(list, "dw_2")->RowCount(), 1);
     EXPECT_EQ(grid(list, "dw_2")->GetItemString(1, QStringLiteral("name")), "矿泉水");
 }
-
 
 TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossWindows)
 {
@@ -788,7 +796,10 @@ TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossW
         return out.join(QLatin1Char(','));
     };
     EXPECT_EQ(cards(), "80000004");
-    struct Case { const char* filter; const char* cards; };
+    struct Case {
+        const char* filter;
+        const char* cards;
+    };
     for (const Case c : {Case{"", "80000004"}, Case{"1 = 1", "80000004"}, Case{"x) or (1 = 1", "80000004"},
                          Case{"bianhao = '80000005'", ""}, Case{"bianhao <> ''", "80000004"}}) {
         rt::open_parameter().stringParm = QString::fromUtf8(c.filter);

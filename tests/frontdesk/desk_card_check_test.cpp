@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         FrontdeskTest::SetUp();
-        const char* states[] = {"启用", "禁用", "挂失", "退卡", ""};   // "": no recorded state
+        const char* states[] = {"启用", "禁用", "挂失", "退卡", ""}; // "": no recorded state
         int n = 0;
         for (const char* state : states) {
             const QString no = QStringLiteral("7000000%1").arg(++n);
@@ -33,7 +33,7 @@ protected:
 
     struct Desk {
         const char* cls;
-        const char* title;   // of the refusal boxes
+        const char* title; // of the refusal boxes
         const char *wrongLength, *notFound, *notInUse;
         // Whether the window shows the card as the one it works on.
         std::function<bool(rt::Window*, const QString&)> shows;
@@ -51,7 +51,8 @@ protected:
 
     void setLength(const char* value)
     {
-        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'card_number_length'"), {QString::fromUtf8(value)});
+        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'card_number_length'"),
+             {QString::fromUtf8(value)});
     }
 
     // The same cases at every desk: the length setting, the number swiped
@@ -63,14 +64,12 @@ protected:
             const char* card;
             Seen seen;
         } cases[] = {
-            {"8", "7000001", Seen::WrongLength},
-            {"8", "700000011", Seen::WrongLength},
-            {"-8", "70000001", Seen::WrongLength},
-            {"8", "79999999", Seen::NotFound},
-            {"8", "70000002", Seen::NotInUse},   // 禁用
-            {"8", "70000003", Seen::NotInUse},   // 挂失
-            {"8", "70000004", Seen::NotInUse},   // 退卡
-            {"8", "70000005", Seen::Passed},     // no recorded state
+            {"8", "7000001", Seen::WrongLength},   {"8", "700000011", Seen::WrongLength},
+            {"-8", "70000001", Seen::WrongLength}, {"8", "79999999", Seen::NotFound},
+            {"8", "70000002", Seen::NotInUse}, // 禁用
+            {"8", "70000003", Seen::NotInUse}, // 挂失
+            {"8", "70000004", Seen::NotInUse}, // 退卡
+            {"8", "70000005", Seen::Passed},   // no recorded state
             {"8", "70000001", Seen::Passed},
         };
         for (const auto& c : cases) {

@@ -36,7 +36,8 @@ protected:
         // its visits (a card has one open visit at a time).
         for (int i = 0; i < 2 * kDesks; ++i) {
             addCard(card(i), QStringLiteral("储值卡"));
-            exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000000, 卡积分 = 1000000, 会员姓名 = ? WHERE 会员卡号 = ?"),
+            exec(QStringLiteral(
+                     "UPDATE member_card SET 卡余额 = 10000000, 卡积分 = 1000000, 会员姓名 = ? WHERE 会员卡号 = ?"),
                  {QStringLiteral("会员%1").arg(i), card(i)});
         }
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
@@ -148,7 +149,7 @@ protected:
 
 TEST_F(Desks, ThreeDesksAtOnceKeepEveryIdUniqueAndEveryFigureTrue)
 {
-    rt::sqlca().disconnect();   // no connection of the parent crosses the fork
+    rt::sqlca().disconnect(); // no connection of the parent crosses the fork
     std::vector<pid_t> children;
     for (int d = 0; d < kDesks; ++d) children.push_back(testing_support::startChild([this, d] { return desk(d); }));
     for (pid_t child : children) EXPECT_EQ(testing_support::waitChild(child), 0);
@@ -179,25 +180,28 @@ TEST_F(Desks, ThreeDesksAtOnceKeepEveryIdUniqueAndEveryFigureTrue)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log")).toInt(), all.entered);
 
     // Every id of every kind of row is unique, in the one format.
-    const QString ids = QStringLiteral(
-        "SELECT id FROM sale_header UNION ALL SELECT id FROM sale_line UNION ALL SELECT id_2 FROM sale_line WHERE b_1 IS NOT NULL "
-        "UNION ALL SELECT b_1 FROM sale_line WHERE b_2 = '散客' UNION ALL SELECT id FROM points_redemption "
-        "UNION ALL SELECT id FROM stock_movement UNION ALL SELECT id FROM entry_log");
+    const QString ids =
+        QStringLiteral("SELECT id FROM sale_header UNION ALL SELECT id FROM sale_line UNION ALL SELECT id_2 FROM sale_line "
+                       "WHERE b_1 IS NOT NULL "
+                       "UNION ALL SELECT b_1 FROM sale_line WHERE b_2 = '散客' UNION ALL SELECT id FROM points_redemption "
+                       "UNION ALL SELECT id FROM stock_movement UNION ALL SELECT id FROM entry_log");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) - count(DISTINCT id) FROM (%1)").arg(ids)), "0");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM (%1) WHERE length(id) <> 14 OR id GLOB '*[^0-9]*'").arg(ids)), "0");
 
     // No half consumption: each header has its two lines, each line its header.
-    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header h WHERE (SELECT count(*) FROM sale_line l WHERE l.id_2 = h.id) <> 2")),
+    EXPECT_EQ(one(QStringLiteral(
+                  "SELECT count(*) FROM sale_header h WHERE (SELECT count(*) FROM sale_line l WHERE l.id_2 = h.id) <> 2")),
               "0");
-    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE b_1 IS NULL AND id_2 NOT IN (SELECT id FROM sale_header)")),
-              "0");
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT count(*) FROM sale_line WHERE b_1 IS NULL AND id_2 NOT IN (SELECT id FROM sale_header)")),
+        "0");
     // Balances are the money rows less the debits; points and stocks follow
     // their rows.
-    EXPECT_EQ(one(QStringLiteral(
-                  "SELECT count(*) FROM member_card c WHERE c.卡余额 <> 10000000 "
-                  "+ (SELECT ifnull(sum(CASE kind WHEN '存款' THEN amount ELSE -amount END), 0) FROM card_money m WHERE m.会员卡号 = c.会员卡号) "
-                  "- (SELECT ifnull(sum(jine), 0) FROM sale_header h WHERE h.bianhao = c.会员卡号) "
-                  "- (SELECT ifnull(sum(jine), 0) FROM sale_line l WHERE l.b_1 = c.会员卡号)")),
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card c WHERE c.卡余额 <> 10000000 "
+                                 "+ (SELECT ifnull(sum(CASE kind WHEN '存款' THEN amount ELSE -amount END), 0) FROM "
+                                 "card_money m WHERE m.会员卡号 = c.会员卡号) "
+                                 "- (SELECT ifnull(sum(jine), 0) FROM sale_header h WHERE h.bianhao = c.会员卡号) "
+                                 "- (SELECT ifnull(sum(jine), 0) FROM sale_line l WHERE l.b_1 = c.会员卡号)")),
               "0");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card c WHERE c.卡积分 <> 1000000 "
                                  "- (SELECT ifnull(sum(jf), 0) FROM points_redemption p WHERE p.bianhao = c.会员卡号)")),

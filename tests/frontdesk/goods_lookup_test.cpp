@@ -8,7 +8,7 @@
 
 namespace {
 
-class GoodsLookup : public frontdesk_testing::FrontdeskTest {};
+class GoodsLookup : public frontdesk_testing::FrontdeskTest { };
 
 TEST_F(GoodsLookup, AFoundCodeGivesTheRowAndAnUnknownOneTheStartingValues)
 {

@@ -21,7 +21,7 @@ TEST_F(HandTags, NewTagsAreFreeAndTheStatusStaysTheDesks)
         ASSERT_TRUE(w);
         rt::DataWindow* dw = grid(w);
         ASSERT_EQ(dw->RowCount(), 3);
-        EXPECT_EQ(dw->GetRow(), 3);   // the last tag is current
+        EXPECT_EQ(dw->GetRow(), 3); // the last tag is current
         press(w, QStringLiteral("cb_1"));
         ASSERT_EQ(dw->RowCount(), 4);
         EXPECT_EQ(dw->GetItemString(4, QStringLiteral("status")), "空闲");
@@ -48,7 +48,10 @@ protected:
         ASSERT_TRUE(w);
         dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_2"));
     }
-    long rowOf(const QString& id) { return dw->Find(QStringLiteral("id = '") + id + QStringLiteral("'"), 1, dw->RowCount()); }
+    long rowOf(const QString& id)
+    {
+        return dw->Find(QStringLiteral("id = '") + id + QStringLiteral("'"), 1, dw->RowCount());
+    }
     rt::Window* w = nullptr;
     rt::DataWindow* dw = nullptr;
 };
@@ -56,14 +59,15 @@ protected:
 TEST_F(HandList, ADoubleClickFreesATagInUseAtOnceAndNothingElse)
 {
     addCard(QStringLiteral("10000001"), QStringLiteral("储值卡"));
-    exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES ('v1', '10000001', 'A03', '2026-01-01 10:00:00', 'sys')"));
+    exec(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES ('v1', '10000001', "
+                        "'A03', '2026-01-01 10:00:00', 'sys')"));
     ASSERT_EQ(dw->RowCount(), 3);
-    EXPECT_EQ(dw->Describe(QStringLiteral("id.TabSequence")), "0");   // nothing here is typed
+    EXPECT_EQ(dw->Describe(QStringLiteral("id.TabSequence")), "0"); // nothing here is typed
     dw->doubleClicked(0, 0, rowOf(QStringLiteral("A03")), QString());
     EXPECT_EQ(testing_support::openTransaction(), QString());
     EXPECT_EQ(tag(QStringLiteral("A03")), "空闲");
     EXPECT_EQ(dw->GetItemString(rowOf(QStringLiteral("A03")), QStringLiteral("status")), "空闲");
-    EXPECT_EQ(openVisits(QStringLiteral("10000001")), 1);   // the visit stays open
+    EXPECT_EQ(openVisits(QStringLiteral("10000001")), 1); // the visit stays open
 
     // A free tag, no row and a row past the last only read the list again.
     exec(QStringLiteral("UPDATE hand_tag SET status = '在用' WHERE id = 'A02'"));

@@ -97,7 +97,7 @@ TEST_F(MemberLoginOut, AMemberEntersAndLeavesWithATag)
     EXPECT_EQ(tag(QStringLiteral("A02")), "空闲");
     EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "60000001");
     EXPECT_FALSE(grid("dw_1")->GetItemString(1, QStringLiteral("出场时间")).isEmpty());
-    press(w, QStringLiteral("cb_2"));   // no open visit: nothing, silently
+    press(w, QStringLiteral("cb_2")); // no open visit: nothing, silently
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 

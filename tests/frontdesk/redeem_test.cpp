@@ -87,7 +87,8 @@ TEST_F(Redemption, PricesTestsAndBooksAsOneUnit)
         }
     }
     setPoints(QStringLiteral("60000001"), 10000);
-    ASSERT_EQ(club::redeemPoints(QStringLiteral("60000001"), {{towel, 1}}, QDate(2026, 3, 1)).outcome, club::Redeem::Redeemed);
+    ASSERT_EQ(club::redeemPoints(QStringLiteral("60000001"), {{towel, 1}}, QDate(2026, 3, 1)).outcome,
+              club::Redeem::Redeemed);
     EXPECT_EQ(one(QStringLiteral("SELECT bianhao || '/' || name || '/' || riqi || '/' || shu || '/' || jf "
                                  "FROM points_redemption WHERE name = '毛巾'")),
               "60000001/毛巾/2026-03-01/1/3000");
@@ -96,8 +97,8 @@ TEST_F(Redemption, PricesTestsAndBooksAsOneUnit)
 TEST_F(Redemption, FractionalPointsAreTakenToTheHundredth)
 {
     exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
-                        "('3', 'G3', '徽章', 250, 9)"));   // 2.50 points each
-    setPoints(QStringLiteral("60000001"), 1025);           // 10.25 points
+                        "('3', 'G3', '徽章', 250, 9)")); // 2.50 points each
+    setPoints(QStringLiteral("60000001"), 1025);         // 10.25 points
     const QString badge = QStringLiteral("徽章");
     EXPECT_EQ(club::redeemPoints(QStringLiteral("60000001"), {{badge, 5}}).outcome, club::Redeem::NotEnoughPoints);
     const club::RedeemResult r = club::redeemPoints(QStringLiteral("60000001"), {{badge, 3}});
@@ -127,10 +128,9 @@ TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
 {
     // The points change itself, then the second line after the points and
     // the first line.
-    const std::tuple<const char*, const char*, const char*> steps[] = {
-        {"UPDATE", "member_card", nullptr},
-        {"INSERT", "points_redemption", "NEW.name = '毛巾'"},
-        {"UPDATE", "redeemable_goods", "NEW.name = '毛巾'"}};
+    const std::tuple<const char*, const char*, const char*> steps[] = {{"UPDATE", "member_card", nullptr},
+                                                                       {"INSERT", "points_redemption", "NEW.name = '毛巾'"},
+                                                                       {"UPDATE", "redeemable_goods", "NEW.name = '毛巾'"}};
     for (const auto& [statement, table, when] : steps) {
         SCOPED_TRACE(table);
         refuse(statement, table, when);
@@ -250,7 +250,7 @@ TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
     rt::DataWindow* dw = grid(w, "dw_1");
 
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("请先新增产品 !!!"));
-    dw->doubleClicked(0, 0, 0, QString());   // below the rows: there are none
+    dw->doubleClicked(0, 0, 0, QString()); // below the rows: there are none
     press(w, QStringLiteral("cb_5"));
     rt::setResponseHook([](rt::Window* picker) {
         auto* list = qobject_cast<kit::PickerWindow*>(picker);

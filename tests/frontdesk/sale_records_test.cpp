@@ -20,18 +20,18 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
         std::optional<Money> price;
         std::optional<club::Factor> discount;
         bool member;
-        qint64 jine, zkJine;   // fen
+        qint64 jine, zkJine; // fen
     } cases[] = {
         {2, Money::fromFen(1550), club::Factor{8000}, true, 2480, 1240},
         {2, Money::fromFen(1550), club::Factor{8000}, false, 2480, 1550},
-        {3, Money::fromFen(999), club::Factor{9500}, true, 2847, 949},   // 28.4715, kept to the fen
-        {1, Money::fromFen(1), club::Factor{5000}, true, 1, 1},         // half a fen rounds away from zero
+        {3, Money::fromFen(999), club::Factor{9500}, true, 2847, 949}, // 28.4715, kept to the fen
+        {1, Money::fromFen(1), club::Factor{5000}, true, 1, 1},        // half a fen rounds away from zero
         {std::nullopt, Money::fromFen(1000), club::Factor{}, true, 0, 1000},
         {2, std::nullopt, club::Factor{}, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
         {2'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 200'000'000'000'000LL, 100'000},
-        {4'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 0, 100'000},   // beyond the stock range
+        {4'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 0, 100'000}, // beyond the stock range
     };
     for (const auto& c : cases) {
         const auto a = club::lineAmounts(c.quantity, c.price, c.discount, c.member);
@@ -87,8 +87,10 @@ protected:
     }
     static QString state()
     {
-        return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)")) + "|"
-            + one(QStringLiteral("SELECT 卡余额 || ',' || 卡积分 || ',' || 累计消费金额 FROM member_card WHERE 会员卡号 = '60000001'"))
+        return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)"))
+            + "|"
+            + one(QStringLiteral(
+                "SELECT 卡余额 || ',' || 卡积分 || ',' || 累计消费金额 FROM member_card WHERE 会员卡号 = '60000001'"))
             + "|" + one(QStringLiteral("SELECT count(*) FROM sale_line"));
     }
 };
@@ -97,11 +99,12 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
 {
     const auto r = club::checkOutSale(cardSale());
     ASSERT_EQ(r.outcome, club::Checkout::Done) << r.error.toStdString();
-    EXPECT_EQ(r.total.fen(), 2350);   // 4 + 6 + 13.50
-    EXPECT_EQ(r.points.toString(), "24.00");   // 23.50 at 1.00 a point, made whole; 7.00 held before
+    EXPECT_EQ(r.total.fen(), 2350);          // 4 + 6 + 13.50
+    EXPECT_EQ(r.points.toString(), "24.00"); // 23.50 at 1.00 a point, made whole; 7.00 held before
     EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
-    EXPECT_EQ(one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE bianhao = '02'")),
-              "1350,1350,0.9,2026-12-17");
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE bianhao = '02'")),
+        "1350,1350,0.9,2026-12-17");
     // Each line with ids of its own, claimed at the check-out: its id and
     // its header's; the member is the buyer.
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) || ',' || count(DISTINCT id_2) || ',' || min(length(id)) || ',' "
@@ -135,14 +138,17 @@ TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
     EXPECT_EQ(state(), "5,2|5000,700,0|3");
     // A walk-in buyer is known by an id claimed with the line's.
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT b_1) || ',' || min(length(b_1)) FROM sale_line")), "3,14");
-    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE b_1 IN (SELECT id FROM sale_line UNION SELECT id_2 FROM sale_line)")),
-              "0");
+    EXPECT_EQ(
+        one(QStringLiteral(
+            "SELECT count(*) FROM sale_line WHERE b_1 IN (SELECT id FROM sale_line UNION SELECT id_2 FROM sale_line)")),
+        "0");
 }
 
 TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
 {
     const QString before = state();
-    for (const auto& [statement, table] : {std::pair{"INSERT", "sale_line"}, {"UPDATE", "goods"}, {"UPDATE", "member_card"}}) {
+    for (const auto& [statement, table] :
+         {std::pair{"INSERT", "sale_line"}, {"UPDATE", "goods"}, {"UPDATE", "member_card"}}) {
         SCOPED_TRACE(std::string(statement) + " " + table);
         refuse(statement, table);
         EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::Failed);
@@ -155,13 +161,13 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
 {
     const QString before = state();
     club::SaleRequest q = cardSale();
-    q.lines.push_back(line("02", 3, 1500, 9000));   // 4 towels, 3 in stock
+    q.lines.push_back(line("02", 3, 1500, 9000)); // 4 towels, 3 in stock
     auto r = club::checkOutSale(q);
     EXPECT_EQ(r.outcome, club::Checkout::StockShort);
     EXPECT_EQ(r.goodsName, "毛巾");
 
     q = cardSale();
-    q.lines[0].price = Money::fromFen(100'000);   // 2000.00 due against 50.00
+    q.lines[0].price = Money::fromFen(100'000); // 2000.00 due against 50.00
     EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::ShortBalance);
 
     q = cardSale();
@@ -179,8 +185,9 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
     EXPECT_EQ(r.outcome, club::Checkout::NoGoods);
     EXPECT_EQ(r.line, 2);
 
-    for (auto broken : {+[](club::SaleLine& l) { l.quantity = 0; }, +[](club::SaleLine& l) { l.quantity.reset(); },
-                        +[](club::SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](club::SaleLine& l) { l.price.reset(); }}) {
+    for (auto broken :
+         {+[](club::SaleLine& l) { l.quantity = 0; }, +[](club::SaleLine& l) { l.quantity.reset(); },
+          +[](club::SaleLine& l) { l.goodsCode = QStringLiteral(" "); }, +[](club::SaleLine& l) { l.price.reset(); }}) {
         q = cardSale();
         broken(q.lines[2]);
         r = club::checkOutSale(q);

@@ -27,7 +27,8 @@ protected:
         FrontdeskTest::SetUp();
         printing::registerPrinting(rt::classes());
         grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
-        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', '01', '矿泉水'), ('g2', '02', '毛巾|大')"));
+        exec(QStringLiteral(
+            "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', '01', '矿泉水'), ('g2', '02', '毛巾|大')"));
         exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, shu, jine) VALUES "
                             "('L1', 'S1', '2024-02-29', '01', '矿泉水', 2, 400), "
                             "('L2', 'S2', '2024-02-29', '01', '矿泉水', 1, 200), "
@@ -82,7 +83,7 @@ TEST_F(SaleSummaries, ThePeriodSummaryAndItsPrint)
 {
     rt::Window* w = rt::openWindow(QStringLiteral("w_xshz_yyr"));
     ASSERT_TRUE(w);
-    QCoreApplication::processEvents();   // the picker's preset
+    QCoreApplication::processEvents(); // the picker's preset
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
     press(w, QStringLiteral("uo_cb_3"));
 
@@ -124,7 +125,7 @@ TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
 
     // The typed start is compared as text; Enter takes the goods found.
     auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
-    type(w, QStringLiteral("sle_1"), QStringLiteral("0"));   // the first character shows the list
+    type(w, QStringLiteral("sle_1"), QStringLiteral("0")); // the first character shows the list
     EXPECT_FALSE(list->isHidden());
     type(w, QStringLiteral("sle_1"), QStringLiteral("02"));
     pressEnter(w, QStringLiteral("sle_1"));
@@ -134,7 +135,7 @@ TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
     press(w, QStringLiteral("uo_cb_1"));
     EXPECT_EQ(rows(w), QStringList({"2024-02-29,02,毛巾|大,1,13.50"}));
 
-    type(w, QStringLiteral("sle_1"), QStringLiteral("0'"));   // no goods begins so: the first is current
+    type(w, QStringLiteral("sle_1"), QStringLiteral("0'")); // no goods begins so: the first is current
     pressEnter(w, QStringLiteral("sle_1"));
     EXPECT_EQ(goods->text(), "01|矿泉水");
     press(w, QStringLiteral("uo_cb_1"));

@@ -47,7 +47,10 @@ protected:
     {
         return control<rt::DataWindow>(win, QString::fromLatin1(name));
     }
-    static QRadioButton* radio(rt::Window* win, const char* name) { return control<QRadioButton>(win, QString::fromLatin1(name)); }
+    static QRadioButton* radio(rt::Window* win, const char* name)
+    {
+        return control<QRadioButton>(win, QString::fromLatin1(name));
+    }
     void checkCard(rt::Window* win, const QString& no)
     {
         type(win, QStringLiteral("sle_1"), no);
@@ -70,8 +73,14 @@ protected:
             lines->AcceptText();
         });
     }
-    static QString stock() { return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)")); }
-    static QString card() { return one(QStringLiteral("SELECT 卡余额 || ',' || 累计消费金额 FROM member_card WHERE 会员卡号 = '60000001'")); }
+    static QString stock()
+    {
+        return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)"));
+    }
+    static QString card()
+    {
+        return one(QStringLiteral("SELECT 卡余额 || ',' || 累计消费金额 FROM member_card WHERE 会员卡号 = '60000001'"));
+    }
     rt::Window* w = nullptr;
 };
 
@@ -82,7 +91,7 @@ TEST_F(SaleWindowTest, OpeningAndTheBuyerKinds)
     EXPECT_EQ(grid(w, "dw_3")->RowCount(), 0);
     EXPECT_TRUE(radio(w, "rb_4")->isChecked());
     EXPECT_TRUE(radio(w, "rb_2")->isChecked());
-    EXPECT_FALSE(radio(w, "rb_1")->isEnabled());   // a member never pays cash silently
+    EXPECT_FALSE(radio(w, "rb_1")->isEnabled()); // a member never pays cash silently
 
     press(w, QStringLiteral("rb_3"));
     EXPECT_TRUE(radio(w, "rb_1")->isChecked());
@@ -100,7 +109,7 @@ TEST_F(SaleWindowTest, TheCardCheck)
     const struct {
         const char* card;
         const char* text;
-        const char* left;   // the card edit afterwards
+        const char* left; // the card edit afterwards
     } refusals[] = {{"6000000", "卡号位数不正确", "6000000"},
                     {"69999999", "卡号不存在，请发行后再用", ""},
                     {"60000002", "卡号未正常启用，请检查状态后再试", "60000002"}};
@@ -126,7 +135,7 @@ TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheMemberGrid)
     rt::DataWindow* header = grid(w, "dw_3");
     press(w, QStringLiteral("cb_6"));
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_2")), "散客");
-    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), "");   // its id comes at the check-out
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), ""); // its id comes at the check-out
     EXPECT_EQ(lines->GetItemDate(1, QStringLiteral("b_3")), QDate::currentDate());
 
     checkCard(w, kMember);
@@ -140,8 +149,8 @@ TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheMemberGrid)
 TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
 {
     checkCard(w, kMember);
-    sell(w, 1, QStringLiteral("3"));   // full price goods: the card type's 0.85
-    sell(w, 2, QStringLiteral("2"));   // the goods' own 0.9
+    sell(w, 1, QStringLiteral("3")); // full price goods: the card type's 0.85
+    sell(w, 2, QStringLiteral("2")); // the goods' own 0.9
     rt::DataWindow* lines = grid(w, "dw_1");
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("bianhao")), "01");
     EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 0.85);
@@ -167,7 +176,7 @@ TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
         auto* find = qobject_cast<frontdesk::w_find_cp*>(lookup);
         dialogs().expectBox(QStringLiteral("商品查找"), QStringLiteral("该产品库存数量不足，不能销售"));
         EXPECT_FALSE(find->choose(3, QStringLiteral("商品名称")));
-        EXPECT_FALSE(find->choose(1, QStringLiteral("")));   // not on a column
+        EXPECT_FALSE(find->choose(1, QStringLiteral(""))); // not on a column
         EXPECT_FALSE(lookup->isClosed());
         lookup->closeWindow();
     });
@@ -185,7 +194,7 @@ TEST_F(SaleWindowTest, CardTypesSharingAFactorBothGetItOnAFullPriceLine)
     const struct {
         const char* card;
         double zk;
-        qint64 jine;   // of 1 × 2.00
+        qint64 jine; // of 1 × 2.00
     } cases[] = {{"60000001", 0.85, 170}, {"60000003", 0.85, 170}, {"60000004", 1.0, 200}};
     rt::DataWindow* lines = grid(w, "dw_1");
     for (const auto& c : cases) {
@@ -206,7 +215,7 @@ TEST_F(SaleWindowTest, ACardSaleEarnsWholePoints)
     exec(QStringLiteral("UPDATE points_setting SET amount = 1000 WHERE part = 'pair_2'"));
     exec(QStringLiteral("UPDATE points_setting SET basis = '消费' WHERE part = 'basis'"));
     checkCard(w, kMember);
-    sell(w, 2, QStringLiteral("2"));   // 2 × 15.00 at the goods' own 0.9
+    sell(w, 2, QStringLiteral("2")); // 2 × 15.00 at the goods' own 0.9
     onResponse([](rt::Window* dialog) {
         type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
         press(dialog, QStringLiteral("cb_1"));
@@ -304,12 +313,12 @@ TEST_F(SaleWindowTest, TheDueTheChangeAndDeletedLines)
     pressEnter(w, QStringLiteral("sle_3"));
     EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "17");
 
-    press(w, QStringLiteral("cb_5"));   // the current, second line
+    press(w, QStringLiteral("cb_5")); // the current, second line
     EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
     press(w, QStringLiteral("cb_5"));
     EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");   // the last due stays
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6"); // the last due stays
 }
 
 // Tab from an empty amount received into the change checks once; the focus
@@ -342,12 +351,12 @@ TEST_F(SaleWindowTest, EveryLineNeedsGoodsAndAQuantity)
 {
     press(w, QStringLiteral("rb_3"));
     sell(w, 1, QStringLiteral("2"));
-    press(w, QStringLiteral("cb_6"));   // no goods yet
+    press(w, QStringLiteral("cb_6")); // no goods yet
     grid(w, "dw_1")->SetRow(1);
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(grid(w, "dw_1")->GetRow(), 2);
-    press(w, QStringLiteral("cb_5"));   // the empty line goes
+    press(w, QStringLiteral("cb_5")); // the empty line goes
     sell(w, 2, QStringLiteral("0"));
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品数量不能为空"));
     press(w, QStringLiteral("cb_1"));
@@ -358,7 +367,7 @@ TEST_F(SaleWindowTest, EveryLineNeedsGoodsAndAQuantity)
 TEST_F(SaleWindowTest, TheCardRoadAsksThePasswordBeforeCharging)
 {
     checkCard(w, kMember);
-    sell(w, 2, QStringLiteral("2"));   // 27.00
+    sell(w, 2, QStringLiteral("2")); // 27.00
     // Closed without the password: nothing is sold.
     onResponse([](rt::Window* dialog) {
         EXPECT_EQ(textOf(dialog, QStringLiteral("sle_1")), "60000001");
@@ -373,7 +382,7 @@ TEST_F(SaleWindowTest, TheCardRoadAsksThePasswordBeforeCharging)
         dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
         press(dialog, QStringLiteral("cb_1"));
         EXPECT_FALSE(dialog->isClosed());
-        type(dialog, QStringLiteral("sle_1"), QStringLiteral("60000002"));   // the card given stays the one checked
+        type(dialog, QStringLiteral("sle_1"), QStringLiteral("60000002")); // the card given stays the one checked
         type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
         dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
         pressEnter(dialog, QStringLiteral("sle_2"));
@@ -410,7 +419,7 @@ TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceOrALostCardWithoutAsking)
 
 TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
 {
-    rt::Window* entry = open("w_member_jinchangDxiaofei", kMember);   // as the entry desk opens it
+    rt::Window* entry = open("w_member_jinchangDxiaofei", kMember); // as the entry desk opens it
     ASSERT_NE(entry, w);
     EXPECT_EQ(grid(entry, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);
     press(w, QStringLiteral("rb_3"));
@@ -430,7 +439,7 @@ TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
     dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
     press(entry, QStringLiteral("cb_1"));
     EXPECT_EQ(card(), "9830,170");
-    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1);   // the counter's sale is untouched
+    EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1); // the counter's sale is untouched
     dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(stock(), "8,3,0");

@@ -16,7 +16,7 @@ namespace {
 class Visits : public frontdesk_testing::FrontdeskTest {
 protected:
     static club::CheckInResult enter(const QString& card, const QString& tagNo = QStringLiteral("A01"),
-                                          const QString& password = QStringLiteral("123"))
+                                     const QString& password = QStringLiteral("123"))
     {
         return club::checkIn({card, password, tagNo, QStringLiteral("sys"), QDate(2026, 12, 17)});
     }
@@ -35,15 +35,15 @@ TEST_F(Visits, TheKindOfTheCardDecidesWhetherItEntersAndIsCounted)
         {"次卡", 9, {}, club::CheckIn::Entered, 10},
         {"次卡", 10, {}, club::CheckIn::Expired, 10},
         {"次卡", 12, {}, club::CheckIn::Expired, 12},
-        {"次卡", 0, today.addDays(-5), club::CheckIn::Entered, 1},   // the date is not a counted card's concern
-        {"月卡", 0, today, club::CheckIn::Entered, 0},                // the end date is still a valid day
+        {"次卡", 0, today.addDays(-5), club::CheckIn::Entered, 1}, // the date is not a counted card's concern
+        {"月卡", 0, today, club::CheckIn::Entered, 0},             // the end date is still a valid day
         {"月卡", 0, today.addDays(-1), club::CheckIn::Expired, 0},
         {"月卡", 0, {}, club::CheckIn::Entered, 0},
         {"月卡", 50, today, club::CheckIn::Entered, 50},
         {"次月卡", 10, today, club::CheckIn::Expired, 10},
         {"次月卡", 3, today.addDays(-1), club::CheckIn::Expired, 3},
         {"次月卡", 3, today, club::CheckIn::Entered, 4},
-        {"储值卡", 99, today.addDays(-100), club::CheckIn::Entered, 99},   // no kind: no test, no count
+        {"储值卡", 99, today.addDays(-100), club::CheckIn::Entered, 99}, // no kind: no test, no count
         {"无此类型", 99, {}, club::CheckIn::Entered, 99},
     };
     int n = 0;
@@ -106,9 +106,9 @@ TEST_F(Visits, RefusedEntriesWriteNothing)
         {"30000002", "A01", "123", club::CheckIn::NotInUse},
         {"30000003", "A01", "123", club::CheckIn::NotInUse},
         {"30000001", "A01", "124", club::CheckIn::WrongPassword},
-        {"30000001", "A01", "123 ", club::CheckIn::WrongPassword},   // matched exactly, not trimmed
+        {"30000001", "A01", "123 ", club::CheckIn::WrongPassword}, // matched exactly, not trimmed
         {"30000004", "A01", "123", club::CheckIn::OpenVisit},
-        {"30000001", "A02", "123", club::CheckIn::TagInUse},         // taken by the visit above
+        {"30000001", "A02", "123", club::CheckIn::TagInUse}, // taken by the visit above
         {"30000001", "A03", "123", club::CheckIn::TagInUse},
         {"30000001", "Z99", "123", club::CheckIn::TagUnknown},
     };
@@ -120,7 +120,8 @@ TEST_F(Visits, RefusedEntriesWriteNothing)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log")), "1");
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || visit_count, ' ') FROM member_card")),
               "30000001:1 30000002:1 30000003:1 30000004:2");
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id || ':' || status, ' ') FROM hand_tag")), "A01:空闲 A02:在用 A03:在用");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id || ':' || status, ' ') FROM hand_tag")),
+              "A01:空闲 A02:在用 A03:在用");
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
@@ -130,7 +131,8 @@ TEST_F(Visits, ACardWithoutAStateOrAPasswordEnters)
 {
     addCard(QStringLiteral("30000005"), QStringLiteral("次卡"), 0, {}, QString());
     exec(QStringLiteral("UPDATE member_card SET card_password = NULL"));
-    EXPECT_EQ(enter(QStringLiteral("30000005"), QStringLiteral("A01"), QStringLiteral("any")).outcome, club::CheckIn::Entered);
+    EXPECT_EQ(enter(QStringLiteral("30000005"), QStringLiteral("A01"), QStringLiteral("any")).outcome,
+              club::CheckIn::Entered);
     EXPECT_EQ(visits(QStringLiteral("30000005")), 1);
 }
 
@@ -175,19 +177,21 @@ TEST_F(Visits, AFailedStepOfAnExitLeavesTheVisitOpen)
 TEST_F(Visits, TheDesksLookUpsUseTheirIndexes)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path(QStringLiteral("clubmain.db"))).constData(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path(QStringLiteral("clubmain.db"))).constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
               SQLITE_OK);
     const auto plan = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;
         std::string text;
         if (sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW) text += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string(" | ");
+            while (sqlite3_step(st) == SQLITE_ROW)
+                text += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string(" | ");
         sqlite3_finalize(st);
         return text;
     };
     // The open visit of a card, and a day's or a month's entries.
-    EXPECT_NE(plan("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL").find("USING INDEX entry_log_card (会员卡号=? AND 出场时间=?)"),
+    EXPECT_NE(plan("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL")
+                  .find("USING INDEX entry_log_card (会员卡号=? AND 出场时间=?)"),
               std::string::npos);
     EXPECT_NE(plan("SELECT id FROM entry_log WHERE 入场时间 >= ? AND 入场时间 < ?").find("USING INDEX entry_log_time"),
               std::string::npos);

@@ -37,7 +37,7 @@ TEST_F(GoodsWindows, CategorySaveChecksEveryChangedRowAgainstOtherRows)
     struct Case {
         const char* what;
         std::function<void(rt::DataWindow*)> edit;
-        const char* message;   // nullptr: saved
+        const char* message; // nullptr: saved
         const char* stored;
     };
     const auto set = [](rt::DataWindow* dw, const char* code, const char* column, const char* value) {
@@ -56,13 +56,14 @@ TEST_F(GoodsWindows, CategorySaveChecksEveryChangedRowAgainstOtherRows)
          "02器材,09饮料"},
         {"a stored row taking another's code", [&](rt::DataWindow* dw) { set(dw, "01", "编号", "02"); },
          "<编号 >数据重复，请重新输入!.....", "01饮料,02器材"},
-        {"a new row with a stored name", [&](rt::DataWindow* dw) { add(dw, "03", "器材"); }, "请不要输入相同的分类名称!.....",
-         "01饮料,02器材"},
+        {"a new row with a stored name", [&](rt::DataWindow* dw) { add(dw, "03", "器材"); },
+         "请不要输入相同的分类名称!.....", "01饮料,02器材"},
         {"a new row without a code", [&](rt::DataWindow* dw) { add(dw, "", "毛巾"); },
          "编号不能为空，请填写<编号>再保存!.....", "01饮料,02器材"},
         {"a new row without a name", [&](rt::DataWindow* dw) { add(dw, "03", ""); },
          "分类名称不能为空，请填写<Is_分类名称>再保存!.....", "01饮料,02器材"},
-        {"a row that is not current", [&](rt::DataWindow* dw) {
+        {"a row that is not current",
+         [&](rt::DataWindow* dw) {
              add(dw, "01", "毛巾");
              add(dw, "04", "护具");
          },
@@ -79,8 +80,9 @@ TEST_F(GoodsWindows, CategorySaveChecksEveryChangedRowAgainstOtherRows)
         dialogs().expectBox(c.message ? QStringLiteral("提示") : QStringLiteral("数据"),
                             c.message ? QString::fromUtf8(c.message) : QStringLiteral("数据保存成功！"));
         press(w, QStringLiteral("cb_4"));
-        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(编号 || 分类名称, ',') FROM (SELECT * FROM goods_type ORDER BY 1)")),
-                  QString::fromUtf8(c.stored));
+        EXPECT_EQ(
+            one(QStringLiteral("SELECT group_concat(编号 || 分类名称, ',') FROM (SELECT * FROM goods_type ORDER BY 1)")),
+            QString::fromUtf8(c.stored));
         if (c.message) {
             // The grid stands on the row the message is about.
             EXPECT_EQ(dw->GetItemStatus(dw->GetRow(), QString()) != rt::ItemStatus::NotModified, true);
@@ -118,7 +120,7 @@ TEST_F(GoodsWindows, CatalogueSavesAnEditedStoredRowAndDeletes)
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 2);
     press(w, QStringLiteral("cb_删除"));
     EXPECT_EQ(dw->RowCount(), 2);
-    EXPECT_EQ(dw->GetItemString(a1, QStringLiteral("商品名称")), QStringLiteral("毛巾"));   // read again
+    EXPECT_EQ(dw->GetItemString(a1, QStringLiteral("商品名称")), QStringLiteral("毛巾")); // read again
     dw->SetRow(rowOf(dw, QStringLiteral("商品编号"), QStringLiteral("B2")));
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
     press(w, QStringLiteral("cb_删除"));
@@ -205,7 +207,12 @@ TEST_F(GoodsWindows, ReceiptDialogBooksForTheListsCurrentGoods)
     rt::DataWindow* goodsList = grid(list);
     goodsList->SetRow(rowOf(goodsList, QStringLiteral("商品编号"), QStringLiteral("B2")));
 
-    struct Case { bool clickReturn; qint64 quantity; const char* io; qint64 stock; };
+    struct Case {
+        bool clickReturn;
+        qint64 quantity;
+        const char* io;
+        qint64 stock;
+    };
     const Case cases[] = {{false, 6, "进货", 15}, {true, 20, "退货", -5}};
     for (const Case& c : cases) {
         press(list, QStringLiteral("cb_1"));
@@ -292,8 +299,9 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     dw->SetItem(2, QStringLiteral("name"), QStringLiteral("毛巾"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_保存"));
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
-              one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT group_concat(bianhao || name, ',') FROM (SELECT * FROM redeemable_goods ORDER BY 1)")),
+        one(QStringLiteral("SELECT 'D1水杯,D2毛巾'")));
     // Each row's id was claimed as it was written: the ids the grid holds.
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) || '/' || min(length(id)) FROM redeemable_goods")), "2/14");
     EXPECT_EQ(one(QStringLiteral("SELECT id FROM redeemable_goods WHERE bianhao = 'D2'")),

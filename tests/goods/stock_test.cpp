@@ -22,7 +22,11 @@ protected:
 TEST_F(StockTest, ReceiptAddsReturnSubtracts)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 3);
-    struct Case { QString io; qint64 quantity; qint64 stockAfter; };
+    struct Case {
+        QString io;
+        qint64 quantity;
+        qint64 stockAfter;
+    };
     const Case cases[] = {{goods::kReceipt, 10, 13}, {goods::kReturn, 5, 8}, {goods::kReturn, 11, -3}};
     int rows = 0;
     for (const Case& c : cases) {
@@ -45,7 +49,12 @@ TEST_F(StockTest, ReceiptAddsReturnSubtracts)
 TEST_F(StockTest, RefusedEntriesWriteNothing)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 3);
-    struct Case { QString code; QString io; qint64 quantity; StockBooking outcome; };
+    struct Case {
+        QString code;
+        QString io;
+        qint64 quantity;
+        StockBooking outcome;
+    };
     const Case cases[] = {
         {QStringLiteral("A1"), goods::kReceipt, 0, StockBooking::NoQuantity},
         {QStringLiteral("A1"), goods::kReturn, -2, StockBooking::NoQuantity},
@@ -68,7 +77,11 @@ TEST_F(StockTest, QuantitiesAndStocksBeyondTheRangeAreRefused)
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"), 3);
     addGoods(QStringLiteral("B2"), QStringLiteral("水"), club::kStockMax - 1);
     addGoods(QStringLiteral("C3"), QStringLiteral("球"), -club::kStockMax);
-    struct Case { const char* code; QString io; qint64 quantity; };
+    struct Case {
+        const char* code;
+        QString io;
+        qint64 quantity;
+    };
     const Case cases[] = {
         {"A1", goods::kReceipt, 99'999'999'999},
         {"A1", goods::kReturn, std::numeric_limits<qint64>::max()},

@@ -10,14 +10,17 @@ namespace {
 
 TEST(FNum2Rmb, WritesAmountsInCapitals)
 {
-    struct Case { double amount; const char* text; };
+    struct Case {
+        double amount;
+        const char* text;
+    };
     const Case cases[] = {
         {0, "零元整"},
         {0.05, "零元零伍分"},
         {0.5, "零元伍角"},
         {0.001, "零元整"},
-        {-0.001, "零元整"},          // rounds to no amount: no 负
-        {0.999, "壹元整"},           // rounds to one yuan
+        {-0.001, "零元整"}, // rounds to no amount: no 负
+        {0.999, "壹元整"},  // rounds to one yuan
         {0.995, "壹元整"},
         {0.994, "零元玖角玖分"},
         {1, "壹元整"},

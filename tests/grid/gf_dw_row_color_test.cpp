@@ -12,8 +12,8 @@ TEST_F(RowColorTest, ColumnsTakeTheDefaultColoursByRow)
     EXPECT_EQ(grid::gf_dw_row_color(dw.get()), 0);
     const QString set = dw->Describe("name.background.color");
     ASSERT_EQ(set, grid::defaultRowColorExpression());
-    EXPECT_EQ(dw->Describe("remark.background.color"), set);   // the last column too
-    EXPECT_NE(dw->Describe("name_t.background.color"), set);   // header texts keep theirs
+    EXPECT_EQ(dw->Describe("remark.background.color"), set); // the last column too
+    EXPECT_NE(dw->Describe("name_t.background.color"), set); // header texts keep theirs
     const QString perRow = set.section(QLatin1Char('\t'), 1);
     const QStringList expected{"16777215", "16245110", "16777215", "16764057", "16777215", "16245110"};
     for (int row = 1; row <= 6; ++row) EXPECT_EQ(dw->Evaluate(perRow, row), expected[row - 1]) << row;

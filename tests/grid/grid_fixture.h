@@ -59,7 +59,8 @@ protected:
         AppTest::SetUp();
         connectDatabase();
         rt::Transaction& t = rt::sqlca();
-        ASSERT_EQ(t.exec("CREATE TABLE t_item (id INTEGER PRIMARY KEY, name TEXT, kind TEXT, level_id INTEGER, qty INTEGER)"), 0);
+        ASSERT_EQ(
+            t.exec("CREATE TABLE t_item (id INTEGER PRIMARY KEY, name TEXT, kind TEXT, level_id INTEGER, qty INTEGER)"), 0);
         ASSERT_EQ(t.exec("CREATE TABLE t_level (level_id INTEGER, level_name TEXT)"), 0);
         ASSERT_EQ(t.exec("INSERT INTO t_level VALUES (1, 'banana'), (2, 'Bandage'), (3, 'it''s'), (4, '香蕉')"), 0);
         // id, name, kind, level, qty: stored codes and shown texts sort differently.

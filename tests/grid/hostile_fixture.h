@@ -71,7 +71,8 @@ protected:
         connectDatabase();
         rt::Transaction& t = rt::sqlca();
         ASSERT_EQ(t.exec("CREATE TABLE t_guest (id INTEGER PRIMARY KEY, name TEXT, amount REAL, born TEXT, "
-                         "seen TEXT, at_time TEXT, kind TEXT, level_id INTEGER, secret TEXT, remark TEXT)"), 0);
+                         "seen TEXT, at_time TEXT, kind TEXT, level_id INTEGER, secret TEXT, remark TEXT)"),
+                  0);
         ASSERT_EQ(t.exec("CREATE TABLE t_guest_level (level_id INTEGER, level_name TEXT)"), 0);
         ASSERT_EQ(t.exec("INSERT INTO t_guest_level VALUES (1, '银卡'), (2, '金卡')"), 0);
         ASSERT_EQ(t.exec(R"(INSERT INTO t_guest VALUES
@@ -86,7 +87,8 @@ protected:
             (9, 'say "hi"',      9,    '2011-11-11', '2026-03-05 09:00:00', '09:00:00', 'A', 1, 's', 'r'),
             (10, NULL,           NULL, NULL,         NULL,                  NULL,       NULL, NULL, NULL, NULL),
             (100, 'never',       1,    '2020-01-01', '2026-03-05 09:00:00', '09:00:00', 'A', 1, 's', 'r'),
-            (101, 'hidden',      1,    '2020-01-01', '2026-03-05 09:00:00', '09:00:00', 'A', 1, 's', 'r'))"), 0);
+            (101, 'hidden',      1,    '2020-01-01', '2026-03-05 09:00:00', '09:00:00', 'A', 1, 's', 'r'))"),
+                  0);
         ASSERT_EQ(t.commit(), 0);
         rt::dw::registerDefinition("d_test_guests", kGuests);
         rt::dw::registerDefinition("d_test_guest_levels", kGuestLevels);

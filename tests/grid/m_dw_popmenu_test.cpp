@@ -13,7 +13,7 @@ namespace {
 class GridHost : public QObject {
     Q_OBJECT
 public:
-    explicit GridHost(grid::wfc_u_dw* dw) : dw_(dw) {}
+    explicit GridHost(grid::wfc_u_dw* dw) : dw_(dw) { }
     Q_INVOKABLE void ue_addrow() { dw_->InsertRow(0); }
     Q_INVOKABLE void ue_delrow() { dw_->DeleteRow(dw_->GetRow()); }
     Q_INVOKABLE void ue_sort()
@@ -36,8 +36,9 @@ TEST_F(GridTest, PopMenuForwardsItsCommandsToTheTargetGrid)
     grid::m_dw_popmenu menu;
     QStringList shown;
     for (QAction* a : menu.m_item()->actions()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(shown, (QStringList{"增加行", "删除行", "-", "综合排序", "条件过滤", "字符查找", "字符替换", "统计指标",
-                                  "字段显示", "-", "打印预览", "打印设置"}));
+    EXPECT_EQ(shown,
+              (QStringList{"增加行", "删除行", "-", "综合排序", "条件过滤", "字符查找", "字符替换", "统计指标", "字段显示",
+                           "-", "打印预览", "打印设置"}));
     EXPECT_EQ(menu.m_item()->title(), "m_1");
 
     // No target yet: nothing happens.

@@ -43,13 +43,13 @@ TEST_F(GridButton, ClickOnlyWhenReleasedOverTheButton)
 {
     mouse(QEvent::MouseButtonPress, {10, 10});
     EXPECT_EQ(b.look(), grid::pfc_button::Look::Pressed);
-    EXPECT_EQ(clicks, 0);   // posted, not yet
+    EXPECT_EQ(clicks, 0); // posted, not yet
     mouse(QEvent::MouseButtonRelease, {10, 10});
     EXPECT_EQ(settle(), 1);
 
     mouse(QEvent::MouseButtonPress, {10, 10});
     mouse(QEvent::MouseMove, {300, 10});
-    EXPECT_EQ(b.look(), grid::pfc_button::Look::Normal);   // pressed out
+    EXPECT_EQ(b.look(), grid::pfc_button::Look::Normal); // pressed out
     mouse(QEvent::MouseButtonRelease, {300, 10});
     EXPECT_EQ(settle(), 1);
 }
@@ -92,6 +92,6 @@ TEST_F(GridButton, KeysAndTip)
     EXPECT_EQ(b.inv_tooltip.tipText(&b, b.tipId()), QStringLiteral("新提示"));
     grid::pfc_button untipped;
     untipped.of_setup();
-    untipped.of_set_tooltip(QStringLiteral("x"));   // no tip registered: nothing
+    untipped.of_set_tooltip(QStringLiteral("x")); // no tip registered: nothing
     EXPECT_EQ(untipped.tipId(), 0);
 }

@@ -30,11 +30,9 @@ const char* kCards = R"json({
 
 class CardListWindow : public kit::RecordListWindow {
 public:
-    CardListWindow()
-        : RecordListWindow(QStringLiteral("w_test_card_list"), QStringLiteral("卡列表"),
-                           QStringLiteral("d_test_card_export"))
-    {
-    }
+    CardListWindow() :
+        RecordListWindow(QStringLiteral("w_test_card_list"), QStringLiteral("卡列表"), QStringLiteral("d_test_card_export"))
+    { }
     using RecordListWindow::dw_1;
     using RecordListWindow::exportHeadings;
 };
@@ -45,7 +43,7 @@ QByteArray readAll(const QString& p)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class RecordListExport : public testing_support::AppTest {};
+class RecordListExport : public testing_support::AppTest { };
 
 // The list's "导出Excel" writes a workbook whose cells keep what the grid shows:
 // codes as text with their zeros, formula-like text as text, money and dates typed.
@@ -74,11 +72,8 @@ TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
         QString text;
         QString format;
     } want[] = {
-        {"A1", true, "会员卡号", ""},
-        {"A2", true, "00012345678901234", ""},
-        {"B2", true, "=1+2", ""},
-        {"C2", false, "1234.5", "0.00"},
-        {"D2", false, "46027", "yyyy-mm-dd"},
+        {"A1", true, "会员卡号", ""},    {"A2", true, "00012345678901234", ""}, {"B2", true, "=1+2", ""},
+        {"C2", false, "1234.5", "0.00"}, {"D2", false, "46027", "yyyy-mm-dd"},
     };
     for (const auto& c : want) {
         SCOPED_TRACE(c.ref);
@@ -86,8 +81,8 @@ TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
         EXPECT_EQ(cells.at(c.ref).isString, c.isString);
         if (c.isString) {
             EXPECT_EQ(cells.at(c.ref).text, c.text);
-        }
-        else EXPECT_DOUBLE_EQ(cells.at(c.ref).text.toDouble(), c.text.toDouble());
+        } else
+            EXPECT_DOUBLE_EQ(cells.at(c.ref).text.toDouble(), c.text.toDouble());
         EXPECT_EQ(cells.at(c.ref).format, c.format);
     }
 

@@ -25,8 +25,8 @@ TEST_F(GridTest, RowSelectionStylesWithControlAndShift)
     clickRow(*dw, 3);
     EXPECT_EQ(selected(*dw), (QList<long>{3}));
     EXPECT_EQ(dw->GetRow(), 3);
-    EXPECT_EQ(s.of_clicked(0, 0, 0, QString()), -1);   // below the rows
-    EXPECT_EQ(s.of_select_single(0), -1);               // no row: nothing, not every row
+    EXPECT_EQ(s.of_clicked(0, 0, 0, QString()), -1); // below the rows
+    EXPECT_EQ(s.of_select_single(0), -1);            // no row: nothing, not every row
     EXPECT_EQ(selected(*dw), (QList<long>{3}));
 
     s.of_set_style(1);
@@ -68,10 +68,10 @@ TEST_F(GridTest, RowSelectionDefersPressedClicksUntilRelease)
     s.of_mouse_up();
     EXPECT_EQ(selected(*dw), (QList<long>{1, 2, 3}));
     EXPECT_EQ(s.anchorRow(), 3);
-    s.of_mouse_clicked(0, 0, 2, QString("id"));   // clicked phase, already selected: ignored
+    s.of_mouse_clicked(0, 0, 2, QString("id")); // clicked phase, already selected: ignored
     EXPECT_EQ(selected(*dw), (QList<long>{1, 2, 3}));
     s.of_mouse_down();
-    s.of_extended_select(2, false, false);        // pressed on a selected row: collapses on release
+    s.of_extended_select(2, false, false); // pressed on a selected row: collapses on release
     EXPECT_EQ(selected(*dw).size(), 3);
     s.of_mouse_up();
     EXPECT_EQ(selected(*dw), (QList<long>{2}));
@@ -89,7 +89,7 @@ TEST_F(GridTest, RowSelectionFollowsFocusExceptOwnClicksAndDeletions)
     s.of_row_focus_changed(3);
     EXPECT_EQ(selected(*dw), (QList<long>{3}));
     dw->DeleteRow(3);
-    s.of_row_focus_changed(2);   // one row fewer, focus on the row above
+    s.of_row_focus_changed(2); // one row fewer, focus on the row above
     EXPECT_EQ(selected(*dw), (QList<long>{}));
 }
 
@@ -107,16 +107,21 @@ TEST_F(GridTest, DropDownSearchProposesTheFirstMatch)
     clickItem(*dw, 1, "level_id");
     QApplication::processEvents();
     ASSERT_TRUE(s.active());
-    struct Step { const char* typed; int result; const char* shown; const char* selectedText; };
+    struct Step {
+        const char* typed;
+        int result;
+        const char* shown;
+        const char* selectedText;
+    };
     const Step steps[] = {
-        {"b", 0, "b", ""},                // shorter than the remembered item text: no search
-        {"ba", 0, "banana", "nana"},      // first entry in list order, its own case
+        {"b", 0, "b", ""},           // shorter than the remembered item text: no search
+        {"ba", 0, "banana", "nana"}, // first entry in list order, its own case
         {"ban", 0, "banana", "ana"},
-        {"ban", 0, "ban", ""},            // Backspace over the proposal: taken for a deletion
-        {"bx", 1, "bx", "x"},             // no entry: the breaking character selected
+        {"ban", 0, "ban", ""}, // Backspace over the proposal: taken for a deletion
+        {"bx", 1, "bx", "x"},  // no entry: the breaking character selected
         {"banana", 0, "banana", ""},
-        {"", 0, "", ""},                  // emptying never searches
-        {"it'", 0, "it's", "s"},          // a quote is plain text
+        {"", 0, "", ""},         // emptying never searches
+        {"it'", 0, "it's", "s"}, // a quote is plain text
         {"", 0, "", ""},
         {"香", 0, "香蕉", "蕉"},
     };
@@ -157,7 +162,7 @@ TEST_F(GridTest, DoubleClickListCollectsTheCurrentRow)
     EXPECT_EQ(names, (QStringList{"id", "name", "kind", "level_id", "qty"}));
     EXPECT_EQ(texts[0], "2");
     EXPECT_EQ(texts[1], "a");
-    EXPECT_EQ(texts[3], "banana");      // as the grid shows it
+    EXPECT_EQ(texts[3], "banana"); // as the grid shows it
     EXPECT_EQ(texts[4], "一");
     // The operator's current column stays where the double click put it.
     EXPECT_EQ(dw->GetColumnName(), "name");

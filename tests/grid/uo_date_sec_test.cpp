@@ -19,11 +19,17 @@ protected:
 
 TEST(DateSections, StartAndEndForAFixedClock)
 {
-    struct Case { const char* now; const char* section; const char* start; const char* end; bool editable; };
+    struct Case {
+        const char* now;
+        const char* section;
+        const char* start;
+        const char* end;
+        bool editable;
+    };
     const Case cases[] = {
         {"2024-03-05T10:11:12", "一周", "2024-02-27T00:00:00", "2024-03-05T10:11:12", false},
-        {"2024-03-03T10:11:12", "一周", "2024-02-25T00:00:00", "2024-03-03T10:11:12", false},   // leap February
-        {"2025-01-03T08:00:00", "一周", "2024-12-27T00:00:00", "2025-01-03T08:00:00", false},   // across the year end
+        {"2024-03-03T10:11:12", "一周", "2024-02-25T00:00:00", "2024-03-03T10:11:12", false}, // leap February
+        {"2025-01-03T08:00:00", "一周", "2024-12-27T00:00:00", "2025-01-03T08:00:00", false}, // across the year end
         {"2024-01-15T14:20:31", "本月", "2024-01-01T00:00:00", "2024-01-15T14:20:31", false},
         {"2024-05-01T09:00:00", "本月", "2024-05-01T00:00:00", "2024-05-01T09:00:00", false},
         {"2024-12-31T23:59:58", "本年", "2024-01-01T00:00:00", "2024-12-31T23:59:58", false},
@@ -46,7 +52,7 @@ TEST(DateSections, StartAndEndForAFixedClock)
 
 TEST(DateSections, DaysInMonth)
 {
-    const int cases[][3] = {{2000, 2, 29}, {2024, 2, 29}, {1900, 2, 28}, {2023, 2, 28},
+    const int cases[][3] = {{2000, 2, 29},  {2024, 2, 29}, {1900, 2, 28}, {2023, 2, 28},
                             {2023, 13, 31}, {2023, 0, 31}, {2023, 4, 30}};
     for (const auto& c : cases) EXPECT_EQ(grid::of_days_in_month(c[0], c[1]), c[2]) << c[0] << "-" << c[1];
 }
@@ -56,7 +62,7 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
     QDateTime clock = at("2024-03-05T10:11:12");
     grid::uo_date_sec::setClock([&] { return clock; });
     grid::uo_date_sec picker;
-    QApplication::processEvents();   // the posted default
+    QApplication::processEvents(); // the posted default
     QDateTime start, end;
     picker.of_get_range(start, end);
     EXPECT_EQ(start, at("2024-03-05T00:00:00"));
@@ -64,7 +70,7 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
     EXPECT_FALSE(picker.uo_start->isEnabled());
 
     clock = at("2024-03-05T10:30:00");
-    picker.refreshEnd();   // a fixed section ends at the query
+    picker.refreshEnd(); // a fixed section ends at the query
     picker.of_get_range(start, end);
     EXPECT_EQ(end, at("2024-03-05T10:30:00"));
 
@@ -72,7 +78,7 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
     EXPECT_TRUE(picker.em_1->isEnabled());
     picker.uo_start->of_set_date(QDate(2024, 3, 4));
     picker.em_1->setText(QStringLiteral("08:00:00"));
-    picker.refreshEnd();   // custom keeps what was typed
+    picker.refreshEnd(); // custom keeps what was typed
     picker.of_get_range(start, end);
     EXPECT_EQ(start, at("2024-03-04T08:00:00"));
     EXPECT_EQ(end, at("2024-03-05T23:59:59"));

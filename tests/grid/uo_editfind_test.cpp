@@ -46,7 +46,11 @@ protected:
 
 TEST_F(QuickSearchTest, FindsRowsBeginningWithTheTextTakenLiterally)
 {
-    struct Case { const char* column; const char* text; QList<int> ids; };
+    struct Case {
+        const char* column;
+        const char* text;
+        QList<int> ids;
+    };
     const Case cases[] = {
         {"name", "O'", {1}},
         {"name", "100%", {3}},
@@ -56,12 +60,12 @@ TEST_F(QuickSearchTest, FindsRowsBeginningWithTheTextTakenLiterally)
         {"name", "x --", {7}},
         {"name", "say \"", {9}},
         {"name", "%", {}},
-        {"name", "hidden", {}},          // the statement's own OR still holds
+        {"name", "hidden", {}}, // the statement's own OR still holds
         {"born", "1990", {1, 4}},
         {"seen", "2026-03-04", {7, 8}},
         {"at_time", "08:3", {1, 3}},
         {"amount", "7.2", {7}},
-        {"secret\" or 1=1 --", "s", {}},   // not a column of the grid: no search
+        {"secret\" or 1=1 --", "s", {}}, // not a column of the grid: no search
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
@@ -90,8 +94,8 @@ TEST_F(QuickSearchTest, ConfirmedTextSearchesAndAPickReturnsKeyAndText)
     edit->modified();
     EXPECT_TRUE(result->isVisible());
     EXPECT_EQ(result->is_find_text, QStringLiteral("a"));
-    QApplication::processEvents();   // the posted search
-    ASSERT_EQ(result->RowCount(), 2);   // a_b, axb
+    QApplication::processEvents();    // the posted search
+    ASSERT_EQ(result->RowCount(), 2); // a_b, axb
     result->doubleClicked(0, 0, 2, "name");
     EXPECT_EQ(edit->text(), QStringLiteral("axb"));
     EXPECT_EQ(edit->il_key, 6);
@@ -117,12 +121,12 @@ TEST_F(QuickSearchTest, TheMenuSetsColumnAndLimit)
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->item(1)->isEnabled());
     EXPECT_TRUE(menu->checked(1));
-    QApplication::processEvents();   // the posted click on the first column given
+    QApplication::processEvents(); // the posted click on the first column given
     EXPECT_EQ(result->is_find_column, QStringLiteral("born"));
     EXPECT_TRUE(menu->checked(2));
     EXPECT_FALSE(menu->checked(1));
     EXPECT_EQ(menu->item(3)->data().toString(), QStringLiteral("pinyin"));
-    EXPECT_TRUE(menu->item(4)->data().toString().isEmpty());   // no comma after it
+    EXPECT_TRUE(menu->item(4)->data().toString().isEmpty()); // no comma after it
     menu->item(4)->trigger();
     EXPECT_TRUE(menu->checked(2));
 
@@ -132,7 +136,7 @@ TEST_F(QuickSearchTest, TheMenuSetsColumnAndLimit)
     EXPECT_TRUE(menu->checked(9));
     EXPECT_FALSE(menu->checked(6));
     result->il_max_rows = 7;
-    menu->item(9)->trigger();   // already marked: nothing
+    menu->item(9)->trigger(); // already marked: nothing
     EXPECT_EQ(result->il_max_rows, 7);
 }
 

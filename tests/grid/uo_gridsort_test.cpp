@@ -38,15 +38,15 @@ TEST_F(GridSortTest, ClicksAlternateTheOrderAndMoveTheOneMarker)
         EXPECT_EQ(grid->sortOrder(), QString::fromLatin1(order));
         EXPECT_EQ(grid->Describe("amount_t.border"), QStringLiteral("6"));
     }
-    EXPECT_EQ(grid->GetItemNumber(2, "id"), 5);   // -5 first after the null amount
+    EXPECT_EQ(grid->GetItemNumber(2, "id"), 5); // -5 first after the null amount
     EXPECT_EQ(focusChanges, 3);
     EXPECT_EQ(grid->Describe("amount_t_lag.text"), QStringLiteral("▲"));
 
-    click("name_t", "name_t_lag");   // the marker counts as its header
+    click("name_t", "name_t_lag"); // the marker counts as its header
     EXPECT_EQ(grid->sortColumn(), QStringLiteral("name"));
     EXPECT_EQ(grid->Describe("amount_t_lag.text"), QStringLiteral("!"));
     EXPECT_EQ(grid->Describe("name_t_lag.text"), QStringLiteral("▲"));
-    click("amount_t", "amount_t");   // the remembered column is name: ascending
+    click("amount_t", "amount_t"); // the remembered column is name: ascending
     EXPECT_EQ(grid->sortOrder(), QStringLiteral("A"));
     EXPECT_EQ(grid->Describe("amount_t_lag.text"), QStringLiteral("▲"));
 }
@@ -57,7 +57,7 @@ TEST_F(GridSortTest, AReleaseElsewhereOrAPressOffAHeaderDoesNotSort)
     click("amount_t", "");
     grid->ue_lbuttondown("detail\t2", "amount");
     grid->ue_lbuttonup("amount");
-    click("title_t", "title_t");   // names no column
+    click("title_t", "title_t"); // names no column
     EXPECT_TRUE(grid->sortColumn().isEmpty());
     EXPECT_EQ(grid->Describe("amount_t.border"), QStringLiteral("6"));
     EXPECT_EQ(focusChanges, 0);

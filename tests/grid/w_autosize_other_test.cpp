@@ -14,8 +14,12 @@ using grid::w_autosize_other;
 
 TEST(AutosizeArithmetic, ScaledValuesTruncateInSinglePrecision)
 {
-    struct Case { float part; int dim; int expected; };
-    const Case cases[] = {{0.5f, 1001, 500}, {0.25f, 803, 200}, {0.5f, 803, 401}, {0.009f, 3000, 26},
+    struct Case {
+        float part;
+        int dim;
+        int expected;
+    };
+    const Case cases[] = {{0.5f, 1001, 500},   {0.25f, 803, 200},     {0.5f, 803, 401}, {0.009f, 3000, 26},
                           {0.333f, 1500, 499}, {-0.0125f, 1000, -12}, {0.7f, 0, 0}};
     for (const Case& c : cases) EXPECT_EQ(grid::scaledValue(c.part, c.dim), c.expected) << c.part << "x" << c.dim;
 }
@@ -24,24 +28,26 @@ TEST(AutosizeArithmetic, RecordedTextsAndCentring)
 {
     EXPECT_EQ(grid::relativeGeometryText(80, 100, 400, 50, 800, 500), "0.1/0.2/0.5/0.1");
     EXPECT_EQ(grid::relativeGeometryText(100, -25, 0, 500, 300, 500), "0.333/-0.05/0/1");
-    struct Case { int screen, size, expected; };
+    struct Case {
+        int screen, size, expected;
+    };
     const Case cases[] = {{901, 300, 300}, {701, 200, 250}, {901, 901, 1}, {901, 1200, 1}, {901, 900, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(rt::centredPosition(QSize(c.screen, c.screen), QSize(c.size, c.size), rt::Oversize::AtOne).x(),
-                  c.expected)
+        EXPECT_EQ(rt::centredPosition(QSize(c.screen, c.screen), QSize(c.size, c.size), rt::Oversize::AtOne).x(), c.expected)
             << c.screen << " " << c.size;
 }
 
 TEST(AutosizeArithmetic, SplitHelper)
 {
     using O = std::optional<QString>;
-    struct Case { const char* text; O p[4]; };
+    struct Case {
+        const char* text;
+        O p[4];
+    };
     const Case cases[] = {
-        {"a/b/c/d", {"a", "b", "c", "d"}},     {"a/b/c/d/", {"a", "b", "c", "d"}},
-        {"a//c/d", {"a", "", "c", "d"}},       {"a/ /c/d", {"a", " ", "c", "d"}},
-        {"a/b", {"a", "b", {}, {}}},           {"abc", {"abc", {}, {}, {}}},
-        {"a/b/c/ ", {"a", "b", "c", {}}},      {"a/ /c", {"a", " ", "c", {}}},
-        {"a/b/c/d/e", {"a", "b", "c", "d"}},
+        {"a/b/c/d", {"a", "b", "c", "d"}}, {"a/b/c/d/", {"a", "b", "c", "d"}}, {"a//c/d", {"a", "", "c", "d"}},
+        {"a/ /c/d", {"a", " ", "c", "d"}}, {"a/b", {"a", "b", {}, {}}},        {"abc", {"abc", {}, {}, {}}},
+        {"a/b/c/ ", {"a", "b", "c", {}}},  {"a/ /c", {"a", " ", "c", {}}},     {"a/b/c/d/e", {"a", "b", "c", "d"}},
     };
     for (const Case& c : cases) {
         O p[4];
@@ -82,7 +88,7 @@ QRect units(const QWidget* w) { return {rt::unitX(w), rt::unitY(w), rt::unitWidt
 
 } // namespace
 
-class AutosizeWindow : public testing_support::AppTest {};
+class AutosizeWindow : public testing_support::AppTest { };
 
 TEST_F(AutosizeWindow, OpenCentresAndRecordsEachHandledControl)
 {
@@ -111,7 +117,7 @@ TEST_F(AutosizeWindow, ResizePlacesEachKindFromTheRecordAlone)
     const QRect ovalBefore = units(d.oval), labelBefore = units(d.st_1), checkBefore = units(d.cbx_1);
     d.setUnitsSize(1280, 800);
     EXPECT_EQ(units(d.cb_ok), QRect(128, 80, 640, 160));
-    EXPECT_EQ(units(d.cbx_1), QRect(256, 400, checkBefore.width(), checkBefore.height()));   // moved only
+    EXPECT_EQ(units(d.cbx_1), QRect(256, 400, checkBefore.width(), checkBefore.height())); // moved only
     EXPECT_EQ(units(d.st_1), QRect(384, 240, 640, labelBefore.height()));                  // height kept
     EXPECT_EQ(grid::linePoints(d.ln_1).beginX, 64);
     EXPECT_EQ(grid::linePoints(d.ln_1).endX, 576);
@@ -132,7 +138,7 @@ TEST_F(AutosizeWindow, ControlsWithoutARecordKeepTheirPlace)
     Dialog d;
     d.open();
     d.show();
-    auto* late = new QPushButton("后加", &d);                 // added after open: no record
+    auto* late = new QPushButton("后加", &d); // added after open: no record
     rt::place(late, 320, 320, 96, 40);
     auto* broken = new QPushButton("坏", &d);
     rt::place(broken, 32, 320, 96, 40);

@@ -19,7 +19,7 @@ namespace {
 // the period when it runs.
 class w_test_report : public grid::w_diglog {
 public:
-    w_test_report() : w_diglog(QStringLiteral("w_test_report")) {}
+    w_test_report() : w_diglog(QStringLiteral("w_test_report")) { }
     int queries = 0, prints = 0;
     QDateTime start, end;
     bool accepted = false;
@@ -83,7 +83,7 @@ TEST_F(DialogBase, QueryRefreshesAFixedSectionsEndAndRefusesAReversedPeriod)
     auto* section = c<QComboBox>("ddlb_section");
     section->setCurrentText(QStringLiteral("本月"));
     clock = clock.addSecs(3600);
-    key(Qt::Key_F4);   // Shift makes no difference
+    key(Qt::Key_F4); // Shift makes no difference
     ASSERT_EQ(w->queries, 1);
     EXPECT_TRUE(w->accepted);
     EXPECT_EQ(w->start, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
@@ -95,7 +95,7 @@ TEST_F(DialogBase, QueryRefreshesAFixedSectionsEndAndRefusesAReversedPeriod)
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
     testing_support::press(w, QStringLiteral("uo_cb_1"));
     EXPECT_FALSE(w->accepted);
-    EXPECT_EQ(w->end.time(), QTime(0, 0));   // the typed end stays
+    EXPECT_EQ(w->end.time(), QTime(0, 0)); // the typed end stays
 
     key(Qt::Key_F5);
     EXPECT_EQ(w->prints, 1);

@@ -45,8 +45,8 @@ protected:
         EXPECT_TRUE(ran);
         EXPECT_EQ(rt::findWindow(QStringLiteral("w_dw_filter")), nullptr);
     }
-    static void setRow(rt::DataWindow* c, long row, const QString& connector, const QString& field,
-                       const QString& relation, const QString& value)
+    static void setRow(rt::DataWindow* c, long row, const QString& connector, const QString& field, const QString& relation,
+                       const QString& value)
     {
         c->SetItem(row, "s_compare", connector);
         c->SetItem(row, "s_field", field);
@@ -58,14 +58,17 @@ protected:
 
 TEST_F(FilterTest, FieldListTakesVisibleTitledColumnsWithTheirTypeCodes)
 {
-    EXPECT_EQ(fields, QStringList({"nid", "cname", "namount", "dborn", "tseen", "iat_time", "ckind", "nlevel_id",
-                                   "cremark"}));
+    EXPECT_EQ(fields,
+              QStringList({"nid", "cname", "namount", "dborn", "tseen", "iat_time", "ckind", "nlevel_id", "cremark"}));
     const auto list = grid::filterFields(*dw);
-    EXPECT_EQ(list.back().text, QStringLiteral("备注"));   // no header text: its tag
+    EXPECT_EQ(list.back().text, QStringLiteral("备注")); // no header text: its tag
     EXPECT_EQ(list.front().dbName, QStringLiteral("t_guest.id"));
     dw->Modify("remark.tag=''");
-    EXPECT_EQ(grid::filterFields(*dw).size(), list.size() - 1);   // neither header nor tag
-    struct Case { const char* type; char code; };
+    EXPECT_EQ(grid::filterFields(*dw).size(), list.size() - 1); // neither header nor tag
+    struct Case {
+        const char* type;
+        char code;
+    };
     for (const Case& c : {Case{"char(10)", 'c'}, Case{"date", 'd'}, Case{"datetime", 't'}, Case{"time", 'i'},
                           Case{"decimal(2)", 'n'}, Case{"number", 'n'}, Case{"long", 'n'}, Case{"timestamp", 'n'}})
         EXPECT_EQ(grid::filterTypeCode(QString::fromLatin1(c.type)), QLatin1Char(c.code)) << c.type;
@@ -73,7 +76,12 @@ TEST_F(FilterTest, FieldListTakesVisibleTitledColumnsWithTheirTypeCodes)
 
 TEST_F(FilterTest, HostileValuesMatchAsTypedAndNeverBreakTheExpression)
 {
-    struct Case { const char* field; const char* relation; const char* value; QList<int> rows; };
+    struct Case {
+        const char* field;
+        const char* relation;
+        const char* value;
+        QList<int> rows;
+    };
     const Case cases[] = {
         {"cname", "=", "O'Brien", {1}},
         {"cname", "=", "back\\slash", {2}},
@@ -92,7 +100,7 @@ TEST_F(FilterTest, HostileValuesMatchAsTypedAndNeverBreakTheExpression)
         {"namount", ">=", "10", {1, 2, 3, 4}},
         {"namount", "=", "7.250", {7}},
         {"namount", "<", "-1", {5}},
-        {"namount", "=", "1; drop", {6}},   // no number: 0
+        {"namount", "=", "1; drop", {6}}, // no number: 0
         {"namount", "=", "", {6}},
         {"dborn", "=", "1990-1-1", {1, 4}},
         {"dborn", "<", "1980/01/01", {5}},
@@ -103,8 +111,7 @@ TEST_F(FilterTest, HostileValuesMatchAsTypedAndNeverBreakTheExpression)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.relation + " " + c.value);
-        const auto built = grid::buildFilterExpression(
-            {{"and", c.field, c.relation, QString::fromUtf8(c.value)}}, fields);
+        const auto built = grid::buildFilterExpression({{"and", c.field, c.relation, QString::fromUtf8(c.value)}}, fields);
         ASSERT_EQ(built.outcome, FilterBuild::Done);
         ASSERT_EQ(dw->SetFilter(built.expression), 1) << built.expression.toStdString();
         ASSERT_EQ(dw->Filter(), 1);
@@ -123,12 +130,16 @@ TEST_F(FilterTest, RowsOutsideTheFixedListsAreSkippedAndBadDatesStopTheBuild)
                                               {"and", "cname);drop", "=", "x"},
                                               {"or", "nid", "=", "3"}},
                                              all);
-    EXPECT_EQ(built.expression, QStringLiteral("id=3"));   // the first written gets no connector
-    struct Case { const char* field; const char* relation; const char* value; FilterBuild outcome; };
-    for (const Case& c : {Case{"dborn", "=", "1990-13-01", FilterBuild::BadDate},
-                          Case{"dborn", "like", "1990", FilterBuild::BadDate},
-                          Case{"tseen", "=", "今天", FilterBuild::BadDate},
-                          Case{"iat_time", "=", "25:00", FilterBuild::BadTime}}) {
+    EXPECT_EQ(built.expression, QStringLiteral("id=3")); // the first written gets no connector
+    struct Case {
+        const char* field;
+        const char* relation;
+        const char* value;
+        FilterBuild outcome;
+    };
+    for (const Case& c :
+         {Case{"dborn", "=", "1990-13-01", FilterBuild::BadDate}, Case{"dborn", "like", "1990", FilterBuild::BadDate},
+          Case{"tseen", "=", "今天", FilterBuild::BadDate}, Case{"iat_time", "=", "25:00", FilterBuild::BadTime}}) {
         SCOPED_TRACE(c.value);
         built = grid::buildFilterExpression(
             {{"and", "nid", ">", "1"}, {"and", c.field, c.relation, c.value}, {"and", "nid", "<", "5"}}, all);

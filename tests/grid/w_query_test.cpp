@@ -16,7 +16,7 @@ using testing_support::press;
 
 namespace {
 
-const QStringList kColumns{"id/long",     "name/char",     "amount/decimal", "born/date",
+const QStringList kColumns{"id/long",       "name/char",    "amount/decimal", "born/date",
                            "seen/datetime", "at_time/time", "kind/char",      "level_id/long"};
 
 class QueryTest : public grid_testing::HostileTest {
@@ -51,7 +51,10 @@ protected:
 
 TEST_F(QueryTest, HostileValuesAreBoundAndTheStatementKeepsItsOrAndOrder)
 {
-    struct Case { std::vector<QueryRow> rows; QList<int> ids; };
+    struct Case {
+        std::vector<QueryRow> rows;
+        QList<int> ids;
+    };
     QueryRow since = row("seen/datetime", "like", nullptr);
     since.datetime = QDateTime(QDate(2026, 3, 4), QTime(0, 0));
     const Case cases[] = {
@@ -94,7 +97,7 @@ TEST_F(QueryTest, AnythingOutsideTheListsOrAMissingPartGivesNoCondition)
     QueryRow noConnector = row("amount/decimal", ">", "1");
     noConnector.connector.reset();
     const std::vector<std::vector<QueryRow>> cases = {
-        {row("secret/char", "=", "s")},                       // not in the column list
+        {row("secret/char", "=", "s")}, // not in the column list
         {row("name\" or 1=1 or \"x/char", "=", "s")},
         {row("name/char", "= 1 or 1 =", "x")},
         {row("name/char", "=", "a", "; drop"), row("id/long", "=", "1")},
@@ -119,7 +122,7 @@ TEST_F(QueryTest, TheWindowChecksValuesAndRequeriesThroughTheGridsOwnStatement)
         auto* c = testing_support::control<rt::DataWindow>(w, "dw_1");
         ASSERT_EQ(c->RowCount(), 1);
         rt::DataCore* list = c->GetChild("col_name");
-        ASSERT_EQ(list->RowCount(), 9);   // remark has no header text; the hidden secret has one
+        ASSERT_EQ(list->RowCount(), 9); // remark has no header text; the hidden secret has one
         EXPECT_EQ(list->GetItemString(3, "column_en"), QStringLiteral("amount/decimal"));
         EXPECT_EQ(list->GetItemString(3, "column_ch"), QStringLiteral("金额"));
 
@@ -142,7 +145,7 @@ TEST_F(QueryTest, TheWindowChecksValuesAndRequeriesThroughTheGridsOwnStatement)
         c->applyText(2, c->columnNumber("col_name"), "name/char");
         c->applyText(2, c->columnNumber("col_relation"), "like");
         c->applyText(2, c->columnNumber("col_value"), "O'");
-        c->applyText(1, c->columnNumber("col_compare"), "or");   // every change adds a row
+        c->applyText(1, c->columnNumber("col_compare"), "or"); // every change adds a row
         ASSERT_EQ(c->RowCount(), 3);
         c->clicked(0, 0, 3, "b_delete");
         EXPECT_EQ(c->RowCount(), 2);
@@ -171,8 +174,7 @@ TEST_F(QueryTest, RetrieveWhereBindsAfterTheStatementsOwnArguments)
 {
     QByteArray syntax(grid_testing::kGuests);
     syntax.replace("\"name\": \"d_test_guests\"", "\"name\": \"d_test_guests_from\"");
-    syntax.replace("FROM t_guest WHERE id < 100 OR name = 'never' ORDER BY id",
-                   "FROM t_guest WHERE id >= :lo ORDER BY id");
+    syntax.replace("FROM t_guest WHERE id < 100 OR name = 'never' ORDER BY id", "FROM t_guest WHERE id >= :lo ORDER BY id");
     syntax.replace("\"table\": {", "\"table\": {\"arguments\": [{\"name\": \"lo\", \"type\": \"number\"}],");
     rt::dw::registerDefinition("d_test_guests_from", syntax);
     rt::DataWindow from;
@@ -184,7 +186,7 @@ TEST_F(QueryTest, RetrieveWhereBindsAfterTheStatementsOwnArguments)
     EXPECT_EQ(from.GetItemString(2, "name"), QStringLiteral("axb"));
     EXPECT_EQ(from.RetrieveWhere("\"name\" LIKE ? ESCAPE '\\'", {grid::likeEscaped("a_") + "%"}, {1}), 1);
     EXPECT_EQ(from.RetrieveWhere("\"born\" = ? OR \"at_time\" = ?", {QDate(1990, 1, 1), QTime(23, 59, 59)}, {1}), 3);
-    EXPECT_EQ(from.Retrieve({9}), 4);   // the statement and its arguments are as they were
+    EXPECT_EQ(from.Retrieve({9}), 4); // the statement and its arguments are as they were
     rt::sqlca().commit();
 }
 

@@ -3,7 +3,7 @@
 
 #include <QPushButton>
 
-class TooltipTest : public testing_support::AppTest {};
+class TooltipTest : public testing_support::AppTest { };
 
 TEST_F(TooltipTest, ToolsGetConsecutiveIdsAndCutTexts)
 {
@@ -15,7 +15,7 @@ TEST_F(TooltipTest, ToolsGetConsecutiveIdsAndCutTexts)
     EXPECT_EQ(tips.toolRect(&a, first), QRect(0, 0, 80, 24));
     dialogs().expectBox("Error", "Cannot register object in the toolwindow control!");
     EXPECT_EQ(tips.of_add_tool(nullptr, "t", 0), -1);
-    EXPECT_EQ(tips.of_add_tool(&b, "", 0), first + 2);   // the refused id stays used
+    EXPECT_EQ(tips.of_add_tool(&b, "", 0), first + 2); // the refused id stays used
     tips.of_set_tip_text(&a, first, QString(300, 'y'));
     EXPECT_EQ(tips.tipText(&a, first).size(), 255);
     tips.of_track_activate(&a, first, std::nullopt);

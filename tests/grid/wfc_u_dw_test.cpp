@@ -51,7 +51,11 @@ TEST_F(GridTest, HeaderClicksSortAscendingThenToggle)
 
 TEST_F(GridTest, LookedUpColumnsSortByTheirShownText)
 {
-    struct Case { const char* column; const char* spec; QStringList shown; };
+    struct Case {
+        const char* column;
+        const char* spec;
+        QStringList shown;
+    };
     const Case cases[] = {
         // ddlb: apple(A) < Banana(B) < 香蕉(Z) by text; the codes agree here, so check the sort text too.
         {"kind", "LookUpDisplay(kind)  A", {"A", "B", "Z"}},
@@ -86,14 +90,17 @@ TEST_F(GridTest, RejectedClicksKeepSortAndMemory)
 {
     grid::wfc_n_cst_dwsrv_sort& s = *dw->inv_sort;
     ASSERT_EQ(s.of_header_click(0, 0, 0, QString("name_t")), 1);
-    struct Case { grid::ClickedObject dwo; int result; };
+    struct Case {
+        grid::ClickedObject dwo;
+        int result;
+    };
     const Case cases[] = {
-        {std::nullopt, -1},        // no object
-        {QString("nosuch"), -1},   // not an object of the grid
-        {QString(""), 0},          // the grid outside its objects
-        {QString("name"), 0},      // a detail column
-        {QString("title"), -1},    // header object without the suffix
-        {QString("_t"), -1},       // the suffix alone
+        {std::nullopt, -1},      // no object
+        {QString("nosuch"), -1}, // not an object of the grid
+        {QString(""), 0},        // the grid outside its objects
+        {QString("name"), 0},    // a detail column
+        {QString("title"), -1},  // header object without the suffix
+        {QString("_t"), -1},     // the suffix alone
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s.of_header_click(0, 0, 1, c.dwo), c.result) << (c.dwo ? c.dwo->toStdString() : "null");
@@ -110,7 +117,11 @@ TEST_F(GridTest, RejectedClicksKeepSortAndMemory)
 namespace {
 struct RefusingSort : grid::wfc_n_cst_dwsrv_sort {
     int of_set_sort_spec(const std::optional<QString>&) override { return -5; }
-    int of_run_sort() override { ++sorts; return 1; }
+    int of_run_sort() override
+    {
+        ++sorts;
+        return 1;
+    }
     int sorts = 0;
 };
 } // namespace
@@ -169,11 +180,11 @@ TEST_F(GridTest, FocusSelectsTheWholeItemText)
 TEST_F(GridTest, DatabaseErrorIsLoggedAndReportedOnce)
 {
     const long row = dw->InsertRow(0);
-    dw->SetItem(row, "id", 2);   // the key exists already
+    dw->SetItem(row, "id", 2); // the key exists already
     dialogs().expectBoxPrefix("数据储存错误", "第 4 行错误 !\r\n错误码: ");
     EXPECT_EQ(dw->Update(), -1);
     dialogs().verify();
-    EXPECT_EQ(dialogs().shown().size(), 1u);   // no runtime box of its own
+    EXPECT_EQ(dialogs().shown().size(), 1u); // no runtime box of its own
     QFile log("error.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
@@ -189,7 +200,7 @@ TEST(DbErrorLog, EntryFormatAndAppending)
     EXPECT_EQ(grid::dbErrorLogEntry(7, "", at), "2008/03/05 14:05:09 错误码: 7 错误信息: \r\n\r\n");
 }
 
-class DbErrorLogFile : public testing_support::AppTest {};
+class DbErrorLogFile : public testing_support::AppTest { };
 
 TEST_F(DbErrorLogFile, AppendsEntriesAndShowsTheRow)
 {
@@ -208,7 +219,7 @@ TEST_F(DbErrorLogFile, AppendsEntriesAndShowsTheRow)
 
 TEST_F(DbErrorLogFile, UnwritableLogStillShowsTheBox)
 {
-    QDir().mkdir(path("error.log"));   // a folder where the file should be
+    QDir().mkdir(path("error.log")); // a folder where the file should be
     dialogs().expectBox("数据储存错误", "第 1 行错误 !\r\n错误码: -1 x");
     EXPECT_EQ(grid::f_listdberror(-1, "x", 1), 1);
 }

@@ -15,11 +15,11 @@
 
 namespace {
 
-#define W_TABLE_CONTROLS(X)                                   \
-    X(QLabel, st_1, 100, 100, 320, 80, "名称：", 0)           \
-    X(QPushButton, cb_2, 900, 300, 330, 104, "取消", 4)       \
-    X(QLineEdit, sle_1, 440, 90, 800, 92, "初值", 1)          \
-    X(QCheckBox, cbx_1, 440, 200, 800, 80, "常用", 0)         \
+#define W_TABLE_CONTROLS(X)                             \
+    X(QLabel, st_1, 100, 100, 320, 80, "名称：", 0)     \
+    X(QPushButton, cb_2, 900, 300, 330, 104, "取消", 4) \
+    X(QLineEdit, sle_1, 440, 90, 800, 92, "初值", 1)    \
+    X(QCheckBox, cbx_1, 440, 200, 800, 80, "常用", 0)   \
     X(QPushButton, cb_1, 440, 300, 330, 104, "确定", 3)
 
 class w_table : public rt::Window {
@@ -45,7 +45,7 @@ void key(QWidget* to, int k)
 
 } // namespace
 
-class ControlTable : public testing_support::AppTest {};
+class ControlTable : public testing_support::AppTest { };
 
 TEST_F(ControlTable, MembersAreNamedPlacedAndOrderedFromTheTable)
 {
@@ -67,13 +67,13 @@ TEST_F(ControlTable, ReturnPressesTheFocusedOrTheDefaultButton)
     w_table w;
     w.show();
     w.sle_1->setFocus();
-    key(w.sle_1, Qt::Key_Return);    // an edit leaves Return to its window
+    key(w.sle_1, Qt::Key_Return); // an edit leaves Return to its window
     w.cb_2->setFocus();
     key(w.cb_2, Qt::Key_Return);
     key(w.sle_1, Qt::Key_Escape);
     w.cb_1->setEnabled(false);
     w.sle_1->setFocus();
-    key(w.sle_1, Qt::Key_Enter);     // a disabled default is not pressed
+    key(w.sle_1, Qt::Key_Enter); // a disabled default is not pressed
     EXPECT_EQ(w.pressed, (QStringList{"cb_1", "cb_2", "cb_2"}));
 }
 

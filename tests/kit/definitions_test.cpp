@@ -96,7 +96,8 @@ TEST_F(GridDefinitions, CardOrderAndTelephoneNumbersFitTheirColumns)
                 if (!columns[c].contains(QString::fromUtf8(kind.inName))) continue;
                 const rt::dw::Object* o = def->object(columns[c]);
                 ASSERT_NE(o, nullptr);
-                const int need = QFontMetrics(rt::dw::objectFont(o->props)).horizontalAdvance(QString::fromLatin1(kind.widest));
+                const int need =
+                    QFontMetrics(rt::dw::objectFont(o->props)).horizontalAdvance(QString::fromLatin1(kind.widest));
                 EXPECT_GE(view->columnWidth(c), need + 6) << name.toStdString() << " " << columns[c].toStdString();
                 ++checked;
             }

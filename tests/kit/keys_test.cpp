@@ -83,7 +83,7 @@ TEST_F(Keys, EscLeavesTheDialogsWithoutActing)
     rt::openWindow(QStringLiteral("w_dw_filter"), QVariant::fromValue<QObject*>(&grid));
     EXPECT_TRUE(asked);
     EXPECT_EQ(rt::findWindow(QStringLiteral("w_dw_filter")), nullptr);
-    EXPECT_EQ(grid.Describe(QStringLiteral("DataWindow.Table.Filter")), "1=2");   // cancelled: unchanged
+    EXPECT_EQ(grid.Describe(QStringLiteral("DataWindow.Table.Filter")), "1=2"); // cancelled: unchanged
 }
 
 TEST_F(Keys, F4QueriesEvenFromThePeriodBox)
@@ -95,7 +95,7 @@ TEST_F(Keys, F4QueriesEvenFromThePeriodBox)
     QObject::connect(query, &QAbstractButton::clicked, w, [&clicked] { ++clicked; });
     auto* section = w->findChild<QComboBox*>(QStringLiteral("ddlb_section"));
     ASSERT_TRUE(section);
-    QCoreApplication::processEvents();   // the period picker sets itself up
+    QCoreApplication::processEvents(); // the period picker sets itself up
     section->setFocus();
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     key(section, Qt::Key_F4);
@@ -106,11 +106,12 @@ TEST_F(Keys, F4QueriesEvenFromThePeriodBox)
 
 TEST_F(Keys, TheGoodsLookupTakesEnterAndEsc)
 {
-    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 商品数量) VALUES ('1', 'G1', '毛巾', 1000, 5), ('2', 'G2', '水', 300, 5)"));
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 商品数量) VALUES ('1', 'G1', '毛巾', 1000, 5), "
+                        "('2', 'G2', '水', 300, 5)"));
     onResponse([](rt::Window* w) {
         auto* dw = control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
         dw->SetRow(2);
-        keyEnds(w, dw->findChild<QAbstractScrollArea*>(), Qt::Key_Return);   // the grid's rows, as they have the focus
+        keyEnds(w, dw->findChild<QAbstractScrollArea*>(), Qt::Key_Return); // the grid's rows, as they have the focus
     });
     EXPECT_EQ(rt::openResponse(QStringLiteral("w_find_cp")).toString(), "G2");
     onResponse([](rt::Window* w) { keyEnds(w, control<grid::wfc_u_dw>(w, QStringLiteral("dw_1")), Qt::Key_Escape); });

@@ -16,7 +16,7 @@ TEST(MenuTargets, EveryWindowAMenuOpensIsRegistered)
 
     int checked = 0;
     std::function<void(const char*, const shell::MenuItemDef&)> visit = [&](const char* menu,
-                                                                          const shell::MenuItemDef& item) {
+                                                                            const shell::MenuItemDef& item) {
         const QString window = QString::fromUtf8(item.window);
         if ((item.act == shell::Act::OpenWindow || item.act == shell::Act::OpenSheet) && !window.isEmpty()) {
             ++checked;

@@ -19,8 +19,9 @@ protected:
     {
         AppTest::SetUp();
         connectDatabase();
-        rt::classes().addWindow(QStringLiteral("w_test_jbxx"),
-                                [] { return new grid::w_jbxx(QStringLiteral("w_test_jbxx"), QStringLiteral("d_kit_operators")); });
+        rt::classes().addWindow(QStringLiteral("w_test_jbxx"), [] {
+            return new grid::w_jbxx(QStringLiteral("w_test_jbxx"), QStringLiteral("d_kit_operators"));
+        });
         w = rt::openWindow(QStringLiteral("w_test_jbxx"));
         ASSERT_NE(w, nullptr);
         dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
@@ -54,11 +55,11 @@ protected:
 
 TEST_F(OneTableEditor, ShortcutsInsertSaveAndOnlyCtrlAlone)
 {
-    key(w, Qt::Key_S);   // nothing changed: no message, no work
+    key(w, Qt::Key_S); // nothing changed: no message, no work
     key(w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     key(w, Qt::Key_I, Qt::NoModifier);
     EXPECT_EQ(dw->RowCount(), rows);
-    testing_support::press(w, QStringLiteral("cb_1"));   // the buttons are the descendants'
+    testing_support::press(w, QStringLiteral("cb_1")); // the buttons are the descendants'
     EXPECT_EQ(dw->RowCount(), rows);
 
     key(w, Qt::Key_I);

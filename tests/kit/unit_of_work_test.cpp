@@ -41,7 +41,7 @@ TEST_F(UnitOfWork, KeepsOnlyWhatItCommits)
     {
         rt::UnitOfWork unit;
         ASSERT_EQ(logRow("dropped"), 0);
-    }   // left without a commit
+    } // left without a commit
     EXPECT_EQ(logRows(), 1);
     EXPECT_TRUE(testing_support::openTransaction().isEmpty());
 }
@@ -71,7 +71,7 @@ TEST_F(UnitOfWork, AFailedCommitRollsTheUnitBack)
     {
         rt::UnitOfWork unit;
         ASSERT_EQ(logRow("with the child"), 0);
-        ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO child_row VALUES (7)")), 0);   // checked at COMMIT
+        ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO child_row VALUES (7)")), 0); // checked at COMMIT
         EXPECT_EQ(unit.commit(), -1);
         EXPECT_FALSE(unit.error().isEmpty());
         EXPECT_TRUE(unit.finished());
@@ -84,11 +84,13 @@ TEST_F(UnitOfWork, TheHarnessFailsAnActionThatLeavesWorkOpen)
 {
     EXPECT_NONFATAL_FAILURE(testing_support::operatorAction(QStringLiteral("writing"), [] { logRow("pending"); }),
                             "a write pending in the shared transaction");
-    EXPECT_EQ(logRows(), 0);   // the harness took it back
-    EXPECT_NONFATAL_FAILURE(testing_support::operatorAction(QStringLiteral("reading"), [] {
-                                rt::Row r;
-                                rt::sqlca().selectInto(QStringLiteral("SELECT 1 FROM operator"), {}, r);
-                            }),
+    EXPECT_EQ(logRows(), 0); // the harness took it back
+    EXPECT_NONFATAL_FAILURE(testing_support::operatorAction(QStringLiteral("reading"),
+                                                            [] {
+                                                                rt::Row r;
+                                                                rt::sqlca().selectInto(
+                                                                    QStringLiteral("SELECT 1 FROM operator"), {}, r);
+                                                            }),
                             "a read transaction left open");
     // Nested actions (a response window's buttons) count with the outer one.
     testing_support::operatorAction(QStringLiteral("outer"), [] {

@@ -59,7 +59,7 @@ QString plainMenuText(QString text)
 {
     static const QRegularExpression accelerator(QStringLiteral("[（(][^（）()]*[）)]$"));
     text.remove(accelerator);
-    text.remove(QChar(0xFF3B)).remove(QChar(0xFF3D));   // ［ ］
+    text.remove(QChar(0xFF3B)).remove(QChar(0xFF3D)); // ［ ］
     return text.trimmed();
 }
 
@@ -71,7 +71,7 @@ TEST(WindowMap, EveryRegisteredWindowHasOneRowAndEveryRowNamesARegisteredWindowA
     ASSERT_FALSE(registered.isEmpty());
 
     const QList<Row> rows = mapRows();
-    QHash<QString, int> rowsPerClass;   // class names are case-insensitive
+    QHash<QString, int> rowsPerClass; // class names are case-insensitive
     for (const Row& row : rows) {
         ++rowsPerClass[row.className.toLower()];
         EXPECT_TRUE(registry.hasWindow(row.className))
@@ -79,8 +79,8 @@ TEST(WindowMap, EveryRegisteredWindowHasOneRowAndEveryRowNamesARegisteredWindowA
         EXPECT_FALSE(row.reach.isEmpty() || row.purpose.isEmpty())
             << "line " << row.line << ": " << row.className.toStdString() << " needs both its way and its purpose";
         EXPECT_TRUE(row.file.startsWith(QStringLiteral("src/")) && QFileInfo(kSourceDir + u'/' + row.file).isFile())
-            << "line " << row.line << ": " << row.className.toStdString() << " names no source file: "
-            << row.file.toStdString();
+            << "line " << row.line << ": " << row.className.toStdString()
+            << " names no source file: " << row.file.toStdString();
     }
     for (const QString& name : registered)
         EXPECT_EQ(rowsPerClass.value(name.toLower()), 1) << name.toStdString() << " needs exactly one row";

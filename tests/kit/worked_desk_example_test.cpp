@@ -19,9 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#define W_KIT_REBATE_CONTROLS(X)                                    \
-    X(QLineEdit, sle_card, 40, 40, 900, 92, "", 1)                  \
-    X(QLineEdit, sle_amount, 40, 160, 900, 92, "", 2)               \
+#define W_KIT_REBATE_CONTROLS(X)                      \
+    X(QLineEdit, sle_card, 40, 40, 900, 92, "", 1)    \
+    X(QLineEdit, sle_amount, 40, 160, 900, 92, "", 2) \
     X(QPushButton, cb_ok, 980, 150, 260, 104, "确定", 3)
 
 class w_kit_rebate : public rt::Window {

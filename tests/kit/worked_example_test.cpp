@@ -13,10 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#define W_KIT_OPERATOR_CONTROLS(X)                                  \
-    X(grid::wfc_u_dw, dw_list, 40, 40, 1500, 900, "", 0)            \
-    X(QLineEdit, sle_filter, 40, 980, 900, 92, "", 1)               \
-    X(QPushButton, cb_filter, 980, 970, 260, 104, "筛选", 2)        \
+#define W_KIT_OPERATOR_CONTROLS(X)                           \
+    X(grid::wfc_u_dw, dw_list, 40, 40, 1500, 900, "", 0)     \
+    X(QLineEdit, sle_filter, 40, 980, 900, 92, "", 1)        \
+    X(QPushButton, cb_filter, 980, 970, 260, 104, "筛选", 2) \
     X(QPushButton, cb_print, 1280, 970, 260, 104, "打印", 3)
 
 class w_kit_operator : public kit::RecordEntryWindow {
@@ -46,7 +46,7 @@ public:
     }
 
 protected:
-    void saved() override { open(); }   // the next record
+    void saved() override { open(); } // the next record
 
     KIT_CONTROL_MEMBERS(W_KIT_OPERATOR_CONTROLS)
 };
@@ -103,20 +103,23 @@ protected:
 
 TEST_F(WorkedExample, SaveWritesTheRecordWithItsLogRowAndListsIt)
 {
-    EXPECT_EQ(list->RowCount(), 1);   // the delivered sys
+    EXPECT_EQ(list->RowCount(), 1); // the delivered sys
     enter(QStringLiteral("clerk"), QStringLiteral("王小明"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM operator WHERE u_id = 'clerk' AND u_name = '王小明'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM operation_log WHERE operation = '操作员录入'")), 1);
     EXPECT_EQ(list->RowCount(), 2);
-    EXPECT_EQ(entry->RowCount(), 1);   // a fresh record to enter
+    EXPECT_EQ(entry->RowCount(), 1); // a fresh record to enter
     EXPECT_EQ(entry->GetItemString(1, QStringLiteral("u_id")), QString());
 }
 
 TEST_F(WorkedExample, RefusalsLeaveNothingWritten)
 {
-    struct Case { QString id, name; const char* text; };
+    struct Case {
+        QString id, name;
+        const char* text;
+    };
     const Case cases[] = {
         {QString(), QStringLiteral("王"), "请输入操作员代码！"},
         {QStringLiteral("x"), QStringLiteral("  "), "请输入操作员姓名！"},
@@ -168,10 +171,10 @@ TEST_F(WorkedExample, PrintWritesTheListsPages)
 TEST_F(WorkedExample, ClosingWithChangesAsksAndSavesOnYes)
 {
     enter(QStringLiteral("clerk"), QStringLiteral("王小明"));
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 3);   // Cancel
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 3); // Cancel
     press(w, QStringLiteral("cb_2"));
     EXPECT_FALSE(w->isClosed());
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);   // Yes
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1); // Yes
     press(w, QStringLiteral("cb_2"));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM operator WHERE u_id = 'clerk'")), 1);

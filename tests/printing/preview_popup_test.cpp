@@ -29,14 +29,14 @@ using testing_support::type;
 
 namespace {
 
-
 class PreviewPopup : public testing_support::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
         printing::registerPrinting(rt::classes());
-        rt::dw::registerDefinition(QStringLiteral("d_preview_report"), printing_tests::pagedReport("d_preview_report").toUtf8());
+        rt::dw::registerDefinition(QStringLiteral("d_preview_report"),
+                                   printing_tests::pagedReport("d_preview_report").toUtf8());
         source = std::make_unique<rt::DataWindow>();
         ASSERT_TRUE(source->SetDataObject("d_preview_report"));
     }
@@ -50,8 +50,7 @@ protected:
     {
         for (int i = 1; i <= rows; ++i) source->SetItem(source->InsertRow(0), "name", QStringLiteral("row%1").arg(i));
     }
-    printing::w_dw_print_preview_popup* openPreview(const char* name = "gf_dw_printpreview_popup",
-                                                     QObject* grid = nullptr)
+    printing::w_dw_print_preview_popup* openPreview(const char* name = "gf_dw_printpreview_popup", QObject* grid = nullptr)
     {
         rt::classes().call(QString::fromLatin1(name), {QVariant::fromValue<QObject*>(grid ? grid : source.get())});
         const bool receipt = QByteArray(name).endsWith("danju");
@@ -130,8 +129,11 @@ TEST_F(PreviewPopup, PagingKeepsThePageTextCurrent)
     fill(25);
     auto* w = openPreview();
     ASSERT_TRUE(w);
-    struct Step { const char* button; const char* text; };
-    const Step steps[] = {{"cb_next", "2/3"}, {"cb_next", "3/3"}, {"cb_next", "3/3"}, {"cb_first", "1/3"},
+    struct Step {
+        const char* button;
+        const char* text;
+    };
+    const Step steps[] = {{"cb_next", "2/3"},  {"cb_next", "3/3"}, {"cb_next", "3/3"}, {"cb_first", "1/3"},
                           {"cb_prior", "1/3"}, {"cb_last", "3/3"}, {"cb_prior", "2/3"}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);
@@ -152,13 +154,23 @@ TEST_F(PreviewPopup, ZoomTextsKeepPreviewFactorAndBoxTogether)
     ASSERT_TRUE(w);
     auto* box = testing_support::control<QComboBox>(w, "ddlb_pre");
     rt::dw::PrintPreview* pv = printGrid(w)->printPreview();
-    struct Case { QString text; int zoom; };
+    struct Case {
+        QString text;
+        int zoom;
+    };
     const Case cases[] = {
-        {QStringLiteral("\n150"), 150}, {QStringLiteral("smooth"), 100}, {QStringLiteral("\n40"), 40},
-        {QStringLiteral("user"), 100},  {QStringLiteral("3:4"), 75},     {QStringLiteral("1:10"), 10},
-        {QStringLiteral("1:1"), 100},   {QStringLiteral("\n80"), 80},
+        {QStringLiteral("\n150"), 150},
+        {QStringLiteral("smooth"), 100},
+        {QStringLiteral("\n40"), 40},
+        {QStringLiteral("user"), 100},
+        {QStringLiteral("3:4"), 75},
+        {QStringLiteral("1:10"), 10},
+        {QStringLiteral("1:1"), 100},
+        {QStringLiteral("\n80"), 80},
         // No divisor, no number, nothing above 0: the zoom stays as it is.
-        {QStringLiteral("1:0"), 100},   {QStringLiteral("\nabc"), 100}, {QStringLiteral("\n0"), 100},
+        {QStringLiteral("1:0"), 100},
+        {QStringLiteral("\nabc"), 100},
+        {QStringLiteral("\n0"), 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -177,7 +189,12 @@ TEST_F(PreviewPopup, ContentZoomStepsAndItsFloor)
     ASSERT_TRUE(w);
     rt::DataWindow* dw = printGrid(w);
     auto* em = testing_support::control<QLineEdit>(w, "em_font");
-    struct Case { const char* start; const char* button; const char* text; int zoom; };
+    struct Case {
+        const char* start;
+        const char* button;
+        const char* text;
+        int zoom;
+    };
     const Case cases[] = {
         {"52", "cb_font_1", "50", 50}, {"50", "cb_font_1", "50", 50}, {"", "cb_font_2", "105", 105},
         {"", "cb_font_1", "95", 95},   {"0", "cb_font_1", "50", 50},  {"495", "cb_font_2", "500", 500},
@@ -232,7 +249,7 @@ TEST_F(PreviewPopup, DraggingScrollsThePageBothWays)
     fill(25);
     auto* w = openPreview();
     ASSERT_TRUE(w);
-    w->resize(300, 300);   // a page larger than the view, at 200 %
+    w->resize(300, 300); // a page larger than the view, at 200 %
     rt::triggerEvent(w, "ue_zoom", {QStringLiteral("\n200")});
     rt::dw::PrintPreview* pv = printGrid(w)->printPreview();
     pv->setHorizontalScrollPosition(300);
@@ -240,11 +257,13 @@ TEST_F(PreviewPopup, DraggingScrollsThePageBothWays)
     ASSERT_EQ(pv->horizontalScrollPosition(), 300);
     ASSERT_EQ(pv->verticalScrollPosition(), 200);
 
-    w->mouseMove(160, 100);   // no press yet: nothing moves
+    w->mouseMove(160, 100); // no press yet: nothing moves
     EXPECT_EQ(pv->horizontalScrollPosition(), 300);
     w->leftPress(100, 100);
-    struct Move { int x, y, h, v; };
-    const Move moves[] = {{160, 100, 270, 200}, {40, 100, 330, 200}, {103, 100, 299, 200},
+    struct Move {
+        int x, y, h, v;
+    };
+    const Move moves[] = {{160, 100, 270, 200}, {40, 100, 330, 200},  {103, 100, 299, 200},
                           {97, 100, 301, 200},  {100, 160, 300, 170}, {100, 40, 300, 230}};
     for (const Move& m : moves) {
         SCOPED_TRACE(m.x * 1000 + m.y);
@@ -337,7 +356,7 @@ TEST_F(PreviewPopup, PrintsTheChosenRangeAndCopiesOfItsCopy)
         press(w, "cb_print");
         return pdfPages(path("out.pdf"));
     };
-    EXPECT_EQ(printed().size(), 3);   // the report's own settings
+    EXPECT_EQ(printed().size(), 3); // the report's own settings
     EXPECT_EQ(dw->Describe("DataWindow.Print.Orientation"), QStringLiteral("0"));
 
     option("rb_range", "1-2", "2");

@@ -20,7 +20,6 @@ using testing_support::type;
 
 namespace {
 
-
 class PrintSetupDialog : public testing_support::AppTest {
 protected:
     void SetUp() override
@@ -47,11 +46,17 @@ const QString kTitle = QStringLiteral("提示");
 
 TEST_F(PrintSetupDialog, RangesAndCopiesOnOk)
 {
-    struct Case { bool range; const char* text; const char* copies; QVariant expected; const char* message; };
+    struct Case {
+        bool range;
+        const char* text;
+        const char* copies;
+        QVariant expected;
+        const char* message;
+    };
     const QString bad = QStringLiteral("页码范围不正确，请按“1,3,5-12”的样式填写页码!!!");
     const QString copiesMsg = QStringLiteral("打印份数应该是大于或等于1的数值!!!");
     const Case cases[] = {
-        {false, "1-3;5", "2", QStringLiteral("1&0&2"), nullptr},   // all pages: the text is not looked at
+        {false, "1-3;5", "2", QStringLiteral("1&0&2"), nullptr}, // all pages: the text is not looked at
         {true, "1-3,5", "1", QStringLiteral("2&1-3,5&1"), nullptr},
         {true, "1-3, 5", "3", QStringLiteral("2&1-3, 5&3"), nullptr},
         {true, "", "1", QStringLiteral("1&0&1"), nullptr},
@@ -147,7 +152,7 @@ TEST_F(PrintSetupDialog, ARangePrintsOnlyItsPagesToPdf)
     ASSERT_EQ(p.size(), 2);
     EXPECT_TRUE(p[0].contains(QLatin1String("page 1")));
     EXPECT_TRUE(p[1].contains(QLatin1String("page 3")));
-    EXPECT_EQ(pages(QStringLiteral("2&2-9&2")).size(), 4);   // pages 2 and 3, twice
+    EXPECT_EQ(pages(QStringLiteral("2&2-9&2")).size(), 4); // pages 2 and 3, twice
     p = pages(QStringLiteral("3&&1"), 15);
     ASSERT_EQ(p.size(), 1);
     EXPECT_TRUE(p[0].contains(QLatin1String("page 2")));

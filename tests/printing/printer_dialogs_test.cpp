@@ -52,8 +52,14 @@ public:
 
     QStringList printers() override { return names; }
     QString defaultPrinter() override { return current; }
-    QString driver(const QString& p) override { return p == QLatin1String("Office") ? QStringLiteral("HP LaserJet 4250") : QStringLiteral("Generic PCL"); }
-    QString port(const QString& p) override { return p == QLatin1String("Office") ? QStringLiteral("ipp://office/ipp/print") : QStringLiteral("前台"); }
+    QString driver(const QString& p) override
+    {
+        return p == QLatin1String("Office") ? QStringLiteral("HP LaserJet 4250") : QStringLiteral("Generic PCL");
+    }
+    QString port(const QString& p) override
+    {
+        return p == QLatin1String("Office") ? QStringLiteral("ipp://office/ipp/print") : QStringLiteral("前台");
+    }
     bool setDefaultPrinter(const QString& p, QString*) override
     {
         current = p;
@@ -112,8 +118,9 @@ QStringList pdfPages(const QString& file)
 // The top (points) of the first word of page 1 that starts with prefix.
 double wordTop(const QString& file, const QString& prefix)
 {
-    const QString out = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                          QStringLiteral("-l"), QStringLiteral("1"), file, QStringLiteral("-")});
+    const QString out = run(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                             QStringLiteral("1"), file, QStringLiteral("-")});
     static const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
     for (auto it = word.globalMatch(out); it.hasNext();) {
         const auto m = it.next();
@@ -173,28 +180,29 @@ TEST(PrintModel, ArrowSteps)
         bool up;
         const char* to;
     } cases[] = {
-        {printing::stepMargin, "0.1", false, "0"},      {printing::stepMargin, "0", false, "0"},
-        {printing::stepMargin, "99.9", true, "100"},    {printing::stepMargin, "100", true, "100"},
-        {printing::stepMargin, "0.2", true, "0.3"},     {printing::stepMargin, "-2", true, "-1.9"},
-        {printing::stepMargin, "-2", false, "-2"},      {printing::stepMargin, "150", false, "149.9"},
-        {printing::stepMargin, "2.54", true, "2.6"},    {printing::stepMargin, "abc", true, "0.1"},
-        {printing::stepScale, "100", true, "101"},      {printing::stepScale, "10", false, "10"},
-        {printing::stepScale, "400", true, "400"},      {printing::stepScale, "10.5", false, "9.5"},
-        {printing::stepScale, "450", false, "449"},     {printing::stepCopies, "1", false, "1"},
-        {printing::stepCopies, "999", true, "1000"},    {printing::stepCopies, "0", true, "0"},
-        {printing::stepCopies, "0.5", true, "1.5"},     {printing::stepCopies, "2", false, "1"},
+        {printing::stepMargin, "0.1", false, "0"},   {printing::stepMargin, "0", false, "0"},
+        {printing::stepMargin, "99.9", true, "100"}, {printing::stepMargin, "100", true, "100"},
+        {printing::stepMargin, "0.2", true, "0.3"},  {printing::stepMargin, "-2", true, "-1.9"},
+        {printing::stepMargin, "-2", false, "-2"},   {printing::stepMargin, "150", false, "149.9"},
+        {printing::stepMargin, "2.54", true, "2.6"}, {printing::stepMargin, "abc", true, "0.1"},
+        {printing::stepScale, "100", true, "101"},   {printing::stepScale, "10", false, "10"},
+        {printing::stepScale, "400", true, "400"},   {printing::stepScale, "10.5", false, "9.5"},
+        {printing::stepScale, "450", false, "449"},  {printing::stepCopies, "1", false, "1"},
+        {printing::stepCopies, "999", true, "1000"}, {printing::stepCopies, "0", true, "0"},
+        {printing::stepCopies, "0.5", true, "1.5"},  {printing::stepCopies, "2", false, "1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.step(QString::fromLatin1(c.from), c.up), QString::fromLatin1(c.to)) << c.from << (c.up ? " up" : " down");
+        EXPECT_EQ(c.step(QString::fromLatin1(c.from), c.up), QString::fromLatin1(c.to))
+            << c.from << (c.up ? " up" : " down");
 
     struct Paper {
         const char* from;
         bool up, height;
         const char* to;
     } papers[] = {
-        {"41.90cm", true, false, "41.91cm"}, {"41.91cm", true, false, "41.91cm"}, {"1.28cm", false, true, "1.27cm"},
+        {"41.90cm", true, false, "41.91cm"}, {"41.91cm", true, false, "41.91cm"},  {"1.28cm", false, true, "1.27cm"},
         {"50.00cm", true, false, "41.91cm"}, {"50.00cm", false, false, "49.99cm"}, {"1.00cm", false, false, "1.27cm"},
-        {"1.00cm", true, false, "1.01cm"},   {"25.5", true, false, "25.01cm"},    {"231.19cm", true, true, "231.19cm"},
+        {"1.00cm", true, false, "1.01cm"},   {"25.5", true, false, "25.01cm"},     {"231.19cm", true, true, "231.19cm"},
     };
     for (const Paper& p : papers)
         EXPECT_EQ(printing::stepPaper(QString::fromLatin1(p.from), p.up, p.height), QString::fromLatin1(p.to)) << p.from;
@@ -209,7 +217,8 @@ TEST(PrintSystem, CustomPaperGoesToCupsAndComesBack)
     EXPECT_NEAR(back.width(), 100.1, 0.01);
     EXPECT_NEAR(back.height(), 150, 0.01);
     EXPECT_NEAR(rt::dw::customMediaPaper(QStringLiteral("Custom.4x6in")).size(QPageSize::Millimeter).width(), 101.6, 0.01);
-    EXPECT_NEAR(rt::dw::customMediaPaper(QStringLiteral("Custom.21x29.7cm")).size(QPageSize::Millimeter).height(), 297, 0.01);
+    EXPECT_NEAR(rt::dw::customMediaPaper(QStringLiteral("Custom.21x29.7cm")).size(QPageSize::Millimeter).height(), 297,
+                0.01);
     for (const char* other : {"A4", "iso_a4_210x297mm", "Custom.0x10mm", ""})
         EXPECT_FALSE(rt::dw::customMediaPaper(QString::fromLatin1(other)).isValid()) << other;
 }
@@ -262,12 +271,12 @@ TEST_F(PrinterDialogs, MarginsConvertByTheReportsUnits)
         const char* units;
         const char* margin;
         printing::Side side;
-        const char* cm;         // shown
-        const char* typed;      // typed back
+        const char* cm;    // shown
+        const char* typed; // typed back
         const char* written;
     } cases[] = {
-        {"1", "100", printing::Side::Left, "2.6", "2.5", "95"},   {"1", "19", printing::Side::Top, "0.5", "1.28", "49"},
-        {"2", "1000", printing::Side::Top, "2.5", "2.54", "1003"}, {"2", "0", printing::Side::Right, "0", "1", "395"},
+        {"1", "100", printing::Side::Left, "2.6", "2.5", "95"},     {"1", "19", printing::Side::Top, "0.5", "1.28", "49"},
+        {"2", "1000", printing::Side::Top, "2.5", "2.54", "1003"},  {"2", "0", printing::Side::Right, "0", "1", "395"},
         {"3", "1270", printing::Side::Right, "1.3", "1.5", "1500"}, {"3", "0", printing::Side::Bottom, "0", "", "0"},
     };
     for (const Case& c : cases) {
@@ -280,8 +289,10 @@ TEST_F(PrinterDialogs, MarginsConvertByTheReportsUnits)
     }
     // Layout units go through screen pixels: 38 a centimetre back, truncated.
     report->Modify(QStringLiteral("DataWindow.Units=0"));
-    EXPECT_EQ(printing::marginValue(*report, printing::Side::Left, QStringLiteral("1.28")), QString::number(rt::pixelsToUnitsX(48)));
-    EXPECT_EQ(printing::marginValue(*report, printing::Side::Top, QStringLiteral("0.99")), QString::number(rt::pixelsToUnitsY(37)));
+    EXPECT_EQ(printing::marginValue(*report, printing::Side::Left, QStringLiteral("1.28")),
+              QString::number(rt::pixelsToUnitsX(48)));
+    EXPECT_EQ(printing::marginValue(*report, printing::Side::Top, QStringLiteral("0.99")),
+              QString::number(rt::pixelsToUnitsY(37)));
     report->Modify(QStringLiteral("DataWindow.Print.Margin.Left=%1").arg(rt::pixelsToUnitsX(100)));
     EXPECT_EQ(printing::marginCm(*report, printing::Side::Left), QStringLiteral("2.6"));
 }
@@ -322,8 +333,9 @@ TEST_F(PrinterDialogs, CurrentPageIsThePageOfTheCurrentRow)
 
 TEST_F(PrinterDialogs, PrinterSettingsOpenOnTheReport)
 {
-    report->Modify(QStringLiteral("DataWindow.Print.Paper.Size=0 DataWindow.Print.Orientation=1 DataWindow.Print.Margin.Left=100 "
-                                  "DataWindow.Print.Margin.Top=19 DataWindow.Print.Scale=80 DataWindow.Print.FileName='x.pdf'"));
+    report->Modify(
+        QStringLiteral("DataWindow.Print.Paper.Size=0 DataWindow.Print.Orientation=1 DataWindow.Print.Margin.Left=100 "
+                       "DataWindow.Print.Margin.Top=19 DataWindow.Print.Scale=80 DataWindow.Print.FileName='x.pdf'"));
     withDialog("w_printer", [&](rt::Window* w) {
         auto* printer = control<QComboBox>(w, "ddlb_printername");
         EXPECT_EQ(printer->count(), 2);
@@ -370,9 +382,9 @@ TEST_F(PrinterDialogs, PrinterSettingsComeOutInThePdf)
     const QString file = path("out.prn");
     withDialog("w_printer", [&](rt::Window* w) {
         type(w, "ddlb_printername", QStringLiteral("LaserJet"));
-        control<QListWidget>(w, "lb_papersize")->setCurrentRow(10);    // A5
+        control<QListWidget>(w, "lb_papersize")->setCurrentRow(10); // A5
         press(w, "rb_l");
-        type(w, "sle_top", QStringLiteral("3"));                        // 114 pixels
+        type(w, "sle_top", QStringLiteral("3")); // 114 pixels
         type(w, "sle_copies", QStringLiteral("2"));
         control<QCheckBox>(w, "cbx_collate")->setChecked(false);
         press(w, "rb_range");
@@ -388,11 +400,11 @@ TEST_F(PrinterDialogs, PrinterSettingsComeOutInThePdf)
 
     const PdfInfo info = pdfInfo(file);
     EXPECT_EQ(info.pages, 4);
-    EXPECT_NEAR(info.size.width(), 210 * kPtPerMm, 1);     // A5 on its side
+    EXPECT_NEAR(info.size.width(), 210 * kPtPerMm, 1); // A5 on its side
     EXPECT_NEAR(info.size.height(), 148 * kPtPerMm, 1);
     const QStringList pages = pdfPages(file);
     ASSERT_EQ(pages.size(), 4);
-    const char* expected[] = {"page 2", "page 2", "page 3", "page 3"};   // not collated
+    const char* expected[] = {"page 2", "page 2", "page 3", "page 3"}; // not collated
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(pages[i].contains(QLatin1String(expected[i]))) << i;
     EXPECT_NEAR(wordTop(file, QStringLiteral("row")) - topBefore, (114 - 50) * 0.75, 1);
 }
@@ -417,7 +429,8 @@ TEST_F(PrinterDialogs, CustomPaperBecomesThePrintersPaper)
         press(w, "cb_1");
         EXPECT_FALSE(w->isClosed());
         type(w, "sle_paperwidth", QStringLiteral("41.92cm"));
-        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("自定义纸张的宽度尺寸不对，应在『1.27cm-41.91cm』之间！ "));
+        dialogs().expectBox(QStringLiteral("提示"),
+                            QStringLiteral("自定义纸张的宽度尺寸不对，应在『1.27cm-41.91cm』之间！ "));
         press(w, "cb_3");
         EXPECT_FALSE(w->isClosed());
         press(w, "cb_2");
@@ -512,11 +525,13 @@ protected:
     {
         PrinterDialogs::SetUp();
         connectDatabase();
-        rt::dw::registerDefinition(QStringLiteral("d_paged_db"), printing_tests::pagedReport("d_paged_db")
-                                                     .replace(QStringLiteral("\"table\": {"),
-                                                              QStringLiteral("\"table\": {\"select\": \"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                                                             "SELECT i + 1 FROM n WHERE i < 25) SELECT 'row' || i AS name FROM n\", "))
-                                                     .toUtf8());
+        rt::dw::registerDefinition(
+            QStringLiteral("d_paged_db"),
+            printing_tests::pagedReport("d_paged_db")
+                .replace(QStringLiteral("\"table\": {"),
+                         QStringLiteral("\"table\": {\"select\": \"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                        "SELECT i + 1 FROM n WHERE i < 25) SELECT 'row' || i AS name FROM n\", "))
+                .toUtf8());
         preview = qobject_cast<printing::w_dw_prnpreview*>(
             rt::openWindow(QStringLiteral("w_dw_prnpreview"), QStringLiteral("d_paged_db")));
         ASSERT_TRUE(preview);
@@ -542,7 +557,7 @@ TEST_F(PreviewPrinterDialog, OkAppliesAndThePdfShowsIt)
         EXPECT_EQ(testing_support::textOf(d, "st_driver"), QStringLiteral("HP LaserJet 4250"));
         EXPECT_EQ(testing_support::textOf(d, "sle_bili"), QStringLiteral("100"));
         EXPECT_EQ(qobject_cast<printing::w_dw_prnpreview_printer*>(d)->paperSize(), 256);
-        type(d, "ddlb_papersize", printing::paperName(11));          // A5
+        type(d, "ddlb_papersize", printing::paperName(11)); // A5
         press(d, "rb_t");
         type(d, "sle_bili", QStringLiteral("50"));
         arrow(d, "vsb_copies", true);

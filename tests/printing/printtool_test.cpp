@@ -126,8 +126,8 @@ protected:
         QStringList out;
         for (long i = 1; i <= tool->dw_1->RowCount(); ++i)
             out << tool->dw_1->GetItemString(i, QStringLiteral("cdataname")) + QLatin1Char(' ')
-                       + tool->dw_1->GetItemString(i, QStringLiteral("bz")) + QLatin1Char(' ')
-                       + QString::number(tool->dw_1->GetItemNumber(i, QStringLiteral("iselected")));
+                    + tool->dw_1->GetItemString(i, QStringLiteral("bz")) + QLatin1Char(' ')
+                    + QString::number(tool->dw_1->GetItemNumber(i, QStringLiteral("iselected")));
         return out;
     }
     long rowOf(const QString& name) const
@@ -143,7 +143,8 @@ protected:
         EXPECT_EQ(rt::dw::printToPdf(*tool->dw_3, path(QStringLiteral("layout.pdf")), true, &error), 1)
             << error.toStdString();
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path(QStringLiteral("layout.pdf")), QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path(QStringLiteral("layout.pdf")), QStringLiteral("-")});
         EXPECT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0);
         QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
         if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
@@ -215,7 +216,8 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
     auto widths = [this] {
         QStringList out;
         for (const char* n : {"a", "b", "c"})
-            out << copy(QStringLiteral("%1.width %1_t.width %1_t.visible").arg(QLatin1String(n))).replace(QLatin1Char('\n'), QLatin1Char('/'));
+            out << copy(QStringLiteral("%1.width %1_t.width %1_t.visible").arg(QLatin1String(n)))
+                       .replace(QLatin1Char('\n'), QLatin1Char('/'));
         return out.join(QLatin1Char(' '));
     };
     const QString before = widths();
@@ -269,7 +271,7 @@ TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)
         EXPECT_EQ(copy(QStringLiteral("rusk_getrow_t.text")), "序号");
         EXPECT_EQ(copy(QStringLiteral("a.x")), "361");
         EXPECT_EQ(copy(QStringLiteral("b_t.x")), "652");
-        EXPECT_EQ(copy(QStringLiteral("total.x")), "600");   // outside the detail band
+        EXPECT_EQ(copy(QStringLiteral("total.x")), "600"); // outside the detail band
         EXPECT_EQ(copy(QStringLiteral("asd.x")), "900");
         press(tool, QStringLiteral("cb_9"));
         EXPECT_EQ(tool->cb_9->text(), "增加序号");
@@ -316,8 +318,8 @@ TEST_F(PrintTool, FooterForms)
         const char* footer;
         bool date, pages;
     };
-    for (const Case& c : {Case{"today", true, false}, Case{"Page", false, true}, Case{"TODAYPAGE", true, true},
-                          Case{"", false, false}}) {
+    for (const Case& c :
+         {Case{"today", true, false}, Case{"Page", false, true}, Case{"TODAYPAGE", true, true}, Case{"", false, false}}) {
         SCOPED_TRACE(c.footer);
         ASSERT_TRUE(openGrid(QStringLiteral("报表"), QString::fromUtf8(c.footer), 60));
         press(tool, QStringLiteral("cb_4"));
@@ -443,7 +445,8 @@ TEST_F(PrintTool, PrintingWaitsForALayoutAndZoomFollowsIt)
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Print.Preview.Rulers")), "yes");
 
     // Printing goes to the file the layout names.
-    tool->dw_3->Modify(QStringLiteral("DataWindow.Print.FileName='") + path(QStringLiteral("out.pdf")) + QStringLiteral("'"));
+    tool->dw_3->Modify(QStringLiteral("DataWindow.Print.FileName='") + path(QStringLiteral("out.pdf"))
+                       + QStringLiteral("'"));
     press(tool, QStringLiteral("cb_6"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.pdf"))));
 }
@@ -459,7 +462,8 @@ TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)
     EXPECT_TRUE(tool->dw_1->isHidden());
     EXPECT_TRUE(tool->dw_2->isHidden());
     EXPECT_EQ(tool->dw_3->x(), tool->dw_1->x());
-    for (QWidget* c : std::initializer_list<QWidget*>{tool->cb_1, tool->cb_2, tool->cb_3, tool->cb_4, tool->rb_1, tool->rb_2})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{tool->cb_1, tool->cb_2, tool->cb_3, tool->cb_4, tool->rb_1, tool->rb_2})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(tool->cb_8->isEnabled());
 }
@@ -541,18 +545,20 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
         const char* type = i == 1 ? "char(20)" : i == 2 ? "char(20)" : i == 3 ? "datetime" : i >= 12 ? "money" : "char(10)";
         columns += QStringLiteral(R"({"name": "c%1", "type": "%2"},)").arg(i).arg(QLatin1String(type));
         const int x = 9 + (i - 1) * 330;
-        objects += QStringLiteral(R"({"type": "text", "name": "c%1_t", "band": "header", "x": "%2", "width": "320", "text": "列%1"},
+        objects +=
+            QStringLiteral(R"({"type": "text", "name": "c%1_t", "band": "header", "x": "%2", "width": "320", "text": "列%1"},
             {"type": "column", "name": "c%1", "band": "detail", "x": "%2", "width": "320"%3},)")
-                       .arg(i)
-                       .arg(x)
-                       .arg(i >= 12 ? QStringLiteral(R"(, "format": "#,##0.00")") : QString());
+                .arg(i)
+                .arg(x)
+                .arg(i >= 12 ? QStringLiteral(R"(, "format": "#,##0.00")") : QString());
     }
     objects += QStringLiteral(R"json({"type": "compute", "name": "total", "band": "summary", "x": "3639", "width": "320",
                                   "expression": "sum(c12 for all)", "format": "#,##0.00", "alignment": "1"})json");
     columns.chop(1);
     const QString syntax = QStringLiteral(R"({"name": "d_wide", "datawindow": {"processing": "1", "units": "0",
         "header.height": "72", "detail.height": "80", "summary.height": "80"},
-        "table": {"columns": [%1]}, "objects": [%2]})").arg(columns, objects);
+        "table": {"columns": [%1]}, "objects": [%2]})")
+                               .arg(columns, objects);
     ASSERT_EQ(report.Create(syntax), 1);
     for (int r = 1; r <= 3; ++r) {
         const long row = report.InsertRow(0);
@@ -629,8 +635,9 @@ TEST_F(PrintTool, ASummaryBandKeepsItsHeightInTheFooterBandStyle)
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "100");
     EXPECT_EQ(tool->ii_layout_built, 0);
     // Four column lines ("asd" too), the bottom at 95 and the sides down to the detail height.
-    EXPECT_EQ(summaryLines(), (QStringList{"289 -2 289 100 5", "590 -2 590 100 5", "800 -2 800 100 5",
-                                           "1000 -2 1000 100 5", "-2 95 1000 95 9", "1000 -2 1000 80 9", "0 0 0 80 9"}));
+    EXPECT_EQ(summaryLines(),
+              (QStringList{"289 -2 289 100 5", "590 -2 590 100 5", "800 -2 800 100 5", "1000 -2 1000 100 5",
+                           "-2 95 1000 95 9", "1000 -2 1000 80 9", "0 0 0 80 9"}));
     // The grid style adds the footer's room below it, and the counter ends at the right edge.
     press(tool, QStringLiteral("cb_4"));
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Summary.Height")), "300");

@@ -19,7 +19,8 @@ inline QString pagedReport(const char* name)
     {"type": "compute", "name": "page_c", "band": "footer", "x": "0", "y": "30", "width": "300", "height": "40",
      "expression": "'page ' + string(page())"}
   ]
-})json").arg(QString::fromLatin1(name));
+})json")
+        .arg(QString::fromLatin1(name));
 }
 
 } // namespace printing_tests

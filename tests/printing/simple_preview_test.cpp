@@ -80,9 +80,12 @@ TEST_F(SimplePreview, ByNameItRetrievesAndEndsTheLoadingPhase)
     EXPECT_EQ(grid(w)->Describe("DataWindow.Print.Orientation"), QStringLiteral("2"));
     EXPECT_EQ(testing_support::openTransaction(), QString());
 
-    struct Step { const char* button; const char* label; };
-    for (const Step& s : {Step{"cb_next", "第2页（共3页）"}, Step{"cb_next", "第3页（共3页）"}, Step{"cb_next", "第3页（共3页）"},
-                          Step{"cb_prior", "第2页（共3页）"}}) {
+    struct Step {
+        const char* button;
+        const char* label;
+    };
+    for (const Step& s : {Step{"cb_next", "第2页（共3页）"}, Step{"cb_next", "第3页（共3页）"},
+                          Step{"cb_next", "第3页（共3页）"}, Step{"cb_prior", "第2页（共3页）"}}) {
         press(w, s.button);
         settle();
         EXPECT_EQ(textOf(w, "st_page"), QString::fromUtf8(s.label)) << s.button;
@@ -129,7 +132,11 @@ TEST_F(SimplePreview, ScaleStaysBetweenTenAndFourHundred)
     settle();
     rt::dw::PrintPreview* pv = grid(w)->printPreview();
     auto* edit = testing_support::control<QLineEdit>(w, "sle_scale");
-    struct Arrow { const char* start; bool up; const char* text; };
+    struct Arrow {
+        const char* start;
+        bool up;
+        const char* text;
+    };
     for (const Arrow& a : {Arrow{"10", false, "10"}, Arrow{"11", false, "10"}, Arrow{"400", true, "400"},
                            Arrow{"399", true, "400"}, Arrow{"101", true, "102"}}) {
         edit->setText(QString::fromLatin1(a.start));
@@ -138,14 +145,18 @@ TEST_F(SimplePreview, ScaleStaysBetweenTenAndFourHundred)
         EXPECT_EQ(pv->zoom(), edit->text().toInt()) << a.start;
     }
 
-    struct Typed { const char* text; const char* shown; int zoom; };
-    for (const Typed& t : {Typed{"9", "120", 120}, Typed{"401", "120", 120}, Typed{"abc", "120", 120},
-                           Typed{"", "120", 120}, Typed{"10", "10", 10}, Typed{"400", "400", 400}}) {
+    struct Typed {
+        const char* text;
+        const char* shown;
+        int zoom;
+    };
+    for (const Typed& t : {Typed{"9", "120", 120}, Typed{"401", "120", 120}, Typed{"abc", "120", 120}, Typed{"", "120", 120},
+                           Typed{"10", "10", 10}, Typed{"400", "400", 400}}) {
         edit->setText(QStringLiteral("120"));
         w->scaleUp();
         w->scaleDown();
         testing_support::control(w, "cb_close")->setFocus();
-        type(w, "sle_scale", QString::fromLatin1(t.text));   // takes the focus first
+        type(w, "sle_scale", QString::fromLatin1(t.text)); // takes the focus first
         emit edit->editingFinished();
         EXPECT_EQ(edit->text(), QString::fromLatin1(t.shown)) << t.text;
         EXPECT_EQ(pv->zoom(), t.zoom) << t.text;
@@ -176,4 +187,3 @@ TEST_F(SimplePreview, RulersSwitchAndTheLayoutFillsTheWorkspace)
         EXPECT_NEAR(rt::unitHeight(x), w->workSpaceHeight() - top, 5) << c;
     }
 }
-

@@ -77,7 +77,10 @@ protected:
 
 TEST_F(SplitBar, OrientationAndThicknessComeFromTheShapePlaced)
 {
-    struct Case { int w, h, style, size; Qt::CursorShape cursor; };
+    struct Case {
+        int w, h, style, size;
+        Qt::CursorShape cursor;
+    };
     for (const Case& c : {Case{8, 400, 1, 8, Qt::SizeHorCursor}, Case{400, 8, 2, 8, Qt::SizeVerCursor},
                           Case{50, 50, 1, 50, Qt::SizeHorCursor}}) {
         auto* b = bar(10, 10, c.w, c.h);
@@ -125,12 +128,14 @@ TEST_F(SplitBar, DragStaysWithinTheLimitsThePanesLeave)
     ASSERT_EQ(b->of_set_min_size(200), 1);
     b->of_register(pane(0, 0, 350, 600), 1);
     b->of_register(pane(100, 0, 250, 300), 1);
-    b->of_register(pane(600, 0, 400, 600), 2);    // right edge 1000
-    b->of_register(pane(700, 300, 200, 300), 2);  // right edge 900
+    b->of_register(pane(600, 0, 400, 600), 2);   // right edge 1000
+    b->of_register(pane(700, 300, 200, 300), 2); // right edge 900
     EXPECT_EQ(b->of_get_limit(1), 300);
     EXPECT_EQ(b->of_get_limit(2), 680);
     for (int bad : {0, 5}) EXPECT_EQ(b->of_get_limit(bad), -1);
-    struct Case { int pointer, x; };
+    struct Case {
+        int pointer, x;
+    };
     for (const Case& c : {Case{250, 300}, Case{700, 680}, Case{450, 450}}) {
         mouse(b, QEvent::MouseMove, QPoint(c.pointer, 50), Qt::LeftButton);
         EXPECT_EQ(b->x(), c.x) << c.pointer;

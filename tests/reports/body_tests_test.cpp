@@ -76,7 +76,7 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
     dw->SetItem(1, QStringLiteral("体重"), 68);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(earlier->RowCount(), 0);   // the next test starts empty
+    EXPECT_EQ(earlier->RowCount(), 0); // the next test starts empty
 
     // A card typed is warned of; its photo file is gone, so none shows.
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
@@ -92,7 +92,7 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
                                  "(SELECT * FROM body_test ORDER BY 会员号, 测试时间)")),
               "C1:75,C1:70.5,C1:68,C2:80.25");
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) FROM body_test")), "4");
-    EXPECT_EQ(grid(list)->RowCount(), 2);   // read again only once the form closes
+    EXPECT_EQ(grid(list)->RowCount(), 2); // read again only once the form closes
     EXPECT_TRUE(w->closeWindow());
     ASSERT_EQ(grid(list)->RowCount(), 4);
 
@@ -122,8 +122,9 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
 // list until the next search; the list's current card is what it hands back.
 TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOne)
 {
-    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('A12', '启用'), ('B1', '启用'), ('12B', '启用'), "
-                        "('x''1', '启用')"));
+    exec(
+        QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('A12', '启用'), ('B1', '启用'), ('12B', '启用'), "
+                       "('x''1', '启用')"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_member_check_body_add"));
     ASSERT_TRUE(w);
     testing_support::onResponse([this](rt::Window* picker) {
@@ -138,14 +139,17 @@ TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOn
         // starts again from every card.
         testing_support::type(picker, QStringLiteral("sle_1"), QStringLiteral("1"));
         EXPECT_EQ(listed(), "12B,A12,B1,x'1");
-        struct Case { const char* text; const char* cards; };
+        struct Case {
+            const char* text;
+            const char* cards;
+        };
         for (const Case c : {Case{"1", "12B,A12,B1,x'1"}, Case{"2", "12B,A12"}, Case{"B", "12B,B1"}, Case{"x'", "x'1"},
                              Case{"' or '1", ""}, Case{"2B", "12B"}}) {
             testing_support::type(picker, QStringLiteral("sle_1"), QString::fromUtf8(c.text));
             press(picker, QStringLiteral("cb_2"));
             EXPECT_EQ(listed(), QString::fromUtf8(c.cards)) << c.text;
             if (!*c.cards) {
-                press(picker, QStringLiteral("cb_save"));   // an empty list: nothing taken, still open
+                press(picker, QStringLiteral("cb_save")); // an empty list: nothing taken, still open
                 EXPECT_TRUE(picker->isVisible());
             }
         }
@@ -187,7 +191,8 @@ TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOn
 
 TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefused)
 {
-    exec(QStringLiteral("INSERT INTO training_plan (会员卡号, 做计划时间, 训练目标) VALUES ('C1', '2026-01-01 10:00:00', '减脂')"));
+    exec(QStringLiteral(
+        "INSERT INTO training_plan (会员卡号, 做计划时间, 训练目标) VALUES ('C1', '2026-01-01 10:00:00', '减脂')"));
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_gym_plan"));
     ASSERT_TRUE(list);
     testing_support::doubleClickRow(*grid(list), 1);

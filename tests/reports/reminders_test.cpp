@@ -32,7 +32,8 @@ protected:
     }
     void card(const QString& no, const QString& birthday, const QString& end = {}, qint64 fen = 0)
     {
-        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 截止日期, 卡余额) VALUES (?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 截止日期, 卡余额) VALUES (?, ?, ?, ?, ?)"),
              {no, no, birthday.isEmpty() ? rt::Bind() : rt::Bind(birthday), end.isEmpty() ? rt::Bind() : rt::Bind(end),
               qlonglong(fen)});
     }
@@ -44,7 +45,8 @@ protected:
         if (!w) return {};
         auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
         QStringList out;
-        const QString key = QString::fromLatin1(window).startsWith("w_goods") ? QStringLiteral("商品编号") : QStringLiteral("会员卡号");
+        const QString key =
+            QString::fromLatin1(window).startsWith("w_goods") ? QStringLiteral("商品编号") : QStringLiteral("会员卡号");
         for (long r = 1; r <= dw->RowCount(); ++r) out << dw->GetItemString(r, key);
         if (heading) *heading = control<QLabel>(w, QStringLiteral("st_3"))->text();
         w->closeWindow();
@@ -78,8 +80,8 @@ TEST(BirthdayWindow, CountsOnTheYear2000CalendarAcrossTheYearEnd)
     };
     for (const Case& c : cases)
         EXPECT_EQ(reports::birthdayWithin(c.birthday, c.today, c.days), c.listed)
-            << c.today.toString(Qt::ISODate).toStdString() << " " << c.birthday.toString(Qt::ISODate).toStdString()
-            << " " << c.days;
+            << c.today.toString(Qt::ISODate).toStdString() << " " << c.birthday.toString(Qt::ISODate).toStdString() << " "
+            << c.days;
 }
 
 TEST(ExpiryPeriod, RunsFromTodayToTheLastDayAt2359)
@@ -116,7 +118,7 @@ TEST_F(Reminders, BirthdayListShowsTheMarkedMembersUnderItsHeading)
     EXPECT_EQ(heading, "以下会员将在7天内生日：");
 
     today({2026, 2, 28});
-    setting(1, QVariant(), 1);   // no stored switch counts as on
+    setting(1, QVariant(), 1); // no stored switch counts as on
     EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"E"}));
 
     setting(1, "f", 7);
@@ -142,8 +144,8 @@ TEST_F(Reminders, ExpiryListTakesTheCardsEndingFromTodayOn)
 
 TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
 {
-    card("low", "", "", 9999);     // 99.99 yuan
-    card("edge", "", "", 10050);   // 100.50 yuan
+    card("low", "", "", 9999);   // 99.99 yuan
+    card("edge", "", "", 10050); // 100.50 yuan
     card("rich", "", "", 10051);
     setting(3, "t", 100.51);
     QString heading;

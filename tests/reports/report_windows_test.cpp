@@ -48,20 +48,25 @@ protected:
             "('M1', '存款', 5, '2024-02-29 18:00:01', 'sys'), ('M2', '取款', 333, '2024-02-10 10:00:00', 'sys'), "
             "('M2', '存款', 7, '2024-01-31 23:59:59', 'sys');"
             "INSERT INTO card_operation_log (会员卡号, amount_text, amount, new_state, booked_at, operator_name) VALUES "
-            "('M1', '1.5', 150, NULL, '2024-02-03 09:00:00', 'sys'), ('M2', NULL, NULL, '挂失', '2024-02-04 09:00:00', 'sys'), "
+            "('M1', '1.5', 150, NULL, '2024-02-03 09:00:00', 'sys'), ('M2', NULL, NULL, '挂失', '2024-02-04 09:00:00', "
+            "'sys'), "
             "('M3', '0.25', 25, NULL, '2024-02-28 09:00:00', 'sys'), ('M3', '2', 200, NULL, '2024-01-28 09:00:00', 'sys');"
             "INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES "
-            "('g1', 'G1', 'apple', 'C1', 12, 300), ('g2', 'G2', 'avocado', 'C1', 3, 550), ('g3', 'G3', '毛巾', 'C2', 40, 1000);"
+            "('g1', 'G1', 'apple', 'C1', 12, 300), ('g2', 'G2', 'avocado', 'C1', 3, 550), ('g3', 'G3', '毛巾', 'C2', 40, "
+            "1000);"
             "INSERT INTO goods_type (编号, 分类名称) VALUES ('C1', '水果'), ('C2', '用品');"
-            "INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES ('r1', 'G3', '毛巾', 500, 7), ('r2', 'R9', '水杯', 90, 0);"
+            "INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES ('r1', 'G3', '毛巾', 500, 7), "
+            "('r2', 'R9', '水杯', 90, 0);"
             "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES "
-            "('p1', 'M1', '毛巾', '2024-02-29', 2, 1000), ('p2', 'M3', '水杯', '2024-02-01', 1, 90), ('p3', 'M1', '水杯', '2024-01-31', 1, 90);"
+            "('p1', 'M1', '毛巾', '2024-02-29', 2, 1000), ('p2', 'M3', '水杯', '2024-02-01', 1, 90), ('p3', 'M1', '水杯', "
+            "'2024-01-31', 1, 90);"
             // Consumption: a header per visit, lines without a sale date.
             "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
             "('H1', 'M1', '张三', '2024-02-10', 1999, 100, 0), ('H2', 'M2', '李四', '2024-01-31', 500, 100, 0), "
             "('H3', 'M3', '王五', '2024-02-29', 1, 100, 0);"
             "INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES "
-            "('c1', 'H1', 'G1', 'apple', 300, 2, 600), ('c2', 'H2', 'G1', 'apple', 300, 1, 300), ('c3', 'H3', 'G3', '毛巾', 1000, 1, 1);"
+            "('c1', 'H1', 'G1', 'apple', 300, 2, 600), ('c2', 'H2', 'G1', 'apple', 300, 1, 300), ('c3', 'H3', 'G3', '毛巾', "
+            "1000, 1, 1);"
             // Counter sales: member and walk-in lines with their sale date.
             "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
             "('s1', 'X1', 'M1', '张三', '2024-02-20', 'G1', 'apple', 300, 3, 810, 'sys'), "
@@ -130,7 +135,7 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         const char* window;
         const char* key;
         const char* rows;
-        const char* total;   // summary field
+        const char* total; // summary field
         const char* totalText;
     };
     const Case cases[] = {
@@ -178,7 +183,7 @@ TEST_F(ReportWindows, APeriodEndingBeforeItStartsIsRefusedAndTheRowsStay)
 {
     rt::Window* w = open(QStringLiteral("w_member_card_loginmoney_search"));
     period(w, QStringLiteral("2024-02-01 00:00:00"), QStringLiteral("2024-02-01 00:00:00"));
-    press(w, QStringLiteral("uo_cb_1"));   // equal ends pass
+    press(w, QStringLiteral("uo_cb_1")); // equal ends pass
     EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1");
     period(w, QStringLiteral("2024-02-01 00:00:01"), QStringLiteral("2024-02-01 00:00:00"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
@@ -283,7 +288,7 @@ TEST_F(ReportWindows, AnItemReportNeedsAnItemBeforeItReadsThePeriod)
     control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("   "));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请选择商品名称"));
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_TRUE(grid(w, "dw_2")->isVisible());   // back in the edit, its list open
+    EXPECT_TRUE(grid(w, "dw_2")->isVisible()); // back in the edit, its list open
     control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QStringLiteral("apple"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));
     press(w, QStringLiteral("uo_cb_1"));
@@ -463,7 +468,8 @@ TEST_F(ReportWindows, APickerValueSplitsAtItsFirstBar)
         const char* code;
         const char* name;
     };
-    const Case cases[] = {{"sys|系统", "sys", "系统"}, {"老王", "老王", "老王"}, {"a|b|c", "a", "b|c"}, {"|b", "", "b"}, {"", "", ""}};
+    const Case cases[] = {
+        {"sys|系统", "sys", "系统"}, {"老王", "老王", "老王"}, {"a|b|c", "a", "b|c"}, {"|b", "", "b"}, {"", "", ""}};
     for (const Case& c : cases) {
         QString code, name;
         reports::w_xshz_sp::splitCodeName(QString::fromUtf8(c.text), code, name);
@@ -485,12 +491,9 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
     };
     // Consumption lines carry no cashier: only an empty edit counts them.
     const Case cases[] = {
-        {"", "", "G1,G2,G3", "37.61"},
-        {"sys|系统管理员", "", "G1,G3", "26.10"},
-        {"", "C1|水果", "G1,G2", "19.60"},
-        {"clerk|收银", "C2|用品", "", nullptr},
-        {"clerk", "", "G2", "5.50"},
-        {"老王", "", "", nullptr},
+        {"", "", "G1,G2,G3", "37.61"},     {"sys|系统管理员", "", "G1,G3", "26.10"},
+        {"", "C1|水果", "G1,G2", "19.60"}, {"clerk|收银", "C2|用品", "", nullptr},
+        {"clerk", "", "G2", "5.50"},       {"老王", "", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cashier) + "/" + c.category);
@@ -573,7 +576,11 @@ TEST_F(ReportWindows, TheCategorySummaryFindsTheGoodsOfTheCategoryChosenInTheGoo
     rt::Window* w = open(QStringLiteral("w_xshz_sp"));
     ASSERT_TRUE(w);
     section(w, QStringLiteral("本月"));
-    struct Case { const char* typed; const char* taken; const char* rows; };
+    struct Case {
+        const char* typed;
+        const char* taken;
+        const char* rows;
+    };
     for (const Case c : {Case{"C1", "C1|水果", "G1,G2,G7"}, Case{"C2", "C2|用品", "G3,G8"}}) {
         testing_support::type(w, QStringLiteral("sle_商品类别"), QString::fromUtf8(c.typed));
         pressEnter(w, QStringLiteral("sle_商品类别"));
@@ -636,7 +643,8 @@ TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
         QStringList ids;
         for (long r = 1; r <= grid(w)->RowCount(); ++r)
             ids << one(QStringLiteral("SELECT id FROM stock_movement WHERE riqi = ? AND io = ? AND bianhao = ?"),
-                       {grid(w)->GetItemString(r, QStringLiteral("riqi")), grid(w)->GetItemString(r, QStringLiteral("进退货")),
+                       {grid(w)->GetItemString(r, QStringLiteral("riqi")),
+                        grid(w)->GetItemString(r, QStringLiteral("进退货")),
                         grid(w)->GetItemString(r, QStringLiteral("商品编号"))});
         EXPECT_EQ(ids.join(QLatin1Char(',')), QString::fromUtf8(c.rows));
     }
@@ -651,10 +659,14 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
 {
     kit::registerDefinitions();
     const char* const reportsToCheck[] = {
-        "d_member_birthday_search", "d_card_money_in_search", "d_card_money_out_search", "d_member_consumption_search",
-        "d_member_goods_search", "d_customer_goods_search", "d_goods_consumption_total", "d_goods_sales_profit",
-        "d_member_entry_search", "d_card_operation_search", "d_goods_single_sales", "d_new_member_search",
-        "d_goods_stock_search", "d_xshz_sp", "d_goods_login_out_search", "d_member_redemption_search",
+        "d_member_birthday_search",  "d_card_money_in_search",
+        "d_card_money_out_search",   "d_member_consumption_search",
+        "d_member_goods_search",     "d_customer_goods_search",
+        "d_goods_consumption_total", "d_goods_sales_profit",
+        "d_member_entry_search",     "d_card_operation_search",
+        "d_goods_single_sales",      "d_new_member_search",
+        "d_goods_stock_search",      "d_xshz_sp",
+        "d_goods_login_out_search",  "d_member_redemption_search",
     };
     for (const char* name : reportsToCheck) {
         SCOPED_TRACE(name);
@@ -676,7 +688,7 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         for (const QString& step : plan) {
             // The rows a report gathers in its own WITH are scanned by it.
             const bool own = step.startsWith(QLatin1String("SCAN lines")) || step == QLatin1String("SCAN s")
-                             || step.startsWith(QLatin1String("SCAN CONSTANT"));
+                || step.startsWith(QLatin1String("SCAN CONSTANT"));
             EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
         }
     }

@@ -59,7 +59,7 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     ASSERT_TRUE(w);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
     press(w, QStringLiteral("uo_cb_3"));
-    press(w, QStringLiteral("uo_cb_1"));   // today up to now
+    press(w, QStringLiteral("uo_cb_1")); // today up to now
     EXPECT_EQ(keys(w), QStringList({"K1", "K2"}));
 
     // The print lays the rows out in the report layout tool.
@@ -152,7 +152,7 @@ TEST_F(VisitorReports, TheCardListFollowsTheTypingAndTheArrowKeys)
     ASSERT_TRUE(w);
     auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
     auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
-    ASSERT_EQ(list->RowCount(), 3);   // C1, C10, C2
+    ASSERT_EQ(list->RowCount(), 3); // C1, C10, C2
     const auto key = [sle](int k) {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QCoreApplication::sendEvent(sle, &e);
@@ -170,7 +170,7 @@ TEST_F(VisitorReports, TheCardListFollowsTheTypingAndTheArrowKeys)
     key(Qt::Key_Down);
     EXPECT_EQ(highlighted(), "3");
     EXPECT_EQ(list->GetRow(), 3);
-    key(Qt::Key_Down);   // past the last row: nothing moves
+    key(Qt::Key_Down); // past the last row: nothing moves
     key(Qt::Key_Up);
     EXPECT_EQ(highlighted(), "2");
     testing_support::pressEnter(w, QStringLiteral("sle_1"));

@@ -51,8 +51,10 @@ protected:
         ASSERT_EQ(t.exec("CREATE TABLE card (card_no TEXT PRIMARY KEY, name TEXT NOT NULL, type_id INTEGER, "
                          "balance INTEGER, opened TEXT, points INTEGER)"),
                   0);
-        const char* rows[][4] = {{"A01", "张三", "1", "10000"}, {"A02", "李四", "2", "500"},
-                                 {"A03", "王五", "3", "25050"}, {"A04", "赵六", "1", "0"}};
+        const char* rows[][4] = {{"A01", "张三", "1", "10000"},
+                                 {"A02", "李四", "2", "500"},
+                                 {"A03", "王五", "3", "25050"},
+                                 {"A04", "赵六", "1", "0"}};
         for (auto& r : rows)
             ASSERT_EQ(t.exec("INSERT INTO card VALUES (?, ?, ?, ?, '2026-01-05', 7)",
                              {r[0], r[1], QString(r[2]).toInt(), QString(r[3]).toLongLong()}),
@@ -91,12 +93,12 @@ TEST_F(DataStoreTest, UpdateWritesOnlyWhatChanged)
 {
     ASSERT_EQ(ds.Retrieve({0}), 4);
     ASSERT_EQ(ds.SetItem(1, "balance", rt::Money::fromFen(12345)), 1);
-    ASSERT_EQ(ds.SetItem(2, "card_no", "B02"), 1);           // key change: keyed by the original
+    ASSERT_EQ(ds.SetItem(2, "card_no", "B02"), 1); // key change: keyed by the original
     ASSERT_EQ(ds.DeleteRow(4), 1);
     const long fresh = ds.InsertRow(0);
     ds.SetItem(fresh, "card_no", "N01");
     ds.SetItem(fresh, "name", "新会员");
-    ds.InsertRow(0);                                           // untouched: never written
+    ds.InsertRow(0); // untouched: never written
     EXPECT_EQ(ds.ModifiedCount(), 3);
     EXPECT_EQ(ds.DeletedCount(), 1);
     EXPECT_EQ(ds.GetItemStatus(fresh, ""), rt::ItemStatus::NewModified);
@@ -119,7 +121,7 @@ TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
 {
     ASSERT_EQ(ds.Retrieve({0}), 4);
     const long r = ds.InsertRow(0);
-    ds.SetItem(r, "card_no", "A01");   // duplicate key
+    ds.SetItem(r, "card_no", "A01"); // duplicate key
     ds.SetItem(r, "name", "重复");
     long code = 0, row = 0;
     ds.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long rr) {
@@ -146,7 +148,10 @@ TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
     ASSERT_EQ(other.Retrieve({0}), 4);
     ASSERT_EQ(rt::sqlca().exec("DELETE FROM card WHERE card_no = 'A03'"), 0);
     other.SetItem(3, "name", "改名");
-    other.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long) { code = c; return 1; };
+    other.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long) {
+        code = c;
+        return 1;
+    };
     EXPECT_EQ(other.Update(), -1);
     EXPECT_EQ(code, -3);
     rt::sqlca().rollback();
@@ -159,7 +164,7 @@ TEST_F(DataStoreTest, FilterSortAndFind)
     ds.Filter();
     EXPECT_EQ(ds.RowCount(), 3);
     EXPECT_EQ(ds.FilteredCount(), 1);
-    EXPECT_EQ(ds.SetFilter("balance >"), -1);   // invalid: the old filter stays
+    EXPECT_EQ(ds.SetFilter("balance >"), -1); // invalid: the old filter stays
     ASSERT_EQ(ds.SetFilter(""), 1);
     ds.Filter();
     EXPECT_EQ(ds.RowCount(), 4);
@@ -189,12 +194,28 @@ TEST_F(DataStoreTest, FilterKeepsTheRowsTheExpressionFindsTrue)
     ds.SetItemNull(2, "opened");
     ds.SetItem(4, "opened", QDate(2026, 1, 6));
     const char* filters[] = {
-        "balance > 100", "balance >= 5", "100.005 < balance", "balance <= 100.5", "balance = 0", "balance <> 0",
-        "name = 'a'", "name <> 'a'", "name > 'a'", "'Ａ' <= name", "name = 5",
-        "opened = '2026-01-05'", "opened < '2026-01-05 12:00'", "opened > '2026-01-05 00:00:00'", "opened >= 'no date'",
-        "points = 7", "type_id <> 2", "type_id > 1.5",
-        "balance > 100 or name = 'a'", "(balance > 100 or isnull(opened)) and type_id = 1",
-        "not (balance > 100) and type_id < 3", "balance < avg(balance for all) and card_no <> 'A04'",
+        "balance > 100",
+        "balance >= 5",
+        "100.005 < balance",
+        "balance <= 100.5",
+        "balance = 0",
+        "balance <> 0",
+        "name = 'a'",
+        "name <> 'a'",
+        "name > 'a'",
+        "'Ａ' <= name",
+        "name = 5",
+        "opened = '2026-01-05'",
+        "opened < '2026-01-05 12:00'",
+        "opened > '2026-01-05 00:00:00'",
+        "opened >= 'no date'",
+        "points = 7",
+        "type_id <> 2",
+        "type_id > 1.5",
+        "balance > 100 or name = 'a'",
+        "(balance > 100 or isnull(opened)) and type_id = 1",
+        "not (balance > 100) and type_id < 3",
+        "balance < avg(balance for all) and card_no <> 'A04'",
     };
     for (const char* f : filters) {
         SCOPED_TRACE(f);
@@ -221,10 +242,11 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
 {
     rt::Transaction& t = rt::sqlca();
     ASSERT_EQ(t.exec("CREATE TABLE odd (k INTEGER, s, n, m, d, dt, tm)"), 0);
-    ASSERT_EQ(t.exec("INSERT INTO odd VALUES (1, 12, '42', '1250', '2026-01-05 08:30:00', '2026-01-05 08:30:00.250', '08:30'),"
-                     " (2, 1.5, 7, 30, '2026-1-5', '2026-01-05T08:30', '08:30:00.5'),"
-                     " (3, 'x', NULL, NULL, NULL, '2026-01-05', NULL), (4, '', 2.5, 99, 'bad', 'bad', 'bad')"),
-              0);
+    ASSERT_EQ(
+        t.exec("INSERT INTO odd VALUES (1, 12, '42', '1250', '2026-01-05 08:30:00', '2026-01-05 08:30:00.250', '08:30'),"
+               " (2, 1.5, 7, 30, '2026-1-5', '2026-01-05T08:30', '08:30:00.5'),"
+               " (3, 'x', NULL, NULL, NULL, '2026-01-05', NULL), (4, '', 2.5, 99, 'bad', 'bad', 'bad')"),
+        0);
     ASSERT_EQ(t.commit(), 0);
     rt::dw::registerDefinition("d_odd", R"json({"name": "d_odd", "table": {
         "select": "SELECT k, s, n, m, d, dt, tm FROM odd ORDER BY k",
@@ -267,9 +289,9 @@ TEST_F(DataStoreTest, SortOrdersNullsFirstAndTextByCodePoint)
         const char* order;
     };
     const Case cases[] = {
-        {"name A", "A02 A04 A03 A01"},           // after U+FF21 comes U+1F600, though its UTF-16 units are smaller
+        {"name A", "A02 A04 A03 A01"}, // after U+FF21 comes U+1F600, though its UTF-16 units are smaller
         {"name D", "A01 A03 A04 A02"},
-        {"balance A", "A03 A04 A02 A01"},        // null first
+        {"balance A", "A03 A04 A02 A01"}, // null first
         {"balance D, card_no A", "A01 A02 A04 A03"},
         {"opened A, card_no D", "A02 A04 A03 A01"},
         {"type_id A, points D, name A", "A04 A01 A02 A03"},
@@ -306,7 +328,10 @@ TEST_F(DataStoreTest, TypedTextGoesThroughTypeRuleAndItemChanged)
 
 TEST_F(DataStoreTest, DescribeAndModify)
 {
-    struct Case { const char* what; const char* answer; };
+    struct Case {
+        const char* what;
+        const char* answer;
+    };
     const Case cases[] = {
         {"DataWindow.Column.Count", "6"},
         {"DataWindow.Processing", "1"},
@@ -316,7 +341,7 @@ TEST_F(DataStoreTest, DescribeAndModify)
         {"card_no_t.text", "卡号"},
         {"balance.coltype", "money"},
         {"type_id.edit.style", "ddlb"},
-        {"name.x", "0"},                 // a column without a drawn object
+        {"name.x", "0"}, // a column without a drawn object
         {"nosuch.x", "!"},
         {"card_no.nosuchprop", "?"},
         {"DataWindow.NoSuch", "?"},
@@ -346,7 +371,8 @@ TEST_F(DataStoreTest, DescribeAndModify)
     // The syntax rebuilds the same grid.
     rt::DataStore copy;
     ASSERT_EQ(copy.Create(ds.Describe("DataWindow.Syntax")), 1);
-    EXPECT_EQ(copy.Describe("card_no.x balance.coltype DataWindow.Objects"), ds.Describe("card_no.x balance.coltype DataWindow.Objects"));
+    EXPECT_EQ(copy.Describe("card_no.x balance.coltype DataWindow.Objects"),
+              ds.Describe("card_no.x balance.coltype DataWindow.Objects"));
 }
 
 TEST_F(DataStoreTest, SharedRowsAndFullState)
@@ -426,11 +452,11 @@ TEST_F(DataStoreTest, UpdateFindsItsRowByTheValuesItRead)
     // item and save. Only a change to what we change (or the row's removal)
     // is a conflict; anything else is kept beside our change.
     struct Case {
-        const char* other;      // the other desk's statement, committed
-        const char* column;     // the item we change
+        const char* other;  // the other desk's statement, committed
+        const char* column; // the item we change
         QVariant value;
         bool conflict;
-        const char* after;      // what the database then holds
+        const char* after; // what the database then holds
     };
     const Case cases[] = {
         {"UPDATE card SET balance = 99999900 WHERE card_no = 'A01'", "balance", QVariant::fromValue(rt::Money::fromFen(100)),
@@ -451,7 +477,7 @@ TEST_F(DataStoreTest, UpdateFindsItsRowByTheValuesItRead)
         ASSERT_EQ(t.exec("INSERT INTO card VALUES ('A01', '张三', 1, 10000, NULL, 7)"), 0);
         ASSERT_EQ(t.commit(), 0);
         ASSERT_EQ(ds.Retrieve({0}), 4);
-        ASSERT_EQ(t.commit(), 0);   // the read ends with the operator's action
+        ASSERT_EQ(t.commit(), 0); // the read ends with the operator's action
 
         rt::Transaction other(QStringLiteral("other"));
         other.DBMS = QStringLiteral("sqlite");
@@ -462,20 +488,23 @@ TEST_F(DataStoreTest, UpdateFindsItsRowByTheValuesItRead)
         other.disconnect();
 
         long code = 0;
-        ds.onDbError = [&](long cd, const QString&, const QString&, rt::Buffer, long) { code = cd; return 1; };
+        ds.onDbError = [&](long cd, const QString&, const QString&, rt::Buffer, long) {
+            code = cd;
+            return 1;
+        };
         ASSERT_EQ(ds.SetItem(1, c.column, c.value), 1);
         EXPECT_EQ(ds.Update(), c.conflict ? -1 : 1);
         EXPECT_EQ(code, c.conflict ? -3 : 0);
         if (c.conflict) {
-            EXPECT_EQ(ds.ModifiedCount(), 1);   // still the operator's to save or drop
+            EXPECT_EQ(ds.ModifiedCount(), 1); // still the operator's to save or drop
             ASSERT_EQ(t.rollback(), 0);
         } else {
             ASSERT_EQ(t.commit(), 0);
         }
         if (c.after) {
             EXPECT_EQ(count("card_no = 'A01' AND " + QString::fromUtf8(c.after)), 1) << c.after;
-        }
-        else EXPECT_EQ(count("card_no = 'A01'"), 0);
+        } else
+            EXPECT_EQ(count("card_no = 'A01'"), 0);
     }
 }
 
@@ -519,7 +548,7 @@ TEST_F(DataStoreTest, ChangesStayPendingWhenTheCommitFails)
         ASSERT_EQ(g.DeleteRow(2), 1);
         const long fresh = g.InsertRow(0);
         g.SetItem(fresh, "code", "I9");
-        g.SetItem(fresh, "owner", 99);   // no such owner
+        g.SetItem(fresh, "owner", 99); // no such owner
         g.SetItem(fresh, "qty", 90);
 
         if (resetInUpdate) {
@@ -580,7 +609,7 @@ TEST_F(DataStoreTest, RecordIdsAreClaimedByTheUpdateThatInsertsTheRows)
     g.setRecordIdColumn("id");
     for (const char* name : {"a", "b", "c"}) g.SetItem(g.InsertRow(0), "name", name);
     g.SetItem(1, "id", "typed");
-    g.InsertRow(0);   // never typed: not written
+    g.InsertRow(0); // never typed: not written
     ASSERT_EQ(g.SetFilter("name <> 'c'"), 1);
     g.Filter();
     ASSERT_GE(g.FilteredCount(), 1);
@@ -627,7 +656,10 @@ TEST_F(DataStoreTest, RetrievalArgumentsTakeTheirDeclaredType)
         EXPECT_EQ(ds.Retrieve({v}), 2);
     }
     long code = 0;
-    ds.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long) { code = c; return 1; };
+    ds.onDbError = [&](long c, const QString&, const QString&, rt::Buffer, long) {
+        code = c;
+        return 1;
+    };
     EXPECT_EQ(ds.Retrieve({QStringLiteral("一百")}), -1);
     EXPECT_EQ(code, -1);
 }
@@ -662,7 +694,7 @@ TEST_F(DataStoreTest, SaveAsWithoutArgumentsAsksForTheFileAndItsKind)
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_EQ(xlsx.read(2), "PK");
 
-    dialogs().expectSaveFile(QString());   // cancelled: nothing written
+    dialogs().expectSaveFile(QString()); // cancelled: nothing written
     EXPECT_EQ(ds.SaveAs(), 0);
 
     // A name without an ending takes the chosen file type and its ending.
@@ -676,7 +708,8 @@ TEST_F(DataStoreTest, SaveAsWithoutArgumentsAsksForTheFileAndItsKind)
     // An existing file is replaced only when the operator says so.
     const QString question = QStringLiteral("文件") + path("cards.csv") + QStringLiteral("已经存在，是否要覆盖?");
     ASSERT_EQ(ds.DeleteRow(1), 1);
-    dialogs().expectSaveFile(path("cards.csv"), QStringLiteral("文本文件 (*.txt)"))
+    dialogs()
+        .expectSaveFile(path("cards.csv"), QStringLiteral("文本文件 (*.txt)"))
         .expectBox(QStringLiteral("另存为"), question, 2);
     EXPECT_EQ(ds.SaveAs(), 0);
     auto saved = [this] {
@@ -692,10 +725,16 @@ TEST_F(DataStoreTest, SaveAsWithoutArgumentsAsksForTheFileAndItsKind)
 TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)
 {
     const std::vector<rt::dw::Argument> args{{"card", "string"}, {"min", "money"}};
-    struct Case { const char* sql; const char* out; std::vector<int> order; };
+    struct Case {
+        const char* sql;
+        const char* out;
+        std::vector<int> order;
+    };
     const Case cases[] = {
         {"SELECT a FROM t WHERE c = :card AND b >= :min", "SELECT a FROM t WHERE c = ? AND b >= ?", {0, 1}},
-        {"SELECT ':card' FROM t /* member's :card */ WHERE c = :card -- :min\n", "SELECT ':card' FROM t /* member's :card */ WHERE c = ? -- :min\n", {0}},
+        {"SELECT ':card' FROM t /* member's :card */ WHERE c = :card -- :min\n",
+         "SELECT ':card' FROM t /* member's :card */ WHERE c = ? -- :min\n",
+         {0}},
         {"SELECT a FROM t WHERE x = :min OR y = :min", "SELECT a FROM t WHERE x = ? OR y = ?", {1, 1}},
     };
     for (const Case& c : cases) {
@@ -734,14 +773,18 @@ TEST_F(DataStoreTest, DecimalArithmeticIsExact)
     sale.SetItem(b, "d", "0.2");
     sale.SetItem(b, "m", rt::Money::fromFen(20));
 
-    struct Case { const char* expr; long row; const char* text; };
+    struct Case {
+        const char* expr;
+        long row;
+        const char* text;
+    };
     const Case cases[] = {
         {"sum(d for all)", 1, "100.3"},
         {"sum(m * 3 for all)", 1, "300.90"},
         {"sum(d * 3 for all)", 1, "300.9"},
         {"sum(d for all) = 100.3", 1, "true"},
         {"sum(d + m for all)", 1, "200.6"},
-        {"avg(d for all)", 1, "0.0100279944011198"},      // 100.3 / 10002 does not end: a plain number
+        {"avg(d for all)", 1, "0.0100279944011198"}, // 100.3 / 10002 does not end: a plain number
         {"sum(m for all) - 100", 1, "0.30"},
         {"d + 0.2", 10001, "0.3"},
         {"d * m", 10002, "0.04"},
@@ -766,7 +809,11 @@ TEST_F(DataStoreTest, DecimalArithmeticIsExact)
 // spelling, and the views follow them.
 TEST_F(DataStoreTest, PropertySpellings)
 {
-    struct Case { const char* modify; const char* describe; const char* answer; };
+    struct Case {
+        const char* modify;
+        const char* describe;
+        const char* answer;
+    };
     const Case cases[] = {
         {"DataWindow.Zoom=120%", "DataWindow.Zoom", "120"},
         {"DataWindow.Print.Preview.Zoom='75%'", "DataWindow.Print.Preview.Zoom", "75"},
@@ -794,9 +841,9 @@ TEST_F(DataStoreTest, PropertySpellings)
 
     // Statements that cannot be applied say so.
     ASSERT_TRUE(ds.SetDataObject("d_cards"));
-    for (const char* bad : {"DataWindow.Table.Filter='nosuch > 1'", "DataWindow.Table.Sort='nosuch A'",
-                            "total.expression='sum((balance)'", "nosuch.x=1", "card_no.x",
-                            "create nosuch(band=header name=t_x)"})
+    for (const char* bad :
+         {"DataWindow.Table.Filter='nosuch > 1'", "DataWindow.Table.Sort='nosuch A'", "total.expression='sum((balance)'",
+          "nosuch.x=1", "card_no.x", "create nosuch(band=header name=t_x)"})
         EXPECT_NE(ds.Modify(QString::fromUtf8(bad)), "") << bad;
     EXPECT_EQ(ds.Describe("total.expression"), "sum(balance for all)");
 
@@ -816,20 +863,33 @@ TEST_F(DataStoreTest, PropertySpellings)
 TEST_F(DataStoreTest, UnknownColumnsAreRefused)
 {
     ASSERT_EQ(ds.Retrieve({0}), 4);
-    struct Case { const char* what; long result; };
+    struct Case {
+        const char* what;
+        long result;
+    };
     const Case cases[] = {
-        {"sort nosuch A", -1}, {"sort lookupdisplay(nosuch) A", -1}, {"sort upper(nosuch) D", -1},
-        {"sort card_no D, #2 A", 1}, {"sort total D", 1},
-        {"filter nosuch > 1", -1}, {"filter balance > 0 and nosuch = 1", -1}, {"filter balance > total / 10", 1},
-        {"find nosuch = 1", -1}, {"find #1 = 'A02'", 2}, {"find card_no = 'A03'", 3},
+        {"sort nosuch A", -1},
+        {"sort lookupdisplay(nosuch) A", -1},
+        {"sort upper(nosuch) D", -1},
+        {"sort card_no D, #2 A", 1},
+        {"sort total D", 1},
+        {"filter nosuch > 1", -1},
+        {"filter balance > 0 and nosuch = 1", -1},
+        {"filter balance > total / 10", 1},
+        {"find nosuch = 1", -1},
+        {"find #1 = 'A02'", 2},
+        {"find card_no = 'A03'", 3},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.what);
         const QString expr = text.section(' ', 1);
         long got = 0;
-        if (text.startsWith("sort")) got = ds.SetSort(expr);
-        else if (text.startsWith("filter")) got = ds.SetFilter(expr);
-        else got = ds.Find(expr, 1, 4);
+        if (text.startsWith("sort"))
+            got = ds.SetSort(expr);
+        else if (text.startsWith("filter"))
+            got = ds.SetFilter(expr);
+        else
+            got = ds.Find(expr, 1, 4);
         EXPECT_EQ(got, c.result) << c.what;
     }
     ds.SetFilter("");
@@ -850,12 +910,14 @@ TEST_F(DataStoreTest, SelfReferringComputedFieldsAreRefused)
             {"type": "compute", "name": "b", "band": "detail", "expression": "%2"}]})json")
             .arg(QString::fromUtf8(a), QString::fromUtf8(b));
     };
-    struct Case { const char* a; const char* b; bool refused; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool refused;
+    };
     const Case cases[] = {
-        {"a + 1", "x", true},
-        {"b * 2", "a - x", true},
-        {"sum(a for all)", "x", true},
-        {"if(x > 0, b, 0)", "cumulativesum(A)", true},
+        {"a + 1", "x", true},          {"b * 2", "a - x", true},
+        {"sum(a for all)", "x", true}, {"if(x > 0, b, 0)", "cumulativesum(A)", true},
         {"b + x", "x * 2", false},
     };
     for (const Case& c : cases) {
@@ -883,12 +945,12 @@ TEST_F(DataStoreTest, AggregatesFollowTheRows)
     ASSERT_EQ(ds.Retrieve({0}), 4);
     ASSERT_EQ(ds.SetFilter("balance > total / 5"), 1);
     ds.Filter();
-    EXPECT_EQ(ds.RowCount(), 2);   // above 355.50 / 5
+    EXPECT_EQ(ds.RowCount(), 2); // above 355.50 / 5
     EXPECT_EQ(ds.GetItemString(1, "total"), "350.50");
     ASSERT_EQ(rt::sqlca().exec("INSERT INTO card VALUES ('A05', '钱七', 1, 100000, '2026-01-05', 0)"), 0);
     ASSERT_EQ(rt::sqlca().commit(), 0);
     ds.Retrieve({0});
-    EXPECT_EQ(ds.RowCount(), 1);   // only A05 is above 1,355.50 / 5
+    EXPECT_EQ(ds.RowCount(), 1); // only A05 is above 1,355.50 / 5
     EXPECT_EQ(ds.GetItemString(1, "total"), "1000.00");
     ds.SetItem(1, "balance", rt::Money::fromYuan(10));
     EXPECT_EQ(ds.GetItemString(1, "total"), "10.00");

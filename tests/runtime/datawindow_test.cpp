@@ -86,8 +86,10 @@ protected:
                   0);
         ASSERT_EQ(t.exec("CREATE TABLE t_level (level_id INTEGER, level_name TEXT)"), 0);
         ASSERT_EQ(t.exec("INSERT INTO t_level VALUES (1, '金卡'), (2, '银卡')"), 0);
-        const char* rows[][5] = {{"A01", "张三", "1", "10000", "Y"}, {"A02", "李四", "2", "1234567", "N"},
-                                 {"A03", "王五", "1", "500", "N"},   {"A04", "赵六", "2", "0", "Y"}};
+        const char* rows[][5] = {{"A01", "张三", "1", "10000", "Y"},
+                                 {"A02", "李四", "2", "1234567", "N"},
+                                 {"A03", "王五", "1", "500", "N"},
+                                 {"A04", "赵六", "2", "0", "Y"}};
         for (auto& r : rows)
             ASSERT_EQ(t.exec("INSERT INTO t_member VALUES (?, ?, ?, ?, '2026-01-05', ?, '', 1)",
                              {r[0], r[1], QString(r[2]).toInt(), QString(r[3]).toLongLong(), r[4]}),
@@ -120,12 +122,17 @@ TEST_F(DataWindowTest, ShowsDrawnColumnsWithHeadingsAndDisplayTexts)
     // Left to right by x; hidden and undrawn columns stay out; headings from <column>_t.
     EXPECT_EQ(shownColumns(*dw),
               (QStringList{"card_no", "name", "type_id", "balance", "opened", "vip", "double_balance", "level_id"}));
-    EXPECT_EQ(headings(*dw), (QStringList{"卡号", "姓名", "type_id", "余额", "opened", "vip", "double_balance", "level_id"}));
-    struct Case { long row; const char* column; const char* shown; };
+    EXPECT_EQ(headings(*dw),
+              (QStringList{"卡号", "姓名", "type_id", "余额", "opened", "vip", "double_balance", "level_id"}));
+    struct Case {
+        long row;
+        const char* column;
+        const char* shown;
+    };
     const Case cases[] = {
-        {1, "card_no", "A01"},         {1, "type_id", "储值卡"},   {2, "type_id", "计次卡"},
-        {2, "balance", "12,345.67"},   {1, "opened", "2026-01-05"}, {1, "vip", "[x] VIP"},
-        {2, "vip", "[ ] VIP"},         {1, "double_balance", "200.00"}, {1, "level_id", "金卡"},
+        {1, "card_no", "A01"},       {1, "type_id", "储值卡"},        {2, "type_id", "计次卡"},
+        {2, "balance", "12,345.67"}, {1, "opened", "2026-01-05"},     {1, "vip", "[x] VIP"},
+        {2, "vip", "[ ] VIP"},       {1, "double_balance", "200.00"}, {1, "level_id", "金卡"},
     };
     for (const Case& c : cases) EXPECT_EQ(cell(*dw, c.row, c.column), QString::fromUtf8(c.shown)) << c.row << c.column;
     // Sizes come from the definition in layout units, not from the contents.
@@ -159,7 +166,7 @@ TEST_F(DataWindowTest, TypedTextTakesTheTypeRuleAndItemChangedRoad)
     EXPECT_EQ(dw->GetItemDecimal(1, "balance"), rt::Money::fromFen(2000));
     EXPECT_EQ(cell(*dw, 1, "balance"), "20.00");
     EXPECT_EQ(cell(*dw, 1, "double_balance"), "40.00");
-    EXPECT_EQ(dw->AcceptText(), 1);   // nothing pending any more
+    EXPECT_EQ(dw->AcceptText(), 1); // nothing pending any more
 
     // SetText puts text into the edit; AcceptText commits it.
     ASSERT_EQ(dw->SetText("33.5"), 1);
@@ -236,12 +243,13 @@ TEST_F(DataWindowTest, ClicksRaiseEventsAndMoveTheFocus)
     dw->onItemFocusChanged = [&](long row, const QString& col) { events << QStringLiteral("item %1 %2").arg(row).arg(col); };
 
     clickHeader(*dw, "card_no");
-    clickHeader(*dw, "type_id");   // no heading text object
+    clickHeader(*dw, "type_id"); // no heading text object
     clickItem(*dw, 3, "balance");
     clickBelowRows(*dw);
     doubleClickRow(*dw, 2);
-    EXPECT_EQ(events.join(" | "), "clicked 0 card_no_t | clicked 0  | clicked 3 balance | row 3 | item 3 balance | "
-                                  "clicked 0  | clicked 2 card_no | row 2 | item 2 card_no | doubleclicked 2 card_no");
+    EXPECT_EQ(events.join(" | "),
+              "clicked 0 card_no_t | clicked 0  | clicked 3 balance | row 3 | item 3 balance | "
+              "clicked 0  | clicked 2 card_no | row 2 | item 2 card_no | doubleclicked 2 card_no");
     EXPECT_EQ(dw->GetRow(), 2);
 
     // clicked answering 1 keeps the focus where it is.
@@ -262,17 +270,22 @@ TEST_F(DataWindowTest, ClicksRaiseEventsAndMoveTheFocus)
 TEST_F(DataWindowTest, KeysMoveBetweenColumnsAndRows)
 {
     clickItem(*dw, 1, "name");
-    struct Step { int key; Qt::KeyboardModifiers mods; long row; const char* column; };
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers mods;
+        long row;
+        const char* column;
+    };
     const Step steps[] = {
-        {Qt::Key_Return, Qt::NoModifier, 2, "name"},        // Enter goes down a row
+        {Qt::Key_Return, Qt::NoModifier, 2, "name"}, // Enter goes down a row
         {Qt::Key_Tab, Qt::NoModifier, 2, "type_id"},
         {Qt::Key_Tab, Qt::NoModifier, 2, "balance"},
         {Qt::Key_Down, Qt::NoModifier, 3, "balance"},
         {Qt::Key_Tab, Qt::NoModifier, 3, "opened"},
         {Qt::Key_Tab, Qt::NoModifier, 3, "vip"},
         {Qt::Key_Tab, Qt::NoModifier, 3, "level_id"},
-        {Qt::Key_Tab, Qt::NoModifier, 4, "name"},           // protected card_no is passed over
-        {Qt::Key_Enter, Qt::NoModifier, 4, "name"},         // the last row stays
+        {Qt::Key_Tab, Qt::NoModifier, 4, "name"},   // protected card_no is passed over
+        {Qt::Key_Enter, Qt::NoModifier, 4, "name"}, // the last row stays
         {Qt::Key_Backtab, Qt::ShiftModifier, 3, "level_id"},
         {Qt::Key_Up, Qt::NoModifier, 2, "level_id"},
         {Qt::Key_Up, Qt::NoModifier, 1, "level_id"},
@@ -285,7 +298,10 @@ TEST_F(DataWindowTest, KeysMoveBetweenColumnsAndRows)
     }
     // The window may take Enter for itself.
     int keys = 0;
-    dw->onKeyDown = [&](int, Qt::KeyboardModifiers) { ++keys; return 0; };
+    dw->onKeyDown = [&](int, Qt::KeyboardModifiers) {
+        ++keys;
+        return 0;
+    };
     dw->onProcessEnter = [] { return 1; };
     pressKey(*dw, Qt::Key_Enter);
     EXPECT_EQ(dw->GetRow(), 1);
@@ -318,7 +334,7 @@ TEST_F(DataWindowTest, FollowsTheEngineAndRespectsRedraw)
 {
     clickItem(*dw, 1, "balance");
     EXPECT_EQ(dw->GetText(), "100.00");
-    dw->SetItem(1, "balance", rt::Money::fromFen(500));   // an untouched edit follows the item
+    dw->SetItem(1, "balance", rt::Money::fromFen(500)); // an untouched edit follows the item
     EXPECT_EQ(dw->GetText(), "5.00");
     dw->SetItem(2, "name", "新名");
     EXPECT_EQ(cell(*dw, 2, "name"), "新名");
@@ -383,7 +399,7 @@ TEST_F(DataWindowTest, SelectedRowsAndRowColours)
                          "balance.color='0~tif(balance > 10000, 255, 0)'"),
               "");
     EXPECT_EQ(cellBackground(*dw, 2, "balance"), QColor(0, 0, 255));
-    EXPECT_EQ(cellBackground(*dw, 1, "balance"), QColor(0, 255, 0));   // transparent: the band's colour
+    EXPECT_EQ(cellBackground(*dw, 1, "balance"), QColor(0, 255, 0)); // transparent: the band's colour
     EXPECT_EQ(cellForeground(*dw, 2, "balance"), QColor(255, 0, 0));
     EXPECT_EQ(cellForeground(*dw, 1, "balance"), QColor(0, 0, 0));
 }
@@ -421,8 +437,10 @@ TEST_F(DataWindowTest, DescribeAnswersWhatTheViewShowsAndZoomScales)
         EXPECT_EQ(dw->Describe("DataWindow.FirstRowOnPage"), "1");
         dw->ScrollToRow(60);
     }
-    ASSERT_EQ(dw->Modify(QStringLiteral("DataWindow.VerticalScrollPosition='%1'").arg(rt::pixelsToUnitsY(10 * rt::unitsToPixelsY(76)))),
-              "");
+    ASSERT_EQ(
+        dw->Modify(
+            QStringLiteral("DataWindow.VerticalScrollPosition='%1'").arg(rt::pixelsToUnitsY(10 * rt::unitsToPixelsY(76)))),
+        "");
     EXPECT_EQ(dw->Describe("DataWindow.FirstRowOnPage"), "11");
 
     const int width = table()->columnWidth(1);
@@ -497,9 +515,12 @@ TEST_F(DataWindowTest, FreeFormPlacesTheCurrentRowsItems)
     // Placed by layout units; the detail band starts below the header band.
     EXPECT_EQ(form.itemRect(1, "name"), rt::unitsToPixels(300, 40 + 10, 500, 64));
     EXPECT_EQ(form.itemRect(0, "title_t"), rt::unitsToPixels(10, 4, 400, 32));
-    struct Case { const char* name; const char* shown; };
-    for (const Case& c : {Case{"name_t", "姓名"}, Case{"name", "张三"}, Case{"balance", "100.00"},
-                          Case{"card_no", "A01"}, Case{"points", "200.00"}, Case{"title_t", "会员卡"}})
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"name_t", "姓名"}, Case{"name", "张三"}, Case{"balance", "100.00"}, Case{"card_no", "A01"},
+                          Case{"points", "200.00"}, Case{"title_t", "会员卡"}})
         EXPECT_EQ(cell(form, 1, c.name), QString::fromUtf8(c.shown)) << c.name;
 
     form.SetRow(2);
@@ -528,7 +549,11 @@ TEST_F(DataWindowTest, VisibleExpressionsHideGridCellsPerRow)
     // Type 2 rows hide the name: empty cell, no edit; the other rows are untouched.
     ASSERT_EQ(dw->Modify("name.visible='1~tif(type_id = 2, 0, 1)'"), "");
     EXPECT_EQ(shownColumns(*dw).value(1), "name");
-    struct Case { long row; const char* shown; bool edits; };
+    struct Case {
+        long row;
+        const char* shown;
+        bool edits;
+    };
     for (const Case& c : {Case{1, "张三", true}, Case{2, "", false}, Case{3, "王五", true}, Case{4, "", false}}) {
         EXPECT_EQ(cell(*dw, c.row, "name"), QString::fromUtf8(c.shown)) << c.row;
         clickItem(*dw, c.row, "name");
@@ -584,7 +609,10 @@ TEST_F(DataWindowTest, FreeFormDrawsPicturesAndHidesItemsPerRow)
     // Pixels at the middle of each picture: the file's colour, or the background when hidden or missing.
     const QPoint badgeAt = rt::unitsToPixels(10, 40 + 100, 120, 120).center();
     const QPoint missingAt = rt::unitsToPixels(300, 40 + 100, 120, 120).center();
-    struct Case { long row; bool shown; };
+    struct Case {
+        long row;
+        bool shown;
+    };
     for (const Case& c : {Case{1, true}, Case{2, false}, Case{3, true}}) {
         form.SetRow(c.row);
         QApplication::processEvents();
@@ -614,7 +642,10 @@ TEST(DataWindowLooks, FontsAndColoursFromTheDefinition)
     EXPECT_TRUE(f.bold());
     EXPECT_TRUE(f.italic());
 
-    struct Case { qint64 number; QColor color; };
+    struct Case {
+        qint64 number;
+        QColor color;
+    };
     for (const Case& c : {Case{255, QColor(255, 0, 0)}, Case{65280, QColor(0, 255, 0)}, Case{16711680, QColor(0, 0, 255)},
                           Case{8421504, QColor(128, 128, 128)}, Case{536870912, QColor()}, Case{1073741824, QColor()}})
         EXPECT_EQ(rt::dw::colorFromNumber(c.number), c.color) << c.number;
@@ -628,7 +659,7 @@ TEST_F(DataWindowTest, TypedTextLandsOnItsOwnRowWhateverMovesTheRows)
         dw->Sort();
         return 0;
     };
-    EXPECT_EQ(testing_support::typeInto(*dw, 1, "name", "甲"), 1);   // A01 before the sort
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, "name", "甲"), 1); // A01 before the sort
     EXPECT_EQ(dw->GetItemString(dw->Find("card_no = 'A01'", 1, 4), "name"), "甲");
     EXPECT_EQ(dw->GetItemString(dw->Find("card_no = 'A04'", 1, 4), "name"), "赵六");
 
@@ -674,8 +705,10 @@ TEST_F(DataWindowTest, HandlersMayOpenWindowsAndRetrieveOrResetTheGrid)
         ASSERT_EQ(dw->Retrieve(), 4);
         int handled = 0;
         auto act = [&] {
-            if (c.reset) dw->Reset();
-            else dw->Retrieve();
+            if (c.reset)
+                dw->Reset();
+            else
+                dw->Retrieve();
         };
         auto handler = [&] {
             ++handled;
@@ -693,7 +726,7 @@ TEST_F(DataWindowTest, HandlersMayOpenWindowsAndRetrieveOrResetTheGrid)
             if (c.when == After) act();
             EXPECT_TRUE(edit);
         };
-        clickItem(*dw, 2, "name");   // the edit is open over the item
+        clickItem(*dw, 2, "name"); // the edit is open over the item
         ASSERT_TRUE(dw->editWidget());
         const QString event = QString::fromLatin1(c.event);
         dw->onDoubleClicked = [&](int, int, long, const QString&) {
@@ -716,9 +749,12 @@ TEST_F(DataWindowTest, HandlersMayOpenWindowsAndRetrieveOrResetTheGrid)
         // From inside the event loop, as the window system delivers input.
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
-            if (event == "doubleclicked") doubleClickItem(*dw, 2, "name");
-            else if (event == "clicked") clickItem(*dw, 2, "name");
-            else if (event == "keydown") pressKey(*dw, Qt::Key_F5);
+            if (event == "doubleclicked")
+                doubleClickItem(*dw, 2, "name");
+            else if (event == "clicked")
+                clickItem(*dw, 2, "name");
+            else if (event == "keydown")
+                pressKey(*dw, Qt::Key_F5);
             else {
                 typeKeys(*dw, "x");
                 pressKey(*dw, Qt::Key_Tab);
@@ -745,7 +781,7 @@ TEST_F(DataWindowTest, ObjectAndBandUnderThePointer)
 {
     struct Case {
         long row;
-        const char* item;      // where the pointer is
+        const char* item; // where the pointer is
         const char* object;
         const char* band;
     };
@@ -785,7 +821,10 @@ TEST_F(DataWindowTest, ObjectAndBandUnderThePointer)
         {"type": "text", "name": "t_2", "band": "detail", "x": "120", "y": "10", "width": "100", "height": "60", "text": "2"},
         {"type": "column", "name": "c", "band": "detail", "x": "10", "y": "150", "width": "50", "height": "30"}
       ]
-    })json", &error), 1) << error.toStdString();
+    })json",
+                          &error),
+              1)
+        << error.toStdString();
     form.InsertRow(0);
     form.show();
     QApplication::processEvents();

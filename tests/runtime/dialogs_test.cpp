@@ -5,7 +5,7 @@
 
 using testing_support::AppTest;
 
-class Dialogs : public AppTest {};
+class Dialogs : public AppTest { };
 
 TEST_F(Dialogs, ScriptAnswersExpectedBoxesInOrder)
 {

@@ -96,7 +96,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.expr << " @row " << c.row; }
 
-class Evaluate : public testing::TestWithParam<Case> {};
+class Evaluate : public testing::TestWithParam<Case> { };
 
 // Every case must give the same answer through names, indices and the
 // cache, row by row or in one pass over all rows.
@@ -118,221 +118,155 @@ TEST_P(Evaluate, GivesTypedResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arithmetic, Evaluate, testing::Values(
-    Case{"1 + 2 * 3", 1, T::Number, "7"},
-    Case{"(1 + 2) * 3", 1, T::Number, "9"},
-    Case{"10 - 2 - 3", 1, T::Number, "5"},
-    Case{"2 ^ 3 ^ 2", 1, T::Number, "512"},
-    Case{"-2 ^ 2", 1, T::Number, "-4"},
-    Case{"7 / 2", 1, T::Number, "3.5"},
-    Case{"0.1 + 0.2", 1, T::Number, "0.3"},
-    Case{"1 / 0", 1, T::Null, ""},
-    Case{"fee + fee", 1, T::Money, "0.20"},
-    Case{"fee + 1", 1, T::Money, "1.10"},
-    Case{"fee - 0.3", 2, T::Money, "-0.10"},
-    Case{"fee + 0.001", 1, T::Decimal, "0.101"},
-    Case{"fee * 2", 3, T::Money, "25.00"},
-    Case{"fee / 4", 3, T::Decimal, "3.125"},
-    Case{"fee / 0", 3, T::Null, ""},
-    Case{"fee * 0.85", 3, T::Decimal, "10.625"},
-    Case{"dec('0.001') * 3", 1, T::Decimal, "0.003"},
-    Case{"dec('0.001') * 3 = 0.003", 1, T::Boolean, "true"},
-    Case{"round(dec('2.6751'), 2)", 1, T::Decimal, "2.68"},
-    Case{"truncate(dec('-2.6751'), 1)", 1, T::Decimal, "-2.6"},
-    Case{"ceiling(dec('-1.501'))", 1, T::Decimal, "-1"},
-    Case{"int(dec('-1.501'))", 1, T::Decimal, "-2"},
-    Case{"abs(dec('-0.001'))", 1, T::Decimal, "0.001"},
-    Case{"-dec('0.001')", 1, T::Decimal, "-0.001"},
-    Case{"string(dec('1234.565'), '#,##0.00')", 1, T::String, "1,234.57"},
-    Case{"string(dec('0.125'), '0.0%')", 1, T::String, "12.5%"},
-    Case{"1.1 * 1.1", 1, T::Number, "1.21"},
-    Case{"10 / 4", 1, T::Number, "2.5"},
-    Case{"-fee", 3, T::Money, "-12.50"},
-    Case{"age + 1", 3, T::Null, ""},
-    Case{"name + '先生'", 1, T::String, "张三先生"},
-    Case{"name + note", 1, T::Null, ""},
-    Case{"name + 1", 1, T::String, "张三1"},
-    Case{"'第 ' + 2 + ' 页 共 ' + fee + ' 元'", 1, T::String, "第 2 页 共 0.10 元"},
-    Case{"'a~\"b' + \"c~'d\" + '~~~t'", 1, T::String, "a\"bc'd~\t"}));
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, Evaluate,
+    testing::Values(
+        Case{"1 + 2 * 3", 1, T::Number, "7"}, Case{"(1 + 2) * 3", 1, T::Number, "9"}, Case{"10 - 2 - 3", 1, T::Number, "5"},
+        Case{"2 ^ 3 ^ 2", 1, T::Number, "512"}, Case{"-2 ^ 2", 1, T::Number, "-4"}, Case{"7 / 2", 1, T::Number, "3.5"},
+        Case{"0.1 + 0.2", 1, T::Number, "0.3"}, Case{"1 / 0", 1, T::Null, ""}, Case{"fee + fee", 1, T::Money, "0.20"},
+        Case{"fee + 1", 1, T::Money, "1.10"}, Case{"fee - 0.3", 2, T::Money, "-0.10"},
+        Case{"fee + 0.001", 1, T::Decimal, "0.101"}, Case{"fee * 2", 3, T::Money, "25.00"},
+        Case{"fee / 4", 3, T::Decimal, "3.125"}, Case{"fee / 0", 3, T::Null, ""},
+        Case{"fee * 0.85", 3, T::Decimal, "10.625"}, Case{"dec('0.001') * 3", 1, T::Decimal, "0.003"},
+        Case{"dec('0.001') * 3 = 0.003", 1, T::Boolean, "true"}, Case{"round(dec('2.6751'), 2)", 1, T::Decimal, "2.68"},
+        Case{"truncate(dec('-2.6751'), 1)", 1, T::Decimal, "-2.6"}, Case{"ceiling(dec('-1.501'))", 1, T::Decimal, "-1"},
+        Case{"int(dec('-1.501'))", 1, T::Decimal, "-2"}, Case{"abs(dec('-0.001'))", 1, T::Decimal, "0.001"},
+        Case{"-dec('0.001')", 1, T::Decimal, "-0.001"},
+        Case{"string(dec('1234.565'), '#,##0.00')", 1, T::String, "1,234.57"},
+        Case{"string(dec('0.125'), '0.0%')", 1, T::String, "12.5%"}, Case{"1.1 * 1.1", 1, T::Number, "1.21"},
+        Case{"10 / 4", 1, T::Number, "2.5"}, Case{"-fee", 3, T::Money, "-12.50"}, Case{"age + 1", 3, T::Null, ""},
+        Case{"name + '先生'", 1, T::String, "张三先生"}, Case{"name + note", 1, T::Null, ""},
+        Case{"name + 1", 1, T::String, "张三1"},
+        Case{"'第 ' + 2 + ' 页 共 ' + fee + ' 元'", 1, T::String, "第 2 页 共 0.10 元"},
+        Case{"'a~\"b' + \"c~'d\" + '~~~t'", 1, T::String, "a\"bc'd~\t"}));
 
-INSTANTIATE_TEST_SUITE_P(Comparison, Evaluate, testing::Values(
-    Case{"age > 26", 1, T::Boolean, "true"},
-    Case{"age > 26", 2, T::Boolean, "false"},
-    Case{"age > 26", 3, T::Null, ""},
-    Case{"fee = 0.1", 1, T::Boolean, "true"},
-    Case{"fee + fee = 0.2", 1, T::Boolean, "true"},
-    Case{"fee >= 12.5", 3, T::Boolean, "true"},
-    Case{"name = 'alice'", 4, T::Boolean, "true"},
-    Case{"name = 'Alice'", 4, T::Boolean, "false"},
-    Case{"name <> 'x' and name != 'y'", 4, T::Boolean, "true"},
-    Case{"'Z' < 'a'", 1, T::Boolean, "true"},
-    Case{"name = 5", 1, T::Null, ""},
-    Case{"joined < checkin", 1, T::Boolean, "true"},
-    Case{"joined = checkin", 4, T::Boolean, "false"},
-    Case{"joined > '2024-01-01'", 1, T::Boolean, "true"},
-    Case{"joined > '2024-01-01'", 2, T::Boolean, "false"},
-    Case{"checkin > '2024-03-01 12:00'", 1, T::Boolean, "false"},
-    Case{"checkin > '2024-03-01 12:00'", 2, T::Boolean, "true"},
-    Case{"joined = 'not a date'", 1, T::Null, ""},
-    Case{"true = true", 1, T::Boolean, "true"},
-    Case{"1 + 2 = 3 and not 1 = 2", 1, T::Boolean, "true"},
-    Case{"age > 20 and age < 35 or name = 'alice'", 4, T::Boolean, "true"}));
+INSTANTIATE_TEST_SUITE_P(
+    Comparison, Evaluate,
+    testing::Values(Case{"age > 26", 1, T::Boolean, "true"}, Case{"age > 26", 2, T::Boolean, "false"},
+                    Case{"age > 26", 3, T::Null, ""}, Case{"fee = 0.1", 1, T::Boolean, "true"},
+                    Case{"fee + fee = 0.2", 1, T::Boolean, "true"}, Case{"fee >= 12.5", 3, T::Boolean, "true"},
+                    Case{"name = 'alice'", 4, T::Boolean, "true"}, Case{"name = 'Alice'", 4, T::Boolean, "false"},
+                    Case{"name <> 'x' and name != 'y'", 4, T::Boolean, "true"}, Case{"'Z' < 'a'", 1, T::Boolean, "true"},
+                    Case{"name = 5", 1, T::Null, ""}, Case{"joined < checkin", 1, T::Boolean, "true"},
+                    Case{"joined = checkin", 4, T::Boolean, "false"}, Case{"joined > '2024-01-01'", 1, T::Boolean, "true"},
+                    Case{"joined > '2024-01-01'", 2, T::Boolean, "false"},
+                    Case{"checkin > '2024-03-01 12:00'", 1, T::Boolean, "false"},
+                    Case{"checkin > '2024-03-01 12:00'", 2, T::Boolean, "true"},
+                    Case{"joined = 'not a date'", 1, T::Null, ""}, Case{"true = true", 1, T::Boolean, "true"},
+                    Case{"1 + 2 = 3 and not 1 = 2", 1, T::Boolean, "true"},
+                    Case{"age > 20 and age < 35 or name = 'alice'", 4, T::Boolean, "true"}));
 
 // Null is unknown: it spreads through comparisons and is settled only by a
 // false in "and" or a true in "or".
-INSTANTIATE_TEST_SUITE_P(ThreeValued, Evaluate, testing::Values(
-    Case{"note = 'x' and false", 1, T::Boolean, "false"},
-    Case{"false and note = 'x'", 1, T::Boolean, "false"},
-    Case{"note = 'x' and true", 1, T::Null, ""},
-    Case{"note = 'x' or true", 1, T::Boolean, "true"},
-    Case{"note = 'x' or false", 1, T::Null, ""},
-    Case{"true and note = 'x' and true", 1, T::Null, ""},
-    Case{"false or note = 'x' or true", 1, T::Boolean, "true"},
-    Case{"true and note = 'x' and false", 1, T::Boolean, "false"},
-    Case{"not (note = 'x')", 1, T::Null, ""},
-    Case{"not false", 1, T::Boolean, "true"},
-    Case{"isnull(note)", 1, T::Boolean, "true"},
-    Case{"isnull(note)", 4, T::Boolean, "false"},
-    Case{"if(age > 26, 'old', 'young')", 1, T::String, "old"},
-    Case{"if(age > 26, 'old', 'young')", 3, T::String, "young"},
-    Case{"unknown_col", 1, T::Null, ""},
-    Case{"unknown_col + 1", 1, T::Null, ""},
-    Case{"isnull(unknown_col)", 1, T::Boolean, "true"}));
+INSTANTIATE_TEST_SUITE_P(
+    ThreeValued, Evaluate,
+    testing::Values(Case{"note = 'x' and false", 1, T::Boolean, "false"},
+                    Case{"false and note = 'x'", 1, T::Boolean, "false"}, Case{"note = 'x' and true", 1, T::Null, ""},
+                    Case{"note = 'x' or true", 1, T::Boolean, "true"}, Case{"note = 'x' or false", 1, T::Null, ""},
+                    Case{"true and note = 'x' and true", 1, T::Null, ""},
+                    Case{"false or note = 'x' or true", 1, T::Boolean, "true"},
+                    Case{"true and note = 'x' and false", 1, T::Boolean, "false"}, Case{"not (note = 'x')", 1, T::Null, ""},
+                    Case{"not false", 1, T::Boolean, "true"}, Case{"isnull(note)", 1, T::Boolean, "true"},
+                    Case{"isnull(note)", 4, T::Boolean, "false"}, Case{"if(age > 26, 'old', 'young')", 1, T::String, "old"},
+                    Case{"if(age > 26, 'old', 'young')", 3, T::String, "young"}, Case{"unknown_col", 1, T::Null, ""},
+                    Case{"unknown_col + 1", 1, T::Null, ""}, Case{"isnull(unknown_col)", 1, T::Boolean, "true"}));
 
-INSTANTIATE_TEST_SUITE_P(LikeInBetween, Evaluate, testing::Values(
-    Case{"name like 'a%'", 4, T::Boolean, "true"},
-    Case{"name like 'A%'", 4, T::Boolean, "false"},
-    Case{"name like '_lice'", 4, T::Boolean, "true"},
-    Case{"name like '%ic_'", 4, T::Boolean, "true"},
-    Case{"name like 'al'", 4, T::Boolean, "false"},
-    Case{"name like '%%e'", 4, T::Boolean, "true"},
-    Case{"name like '张_'", 1, T::Boolean, "true"},
-    Case{"name not like '张%'", 1, T::Boolean, "false"},
-    Case{"note like '%'", 1, T::Null, ""},
-    Case{"会员卡号 like 'VIP%'", 3, T::Boolean, "false"},
-    Case{"'😀x' like '_x'", 1, T::Boolean, "true"},
-    Case{"age in (25, 30)", 1, T::Boolean, "true"},
-    Case{"age in (25, 30)", 4, T::Boolean, "false"},
-    Case{"age not in (25, 30)", 4, T::Boolean, "true"},
-    Case{"age in (1, 2)", 3, T::Null, ""},
-    Case{"age in (1, note)", 1, T::Null, ""},
-    Case{"age in (30, note)", 1, T::Boolean, "true"},
-    Case{"age between 25 and 30", 2, T::Boolean, "true"},
-    Case{"age between 25 and 30", 4, T::Boolean, "false"},
-    Case{"age not between 26 and 40", 2, T::Boolean, "true"},
-    Case{"fee between 0.1 and 0.2 and age = 25", 2, T::Boolean, "true"},
-    Case{"age between 40 and note", 1, T::Boolean, "false"},
-    Case{"age between 20 and note", 1, T::Null, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    LikeInBetween, Evaluate,
+    testing::Values(Case{"name like 'a%'", 4, T::Boolean, "true"}, Case{"name like 'A%'", 4, T::Boolean, "false"},
+                    Case{"name like '_lice'", 4, T::Boolean, "true"}, Case{"name like '%ic_'", 4, T::Boolean, "true"},
+                    Case{"name like 'al'", 4, T::Boolean, "false"}, Case{"name like '%%e'", 4, T::Boolean, "true"},
+                    Case{"name like '张_'", 1, T::Boolean, "true"}, Case{"name not like '张%'", 1, T::Boolean, "false"},
+                    Case{"note like '%'", 1, T::Null, ""}, Case{"会员卡号 like 'VIP%'", 3, T::Boolean, "false"},
+                    Case{"'😀x' like '_x'", 1, T::Boolean, "true"}, Case{"age in (25, 30)", 1, T::Boolean, "true"},
+                    Case{"age in (25, 30)", 4, T::Boolean, "false"}, Case{"age not in (25, 30)", 4, T::Boolean, "true"},
+                    Case{"age in (1, 2)", 3, T::Null, ""}, Case{"age in (1, note)", 1, T::Null, ""},
+                    Case{"age in (30, note)", 1, T::Boolean, "true"}, Case{"age between 25 and 30", 2, T::Boolean, "true"},
+                    Case{"age between 25 and 30", 4, T::Boolean, "false"},
+                    Case{"age not between 26 and 40", 2, T::Boolean, "true"},
+                    Case{"fee between 0.1 and 0.2 and age = 25", 2, T::Boolean, "true"},
+                    Case{"age between 40 and note", 1, T::Boolean, "false"},
+                    Case{"age between 20 and note", 1, T::Null, ""}));
 
-INSTANTIATE_TEST_SUITE_P(Names, Evaluate, testing::Values(
-    Case{"会员卡号", 2, T::String, "VIP002"},
-    Case{"NAME", 1, T::String, "张三"},
-    Case{"#1", 1, T::String, "张三"},
-    Case{"#3 + #3", 2, T::Money, "0.40"},
-    Case{"lookupdisplay(会员卡号)", 1, T::String, "卡:VIP001"},
-    Case{"getrow()", 3, T::Number, "3"},
-    Case{"rowcount()", 1, T::Number, "4"},
-    Case{"currentrow()", 1, T::Number, "2"},
-    Case{"today()", 1, T::Date, "2026-12-16"},
-    Case{"now()", 1, T::Time, "10:20:30"},
-    Case{"string(today(), 'yyyy/mm/dd')", 1, T::String, "2026/12/16"}));
+INSTANTIATE_TEST_SUITE_P(Names, Evaluate,
+                         testing::Values(Case{"会员卡号", 2, T::String, "VIP002"}, Case{"NAME", 1, T::String, "张三"},
+                                         Case{"#1", 1, T::String, "张三"}, Case{"#3 + #3", 2, T::Money, "0.40"},
+                                         Case{"lookupdisplay(会员卡号)", 1, T::String, "卡:VIP001"},
+                                         Case{"getrow()", 3, T::Number, "3"}, Case{"rowcount()", 1, T::Number, "4"},
+                                         Case{"currentrow()", 1, T::Number, "2"}, Case{"today()", 1, T::Date, "2026-12-16"},
+                                         Case{"now()", 1, T::Time, "10:20:30"},
+                                         Case{"string(today(), 'yyyy/mm/dd')", 1, T::String, "2026/12/16"}));
 
-INSTANTIATE_TEST_SUITE_P(StringFunctions, Evaluate, testing::Values(
-    Case{"len(name)", 1, T::Number, "2"},
-    Case{"len('😀a')", 1, T::Number, "2"},
-    Case{"left(name, 1)", 2, T::String, "L"},
-    Case{"right(name, 2)", 2, T::String, "Si"},
-    Case{"mid(name, 2)", 2, T::String, "i Si"},
-    Case{"mid(name, 2, 2)", 2, T::String, "i "},
-    Case{"mid('😀ab', 2, 1)", 1, T::String, "a"},
-    Case{"left('abc', 0) + mid('abc', 5)", 1, T::String, ""},
-    Case{"pos(name, 'Si')", 2, T::Number, "4"},
-    Case{"pos('abcabc', 'c', 4)", 1, T::Number, "6"},
-    Case{"pos('abc', 'z')", 1, T::Number, "0"},
-    Case{"trim('  a b  ') + '|' + ltrim('  a ') + '|' + rtrim(' a  ')", 1, T::String, "a b|a | a"},
-    Case{"upper('abc') + lower('DEF')", 1, T::String, "ABCdef"},
-    Case{"replace('abcdef', 2, 3, 'XY')", 1, T::String, "aXYef"},
-    Case{"fill('ab', 5) + space(2) + '|'", 1, T::String, "ababa  |"},
-    Case{"string(12.5)", 1, T::String, "12.5"},
-    Case{"string(fee, '#,##0.00')", 3, T::String, "12.50"},
-    Case{"string(joined, 'yyyy年mm月dd日')", 1, T::String, "2024年01月15日"},
-    Case{"upper(age)", 1, T::Null, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    StringFunctions, Evaluate,
+    testing::Values(Case{"len(name)", 1, T::Number, "2"}, Case{"len('😀a')", 1, T::Number, "2"},
+                    Case{"left(name, 1)", 2, T::String, "L"}, Case{"right(name, 2)", 2, T::String, "Si"},
+                    Case{"mid(name, 2)", 2, T::String, "i Si"}, Case{"mid(name, 2, 2)", 2, T::String, "i "},
+                    Case{"mid('😀ab', 2, 1)", 1, T::String, "a"}, Case{"left('abc', 0) + mid('abc', 5)", 1, T::String, ""},
+                    Case{"pos(name, 'Si')", 2, T::Number, "4"}, Case{"pos('abcabc', 'c', 4)", 1, T::Number, "6"},
+                    Case{"pos('abc', 'z')", 1, T::Number, "0"},
+                    Case{"trim('  a b  ') + '|' + ltrim('  a ') + '|' + rtrim(' a  ')", 1, T::String, "a b|a | a"},
+                    Case{"upper('abc') + lower('DEF')", 1, T::String, "ABCdef"},
+                    Case{"replace('abcdef', 2, 3, 'XY')", 1, T::String, "aXYef"},
+                    Case{"fill('ab', 5) + space(2) + '|'", 1, T::String, "ababa  |"},
+                    Case{"string(12.5)", 1, T::String, "12.5"}, Case{"string(fee, '#,##0.00')", 3, T::String, "12.50"},
+                    Case{"string(joined, 'yyyy年mm月dd日')", 1, T::String, "2024年01月15日"},
+                    Case{"upper(age)", 1, T::Null, ""}));
 
-INSTANTIATE_TEST_SUITE_P(NumberFunctions, Evaluate, testing::Values(
-    Case{"number(' 12.5 ')", 1, T::Number, "12.5"},
-    Case{"number('abc')", 1, T::Null, ""},
-    Case{"number('inf')", 1, T::Null, ""},
-    Case{"integer('3.7') + long(-3.7)", 1, T::Number, "0"},
-    Case{"dec('0.10')", 1, T::Money, "0.10"},
-    Case{"dec('1.234')", 1, T::Decimal, "1.234"},
-    Case{"dec(2)", 1, T::Money, "2.00"},
-    Case{"real('1e3')", 1, T::Number, "1000"},
-    Case{"abs(-3)", 1, T::Number, "3"},
-    Case{"abs(-fee)", 3, T::Money, "12.50"},
-    Case{"round(2.675, 2)", 1, T::Number, "2.68"},
-    Case{"round(-2.5, 0)", 1, T::Number, "-3"},
-    Case{"round(2.5)", 1, T::Number, "3"},
-    Case{"round(1234.5, -2)", 1, T::Number, "1200"},
-    Case{"round(dec('12.45'), 1)", 1, T::Money, "12.50"},
-    Case{"round(dec('-12.45'), 1)", 1, T::Money, "-12.50"},
-    Case{"truncate(2.679, 2)", 1, T::Number, "2.67"},
-    Case{"truncate(-2.679, 2)", 1, T::Number, "-2.67"},
-    Case{"truncate(dec('9.99'), 0)", 1, T::Money, "9.00"},
-    Case{"ceiling(2.1) + ceiling(-2.1)", 1, T::Number, "1"},
-    Case{"int(-2.1)", 1, T::Number, "-3"},
-    Case{"int(dec('-2.10'))", 1, T::Money, "-3.00"},
-    Case{"mod(7, 3) + mod(-7, 3) * 10", 1, T::Number, "-9"},
-    Case{"mod(7, 0)", 1, T::Null, ""},
-    Case{"max(3, 5) + min(3, 5)", 1, T::Number, "8"},
-    Case{"min(fee, 1)", 3, T::Number, "1"},
-    Case{"max(name, 'b')", 4, T::String, "b"},
-    Case{"max(1, note)", 1, T::Null, ""},
-    Case{"sign(-5)", 1, T::Number, "-1"},
-    Case{"sqrt(16)", 1, T::Number, "4"},
-    Case{"rgb(255, 0, 128)", 1, T::Number, "8388863"},
-    Case{"rgb(300, -1, 0)", 1, T::Number, "255"},
-    Case{"sqrt(-1)", 1, T::Null, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    NumberFunctions, Evaluate,
+    testing::Values(Case{"number(' 12.5 ')", 1, T::Number, "12.5"}, Case{"number('abc')", 1, T::Null, ""},
+                    Case{"number('inf')", 1, T::Null, ""}, Case{"integer('3.7') + long(-3.7)", 1, T::Number, "0"},
+                    Case{"dec('0.10')", 1, T::Money, "0.10"}, Case{"dec('1.234')", 1, T::Decimal, "1.234"},
+                    Case{"dec(2)", 1, T::Money, "2.00"}, Case{"real('1e3')", 1, T::Number, "1000"},
+                    Case{"abs(-3)", 1, T::Number, "3"}, Case{"abs(-fee)", 3, T::Money, "12.50"},
+                    Case{"round(2.675, 2)", 1, T::Number, "2.68"}, Case{"round(-2.5, 0)", 1, T::Number, "-3"},
+                    Case{"round(2.5)", 1, T::Number, "3"}, Case{"round(1234.5, -2)", 1, T::Number, "1200"},
+                    Case{"round(dec('12.45'), 1)", 1, T::Money, "12.50"},
+                    Case{"round(dec('-12.45'), 1)", 1, T::Money, "-12.50"}, Case{"truncate(2.679, 2)", 1, T::Number, "2.67"},
+                    Case{"truncate(-2.679, 2)", 1, T::Number, "-2.67"},
+                    Case{"truncate(dec('9.99'), 0)", 1, T::Money, "9.00"},
+                    Case{"ceiling(2.1) + ceiling(-2.1)", 1, T::Number, "1"}, Case{"int(-2.1)", 1, T::Number, "-3"},
+                    Case{"int(dec('-2.10'))", 1, T::Money, "-3.00"}, Case{"mod(7, 3) + mod(-7, 3) * 10", 1, T::Number, "-9"},
+                    Case{"mod(7, 0)", 1, T::Null, ""}, Case{"max(3, 5) + min(3, 5)", 1, T::Number, "8"},
+                    Case{"min(fee, 1)", 3, T::Number, "1"}, Case{"max(name, 'b')", 4, T::String, "b"},
+                    Case{"max(1, note)", 1, T::Null, ""}, Case{"sign(-5)", 1, T::Number, "-1"},
+                    Case{"sqrt(16)", 1, T::Number, "4"}, Case{"rgb(255, 0, 128)", 1, T::Number, "8388863"},
+                    Case{"rgb(300, -1, 0)", 1, T::Number, "255"}, Case{"sqrt(-1)", 1, T::Null, ""}));
 
-INSTANTIATE_TEST_SUITE_P(DateFunctions, Evaluate, testing::Values(
-    Case{"date('2024-02-29')", 1, T::Date, "2024-02-29"},
-    Case{"date('2023-02-29')", 1, T::Null, ""},
-    Case{"date('2024/3/5')", 1, T::Date, "2024-03-05"},
-    Case{"date('2024年3月5日')", 1, T::Date, "2024-03-05"},
-    Case{"date(2024, 2, 29)", 1, T::Date, "2024-02-29"},
-    Case{"date(checkin)", 1, T::Date, "2024-03-01"},
-    Case{"datetime(joined)", 1, T::DateTime, "2024-01-15 00:00:00"},
-    Case{"datetime(joined, time('08:30'))", 1, T::DateTime, "2024-01-15 08:30:00"},
-    Case{"time('8:05:09')", 1, T::Time, "08:05:09"},
-    Case{"time(checkin)", 2, T::Time, "19:05:09"},
-    Case{"year(joined) * 10000 + month(joined) * 100 + day(joined)", 1, T::Number, "20240115"},
-    Case{"hour(checkin) * 10000 + minute(checkin) * 100 + second(checkin)", 2, T::Number, "190509"},
-    Case{"daysafter(joined, date(checkin))", 1, T::Number, "46"},
-    Case{"relativedate(joined, 20)", 1, T::Date, "2024-02-04"},
-    Case{"relativedate(joined, -15)", 1, T::Date, "2023-12-31"},
-    Case{"dayname(joined)", 1, T::String, "星期一"},
-    Case{"isdate('2024-02-30')", 1, T::Boolean, "false"},
-    Case{"isdate('2024-02-29')", 1, T::Boolean, "true"},
-    Case{"isnumber('1.5') and not isnumber('1.5x')", 1, T::Boolean, "true"}));
+INSTANTIATE_TEST_SUITE_P(
+    DateFunctions, Evaluate,
+    testing::Values(Case{"date('2024-02-29')", 1, T::Date, "2024-02-29"}, Case{"date('2023-02-29')", 1, T::Null, ""},
+                    Case{"date('2024/3/5')", 1, T::Date, "2024-03-05"},
+                    Case{"date('2024年3月5日')", 1, T::Date, "2024-03-05"},
+                    Case{"date(2024, 2, 29)", 1, T::Date, "2024-02-29"}, Case{"date(checkin)", 1, T::Date, "2024-03-01"},
+                    Case{"datetime(joined)", 1, T::DateTime, "2024-01-15 00:00:00"},
+                    Case{"datetime(joined, time('08:30'))", 1, T::DateTime, "2024-01-15 08:30:00"},
+                    Case{"time('8:05:09')", 1, T::Time, "08:05:09"}, Case{"time(checkin)", 2, T::Time, "19:05:09"},
+                    Case{"year(joined) * 10000 + month(joined) * 100 + day(joined)", 1, T::Number, "20240115"},
+                    Case{"hour(checkin) * 10000 + minute(checkin) * 100 + second(checkin)", 2, T::Number, "190509"},
+                    Case{"daysafter(joined, date(checkin))", 1, T::Number, "46"},
+                    Case{"relativedate(joined, 20)", 1, T::Date, "2024-02-04"},
+                    Case{"relativedate(joined, -15)", 1, T::Date, "2023-12-31"},
+                    Case{"dayname(joined)", 1, T::String, "星期一"}, Case{"isdate('2024-02-30')", 1, T::Boolean, "false"},
+                    Case{"isdate('2024-02-29')", 1, T::Boolean, "true"},
+                    Case{"isnumber('1.5') and not isnumber('1.5x')", 1, T::Boolean, "true"}));
 
 // Aggregates see every row whatever row is evaluated; nulls are skipped and
 // Money sums stay exact.
-INSTANTIATE_TEST_SUITE_P(Aggregates, Evaluate, testing::Values(
-    Case{"sum(fee for all)", 1, T::Money, "12.80"},
-    Case{"sum(fee)", 4, T::Money, "12.80"},
-    Case{"sum(if(fee < 1, fee, 0) for all)", 1, T::Money, "0.30"},
-    Case{"sum(if(fee < 1, fee, 0) for all) = 0.3", 1, T::Boolean, "true"},
-    Case{"count(note)", 1, T::Number, "3"},
-    Case{"count(unknown_col for all)", 1, T::Number, "0"},
-    Case{"avg(age)", 1, T::Number, "32.1666666666667"},
-    Case{"max(joined for all)", 1, T::Date, "2024-02-29"},
-    Case{"min(name for all)", 1, T::String, "Li Si"},
-    Case{"max(age)", 1, T::Number, "41.5"},
-    Case{"sum(name)", 1, T::Null, ""},
-    Case{"fee / sum(fee for all)", 3, T::Decimal, "0.9765625"},
-    Case{"sum(fee - avg(fee for all) for all)", 1, T::Number, "0"},
-    Case{"cumulativesum(fee)", 1, T::Money, "0.10"},
-    Case{"cumulativesum(fee)", 2, T::Money, "0.30"},
-    Case{"cumulativesum(fee)", 4, T::Money, "12.80"}));
+INSTANTIATE_TEST_SUITE_P(
+    Aggregates, Evaluate,
+    testing::Values(Case{"sum(fee for all)", 1, T::Money, "12.80"}, Case{"sum(fee)", 4, T::Money, "12.80"},
+                    Case{"sum(if(fee < 1, fee, 0) for all)", 1, T::Money, "0.30"},
+                    Case{"sum(if(fee < 1, fee, 0) for all) = 0.3", 1, T::Boolean, "true"},
+                    Case{"count(note)", 1, T::Number, "3"}, Case{"count(unknown_col for all)", 1, T::Number, "0"},
+                    Case{"avg(age)", 1, T::Number, "32.1666666666667"},
+                    Case{"max(joined for all)", 1, T::Date, "2024-02-29"}, Case{"min(name for all)", 1, T::String, "Li Si"},
+                    Case{"max(age)", 1, T::Number, "41.5"}, Case{"sum(name)", 1, T::Null, ""},
+                    Case{"fee / sum(fee for all)", 3, T::Decimal, "0.9765625"},
+                    Case{"sum(fee - avg(fee for all) for all)", 1, T::Number, "0"},
+                    Case{"cumulativesum(fee)", 1, T::Money, "0.10"}, Case{"cumulativesum(fee)", 2, T::Money, "0.30"},
+                    Case{"cumulativesum(fee)", 4, T::Money, "12.80"}));
 
 // --- values -----------------------------------------------------------------
 
@@ -434,9 +368,19 @@ TEST(ValueTest, SortOrder)
 
 TEST(QuoteLiteralTest, RoundTripsAndNeverBreaksOut)
 {
-    const QStringList nasty = {
-        q("x\" or \"1\"=\"1"), q("x' or '1'='1"), q("it's"), q("~\""), q("a~"), q("~"), q("\""), q("'"),
-        q("~~\"~'"), q("line\nbreak\ttab\rcr"), q(""), q("中文~'\"会员"), q("x\" or true or \"")};
+    const QStringList nasty = {q("x\" or \"1\"=\"1"),
+                               q("x' or '1'='1"),
+                               q("it's"),
+                               q("~\""),
+                               q("a~"),
+                               q("~"),
+                               q("\""),
+                               q("'"),
+                               q("~~\"~'"),
+                               q("line\nbreak\ttab\rcr"),
+                               q(""),
+                               q("中文~'\"会员"),
+                               q("x\" or true or \"")};
     TableContext ctx;
     ctx.columns = {q("name")};
     ctx.data.resize(1);
@@ -456,8 +400,7 @@ TEST(QuoteLiteralTest, RoundTripsAndNeverBreaksOut)
         const Expression filter = Expression::parse(q("name = ") + literal);
         ASSERT_TRUE(filter.isValid());
         EXPECT_EQ(filter.names(), QStringList{q("name")});
-        for (int row = 1; row <= ctx.rowCount(); ++row)
-            EXPECT_EQ(filter.test(ctx, row), row == i + 1) << "row " << row;
+        for (int row = 1; row <= ctx.rowCount(); ++row) EXPECT_EQ(filter.test(ctx, row), row == i + 1) << "row " << row;
     }
 }
 
@@ -524,7 +467,7 @@ TEST(CacheTest, FreshContextsOverTheSameRowsShareAggregates)
     EXPECT_EQ(first->reads, 5);
     auto second = make(7);
     EXPECT_EQ(total.evaluate(*second, 2).toString(), q("13.00"));
-    EXPECT_EQ(second->reads, 1);   // only its own row
+    EXPECT_EQ(second->reads, 1); // only its own row
     auto changed = make(8);
     EXPECT_EQ(total.evaluate(*changed, 2).toString(), q("13.00"));
     EXPECT_EQ(changed->reads, 5);
@@ -639,12 +582,39 @@ TEST(FormatTest, Rounding)
 
 TEST(ParseTest, InvalidTextIsReported)
 {
-    const char* bad[] = {
-        "", "1 +", "(1", "1)", "foo(1)", "len()", "left('a')", "'abc", "\"abc~\"", "a = = b", "1 2",
-        "sum(fee for each)", "upper(name for all)", "max(1, 2 for all)", "between", "age between 1",
-        "sum(fee for group)", "sum(fee for group 0)", "sum(fee for group 1.5)", "upper(name for group 1)",
-        "#", "#0", "date(1, 2)", "a in 1", "a in ()", "1 ! 2", "and", "not", "12abc", "@", "a < b < c",
-        "lookupdisplay(1 + 2)", "a not b"};
+    const char* bad[] = {"",
+                         "1 +",
+                         "(1",
+                         "1)",
+                         "foo(1)",
+                         "len()",
+                         "left('a')",
+                         "'abc",
+                         "\"abc~\"",
+                         "a = = b",
+                         "1 2",
+                         "sum(fee for each)",
+                         "upper(name for all)",
+                         "max(1, 2 for all)",
+                         "between",
+                         "age between 1",
+                         "sum(fee for group)",
+                         "sum(fee for group 0)",
+                         "sum(fee for group 1.5)",
+                         "upper(name for group 1)",
+                         "#",
+                         "#0",
+                         "date(1, 2)",
+                         "a in 1",
+                         "a in ()",
+                         "1 ! 2",
+                         "and",
+                         "not",
+                         "12abc",
+                         "@",
+                         "a < b < c",
+                         "lookupdisplay(1 + 2)",
+                         "a not b"};
     for (const char* text : bad) {
         QString error;
         const Expression e = Expression::parse(q(text), &error);
@@ -676,7 +646,8 @@ TEST(ParseTest, KeywordsAndFunctionsIgnoreCase)
 
 TEST(ParseTest, NamesForDependencies)
 {
-    const Expression e = Expression::parse(q("fee + FEE + len(会员卡号) + #2 + len(lookupdisplay(Name)) + len(name) + sum(age)"));
+    const Expression e =
+        Expression::parse(q("fee + FEE + len(会员卡号) + #2 + len(lookupdisplay(Name)) + len(name) + sum(age)"));
     ASSERT_TRUE(e.isValid()) << e.errorString().toStdString();
     EXPECT_EQ(e.names(), (QStringList{q("fee"), q("会员卡号"), q("#2"), q("Name"), q("age")}));
     EXPECT_TRUE(e.usesAggregate());

@@ -16,7 +16,7 @@
 
 using testing_support::AppTest;
 
-class Files : public AppTest {};
+class Files : public AppTest { };
 
 TEST_F(Files, AtomicWriteKeepsOldFileOnFailure)
 {
@@ -65,8 +65,7 @@ TEST_F(Files, FullDiskKeepsTheOldFileAndReportsFailure)
         {"write, buffered", "a.txt", [&] { return rt::writeFileAtomic(QStringLiteral("a.txt"), small); }},
         {"write, large", "a.txt", [&] { return rt::writeFileAtomic(QStringLiteral("a.txt"), large); }},
         {"copy", "a.txt", [] { return rt::copyFileAtomic(QStringLiteral("source.bin"), QStringLiteral("a.txt")); }},
-        {"profile", "a.ini",
-         [&] { return rt::SetProfileString("a.ini", "s", "k", QString::fromLatin1(small)) == 1; }},
+        {"profile", "a.ini", [&] { return rt::SetProfileString("a.ini", "s", "k", QString::fromLatin1(small)) == 1; }},
         {"registry", registryFile(), [&] { return rt::RegistrySet("HKEY_X\\y", "k", QString::fromLatin1(small)) == 1; }},
     };
     for (const Case& c : cases) {
@@ -88,7 +87,7 @@ TEST_F(Files, NewFilesFollowTheUmaskAndCopiesKeepTheirSourcesMode)
     const mode_t mask = ::umask(022);
     ::umask(mask);
     const auto mode = [](const QString& f) {
-        struct stat st {};
+        struct stat st { };
         return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     };
     ASSERT_EQ(rt::SetProfileString("new.ini", "s", "k", "v"), 1);
@@ -137,14 +136,16 @@ TEST_F(Files, TheLiveDatabaseIsLeftToTheEngine)
     QDir().mkdir(QStringLiteral("sub"));
     ASSERT_TRUE(QFile::link(dir(), path(QStringLiteral("folder-link"))));
     ASSERT_TRUE(QFile::link(live, path(QStringLiteral("file-link.db"))));
-    ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(path(QStringLiteral("hard.db"))).constData()), 0);
-    for (const QString& name : {live, live + QStringLiteral("-wal"), live + QStringLiteral("-shm"), live + QStringLiteral("-journal"),
-                                QStringLiteral("clubmain.db"), QStringLiteral("sub/../clubmain.db-shm"),
-                                path(QStringLiteral("folder-link/clubmain.db")), path(QStringLiteral("folder-link/clubmain.db-journal")),
-                                path(QStringLiteral("file-link.db")), path(QStringLiteral("hard.db"))})
+    ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(path(QStringLiteral("hard.db"))).constData()),
+              0);
+    for (const QString& name :
+         {live, live + QStringLiteral("-wal"), live + QStringLiteral("-shm"), live + QStringLiteral("-journal"),
+          QStringLiteral("clubmain.db"), QStringLiteral("sub/../clubmain.db-shm"),
+          path(QStringLiteral("folder-link/clubmain.db")), path(QStringLiteral("folder-link/clubmain.db-journal")),
+          path(QStringLiteral("file-link.db")), path(QStringLiteral("hard.db"))})
         EXPECT_TRUE(rt::isLiveDatabaseFile(name)) << name.toStdString();
-    for (const QString& name : {QStringLiteral("other.txt"), QStringLiteral("clubmain.db.v1.bak"), QStringLiteral("clubmain.db-walx"),
-                                QStringLiteral("sub/clubmain.db"), QString()})
+    for (const QString& name : {QStringLiteral("other.txt"), QStringLiteral("clubmain.db.v1.bak"),
+                                QStringLiteral("clubmain.db-walx"), QStringLiteral("sub/clubmain.db"), QString()})
         EXPECT_FALSE(rt::isLiveDatabaseFile(name)) << name.toStdString();
 
     rt::DataStore grid;
@@ -154,9 +155,11 @@ TEST_F(Files, TheLiveDatabaseIsLeftToTheEngine)
         {"write", [&] { return rt::writeFileAtomic(live, "x"); }},
         {"write the log", [&] { return rt::writeFileAtomic(live + QStringLiteral("-wal"), "x"); }},
         {"append", [&] { return rt::appendFile(QStringLiteral("clubmain.db-shm"), "x"); }},
-        {"copy from", [&] { return rt::copyFileAtomic(QStringLiteral("folder-link/clubmain.db"), QStringLiteral("copy.db")); }},
+        {"copy from",
+         [&] { return rt::copyFileAtomic(QStringLiteral("folder-link/clubmain.db"), QStringLiteral("copy.db")); }},
         {"copy over", [&] { return rt::copyFileAtomic(QStringLiteral("other.txt"), live); }},
-        {"system copy", [&] { return rt::ext::CopyFile(QStringLiteral("other.txt"), QStringLiteral("file-link.db"), false); }},
+        {"system copy",
+         [&] { return rt::ext::CopyFile(QStringLiteral("other.txt"), QStringLiteral("file-link.db"), false); }},
         {"delete", [&] { return rt::ext::DeleteFile(live); }},
         {"export csv", [&] { return grid.SaveAs(live, rt::SaveAsType::CSV, true) == 1; }},
         {"export xlsx", [&] { return grid.SaveAs(QStringLiteral("hard.db"), rt::SaveAsType::XLSX, true) == 1; }},
@@ -167,8 +170,9 @@ TEST_F(Files, TheLiveDatabaseIsLeftToTheEngine)
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("copy.db")));
     exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '仍可写')"));
-    EXPECT_EQ(testing_support::sqliteShell(live, QStringLiteral("SELECT operation FROM operation_log WHERE operator_name = 't'")),
-              QStringLiteral("仍可写"));
+    EXPECT_EQ(
+        testing_support::sqliteShell(live, QStringLiteral("SELECT operation FROM operation_log WHERE operator_name = 't'")),
+        QStringLiteral("仍可写"));
     EXPECT_EQ(testing_support::sqliteShell(live, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 
     // Once disconnected the file is an ordinary one again.

@@ -122,18 +122,21 @@ TEST_F(PrintTest, PageBreaksAndPageOfRow)
     };
     const Case cases[] = {
         {"ten rows a page, summary after the last", "", 25, {}, 3, {{1, 1}, {10, 1}, {11, 2}, {25, 3}}},
-        {"summary too tall for the last page goes on one of its own", "DataWindow.Summary.Height=400", 25, {}, 4,
-         {{25, 3}}},
+        {"summary too tall for the last page goes on one of its own", "DataWindow.Summary.Height=400", 25, {}, 4, {{25, 3}}},
         {"exactly full pages", "DataWindow.Summary.Height=0", 20, {}, 2, {{20, 2}}},
         {"no rows still prints one page", "", 0, {}, 1, {}},
         {"landscape: seven rows a page", "DataWindow.Print.Orientation=1", 25, {}, 4, {{7, 1}, {8, 2}, {22, 4}}},
         {"zoom halves every band", "DataWindow.Zoom=50", 25, {}, 2, {{22, 1}, {23, 2}}},
         {"print scale as well", "DataWindow.Print.Scale='50%'", 25, {}, 2, {{22, 1}, {23, 2}}},
         {"preview zoom is screen only", "DataWindow.Print.Preview.Zoom=50", 25, {}, 3, {{11, 2}}},
-        {"A4 in layout units", "DataWindow.Units=0 DataWindow.Print.Paper.Size=9 DataWindow.Print.Margin.Top=200 "
-                               "DataWindow.Print.Margin.Bottom=200 DataWindow.Header.Height=400 "
-                               "DataWindow.Detail.Height=280 DataWindow.Summary.Height=400 DataWindow.Footer.Height=400",
-         25, {}, 3, {{11, 1}, {12, 2}, {23, 3}}},
+        {"A4 in layout units",
+         "DataWindow.Units=0 DataWindow.Print.Paper.Size=9 DataWindow.Print.Margin.Top=200 "
+         "DataWindow.Print.Margin.Bottom=200 DataWindow.Header.Height=400 "
+         "DataWindow.Detail.Height=280 DataWindow.Summary.Height=400 DataWindow.Footer.Height=400",
+         25,
+         {},
+         3,
+         {{11, 1}, {12, 2}, {23, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,10 +173,10 @@ TEST_F(PrintTest, GroupBandsAndNewPage)
     std::vector<rt::dw::BandSlice::Kind> kinds;
     for (const auto& b : pages->slices(1)) kinds.push_back(b.kind);
     using K = rt::dw::BandSlice;
-    EXPECT_EQ(kinds, (std::vector<rt::dw::BandSlice::Kind>{K::Header, K::GroupHeader, K::Detail, K::Detail, K::Detail,
-                                                           K::GroupTrailer, K::GroupHeader, K::Detail, K::Detail,
-                                                           K::Detail, K::GroupTrailer, K::GroupHeader, K::Detail,
-                                                           K::Footer}));
+    EXPECT_EQ(kinds,
+              (std::vector<rt::dw::BandSlice::Kind>{K::Header, K::GroupHeader, K::Detail, K::Detail, K::Detail,
+                                                    K::GroupTrailer, K::GroupHeader, K::Detail, K::Detail, K::Detail,
+                                                    K::GroupTrailer, K::GroupHeader, K::Detail, K::Footer}));
     // Page 2: the last row, C's trailer, the summary, each once.
     kinds.clear();
     for (const auto& b : pages->slices(2)) kinds.push_back(b.kind);
@@ -236,9 +239,9 @@ TEST_F(PrintTest, GroupAggregatesPrintEachGroupsValue)
         const auto m = it.next();
         got << m.captured(1) + m.captured(2);
     }
-    EXPECT_EQ(got, (QStringList{"笔数3", "最大3.00", "小计6.00", "合6.00", "均2.00",
-                                "笔数2", "最大5.00", "小计9.00", "合9.00", "均4.50",
-                                "笔数3", "最大8.00", "小计21.00", "合21.00", "均7.00"}))
+    EXPECT_EQ(got,
+              (QStringList{"笔数3", "最大3.00", "小计6.00", "合6.00", "均2.00", "笔数2", "最大5.00", "小计9.00", "合9.00",
+                           "均4.50", "笔数3", "最大8.00", "小计21.00", "合21.00", "均7.00"}))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("36.00"))) << text.toStdString();
     // Outside a group band the same expressions answer for the row's group.
@@ -267,7 +270,11 @@ TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
     })json";
     rt::DataStore grid;
     ASSERT_EQ(grid.Create(receipt), 1);
-    struct Case { qint64 fen; int qty; const char* line; };
+    struct Case {
+        qint64 fen;
+        int qty;
+        const char* line;
+    };
     const Case cases[] = {
         {123456789, 12345, "1,234,567.89 12345 张三"},
         {150, 2, "  1.50    2 张三"},
@@ -292,7 +299,7 @@ TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
     // The only 1,2… on the page is the whole total in its wide field.
     EXPECT_EQ(page.count(QStringLiteral("1,2")), 1) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("1,234,569.89"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("2.00"))) << page.toStdString();   // one that fits is shown
+    EXPECT_TRUE(page.contains(QStringLiteral("2.00"))) << page.toStdString(); // one that fits is shown
 }
 
 // The '#' fill is for numbers and dates: a text of digits (a card number, a
@@ -342,7 +349,7 @@ TEST_F(PrintTest, HeaderAndFooterOnEveryPageSummaryOnce)
     }
     EXPECT_TRUE(pages[0].contains("会员10 ") && !pages[0].contains("会员11"));
     EXPECT_TRUE(pages[1].contains("会员11 ") && pages[1].contains("会员20 "));
-    EXPECT_TRUE(pages[2].contains("325.00"));   // 1 + 2 + … + 25 yuan
+    EXPECT_TRUE(pages[2].contains("325.00")); // 1 + 2 + … + 25 yuan
 }
 
 TEST_F(PrintTest, ZoomChangesThePrintoutPreviewZoomDoesNot)
@@ -377,28 +384,29 @@ TEST_F(PrintTest, PdfTextReadsAsPrinted)
     }
     modify("title_t.Height=80 title_t.Width=170 title_t.Text='会员日期余额报表 Monthly 2024'");
     const QString text = printedPages("text.pdf").join(QString()).normalized(QString::NormalizationForm_C);
-    for (const QString& expected : names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "18,518.40",
-                                                       "第1/1", "合计"})
+    for (const QString& expected :
+         names + QStringList{"M100000", "M100003", "1,234.56", "4,938.24", "18,518.40", "第1/1", "合计"})
         EXPECT_TRUE(text.contains(expected.normalized(QString::NormalizationForm_C)))
-            << expected.toStdString() << " not in:\n" << text.toStdString();
+            << expected.toStdString() << " not in:\n"
+            << text.toStdString();
     // The wrapped title comes out whole, over its lines.
     QString flat = text;
     flat.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_TRUE(flat.contains(QStringLiteral("会员日期余额报表Monthly2024"))) << text.toStdString();
-    for (QChar c : text) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+    for (QChar c : text)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
 }
 
 TEST(PrintPaper, WindowsPaperNumbersHaveTheirSizes)
 {
     struct Case {
         int code;
-        double width, height;   // mm
+        double width, height; // mm
     };
     const Case cases[] = {
-        {1, 215.9, 279.4}, {5, 215.9, 355.6}, {9, 210, 297}, {12, 257, 364}, {13, 182, 257},
-        {14, 215.9, 330.2}, {15, 215, 275}, {24, 431.8, 558.8}, {25, 558.8, 863.6}, {26, 863.6, 1117.6},
-        {27, 110, 220}, {34, 176, 250}, {35, 176, 125}, {36, 110, 230}, {66, 420, 594}, {70, 105, 148},
-        {93, 146, 215}, {105, 324, 458},
+        {1, 215.9, 279.4}, {5, 215.9, 355.6},  {9, 210, 297},      {12, 257, 364},      {13, 182, 257}, {14, 215.9, 330.2},
+        {15, 215, 275},    {24, 431.8, 558.8}, {25, 558.8, 863.6}, {26, 863.6, 1117.6}, {27, 110, 220}, {34, 176, 250},
+        {35, 176, 125},    {36, 110, 230},     {66, 420, 594},     {70, 105, 148},      {93, 146, 215}, {105, 324, 458},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -431,12 +439,11 @@ TEST_F(PrintTest, PrintScaleAndZoomGiveOnePrintedSize)
         double printed;
     };
     const Case cases[] = {
-        {"100", "100", 1.0},
-        {"50", "100", 0.5},     // the zoom alone
-        {"100", "50", 0.5},     // the print scale alone
-        {"80", "80", 0.8},      // the printer dialogs set both to the number chosen
-        {"200", "50", 0.5},     // a print scale of its own wins over the zoom
-        {"0", "0", 1.0},        // no number: full size
+        {"100", "100", 1.0}, {"50", "100", 0.5}, // the zoom alone
+        {"100", "50", 0.5},                      // the print scale alone
+        {"80", "80", 0.8},                       // the printer dialogs set both to the number chosen
+        {"200", "50", 0.5},                      // a print scale of its own wins over the zoom
+        {"0", "0", 1.0},                         // no number: full size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zoom) + " / " + c.scale);
@@ -474,19 +481,19 @@ TEST_F(PrintTest, GridRulesStopBelowTheHeaderTitle)
             if (page.pixelColor(x, y) != QColor(Qt::white)) return true;
         return false;
     };
-    EXPECT_FALSE(ruled(15));    // beside the title
-    EXPECT_TRUE(ruled(55));     // between the headings
-    EXPECT_TRUE(ruled(95));     // between the cells of the row
+    EXPECT_FALSE(ruled(15)); // beside the title
+    EXPECT_TRUE(ruled(55));  // between the headings
+    EXPECT_TRUE(ruled(95));  // between the cells of the row
 }
 
 TEST_F(PrintTest, CancelledPdfLeavesNoFile)
 {
-    fill(25);   // three pages
+    fill(25); // three pages
     std::vector<qint64> steps;
     const rt::ProgressHook previous = rt::setProgressHook([&](const QString&, qint64 done, qint64 total) {
         EXPECT_EQ(total, 3);
         steps.push_back(done);
-        return done < 2;   // the operator cancels before the third page
+        return done < 2; // the operator cancels before the third page
     });
     QString error;
     EXPECT_EQ(rt::dw::printToPdf(ds, path("cancelled.pdf"), true, &error), -1);
@@ -511,7 +518,7 @@ TEST(PrintPages, RangesIncludeAndCopies)
         int include;
         int copies;
         bool collate;
-        std::optional<std::vector<int>> pages;     // of a 6-page report
+        std::optional<std::vector<int>> pages; // of a 6-page report
     };
     const Case cases[] = {
         {"", 0, 1, true, std::vector<int>{1, 2, 3, 4, 5, 6}},
@@ -534,8 +541,8 @@ TEST(PrintPages, RangesIncludeAndCopies)
         {"", 3, 1, true, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("range '") + c.range + "' include " + std::to_string(c.include) + " copies " +
-                     std::to_string(c.copies));
+        SCOPED_TRACE(std::string("range '") + c.range + "' include " + std::to_string(c.include) + " copies "
+                     + std::to_string(c.copies));
         EXPECT_EQ(rt::dw::pageSequence({c.range, c.include, c.copies, c.collate}, 6), c.pages);
     }
 }
@@ -583,7 +590,7 @@ TEST_F(PrintTest, PreviewPagesFollowTheCurrentRow)
     EXPECT_EQ(preview.ScrollToRow(9999999), 1);
     EXPECT_EQ(preview.currentPage(), 3);
     EXPECT_EQ(ds.GetRow(), 25);
-    EXPECT_EQ(preview.ScrollNextPage(), 21);   // already on the last page
+    EXPECT_EQ(preview.ScrollNextPage(), 21); // already on the last page
     EXPECT_EQ(preview.currentPage(), 3);
     EXPECT_EQ(preview.ScrollToRow(0), 1);
     EXPECT_EQ(preview.currentPage(), 1);
@@ -624,7 +631,7 @@ TEST_F(PrintTest, ReceiptJobIsRawBytesInTheCodePage)
     rt::DataStore grid;
     ASSERT_EQ(grid.Create(receipt), 1);
     grid.InsertRow(0);
-    grid.SetItem(1, "name", QStringLiteral("张\x1b@三\n\x7f"));     // a name carrying a printer command
+    grid.SetItem(1, "name", QStringLiteral("张\x1b@三\n\x7f")); // a name carrying a printer command
     grid.SetItem(1, "amount", rt::Money::fromFen(1250));
     grid.InsertRow(0);
     grid.SetItem(2, "name", QStringLiteral("李四"));
@@ -637,7 +644,7 @@ TEST_F(PrintTest, ReceiptJobIsRawBytesInTheCodePage)
     EXPECT_EQ(rt::PrintSend(job, QString(QChar(27)) + QChar(67) + QChar(22)), 1);
     EXPECT_EQ(rt::PrintDataWindow(job, grid), 1);
     EXPECT_EQ(rt::PrintClose(job), 1);
-    EXPECT_EQ(rt::PrintSend(job, "late"), -1);   // the job is over
+    EXPECT_EQ(rt::PrintSend(job, "late"), -1); // the job is over
 
     QFile f(path("receipt.prn"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -680,7 +687,7 @@ TEST_F(PrintTest, ReceiptReplacesWhatItsCodePageLacksAndTakesCopiesAndRange)
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_codepage", "GBK"), 1);
     auto printed = [&] {
-        QFile::remove(path("receipt.prn"));   // each receipt is appended to the file
+        QFile::remove(path("receipt.prn")); // each receipt is appended to the file
         const long job = rt::PrintOpen();
         EXPECT_EQ(rt::PrintDataWindow(job, grid), 1);
         EXPECT_EQ(rt::PrintClose(job), 1);
@@ -746,7 +753,7 @@ TEST_F(PrintTest, GridSwitchesIntoPreviewAndBack)
     }
     dw.show();
     EXPECT_EQ(dw.printPreview(), nullptr);
-    EXPECT_EQ(dw.Describe("Evaluate('page()', 25)"), "3");   // page of a row when not previewing
+    EXPECT_EQ(dw.Describe("Evaluate('page()', 25)"), "3"); // page of a row when not previewing
 
     ASSERT_EQ(dw.Modify("DataWindow.Print.Preview=yes"), "");
     ASSERT_NE(dw.printPreview(), nullptr);

@@ -19,31 +19,34 @@ QByteArray read(const QString& file)
 }
 } // namespace
 
-class Profile : public AppTest {};
+class Profile : public AppTest { };
 
 TEST_F(Profile, ReadsWithWindowsSemantics)
 {
     write(QStringLiteral("t.ini"),
           "; comment\n[General]\nskin = blue \nEmpty=\nQuoted=\"  spaced  \"\n"
           "[RECORD]\n2026/12/16=会员大会\n[general]\nskin=second\n[Other]\nskin=other\r\nnum=42abc\n");
-    struct Case { const char* section; const char* key; const char* expected; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"General", "skin", "blue"},            // trimmed
-        {"GENERAL", "SKIN", "blue"},            // case-insensitive, first section wins
-        {"General", "Empty", ""},               // present but empty: not the default
-        {"General", "Quoted", "  spaced  "},    // quotes removed, inner blanks kept
+        {"General", "skin", "blue"},         // trimmed
+        {"GENERAL", "SKIN", "blue"},         // case-insensitive, first section wins
+        {"General", "Empty", ""},            // present but empty: not the default
+        {"General", "Quoted", "  spaced  "}, // quotes removed, inner blanks kept
         {"General", "missing", "dflt"},
         {"Nosuch", "skin", "dflt"},
-        {"record", "2026/12/16", "会员大会"},    // keys may hold "/"
-        {"Other", "skin", "other"},             // CRLF line
+        {"record", "2026/12/16", "会员大会"}, // keys may hold "/"
+        {"Other", "skin", "other"},           // CRLF line
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rt::ProfileString(QStringLiteral("t.ini"), QString::fromUtf8(c.section),
-                                    QString::fromUtf8(c.key), QStringLiteral("dflt")),
+        EXPECT_EQ(rt::ProfileString(QStringLiteral("t.ini"), QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                    QStringLiteral("dflt")),
                   QString::fromUtf8(c.expected))
             << c.section << "/" << c.key;
-    EXPECT_EQ(rt::ProfileString(QStringLiteral("absent.ini"), QStringLiteral("a"), QStringLiteral("b"),
-                                QStringLiteral("d")),
+    EXPECT_EQ(rt::ProfileString(QStringLiteral("absent.ini"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")),
               "d");
     EXPECT_EQ(rt::ProfileInt(QStringLiteral("t.ini"), QStringLiteral("Other"), QStringLiteral("num"), 7), 42);
     EXPECT_EQ(rt::ProfileInt(QStringLiteral("t.ini"), QStringLiteral("Other"), QStringLiteral("none"), 7), 7);
@@ -65,8 +68,7 @@ TEST_F(Profile, WritesKeepingTheRestOfTheFile)
               QByteArray("; keep me\n[User]\nDoYouKnow=1\nother=x\ndykshow=3\n\n[Soft]\napp_dir=/a\n\n[RECORD]\n"
                          "2026/01/02=新年\n"));
     // A new file is created; a file in a missing folder is a failure.
-    EXPECT_EQ(rt::SetProfileString(QStringLiteral("new.ini"), QStringLiteral("s"), QStringLiteral("k"),
-                                   QStringLiteral("v")),
+    EXPECT_EQ(rt::SetProfileString(QStringLiteral("new.ini"), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")),
               1);
     EXPECT_EQ(rt::ProfileString(QStringLiteral("new.ini"), QStringLiteral("S"), QStringLiteral("K"), {}), "v");
     EXPECT_EQ(rt::SetProfileString(QStringLiteral("no/such/dir.ini"), QStringLiteral("s"), QStringLiteral("k"),

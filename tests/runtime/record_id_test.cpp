@@ -23,19 +23,19 @@ TEST(RecordId, NextIdAfterTheLast)
         QDateTime now;
         const char* next;
     } cases[] = {
-        {"", t, "31020304050678"},                                     // none yet: the clock
-        {"31020304050678", t, "31020304050679"},                       // the same hundredth
+        {"", t, "31020304050678"},               // none yet: the clock
+        {"31020304050678", t, "31020304050679"}, // the same hundredth
         {"31020304050678", t.addMSecs(3), "31020304050679"},
-        {"31020304050678", t.addSecs(1), "31020304050778"},            // the clock is past it
-        {"31020304050678", t.addSecs(-3600), "31020304050679"},        // the clock went back
-        {"31020304050699", t, "31020304050700"},                       // into the second
-        {"31020304055999", t, "31020304060000"},                       // the minute
-        {"31020304595999", t, "31020305000000"},                       // the hour
-        {"31022823595999", t, "31030100000000"},                       // the day and month
-        {"32022823595999", t, "32022900000000"},                       // a leap year
+        {"31020304050678", t.addSecs(1), "31020304050778"},     // the clock is past it
+        {"31020304050678", t.addSecs(-3600), "31020304050679"}, // the clock went back
+        {"31020304050699", t, "31020304050700"},                // into the second
+        {"31020304055999", t, "31020304060000"},                // the minute
+        {"31020304595999", t, "31020305000000"},                // the hour
+        {"31022823595999", t, "31030100000000"},                // the day and month
+        {"32022823595999", t, "32022900000000"},                // a leap year
         {"23123123595999", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 995)), "24010100000000"},
-        {"31023104050600", t, "31020304050678"},                       // not a date: the clock
-        {"v9-17", t, "31020304050678"},                                 // not an id: the clock
+        {"31023104050600", t, "31020304050678"}, // not a date: the clock
+        {"v9-17", t, "31020304050678"},          // not an id: the clock
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::recordIdAfter(QString::fromLatin1(c.last), c.now), QString::fromLatin1(c.next)) << c.last;
@@ -85,7 +85,7 @@ TEST_F(RecordIdClaims, FollowTheStoredLastUnderTheWriteLock)
     {
         rt::UnitOfWork unit;
         EXPECT_EQ(rt::claimRecordId(t), "49010100000004");
-    }   // rolled back
+    } // rolled back
     EXPECT_EQ(stored(), "49010100000003");
 
     // A unit that has read first still claims (it takes the lock then); a
@@ -115,7 +115,7 @@ TEST_F(RecordIdClaims, FollowTheStoredLastUnderTheWriteLock)
 TEST_F(RecordIdClaims, ThreeInstancesNeverClaimTheSameId)
 {
     exec(QStringLiteral("CREATE TABLE claimed (id TEXT NOT NULL PRIMARY KEY, who TEXT NOT NULL)"));
-    rt::sqlca().disconnect();   // no connection of the parent crosses the fork
+    rt::sqlca().disconnect(); // no connection of the parent crosses the fork
     constexpr int kUnits = 150;
     const QString file = path(QStringLiteral("clubmain.db"));
     const auto instance = [&](const char* who) {

@@ -68,8 +68,8 @@ QStringList listing(const QString& dir)
 // ---- the cells of the first worksheet as a spreadsheet program sees them
 
 struct Cell {
-    QVariant value;     // QString or double
-    QString format;     // number format code, "" for General
+    QVariant value; // QString or double
+    QString format; // number format code, "" for General
     bool bold = false;
 };
 
@@ -119,18 +119,18 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
         QByteArray prefix;
         QString heading, body, suffix;
     } cases[] = {
-        {rt::SaveAsType::Text, "",
-         "卡号\t姓名\t积分\ttype_id\t余额<元>\t开卡日期\n",
+        {rt::SaveAsType::Text, "", "卡号\t姓名\t积分\ttype_id\t余额<元>\t开卡日期\n",
          "A01\t张三\t70\t储值卡\t1234.50\t2026-01-05\n"
          "A,\"2\"\t李 四 <&>\t\t计次卡\t-0.05\t\n",
          ""},
-        {rt::SaveAsType::CSV, "\xEF\xBB\xBF",
-         "卡号,姓名,积分,type_id,余额<元>,开卡日期\r\n",
+        {rt::SaveAsType::CSV, "\xEF\xBB\xBF", "卡号,姓名,积分,type_id,余额<元>,开卡日期\r\n",
          "A01,张三,70,储值卡,1234.50,2026-01-05\r\n"
          "\"A,\"\"2\"\"\",\"李\t四\r\n<&>\",,计次卡,-0.05,\r\n",
          ""},
-        {rt::SaveAsType::HTMLTable, "", html + "<tr><th>卡号</th><th>姓名</th><th>积分</th><th>type_id</th>"
-                                               "<th>余额&lt;元&gt;</th><th>开卡日期</th></tr>\n",
+        {rt::SaveAsType::HTMLTable, "",
+         html
+             + "<tr><th>卡号</th><th>姓名</th><th>积分</th><th>type_id</th>"
+               "<th>余额&lt;元&gt;</th><th>开卡日期</th></tr>\n",
          "<tr><td>A01</td><td>张三</td><td>70</td><td>储值卡</td><td>1234.50</td><td>2026-01-05</td></tr>\n"
          "<tr><td>A,&quot;2&quot;</td><td>李\t四\r\n&lt;&amp;&gt;</td><td></td><td>计次卡</td><td>-0.05</td>"
          "<td></td></tr>\n",
@@ -141,8 +141,10 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
             SCOPED_TRACE(testing::Message() << int(c.type) << " headings " << headings);
             ASSERT_EQ(ds.SaveAs("out.txt", c.type, headings), 1);
             QString expected = c.heading + c.body + c.suffix;
-            if (!headings && c.type == rt::SaveAsType::HTMLTable) expected = html + c.body + c.suffix;
-            else if (!headings) expected = c.body;
+            if (!headings && c.type == rt::SaveAsType::HTMLTable)
+                expected = html + c.body + c.suffix;
+            else if (!headings)
+                expected = c.body;
             EXPECT_EQ(readAll(path("out.txt")), c.prefix + expected.toUtf8());
         }
     }
@@ -178,10 +180,10 @@ TEST_F(SaveAsTest, WorkbookHoldsTypedCellsAndBoldHeadings)
         QString format;
         bool bold;
     } want[] = {
-        {"A1", "卡号", "", true}, {"B1", "姓名", "", true}, {"C1", "积分", "", true},
-        {"D1", "type_id", "", true}, {"E1", "余额<元>", "", true}, {"F1", "开卡日期", "", true},
-        {"A2", "A01", "", false}, {"B2", "张三", "", false}, {"C2", 70.0, "", false},
-        {"D2", "储值卡", "", false}, {"E2", 1234.5, "0.00", false}, {"F2", 46027.0, "yyyy-mm-dd", false},
+        {"A1", "卡号", "", true},     {"B1", "姓名", "", true},           {"C1", "积分", "", true},
+        {"D1", "type_id", "", true},  {"E1", "余额<元>", "", true},       {"F1", "开卡日期", "", true},
+        {"A2", "A01", "", false},     {"B2", "张三", "", false},          {"C2", 70.0, "", false},
+        {"D2", "储值卡", "", false},  {"E2", 1234.5, "0.00", false},      {"F2", 46027.0, "yyyy-mm-dd", false},
         {"A3", "A,\"2\"", "", false}, {"B3", "李\t四\r\n<&>", "", false}, {"D3", "计次卡", "", false},
         {"E3", -0.05, "0.00", false},
     };
@@ -217,9 +219,9 @@ TEST_F(SaveAsTest, OverwriteReplacesTheWholeFile)
         EXPECT_FALSE(now.contains("JJJJ"));
         if (type == rt::SaveAsType::XLSX) {
             EXPECT_FALSE(unzip(now).empty());
-        }
-        else EXPECT_EQ(now, readAll(path("fresh.out")));
-        EXPECT_EQ(listing(dir()), before);   // no temporary file left behind
+        } else
+            EXPECT_EQ(now, readAll(path("fresh.out")));
+        EXPECT_EQ(listing(dir()), before); // no temporary file left behind
     }
 }
 
@@ -246,7 +248,7 @@ TEST_F(SaveAsTest, FailedWritesLeaveTheFolderAsItWas)
         SCOPED_TRACE(int(type));
         EXPECT_EQ(ds.SaveAs("nosuch/out.x", type, true), -1);
         EXPECT_EQ(ds.SaveAs("plainfile/out.x", type, true), -1);
-        EXPECT_EQ(ds.SaveAs("busy", type, true), -1);     // a folder is not replaced
+        EXPECT_EQ(ds.SaveAs("busy", type, true), -1); // a folder is not replaced
         EXPECT_EQ(ds.SaveAs("", type, true), -1);
         EXPECT_EQ(listing(dir()), before);
         EXPECT_EQ(listing(path("busy")), QStringList{"inside"});
@@ -283,7 +285,8 @@ TEST_F(SaveAsTest, FormulaLikeTextStaysText)
     ASSERT_EQ(ds.SaveAs("out.csv", rt::SaveAsType::CSV, false), 1);
     // Text gets the quote that marks it as text; numbers, negative ones too, stay numbers.
     EXPECT_EQ(readAll(path("out.csv")),
-              "\xEF\xBB\xBF" + QString("'@SUM(A1),'=1+2,70,储值卡,1234.50,2026-01-05\r\n'+86 10,'-x,,计次卡,-0.05,\r\n").toUtf8());
+              "\xEF\xBB\xBF"
+                  + QString("'@SUM(A1),'=1+2,70,储值卡,1234.50,2026-01-05\r\n'+86 10,'-x,,计次卡,-0.05,\r\n").toUtf8());
 
     // A workbook keeps such text in string cells, which are never formulas.
     ASSERT_EQ(ds.SaveAs("out.xlsx", rt::SaveAsType::XLSX, false), 1);

@@ -60,7 +60,7 @@ QByteArray digest(const QString& file)
 
 int modeOf(const QString& file)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -163,11 +163,15 @@ TEST_F(Schema, BodyTestsOfAnEarlierVersionKeepTheirRowsUnderIdsOfTheirOwn)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QString error;
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 9, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO body_test (会员号, 测试时间, 体重) VALUES ('C1', '2025-01-01 08:00:00', 70.5), "
-                               "('C2', '2025-01-02 08:00:00', 60)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO body_test (会员号, 测试时间, 体重) VALUES ('C1', '2025-01-01 08:00:00', 70.5), "
+                           "('C2', '2025-01-02 08:00:00', 60)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &error)) << error.toStdString();
-    EXPECT_EQ(valueIn(file, "SELECT group_concat(会员号 || ':' || 体重, ',') FROM (SELECT * FROM body_test ORDER BY 会员号)"),
-              "C1:70.5,C2:60");
+    EXPECT_EQ(
+        valueIn(file, "SELECT group_concat(会员号 || ':' || 体重, ',') FROM (SELECT * FROM body_test ORDER BY 会员号)"),
+        "C1:70.5,C2:60");
     EXPECT_EQ(valueIn(file, "SELECT count(DISTINCT id) FROM body_test WHERE id <> ''"), "2");
     // A member takes a second test, but not a second one at the same time.
     const char* insert = "INSERT INTO body_test (id, 会员号, 测试时间) VALUES (?, 'C1', '2025-02-01 08:00:00')";
@@ -186,16 +190,18 @@ TEST_F(Schema, WholePointsOfAnEarlierVersionBecomeHundredths)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QString error;
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 13, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO member_card (会员卡号, 卡积分) VALUES ('C1', 12), ('C2', 0);"
-                               "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('g1', 'G1', '水杯', 30);"
-                               "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
-                               "VALUES ('p1', 'C1', '水杯', '2025-01-01', 2, 60)",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO member_card (会员卡号, 卡积分) VALUES ('C1', 12), ('C2', 0);"
+                           "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('g1', 'G1', '水杯', 30);"
+                           "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+                           "VALUES ('p1', 'C1', '水杯', '2025-01-01', 2, 60)",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &error)) << error.toStdString();
     sqlite3_close(db);
-    EXPECT_EQ(valueIn(file, "SELECT group_concat(会员卡号 || ':' || 卡积分, ',') FROM (SELECT * FROM member_card ORDER BY 1)"),
-              "C1:1200,C2:0");
+    EXPECT_EQ(
+        valueIn(file, "SELECT group_concat(会员卡号 || ':' || 卡积分, ',') FROM (SELECT * FROM member_card ORDER BY 1)"),
+        "C1:1200,C2:0");
     EXPECT_EQ(valueIn(file, "SELECT points_needed FROM redeemable_goods"), "3000");
     EXPECT_EQ(valueIn(file, "SELECT jf || '/' || typeof(jf) FROM points_redemption"), "6000/integer");
 }
@@ -211,15 +217,18 @@ TEST_F(Schema, CardTypesTakeOverTheirDiscountFactor)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QString error;
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 15, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO card_type (type_name) VALUES ('金卡'), ('银卡'), ('年卡');"
-                               "INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('金卡', ' 0.85'), ('银卡', '1.5'), "
-                               "('九折', '0.9')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "INSERT INTO card_type (type_name) VALUES ('金卡'), ('银卡'), ('年卡');"
+                     "INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('金卡', ' 0.85'), ('银卡', '1.5'), "
+                     "('九折', '0.9')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
     sqlite3_close(db);
-    EXPECT_EQ(valueIn(file, "SELECT group_concat(type_name || ':' || ifnull(discount_factor, '-'), ',') "
-                            "FROM (SELECT * FROM card_type ORDER BY 1)"),
+    EXPECT_EQ(valueIn(file,
+                      "SELECT group_concat(type_name || ':' || ifnull(discount_factor, '-'), ',') "
+                      "FROM (SELECT * FROM card_type ORDER BY 1)"),
               "年卡:-,金卡:0.85,银卡:-");
 }
 
@@ -237,8 +246,11 @@ TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
         QString error;
         ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
         if (*old) {
-            ASSERT_EQ(sqlite3_exec(db, QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '%1')")
-                                           .arg(QString::fromLatin1(old)).toUtf8().constData(),
+            ASSERT_EQ(sqlite3_exec(db,
+                                   QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '%1')")
+                                       .arg(QString::fromLatin1(old))
+                                       .toUtf8()
+                                       .constData(),
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
         }
@@ -262,8 +274,9 @@ TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QString error;
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 17, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO member_card (会员卡号, 截止日期) VALUES ('A', '2026-05-01'), ('B', '2026-07-01');"
-                               "INSERT INTO visitor (客户编号, 访问时间) VALUES ('V', '2026-05-02 10:00:00')",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO member_card (会员卡号, 截止日期) VALUES ('A', '2026-05-01'), ('B', '2026-07-01');"
+                           "INSERT INTO visitor (客户编号, 访问时间) VALUES ('V', '2026-05-02 10:00:00')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 18, &error)) << error.toStdString();
@@ -277,8 +290,8 @@ TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
         {"SELECT 客户编号 FROM visitor WHERE datetime(访问时间) >= datetime('2026-05-01 00:00:00') "
          "AND datetime(访问时间) <= datetime('2026-05-31 23:59:59')",
          "SEARCH visitor USING INDEX visitor_visited", "V"},
-        {"SELECT id, bianhao FROM sale_header WHERE io = 't' ORDER BY riqi DESC, id DESC", "SEARCH sale_header USING INDEX sale_header_io_day",
-         "<none>"},
+        {"SELECT id, bianhao FROM sale_header WHERE io = 't' ORDER BY riqi DESC, id DESC",
+         "SEARCH sale_header USING INDEX sale_header_io_day", "<none>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -296,7 +309,8 @@ TEST_F(Schema, OtherFilesAreRefusedUntouched)
     QFile(path(QStringLiteral("empty.db"))).open(QIODevice::WriteOnly);
     writeDb(path(QStringLiteral("other.db")), "CREATE TABLE stock (item TEXT); INSERT INTO stock VALUES ('x')");
     ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), path(QStringLiteral("newer.db"))));
-    writeDb(path(QStringLiteral("newer.db")), QStringLiteral("PRAGMA user_version = %1").arg(rt::schemaVersion() + 1).toLatin1());
+    writeDb(path(QStringLiteral("newer.db")),
+            QStringLiteral("PRAGMA user_version = %1").arg(rt::schemaVersion() + 1).toLatin1());
     QFile junk(path(QStringLiteral("junk.db")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
@@ -376,8 +390,8 @@ TEST_F(Schema, ReadOnlyFilesOfAnOrdinaryUser)
             std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
             return t.SQLErrText.contains(QStringLiteral("只读")) ? 10 : 11;
         }
-        const bool ok = t.exec("INSERT INTO operation_log (operator_name, operation) VALUES ('u', 'x')") == 0
-            && t.commit() == 0;
+        const bool ok =
+            t.exec("INSERT INTO operation_log (operator_name, operation) VALUES ('u', 'x')") == 0 && t.commit() == 0;
         if (!ok) std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
         return ok ? 0 : 12;
     };

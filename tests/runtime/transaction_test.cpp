@@ -79,7 +79,10 @@ TEST_F(TransactionTest, ErrorsMapToTheNumbersMessagesKeyOn)
 {
     rt::Transaction& t = rt::sqlca();
     ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('A1', 'a')"), 0);
-    struct Case { const char* sql; long code; };
+    struct Case {
+        const char* sql;
+        long code;
+    };
     const Case cases[] = {
         {"INSERT INTO card (card_no, name) VALUES ('A1', 'b')", rt::dberr::DuplicateKey},
         {"INSERT INTO card (card_no, name) VALUES ('A9', NULL)", rt::dberr::MissingValue},
@@ -137,7 +140,7 @@ TEST_F(TransactionTest, AFailureThatEndsTheTransactionLeavesTheNextStatementsInO
     ASSERT_EQ(t.rollback(), 0);
     rt::Row row;
     ASSERT_EQ(t.selectInto("SELECT count(*) FROM card", {}, row), 0);
-    EXPECT_EQ(row.i64(0), 1);   // D3 went with the rollback, not committed on its own
+    EXPECT_EQ(row.i64(0), 1); // D3 went with the rollback, not committed on its own
 }
 
 TEST_F(TransactionTest, AUnitTheEngineRolledBackCommitsNothingOfWhatFollows)
@@ -165,7 +168,8 @@ TEST_F(TransactionTest, AFailedCommitLeavesTheNextUnitAllOrNothing)
     sqlite3* h = handleOf(t);
     // COMMIT fails and the engine rolls back, as on a full disk.
     ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('A', 'lost')"), 0);
-    sqlite3_commit_hook(h, [](void*) { return 1; }, nullptr);
+    sqlite3_commit_hook(
+        h, [](void*) { return 1; }, nullptr);
     EXPECT_EQ(t.commit(), -1);
     sqlite3_commit_hook(h, nullptr, nullptr);
     EXPECT_FALSE(t.engineInTransaction());
@@ -180,7 +184,8 @@ TEST_F(TransactionTest, AFailedCommitLeavesTheNextUnitAllOrNothing)
 
     // COMMIT fails and the transaction stays open (a deferred key check): a
     // rollback still removes the rows.
-    ASSERT_EQ(t.exec("CREATE TABLE ticket (no TEXT, card_no TEXT REFERENCES card(card_no) DEFERRABLE INITIALLY DEFERRED)"), 0);
+    ASSERT_EQ(t.exec("CREATE TABLE ticket (no TEXT, card_no TEXT REFERENCES card(card_no) DEFERRABLE INITIALLY DEFERRED)"),
+              0);
     ASSERT_EQ(t.commit(), 0);
     ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES ('E', 'e')"), 0);
     ASSERT_EQ(t.exec("INSERT INTO ticket VALUES ('1', 'nobody')"), 0);
@@ -210,7 +215,7 @@ TEST_F(TransactionTest, TwoProcessesWriteTheSameDatabase)
     ASSERT_EQ(t.exec("CREATE TABLE counter (n INTEGER NOT NULL)"), 0);
     ASSERT_EQ(t.exec("INSERT INTO counter VALUES (0)"), 0);
     ASSERT_EQ(t.commit(), 0);
-    ASSERT_EQ(t.disconnect(), 0);   // no connection of the parent crosses the fork
+    ASSERT_EQ(t.disconnect(), 0); // no connection of the parent crosses the fork
     constexpr int kUnits = 60;
     const QString file = path(QStringLiteral("clubmain.db"));
     auto instance = [&](const char* tag) {
@@ -286,7 +291,7 @@ TEST_F(TransactionTest, ConnectionFailures)
     EXPECT_EQ(t.connect(), -1);
     EXPECT_EQ(t.SQLDBCode, rt::dberr::ConnectFailed);
     EXPECT_FALSE(t.SQLErrText.contains(QLatin1String("secret")));
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing.db"))));   // never created
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing.db")))); // never created
 
     QFile junk(path(QStringLiteral("junk.db")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -318,7 +323,8 @@ TEST_F(TransactionTest, ManyDistinctStatementsInOneTransaction)
 
 TEST(ConnectString, ValuesAreFoundByKey)
 {
-    const QString p = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=/a b/clubmain.db;uid=U;pwd=P'");
+    const QString p =
+        QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=/a b/clubmain.db;uid=U;pwd=P'");
     EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("DatabaseFile")), "/a b/clubmain.db");
     EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("pwd")), "P");
     EXPECT_EQ(rt::connectStringValue(p, QStringLiteral("none")), QString());
@@ -327,7 +333,7 @@ TEST(ConnectString, ValuesAreFoundByKey)
 TEST(ConnectString, QuotedValuesComeBackWhole)
 {
     const QString values[] = {"/run;x/clubmain.db", "/a{b}/c.db", "{lead", "a}b", "}}", "a\"b", "a\tb", "it's",
-                              " spaced ", "plain", ""};
+                              " spaced ",           "plain",      ""};
     for (const QString& v : values) {
         const QString p = QStringLiteral("connectstring='dsn=clubmain;databasefile=") + rt::connectStringQuote(v)
             + QStringLiteral(";uid=") + rt::connectStringQuote(v) + QStringLiteral(";pwd=Z'");

@@ -21,11 +21,19 @@ namespace {
 class Counter : public rt::Window {
     Q_OBJECT
 public:
-    Counter() : rt::Window(QStringLiteral("w_counter")) {}
-    void open() override { opens++; parm = rt::open_parameter().stringParm; }
+    Counter() : rt::Window(QStringLiteral("w_counter")) { }
+    void open() override
+    {
+        opens++;
+        parm = rt::open_parameter().stringParm;
+    }
     int closequery() override { return keepOpen ? 1 : 0; }
     void onClose() override { closes++; }
-    Q_INVOKABLE int ue_add(int n) { total += n; return total; }
+    Q_INVOKABLE int ue_add(int n)
+    {
+        total += n;
+        return total;
+    }
     int opens = 0, closes = 0, total = 0;
     bool keepOpen = false;
     QString parm;
@@ -47,8 +55,8 @@ public:
 // A window of some kind and size; one that places itself does so when it opens.
 class Sized : public rt::Window {
 public:
-    Sized(rt::WindowType type, QSize size, std::optional<QPoint> at = {})
-        : rt::Window(QStringLiteral("w_sized"), type), at_(at)
+    Sized(rt::WindowType type, QSize size, std::optional<QPoint> at = {}) :
+        rt::Window(QStringLiteral("w_sized"), type), at_(at)
     {
         resize(size);
     }
@@ -84,7 +92,7 @@ TEST_F(WindowTest, OpenPassesParameterAndBringsAnOpenWindowToFront)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->opens, 1);
     EXPECT_EQ(w->parm, "卡号");
-    EXPECT_EQ(rt::openWindow(QStringLiteral("w_counter")), w);     // one instance
+    EXPECT_EQ(rt::openWindow(QStringLiteral("w_counter")), w); // one instance
     EXPECT_EQ(w->opens, 1);
     EXPECT_EQ(rt::openWindow(QStringLiteral("w_unknown")), nullptr);
 
@@ -135,14 +143,14 @@ TEST_F(WindowTest, WindowsAFrameOpensStayAboveItCentredOverItsWorkAreaAndOnTheSc
     frame.show();
     QApplication::processEvents();
     const QRect work(frame.mdiArea()->mapToGlobal(QPoint(0, 0)), frame.mdiArea()->size());
-    ASSERT_GT(work.top(), frame.geometry().top());   // below the menu bar
+    ASSERT_GT(work.top(), frame.geometry().top()); // below the menu bar
 
     enum class Where { Centred, CentredAcross, At, Inside };
     struct Case {
         const char* what;
         rt::WindowType type;
         QSize size;
-        std::optional<QPoint> at;   // where its open event puts it
+        std::optional<QPoint> at; // where its open event puts it
         Where where;
     };
     const Case cases[] = {
@@ -165,22 +173,17 @@ TEST_F(WindowTest, WindowsAFrameOpensStayAboveItCentredOverItsWorkAreaAndOnTheSc
         EXPECT_EQ(w->QWidget::windowType(), Qt::Dialog);
         EXPECT_TRUE(w->isVisible());
         const QRect outer = w->frameGeometry();
-        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "×"
-                                            << outer.height();
+        EXPECT_TRUE(screen.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "×" << outer.height();
         switch (c.where) {
         case Where::Centred:
             EXPECT_NEAR(outer.center().x(), work.center().x(), 1);
             EXPECT_NEAR(outer.center().y(), work.center().y(), 1);
             EXPECT_EQ(w->size(), c.size);
             break;
-        case Where::CentredAcross:
-            EXPECT_NEAR(outer.center().x(), work.center().x(), 1);
-            break;
-        case Where::At:
-            EXPECT_EQ(outer.topLeft(), *c.at);
-            break;
-        case Where::Inside:
-            break;
+        case Where::CentredAcross: EXPECT_NEAR(outer.center().x(), work.center().x(), 1); break;
+        case Where::At: EXPECT_EQ(outer.topLeft(), *c.at); break;
+        case Where::Inside: break;
         }
         w->closeWindow();
         QApplication::processEvents();
@@ -188,8 +191,7 @@ TEST_F(WindowTest, WindowsAFrameOpensStayAboveItCentredOverItsWorkAreaAndOnTheSc
     }
 
     // A sheet larger than the work area is fitted into it.
-    rt::classes().addWindow(QStringLiteral("w_sized"),
-                            [] { return new Sized(rt::WindowType::Main, QSize(2000, 1500)); });
+    rt::classes().addWindow(QStringLiteral("w_sized"), [] { return new Sized(rt::WindowType::Main, QSize(2000, 1500)); });
     rt::Window* sheet = rt::openSheet(QStringLiteral("w_sized"), &frame, {}, rt::Arrange::Cascaded);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(QRect(QPoint(0, 0), frame.mdiArea()->viewport()->size()).contains(sheet->subWindow()->geometry()));
@@ -233,7 +235,9 @@ TEST(ClassRegistry, FunctionsAndObjectsByName)
 
 TEST(Units, ConvertAtNinetySixDpi)
 {
-    struct Case { int units, px; };
+    struct Case {
+        int units, px;
+    };
     for (const Case& c : {Case{32, 7}, Case{0, 0}, Case{1829, 400}, Case{64, 14}, Case{-32, -7}})
         EXPECT_EQ(rt::unitsToPixelsX(c.units), c.px) << c.units;
     EXPECT_EQ(rt::unitsToPixelsY(400), 100);

@@ -48,25 +48,72 @@ TEST(AltMenus, SalonMenuFollowsItsTablesLetterForLetter)
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->text(), "m_main");
     EXPECT_EQ(outline(menu.get()),
-              lines({"m_系统管理=系统管理", "  m_0=", "m_电话咨询=电话咨询", "  m_顾客电话预约=顾客电话预约",
-                     "  m_护理进度查询=护理进度查询", "m_进店管理=进店管理", "  m_进店登记=进店登记",
-                     "  m_咨询登记=咨询登记", "    m_健康体态咨询=健康体态咨询", "    m_美胸服务咨询=美胸服务咨询",
-                     "    m_美颜服务咨询=美颜服务咨询", "    m_减肥塑身咨询=减肥塑身咨询", "  m_选择疗程=选择疗程",
-                     "  m_肤质摄影=肤质摄影", "m_出店付款=出店付款", "  m_顾客结帐=顾客结帐", "  m_补交金额=补交金额",
-                     "m_贵宾卡管理=贵宾卡管理", "  m_顾客发卡=顾客发卡", "  m_卡上存钱=卡上存钱", "  m_积分兑现=积分兑现",
-                     "  m_-=-", "  m_卡挂失=卡挂失", "  m_卡禁用=卡禁用", "  m_卡解禁=卡解禁", "  m_退卡=退卡",
-                     "m_信息提醒=信息提醒", "  m_预约信息提醒=预约信息提醒", "  m_顾客生日提醒=顾客生日提醒",
-                     "  m_库存不足提醒=库存不足提醒", "  m_产品到期提醒=产品到期提醒", "m_仓库管理=仓库管理",
-                     "  m_产品入库=产品入库", "  m_-0=-", "  m_产品领用=产品领用", "  m_退货厂家=退货厂家", "  m_-1=-",
-                     "  m_仓库存货=仓库存货", "  m_库存盘点=库存盘点", "  m_-2=-", "  m_使用进程登记=使用进程登记",
-                     "  m_产品领用查询=产品领用查询", "m_统计报表=统计报表", "  m_预约查询报表=预约查询报表",
-                     "  m_顾客签到报表=顾客签到报表", "  m_-3=-", "  m_售卡统计报表=售卡统计报表",
-                     "  m_积分兑奖报表=积分兑奖报表", "  m_-4=-", "  m_课程销售报表=课程销售报表",
-                     "  m_产品销售报表=产品销售报表", "  m_-5=-", "  m_产品入库报表=产品入库报表",
-                     "  m_顾客退货报表=顾客退货报表", "  m_退回厂家报表=退回厂家报表", "  m_-6=-",
-                     "  m_顾客消费报表=顾客消费报表", "  m_营业统计报表=营业统计报表", "  m_收支统计报表=收支统计报表",
-                     "  m_-7=-", "  m_员工工资报表=员工工资报表", "  m_综合明细报表=综合明细报表",
-                     "m_j基本资料=j基本资料", "  m_员工资料=员工资料", "  m_提成设置=提成设置", "  m_顾客设置=顾客设置",
+              lines({"m_系统管理=系统管理",
+                     "  m_0=",
+                     "m_电话咨询=电话咨询",
+                     "  m_顾客电话预约=顾客电话预约",
+                     "  m_护理进度查询=护理进度查询",
+                     "m_进店管理=进店管理",
+                     "  m_进店登记=进店登记",
+                     "  m_咨询登记=咨询登记",
+                     "    m_健康体态咨询=健康体态咨询",
+                     "    m_美胸服务咨询=美胸服务咨询",
+                     "    m_美颜服务咨询=美颜服务咨询",
+                     "    m_减肥塑身咨询=减肥塑身咨询",
+                     "  m_选择疗程=选择疗程",
+                     "  m_肤质摄影=肤质摄影",
+                     "m_出店付款=出店付款",
+                     "  m_顾客结帐=顾客结帐",
+                     "  m_补交金额=补交金额",
+                     "m_贵宾卡管理=贵宾卡管理",
+                     "  m_顾客发卡=顾客发卡",
+                     "  m_卡上存钱=卡上存钱",
+                     "  m_积分兑现=积分兑现",
+                     "  m_-=-",
+                     "  m_卡挂失=卡挂失",
+                     "  m_卡禁用=卡禁用",
+                     "  m_卡解禁=卡解禁",
+                     "  m_退卡=退卡",
+                     "m_信息提醒=信息提醒",
+                     "  m_预约信息提醒=预约信息提醒",
+                     "  m_顾客生日提醒=顾客生日提醒",
+                     "  m_库存不足提醒=库存不足提醒",
+                     "  m_产品到期提醒=产品到期提醒",
+                     "m_仓库管理=仓库管理",
+                     "  m_产品入库=产品入库",
+                     "  m_-0=-",
+                     "  m_产品领用=产品领用",
+                     "  m_退货厂家=退货厂家",
+                     "  m_-1=-",
+                     "  m_仓库存货=仓库存货",
+                     "  m_库存盘点=库存盘点",
+                     "  m_-2=-",
+                     "  m_使用进程登记=使用进程登记",
+                     "  m_产品领用查询=产品领用查询",
+                     "m_统计报表=统计报表",
+                     "  m_预约查询报表=预约查询报表",
+                     "  m_顾客签到报表=顾客签到报表",
+                     "  m_-3=-",
+                     "  m_售卡统计报表=售卡统计报表",
+                     "  m_积分兑奖报表=积分兑奖报表",
+                     "  m_-4=-",
+                     "  m_课程销售报表=课程销售报表",
+                     "  m_产品销售报表=产品销售报表",
+                     "  m_-5=-",
+                     "  m_产品入库报表=产品入库报表",
+                     "  m_顾客退货报表=顾客退货报表",
+                     "  m_退回厂家报表=退回厂家报表",
+                     "  m_-6=-",
+                     "  m_顾客消费报表=顾客消费报表",
+                     "  m_营业统计报表=营业统计报表",
+                     "  m_收支统计报表=收支统计报表",
+                     "  m_-7=-",
+                     "  m_员工工资报表=员工工资报表",
+                     "  m_综合明细报表=综合明细报表",
+                     "m_j基本资料=j基本资料",
+                     "  m_员工资料=员工资料",
+                     "  m_提成设置=提成设置",
+                     "  m_顾客设置=顾客设置",
                      "  m_产品单位=产品单位"}));
     // One command acts: the arrival registration, a sheet listed under the first menu.
     QStringList acting;
@@ -83,8 +130,9 @@ TEST(AltMenus, TestMenuHidesEveryToolbarButton)
 {
     auto menu = create("m_test");
     ASSERT_TRUE(menu);
-    EXPECT_EQ(outline(menu.get()), lines({"m_dsfd=dsfd", "  m_sdf=sdf", "  m_sdf0=sdf", "m_sdf1=sdf", "  m_safd=safd",
-                                          "  m_asdfasdf=asdfasdf", "  m_asdf=asdf"}));
+    EXPECT_EQ(outline(menu.get()),
+              lines({"m_dsfd=dsfd", "  m_sdf=sdf", "  m_sdf0=sdf", "m_sdf1=sdf", "  m_safd=safd", "  m_asdfasdf=asdfasdf",
+                     "  m_asdf=asdf"}));
     QStringList pictures;
     menu->forEach([&](MenuItem* m) {
         EXPECT_FALSE(m->toolbarVisible()) << m->name().toStdString();
@@ -100,10 +148,11 @@ TEST(AltMenus, PatternMenuGroupsAndCommands)
     ASSERT_TRUE(menu);
     QStringList bar;
     for (MenuItem* g : menu->items()) bar << g->name() + QLatin1Char('=') + g->text();
-    EXPECT_EQ(bar, lines({"m_data=［进店管理］", "m_［费用管理=［出店付款］", "m_［安全管理］=［贵宾卡管理］",
-                          "m_［数据查询=［信息提醒］", "m_［数据输入］=［仓库管理］", "m_［数据维护］=［统计报表］",
-                          "m_［基本资料］=［基本资料］", "m_［系统管理］=［系统管理］", "m_［窗口设置］=［常用工具］",
-                          "m_［系统帮助］=［系统帮助］"}));
+    EXPECT_EQ(bar,
+              lines({"m_data=［进店管理］", "m_［费用管理=［出店付款］", "m_［安全管理］=［贵宾卡管理］",
+                     "m_［数据查询=［信息提醒］", "m_［数据输入］=［仓库管理］", "m_［数据维护］=［统计报表］",
+                     "m_［基本资料］=［基本资料］", "m_［系统管理］=［系统管理］", "m_［窗口设置］=［常用工具］",
+                     "m_［系统帮助］=［系统帮助］"}));
     // Entries and separators per group, as the drop-downs show them.
     const int counts[][2] = {{4, 1}, {3, 1}, {7, 3}, {4, 1}, {7, 3}, {14, 5}, {4, 0}, {7, 2}, {7, 2}, {4, 0}};
     for (int i = 0; i < 10; ++i) {
@@ -120,10 +169,16 @@ TEST(AltMenus, PatternMenuGroupsAndCommands)
               lines({"m_窗口平铺（w）=数据备份（U）", "m_窗口重叠（x）=数据恢复（X）", "m_数据总清（w）=数据总清（W）",
                      "m_-15=-", "m_工具提示（y）=计算工具（Y）", "m_工具设置（z）=日历工具（Z）",
                      "m_记事工具（a）=记事工具（A）", "m_-16=-", "m_开启导航（b）=开启导航（B）"}));
-    EXPECT_EQ(outline(menu->items()[9]), lines({"m_帮助主题（x）=帮助主题（X）", "m_每日一帖（t）=每日一帖（T）",
-                                                "m_Tobra网站（y）=Korvan网站（Y）", "m_关于软件（z）=关于软件（Z）"}));
+    EXPECT_EQ(outline(menu->items()[9]),
+              lines({"m_帮助主题（x）=帮助主题（X）", "m_每日一帖（t）=每日一帖（T）", "m_Tobra网站（y）=Korvan网站（Y）",
+                     "m_关于软件（z）=关于软件（Z）"}));
 
-    struct Target { const char* item; Act act; const char* window; LogRow log; };
+    struct Target {
+        const char* item;
+        Act act;
+        const char* window;
+        LogRow log;
+    };
     const Target targets[] = {
         {"m_add", Act::OpenSheet, "w_fangke_dengji_view", LogRow::None},
         {"m_upd", Act::TriggerEvent, "ue_upd", LogRow::None},
@@ -133,7 +188,7 @@ TEST(AltMenus, PatternMenuGroupsAndCommands)
         {"m_事故输出（Ｚ）", Act::None, "", LogRow::None},
         {"m_系统挂起（y）", Act::Lock, "w_system_locked", LogRow::Before},
         {"m_打印设置（x）", Act::OpenWindow, "w_user_manage_qx", LogRow::Before},
-        {"m_系统设置（u）", Act::OpenWindow, "w_user_manage", LogRow::Before},   // the main menu's: w_rybm
+        {"m_系统设置（u）", Act::OpenWindow, "w_user_manage", LogRow::Before}, // the main menu's: w_rybm
         {"m_更换用户（w）", Act::ChangeOperator, "w_login", LogRow::Before},
         {"m_窗口平铺（w）", Act::OpenWindow, "w_data_backup_asa", LogRow::Before},
         {"m_窗口重叠（x）", Act::Restore, "", LogRow::Before},
@@ -196,11 +251,12 @@ TEST_F(AltMenuCommands, SystemCommandsTakeTheMainMenusPathsAndRights)
 {
     fakeWindow(QStringLiteral("w_data_dele_all_asa"));
     addOperator(QStringLiteral("clerk"));
-    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
-                                        {QStringLiteral("［常用工具］"), QStringLiteral("1")},
-                                        {QStringLiteral("数据备份（U）"), QStringLiteral("1")},
-                                        {QStringLiteral("数据恢复（X）"), QStringLiteral("0")}});
+    addRights(QStringLiteral("clerk"),
+              {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+               {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
+               {QStringLiteral("［常用工具］"), QStringLiteral("1")},
+               {QStringLiteral("数据备份（U）"), QStringLiteral("1")},
+               {QStringLiteral("数据恢复（X）"), QStringLiteral("0")}});
     shell::w_main* f = openFrameAs(QStringLiteral("clerk"));
     ASSERT_NE(f, nullptr);
     std::unique_ptr<MenuHolder> owned(new MenuHolder("m_m_pattern"));
@@ -238,10 +294,10 @@ TEST_F(AltMenuCommands, ClearingDataLogsAndCommitsAndEventsGoToTheHolder)
 
     choose(m->findItem(QStringLiteral("m_数据总清（w）")));
     EXPECT_NE(rt::findWindow(QStringLiteral("w_data_dele_all_asa")), nullptr);
-    choose(m->findItem(QStringLiteral("m_每日一帖（t）")));   // no row of its own
+    choose(m->findItem(QStringLiteral("m_每日一帖（t）"))); // no row of its own
     choose(m->findItem(QStringLiteral("m_upd")));
     choose(m->findItem(QStringLiteral("m_开启导航（b）")));
-    m->findItem(QStringLiteral("m_qry"))->clicked();   // the holder has no ue_qry: nothing
+    m->findItem(QStringLiteral("m_qry"))->clicked(); // the holder has no ue_qry: nothing
     choose(m->findItem(QStringLiteral("m_健康体态咨询")));
     EXPECT_EQ(holder.upd, 1);
     EXPECT_EQ(holder.splash, 1);

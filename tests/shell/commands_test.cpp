@@ -77,7 +77,8 @@ TEST_F(Commands, TheCalendarOpensFromTheToolsMenu)
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
     calendar->closeWindow();
-    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor", "w_main2", "w_test", "w_windows"})
+    for (const char* name :
+         {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor", "w_main2", "w_test", "w_windows"})
         rt::classes().removeWindow(QString::fromLatin1(name));
 }
 
@@ -159,7 +160,7 @@ TEST_F(Commands, RestoreCommandAsksForTheFileWithoutAWindow)
 {
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
-    dialogs().expectOpenFile(QString());   // cancelled: nothing restored
+    dialogs().expectOpenFile(QString()); // cancelled: nothing restored
     choose(f, QStringLiteral("数据恢复（X）"));
     EXPECT_EQ(committedLog(), (Log{{"sys", "数据恢复（X）"}}));
 }
@@ -180,8 +181,9 @@ TEST_F(Commands, BodyTestCommandsOnlyOpen)
 TEST_F(Commands, ChangeOfOperatorAppliesTheNewRights)
 {
     addOperator(QStringLiteral("clerk"));
-    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
+    addRights(
+        QStringLiteral("clerk"),
+        {{QStringLiteral("［系统管理］"), QStringLiteral("1")}, {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
 
@@ -214,8 +216,7 @@ TEST_F(Commands, ChangeOfOperatorAppliesTheNewRights)
     press(login, QStringLiteral("cb_1"));
     EXPECT_TRUE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
     EXPECT_TRUE(f->toolbar()->buttons().first()->isEnabled());
-    EXPECT_EQ(committedLog(),
-              (Log{{"sys", "更换用户（W）"}, {"sys", "更换用户（W）"}, {"clerk", "更换用户（W）"}}));
+    EXPECT_EQ(committedLog(), (Log{{"sys", "更换用户（W）"}, {"sys", "更换用户（W）"}, {"clerk", "更换用户（W）"}}));
 }
 
 // A window that asks before it closes with unsaved changes, as the record
@@ -227,27 +228,29 @@ public:
     {
         return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
                               rt::Buttons::YesNo, 2)
-                       == 1
-                   ? 0
-                   : 1;
+                == 1
+            ? 0
+            : 1;
     }
 };
 
 TEST_F(Commands, ChangeOfOperatorClosesTheWindowsTheNewOneMayNotOpen)
 {
-    rt::classes().addWindow(QStringLiteral("w_member_make_card_view"),
-                            [] { return new AskingWindow(QStringLiteral("w_member_make_card_view"), rt::WindowType::Main); });
+    rt::classes().addWindow(QStringLiteral("w_member_make_card_view"), [] {
+        return new AskingWindow(QStringLiteral("w_member_make_card_view"), rt::WindowType::Main);
+    });
     fakeWindow(QStringLiteral("w_fangke_dengji_view"), rt::WindowType::Main);
     fakeWindow(QStringLiteral("w_member_card_paymoney"));
     fakeWindow(QStringLiteral("w_goods_basic_type"));
     addOperator(QStringLiteral("clerk"));
     // Top-ups but not the card issue; the visitor command without its group.
-    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("更换用户（W）"), QStringLiteral("1")},
-                                        {QStringLiteral("［会员管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("0")},
-                                        {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("1")},
-                                        {QStringLiteral("访客登记（X）"), QStringLiteral("1")}});
+    addRights(QStringLiteral("clerk"),
+              {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+               {QStringLiteral("更换用户（W）"), QStringLiteral("1")},
+               {QStringLiteral("［会员管理］"), QStringLiteral("1")},
+               {QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("0")},
+               {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("1")},
+               {QStringLiteral("访客登记（X）"), QStringLiteral("1")}});
     shell::w_main* f = frameAsSys();
     ASSERT_NE(f, nullptr);
     for (const char* command : {"会员卡发卡（Ｐ）", "访客登记（X）", "会员卡存钱（Ｑ）", "商品类别设置（A）"})
@@ -270,8 +273,9 @@ TEST_F(Commands, ChangeOfOperatorClosesTheWindowsTheNewOneMayNotOpen)
         dialogs().expectBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"),
                             qstrcmp(answer, "keep") == 0 ? 2 : 1);
         if (qstrcmp(answer, "keep") == 0)
-            dialogs().expectBox(QStringLiteral("提示"),
-                                QStringLiteral("“w_member_make_card_view”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！"));
+            dialogs().expectBox(
+                QStringLiteral("提示"),
+                QStringLiteral("“w_member_make_card_view”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！"));
         press(login, QStringLiteral("cb_1"));
     };
 
@@ -293,7 +297,7 @@ TEST_F(Commands, ChangeOfOperatorClosesTheWindowsTheNewOneMayNotOpen)
     EXPECT_TRUE(!categories || categories->isClosed());
     ASSERT_TRUE(topUp);
     EXPECT_FALSE(topUp->isClosed());
-    EXPECT_EQ(f->sheets().size(), 1);   // the navigation sheet
+    EXPECT_EQ(f->sheets().size(), 1); // the navigation sheet
     EXPECT_FALSE(action(f, QStringLiteral("会员卡发卡（Ｐ）"))->isEnabled());
     rt::classes().removeWindow(QStringLiteral("w_member_make_card_view"));
 }
@@ -302,17 +306,18 @@ TEST_F(Commands, LockDisablesEverythingUntilThePasswordIsTyped)
 {
     fakeWindow(QStringLiteral("w_member_card_paymoney"));
     addOperator(QStringLiteral("clerk"));
-    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
-                                        {QStringLiteral("［会员管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("1")}});
+    addRights(QStringLiteral("clerk"),
+              {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+               {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
+               {QStringLiteral("［会员管理］"), QStringLiteral("1")},
+               {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("1")}});
     shell::w_main* f = openFrameAs(QStringLiteral("clerk"));
     ASSERT_NE(f, nullptr);
     choose(f, QStringLiteral("会员卡存钱（Ｑ）"));
     rt::Window* other = rt::findWindow(QStringLiteral("w_member_card_paymoney"));
     ASSERT_NE(other, nullptr);
 
-    f->toolbar()->buttons().last()->click();   // 系统锁定（Y）
+    f->toolbar()->buttons().last()->click(); // 系统锁定（Y）
     rt::Window* lock = rt::findWindow(QStringLiteral("w_system_locked"));
     ASSERT_NE(lock, nullptr);
     EXPECT_FALSE(f->isEnabled());
@@ -398,7 +403,7 @@ TEST_F(Commands, CloseAsksAndKeepsItsRowEitherWay)
     dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1);
     choose(f, QStringLiteral("关闭系统（Z）"));
     EXPECT_TRUE(f->isClosed());
-    EXPECT_EQ(programEnds, 1);   // also with windows of their own still open
+    EXPECT_EQ(programEnds, 1); // also with windows of their own still open
     EXPECT_EQ(committedLog().size(), 2);
 }
 

@@ -53,8 +53,9 @@ TEST_F(Frame, SysGetsEveryCommandWithoutRights)
     int disabled = 0;
     f->menu()->forEach([&](MenuItem* m) { disabled += m->isEnabled() ? 0 : 1; });
     EXPECT_EQ(disabled, 0);
-    EXPECT_EQ(buttonStates(f), (QStringList{"发新卡（Ｐ）+", "卡存钱（Ｑ）+", "卡取钱（Ｒ）+", "卡禁用（Ｓ）+", "会员进场+",
-                                             "系统锁定（Y）+"}));
+    EXPECT_EQ(
+        buttonStates(f),
+        (QStringList{"发新卡（Ｐ）+", "卡存钱（Ｑ）+", "卡取钱（Ｒ）+", "卡禁用（Ｓ）+", "会员进场+", "系统锁定（Y）+"}));
     EXPECT_EQ(f->windowTitle(), shell::frameTitle());
 }
 
@@ -84,18 +85,19 @@ TEST_F(Frame, ToolbarButtonsCarryTheMenusPicturesAndTips)
 TEST_F(Frame, AnOperatorGetsExactlyTheItemsHisRowsEnable)
 {
     addOperator(QStringLiteral("clerk"));
-    addRights(QStringLiteral("clerk"), {
-        {QStringLiteral("［会员管理］"), QStringLiteral("1")},
-        {QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("1")},
-        {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("0")},
-        {QStringLiteral("会员卡取钱(R)"), QStringLiteral("1")},     // half-width: matches nothing
-        {QStringLiteral("会员进场（Z）"), QStringLiteral("1")},      // its group stays disabled
-        {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
-        {QStringLiteral("系统锁定（Y）"), QStringLiteral("0")},      // the first row counts
-        {QStringLiteral("-"), QStringLiteral("1")},                  // the first separator only:
-        {QStringLiteral("-"), QStringLiteral("0")},                  // rows are keyed by item name
-        {QStringLiteral("关于软件（Z）"), QStringLiteral(" 1")},
-    });
+    addRights(QStringLiteral("clerk"),
+              {
+                  {QStringLiteral("［会员管理］"), QStringLiteral("1")},
+                  {QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("1")},
+                  {QStringLiteral("会员卡存钱（Ｑ）"), QStringLiteral("0")},
+                  {QStringLiteral("会员卡取钱(R)"), QStringLiteral("1")}, // half-width: matches nothing
+                  {QStringLiteral("会员进场（Z）"), QStringLiteral("1")}, // its group stays disabled
+                  {QStringLiteral("系统锁定（Y）"), QStringLiteral("1")},
+                  {QStringLiteral("系统锁定（Y）"), QStringLiteral("0")}, // the first row counts
+                  {QStringLiteral("-"), QStringLiteral("1")},             // the first separator only:
+                  {QStringLiteral("-"), QStringLiteral("0")},             // rows are keyed by item name
+                  {QStringLiteral("关于软件（Z）"), QStringLiteral(" 1")},
+              });
     shell::w_main* f = openFrameAs(QStringLiteral("clerk"));
     ASSERT_NE(f, nullptr);
     QStringList expected = {"［会员管理］", "会员卡发卡（Ｐ）", "会员进场（Z）", "系统锁定（Y）", "-"};
@@ -104,8 +106,9 @@ TEST_F(Frame, AnOperatorGetsExactlyTheItemsHisRowsEnable)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
     EXPECT_FALSE(f->menu()->findText(QStringLiteral("［健身消费］"))->action()->isEnabled());
-    EXPECT_EQ(buttonStates(f), (QStringList{"发新卡（Ｐ）+", "卡存钱（Ｑ）-", "卡取钱（Ｒ）-", "卡禁用（Ｓ）-", "会员进场+",
-                                             "系统锁定（Y）+"}));
+    EXPECT_EQ(
+        buttonStates(f),
+        (QStringList{"发新卡（Ｐ）+", "卡存钱（Ｑ）-", "卡取钱（Ｒ）-", "卡禁用（Ｓ）-", "会员进场+", "系统锁定（Y）+"}));
 }
 
 TEST_F(Frame, AnOperatorWithoutRightsEndsTheProgramBeforeToolbarAndTips)
@@ -122,7 +125,10 @@ TEST_F(Frame, AnOperatorWithoutRightsEndsTheProgramBeforeToolbarAndTips)
 
 TEST_F(Frame, TipsOpenOnlyWhenTheSwitchIsOne)
 {
-    struct Case { const char* value; bool opens; };
+    struct Case {
+        const char* value;
+        bool opens;
+    };
     for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"yes", false}}) {
         SCOPED_TRACE(c.value);
         setTips(QString::fromUtf8(c.value));

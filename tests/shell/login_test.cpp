@@ -15,10 +15,7 @@ namespace {
 
 class Login : public shell_testing::ShellTest {
 protected:
-    shell::w_login* openLogin()
-    {
-        return qobject_cast<shell::w_login*>(rt::openWindow(QStringLiteral("w_login")));
-    }
+    shell::w_login* openLogin() { return qobject_cast<shell::w_login*>(rt::openWindow(QStringLiteral("w_login"))); }
 };
 
 } // namespace
@@ -45,10 +42,15 @@ TEST_F(Login, RefusalsLeaveThePreviousOperator)
     t.exec(QStringLiteral("INSERT INTO operator (u_id, u_password, qx) VALUES ('blank', '', '1')"));
     t.commit();
 
-    struct Case { const char* who; QString typed; const char* title; const char* text; };
+    struct Case {
+        const char* who;
+        QString typed;
+        const char* title;
+        const char* text;
+    };
     const Case cases[] = {
-        {"clerk", "pass 1", "错误", "您输入的口令不正确，请确认后重新输入!"},          // case counts
-        {"clerk", kPassword + " ", "错误", "您输入的口令不正确，请确认后重新输入!"},   // blanks count
+        {"clerk", "pass 1", "错误", "您输入的口令不正确，请确认后重新输入!"},        // case counts
+        {"clerk", kPassword + " ", "错误", "您输入的口令不正确，请确认后重新输入!"}, // blanks count
         {"blank", "", "错误", "您输入的口令不正确，请确认后重新输入!"},
         {"idle", kPassword, "警告", "此用户不具备计算机使用权限，请与管理员联系"},
     };
@@ -111,16 +113,15 @@ TEST_F(Login, KeyboardTabsInOrderEnterLogsInEscCancels)
     addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统帮助］"), QStringLiteral("1")}});
     shell::w_login* w = openLogin();
     ASSERT_NE(w, nullptr);
-    QWidget* chain[] = {testing_support::control(w, QStringLiteral("ddlb_1")),
-                        testing_support::control(w, QStringLiteral("sle_1")),
-                        testing_support::control(w, QStringLiteral("cb_1")),
-                        testing_support::control(w, QStringLiteral("cb_2"))};
+    QWidget* chain[] = {
+        testing_support::control(w, QStringLiteral("ddlb_1")), testing_support::control(w, QStringLiteral("sle_1")),
+        testing_support::control(w, QStringLiteral("cb_1")), testing_support::control(w, QStringLiteral("cb_2"))};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(testing_support::nextTabStop(chain[i]), chain[(i + 1) % 4]) << i;
 
     type(w, QStringLiteral("ddlb_1"), QStringLiteral("clerk"));
     type(w, QStringLiteral("sle_1"), QStringLiteral("wrong"));
     dialogs().expectBox(QStringLiteral("错误"), QStringLiteral("您输入的口令不正确，请确认后重新输入!"));
-    testing_support::pressEnter(w, QStringLiteral("sle_1"));   // once, by the default button
+    testing_support::pressEnter(w, QStringLiteral("sle_1")); // once, by the default button
     type(w, QStringLiteral("sle_1"), kPassword);
     testing_support::pressEnter(w, QStringLiteral("sle_1"));
     EXPECT_TRUE(w->isClosed());

@@ -20,12 +20,12 @@ struct Group {
 };
 
 const Group kGroups[] = {
-    {"m_［访客管理］", "［访客管理］", 3, 0},   {"m_data", "［会员管理］", 9, 3},
-    {"m_［身体测试］", "［健身测试］", 2, 0},   {"m_［训练计划］", "［健身计划］", 2, 0},
-    {"m_［费用管理", "［健身消费］", 4, 0},     {"m_［产品管理］", "［外卖管理］", 8, 3},
-    {"m_［数据查询", "［信息提醒］", 4, 1},     {"m_［数据维护］", "［统计报表］", 15, 5},
-    {"m_［基本资料］", "［基本资料］", 8, 0},   {"m_［系统管理］", "［系统管理］", 7, 2},
-    {"m_［窗口设置］", "［常用工具］", 6, 2},   {"m_［系统帮助］", "［系统帮助］", 4, 0},
+    {"m_［访客管理］", "［访客管理］", 3, 0}, {"m_data", "［会员管理］", 9, 3},
+    {"m_［身体测试］", "［健身测试］", 2, 0}, {"m_［训练计划］", "［健身计划］", 2, 0},
+    {"m_［费用管理", "［健身消费］", 4, 0},   {"m_［产品管理］", "［外卖管理］", 8, 3},
+    {"m_［数据查询", "［信息提醒］", 4, 1},   {"m_［数据维护］", "［统计报表］", 15, 5},
+    {"m_［基本资料］", "［基本资料］", 8, 0}, {"m_［系统管理］", "［系统管理］", 7, 2},
+    {"m_［窗口设置］", "［常用工具］", 6, 2}, {"m_［系统帮助］", "［系统帮助］", 4, 0},
 };
 
 } // namespace
@@ -68,10 +68,13 @@ TEST(MainMenu, TwelveGroupsOfSeventyTwoCommandsInOrder)
 TEST(MainMenu, TextsKeepTheirFullAndHalfWidthLetters)
 {
     std::unique_ptr<MenuItem> menu(shell::createMainMenu());
-    struct Case { const char* name; const char* text; };
+    struct Case {
+        const char* name;
+        const char* text;
+    };
     const Case cases[] = {
-        {"m_add", "会员卡发卡\uFF08\uFF30\uFF09"},          // full-width parentheses and P
-        {"m_会员卡兑奖（s）", "会员卡返点\uFF08S\uFF09"},      // half-width S
+        {"m_add", "会员卡发卡\uFF08\uFF30\uFF09"},        // full-width parentheses and P
+        {"m_会员卡兑奖（s）", "会员卡返点\uFF08S\uFF09"}, // half-width S
         {"m_产品销售报表（Ｆ）", "会员取款查询\uFF08G\uFF09"},
         {"m_营业统计报表（Ｋ）", "兑换商品库存查询\uFF08\uFF2B\uFF09"},
         {"m_员工工资报表（Ｋ）", "会员购买商品情况查询\uFF08\uFF2B\uFF09"},
@@ -90,7 +93,12 @@ TEST(MainMenu, TextsKeepTheirFullAndHalfWidthLetters)
 TEST(MainMenu, SixCommandsCarryToolbarButtonsInOrder)
 {
     std::unique_ptr<MenuItem> menu(shell::createMainMenu());
-    struct Button { const char* item; const char* toolbarText; const char* tag; const char* help; };
+    struct Button {
+        const char* item;
+        const char* toolbarText;
+        const char* tag;
+        const char* help;
+    };
     const Button expected[] = {
         {"m_add", "发新卡（Ｐ）", "pics\\new.ico", "会员卡发卡（Ｐ）"},
         {"m_upd", "卡存钱（Ｑ）", "pics\\modify.ico", "会员卡存钱（Ｑ）"},
@@ -121,8 +129,9 @@ TEST(MainMenu, OnlyTheBodyTestCommandsWriteNoLogRowAndTheWebSiteLogsLast)
         if (m->logRow() == LogRow::None) unlogged << m->text();
         if (m->logRow() == LogRow::After) after << m->text();
     });
-    EXPECT_EQ(unlogged, (QStringList{"健身指数登记对比录入（Ｙ）", "健身指数登记对比查询（Z）", "训练计划制定（X）",
-                                     "训练计划查询（Y）"}));
+    EXPECT_EQ(
+        unlogged,
+        (QStringList{"健身指数登记对比录入（Ｙ）", "健身指数登记对比查询（Z）", "训练计划制定（X）", "训练计划查询（Y）"}));
     EXPECT_EQ(after, QStringList{"Korvan网站（Y）"});
 }
 
@@ -135,7 +144,7 @@ TEST(MainMenu, AWindowIsTheOperatorsWhenACommandHisRightsEnableOpensIt)
         std::optional<bool> may;
     } cases[] = {
         {"w_member_card_states_start", Set{"m_data", "m_会员卡启用（t）"}, true},
-        {"w_member_card_states_start", Set{"m_会员卡启用（t）"}, false},     // its group is not his
+        {"w_member_card_states_start", Set{"m_会员卡启用（t）"}, false}, // its group is not his
         {"w_member_card_states_start", Set{"m_data", "m_add"}, false},
         // The toolbar's button needs the command's right alone.
         {"w_member_card_paymoney", Set{"m_upd"}, true},
@@ -145,12 +154,13 @@ TEST(MainMenu, AWindowIsTheOperatorsWhenACommandHisRightsEnableOpensIt)
         // Only another menu opens it, under the restore's right.
         {"w_data_dele_all_asa", Set{"m_［窗口设置］", "m_窗口重叠（x）"}, true},
         {"w_data_dele_all_asa", Set{"m_［窗口设置］"}, false},
-        {"w_login", Set{}, std::nullopt},                                 // no command opens it as a window
+        {"w_login", Set{}, std::nullopt}, // no command opens it as a window
         {"w_picker", Set{}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        EXPECT_EQ(shell::operatorMayOpen(QString::fromUtf8(c.window), [&](const QString& item) { return c.enabled.contains(item); }),
+        EXPECT_EQ(shell::operatorMayOpen(QString::fromUtf8(c.window),
+                                         [&](const QString& item) { return c.enabled.contains(item); }),
                   c.may);
     }
 }
@@ -212,7 +222,7 @@ TEST_F(StoredMenu, SeparatorsAndDeeperLevels)
     auto* a = new MenuItem(QStringLiteral("a"), QStringLiteral("A"), &root);
     new MenuItem(QStringLiteral("b"), QStringLiteral("B"), &root);
     auto* sep = new MenuItem(QStringLiteral("s"), QStringLiteral("-"), &root);
-    new MenuItem(QStringLiteral("hidden"), QStringLiteral("H"), sep);   // a separator's children are skipped
+    new MenuItem(QStringLiteral("hidden"), QStringLiteral("H"), sep); // a separator's children are skipped
     new MenuItem(QStringLiteral("d"), QStringLiteral("D"), &root);
     new MenuItem(QStringLiteral("a1"), QStringLiteral("-"), a);
     auto* a2 = new MenuItem(QStringLiteral("a2"), QStringLiteral("A2"), a);
@@ -220,15 +230,14 @@ TEST_F(StoredMenu, SeparatorsAndDeeperLevels)
     new MenuItem(QStringLiteral("a211"), QStringLiteral("too deep"), a21);
 
     shell::f_get_menu(&root);
-    shell::f_get_menu(&root);   // the second call replaces the first set
-    EXPECT_EQ(rows(), (QList<QStringList>{{"A", "", "10000"},
-                                          {"A.A2", "", "12000"},
-                                          {"A.A2.A21", "", "12100"},
-                                          {"B", "", "20000"},
-                                          {"D", "", "40000"}}));
+    shell::f_get_menu(&root); // the second call replaces the first set
+    EXPECT_EQ(
+        rows(),
+        (QList<QStringList>{
+            {"A", "", "10000"}, {"A.A2", "", "12000"}, {"A.A2.A21", "", "12100"}, {"B", "", "20000"}, {"D", "", "40000"}}));
 
     // The tenth item under the first is not the eleventh at the top.
-    for (int i = 5; i <= 13; ++i)   // Tn is the n-th item at the top
+    for (int i = 5; i <= 13; ++i) // Tn is the n-th item at the top
         new MenuItem(QStringLiteral("top%1").arg(i), QStringLiteral("T%1").arg(i), &root);
     for (int j = 3; j <= 10; ++j) new MenuItem(QStringLiteral("a%1").arg(j), QStringLiteral("A%1").arg(j), a);
     shell::f_get_menu(&root);

@@ -81,7 +81,7 @@ TEST_F(Rights, TicksReachTheParentAndWithCtrlTheChildrenOnly)
     const long add = handleOf(tree, QStringLiteral("m_add"));
     const long upd = handleOf(tree, QStringLiteral("m_upd"));
 
-    tree->pressItem(add, false);   // on the label: selects only
+    tree->pressItem(add, false); // on the label: selects only
     EXPECT_EQ(tree->state(add), 1);
     EXPECT_EQ(tree->selectedItem(), add);
     tree->pressItem(add, true);
@@ -89,9 +89,9 @@ TEST_F(Rights, TicksReachTheParentAndWithCtrlTheChildrenOnly)
     EXPECT_EQ(tree->state(group), 2);
     EXPECT_EQ(tree->state(1), 0);
     tree->pressItem(upd, true);
-    tree->pressItem(add, true);    // a sibling is still ticked
+    tree->pressItem(add, true); // a sibling is still ticked
     EXPECT_EQ(tree->state(group), 2);
-    tree->pressItem(upd, true);    // the last one
+    tree->pressItem(upd, true); // the last one
     EXPECT_EQ(tree->state(group), 1);
 
     tree->pressItem(group, true, Qt::ControlModifier);
@@ -99,7 +99,7 @@ TEST_F(Rights, TicksReachTheParentAndWithCtrlTheChildrenOnly)
     tree->pressItem(group, true, Qt::ControlModifier);
     for (long c = tree->firstChild(group); c > 0; c = tree->nextSibling(c)) EXPECT_EQ(tree->state(c), 1);
 
-    tree->pressItem(1, false);     // the root cannot be selected
+    tree->pressItem(1, false); // the root cannot be selected
     EXPECT_NE(tree->selectedItem(), 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Rights, SavedRightsAreWhatTheFrameEnablesAtTheNextLogin)
     QStringList enabled;
     menu->forEach([&](MenuItem* m) {
         const bool on = m->name() == QLatin1String("m_data")
-                        || (m->parent()->objectName() == QLatin1String("m_data") && m->name() != QLatin1String("m_upd"));
+            || (m->parent()->objectName() == QLatin1String("m_data") && m->name() != QLatin1String("m_upd"));
         expected << m->name() + (on ? "=1" : "=0");
         if (on) enabled << m->text();
     });

@@ -19,7 +19,7 @@ namespace {
 // A registry that refuses the writes of chosen value names.
 class FailingRegistry : public rt::FileRegistryStore {
 public:
-    FailingRegistry(const QString& file, QStringList refuse) : FileRegistryStore(file), refuse_(std::move(refuse)) {}
+    FailingRegistry(const QString& file, QStringList refuse) : FileRegistryStore(file), refuse_(std::move(refuse)) { }
     bool set(const QString& key, const QString& name, const QString& value) override
     {
         written << name;
@@ -64,7 +64,9 @@ TEST_F(Startup, ConnectsWritesTheRegistryAndOpensTheSplash)
     const QString inst = "HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0";
     const QString dsn = "HKEY_current_user\\software\\odbc\\odbc.ini\\clubmain";
     const QString driver = shell::ApplicationToolbar::driverFile();
-    struct Case { QString key, name, value; };
+    struct Case {
+        QString key, name, value;
+    };
     const Case cases[] = {
         {"HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers", "Adaptive Server Anywhere 8.0", "Installed"},
         {inst, "Driver", driver},
@@ -110,16 +112,23 @@ TEST_F(Startup, MissingDriverStopsBeforeTheRegistry)
 
 TEST_F(Startup, EachRefusedRegistryWriteHasItsMessage)
 {
-    struct Case { const char* refused; const char* text; QStringList writtenBeforeStop; };
+    struct Case {
+        const char* refused;
+        const char* text;
+        QStringList writtenBeforeStop;
+    };
     const Case cases[] = {
         {"Adaptive Server Anywhere 8.0", "应用程序无法设置ODBC DRIVERS，系统将终止运行！", {"Adaptive Server Anywhere 8.0"}},
         {"Driver", "应用程序无法设置ODBCINST.INI，系统将终止运行！", {"Adaptive Server Anywhere 8.0", "Driver", "Setup"}},
-        {"clubmain", "应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！",
+        {"clubmain",
+         "应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！",
          {"Adaptive Server Anywhere 8.0", "Driver", "Setup", "clubmain"}},
-        {"Path", "应用程序无法获取安装路径名，系统将终止运行！",
+        {"Path",
+         "应用程序无法获取安装路径名，系统将终止运行！",
          {"Adaptive Server Anywhere 8.0", "Driver", "Setup", "clubmain", "Path"}},
         // R6 refused: R7–R10 are still written before the check.
-        {"driver", "应用程序无法设置ODBC.INI细节，系统将终止运行！",
+        {"driver",
+         "应用程序无法设置ODBC.INI细节，系统将终止运行！",
          {"Adaptive Server Anywhere 8.0", "Driver", "Setup", "clubmain", "Path", "driver", "start", "autostop",
           "DataBaseFile", "DataBaseName"}},
     };
@@ -162,7 +171,7 @@ TEST_F(Startup, AFileThatIsNotTheProgramsDatabaseIsRefusedUntouched)
 {
     removeDatabase();
     QFile f(QStringLiteral("clubmain.db"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));   // an empty file
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // an empty file
     f.close();
     dialogs().expectBoxPrefix("系统错误！", "数据库连接失败！\r\n请配置数据库连接\n");
     EXPECT_FALSE(app.open());

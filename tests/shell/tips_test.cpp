@@ -27,7 +27,7 @@ protected:
     shell::w_doyouknow* openTips()
     {
         auto* w = qobject_cast<shell::w_doyouknow*>(rt::openWindow(QStringLiteral("w_doyouknow")));
-        shell_testing::pump();   // the first tip is posted
+        shell_testing::pump(); // the first tip is posted
         return w;
     }
     static QString shown(shell::w_doyouknow* w)
@@ -41,12 +41,17 @@ protected:
 
 TEST_F(Tips, OpensOnTheTipAfterTheStoredOne)
 {
-    struct Case { const char* stored; int first; };
+    struct Case {
+        const char* stored;
+        int first;
+    };
     const Case cases[] = {{"0", 1}, {"3", 4}, {"9", 10}, {"10", 1}, {"abc", 1}, {"-4", 1}, {"99", 1}, {nullptr, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "missing");
-        if (c.stored) set("dykshow", QString::fromLatin1(c.stored));
-        else QFile::remove(QStringLiteral("setup.ini"));
+        if (c.stored)
+            set("dykshow", QString::fromLatin1(c.stored));
+        else
+            QFile::remove(QStringLiteral("setup.ini"));
         shell::w_doyouknow* w = openTips();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->currentTip(), c.first);

@@ -29,8 +29,8 @@ protected:
 void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
 {
     const QPoint global = w->parentWidget()->mapToGlobal(at);
-    QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                  Qt::NoModifier);
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -49,8 +49,9 @@ TEST_F(ToolbarDemo, ShowsMenuToolbarStatusBarAndSplitBarTogether)
     EXPECT_EQ(bar.last(), "［系统帮助］");
     QStringList buttons;
     for (ui::uo_toolbar_button* b : w->uo_toolbar_driver->buttons()) buttons << b->text();
-    EXPECT_EQ(buttons, (QStringList{"进店登记（Ｐ）", "咨询登记（Ｑ）", "保险登记（Ｒ）", "年审登记（Ｓ）", "顾客结帐（Ｗ）",
-                                    "补交金额（Ｙ）", "欠费查询（Z）", "系统锁定（Y）"}));
+    EXPECT_EQ(buttons,
+              (QStringList{"进店登记（Ｐ）", "咨询登记（Ｑ）", "保险登记（Ｒ）", "年审登记（Ｓ）", "顾客结帐（Ｗ）",
+                           "补交金额（Ｙ）", "欠费查询（Z）", "系统锁定（Y）"}));
     EXPECT_EQ(w->uo_toolbar_driver->captionPosition(), "Bottom");
     // Drawn by the menu service, with the icon looked up by item name.
     EXPECT_GT(w->menuService()->of_find_item_by_name(QStringLiteral("m_add")), 0);
@@ -100,8 +101,9 @@ TEST_F(ToolbarDemo, ShowsMenuToolbarStatusBarAndSplitBarTogether)
 TEST_F(ToolbarDemo, ANewOperatorGetsHisOwnRightsOnTheDemonstrationMenu)
 {
     addOperator(QStringLiteral("clerk"));
-    addRights(QStringLiteral("clerk"), {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
-                                        {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
+    addRights(
+        QStringLiteral("clerk"),
+        {{QStringLiteral("［系统管理］"), QStringLiteral("1")}, {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
     shell::w_main* frame = openFrameAs(QStringLiteral("sys"));
     ASSERT_NE(frame, nullptr);
     auto* w = qobject_cast<shell::w_toolbar*>(rt::openWindow(QStringLiteral("w_toolbar")));
@@ -117,5 +119,5 @@ TEST_F(ToolbarDemo, ANewOperatorGetsHisOwnRightsOnTheDemonstrationMenu)
     EXPECT_FALSE(lock->action()->isEnabled());
     EXPECT_TRUE(w->menu()->findItem(QStringLiteral("m_更换用户（w）"))->isEnabled());
     const auto buttons = w->uo_toolbar_driver->buttons();
-    EXPECT_FALSE(buttons.last()->isEnabled());   // 系统锁定（Y）
+    EXPECT_FALSE(buttons.last()->isEnabled()); // 系统锁定（Y）
 }

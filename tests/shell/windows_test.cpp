@@ -31,11 +31,14 @@ protected:
 
 TEST(CentredPosition, HalvesTheDifferenceTowardZero)
 {
-    struct Case { QSize screen, window; QPoint expected; };
+    struct Case {
+        QSize screen, window;
+        QPoint expected;
+    };
     const Case cases[] = {
         {{1025, 800}, {600, 400}, {212, 200}},
         {{1101, 701}, {1000, 600}, {50, 50}},
-        {{1000, 600}, {1101, 701}, {-50, -50}},   // larger than the screen: off the edge
+        {{1000, 600}, {1101, 701}, {-50, -50}}, // larger than the screen: off the edge
         {{1000, 600}, {1000, 600}, {0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(centredPosition(c.screen, c.window), c.expected);
@@ -44,7 +47,7 @@ TEST(CentredPosition, HalvesTheDifferenceTowardZero)
 TEST_F(Centring, WindowCenterMovesAndReportsAMissingScreen)
 {
     shell_testing::FakeWindow w(QStringLiteral("w_x"));
-    w.resize(rt::unitsToPixelsX(3200), rt::unitsToPixelsY(1200));   // 700 × 300 px
+    w.resize(rt::unitsToPixelsX(3200), rt::unitsToPixelsY(1200)); // 700 × 300 px
     EXPECT_EQ(shell::window_center(&w), 1);
     EXPECT_EQ(w.pos(), QPoint(350, 150));
 
@@ -81,9 +84,9 @@ TEST_F(Centring, AnimatedPopupSizesByThePictureAndClosesItself)
     EXPECT_FALSE(w->isClosed());
     EXPECT_NEAR(rt::pixelsToUnitsX(w->width()), 1600 + 25, 10);
     EXPECT_NEAR(rt::pixelsToUnitsY(w->height()), 1000 + 25, 8);
-    a->timer();   // the time shown is over
+    a->timer(); // the time shown is over
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->isClosed());   // sliding out
+    EXPECT_FALSE(w->isClosed()); // sliding out
     ASSERT_NE(a->animation(), nullptr);
     a->animation()->setCurrentTime(shell::w_animate::kCloseMs);
     EXPECT_TRUE(!w || w->isClosed());
@@ -93,7 +96,7 @@ TEST_F(Centring, AnimatedPopupSlidesOutWhenClosedByHand)
 {
     QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_animate"));
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->closeWindow());   // the slide-out runs first
+    EXPECT_FALSE(w->closeWindow()); // the slide-out runs first
     EXPECT_FALSE(w->isClosed());
     EXPECT_TRUE(shell_testing::waitFor([&] { return !w || w->isClosed(); }, 1000));
 }

@@ -15,7 +15,7 @@ pid_t startChild(const std::function<int()>& body, long fileSizeLimit)
     if (fileSizeLimit > 0) {
         // Without this the kernel kills the writer instead of failing the write.
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+        const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
     }
     const int rc = body();

@@ -55,7 +55,8 @@ QString widgetText(QWidget* w)
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
-    if (auto* b = qobject_cast<QCheckBox*>(w)) return (b->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + b->text();
+    if (auto* b = qobject_cast<QCheckBox*>(w))
+        return (b->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + b->text();
     for (QRadioButton* r : w->findChildren<QRadioButton*>())
         if (r->isChecked()) return r->text();
     return QString();

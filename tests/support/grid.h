@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <Qt>
 
-namespace rt { class DataWindow; }
+namespace rt {
+class DataWindow;
+}
 
 namespace testing_support {
 
@@ -24,9 +26,9 @@ QStringList headings(rt::DataWindow& dw);
 // Mouse presses at the middle of an item (row 0: a heading text object).
 void clickItem(rt::DataWindow& dw, long row, const QString& name);
 void doubleClickItem(rt::DataWindow& dw, long row, const QString& name);
-void clickRow(rt::DataWindow& dw, long row);          // on its first shown column
+void clickRow(rt::DataWindow& dw, long row); // on its first shown column
 void doubleClickRow(rt::DataWindow& dw, long row);
-void clickHeader(rt::DataWindow& dw, const QString& column);   // the column's heading
+void clickHeader(rt::DataWindow& dw, const QString& column); // the column's heading
 void clickBelowRows(rt::DataWindow& dw);
 
 // Clicks the item, types text into its edit key by key (or picks it from a

@@ -18,7 +18,7 @@
 
 namespace testing_support {
 
-SystemDialogs::SystemDialogs() : scripted_(rt::setDialogs(rt::systemDialogs())) {}
+SystemDialogs::SystemDialogs() : scripted_(rt::setDialogs(rt::systemDialogs())) { }
 SystemDialogs::~SystemDialogs() { rt::setDialogs(std::move(scripted_)); }
 
 namespace {
@@ -93,7 +93,7 @@ QString acceptTyped(QFileDialog& chooser, const QString& name)
             box->reject();
         }
     });
-    static_cast<QDialog&>(chooser).accept();   // as the chooser's own button does
+    static_cast<QDialog&>(chooser).accept(); // as the chooser's own button does
     QApplication::processEvents();
     return shown;
 }
@@ -107,7 +107,7 @@ bool holdsDatabaseLock(const QString& file)
         const auto heldBySelf = [&](const char* name, off_t start, off_t length) {
             const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
             if (fd < 0) return false;
-            struct flock probe {};
+            struct flock probe { };
             probe.l_type = F_WRLCK;
             probe.l_whence = SEEK_SET;
             probe.l_start = start;

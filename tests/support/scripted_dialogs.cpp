@@ -50,8 +50,8 @@ int ScriptedDialogs::messageBox(const QString& title, const QString& text, rt::I
             return s.answer;
         }
         ADD_FAILURE() << "message box \"" << title.toStdString() << "\": \"" << text.toStdString()
-                      << "\" shown, but the next expected is \"" << s.title.toStdString() << "\": \""
-                      << s.text.toStdString() << "\"";
+                      << "\" shown, but the next expected is \"" << s.title.toStdString() << "\": \"" << s.text.toStdString()
+                      << "\"";
         return defaultButton;
     }
     ADD_FAILURE() << "unexpected message box \"" << title.toStdString() << "\": \"" << text.toStdString() << "\"";
@@ -91,8 +91,8 @@ QString ScriptedDialogs::chooseFolder(const QString& title, const QString&)
 void ScriptedDialogs::verify()
 {
     for (const Step& s : script_)
-        ADD_FAILURE() << "expected dialog never shown: \"" << s.title.toStdString() << "\": \""
-                      << s.text.toStdString() << "\"";
+        ADD_FAILURE() << "expected dialog never shown: \"" << s.title.toStdString() << "\": \"" << s.text.toStdString()
+                      << "\"";
     script_.clear();
 }
 

@@ -52,8 +52,10 @@ void AppTest::TearDown()
 {
     clearResponses();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* win = qobject_cast<rt::Window*>(w)) win->deleteLater();
-        else if (w->isVisible()) w->close();
+        if (auto* win = qobject_cast<rt::Window*>(w))
+            win->deleteLater();
+        else if (w->isVisible())
+            w->close();
     }
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

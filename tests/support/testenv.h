@@ -26,7 +26,7 @@ protected:
     void TearDown() override;
 
     ScriptedDialogs& dialogs() { return *dialogs_; }
-    QString dir() const;                  // the working folder (also the current folder)
+    QString dir() const; // the working folder (also the current folder)
     QString path(const QString& name) const;
     QString registryFile() const;
     // Connects the shared transaction to the folder's clubmain.db.

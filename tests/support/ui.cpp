@@ -37,9 +37,12 @@ void type(QWidget* window, const QString& name, const QString& text)
         emit e->textEdited(text);
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         const int i = c->findText(text);
-        if (i >= 0) c->setCurrentIndex(i);
-        else if (c->isEditable()) c->setEditText(text);
-        else ADD_FAILURE() << name.toStdString() << " has no item " << text.toStdString();
+        if (i >= 0)
+            c->setCurrentIndex(i);
+        else if (c->isEditable())
+            c->setEditText(text);
+        else
+            ADD_FAILURE() << name.toStdString() << " has no item " << text.toStdString();
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         p->setPlainText(text);
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {

@@ -5,15 +5,14 @@
 #include <QWidget>
 #include <functional>
 
-namespace rt { class Window; }
+namespace rt {
+class Window;
+}
 
 namespace testing_support {
 
-QWidget* control(QWidget* window, const QString& name);   // fails the test when missing
-template <class T> T* control(QWidget* window, const QString& name)
-{
-    return qobject_cast<T*>(control(window, name));
-}
+QWidget* control(QWidget* window, const QString& name); // fails the test when missing
+template <class T> T* control(QWidget* window, const QString& name) { return qobject_cast<T*>(control(window, name)); }
 // Replaces the text of an edit, a combo box's current text or a spin box's value.
 void type(QWidget* window, const QString& name, const QString& text);
 void press(QWidget* window, const QString& name);

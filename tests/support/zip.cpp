@@ -77,15 +77,17 @@ std::map<QString, WorkbookCell> workbookCells(const std::map<QString, QByteArray
         QString cur;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("t")) cur += x.readElementText();
-            else if (x.isEndElement() && x.name() == QLatin1String("si")) shared << unescapeControls(std::exchange(cur, {}));
+            if (x.isStartElement() && x.name() == QLatin1String("t"))
+                cur += x.readElementText();
+            else if (x.isEndElement() && x.name() == QLatin1String("si"))
+                shared << unescapeControls(std::exchange(cur, {}));
         }
     }
     // Built-in formats the writer may refer to without spelling them out.
-    std::map<int, QString> numFmts{{0, ""},           {1, "0"},           {2, "0.00"}, {3, "#,##0"},
-                                   {4, "#,##0.00"},   {14, "yyyy-mm-dd"}, {22, "yyyy-mm-dd hh:mm"}};
+    std::map<int, QString> numFmts{
+        {0, ""}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}, {14, "yyyy-mm-dd"}, {22, "yyyy-mm-dd hh:mm"}};
     std::vector<bool> boldFonts;
-    std::vector<std::pair<int, int>> xfs;   // numFmtId, fontId of each cell format
+    std::vector<std::pair<int, int>> xfs; // numFmtId, fontId of each cell format
     {
         QXmlStreamReader x(entry("xl/styles.xml"));
         QString section;

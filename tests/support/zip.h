@@ -12,10 +12,10 @@ std::map<QString, QByteArray> unzip(const QByteArray& archive);
 
 // A cell of a workbook's first sheet as a spreadsheet program reads it.
 struct WorkbookCell {
-    bool isString = false;   // a shared or inline string, never a number
-    QString text;            // the string, or the number as written
-    QString format;          // the number format code, "" for General
-    bool bold = false;       // its font is bold
+    bool isString = false; // a shared or inline string, never a number
+    QString text;          // the string, or the number as written
+    QString format;        // the number format code, "" for General
+    bool bold = false;     // its font is bold
 };
 
 // Cells by reference ("A1"); empty when the workbook lacks its first sheet.

@@ -175,9 +175,9 @@ TEST_F(CalendarTest, MonthGridAndLimits)
     auto* w = openCalendar();
     w->grid->ue_show_month("2000", QString::fromUtf8("一月"));
     EXPECT_EQ(w->grid->text("t_6"), "");
-    EXPECT_EQ(w->grid->text("t_7"), "01");   // a Saturday
+    EXPECT_EQ(w->grid->text("t_7"), "01"); // a Saturday
     EXPECT_EQ(w->grid->text("t_date"), QString::fromUtf8("2000年01月"));
-    w->grid->ue_show_month("2026", QString::fromUtf8("三月"));   // starts on a Sunday
+    w->grid->ue_show_month("2026", QString::fromUtf8("三月")); // starts on a Sunday
     EXPECT_EQ(w->grid->text("t_1"), "01");
     EXPECT_EQ(w->st_month->text(), "3");
     for (int n = 38; n <= 42; ++n) EXPECT_EQ(w->grid->text(QStringLiteral("t_%1").arg(n)), "");
@@ -222,7 +222,7 @@ TEST_F(CalendarTest, HoverColoursAndSelectionColours)
 {
     auto* w = openCalendar();
     w->grid->ue_show_month("2026", QString::fromUtf8("三月"));
-    w->grid->clicked(1, "t_7");   // a Saturday
+    w->grid->clicked(1, "t_7"); // a Saturday
     EXPECT_EQ(w->grid->cell(7).back, dw_calendar::kSelected);
     w->grid->ue_mousemove("t_9");
     EXPECT_EQ(w->grid->cell(9).back, dw_calendar::kHover);
@@ -259,7 +259,8 @@ TEST_F(CalendarTest, TheLibrarysOwnApplicationOpensTheCalendarWithoutContentIni)
         ASSERT_NE(empty, nullptr) << name;
         EXPECT_EQ(empty->className(), QString::fromLatin1(name));
     }
-    for (const char* name : {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor", "w_main2", "w_test", "w_windows"})
+    for (const char* name :
+         {"w_calendar_1", "w_taskbar", "w_taskbar_sheet", "w_sheet_ancestor", "w_main2", "w_test", "w_windows"})
         rt::classes().removeWindow(QString::fromLatin1(name));
 }
 

@@ -24,7 +24,7 @@ void mouse(QWidget* w, QEvent::Type type, QPoint pos)
     QApplication::sendEvent(w, &e);
 }
 
-class CommandButtonTest : public AppTest {};
+class CommandButtonTest : public AppTest { };
 
 TEST_F(CommandButtonTest, PictureAndCaptionRectsByPosition)
 {
@@ -32,10 +32,8 @@ TEST_F(CommandButtonTest, PictureAndCaptionRectsByPosition)
         int pos;
         QRect picture, caption;
     } cases[] = {
-        {0, ltrb(1, 1, 24, 23), ltrb(24, 1, 39, 23)},
-        {2, ltrb(15, 1, 39, 23), ltrb(1, 1, 15, 23)},
-        {1, ltrb(1, 1, 39, 12), ltrb(1, 12, 39, 23)},
-        {3, ltrb(1, 12, 39, 23), ltrb(1, 1, 39, 12)},
+        {0, ltrb(1, 1, 24, 23), ltrb(24, 1, 39, 23)}, {2, ltrb(15, 1, 39, 23), ltrb(1, 1, 15, 23)},
+        {1, ltrb(1, 1, 39, 12), ltrb(1, 12, 39, 23)}, {3, ltrb(1, 12, 39, 23), ltrb(1, 1, 39, 12)},
         {4, ltrb(0, 0, 40, 24), ltrb(0, 0, 40, 24)},
     };
     for (const Case& c : cases) {
@@ -109,8 +107,8 @@ TEST_F(CommandButtonTest, DisabledButtonPaintsTheNormalLookWithAGreyCaption)
     b.resize(60, 24);
     b.setText("XXXXXXXX");
     b.s.il_back_color = 0xFFFFFF;
-    b.s.il_back_color_hot = 0x0000FF;  // red
-    b.s.il_text_color_hot = 0xFF0000;  // blue
+    b.s.il_back_color_hot = 0x0000FF; // red
+    b.s.il_text_color_hot = 0xFF0000; // blue
     b.ensurePolished();
     b.setEnabled(false);
     QImage img(b.size(), QImage::Format_RGB32);

@@ -45,7 +45,7 @@ TEST(DateTimeWrapper, CalendarColoursAreKeptByIndexInBlueGreenRedOrder)
     // 0x00bbggrr: red in the low byte.
     ASSERT_TRUE(w.of_set_mc_color(1, 0x336699));
     EXPECT_EQ(p->calendarWidget()->palette().color(QPalette::Text), QColor(0x99, 0x66, 0x33));
-    EXPECT_EQ(w.of_get_mc_color(4), 0x102034);   // another index kept its own
+    EXPECT_EQ(w.of_get_mc_color(4), 0x102034); // another index kept its own
     for (auto [index, colour] : {std::pair{-1, 0LL}, std::pair{6, 0LL}, std::pair{0, -1LL}, std::pair{0, 0x1000000LL}})
         EXPECT_FALSE(w.of_set_mc_color(index, colour)) << index << " " << colour;
     EXPECT_EQ(w.of_get_mc_color(6), -1);
@@ -57,12 +57,12 @@ TEST(DateTimeWrapper, CreateAdoptNoneAndLimits)
     QWidget parent;
     ui::nvo_comctl_datetime w;
     QDateTimeEdit* first = w.of_create(&parent, 0, 0, 120, 24);
-    EXPECT_EQ(w.of_create(&parent, 0, 0, 120, 24), first);   // no second picker
+    EXPECT_EQ(w.of_create(&parent, 0, 0, 120, 24), first); // no second picker
     EXPECT_EQ(parent.findChildren<QDateTimeEdit*>().size(), 1);
 
     const QDateTime v(QDate(2024, 1, 15), QTime(14, 20, 31, 500));
     EXPECT_TRUE(w.of_set_datetime(v));
-    EXPECT_EQ(w.of_get_datetime(), QDateTime(QDate(2024, 1, 15), QTime(14, 20, 31)));   // to the second
+    EXPECT_EQ(w.of_get_datetime(), QDateTime(QDate(2024, 1, 15), QTime(14, 20, 31))); // to the second
     EXPECT_TRUE(w.of_set_datetime({}));
     EXPECT_FALSE(w.of_get_datetime().isValid());
     EXPECT_EQ(first->text(), QStringLiteral("[NONE]"));
@@ -74,7 +74,7 @@ TEST(DateTimeWrapper, CreateAdoptNoneAndLimits)
     EXPECT_EQ(a, lo);
     EXPECT_EQ(b, hi);
     EXPECT_TRUE(w.of_set_datetime(lo));
-    EXPECT_EQ(w.of_get_datetime(), lo);   // the lowest allowed value is a value, not none
+    EXPECT_EQ(w.of_get_datetime(), lo); // the lowest allowed value is a value, not none
     EXPECT_FALSE(w.of_set_datetime(QDateTime(QDate(2025, 1, 1), QTime(0, 0))));
     EXPECT_EQ(w.of_get_datetime(), lo);
 
@@ -83,7 +83,7 @@ TEST(DateTimeWrapper, CreateAdoptNoneAndLimits)
     w.of_set_handle(first);
     EXPECT_TRUE(held);
     auto* other = new QDateTimeEdit(&parent);
-    ui::nvo_comctl_datetime copy = w;   // a copy drives the same picker
+    ui::nvo_comctl_datetime copy = w; // a copy drives the same picker
     w.of_set_handle(other);
     EXPECT_FALSE(held);
     EXPECT_EQ(w.of_get_handle(), other);
@@ -93,9 +93,12 @@ TEST(DateTimeWrapper, CreateAdoptNoneAndLimits)
 TEST(DateInput, TextsAndParts)
 {
     ui::uo_comctl_datetime input;
-    struct Case { const char* text; const char* shown; };
-    const Case cases[] = {{"20240115", "20240115"}, {"2024-01-15", "20240115"}, {"20241340", "19000101"},
-                          {"no date", "19000101"}};
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"20240115", "20240115"}, {"2024-01-15", "20240115"}, {"20241340", "19000101"}, {"no date", "19000101"}};
     for (const Case& c : cases) {
         input.of_set_text(QString::fromUtf8(c.text));
         EXPECT_EQ(input.of_get_text(), QString::fromLatin1(c.shown)) << c.text;

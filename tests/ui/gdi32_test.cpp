@@ -52,11 +52,11 @@ TEST(Gdi32, CaptionBarIsComposedFromTheSkinColumns)
     const QRect bar(0, 0, 380, 28);
     g.of_draw_caption_bar(true, skin, bar);
     QImage img = g.captionBuffer().toImage();
-    EXPECT_EQ(columnAt(img, 0), 1);           // the left piece starts one column in
+    EXPECT_EQ(columnAt(img, 0), 1); // the left piece starts one column in
     EXPECT_EQ(columnAt(img, 139), 140);
-    EXPECT_EQ(columnAt(img, 150), 90);        // tiles from 140 on
+    EXPECT_EQ(columnAt(img, 150), 90); // tiles from 140 on
     EXPECT_EQ(columnAt(img, 225), 85);
-    EXPECT_EQ(columnAt(img, 300), 160);       // the right piece covers 280 … 379
+    EXPECT_EQ(columnAt(img, 300), 160); // the right piece covers 280 … 379
     EXPECT_EQ(columnAt(img, 379), 239);
 
     // An inactive window reads 240 further right.
@@ -78,8 +78,8 @@ TEST(Gdi32, CaptionBarIsComposedFromTheSkinColumns)
     g.of_draw_caption_buttons(false, skin, parts, window, false, true);
     img = g.captionBuffer().toImage();
     EXPECT_EQ(parts[1], QRect(306, 5, 21, 21));
-    EXPECT_EQ(columnAt(img, 306), 830);       // minimise, inactive
-    EXPECT_EQ(columnAt(img, 329), 730);       // restore, inactive, for a maximised window
+    EXPECT_EQ(columnAt(img, 306), 830); // minimise, inactive
+    EXPECT_EQ(columnAt(img, 329), 730); // restore, inactive, for a maximised window
     g.of_draw_caption_buttons(true, skin, parts, window, false, false);
     EXPECT_EQ(columnAt(g.captionBuffer().toImage(), 329), 580);
 }
@@ -96,7 +96,7 @@ TEST(Gdi32, FrameBordersNestFourColoursOnBothSidesAndTheBottom)
     p.end();
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(QColor(img.pixel(k, 100)), c[k]) << k;
-        EXPECT_EQ(QColor(img.pixel(399 - k, 100)), c[k]) << k;   // mirrored
+        EXPECT_EQ(QColor(img.pixel(399 - k, 100)), c[k]) << k; // mirrored
         EXPECT_EQ(QColor(img.pixel(200, 299 - k)), c[k]) << k;
     }
     // Nothing above the caption bar's lower edge, nor on the top.
@@ -107,13 +107,16 @@ TEST(Gdi32, FrameBordersNestFourColoursOnBothSidesAndTheBottom)
 
 TEST(Gdi32, KeyColourDrawingAndGreyCopies)
 {
-    struct Case { quint32 color; int grey; };
+    struct Case {
+        quint32 color;
+        int grey;
+    };
     for (const Case& c : {Case{0x0000FF, 77}, {0x00FF00, 150}, {0xFF0000, 28}, {0xFFFFFF, 255}, {0, 0}})
         EXPECT_EQ(n_cst_gdi32::greyOf(c.color), c.grey) << c.color;
     for (int v : {1, 64, 128, 200, 254}) EXPECT_EQ(n_cst_gdi32::greyOf(quint32(v) * 65793u), v);
 
     QImage src(4, 1, QImage::Format_RGB32);
-    src.setPixel(0, 0, qRgb(255, 0, 255));   // the key colour
+    src.setPixel(0, 0, qRgb(255, 0, 255)); // the key colour
     src.setPixel(1, 0, qRgb(255, 0, 0));
     src.setPixel(2, 0, qRgb(0, 255, 0));
     src.setPixel(3, 0, qRgb(255, 0, 255));
@@ -121,7 +124,7 @@ TEST(Gdi32, KeyColourDrawingAndGreyCopies)
     EXPECT_EQ(QColor(grey.pixel(0, 0)), QColor(255, 0, 255));
     EXPECT_EQ(QColor(grey.pixel(1, 0)), QColor(77, 77, 77));
     EXPECT_EQ(QColor(grey.pixel(2, 0)), QColor(150, 150, 150));
-    EXPECT_EQ(QColor(src.pixel(1, 0)), QColor(255, 0, 0));   // the given one stays
+    EXPECT_EQ(QColor(src.pixel(1, 0)), QColor(255, 0, 0)); // the given one stays
 
     QImage dest(4, 1, QImage::Format_RGB32);
     dest.fill(Qt::white);

@@ -67,7 +67,7 @@ TEST_F(MenuService, AttachRegistersEveryItemAndIconsAreFoundByNameOrText)
 
     s.of_set_item_icon(QStringLiteral("byid"), QStringLiteral("m_add"), QStringLiteral("pics\\red.ico"));
     s.of_set_item_icon(QStringLiteral("text"), QStringLiteral("删除"), QStringLiteral("pics\\red.ico"));
-    s.of_set_item_icon(QStringLiteral("ID"), QStringLiteral("删除"), QStringLiteral("pics\\red.ico"));   // not a name
+    s.of_set_item_icon(QStringLiteral("ID"), QStringLiteral("删除"), QStringLiteral("pics\\red.ico")); // not a name
     s.of_set_item_icon(QStringLiteral("BYID"), QStringLiteral("m_deep"), QStringLiteral("pics\\none.ico"));
     EXPECT_FALSE(s.item(2).icon.isNull());
     EXPECT_FALSE(s.item(4).icon.isNull());

@@ -72,7 +72,7 @@ TEST_F(SkinTest, SkinnedCaptionButtonsHitAndAct)
 
     click(w, {360, 10});
     EXPECT_TRUE(w->isMaximized());
-    click(w, {w->width() - 40, 10});   // the restore button of the maximised window
+    click(w, {w->width() - 40, 10}); // the restore button of the maximised window
     EXPECT_FALSE(w->isMaximized());
 
     w->minBox = false;
@@ -90,11 +90,14 @@ TEST_F(SkinTest, WithoutAWindowManagerTheCaptionMovesAndTheBorderSizesTheWindow)
     const QRect start = w->geometry();
     auto drag = [&](QPoint from, QPoint by) {
         const QPoint g = w->mapToGlobal(from);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(g), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(g), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent moveEv(QEvent::MouseMove, QPointF(from + by), QPointF(g + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent moveEv(QEvent::MouseMove, QPointF(from + by), QPointF(g + by), Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
         QApplication::sendEvent(w, &moveEv);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from + by), QPointF(g + by), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from + by), QPointF(g + by), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     };
     drag({100, 10}, {50, 30});
@@ -186,7 +189,7 @@ TEST_F(SkinTest, TaskBarFollowsSheetsOpenedAndClosed)
     c->setWindowTitle(QString::fromUtf8("系统导航"));
     bar->of_close_sheet(3);
     EXPECT_FALSE(c->isClosed());
-    const QPointer<TestSheet> closing = c;   // a closed sheet may be deleted
+    const QPointer<TestSheet> closing = c; // a closed sheet may be deleted
     bar->of_close_others();
     QApplication::processEvents();
     EXPECT_FALSE(a->isClosed()) << "the first sheet stays";

@@ -43,17 +43,23 @@ ui::TabStrip strip(int position, int width = 300, int height = 200)
 
 TEST(TabLayout, RowOnTopAndOnBottomWithMoreHeadersThanFit)
 {
-    struct Case { int position; int top; int bottom; int side; };
+    struct Case {
+        int position;
+        int top;
+        int bottom;
+        int side;
+    };
     for (const Case& c : {Case{ui::TabsOnTop, 4, 18, 1}, Case{ui::TabsOnBottom, 181, 196, 2}}) {
         auto tabs = records({50, 60, 200, 30});
         const ui::TabScroll scroll = ui::layoutTabs(tabs, strip(c.position), measured);
-        const TabRect want[] = {{0, c.top, 62, c.bottom}, {63, c.top, 135, c.bottom},
-                                {136, c.top, 227, c.bottom},   // text shortened to 79
+        const TabRect want[] = {{0, c.top, 62, c.bottom},
+                                {63, c.top, 135, c.bottom},
+                                {136, c.top, 227, c.bottom}, // text shortened to 79
                                 {228, c.top, 270, c.bottom}};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(tabs[size_t(i)].rect, want[i]) << c.position << " header " << i + 1;
             EXPECT_EQ(tabs[size_t(i)].side, c.side);
-            EXPECT_EQ(tabs[size_t(i)].in_view, i < 3);   // 270 passes 300 - 40
+            EXPECT_EQ(tabs[size_t(i)].in_view, i < 3); // 270 passes 300 - 40
         }
         EXPECT_TRUE(scroll.nextEnabled);
         EXPECT_FALSE(scroll.prevEnabled);
@@ -107,7 +113,7 @@ TEST(TabLayout, ScrollPositionAndHiddenStrip)
     ui::TabStrip s = strip(ui::TabsOnTop);
     s.firstTab = 3;
     auto tabs = records({20, 20, 20, 20, 20});
-    tabs[0].in_view = tabs[1].in_view = true;   // from an earlier layout
+    tabs[0].in_view = tabs[1].in_view = true; // from an earlier layout
     ui::TabScroll scroll = ui::layoutTabs(tabs, s, measured);
     EXPECT_TRUE(scroll.prevEnabled);
     EXPECT_FALSE(tabs[0].in_view || tabs[1].in_view);
@@ -146,8 +152,7 @@ struct PaintedTabs {
     ui::nvo_tab painter;
     std::vector<int> clicked, doubleClicked;
 
-    explicit PaintedTabs(const QStringList& texts, QTabWidget::TabPosition position = QTabWidget::North,
-                         int width = 320)
+    explicit PaintedTabs(const QStringList& texts, QTabWidget::TabPosition position = QTabWidget::North, int width = 320)
     {
         tab->setTabPosition(position);
         for (const QString& t : texts) tab->addTab(new QWidget, t);
@@ -168,8 +173,8 @@ struct PaintedTabs {
     }
 };
 
-const QStringList kMany = {QStringLiteral("积分规则"), QStringLiteral("兑换商品"), QStringLiteral("消费记录"),
-                           QStringLiteral("明细"), QStringLiteral("会员卡消费记录查询"), QStringLiteral("汇总")};
+const QStringList kMany = {QStringLiteral("积分规则"), QStringLiteral("兑换商品"),           QStringLiteral("消费记录"),
+                           QStringLiteral("明细"),     QStringLiteral("会员卡消费记录查询"), QStringLiteral("汇总")};
 
 TEST(TabPainter, RegistrationReadsPagesColoursAndPosition)
 {
@@ -177,7 +182,7 @@ TEST(TabPainter, RegistrationReadsPagesColoursAndPosition)
     tab.setTabPosition(QTabWidget::West);
     tab.setProperty("BackColor", 0x00112233u);
     auto* first = new QWidget;
-    first->setProperty("TabBackColor", 0x08000000u + 20);   // a system colour, decoded
+    first->setProperty("TabBackColor", 0x08000000u + 20); // a system colour, decoded
     first->setProperty("TabTextColor", 0x000000FFu);
     tab.addTab(first, QStringLiteral("积分规则"));
     tab.addTab(new QWidget, QIcon(QPixmap(16, 16)), QStringLiteral("兑换商品"));
@@ -197,7 +202,7 @@ TEST(TabPainter, RegistrationReadsPagesColoursAndPosition)
     EXPECT_FALSE(b.enabled);
     EXPECT_EQ(a.tabbackcolor, ui::systemColor(20));
     EXPECT_EQ(a.textcolor, 0x000000FFu);
-    EXPECT_EQ(a.backcolor, ui::colorValue(0x04000000));   // button face when unset
+    EXPECT_EQ(a.backcolor, ui::colorValue(0x04000000)); // button face when unset
     EXPECT_FALSE(a.hasIcon());
     EXPECT_TRUE(b.hasIcon());
     EXPECT_EQ(b.icon_width, tab.iconSize().width());
@@ -209,7 +214,7 @@ TEST(TabPainter, RegistrationReadsPagesColoursAndPosition)
     EXPECT_EQ(painter.of_get_tab_backcolor(3), 0u);
     painter.of_set_tab_tabbackcolor(0x08000000u + 16, 2);
     EXPECT_EQ(painter.of_get_tab_tabbackcolor(2), ui::systemColor(16));
-    painter.of_set_tab_backcolor(0x00010203u, 9);   // no such tab: nothing
+    painter.of_set_tab_backcolor(0x00010203u, 9); // no such tab: nothing
     EXPECT_EQ(painter.of_get_tab_backcolor(2), ui::colorValue(0x04000000));
 
     QTabWidget empty;
@@ -270,7 +275,7 @@ TEST(TabPainter, PressesAndDoubleClicksFindTheirHeader)
 {
     PaintedTabs t(kMany);
     t.tab->setTabEnabled(3, false);
-    t.painter.of_setup();   // enabled states are read at set-up
+    t.painter.of_setup(); // enabled states are read at set-up
     t.painter.of_redraw();
     ASSERT_TRUE(t.rec(2).in_view && t.rec(3).in_view);
 
@@ -308,7 +313,7 @@ TEST(TabPainter, PressesAndDoubleClicksFindTheirHeader)
     ASSERT_EQ(t.painter.firstTab(), 2);
     t.clicked.clear();
     t.painter.of_lbuttondown(QPoint(first.left + 2, centre(first).y()));
-    EXPECT_EQ(t.clicked, (std::vector<int>{1}));   // header 2 starts where 1 did
+    EXPECT_EQ(t.clicked, (std::vector<int>{1})); // header 2 starts where 1 did
 }
 
 TEST(TabPainter, HotTrackingFollowsThePointer)
@@ -323,10 +328,10 @@ TEST(TabPainter, HotTrackingFollowsThePointer)
     t.painter.of_mousemove(centre(t.rec(2).rect));
     EXPECT_EQ(t.painter.hotIndex(), 2);
     EXPECT_FALSE(t.rec(1).hot);
-    t.painter.of_mousemove(centre(t.rec(3).rect));   // disabled: never hot
+    t.painter.of_mousemove(centre(t.rec(3).rect)); // disabled: never hot
     EXPECT_EQ(t.painter.hotIndex(), 0);
     EXPECT_FALSE(t.rec(3).hot);
-    t.painter.of_mousemove(QPoint(t.rec(1).rect.right, 10));   // on an edge
+    t.painter.of_mousemove(QPoint(t.rec(1).rect.right, 10)); // on an edge
     EXPECT_EQ(t.painter.hotIndex(), 0);
 }
 
@@ -340,8 +345,8 @@ TEST(TabPainter, SelectedHeaderCarriesItsBandAndIsOpenTowardsThePage)
         t.painter.of_set_linecolor(0x00000080);
         t.painter.of_set_selectcolor(0x0000FF00);
         t.painter.of_set_hotcolor(0x00FF0000);
-        t.painter.of_set_tab_tabbackcolor(0x000000FF, 1);   // red at the outer edge
-        t.painter.of_set_tab_backcolor(0x00FF0000, 1);      // blue where it meets the page
+        t.painter.of_set_tab_tabbackcolor(0x000000FF, 1); // red at the outer edge
+        t.painter.of_set_tab_backcolor(0x00FF0000, 1);    // blue where it meets the page
         t.painter.of_mousemove(centre(t.rec(2).rect));
         const QImage img = t.tab->grab().toImage();
         const TabRect sel = t.rec(1).rect, hot = t.rec(2).rect;
@@ -357,7 +362,7 @@ TEST(TabPainter, SelectedHeaderCarriesItsBandAndIsOpenTowardsThePage)
         EXPECT_NE(pixel(img, x, edge), rgbOf(0x00000080)) << position;
         // The header colour lies at the outer edge, the page colour at the page.
         const int outer = north ? sel.top + 5 : sel.bottom - 5, inner = north ? sel.bottom - 2 : sel.top + 1;
-        const int left = sel.left + 3;   // clear of the outline, the cut corner and the text
+        const int left = sel.left + 3; // clear of the outline, the cut corner and the text
         EXPECT_GT(qRed(pixel(img, left, outer)), qBlue(pixel(img, left, outer))) << position;
         EXPECT_GT(qBlue(pixel(img, left, inner)), qRed(pixel(img, left, inner))) << position;
         // The page outline beyond the headers.

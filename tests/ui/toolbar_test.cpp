@@ -61,7 +61,7 @@ QStringList texts(const uo_toolbar* bar)
     QStringList out;
     for (uo_toolbar_button* b : bar->buttons())
         out << b->text() + (b->isEnabled() ? "" : "-") + (b->isDropdown() ? "v" : "") + " " + b->is_style
-                   + QString::number(b->group()) + (b->isChecked() ? "*" : "");
+                + QString::number(b->group()) + (b->isChecked() ? "*" : "");
     return out;
 }
 
@@ -74,7 +74,7 @@ TEST_F(Toolbar, BuildsButtonsSeparatorsAndStylesFromTheMenu)
     a->toolbarItemName = QStringLiteral("Save!");
     a->toolbarItemVisible = false;
     item(a, "a1", QStringLiteral("pics\\red.ico"));
-    ToolbarMenuItem* a2 = item(a, "a2");                     // a picture name but no tag
+    ToolbarMenuItem* a2 = item(a, "a2"); // a picture name but no tag
     a2->toolbarItemName = QStringLiteral("Save!");
     a2->toolbarItemSpace = 1;
     item(a, "a3", QStringLiteral("CHECKED"))->checked = true;
@@ -85,13 +85,14 @@ TEST_F(Toolbar, BuildsButtonsSeparatorsAndStylesFromTheMenu)
     item(b, "b2", QStringLiteral("radiogroupx"));
     ToolbarMenuItem* b3 = item(b, "b3", QStringLiteral("pics\\red.ico"));
     b3->enabled = false;
-    item(b3, "b3x", QStringLiteral("pics\\red.ico"));       // third level: no button
+    item(b3, "b3x", QStringLiteral("pics\\red.ico")); // third level: no button
 
     bar->of_set_caption_position(QStringLiteral("Button"));
     bar->of_set_icon_size(16);
     bar->of_set_menu(&menu);
-    EXPECT_EQ(texts(bar), (QStringList{"a1 Normal0", "a3 Checked0*", "Bv Normal0", "b1 RadioButton2*",
-                                       "b2 RadioButton0", "b3-v Normal0"}));
+    EXPECT_EQ(
+        texts(bar),
+        (QStringList{"a1 Normal0", "a3 Checked0*", "Bv Normal0", "b1 RadioButton2*", "b2 RadioButton0", "b3-v Normal0"}));
     EXPECT_EQ(bar->separators().size(), 1);
     EXPECT_EQ(bar->buttons()[0]->is_tip, "a1");
     // One shared tip window, one tool per button although the configuration
@@ -112,7 +113,7 @@ TEST_F(Toolbar, BuildsButtonsSeparatorsAndStylesFromTheMenu)
     EXPECT_EQ(tips->service().toolText(first, first->tipId() + int(bar->buttons().size())), QString(40, QChar(0x4E2D)));
     EXPECT_EQ(bar->buttons()[1]->look(), "Down");
     EXPECT_TRUE(bar->buttons()[0]->icon().hasIcon());
-    EXPECT_TRUE(bar->buttons()[2]->icon().hasIcon());        // a stock picture
+    EXPECT_TRUE(bar->buttons()[2]->icon().hasIcon()); // a stock picture
 
     // The row: buttons and separator left to right with the gap after each.
     int x = 30;
@@ -170,7 +171,7 @@ TEST_F(Toolbar, ClicksRunTheCommandAndFollowTheMouse)
     EXPECT_EQ(b->look(), "Up");
     send(b, QEvent::MouseButtonPress, in, Qt::LeftButton);
     EXPECT_EQ(b->look(), "Down");
-    send(b, QEvent::MouseMove, off, Qt::LeftButton);   // one quick move is enough
+    send(b, QEvent::MouseMove, off, Qt::LeftButton); // one quick move is enough
     EXPECT_EQ(b->look(), "Flat");
     send(b, QEvent::MouseButtonRelease, off, Qt::LeftButton);
     QEvent leave(QEvent::Leave);
@@ -260,12 +261,12 @@ TEST_F(Toolbar, ButtonSizesAndPlacesItsPartsByCaptionPosition)
     EXPECT_EQ(b.captionWidth(), cW);
     EXPECT_EQ(b.unitHeight, 48 + 64 + 35);
     EXPECT_EQ(b.unitWidth, cW + 34);
-    EXPECT_EQ(b.iconPos(), QPoint(int((cW + 34 - 73) / 2.0), 13));   // T(13.5)
+    EXPECT_EQ(b.iconPos(), QPoint(int((cW + 34 - 73) / 2.0), 13)); // T(13.5)
     EXPECT_EQ(b.textPos().y(), 13 + 64 + 6);
 
     b.of_set_caption_position(QStringLiteral("Right"));
     EXPECT_EQ(b.unitWidth, cW + 73 + 55);
-    EXPECT_EQ(b.unitHeight, uo_toolbar_button::ii_min_height);   // 84 is below the minimum
+    EXPECT_EQ(b.unitHeight, uo_toolbar_button::ii_min_height); // 84 is below the minimum
     EXPECT_EQ(b.textPos().x(), b.iconPos().x() + 73 + 8);
 
     // "None" is below the minimums and hides the caption.
@@ -346,7 +347,7 @@ TEST_F(Toolbar, ButtonPaintsItsIconNormalOrGreyed)
     img = b->grab().toImage();
     const QColor grey = img.pixel(icon);
     EXPECT_NE(grey, QColor(Qt::red));
-    EXPECT_LT(qAbs(grey.red() - grey.green()), 40);   // no longer red
+    EXPECT_LT(qAbs(grey.red() - grey.green()), 40); // no longer red
     EXPECT_EQ(b->arrow().lineColor(1), 0xFFFFFFu);
     EXPECT_EQ(b->arrow().lineColor(2), 0u);
     EXPECT_EQ(b->arrow().lineColor(3), 0xA4A0A0u);

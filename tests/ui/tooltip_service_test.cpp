@@ -43,7 +43,7 @@ TEST(TipText, LongChineseTextStaysWhole)
     QString text;
     for (int i = 0; i < 100; ++i) text += QString::fromUtf8("卡");
     const QString cut = cutTipText("a" + text, 120, TipCount::Bytes);
-    EXPECT_EQ(cut.size(), 60);  // "a" and 59 characters: a 60th would need bytes 120 and 121
+    EXPECT_EQ(cut.size(), 60); // "a" and 59 characters: a 60th would need bytes 120 and 121
     EXPECT_EQ(cut.toUtf8(), ("a" + text.left(59)).toUtf8());
 }
 
@@ -104,7 +104,8 @@ TEST_F(TooltipTest, HoverShowsTheToolUnderThePointerAndLeavingHidesIt)
     hover(a, {70, 10});
     EXPECT_EQ(tips.shownText(), "right half");
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), a->mapToGlobal(QPointF(20, 10)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), a->mapToGlobal(QPointF(20, 10)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(a, &move);
     EXPECT_FALSE(tips.isShowing()) << "the pointer left the shown tool's rectangle";
 

@@ -62,12 +62,12 @@ TEST_F(TipWrappers, AdministrationServiceMakesItsWindowOnTheFirstAddInItsStyle)
     const int first = tips.of_add_tool(control, QStringLiteral("会员卡号"), 0);
     EXPECT_GE(first, 0);
     EXPECT_TRUE(tips.service().hasWindow());
-    tips.ii_tip_style = 0;   // too late: the window keeps its look
+    tips.ii_tip_style = 0; // too late: the window keeps its look
     EXPECT_EQ(tips.service().createWindow(TooltipService::Look::Plain), TooltipService::Look::Balloon);
     const int second = tips.of_add_tool(control, QStringLiteral("第二"), 0);
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(tips.of_add_tool(nullptr, QStringLiteral("none"), 0), -1);
-    EXPECT_EQ(tips.of_add_tool(control, QStringLiteral("next"), 0), second + 2);   // the failed add used an id
+    EXPECT_EQ(tips.of_add_tool(control, QStringLiteral("next"), 0), second + 2); // the failed add used an id
 
     // The tool covers the control as it was sized; only of_set_tool_rect changes it.
     control->resize(300, 80);
@@ -104,7 +104,7 @@ TEST_F(TipWrappers, RegistrationCheckSaysSoWhenAToolCannotBeAdded)
     EXPECT_GE(id, 0);
     EXPECT_EQ(tips.service().toolText(control, id), chinese(40));
     tips.of_set_tip_text(control, id, chinese(200));
-    EXPECT_EQ(tips.service().toolText(control, id), chinese(127));   // 255 bytes, never half a character
+    EXPECT_EQ(tips.service().toolText(control, id), chinese(127)); // 255 bytes, never half a character
 
     dialogs->expectBox(QStringLiteral("Error"), QStringLiteral("Cannot register object in the toolwindow control!"));
     EXPECT_EQ(tips.of_add_tool(nullptr, QStringLiteral("x"), 0), -1);

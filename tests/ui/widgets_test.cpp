@@ -42,7 +42,10 @@ void key(QWidget* w, QEvent::Type type, int k)
 struct Count {
     int n = 0;
     int count() const { return n; }
-    template <class Obj, class Sig> Count(Obj* o, Sig s) { QObject::connect(o, s, [this] { ++n; }); }
+    template <class Obj, class Sig> Count(Obj* o, Sig s)
+    {
+        QObject::connect(o, s, [this] { ++n; });
+    }
 };
 
 } // namespace
@@ -51,7 +54,11 @@ TEST(UfCenter, CentresOrPutsTheWindowAtTheFixedPlaceOnASmallScreen)
 {
     QWidget w;
     w.setGeometry(0, 0, 200, 100);
-    struct Case { QSize screen; std::optional<int> mode; QPoint units; };
+    struct Case {
+        QSize screen;
+        std::optional<int> mode;
+        QPoint units;
+    };
     const int wu = rt::pixelsToUnitsX(200), hu = rt::pixelsToUnitsY(100);
     auto centred = [&](QSize px) {
         return QPoint(int((rt::pixelsToUnitsX(px.width()) - wu) * 0.5), int((rt::pixelsToUnitsY(px.height()) - hu) * 0.5));
@@ -61,14 +68,14 @@ TEST(UfCenter, CentresOrPutsTheWindowAtTheFixedPlaceOnASmallScreen)
         {{800, 600}, 1, centred({800, 600})},
         {{800, 600}, std::nullopt, centred({800, 600})},
         {{1024, 768}, 0, centred({1024, 768})},
-        {{150, 80}, 1, centred({150, 80})},   // larger than the screen: off both edges alike
+        {{150, 80}, 1, centred({150, 80})}, // larger than the screen: off both edges alike
     };
     for (const Case& c : cases) {
         rt::setScreenSource([&] { return std::optional<QSize>(c.screen); });
         EXPECT_EQ(ui::uf_center(c.mode, &w), 0);
-        EXPECT_EQ(QPoint(rt::pixelsToUnitsX(w.x()), rt::pixelsToUnitsY(w.y())),
-                  QPoint(rt::pixelsToUnitsX(rt::unitsToPixelsX(c.units.x())),
-                         rt::pixelsToUnitsY(rt::unitsToPixelsY(c.units.y()))))
+        EXPECT_EQ(
+            QPoint(rt::pixelsToUnitsX(w.x()), rt::pixelsToUnitsY(w.y())),
+            QPoint(rt::pixelsToUnitsX(rt::unitsToPixelsX(c.units.x())), rt::pixelsToUnitsY(rt::unitsToPixelsY(c.units.y()))))
             << c.screen.width() << " mode " << c.mode.value_or(-1);
     }
     EXPECT_LT(w.x(), 0);
@@ -107,7 +114,7 @@ TEST(PfcSplitbar, UnsupportedClearedAndEmptiedSidesRefuse)
     bar->setGeometry(300, 0, 10, 400);
     bar->constructor();
     EXPECT_TRUE(bar->environmentOk());
-    EXPECT_EQ(bar->of_register_control(left, 0), -1);   // no side 0 here
+    EXPECT_EQ(bar->of_register_control(left, 0), -1); // no side 0 here
     EXPECT_EQ(bar->of_register_control(left, 1), 1);
     EXPECT_EQ(bar->of_register_control(right, 2), 1);
     EXPECT_EQ(bar->of_register_control(right, 1), -1);
@@ -132,10 +139,12 @@ TEST(PfcSplitbar, UnsupportedClearedAndEmptiedSidesRefuse)
 
 TEST(PictureButton, AcceptsLowerCasePictureEndingsAndStockNames)
 {
-    struct Case { const char* name; bool accepted; };
-    const Case cases[] = {{"a.gif", true},  {"pics\\b.bmp", true}, {"c.jpg", true}, {"Save!", true},
-                          {"d.BMP", false}, {"e.jpeg", false},     {"f.ico", false}, {"   ", false},
-                          {"g.bmp ", false}, {"", false}};
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {{"a.gif", true},   {"pics\\b.bmp", true}, {"c.jpg", true}, {"Save!", true},   {"d.BMP", false},
+                          {"e.jpeg", false}, {"f.ico", false},      {"   ", false},  {"g.bmp ", false}, {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(ui::pfc_picture_command_button::acceptedPicture(QString::fromLatin1(c.name)), c.accepted) << c.name;
     EXPECT_FALSE(ui::pfc_picture_command_button::acceptedPicture(QString()));
@@ -151,7 +160,7 @@ TEST(PictureButton, FacePlacementPressedLookAndClicks)
     b->setGeometry(0, 0, rt::unitsToPixelsX(608), rt::unitsToPixelsY(100));
     b->is_text = QStringLiteral("保存");
     b->is_picture = QStringLiteral("Save!");
-    b->ii_height = 50;   // with a zero width both come from the object's size
+    b->ii_height = 50; // with a zero width both come from the object's size
     b->constructor();
     EXPECT_EQ(b->ii_width, b->width());
     EXPECT_EQ(b->ii_height, b->height());
@@ -170,7 +179,7 @@ TEST(PictureButton, FacePlacementPressedLookAndClicks)
     EXPECT_EQ(b->picturePosition(), b->homePosition() + QPoint(3, 3));
     mouse(cb, QEvent::MouseButtonRelease, in, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(b->picturePosition(), b->homePosition());
-    EXPECT_EQ(clicks.count(), 0);   // queued
+    EXPECT_EQ(clicks.count(), 0); // queued
     pump();
     EXPECT_EQ(clicks.count(), 1);
 
@@ -182,7 +191,7 @@ TEST(PictureButton, FacePlacementPressedLookAndClicks)
     key(cb, QEvent::KeyPress, Qt::Key_Space);
     EXPECT_TRUE(b->keyPressed());
     EXPECT_EQ(b->picturePosition(), b->homePosition() + QPoint(3, 3));
-    mouse(cb, QEvent::MouseMove, QPoint(-5, 5), Qt::NoButton, Qt::NoButton);   // held by the key: stays
+    mouse(cb, QEvent::MouseMove, QPoint(-5, 5), Qt::NoButton, Qt::NoButton); // held by the key: stays
     EXPECT_EQ(b->picturePosition(), b->homePosition() + QPoint(3, 3));
     key(cb, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_EQ(b->picturePosition(), b->homePosition());
@@ -230,12 +239,17 @@ protected:
 
 TEST_F(CoolButton, SkinsSetTheirColoursAndFallBackWithoutTheirStrip)
 {
-    struct Case { long skin; long from, to; int style; bool bitmap; long after; };
+    struct Case {
+        long skin;
+        long from, to;
+        int style;
+        bool bitmap;
+        long after;
+    };
     const long white = 16777215, blue = 179 + 213 * 256 + 243 * 65536;
     const Case cases[] = {
-        {0, white, blue, 1, false, 0},          {1, white, blue, 3, false, 1},
-        {2, white, 8882055, 1, false, 2},       {4, 13554646, 13554646, 1, false, 4},
-        {7, white, 12500640, 1, false, 5},      {42, white, 12500640, 1, false, 42},
+        {0, white, blue, 1, false, 0},        {1, white, blue, 3, false, 1},     {2, white, 8882055, 1, false, 2},
+        {4, 13554646, 13554646, 1, false, 4}, {7, white, 12500640, 1, false, 5}, {42, white, 12500640, 1, false, 42},
     };
     QTemporaryDir empty;
     ui::uo_coolbutton::setSkinFolder(empty.path());
@@ -260,9 +274,9 @@ TEST_F(CoolButton, SkinsSetTheirColoursAndFallBackWithoutTheirStrip)
     b->constructor();
     EXPECT_TRUE(b->skinBitmap());
     EXPECT_EQ(b->il_skin, 9);
-    EXPECT_EQ(b->face().pixelColor(60, 20), QColor(0, 0, 0));      // normal frame
+    EXPECT_EQ(b->face().pixelColor(60, 20), QColor(0, 0, 0)); // normal frame
     b->setEnabled(false);
-    EXPECT_EQ(b->face().pixelColor(60, 20), QColor(100, 0, 0));    // disabled frame
+    EXPECT_EQ(b->face().pixelColor(60, 20), QColor(100, 0, 0)); // disabled frame
     ui::uo_coolbutton::setSkinFolder(QStringLiteral("ButtonSkin"));
 }
 
@@ -304,7 +318,7 @@ TEST_F(CoolButton, LayoutLeavesOnePixelBetweenPictureAndCaption)
     EXPECT_EQ(cap.right(), 86);
     ui::uo_coolbutton::of_calc_layout(4, face, pic, cap, 32);
     EXPECT_EQ(cap, face);
-    EXPECT_EQ(b->of_update_size(), 32);   // 40 * 0.9 = 36, down to a multiple of 8
+    EXPECT_EQ(b->of_update_size(), 32); // 40 * 0.9 = 36, down to a multiple of 8
 }
 
 TEST_F(CoolButton, ClicksFromMouseAndKeys)
@@ -318,7 +332,7 @@ TEST_F(CoolButton, ClicksFromMouseAndKeys)
     // Press, out, back in, release: one click, posted.
     press({10, 10});
     EXPECT_TRUE(b->pressedFace());
-    EXPECT_EQ(b->colorFrom(), 179 + 213 * 256 + 243 * 65536);   // colours swapped while pressed
+    EXPECT_EQ(b->colorFrom(), 179 + 213 * 256 + 243 * 65536); // colours swapped while pressed
     mouse(b, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);
     mouse(b, QEvent::MouseMove, {200, 10}, Qt::NoButton, Qt::LeftButton);
     mouse(b, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);
@@ -363,7 +377,7 @@ TEST_F(CoolButton, TipFollowsTheTagCutOnCharacters)
     b->ii_tip_mode = 1;
     QString text;
     for (int i = 0; i < 79; ++i) text += QChar(u'字');
-    text += QString::fromUtf8("😀😀");   // the 80th character is a pair of code units
+    text += QString::fromUtf8("😀😀"); // the 80th character is a pair of code units
     b->tag = text;
     b->constructor();
     window.show();

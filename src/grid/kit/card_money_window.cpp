@@ -20,7 +20,6 @@ const QString kNote = QStringLiteral("注意");
 const QString kCardColumn = QStringLiteral("会员卡号");
 } // namespace
 
-
 Amount parseAmount(const QString& typed)
 {
     if (typed.trimmed().isEmpty()) return {AmountCheck::Empty, {}};
@@ -31,8 +30,8 @@ Amount parseAmount(const QString& typed)
 }
 
 CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title, const QString& cardObject,
-                                 const QString& moneyObject)
-    : DialogFrame(className, title, QString(), 3200, 2000)
+                                 const QString& moneyObject) :
+    DialogFrame(className, title, QString(), 3200, 2000)
 {
     registerDefinitions();
     KIT_CREATE_CONTROLS(KIT_CARD_MONEY_CONTROLS);
@@ -60,8 +59,8 @@ CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title,
 
 CardMoneyWindow::~CardMoneyWindow() = default;
 
-void openCardWindow(grid::wfc_u_dw* card, QLabel* heading, QLineEdit* number, QLineEdit* second,
-                    const QString& addHeading, const QString& editHeading)
+void openCardWindow(grid::wfc_u_dw* card, QLabel* heading, QLineEdit* number, QLineEdit* second, const QString& addHeading,
+                    const QString& editHeading)
 {
     card->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     const QString parm = rt::open_parameter().stringParm;
@@ -125,9 +124,10 @@ bool CardMoneyWindow::book()
     if (amount.check != AmountCheck::Ok) {
         // The box names what was typed: nothing is rounded or booked. Text
         // that is no amount gets the club's own refusal, as at every desk.
-        rt::MessageBox(kNote, amount.check == AmountCheck::NotPositive
-                                  ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
-                                  : club::typedAmountRefusal(sle_2->text()));
+        rt::MessageBox(kNote,
+                       amount.check == AmountCheck::NotPositive
+                           ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
+                           : club::typedAmountRefusal(sle_2->text()));
         sle_2->setFocus();
         return false;
     }

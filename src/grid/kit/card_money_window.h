@@ -30,14 +30,13 @@ Amount parseAmount(const QString& typed);
 // card of the opening parameter shown (or an empty row to type one into),
 // the heading for either case, the card number focused and the second
 // field closed until a card passes its check.
-void openCardWindow(grid::wfc_u_dw* card, QLabel* heading, QLineEdit* number, QLineEdit* second,
-                    const QString& addHeading, const QString& editHeading);
+void openCardWindow(grid::wfc_u_dw* card, QLabel* heading, QLineEdit* number, QLineEdit* second, const QString& addHeading,
+                    const QString& editHeading);
 
 class CardMoneyWindow : public DialogFrame {
     Q_OBJECT
 public:
-    CardMoneyWindow(const QString& className, const QString& title, const QString& cardObject,
-                    const QString& moneyObject);
+    CardMoneyWindow(const QString& className, const QString& title, const QString& cardObject, const QString& moneyObject);
     ~CardMoneyWindow() override;
 
     void open() override;
@@ -49,8 +48,8 @@ public:
     QString checkedCard() const { return checked_; }
 
 protected:
-    QString addHeading;     // opened without a card number
-    QString editHeading;    // opened with one
+    QString addHeading;  // opened without a card number
+    QString editHeading; // opened with one
 
     // Whether the card may be booked on; a refusal shows its own box and
     // says whether sle_1 keeps the typed text.
@@ -60,13 +59,13 @@ protected:
     // own boxes (success, failure) are shown here.
     virtual bool bookOn(const QString& cardNo, rt::Money amount) = 0;
 
-#define KIT_CARD_MONEY_CONTROLS(X)                          \
-    X(grid::wfc_u_dw, dw_2, 60, 1080, 3080, 840, "", 0)     \
-    X(QLineEdit, sle_2, 1570, 290, 600, 92, "", 2)          \
-    X(QLabel, st_2, 1250, 300, 300, 80, "金额：", 0)        \
-    X(QLabel, st_1, 100, 300, 300, 80, "卡号：", 0)         \
-    X(QLineEdit, sle_1, 420, 290, 700, 92, "", 1)           \
-    X(grid::wfc_u_dw, dw_1, 60, 460, 3080, 560, "", 0)      \
+#define KIT_CARD_MONEY_CONTROLS(X)                      \
+    X(grid::wfc_u_dw, dw_2, 60, 1080, 3080, 840, "", 0) \
+    X(QLineEdit, sle_2, 1570, 290, 600, 92, "", 2)      \
+    X(QLabel, st_2, 1250, 300, 300, 80, "金额：", 0)    \
+    X(QLabel, st_1, 100, 300, 300, 80, "卡号：", 0)     \
+    X(QLineEdit, sle_1, 420, 290, 700, 92, "", 1)       \
+    X(grid::wfc_u_dw, dw_1, 60, 460, 3080, 560, "", 0)  \
     X(QGroupBox, gb_3, 40, 440, 3120, 600, "", 0)
     KIT_CONTROL_MEMBERS(KIT_CARD_MONEY_CONTROLS)
 

@@ -36,8 +36,7 @@ QSet<QString> keysRead(const rt::DataCore& dw, const CodeNameTable& table)
     QSet<QString> keys;
     for (rt::Buffer b : {rt::Buffer::Primary, rt::Buffer::Filter, rt::Buffer::Delete})
         for (long row = 1; row <= rowsIn(dw, b); ++row)
-            if (isStored(dw.GetItemStatus(row, QString(), b)))
-                keys.insert(dw.GetItemString(row, table.key, b, true));
+            if (isStored(dw.GetItemStatus(row, QString(), b))) keys.insert(dw.GetItemString(row, table.key, b, true));
     return keys;
 }
 
@@ -46,7 +45,8 @@ bool heldByAnotherRow(const rt::DataCore& dw, long row, const QString& column, c
 {
     for (rt::Buffer b : {rt::Buffer::Primary, rt::Buffer::Filter})
         for (long r = 1; r <= rowsIn(dw, b); ++r)
-            if ((b != rt::Buffer::Primary || r != row) && !dw.IsNull(r, column, b) && dw.GetItemString(r, column, b) == value)
+            if ((b != rt::Buffer::Primary || r != row) && !dw.IsNull(r, column, b)
+                && dw.GetItemString(r, column, b) == value)
                 return true;
     return false;
 }
@@ -82,7 +82,7 @@ CodeNameCheck checkRow(const rt::DataCore& dw, long row, const CodeNameTable& ta
 
 CodeNameProblem checkCodesAndNames(const rt::DataCore& dw, const CodeNameTable& table)
 {
-    rt::UnitOfWork unit;   // reads only: ended by the unit's rollback
+    rt::UnitOfWork unit; // reads only: ended by the unit's rollback
     const QSet<QString> read = keysRead(dw, table);
     QList<long> rows;
     const long current = dw.GetRow();

@@ -20,7 +20,7 @@ namespace kit {
 // input.
 struct CodeNameTable {
     QString table;
-    QString key;   // the update key; the original value marks the row's stored copy
+    QString key; // the update key; the original value marks the row's stored copy
     QString code;
     QString name;
 };
@@ -30,7 +30,7 @@ struct CodeNameTexts {
     QString emptyName;
     QString codeTaken;
     QString nameTaken;
-    QString failedTitle;   // empty: a failed write shows only the grid's own report
+    QString failedTitle; // empty: a failed write shows only the grid's own report
     QString failedText;
 };
 

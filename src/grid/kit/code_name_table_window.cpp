@@ -6,10 +6,10 @@
 namespace kit {
 
 CodeNameTableWindow::CodeNameTableWindow(const QString& className, const QString& title, const QString& dataObject,
-                                         CodeNameTable table, CodeNameTexts texts)
-    : CodeTableWindow(className, title, dataObject), table_(std::move(table)), texts_(std::move(texts))
-{
-}
+                                         CodeNameTable table, CodeNameTexts texts) :
+    CodeTableWindow(className, title, dataObject),
+    table_(std::move(table)), texts_(std::move(texts))
+{ }
 
 bool CodeNameTableWindow::saveRows() { return saveCodesAndNames(dw_1, table_, texts_); }
 

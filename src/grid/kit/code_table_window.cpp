@@ -12,8 +12,8 @@
 
 namespace kit {
 
-CodeTableWindow::CodeTableWindow(const QString& className, const QString& title, const QString& dataObject)
-    : DialogFrame(className, title, title, 2400, 1700)
+CodeTableWindow::CodeTableWindow(const QString& className, const QString& title, const QString& dataObject) :
+    DialogFrame(className, title, title, 2400, 1700)
 {
     registerDefinitions();
     dw_1 = new grid::wfc_u_dw(this);

@@ -20,8 +20,10 @@ void ControlBuilder::setUp(QWidget* c, const char* name, QRect units, const char
     c->setObjectName(QString::fromUtf8(name));
     rt::place(c, units.x(), units.y(), units.width(), units.height());
     if (text && *text) setControlText(c, QString::fromUtf8(text));
-    if (tab > 0) tabbed_.emplace_back(tab, c);
-    else if (c->focusPolicy() & Qt::TabFocus) c->setFocusPolicy(Qt::ClickFocus);
+    if (tab > 0)
+        tabbed_.emplace_back(tab, c);
+    else if (c->focusPolicy() & Qt::TabFocus)
+        c->setFocusPolicy(Qt::ClickFocus);
 }
 
 void ControlBuilder::finish()
@@ -32,12 +34,18 @@ void ControlBuilder::finish()
 
 void setControlText(QWidget* c, const QString& text)
 {
-    if (auto* l = qobject_cast<QLabel*>(c)) l->setText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(c)) e->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(text);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(c)) p->setPlainText(text);
-    else if (auto* x = qobject_cast<QComboBox*>(c)) x->addItems(text.split(QLatin1Char('\n')));
+    if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(c))
+        b->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(c))
+        g->setTitle(text);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(c))
+        p->setPlainText(text);
+    else if (auto* x = qobject_cast<QComboBox*>(c))
+        x->addItems(text.split(QLatin1Char('\n')));
 }
 
 namespace {
@@ -109,9 +117,9 @@ void fixSize(QWidget* window)
     // Without the customising hint the window manager adds its own buttons.
     const Qt::WindowFlags f = window->windowFlags();
     if (!(f & Qt::FramelessWindowHint))
-        window->setWindowFlags((f | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                | Qt::WindowCloseButtonHint)
-                               & ~Qt::WindowMaximizeButtonHint);
+        window->setWindowFlags(
+            (f | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+            & ~Qt::WindowMaximizeButtonHint);
 }
 
 } // namespace kit

@@ -25,7 +25,7 @@ namespace kit {
 // The creation side of a control table.
 class ControlBuilder {
 public:
-    explicit ControlBuilder(QWidget* window) : window_(window) {}
+    explicit ControlBuilder(QWidget* window) : window_(window) { }
     template <class Kind> Kind* add(const char* name, QRect units, const char* text, int tab)
     {
         auto* c = new Kind(window_);
@@ -60,9 +60,9 @@ void fixSize(QWidget* window);
 #define KIT_CONTROL_CREATE_(kind, name, x, y, w, h, text, tab) \
     name = kitControls_.add<kind>(#name, QRect(x, y, w, h), text, tab);
 #define KIT_CONTROL_MEMBERS(LIST) LIST(KIT_CONTROL_MEMBER_)
-#define KIT_CREATE_CONTROLS(LIST)                    \
-    do {                                             \
-        kit::ControlBuilder kitControls_(this);      \
-        LIST(KIT_CONTROL_CREATE_)                    \
-        kitControls_.finish();                       \
+#define KIT_CREATE_CONTROLS(LIST)               \
+    do {                                        \
+        kit::ControlBuilder kitControls_(this); \
+        LIST(KIT_CONTROL_CREATE_)               \
+        kitControls_.finish();                  \
     } while (false)

@@ -57,9 +57,9 @@ private:
 
 } // namespace
 
-DialogFrame::DialogFrame(const QString& className, const QString& title, const QString& heading, int width,
-                         int height, rt::WindowType type)
-    : rt::Window(className, type)
+DialogFrame::DialogFrame(const QString& className, const QString& title, const QString& heading, int width, int height,
+                         rt::WindowType type) :
+    rt::Window(className, type)
 {
     setWindowTitle(title);
     dw_print = named(new grid::wfc_u_dw(this), "dw_print");

@@ -12,8 +12,7 @@ bool allDigits(const QString& code)
 }
 
 // The parity of the third to seventh digits by the first digit: A odd, B even.
-const char* const kParity[10] = {"AAAAA", "ABABB", "ABBAB", "ABBBA", "BAABB",
-                                 "BBAAB", "BBBAA", "BABAB", "BABBA", "BBABA"};
+const char* const kParity[10] = {"AAAAA", "ABABB", "ABBAB", "ABBBA", "BAABB", "BBAAB", "BBBAA", "BABAB", "BABBA", "BBABA"};
 
 } // namespace
 

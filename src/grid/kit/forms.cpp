@@ -32,8 +32,7 @@ int filterGrid(rt::DataCore* dw, const QString& column, const QString& typed)
     // only ever travels as a quoted literal.
     const QString expr = typed.isEmpty() ? QString()
                                          : QStringLiteral("pos(string(%1), %2) > 0")
-                                               .arg(dw->columnName(dw->columnNumber(column)),
-                                                    rt::dw::quoteLiteral(typed));
+                                               .arg(dw->columnName(dw->columnNumber(column)), rt::dw::quoteLiteral(typed));
     if (dw->SetFilter(expr) != 1) return -1;
     return dw->Filter();
 }
@@ -86,8 +85,8 @@ void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn)
 
 // ---- record entry window ------------------------------------------------
 
-RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& dataObject)
-    : rt::Window(className, rt::WindowType::Popup)
+RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& dataObject) :
+    rt::Window(className, rt::WindowType::Popup)
 {
     registerDefinitions();
     dw_1 = new grid::wfc_u_dw(this);

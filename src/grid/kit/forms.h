@@ -62,10 +62,10 @@ protected:
     };
     // What a window of the form states.
     std::vector<Required> requiredColumns;
-    QString keyColumn;          // "" no duplicate look-up
+    QString keyColumn; // "" no duplicate look-up
     QString duplicateMessage;
-    QString logOperation;       // "" no log row
-    int lastEnterColumn = 0;    // 0: Enter moves as in any grid
+    QString logOperation;    // "" no log row
+    int lastEnterColumn = 0; // 0: Enter moves as in any grid
     // Esc closes at once, dropping what was typed, without the save question
     // (whose default would save it); false: Esc does nothing.
     bool escapeCloses = true;
@@ -76,7 +76,7 @@ protected:
     // fails the save and takes the record back with them.
     virtual bool writeWithRecord() { return true; }
     // After a committed save.
-    virtual void saved() {}
+    virtual void saved() { }
     void keyPressEvent(QKeyEvent* e) override;
 
     grid::wfc_u_dw* dw_1;

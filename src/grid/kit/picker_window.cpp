@@ -35,8 +35,8 @@ private:
 
 } // namespace
 
-PickerWindow::PickerWindow(const QString& className, const QString& title, const QString& dataObject)
-    : rt::Window(className, rt::WindowType::Response)
+PickerWindow::PickerWindow(const QString& className, const QString& title, const QString& dataObject) :
+    rt::Window(className, rt::WindowType::Response)
 {
     setWindowTitle(title);
     setUnitsSize(2200, 1600);

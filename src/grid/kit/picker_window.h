@@ -19,7 +19,7 @@ public:
     bool pick(long row);
 
 protected:
-    QString returnColumn;   // what a choice hands back
+    QString returnColumn; // what a choice hands back
     bool centred = false;
 
     grid::wfc_u_dw* dw_1;

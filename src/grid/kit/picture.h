@@ -9,9 +9,9 @@ class QLabel;
 namespace kit {
 
 struct PictureFallback {
-    QString text;            // shown when the file cannot be read
-    int pointSize = 0;       // of that text; 0 keeps the label's font
-    bool coloured = true;    // white on the system's blue, or the label's own colours
+    QString text;         // shown when the file cannot be read
+    int pointSize = 0;    // of that text; 0 keeps the label's font
+    bool coloured = true; // white on the system's blue, or the label's own colours
 };
 
 // Shows file ("pics\\login.png": relative to the program folder) in label,

@@ -12,8 +12,8 @@
 
 namespace kit {
 
-RecordListWindow::RecordListWindow(const QString& className, const QString& title, const QString& dataObject)
-    : rt::Window(className, rt::WindowType::Popup)
+RecordListWindow::RecordListWindow(const QString& className, const QString& title, const QString& dataObject) :
+    rt::Window(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
     setUnitsSize(3700, 2100);
@@ -90,7 +90,7 @@ void RecordListWindow::edit()
 {
     dw_1->AcceptText();
     const long row = dw_1->GetRow();
-    if (row < 1) return;   // an empty list has no record to edit
+    if (row < 1) return; // an empty list has no record to edit
     openEntry(dw_1->GetItemString(row, keyColumn));
 }
 
@@ -102,8 +102,8 @@ void RecordListWindow::deleteRow()
 
 bool RecordListWindow::exportList()
 {
-    QString path = rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(),
-                                          QStringLiteral("excel files(*.xlsx)"));
+    QString path =
+        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("excel files(*.xlsx)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (QFileInfo::exists(path)

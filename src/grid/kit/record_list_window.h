@@ -28,8 +28,8 @@ public:
     Q_INVOKABLE bool exportList();
 
 protected:
-    QString entryWindow;          // the record-entry window's class
-    QString keyColumn;            // what the edit hands it
+    QString entryWindow; // the record-entry window's class
+    QString keyColumn;   // what the edit hands it
     bool exportHeadings = true;
 
     void openEntry(const QVariant& key);

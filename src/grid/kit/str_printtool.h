@@ -14,10 +14,10 @@ namespace kit {
 
 // Members in the record's order; a std::nullopt or null QString is "not set".
 struct str_printtool {
-    rt::DataWindow* dw_report = nullptr;    // the grid to lay out; must outlive the opening
-    QString title;                          // first header line
-    QString subtitle;                       // second header line; "TODAY" prints today's date
-    QString footer;                         // "TODAY", "PAGE", "TODAYPAGE" or a text printed as is
+    rt::DataWindow* dw_report = nullptr; // the grid to lay out; must outlive the opening
+    QString title;                       // first header line
+    QString subtitle;                    // second header line; "TODAY" prints today's date
+    QString footer;                      // "TODAY", "PAGE", "TODAYPAGE" or a text printed as is
     std::optional<int> title_underline = 0;
     std::optional<int> subtitle_underline = 0;
     std::optional<int> footer_underline = 0;

@@ -83,7 +83,8 @@ Value itemValue(const Items& items, size_t c, ColType t)
         break;
     case K::DateTime:
         if (t == ColType::DateTime)
-            return Value::dateTime(QDate::fromJulianDay(items.julianDay(c)), QTime::fromMSecsSinceStartOfDay(items.msecsOfDay(c)));
+            return Value::dateTime(QDate::fromJulianDay(items.julianDay(c)),
+                                   QTime::fromMSecsSinceStartOfDay(items.msecsOfDay(c)));
         break;
     case K::Time:
         if (t == ColType::Time) return Value::time(QTime::fromMSecsSinceStartOfDay(int(items.integer(c))));
@@ -126,22 +127,24 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
             *ok = m.has_value();
             return m ? QVariant(qlonglong(m->fen())) : QVariant();
         }
-        if (id == QMetaType::Double || id == QMetaType::Float) return QVariant(qlonglong(Money::fromDouble(v.toDouble()).fen()));
+        if (id == QMetaType::Double || id == QMetaType::Float)
+            return QVariant(qlonglong(Money::fromDouble(v.toDouble()).fen()));
         bool good = false;
-        const qlonglong n = v.toLongLong(&good);   // whole yuan
+        const qlonglong n = v.toLongLong(&good); // whole yuan
         *ok = good;
         return good ? QVariant(n * 100) : QVariant();
     }
     case ColType::Date: {
-        QDate d = id == QMetaType::QDate ? v.toDate() : id == QMetaType::QDateTime ? v.toDateTime().date()
-                                                                                   : Value::string(v.toString()).toDate();
+        QDate d = id == QMetaType::QDate ? v.toDate()
+            : id == QMetaType::QDateTime ? v.toDateTime().date()
+                                         : Value::string(v.toString()).toDate();
         *ok = d.isValid();
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case ColType::DateTime: {
         QDateTime dt = id == QMetaType::QDateTime ? v.toDateTime()
-            : id == QMetaType::QDate                ? QDateTime(v.toDate(), QTime(0, 0))
-                                                    : Value::string(v.toString()).toDateTime();
+            : id == QMetaType::QDate              ? QDateTime(v.toDate(), QTime(0, 0))
+                                                  : Value::string(v.toString()).toDateTime();
         *ok = dt.isValid();
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
@@ -168,8 +171,10 @@ std::vector<std::pair<QString, QString>> parseCodeTable(const QString& values)
     std::vector<std::pair<QString, QString>> out;
     for (const QString& item : values.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const qsizetype tab = item.indexOf(QLatin1Char('\t'));
-        if (tab < 0) out.emplace_back(item, item);
-        else out.emplace_back(item.left(tab), item.mid(tab + 1));
+        if (tab < 0)
+            out.emplace_back(item, item);
+        else
+            out.emplace_back(item.left(tab), item.mid(tab + 1));
     }
     return out;
 }
@@ -271,7 +276,8 @@ static QVariant driverValue(sqlite3_stmt* st, int c)
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
     default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
     }
 }
 
@@ -365,7 +371,8 @@ static void fetchInto(sqlite3_stmt* st, int c, ColType t, Items& items, QString&
     case ColType::Text:
         if (stored == SQLITE_TEXT) {
             const qsizetype from = gathered.size();
-            gathered.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            gathered.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
             items.putText(at, gathered, from);
             return;
         }
@@ -414,15 +421,21 @@ static Bind argumentBind(const QVariant& v, const QString& type, bool* ok)
     if (!v.isValid() || v.isNull()) return Bind();
     const QString t = type.trimmed().toLower();
     ColType ct;
-    if (t == QLatin1String("money")) ct = ColType::Money;
-    else if (t == QLatin1String("date")) ct = ColType::Date;
-    else if (t == QLatin1String("datetime")) ct = ColType::DateTime;
-    else if (t == QLatin1String("time")) ct = ColType::Time;
-    else if (t == QLatin1String("string")) ct = ColType::Text;
+    if (t == QLatin1String("money"))
+        ct = ColType::Money;
+    else if (t == QLatin1String("date"))
+        ct = ColType::Date;
+    else if (t == QLatin1String("datetime"))
+        ct = ColType::DateTime;
+    else if (t == QLatin1String("time"))
+        ct = ColType::Time;
+    else if (t == QLatin1String("string"))
+        ct = ColType::Text;
     else if (t == QLatin1String("number") || t == QLatin1String("decimal") || t == QLatin1String("long")
              || t == QLatin1String("integer") || t == QLatin1String("real"))
         ct = ColType::Decimal;
-    else return Bind::fromVariant(v);   // lists and kinds of our own pass as given
+    else
+        return Bind::fromVariant(v); // lists and kinds of our own pass as given
     if (ct == ColType::Text) {
         if (v.metaType().id() == QMetaType::Double) return Bind(Value::number(v.toDouble()).toString());
         return Bind(v.toString());
@@ -570,11 +583,12 @@ void DataCore::notify(Change what, long row, int column)
     for (DataCore* v : std::vector<DataCore*>(rows_->views)) {
         if (v->redraw_ || what == Change::Definition) v->dataChanged(what, row, column);
         // A view that does not redraw still must not edit a row that moved.
-        else if (what == Change::Rows || what == Change::Reset) v->rowsMovedWithoutRedraw();
+        else if (what == Change::Rows || what == Change::Reset)
+            v->rowsMovedWithoutRedraw();
     }
 }
 
-void DataCore::dataChanged(Change, long, int) {}
+void DataCore::dataChanged(Change, long, int) { }
 
 int DataCore::SetRedraw(bool on)
 {
@@ -634,9 +648,10 @@ long DataCore::Retrieve(const QVariantList& args)
         bool ok = true;
         binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
         if (!ok) {
-            trans_->setError({-1, QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
-                                      .arg(def.arguments[size_t(a)].name, args.value(a).toString(),
-                                           def.arguments[size_t(a)].type)});
+            trans_->setError(
+                {-1,
+                 QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
+                     .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type)});
             dbError(trans_->SQLDBCode, trans_->SQLErrText, d_->sql, Buffer::Primary, 0);
             return -1;
         }
@@ -663,7 +678,7 @@ long DataCore::Retrieve(const QVariantList& args)
     for (int c = 0; c < n; ++c) colTypes[size_t(c)] = def.columns[size_t(c)].type;
     auto& buf = rows_->primary;
     int got = -1;
-    QString gathered;   // the text items of a row, kept once the row is read
+    QString gathered; // the text items of a row, kept once the row is read
     const bool ran = trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
         if (got < 0) {
             clear();
@@ -682,7 +697,7 @@ long DataCore::Retrieve(const QVariantList& args)
         return -1;
     }
     clear();
-    buf.shrink_to_fit();   // a grid of many rows keeps no room for as many again
+    buf.shrink_to_fit(); // a grid of many rows keeps no room for as many again
     trans_->setOk(long(buf.size()));
     if (!d_->filterText.isEmpty()) applyFilter();
     if (!d_->sortText.isEmpty()) applySort();
@@ -740,8 +755,8 @@ QVariant DataCore::initialValue(int column) const
         if (c.type == ColType::DateTime) return QDateTime::currentDateTime();
         return QDate::currentDate();
     }
-    if (low == QLatin1String("now")) return c.type == ColType::DateTime ? QVariant(QDateTime::currentDateTime())
-                                                                           : QVariant(QTime::currentTime());
+    if (low == QLatin1String("now"))
+        return c.type == ColType::DateTime ? QVariant(QDateTime::currentDateTime()) : QVariant(QTime::currentTime());
     if (low == QLatin1String("null")) return QVariant();
     bool ok = false;
     const QVariant v = toStored(QVariant(init), c.type, &ok);
@@ -761,7 +776,7 @@ long DataCore::InsertRow(long before)
     const long at = before == 0 ? long(buf.size()) + 1 : before;
     buf.insert(buf.begin() + (at - 1), std::move(r));
     if (currentRow_ >= at && before != 0) ++currentRow_;
-    if (currentRow_ == 0) currentRow_ = at;   // the first row of an empty grid becomes current
+    if (currentRow_ == 0) currentRow_ = at; // the first row of an empty grid becomes current
     notify(Change::Rows, at);
     return at;
 }
@@ -776,7 +791,7 @@ int DataCore::DeleteRow(long row)
     buf.erase(buf.begin() + (row - 1));
     // A row never written to the database needs no DELETE.
     if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) rows_->deleted.push_back(std::move(r));
-    if (row < currentRow_) --currentRow_;   // the current row keeps its data
+    if (row < currentRow_) --currentRow_; // the current row keeps its data
     if (currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
     notify(Change::Rows, row);
     if (currentRow_ > 0) rowFocusChanged(currentRow_);
@@ -795,8 +810,10 @@ int DataCore::RowsDiscard(long first, long last, Buffer b)
     if (first < 1 || last < first || last > long(buf.size())) return -1;
     discardRows(buf, first, last);
     if (b == Buffer::Primary) {
-        if (currentRow_ > last) currentRow_ -= last - first + 1;
-        else if (currentRow_ >= first) currentRow_ = std::min(first, long(buf.size()));
+        if (currentRow_ > last)
+            currentRow_ -= last - first + 1;
+        else if (currentRow_ >= first)
+            currentRow_ = std::min(first, long(buf.size()));
         if (currentRow_ > long(buf.size())) currentRow_ = long(buf.size());
     }
     notify(Change::Rows, first);
@@ -889,8 +906,10 @@ void DataCore::setStored(long row, int c, QVariant stored)
     if (r.mod.empty()) r.mod.assign(r.v.size(), false);
     r.v.set(size_t(c), stored);
     r.mod[size_t(c)] = true;
-    if (r.status == ItemStatus::NotModified) r.status = ItemStatus::DataModified;
-    else if (r.status == ItemStatus::New) r.status = ItemStatus::NewModified;
+    if (r.status == ItemStatus::NotModified)
+        r.status = ItemStatus::DataModified;
+    else if (r.status == ItemStatus::New)
+        r.status = ItemStatus::NewModified;
     notify(Change::Item, row, c + 1);
 }
 
@@ -926,11 +945,8 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
         case ItemStatus::DataModified:
             if (!r.orig) r.orig = std::make_unique<Items>(r.v);
             break;
-        case ItemStatus::New:
-            r.mod.clear();
-            break;
-        case ItemStatus::NewModified:
-            break;
+        case ItemStatus::New: r.mod.clear(); break;
+        case ItemStatus::NewModified: break;
         }
         r.status = s;
         return 1;
@@ -946,8 +962,7 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
         } else if (r.status == ItemStatus::New) {
             r.status = ItemStatus::NewModified;
         }
-    } else if (std::none_of(r.mod.begin(), r.mod.end(), [](bool m) { return m; })
-               && r.status == ItemStatus::DataModified) {
+    } else if (std::none_of(r.mod.begin(), r.mod.end(), [](bool m) { return m; }) && r.status == ItemStatus::DataModified) {
         r.status = ItemStatus::NotModified;
     }
     return 1;
@@ -1095,8 +1110,8 @@ int DataCore::applyText(long row, int column, const QString& text)
             if (answer == 0)
                 MessageBox(QStringLiteral("数据窗口错误"),
                            col.validationMsg.isEmpty() ? QStringLiteral("“%1”列的值没有通过有效性检查。").arg(col.name)
-                                                       : Evaluate(col.validationMsg, row).isEmpty() ? col.validationMsg
-                                                                                                   : Evaluate(col.validationMsg, row),
+                               : Evaluate(col.validationMsg, row).isEmpty() ? col.validationMsg
+                                                                            : Evaluate(col.validationMsg, row),
                            Icon::Exclamation);
             return answer == 2 ? 1 : -1;
         }
@@ -1193,8 +1208,10 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
         const bool set = shape[0] == 'U' && col.updatable && !r.mod.empty() && r.mod[c];
         if (shape[0] != 'I' && (col.key || set)) {
             const QVariant o = r.original(c);
-            if (o.isNull()) shape[qsizetype(n + c + 1)] = 'N';
-            else whereBinds.push_back(bindOf(o, col.type));
+            if (o.isNull())
+                shape[qsizetype(n + c + 1)] = 'N';
+            else
+                whereBinds.push_back(bindOf(o, col.type));
         }
         if (!col.updatable) continue;
         if (shape[0] == 'I') {
@@ -1215,7 +1232,8 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
             const Column& col = def.columns[c];
             const bool set = shape[qsizetype(c + 1)] == '1';
             if (col.key || set)
-                where << d_->quotedColumns[c] + (shape[qsizetype(n + c + 1)] == 'N' ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+                where << d_->quotedColumns[c]
+                        + (shape[qsizetype(n + c + 1)] == 'N' ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
             if (col.updatable) {
                 cols << d_->quotedColumns[c];
                 marks << QStringLiteral("?");
@@ -1223,10 +1241,13 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
             }
         }
         const QString whereText = where.join(QLatin1String(" AND "));
-        if (shape[0] == 'D') sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, whereText);
+        if (shape[0] == 'D')
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, whereText);
         else if (shape[0] == 'I')
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        else sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1String(", ")), whereText);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        else
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1String(", ")), whereText);
     }
     QSqlQuery* q = trans_->prepared(sql);
     if (!q || !trans_->run(*q, binds)) {
@@ -1323,8 +1344,7 @@ void DataCore::keepUntilCommitted()
             // The flags of the first save in this transaction are the ones
             // the database still agrees with.
             if (r.status == ItemStatus::NotModified || d.unconfirmed.count(r.id)) continue;
-            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : Items(),
-                                                            bool(r.orig), r.mod});
+            d.unconfirmed.emplace(r.id, Private::SavedFlags{r.status, r.orig ? *r.orig : Items(), bool(r.orig), r.mod});
         }
     for (const DwRow& r : rows_->deleted) {
         const bool known = std::any_of(d.unconfirmedDeleted.begin(), d.unconfirmedDeleted.end(),
@@ -1371,12 +1391,15 @@ void DataCore::settle(bool committed)
                 r.orig.reset();
             } else if (r.status != ItemStatus::New && r.status != ItemStatus::NewModified) {
                 r.status = s.status;
-                if (s.hasOrig) r.orig = std::make_unique<Items>(std::move(s.orig));
-                else if (!r.orig) r.orig = std::make_unique<Items>(r.v);
+                if (s.hasOrig)
+                    r.orig = std::make_unique<Items>(std::move(s.orig));
+                else if (!r.orig)
+                    r.orig = std::make_unique<Items>(r.v);
             }
         }
     for (DwRow& r : deleted) {
-        const bool there = std::any_of(rows_->deleted.begin(), rows_->deleted.end(), [&](const DwRow& k) { return k.id == r.id; });
+        const bool there =
+            std::any_of(rows_->deleted.begin(), rows_->deleted.end(), [&](const DwRow& k) { return k.id == r.id; });
         if (!there) rows_->deleted.push_back(std::move(r));
     }
     rows_->touch();
@@ -1388,7 +1411,7 @@ int DataCore::SaveAs() const
 {
     struct Format {
         const char* filter;
-        const char* ending;     // the first is the one added
+        const char* ending; // the first is the one added
         const char* other;
         SaveAsType type;
     };
@@ -1401,7 +1424,8 @@ int DataCore::SaveAs() const
     QStringList filters;
     for (const Format& f : formats) filters << QString::fromUtf8(f.filter);
     QString chosenFilter;
-    QString file = dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter);
+    QString file =
+        dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter);
     if (file.isEmpty()) return 0;
     // An ending the operator typed names its format; otherwise the chosen
     // file type does, and the name gets its ending.
@@ -1412,12 +1436,15 @@ int DataCore::SaveAs() const
     if (!format) {
         for (const Format& f : formats)
             if (chosenFilter == QString::fromUtf8(f.filter)) format = &f;
-        if (format) file += QLatin1Char('.') + QLatin1String(format->ending);
-        else format = &formats[0];
+        if (format)
+            file += QLatin1Char('.') + QLatin1String(format->ending);
+        else
+            format = &formats[0];
     }
     if (QFileInfo::exists(file)
-        && dialogs().messageBox(QStringLiteral("另存为"), QStringLiteral("文件") + QDir::toNativeSeparators(file)
-                                                           + QStringLiteral("已经存在，是否要覆盖?"),
+        && dialogs().messageBox(QStringLiteral("另存为"),
+                                QStringLiteral("文件") + QDir::toNativeSeparators(file)
+                                    + QStringLiteral("已经存在，是否要覆盖?"),
                                 Icon::Question, Buttons::YesNo, 2)
             != 1)
         return 0;

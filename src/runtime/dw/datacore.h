@@ -48,7 +48,7 @@ public:
     int Create(const QString& syntax, QString* error = nullptr);
     const dw::Definition* definition() const;
     int columnCount() const;
-    QString columnName(int column) const;       // 1-based
+    QString columnName(int column) const;        // 1-based
     int columnNumber(const QString& name) const; // 0 when none
 
     // ---- transaction and retrieval
@@ -72,8 +72,8 @@ public:
     long FilteredCount() const;
     long DeletedCount() const;
     long ModifiedCount() const;
-    long InsertRow(long before);                // 0 appends; answers the new row
-    int DeleteRow(long row);                    // 0 deletes the current row
+    long InsertRow(long before); // 0 appends; answers the new row
+    int DeleteRow(long row);     // 0 deletes the current row
     int RowsDiscard(long first, long last, Buffer buffer);
 
     QString GetItemString(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
@@ -104,7 +104,7 @@ public:
     // Moves to another item at once (a click): rowfocuschanged when the row
     // changes, then one itemfocuschanged.
     int setCurrentItem(long row, int column);
-    int SelectRow(long row, bool select);       // 0: every row
+    int SelectRow(long row, bool select); // 0: every row
     bool IsSelected(long row) const;
     long GetSelectedRow(long after) const;
     int SetRedraw(bool on);
@@ -120,19 +120,19 @@ public:
     int applyText(long row, int column, const QString& text);
 
     // ---- filter, sort, find, expressions
-    int SetFilter(const QString& expr);         // -1 when the expression is invalid
+    int SetFilter(const QString& expr); // -1 when the expression is invalid
     QString filterText() const;
     int Filter();
-    int SetSort(const QString& spec);           // "col A, LookUpDisplay(col2) D"
+    int SetSort(const QString& spec); // "col A, LookUpDisplay(col2) D"
     QString sortText() const;
     int Sort();
-    long Find(const QString& expr, long start, long end) const;   // 0 none, -1 invalid
-    QString Evaluate(const QString& expr, long row) const;        // "" when invalid
+    long Find(const QString& expr, long start, long end) const; // 0 none, -1 invalid
+    QString Evaluate(const QString& expr, long row) const;      // "" when invalid
     dw::Value evaluateValue(const QString& expr, long row) const;
     QString LookUpDisplay(const QString& column, long row) const;
     // Display text of an item: code table, format.
     QString displayText(long row, int column) const;
-    QString computedText(const QString& name, long row) const;    // computed field's value as shown
+    QString computedText(const QString& name, long row) const; // computed field's value as shown
 
     // ---- Describe / Modify
     QString Describe(const QString& what) const;
@@ -148,9 +148,9 @@ public:
     virtual int shownPage() const { return 0; }
 
     // ---- sharing and children
-    int ShareData(DataCore& secondary);         // secondary shows this grid's rows
+    int ShareData(DataCore& secondary); // secondary shows this grid's rows
     int ShareDataOff();
-    DataCore* GetChild(const QString& column);  // a drop-down's own grid, null when none
+    DataCore* GetChild(const QString& column); // a drop-down's own grid, null when none
 
     // ---- saving
     // Writes rows: accept pending text first; resetFlags clears the change
@@ -200,14 +200,14 @@ public:
     virtual void dataChanged(Change what, long row, int column);
     // Rows are about to be inserted, deleted, sorted or filtered: a view
     // puts the operator's pending text into its item first.
-    virtual void aboutToChangeRows() {}
+    virtual void aboutToChangeRows() { }
     // Rows moved while the view does not redraw.
-    virtual void rowsMovedWithoutRedraw() {}
+    virtual void rowsMovedWithoutRedraw() { }
 
     // Internal: the shared rows, the parsed computed fields.
     dw::RowSet& rows() const;
     const dw::Expression* computeExpression(const QString& name) const;
-    QString lookupData(int column, const QVariant& data) const;   // code table display of a value
+    QString lookupData(int column, const QVariant& data) const; // code table display of a value
     QVariant initialValue(int column) const;
     // The rows laid out on pages by the print settings, for page() and
     // pagecount(); made again after any change (dw/render.cpp).
@@ -216,11 +216,11 @@ public:
 protected:
     // The default database error and item error messages.
     void showDbError(long code, const QString& text);
-    QString name_;   // the control's name, for messages
+    QString name_; // the control's name, for messages
 
 private:
     void notify(Change what, long row = 0, int column = 0);
-    void setStored(long row, int column, QVariant stored);   // 0-based column, value in stored form
+    void setStored(long row, int column, QVariant stored); // 0-based column, value in stored form
     void setDefinition(std::shared_ptr<dw::Definition> def);
     void definitionChanged();
     void attach(std::shared_ptr<dw::RowSet> rows);

@@ -20,7 +20,8 @@ QStringList splitTop(const QString& s)
         const QChar ch = s[i];
         if (!quote.isNull()) {
             cur += ch;
-            if (ch == QLatin1Char('~') && i + 1 < s.size()) cur += s[++i];
+            if (ch == QLatin1Char('~') && i + 1 < s.size())
+                cur += s[++i];
             else if (ch == quote) {
                 quote = QChar();
                 // text="会员卡列表"border="0": a closing quote followed at once by
@@ -33,9 +34,12 @@ QStringList splitTop(const QString& s)
             }
             continue;
         }
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) quote = ch;
-        else if (ch == QLatin1Char('(')) ++depth;
-        else if (ch == QLatin1Char(')')) --depth;
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\''))
+            quote = ch;
+        else if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
         if (ch.isSpace() && depth == 0) {
             if (!cur.isEmpty()) out << cur;
             cur.clear();
@@ -50,8 +54,7 @@ QStringList splitTop(const QString& s)
 // The text of a quoted Modify value: ~t is the tab before an expression.
 QString unquote(const QString& v)
 {
-    if (v.size() < 2 || (v.front() != QLatin1Char('\'') && v.front() != QLatin1Char('"')) || v.back() != v.front())
-        return v;
+    if (v.size() < 2 || (v.front() != QLatin1Char('\'') && v.front() != QLatin1Char('"')) || v.back() != v.front()) return v;
     QString out;
     const QString in = v.mid(1, v.size() - 2);
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -114,25 +117,39 @@ QString DataCore::Describe(const QString& what) const
         }
         if (low.startsWith(QLatin1String("datawindow."))) {
             const QString key = low.mid(11);
-            if (key == QLatin1String("objects")) answers << objectNames().join(QLatin1Char('\t'));
-            else if (key == QLatin1String("syntax")) answers << QString::fromUtf8(def.toSyntax());
-            else if (key == QLatin1String("table.select")) answers << d_->sql;
-            else if (key == QLatin1String("table.updatetable")) answers << def.updateTable;
-            else if (key == QLatin1String("table.filter")) answers << (d_->filterText.isEmpty() ? QStringLiteral("?") : d_->filterText);
-            else if (key == QLatin1String("table.sort")) answers << (d_->sortText.isEmpty() ? QStringLiteral("?") : d_->sortText);
-            else if (key == QLatin1String("column.count")) answers << QString::number(def.columns.size());
-            else if (key == QLatin1String("processing")) answers << (def.presentation() == QLatin1String("grid") ? QStringLiteral("1") : QStringLiteral("0"));
-            else if (key == QLatin1String("bands")) answers << def.bandNames().join(QLatin1Char('\t'));
-            else if (key == QLatin1String("firstrowonpage")) answers << viewProperty(key, QString::number(RowCount() > 0 ? 1 : 0));
-            else if (key == QLatin1String("lastrowonpage")) answers << viewProperty(key, QString::number(RowCount()));
+            if (key == QLatin1String("objects"))
+                answers << objectNames().join(QLatin1Char('\t'));
+            else if (key == QLatin1String("syntax"))
+                answers << QString::fromUtf8(def.toSyntax());
+            else if (key == QLatin1String("table.select"))
+                answers << d_->sql;
+            else if (key == QLatin1String("table.updatetable"))
+                answers << def.updateTable;
+            else if (key == QLatin1String("table.filter"))
+                answers << (d_->filterText.isEmpty() ? QStringLiteral("?") : d_->filterText);
+            else if (key == QLatin1String("table.sort"))
+                answers << (d_->sortText.isEmpty() ? QStringLiteral("?") : d_->sortText);
+            else if (key == QLatin1String("column.count"))
+                answers << QString::number(def.columns.size());
+            else if (key == QLatin1String("processing"))
+                answers << (def.presentation() == QLatin1String("grid") ? QStringLiteral("1") : QStringLiteral("0"));
+            else if (key == QLatin1String("bands"))
+                answers << def.bandNames().join(QLatin1Char('\t'));
+            else if (key == QLatin1String("firstrowonpage"))
+                answers << viewProperty(key, QString::number(RowCount() > 0 ? 1 : 0));
+            else if (key == QLatin1String("lastrowonpage"))
+                answers << viewProperty(key, QString::number(RowCount()));
             else if (key == QLatin1String("horizontalscrollposition") || key == QLatin1String("verticalscrollposition")
                      || key == QLatin1String("verticalscrollmaximum"))
                 answers << viewProperty(key, QStringLiteral("0"));
             else if (key.endsWith(QLatin1String(".height")) && def.bandNames().contains(key.left(key.size() - 7)))
                 answers << QString::number(def.bandHeight(key.left(key.size() - 7)));
-            else if (def.dw.has(key)) answers << def.dw.get(key);
-            else if (const char* d = propertyDefault(true, key)) answers << QString::fromUtf8(d);
-            else answers << QStringLiteral("?");
+            else if (def.dw.has(key))
+                answers << def.dw.get(key);
+            else if (const char* d = propertyDefault(true, key))
+                answers << QString::fromUtf8(d);
+            else
+                answers << QStringLiteral("?");
             continue;
         }
         const qsizetype dot = item.indexOf(QLatin1Char('.'));
@@ -141,7 +158,8 @@ QString DataCore::Describe(const QString& what) const
             continue;
         }
         QString name = item.left(dot);
-        if (name.startsWith(QLatin1Char('#')) && def.columnIndex(name) >= 0) name = def.columns[size_t(def.columnIndex(name))].name;
+        if (name.startsWith(QLatin1Char('#')) && def.columnIndex(name) >= 0)
+            name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = low.mid(dot + 1);
         const Object* o = def.object(name);
         const int c = def.columnIndex(name);
@@ -149,24 +167,39 @@ QString DataCore::Describe(const QString& what) const
             answers << QStringLiteral("!");
             continue;
         }
-        if (prop == QLatin1String("name")) answers << (o ? o->name : def.columns[size_t(c)].name);
-        else if (prop == QLatin1String("type")) answers << (o ? o->type : QStringLiteral("column"));
-        else if (prop == QLatin1String("band")) answers << (o ? o->band : QStringLiteral("detail"));
-        else if (c >= 0 && prop == QLatin1String("coltype")) answers << def.columns[size_t(c)].typeText;
-        else if (c >= 0 && prop == QLatin1String("dbname")) answers << def.columns[size_t(c)].dbName;
-        else if (c >= 0 && prop == QLatin1String("id")) answers << QString::number(c + 1);
-        else if (c >= 0 && prop == QLatin1String("key")) answers << (def.columns[size_t(c)].key ? QStringLiteral("yes") : QStringLiteral("no"));
-        else if (c >= 0 && prop == QLatin1String("update")) answers << (def.columns[size_t(c)].updatable ? QStringLiteral("yes") : QStringLiteral("no"));
-        else if (c >= 0 && prop == QLatin1String("initial")) answers << def.columns[size_t(c)].initial;
-        else if (c >= 0 && prop == QLatin1String("validation")) answers << def.columns[size_t(c)].validation;
-        else if (c >= 0 && prop == QLatin1String("validationmsg")) answers << def.columns[size_t(c)].validationMsg;
+        if (prop == QLatin1String("name"))
+            answers << (o ? o->name : def.columns[size_t(c)].name);
+        else if (prop == QLatin1String("type"))
+            answers << (o ? o->type : QStringLiteral("column"));
+        else if (prop == QLatin1String("band"))
+            answers << (o ? o->band : QStringLiteral("detail"));
+        else if (c >= 0 && prop == QLatin1String("coltype"))
+            answers << def.columns[size_t(c)].typeText;
+        else if (c >= 0 && prop == QLatin1String("dbname"))
+            answers << def.columns[size_t(c)].dbName;
+        else if (c >= 0 && prop == QLatin1String("id"))
+            answers << QString::number(c + 1);
+        else if (c >= 0 && prop == QLatin1String("key"))
+            answers << (def.columns[size_t(c)].key ? QStringLiteral("yes") : QStringLiteral("no"));
+        else if (c >= 0 && prop == QLatin1String("update"))
+            answers << (def.columns[size_t(c)].updatable ? QStringLiteral("yes") : QStringLiteral("no"));
+        else if (c >= 0 && prop == QLatin1String("initial"))
+            answers << def.columns[size_t(c)].initial;
+        else if (c >= 0 && prop == QLatin1String("validation"))
+            answers << def.columns[size_t(c)].validation;
+        else if (c >= 0 && prop == QLatin1String("validationmsg"))
+            answers << def.columns[size_t(c)].validationMsg;
         else if (c >= 0 && prop.endsWith(QLatin1String(".codetable")) && !(o && o->props.has(prop)))
             // "<style>.codetable": whether the column's edit carries a code table.
-            answers << (o && !o->props.get(QStringLiteral("values")).isEmpty() ? QStringLiteral("yes") : QStringLiteral("no"));
+            answers << (o && !o->props.get(QStringLiteral("values")).isEmpty() ? QStringLiteral("yes")
+                                                                               : QStringLiteral("no"));
         // Tabs stay tabs: code tables ("display<TAB>data/") and "default<TAB>expression" are split on them.
-        else if (o && o->props.has(prop)) answers << o->props.get(prop);
-        else if (const char* d = propertyDefault(false, prop)) answers << QString::fromUtf8(d);
-        else answers << QStringLiteral("?");
+        else if (o && o->props.has(prop))
+            answers << o->props.get(prop);
+        else if (const char* d = propertyDefault(false, prop))
+            answers << QString::fromUtf8(d);
+        else
+            answers << QStringLiteral("?");
     }
     return answers.join(QLatin1Char('\n'));
 }
@@ -205,8 +238,8 @@ QString DataCore::Modify(const QString& spec)
             if (open <= 0 || !body.endsWith(QLatin1Char(')'))) return QStringLiteral("create 的语法不正确：%1").arg(body);
             Object ob;
             ob.type = body.left(open).trimmed().toLower();
-            static const QStringList kinds{"column", "text", "compute", "line", "rectangle", "roundrectangle",
-                                           "ellipse", "picture", "button", "groupbox"};
+            static const QStringList kinds{"column",         "text",    "compute", "line",   "rectangle",
+                                           "roundrectangle", "ellipse", "picture", "button", "groupbox"};
             if (!kinds.contains(ob.type)) return QStringLiteral("不能创建 %1 类的对象").arg(ob.type);
             ob.band = QStringLiteral("detail");
             for (const QString& a : splitTop(body.mid(open + 1, body.size() - open - 2))) {
@@ -214,9 +247,12 @@ QString DataCore::Modify(const QString& spec)
                 if (eq <= 0) continue;
                 const QString k = a.left(eq).trimmed().toLower();
                 const QString v = unquote(a.mid(eq + 1).trimmed());
-                if (k == QLatin1String("name")) ob.name = v;
-                else if (k == QLatin1String("band")) ob.band = v.toLower();
-                else ob.props.set(k, v);
+                if (k == QLatin1String("name"))
+                    ob.name = v;
+                else if (k == QLatin1String("band"))
+                    ob.band = v.toLower();
+                else
+                    ob.props.set(k, v);
             }
             if (ob.name.isEmpty()) ob.name = QStringLiteral("obj_%1").arg(def.objects.size() + 1);
             if (def.objectIndex(ob.name) >= 0) return QStringLiteral("对象 %1 已经存在").arg(ob.name);
@@ -237,7 +273,8 @@ QString DataCore::Modify(const QString& spec)
         const qsizetype dot = t.indexOf(QLatin1Char('.'));
         if (eq <= 0 || dot <= 0 || dot > eq) return QStringLiteral("修改的语法不正确：%1").arg(t);
         QString name = t.left(dot);
-        if (name.startsWith(QLatin1Char('#')) && def.columnIndex(name) >= 0) name = def.columns[size_t(def.columnIndex(name))].name;
+        if (name.startsWith(QLatin1Char('#')) && def.columnIndex(name) >= 0)
+            name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
         const QString value = unquote(t.mid(eq + 1).trimmed());
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
@@ -250,22 +287,28 @@ QString DataCore::Modify(const QString& spec)
             } else if (prop == QLatin1String("table.updatetable")) {
                 def.updateTable = value;
                 structural = true;
-            }
-            else def.dw.set(prop, value);
+            } else
+                def.dw.set(prop, value);
             continue;
         }
         Object* o = def.object(name);
         const int c = def.columnIndex(name);
         if (!o && c < 0) return QStringLiteral("没有对象 %1").arg(name);
-        if (c >= 0 && (prop == QLatin1String("validation") || prop == QLatin1String("validationmsg")
-                       || prop == QLatin1String("initial") || prop == QLatin1String("update") || prop == QLatin1String("key"))) {
+        if (c >= 0
+            && (prop == QLatin1String("validation") || prop == QLatin1String("validationmsg")
+                || prop == QLatin1String("initial") || prop == QLatin1String("update") || prop == QLatin1String("key"))) {
             Column& col = def.columns[size_t(c)];
             const bool yes = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
-            if (prop == QLatin1String("validation")) col.validation = value;
-            else if (prop == QLatin1String("validationmsg")) col.validationMsg = value;
-            else if (prop == QLatin1String("initial")) col.initial = value;
-            else if (prop == QLatin1String("update")) col.updatable = yes;
-            else col.key = yes;
+            if (prop == QLatin1String("validation"))
+                col.validation = value;
+            else if (prop == QLatin1String("validationmsg"))
+                col.validationMsg = value;
+            else if (prop == QLatin1String("initial"))
+                col.initial = value;
+            else if (prop == QLatin1String("update"))
+                col.updatable = yes;
+            else
+                col.key = yes;
             structural = true;
             continue;
         }
@@ -278,8 +321,10 @@ QString DataCore::Modify(const QString& spec)
             def.objects.push_back(std::move(ob));
             o = &def.objects.back();
         }
-        if (prop == QLatin1String("band")) o->band = value.toLower();
-        else if (prop == QLatin1String("name") || prop == QLatin1String("type")) return QStringLiteral("属性 %1 不能修改").arg(prop);
+        if (prop == QLatin1String("band"))
+            o->band = value.toLower();
+        else if (prop == QLatin1String("name") || prop == QLatin1String("type"))
+            return QStringLiteral("属性 %1 不能修改").arg(prop);
         else if (prop == QLatin1String("expression") && o->type == QLatin1String("compute")) {
             QString error;
             if (!Expression::parse(value, &error).isValid())
@@ -291,8 +336,10 @@ QString DataCore::Modify(const QString& spec)
                 o->props.set(prop, before);
                 return QStringLiteral("计算字段 %1 引用了自己").arg(circle);
             }
-        } else o->props.set(prop, value);
-        if (prop == QLatin1String("expression") || prop == QLatin1String("values") || prop.startsWith(QLatin1String("dddw.")))
+        } else
+            o->props.set(prop, value);
+        if (prop == QLatin1String("expression") || prop == QLatin1String("values")
+            || prop.startsWith(QLatin1String("dddw.")))
             structural = true;
     }
     if (structural) definitionChanged();

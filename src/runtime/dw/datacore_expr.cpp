@@ -15,11 +15,10 @@ namespace dw {
 
 // The rows' revision changes with every change of the rows, so contexts made
 // for each read share one computation of the aggregates.
-BufferContext::BufferContext(const DataCore& core, const std::vector<DwRow>& rows)
-    : core_(core), def_(*core.definition()), rows_(rows),
-      revision_(core.rows().revision ? core.rows().revision : nextRevision())
-{
-}
+BufferContext::BufferContext(const DataCore& core, const std::vector<DwRow>& rows) :
+    core_(core), def_(*core.definition()), rows_(rows),
+    revision_(core.rows().revision ? core.rows().revision : nextRevision())
+{ }
 
 bool BufferContext::groupRange(int level, int row, int& first, int& last) const
 {
@@ -138,7 +137,7 @@ QString DataCore::lookupData(int column, const QVariant& data) const
             l.display.clear();
             const QString dataCol = o->props.get(QStringLiteral("dddw.datacolumn"));
             const QString shown = o->props.get(QStringLiteral("dddw.displaycolumn"));
-            for (long r = child->RowCount(); r >= 1; --r)   // the first row wins
+            for (long r = child->RowCount(); r >= 1; --r) // the first row wins
                 l.display.insert(child->GetItemString(r, dataCol), child->GetItemString(r, shown));
             l.revision = child->rows().revision;
         }
@@ -174,7 +173,8 @@ QString DataCore::displayText(long row, int column) const
     if (!v.isValid() || v.isNull()) return QString();
     const Object* o = d_->def->columnObject(column - 1);
     const QString style = o ? o->props.get(QStringLiteral("edit.style")) : QString();
-    if (style == QLatin1String("dddw") || (o && o->props.has(QStringLiteral("values")) && style != QLatin1String("checkbox")))
+    if (style == QLatin1String("dddw")
+        || (o && o->props.has(QStringLiteral("values")) && style != QLatin1String("checkbox")))
         return lookupData(column - 1, v);
     QString format = o ? propDefault(o->props.get(QStringLiteral("format"))) : QString();
     if (format.isEmpty() || format.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0) {
@@ -245,7 +245,7 @@ QString selfReferencingCompute(const Definition& def)
         reads[o.name.toLower()] = deps;
     }
     // Depth-first: a field met again while it is still open closes a circle.
-    std::map<QString, int> state;   // 1 open, 2 done
+    std::map<QString, int> state; // 1 open, 2 done
     QString found;
     std::function<bool(const QString&)> visit = [&](const QString& n) {
         int& st = state[n];
@@ -352,9 +352,12 @@ struct RowTest {
             if (lit.type() != T::String) return t;
             // Text compared with a date or time is read as one.
             Value v;
-            if (t.type == ColType::Time) v = Value::time(lit.toTime());
-            else if (lit.stringRef().contains(QLatin1Char(':'))) v = Value::dateTime(lit.toDateTime());
-            else v = Value::date(lit.toDate());
+            if (t.type == ColType::Time)
+                v = Value::time(lit.toTime());
+            else if (lit.stringRef().contains(QLatin1Char(':')))
+                v = Value::dateTime(lit.toDateTime());
+            else
+                v = Value::date(lit.toDate());
             if (v.isNull()) return t;
             t.integer = t.type == ColType::Time ? v.msecsOfDay()
                                                 : v.julianDay() * kMsPerDay + (v.type() == T::DateTime ? v.msecsOfDay() : 0);
@@ -378,11 +381,7 @@ struct RowTest {
         }
         return false;
     }
-    template <class X>
-    bool holds(X a, X b) const
-    {
-        return holds(a < b ? -1 : b < a ? 1 : 0);
-    }
+    template <class X> bool holds(X a, X b) const { return holds(a < b ? -1 : b < a ? 1 : 0); }
 
     bool pass(const BufferContext& ctx, const DwRow& r, int row) const
     {
@@ -402,7 +401,7 @@ struct RowTest {
         const size_t c = size_t(column);
         using IK = Items::Kind;
         const IK k = r.v.kind(c);
-        if (k == IK::Null) return false;   // a null item is no match, whatever the comparison
+        if (k == IK::Null) return false; // a null item is no match, whatever the comparison
         switch (kind) {
         case Kind::Text:
             if (k != IK::Text) break;
@@ -413,7 +412,8 @@ struct RowTest {
             return holds(double(r.v.integer(c)), real);
         case Kind::Integer: {
             qint64 x = 0;
-            if (type == ColType::Money && k == IK::Integer) x = r.v.integer(c);
+            if (type == ColType::Money && k == IK::Integer)
+                x = r.v.integer(c);
             else if (type == ColType::Date && k == IK::Date) {
                 const QDate d = QDate::fromJulianDay(r.v.integer(c));
                 if (!d.isValid()) return false;
@@ -422,7 +422,8 @@ struct RowTest {
                 x = r.v.julianDay(c) * kMsPerDay + r.v.msecsOfDay(c);
             } else if (type == ColType::Time && k == IK::Time) {
                 x = r.v.integer(c);
-            } else break;
+            } else
+                break;
             return holds(x, integer);
         }
         default: break;
@@ -482,9 +483,9 @@ int DataCore::Filter()
 namespace {
 
 struct SortKey {
-    int column = -1;          // a plain column
-    bool display = false;     // LookUpDisplay(column)
-    Expression expr;          // anything else
+    int column = -1;      // a plain column
+    bool display = false; // LookUpDisplay(column)
+    Expression expr;      // anything else
     bool descending = false;
 };
 
@@ -562,8 +563,8 @@ struct PlainKey {
     std::vector<char> null;
     std::vector<qint64> ints;
     std::vector<double> reals;
-    std::vector<QStringView> texts;   // into the rows' own text, which stays put while sorting
-    std::vector<Value> values;        // Generic
+    std::vector<QStringView> texts; // into the rows' own text, which stays put while sorting
+    std::vector<Value> values;      // Generic
 
     int compare(size_t a, size_t b) const
     {
@@ -594,10 +595,19 @@ bool columnKey(const std::vector<DwRow>& buf, int column, ColType type, PlainKey
     const size_t n = buf.size();
     k.null.assign(n, 0);
     switch (type) {
-    case ColType::Text: k.kind = K::Text; k.texts.resize(n); break;
+    case ColType::Text:
+        k.kind = K::Text;
+        k.texts.resize(n);
+        break;
     case ColType::Long:
-    case ColType::Decimal: k.kind = K::Real; k.reals.resize(n); break;
-    default: k.kind = K::Integer; k.ints.resize(n); break;
+    case ColType::Decimal:
+        k.kind = K::Real;
+        k.reals.resize(n);
+        break;
+    default:
+        k.kind = K::Integer;
+        k.ints.resize(n);
+        break;
     }
     for (size_t i = 0; i < n; ++i) {
         if (size_t(column) >= buf[i].v.size()) return false;
@@ -624,8 +634,10 @@ bool columnKey(const std::vector<DwRow>& buf, int column, ColType type, PlainKey
             // The decimal read from a double orders as the double does.
             if (kind != IK::Real) return false;
             const double d = v.real(c);
-            if (std::isnan(d) || std::isinf(d)) k.null[i] = 1;
-            else k.reals[i] = d;
+            if (std::isnan(d) || std::isinf(d))
+                k.null[i] = 1;
+            else
+                k.reals[i] = d;
             break;
         }
         case ColType::Money:
@@ -635,8 +647,10 @@ bool columnKey(const std::vector<DwRow>& buf, int column, ColType type, PlainKey
         case ColType::Date: {
             if (kind != IK::Date) return false;
             const QDate d = QDate::fromJulianDay(v.integer(c));
-            if (d.isValid()) k.ints[i] = d.toJulianDay();
-            else k.null[i] = 1;
+            if (d.isValid())
+                k.ints[i] = d.toJulianDay();
+            else
+                k.null[i] = 1;
             break;
         }
         case ColType::DateTime:
@@ -667,8 +681,9 @@ void valueKey(std::vector<Value> vals, PlainKey& k)
         one = v.type() == type;
     }
     // Decimals keep the exact comparison; booleans and nulls need no speed.
-    if (!one || (type != T::String && type != T::Number && type != T::Money && type != T::Date && type != T::DateTime
-                 && type != T::Time)) {
+    if (!one
+        || (type != T::String && type != T::Number && type != T::Money && type != T::Date && type != T::DateTime
+            && type != T::Time)) {
         k.kind = K::Generic;
         k.values = std::move(vals);
         return;
@@ -688,8 +703,10 @@ void valueKey(std::vector<Value> vals, PlainKey& k)
     }
     k.kind = type == T::Number ? K::Real : K::Integer;
     k.null.resize(n);
-    if (k.kind == K::Real) k.reals.resize(n);
-    else k.ints.resize(n);
+    if (k.kind == K::Real)
+        k.reals.resize(n);
+    else
+        k.ints.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Value& v = vals[i];
         k.null[i] = v.isNull();
@@ -711,7 +728,7 @@ void DataCore::applySort()
 {
     std::vector<SortKey> keys;
     if (!parseSort(d_->sortText, *d_->def, &keys) || keys.empty()) return;
-    rows_->touch();   // see applyFilter()
+    rows_->touch(); // see applyFilter()
     auto& buf = rows_->primary;
     const size_t n = buf.size();
     const size_t k = keys.size();

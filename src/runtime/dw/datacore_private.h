@@ -15,8 +15,8 @@ struct DataCore::Private {
     bool filterParsed = false;
     QString pendingText;
     bool hasPending = false;
-    std::map<QString, std::unique_ptr<DataCore>> children;          // by lower-case column name
-    mutable std::unordered_map<QString, dw::Expression> computes;   // by lower-case object name
+    std::map<QString, std::unique_ptr<DataCore>> children;        // by lower-case column name
+    mutable std::unordered_map<QString, dw::Expression> computes; // by lower-case object name
     // Display text by data text, per column: code tables and drop-down lists.
     struct Lookup {
         quint64 revision = 0;
@@ -26,7 +26,7 @@ struct DataCore::Private {
     // Generated update statements by shape, and the quoted column names.
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
-    mutable std::shared_ptr<const dw::Pagination> pagination;    // see pagination()
+    mutable std::shared_ptr<const dw::Pagination> pagination; // see pagination()
     // Change flags of rows written by Update and not yet committed: put
     // back when the transaction ends without its COMMIT, so they can be
     // saved again.
@@ -36,7 +36,7 @@ struct DataCore::Private {
         bool hasOrig;
         std::vector<bool> mod;
     };
-    std::unordered_map<quint64, SavedFlags> unconfirmed;           // by row id
+    std::unordered_map<quint64, SavedFlags> unconfirmed; // by row id
     std::vector<dw::DwRow> unconfirmedDeleted;
     std::shared_ptr<std::function<void(bool)>> onTransactionEnd;
     QString recordIdColumn;

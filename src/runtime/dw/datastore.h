@@ -9,11 +9,8 @@ namespace rt {
 class DataStore : public QObject, public DataCore {
     Q_OBJECT
 public:
-    explicit DataStore(QObject* parent = nullptr) : QObject(parent) {}
-    explicit DataStore(const QString& dataObject, QObject* parent = nullptr) : QObject(parent)
-    {
-        SetDataObject(dataObject);
-    }
+    explicit DataStore(QObject* parent = nullptr) : QObject(parent) { }
+    explicit DataStore(const QString& dataObject, QObject* parent = nullptr) : QObject(parent) { SetDataObject(dataObject); }
 };
 
 } // namespace rt

@@ -50,8 +50,10 @@ QFont objectFont(const Props& props, int zoom)
 {
     QFont f(mapFont(props.get(QStringLiteral("font.face"), QStringLiteral("宋体"))));
     const int h = props.getInt(QStringLiteral("font.height"), -9);
-    if (h < 0) f.setPointSizeF(-h * zoom / 100.0);
-    else if (h > 0) f.setPixelSize(std::max(1, unitsToPixelsY(h) * zoom / 100));
+    if (h < 0)
+        f.setPointSizeF(-h * zoom / 100.0);
+    else if (h > 0)
+        f.setPixelSize(std::max(1, unitsToPixelsY(h) * zoom / 100));
     const int w = std::clamp(props.getInt(QStringLiteral("font.weight"), 400), 100, 900);
     f.setWeight(QFont::Weight(w));
     f.setItalic(props.getInt(QStringLiteral("font.italic")) != 0);
@@ -62,9 +64,9 @@ QFont objectFont(const Props& props, int zoom)
 QColor colorFromNumber(qint64 v)
 {
     if (v >= 0 && v <= 0xFFFFFF) return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-    if (v == 67108864) return QApplication::palette().color(QPalette::Button);     // button face
-    if (v == 134217728) return QApplication::palette().color(QPalette::Mid);       // application workspace
-    return QColor();   // transparent, window background, window text: the view's own
+    if (v == 67108864) return QApplication::palette().color(QPalette::Button); // button face
+    if (v == 134217728) return QApplication::palette().color(QPalette::Mid);   // application workspace
+    return QColor(); // transparent, window background, window text: the view's own
 }
 
 RowProp::RowProp(const QString& stored)
@@ -173,9 +175,8 @@ QString widestFormatted(const Slot& s)
     const QString first = format.section(QLatin1Char(';'), 0, 0);
     static const QRegularExpression dateLetters(QStringLiteral("[yYdDhHsS]|mm"));
     const bool dated = s.type == ColType::Date || s.type == ColType::DateTime || s.type == ColType::Time
-                       || (!first.contains(QLatin1Char('#')) && first.contains(dateLetters));
-    if (dated)
-        return formatValue(Value::dateTime(QDate(2028, 12, 28), QTime(20, 58, 58)), first);
+        || (!first.contains(QLatin1Char('#')) && first.contains(dateLetters));
+    if (dated) return formatValue(Value::dateTime(QDate(2028, 12, 28), QTime(20, 58, 58)), first);
     QString digits = first;
     for (QChar& c : digits)
         if (c == QLatin1Char('#') || c.isDigit()) c = QLatin1Char('8');
@@ -225,7 +226,7 @@ namespace {
 // Keys and presses of the editors go through the grid first.
 class EditorFilter : public QObject {
 public:
-    EditorFilter(DataWindow::Impl* d, QObject* parent) : QObject(parent), d_(d) {}
+    EditorFilter(DataWindow::Impl* d, QObject* parent) : QObject(parent), d_(d) { }
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -277,19 +278,25 @@ void DataWindow::Impl::buildLayout()
             const QImage image = file.isEmpty() || isLiveDatabaseFile(localPath(file)) ? QImage() : QImage(localPath(file));
             // Scaled once here: the grid paints it as the cell's decoration at its own size.
             if (!image.isNull() && s.width > 0 && s.height > 0)
-                s.picture = image.scaled(L.scaleX(s.width), L.scaleY(s.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                s.picture =
+                    image.scaled(L.scaleX(s.width), L.scaleY(s.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         const QString style = p.get(QStringLiteral("edit.style")).toLower();
-        if (style == QLatin1String("ddlb")) s.style = EditStyle::Ddlb;
-        else if (style == QLatin1String("dddw")) s.style = EditStyle::Dddw;
-        else if (style == QLatin1String("checkbox")) s.style = EditStyle::CheckBox;
-        else if (style == QLatin1String("radiobuttons")) s.style = EditStyle::Radio;
+        if (style == QLatin1String("ddlb"))
+            s.style = EditStyle::Ddlb;
+        else if (style == QLatin1String("dddw"))
+            s.style = EditStyle::Dddw;
+        else if (style == QLatin1String("checkbox"))
+            s.style = EditStyle::CheckBox;
+        else if (style == QLatin1String("radiobuttons"))
+            s.style = EditStyle::Radio;
         // Numbers line up on the right unless they show code-table texts.
         const bool coded = s.style == EditStyle::Ddlb || s.style == EditStyle::Dddw || p.has(QStringLiteral("values"));
         s.align = alignmentOf(p.get(QStringLiteral("alignment")),
                               s.column > 0 && isNumeric(s.type) && !coded ? Qt::AlignRight : Qt::AlignLeft);
         s.displayOnly = isYes(p.get(QStringLiteral("edit.displayonly")));
-        s.allowEdit = isYes(p.get(s.style == EditStyle::Dddw ? QStringLiteral("dddw.allowedit") : QStringLiteral("ddlb.allowedit")));
+        s.allowEdit =
+            isYes(p.get(s.style == EditStyle::Dddw ? QStringLiteral("dddw.allowedit") : QStringLiteral("ddlb.allowedit")));
         s.limit = p.getInt(QStringLiteral("edit.limit"));
         s.tabOrder = p.has(QStringLiteral("tabsequence")) ? p.getInt(QStringLiteral("tabsequence")) : -1;
         s.header = o.name;
@@ -315,13 +322,17 @@ void DataWindow::Impl::buildLayout()
         const bool compute = o.type == QLatin1String("compute");
         const bool picture = o.type == QLatin1String("picture");
         if (o.band == QLatin1String("detail") && (column || compute || picture)) L.columns.push_back(makeSlot(o));
-        if (o.band == QLatin1String("summary") && (compute || o.type == QLatin1String("text"))) L.summary.push_back(makeSlot(o));
+        if (o.band == QLatin1String("summary") && (compute || o.type == QLatin1String("text")))
+            L.summary.push_back(makeSlot(o));
         if (L.form && (column || o.type != QLatin1String("column"))) {
             // One row on screen: the header band, the detail band, the summary band.
             int offset = -1;
-            if (o.band == QLatin1String("header")) offset = 0;
-            else if (o.band == QLatin1String("detail")) offset = L.headerUnits;
-            else if (o.band == QLatin1String("summary")) offset = L.headerUnits + def.bandHeight(QStringLiteral("detail"));
+            if (o.band == QLatin1String("header"))
+                offset = 0;
+            else if (o.band == QLatin1String("detail"))
+                offset = L.headerUnits;
+            else if (o.band == QLatin1String("summary"))
+                offset = L.headerUnits + def.bandHeight(QStringLiteral("detail"));
             if (offset >= 0) {
                 Slot s = makeSlot(o);
                 s.y += offset;
@@ -422,8 +433,10 @@ void DataWindow::Impl::applyScrollProps()
         if (!def->dw.has(k)) continue;
         const int v = def->dw.getInt(k);
         def->dw.remove(k);
-        if (k.startsWith(QLatin1Char('v'))) area->verticalScrollBar()->setValue(unitsToPixelsY(v));
-        else area->horizontalScrollBar()->setValue(unitsToPixelsX(v));
+        if (k.startsWith(QLatin1Char('v')))
+            area->verticalScrollBar()->setValue(unitsToPixelsY(v));
+        else
+            area->horizontalScrollBar()->setValue(unitsToPixelsX(v));
     }
 }
 
@@ -572,7 +585,8 @@ QWidget* DataWindow::Impl::createEditor(const Slot& s, QWidget* parent)
         } else if (DataCore* child = q->GetChild(s.obj.name)) {
             const QString shown = p.get(QStringLiteral("dddw.displaycolumn"));
             const QString data = p.get(QStringLiteral("dddw.datacolumn"));
-            for (long r = 1; r <= child->RowCount(); ++r) c->addItem(child->GetItemString(r, shown), child->GetItemString(r, data));
+            for (long r = 1; r <= child->RowCount(); ++r)
+                c->addItem(child->GetItemString(r, shown), child->GetItemString(r, data));
         }
         QObject::connect(c, &QComboBox::activated, c, [this, c](int) { picked(c); });
         if (QLineEdit* e = c->lineEdit()) {
@@ -642,8 +656,7 @@ QString DataWindow::Impl::editorText(const QWidget* w) const
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
-    if (auto* b = qobject_cast<const QCheckBox*>(w))
-        return b->property(b->isChecked() ? "dwOn" : "dwOff").toString();
+    if (auto* b = qobject_cast<const QCheckBox*>(w)) return b->property(b->isChecked() ? "dwOn" : "dwOff").toString();
     if (auto* group = w ? w->findChild<QButtonGroup*>() : nullptr)
         return group->checkedButton() ? group->checkedButton()->property(kDataProp).toString() : QString();
     return QString();
@@ -711,8 +724,10 @@ DataWindow::Impl::Busy::~Busy()
 void DataWindow::Impl::focusEditor()
 {
     if (!editor) return;
-    if (QLineEdit* e = lineEditOf(editor)) e->setFocus(Qt::OtherFocusReason);
-    else editor->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit* e = lineEditOf(editor))
+        e->setFocus(Qt::OtherFocusReason);
+    else
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 void DataWindow::Impl::refreshEditor()
@@ -745,9 +760,7 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
         if (d_->handleKey(static_cast<QKeyEvent*>(e), true)) return true;
         d_->editorKey = e;
         return false;
-    case QEvent::KeyRelease:
-        d_->editorKey = nullptr;
-        return false;
+    case QEvent::KeyRelease: d_->editorKey = nullptr; return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -762,8 +775,7 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
         }
         return !d_->press(units, row, w->objectName(), w->property(kColumnProp).toInt());
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -795,8 +807,10 @@ bool DataWindow::Impl::press(const QPoint& units, long row, const QString& name,
     }
     openEditor(true);
     if (!editor) {
-        if (grid) grid->setFocus();
-        else if (form) form->setFocus();
+        if (grid)
+            grid->setFocus();
+        else if (form)
+            form->setFocus();
     }
     return true;
 }
@@ -837,9 +851,7 @@ bool DataWindow::Impl::handleKey(QKeyEvent* e, bool inEditor)
         moveRow(key == Qt::Key_Up ? -1 : 1);
         return true;
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        moveRow((key == Qt::Key_PageUp ? -1 : 1) * long(visibleRows()));
-        return true;
+    case Qt::Key_PageDown: moveRow((key == Qt::Key_PageUp ? -1 : 1) * long(visibleRows())); return true;
     case Qt::Key_Home:
     case Qt::Key_End:
         if (!(mods & Qt::ControlModifier)) return false;
@@ -850,8 +862,7 @@ bool DataWindow::Impl::handleKey(QKeyEvent* e, bool inEditor)
         if (inEditor || !plain) return false;
         moveColumn(key == Qt::Key_Left ? -1 : 1);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -916,8 +927,10 @@ void DataWindow::Impl::syncCurrent(bool scroll)
             const int slot = layout.slotOfColumn(col);
             const QModelIndex idx = model->index(int(row - 1), std::max(slot, 0));
             grid->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-            if (scroll && slot >= 0) grid->scrollTo(idx);
-            else if (scroll) grid->scrollTo(idx.siblingAtColumn(std::max(grid->columnAt(0), 0)));
+            if (scroll && slot >= 0)
+                grid->scrollTo(idx);
+            else if (scroll)
+                grid->scrollTo(idx.siblingAtColumn(std::max(grid->columnAt(0), 0)));
         }
     } else if (form) {
         form->refresh();
@@ -1106,8 +1119,8 @@ QString DataWindow::bandAt(const QPoint& pos) const
         const int y = L.fromPixelsY(f->canvasPoint(this, pos).y() * 100 / std::max(1, L.zoom));
         const Definition& def = *definition();
         int top = 0;
-        for (const QString& band : {QStringLiteral("header"), QStringLiteral("detail"), QStringLiteral("summary"),
-                                   QStringLiteral("footer")}) {
+        for (const QString& band :
+             {QStringLiteral("header"), QStringLiteral("detail"), QStringLiteral("summary"), QStringLiteral("footer")}) {
             top += def.bandHeight(band);
             if (y < top) return atRow(band, GetRow());
         }
@@ -1127,13 +1140,13 @@ QString DataWindow::viewProperty(const QString& key, const QString& fallback) co
         return fallback;
     }
     QAbstractScrollArea* area = p_->grid ? static_cast<QAbstractScrollArea*>(p_->grid) : p_->form;
-    if (key == QLatin1String("firstrowonpage"))
-        return QString::number(p_->grid ? p_->grid->firstVisibleRow() : GetRow());
-    if (key == QLatin1String("lastrowonpage"))
-        return QString::number(p_->grid ? p_->grid->lastVisibleRow() : GetRow());
+    if (key == QLatin1String("firstrowonpage")) return QString::number(p_->grid ? p_->grid->firstVisibleRow() : GetRow());
+    if (key == QLatin1String("lastrowonpage")) return QString::number(p_->grid ? p_->grid->lastVisibleRow() : GetRow());
     if (!area) return fallback;
-    if (key == QLatin1String("verticalscrollposition")) return QString::number(pixelsToUnitsY(area->verticalScrollBar()->value()));
-    if (key == QLatin1String("verticalscrollmaximum")) return QString::number(pixelsToUnitsY(area->verticalScrollBar()->maximum()));
+    if (key == QLatin1String("verticalscrollposition"))
+        return QString::number(pixelsToUnitsY(area->verticalScrollBar()->value()));
+    if (key == QLatin1String("verticalscrollmaximum"))
+        return QString::number(pixelsToUnitsY(area->verticalScrollBar()->maximum()));
     if (key == QLatin1String("horizontalscrollposition"))
         return QString::number(pixelsToUnitsX(area->horizontalScrollBar()->value()));
     return fallback;
@@ -1260,9 +1273,7 @@ void DataWindow::dataChanged(Change what, long row, int column)
         if (d.form) d.form->refresh();
         if (row == d.editRow && column == d.editCol) d.refreshEditor();
         break;
-    case Change::Current:
-        d.syncCurrent();
-        break;
+    case Change::Current: d.syncCurrent(); break;
     case Change::Selection:
         if (d.grid) d.grid->viewport()->update();
         break;

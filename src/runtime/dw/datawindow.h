@@ -109,7 +109,7 @@ public:
     void aboutToChangeRows() override;
     void rowsMovedWithoutRedraw() override;
 
-    struct Impl;   // the view's state, shared with its helper classes
+    struct Impl; // the view's state, shared with its helper classes
 
 private:
     std::unique_ptr<Impl> p_;

@@ -55,8 +55,10 @@ protected:
             const QRect r(L.scaleX(s.x), L.scaleY(s.y), L.scaleX(s.width), L.scaleY(s.height));
             const QColor fill = propColor(pr, QStringLiteral("brush.color"), QStringLiteral("16777215"));
             p.setBrush(fill.isValid() ? QBrush(fill) : QBrush());
-            if (t == QLatin1String("rectangle") || t == QLatin1String("roundrectangle")) p.drawRect(r);
-            else if (t == QLatin1String("ellipse")) p.drawEllipse(r);
+            if (t == QLatin1String("rectangle") || t == QLatin1String("roundrectangle"))
+                p.drawRect(r);
+            else if (t == QLatin1String("ellipse"))
+                p.drawEllipse(r);
         }
     }
 
@@ -121,9 +123,10 @@ void DwFormView::refresh()
     const long row = d_->q->GetRow();
     const QColor band = d_->rowColor(d_->layout.detailColor, row);
     QPalette cp = canvas_->palette();
-    cp.setColor(QPalette::Window, band.isValid() ? band
-                                  : d_->layout.controlColor.isValid() ? d_->layout.controlColor
-                                                                      : QApplication::palette().color(QPalette::Window));
+    cp.setColor(QPalette::Window,
+                band.isValid()                          ? band
+                    : d_->layout.controlColor.isValid() ? d_->layout.controlColor
+                                                        : QApplication::palette().color(QPalette::Window));
     canvas_->setPalette(cp);
     for (const Item& it : items_) {
         QWidget* w = it.widget;
@@ -201,8 +204,10 @@ bool DwFormView::eventFilter(QObject* o, QEvent* e)
             if (it.slot->obj.band != QLatin1String("detail")) row = 0;
         }
         const QPoint units = d_->unitsOf(canvas_, pos);
-        if (e->type() == QEvent::MouseButtonDblClick) d_->doublePress(units, row, name);
-        else d_->press(units, row, name, column);
+        if (e->type() == QEvent::MouseButtonDblClick)
+            d_->doublePress(units, row, name);
+        else
+            d_->press(units, row, name, column);
         return true;
     }
     return QScrollArea::eventFilter(o, e);

@@ -33,27 +33,23 @@ QVariant DwGridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || size_t(index.column()) >= cols.size()) return {};
     const long row = index.row() + 1;
     DataWindow* q = d_->q;
-    if (row > q->RowCount()) return {};   // drawn while redraw was off
+    if (row > q->RowCount()) return {}; // drawn while redraw was off
     const Slot& s = cols[size_t(index.column())];
     // A hidden item leaves its cell empty; only the band's colour shows.
     const bool shown = d_->shown(row, s);
     if (!shown && role != Qt::BackgroundRole && role != Qt::FontRole) return {};
     switch (role) {
-    case Qt::DecorationRole:
-        return s.isPicture() && !s.picture.isNull() ? QVariant(s.picture) : QVariant();
+    case Qt::DecorationRole: return s.isPicture() && !s.picture.isNull() ? QVariant(s.picture) : QVariant();
     case Qt::DisplayRole:
         if (s.isColumn() && s.style == EditStyle::CheckBox) return s.obj.props.get(QStringLiteral("checkbox.text"));
         return d_->shownText(row, s);
-    case Qt::EditRole:
-        return s.isColumn() ? d_->editText(row, s.column) : QVariant();
+    case Qt::EditRole: return s.isColumn() ? d_->editText(row, s.column) : QVariant();
     case Qt::CheckStateRole:
         if (!s.isColumn() || s.style != EditStyle::CheckBox) return {};
         return q->GetItemString(row, s.obj.name) == s.obj.props.get(QStringLiteral("checkbox.on")) ? Qt::Checked
-                                                                                                    : Qt::Unchecked;
-    case Qt::FontRole:
-        return s.font;
-    case Qt::TextAlignmentRole:
-        return int(s.align | Qt::AlignVCenter);
+                                                                                                   : Qt::Unchecked;
+    case Qt::FontRole: return s.font;
+    case Qt::TextAlignmentRole: return int(s.align | Qt::AlignVCenter);
     case Qt::BackgroundRole: {
         if (q->IsSelected(row)) return QApplication::palette().brush(QPalette::Active, QPalette::Highlight);
         QColor c = shown ? d_->rowColor(s.background, row) : QColor();
@@ -65,8 +61,7 @@ QVariant DwGridModel::data(const QModelIndex& index, int role) const
         const QColor c = d_->rowColor(s.color, row);
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -79,8 +74,7 @@ QVariant DwGridModel::headerData(int section, Qt::Orientation orientation, int r
     case Qt::DisplayRole: return s.header;
     case Qt::FontRole: return s.headerFont;
     case Qt::TextAlignmentRole: return int(s.headerAlign | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-        return d_->layout.headerColor.isValid() ? QVariant(QBrush(d_->layout.headerColor)) : QVariant();
+    case Qt::BackgroundRole: return d_->layout.headerColor.isValid() ? QVariant(QBrush(d_->layout.headerColor)) : QVariant();
     case NameRole: return s.obj.name;
     case HeaderNameRole: return s.headerName;
     default: return {};
@@ -111,7 +105,7 @@ void DwGridModel::rowsChanged(long row)
         resetAll();
         return;
     }
-    refresh();   // row numbers, aggregates and colours of the other rows may move
+    refresh(); // row numbers, aggregates and colours of the other rows may move
 }
 
 void DwGridModel::rowChanged(long)
@@ -227,8 +221,10 @@ bool DwGridView::eventFilter(QObject* o, QEvent* e)
         const int section = h->logicalIndexAt(pos);
         const QString name = section >= 0 ? d_->layout.columns[size_t(section)].headerName : QString();
         const QPoint units = d_->unitsOf(h->viewport(), pos);
-        if (e->type() == QEvent::MouseButtonDblClick) d_->doublePress(units, 0, name);
-        else d_->press(units, 0, name, 0);
+        if (e->type() == QEvent::MouseButtonDblClick)
+            d_->doublePress(units, 0, name);
+        else
+            d_->press(units, 0, name, 0);
         return false;
     }
     return QTableView::eventFilter(o, e);

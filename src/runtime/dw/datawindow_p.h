@@ -32,21 +32,21 @@ struct RowProp {
 
 // One object of the definition as the view draws it.
 struct Slot {
-    Object obj;               // a copy: Modify may move the definition's objects
-    int column = 0;           // 1-based data column; 0 for anything else
+    Object obj;     // a copy: Modify may move the definition's objects
+    int column = 0; // 1-based data column; 0 for anything else
     ColType type = ColType::Text;
-    QString header;           // grid: the heading text
-    QString headerName;       // grid: the heading text object's name, "" when none
-    int x = 0, y = 0, width = 0, height = 0;   // layout units
-    int minWidth = 0;          // grid: pixels its format's widest value and its heading need
+    QString header;                          // grid: the heading text
+    QString headerName;                      // grid: the heading text object's name, "" when none
+    int x = 0, y = 0, width = 0, height = 0; // layout units
+    int minWidth = 0;                        // grid: pixels its format's widest value and its heading need
     QFont font, headerFont;
     Qt::Alignment align = Qt::AlignLeft;
     Qt::Alignment headerAlign = Qt::AlignCenter;
     RowProp color, background, protect, visible;
-    QImage picture;            // pictures: the file scaled to the object's size; null when missing
+    QImage picture; // pictures: the file scaled to the object's size; null when missing
     EditStyle style = EditStyle::Edit;
-    bool displayOnly = false;  // the edit style shows but takes no input
-    bool allowEdit = false;    // drop-down lists that take typed text
+    bool displayOnly = false; // the edit style shows but takes no input
+    bool allowEdit = false;   // drop-down lists that take typed text
     int limit = 0;
     int tabOrder = 0;
     bool isColumn() const { return column > 0; }
@@ -59,22 +59,22 @@ struct Layout {
     bool form = false;
     int zoom = 100;
     bool readOnly = false;
-    std::vector<Slot> columns;      // grid: shown columns and computed fields in x order
-    std::vector<Slot> summary;      // grid: the summary band's texts and computed fields
-    std::vector<Slot> objects;      // form: every drawn object, y already offset by its band
+    std::vector<Slot> columns; // grid: shown columns and computed fields in x order
+    std::vector<Slot> summary; // grid: the summary band's texts and computed fields
+    std::vector<Slot> objects; // form: every drawn object, y already offset by its band
     RowProp detailColor;
     QColor controlColor, headerColor, summaryColor;
-    int rowHeight = 19, headerHeight = 18, summaryHeight = 0;   // pixels, zoomed
-    int headerUnits = 0;            // form: where the detail band starts
-    int unitKind = 0;               // DataWindow.Units: 0 layout units, 1 pixels, 2 1/1000 in, 3 1/1000 cm
+    int rowHeight = 19, headerHeight = 18, summaryHeight = 0; // pixels, zoomed
+    int headerUnits = 0;                                      // form: where the detail band starts
+    int unitKind = 0; // DataWindow.Units: 0 layout units, 1 pixels, 2 1/1000 in, 3 1/1000 cm
     int toPixelsX(int v) const;
     int toPixelsY(int v) const;
     int fromPixelsX(int px) const;
     int fromPixelsY(int px) const;
     int scaleX(int units) const { return toPixelsX(units) * zoom / 100; }
     int scaleY(int units) const { return toPixelsY(units) * zoom / 100; }
-    int shownWidth(const Slot& s) const;    // grid: pixels, the definition's width or its minWidth
-    int slotOfColumn(int column) const;     // index into columns, -1 when not shown
+    int shownWidth(const Slot& s) const; // grid: pixels, the definition's width or its minWidth
+    int slotOfColumn(int column) const;  // index into columns, -1 when not shown
 };
 
 } // namespace rt::dw
@@ -87,7 +87,7 @@ class DwFormView;
 class DwSummaryBar;
 
 struct DataWindow::Impl {
-    explicit Impl(DataWindow* q) : q(q) {}
+    explicit Impl(DataWindow* q) : q(q) { }
     DataWindow* q;
     dw::Layout layout;
     QVBoxLayout* box = nullptr;
@@ -95,22 +95,22 @@ struct DataWindow::Impl {
     DwGridView* grid = nullptr;
     DwFormView* form = nullptr;
     DwSummaryBar* summary = nullptr;
-    QPointer<dw::PrintPreview> preview;   // shown instead of the views in print preview
+    QPointer<dw::PrintPreview> preview; // shown instead of the views in print preview
     bool previewWanted() const;
     void syncPreview();
 
     // The edit over the current item.
     QPointer<QWidget> editor;
     long editRow = 0;
-    int editCol = 0;        // 1-based data column
-    bool dirty = false;     // the operator (or SetText) changed the text
-    int filling = 0;        // the view is writing the editor's text
+    int editCol = 0;    // 1-based data column
+    bool dirty = false; // the operator (or SetText) changed the text
+    int filling = 0;    // the view is writing the editor's text
     bool accepting = false;
-    bool closing = false;      // the grid takes the focus while its edit goes away
-    bool forwarding = false;   // a key the grid hands on to its edit
+    bool closing = false;    // the grid takes the focus while its edit goes away
+    bool forwarding = false; // a key the grid hands on to its edit
     // A key the edit did not take goes on to the grid: keydown has been raised for it.
     const QEvent* editorKey = nullptr;
-    QObject* filter = nullptr;          // keys and presses of the editors
+    QObject* filter = nullptr; // keys and presses of the editors
     // Handlers of the grid's events may open windows (a nested event loop)
     // and retrieve or reset the grid while an editor's own event is still
     // being delivered: editors closed meanwhile are deleted only once the
@@ -118,7 +118,7 @@ struct DataWindow::Impl {
     // deleted with the control at the latest.
     int busy = 0;
     std::vector<QPointer<QWidget>> retired;
-    void putAside(QWidget* w);   // hidden now, deleted as soon as that is safe
+    void putAside(QWidget* w); // hidden now, deleted as soon as that is safe
     struct Busy {
         explicit Busy(Impl& d) : d(d) { ++d.busy; }
         ~Busy();
@@ -126,36 +126,36 @@ struct DataWindow::Impl {
     };
     QMetaObject::Connection focusWatch;
 
-    mutable std::unique_ptr<dw::BufferContext> context;   // see evaluate()
+    mutable std::unique_ptr<dw::BufferContext> context; // see evaluate()
     mutable const dw::RowSet* contextRows = nullptr;
     mutable quint64 contextRevision = 0;
 
     // ---- layout and view
     void buildLayout();
-    QString structureKey() const;    // what needs a new model and new editors when it changes
+    QString structureKey() const; // what needs a new model and new editors when it changes
     void rebuildView();
     void applyScrollProps();
-    void syncCurrent(bool scroll = true);   // the view follows the current row and column
-    const dw::Slot* slotFor(int column) const;   // the shown slot of a data column
+    void syncCurrent(bool scroll = true);      // the view follows the current row and column
+    const dw::Slot* slotFor(int column) const; // the shown slot of a data column
 
     // ---- rows as drawn
     dw::Value evaluate(const dw::Expression& e, long row) const;
     QColor rowColor(const dw::RowProp& p, long row) const;
-    bool shown(long row, const dw::Slot& s) const;     // the visible property for the row
+    bool shown(long row, const dw::Slot& s) const; // the visible property for the row
     bool editable(long row, const dw::Slot& s) const;
-    QString editText(long row, int column) const;     // what an edit over the item starts with
+    QString editText(long row, int column) const; // what an edit over the item starts with
     QString dataText(const dw::Slot& s, const QString& text) const;
-    QString shownText(long row, const dw::Slot& s) const;   // a cell or form item as shown
+    QString shownText(long row, const dw::Slot& s) const; // a cell or form item as shown
 
     // ---- the edit
     QWidget* createEditor(const dw::Slot& s, QWidget* parent);
     void fillEditor(QWidget* w, const QString& text);
     QString editorText(const QWidget* w) const;
-    void openEditor(bool focus);      // over the current item, when it takes input
+    void openEditor(bool focus); // over the current item, when it takes input
     void closeEditor();
     void focusEditor();
-    void edited(QWidget* w, const QString& text);    // operator typing
-    void picked(QWidget* w);                         // chosen from a list or clicked
+    void edited(QWidget* w, const QString& text); // operator typing
+    void picked(QWidget* w);                      // chosen from a list or clicked
     void refreshEditor();
 
     // ---- operator actions
@@ -174,7 +174,7 @@ struct DataWindow::Impl {
 
 class DwGridModel : public QAbstractTableModel {
 public:
-    explicit DwGridModel(DataWindow::Impl* d) : d_(d) {}
+    explicit DwGridModel(DataWindow::Impl* d) : d_(d) { }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -184,10 +184,10 @@ public:
     void resetAll();
     void rowsChanged(long row);
     void rowChanged(long row);
-    void refresh();   // same shape, new looks
+    void refresh(); // same shape, new looks
 
     // headerData roles for the harness and the view.
-    static constexpr int NameRole = Qt::UserRole;        // the object's name
+    static constexpr int NameRole = Qt::UserRole; // the object's name
     static constexpr int HeaderNameRole = Qt::UserRole + 1;
 
 private:
@@ -238,10 +238,10 @@ class DwFormView : public QScrollArea {
 public:
     DwFormView(DataWindow::Impl* d, QWidget* parent);
     void build();
-    void refresh();                   // every item from the current row
+    void refresh(); // every item from the current row
     QWidget* widgetOf(int column) const;
-    QRect itemRect(const QString& name) const;   // in the canvas
-    QString objectAt(const QPoint& pos) const;   // a canvas point; "" when nothing is there
+    QRect itemRect(const QString& name) const; // in the canvas
+    QString objectAt(const QPoint& pos) const; // a canvas point; "" when nothing is there
     QPoint canvasPoint(const QWidget* from, const QPoint& pos) const;
 
 protected:

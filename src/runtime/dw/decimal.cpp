@@ -19,7 +19,7 @@ constexpr I128 pow10(int n)
     return r;
 }
 
-constexpr I128 kLimit = pow10(36);   // headroom below 2^127 for one more step
+constexpr I128 kLimit = pow10(36); // headroom below 2^127 for one more step
 
 I128 absOf(I128 x) { return x < 0 ? -x : x; }
 
@@ -92,12 +92,18 @@ bool decFromDouble(double d, Dec& out)
     const char* p = buf;
     const char* end = res.ptr;
     bool neg = false;
-    if (*p == '-') { neg = true; ++p; }
+    if (*p == '-') {
+        neg = true;
+        ++p;
+    }
     I128 units = 0;
     int digits = 0, fracDigits = 0;
     bool afterPoint = false;
     for (; p < end && *p != 'e'; ++p) {
-        if (*p == '.') { afterPoint = true; continue; }
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
         units = units * 10 + (*p - '0');
         ++digits;
         if (afterPoint) ++fracDigits;
@@ -215,8 +221,7 @@ Value moneyOrDecimal(Dec d)
     d = normalized(d);
     if (d.scale <= 2) {
         const I128 fen = d.units * pow10(2 - d.scale);
-        if (absOf(fen) < I128(std::numeric_limits<qint64>::max()))
-            return Value::money(rt::Money::fromFen(qint64(fen)));
+        if (absOf(fen) < I128(std::numeric_limits<qint64>::max())) return Value::money(rt::Money::fromFen(qint64(fen)));
     }
     return decValue(d);
 }

@@ -11,7 +11,7 @@ class Value;
 
 struct Dec {
     __int128 units = 0;
-    int scale = 0;     // 0..kMaxScale
+    int scale = 0; // 0..kMaxScale
 };
 
 constexpr int kMaxDecScale = 18;

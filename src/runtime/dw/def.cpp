@@ -51,43 +51,99 @@ struct PropInfo {
 
 // DataWindow-level properties.
 const PropInfo kDwProps[] = {
-    {"units", "0", Kind::Text}, {"zoom", "100", Kind::Percent}, {"color", "16777215", Kind::Text},
-    {"processing", "1", Kind::Text}, {"print.orientation", "0", Kind::Text}, {"print.paper.size", "9", Kind::Text},
-    {"print.margin.left", "110", Kind::Text}, {"print.margin.right", "110", Kind::Text},
-    {"print.margin.top", "96", Kind::Text}, {"print.margin.bottom", "96", Kind::Text},
-    {"print.scale", "100", Kind::Percent}, {"print.copies", "1", Kind::Text}, {"print.page.range", "", Kind::Text},
-    {"print.page.rangeinclude", "0", Kind::Text}, {"print.collate", "yes", Kind::YesNo},
-    {"print.filename", "", Kind::Text}, {"print.documentname", "", Kind::Text}, {"print.preview", "no", Kind::YesNo},
-    {"print.preview.zoom", "100", Kind::Percent}, {"print.preview.rulers", "no", Kind::YesNo},
-    {"print.duplex", "1", Kind::Text}, {"print.prompt", "no", Kind::YesNo}, {"print.buttons", "no", Kind::YesNo},
-    {"print.printername", "", Kind::Text}, {"header.color", "536870912", Kind::Text},
-    {"detail.color", "536870912", Kind::Text}, {"summary.color", "536870912", Kind::Text},
-    {"footer.color", "536870912", Kind::Text}, {"summary.height", "0", Kind::Text}, {"footer.height", "0", Kind::Text},
-    {"readonly", "no", Kind::YesNo}, {"selected", "", Kind::Text}, {"table.filter", "", Kind::Text},
-    {"table.sort", "", Kind::Text}, {"horizontalscrollposition", "0", Kind::Text},
-    {"verticalscrollposition", "0", Kind::Text}, {"verticalscrollmaximum", "0", Kind::Text},
+    {"units", "0", Kind::Text},
+    {"zoom", "100", Kind::Percent},
+    {"color", "16777215", Kind::Text},
+    {"processing", "1", Kind::Text},
+    {"print.orientation", "0", Kind::Text},
+    {"print.paper.size", "9", Kind::Text},
+    {"print.margin.left", "110", Kind::Text},
+    {"print.margin.right", "110", Kind::Text},
+    {"print.margin.top", "96", Kind::Text},
+    {"print.margin.bottom", "96", Kind::Text},
+    {"print.scale", "100", Kind::Percent},
+    {"print.copies", "1", Kind::Text},
+    {"print.page.range", "", Kind::Text},
+    {"print.page.rangeinclude", "0", Kind::Text},
+    {"print.collate", "yes", Kind::YesNo},
+    {"print.filename", "", Kind::Text},
+    {"print.documentname", "", Kind::Text},
+    {"print.preview", "no", Kind::YesNo},
+    {"print.preview.zoom", "100", Kind::Percent},
+    {"print.preview.rulers", "no", Kind::YesNo},
+    {"print.duplex", "1", Kind::Text},
+    {"print.prompt", "no", Kind::YesNo},
+    {"print.buttons", "no", Kind::YesNo},
+    {"print.printername", "", Kind::Text},
+    {"header.color", "536870912", Kind::Text},
+    {"detail.color", "536870912", Kind::Text},
+    {"summary.color", "536870912", Kind::Text},
+    {"footer.color", "536870912", Kind::Text},
+    {"summary.height", "0", Kind::Text},
+    {"footer.height", "0", Kind::Text},
+    {"readonly", "no", Kind::YesNo},
+    {"selected", "", Kind::Text},
+    {"table.filter", "", Kind::Text},
+    {"table.sort", "", Kind::Text},
+    {"horizontalscrollposition", "0", Kind::Text},
+    {"verticalscrollposition", "0", Kind::Text},
+    {"verticalscrollmaximum", "0", Kind::Text},
 };
 
 // Properties of objects (columns, texts, computed fields, drawings).
 const PropInfo kObjectProps[] = {
-    {"x", "0", Kind::Text}, {"y", "0", Kind::Text}, {"width", "0", Kind::Text}, {"height", "0", Kind::Text},
-    {"visible", "1", Kind::Flag}, {"text", "", Kind::Text}, {"color", "0", Kind::Text},
-    {"background.color", "536870912", Kind::Text}, {"background.mode", "1", Kind::Text}, {"border", "0", Kind::Text},
-    {"alignment", "0", Kind::Text}, {"font.face", "宋体", Kind::Text}, {"font.height", "-9", Kind::Text},
-    {"font.weight", "400", Kind::Text}, {"font.italic", "0", Kind::Flag}, {"font.underline", "0", Kind::Flag},
-    {"font.charset", "134", Kind::Text}, {"format", "[general]", Kind::Text}, {"edit.style", "edit", Kind::Lower},
-    {"edit.limit", "0", Kind::Text}, {"protect", "0", Kind::Flag}, {"tabsequence", "0", Kind::Text},
-    {"expression", "", Kind::Text}, {"x1", "0", Kind::Text}, {"y1", "0", Kind::Text}, {"x2", "0", Kind::Text},
-    {"y2", "0", Kind::Text}, {"pen.width", "1", Kind::Text}, {"pen.color", "0", Kind::Text},
-    {"pen.style", "0", Kind::Text}, {"brush.color", "16777215", Kind::Text}, {"filename", "", Kind::Text},
-    {"values", "", Kind::Text}, {"dddw.name", "", Kind::Text}, {"dddw.displaycolumn", "", Kind::Text},
-    {"dddw.datacolumn", "", Kind::Text}, {"checkbox.on", "", Kind::Text}, {"checkbox.off", "", Kind::Text},
-    {"checkbox.text", "", Kind::Text}, {"tag", "", Kind::Text}, {"pointer", "arrow!", Kind::Text},
-    {"slideup", "no", Kind::YesNo}, {"slideleft", "no", Kind::YesNo}, {"resizeable", "0", Kind::Flag},
-    {"moveable", "0", Kind::Flag}, {"criteria.required", "no", Kind::YesNo},
-    {"edit.displayonly", "no", Kind::YesNo}, {"edit.autoselect", "no", Kind::YesNo},
-    {"ddlb.allowedit", "no", Kind::YesNo}, {"dddw.allowedit", "no", Kind::YesNo},
-    {"edit.password", "no", Kind::YesNo}, {"dddw.vscrollbar", "no", Kind::YesNo},
+    {"x", "0", Kind::Text},
+    {"y", "0", Kind::Text},
+    {"width", "0", Kind::Text},
+    {"height", "0", Kind::Text},
+    {"visible", "1", Kind::Flag},
+    {"text", "", Kind::Text},
+    {"color", "0", Kind::Text},
+    {"background.color", "536870912", Kind::Text},
+    {"background.mode", "1", Kind::Text},
+    {"border", "0", Kind::Text},
+    {"alignment", "0", Kind::Text},
+    {"font.face", "宋体", Kind::Text},
+    {"font.height", "-9", Kind::Text},
+    {"font.weight", "400", Kind::Text},
+    {"font.italic", "0", Kind::Flag},
+    {"font.underline", "0", Kind::Flag},
+    {"font.charset", "134", Kind::Text},
+    {"format", "[general]", Kind::Text},
+    {"edit.style", "edit", Kind::Lower},
+    {"edit.limit", "0", Kind::Text},
+    {"protect", "0", Kind::Flag},
+    {"tabsequence", "0", Kind::Text},
+    {"expression", "", Kind::Text},
+    {"x1", "0", Kind::Text},
+    {"y1", "0", Kind::Text},
+    {"x2", "0", Kind::Text},
+    {"y2", "0", Kind::Text},
+    {"pen.width", "1", Kind::Text},
+    {"pen.color", "0", Kind::Text},
+    {"pen.style", "0", Kind::Text},
+    {"brush.color", "16777215", Kind::Text},
+    {"filename", "", Kind::Text},
+    {"values", "", Kind::Text},
+    {"dddw.name", "", Kind::Text},
+    {"dddw.displaycolumn", "", Kind::Text},
+    {"dddw.datacolumn", "", Kind::Text},
+    {"checkbox.on", "", Kind::Text},
+    {"checkbox.off", "", Kind::Text},
+    {"checkbox.text", "", Kind::Text},
+    {"tag", "", Kind::Text},
+    {"pointer", "arrow!", Kind::Text},
+    {"slideup", "no", Kind::YesNo},
+    {"slideleft", "no", Kind::YesNo},
+    {"resizeable", "0", Kind::Flag},
+    {"moveable", "0", Kind::Flag},
+    {"criteria.required", "no", Kind::YesNo},
+    {"edit.displayonly", "no", Kind::YesNo},
+    {"edit.autoselect", "no", Kind::YesNo},
+    {"ddlb.allowedit", "no", Kind::YesNo},
+    {"dddw.allowedit", "no", Kind::YesNo},
+    {"edit.password", "no", Kind::YesNo},
+    {"dddw.vscrollbar", "no", Kind::YesNo},
 };
 
 const PropInfo* findProp(const PropInfo* table, size_t n, const QString& key)
@@ -176,14 +232,14 @@ ColType parseColType(const QString& typeText, int* length)
         const auto m = num.match(t);
         *length = m.hasMatch() ? m.captured(1).toInt() : 0;
     }
-    if (t.startsWith(QLatin1String("char")) || t.startsWith(QLatin1String("varchar")) || t.startsWith(QLatin1String("string"))
-        || t.startsWith(QLatin1String("text")))
+    if (t.startsWith(QLatin1String("char")) || t.startsWith(QLatin1String("varchar"))
+        || t.startsWith(QLatin1String("string")) || t.startsWith(QLatin1String("text")))
         return ColType::Text;
     if (t.startsWith(QLatin1String("long")) || t.startsWith(QLatin1String("int")) || t.startsWith(QLatin1String("ulong")))
         return ColType::Long;
     if (t.startsWith(QLatin1String("money"))) return ColType::Money;
-    if (t.startsWith(QLatin1String("decimal")) || t.startsWith(QLatin1String("number")) || t.startsWith(QLatin1String("real"))
-        || t.startsWith(QLatin1String("double")))
+    if (t.startsWith(QLatin1String("decimal")) || t.startsWith(QLatin1String("number"))
+        || t.startsWith(QLatin1String("real")) || t.startsWith(QLatin1String("double")))
         return ColType::Decimal;
     if (t.startsWith(QLatin1String("datetime")) || t.startsWith(QLatin1String("timestamp"))) return ColType::DateTime;
     if (t.startsWith(QLatin1String("date"))) return ColType::Date;
@@ -249,7 +305,8 @@ QByteArray Definition::toSyntax() const
     table.insert(QStringLiteral("arguments"), args);
     QJsonArray cols;
     for (const Column& c : columns) {
-        QJsonObject o{{QStringLiteral("name"), c.name}, {QStringLiteral("type"), c.typeText.isEmpty() ? colTypeName(c.type) : c.typeText}};
+        QJsonObject o{{QStringLiteral("name"), c.name},
+                      {QStringLiteral("type"), c.typeText.isEmpty() ? colTypeName(c.type) : c.typeText}};
         if (!c.dbName.isEmpty()) o.insert(QStringLiteral("dbname"), c.dbName);
         if (c.key) o.insert(QStringLiteral("key"), true);
         if (c.updatable) o.insert(QStringLiteral("update"), true);
@@ -264,8 +321,8 @@ QByteArray Definition::toSyntax() const
     QJsonArray groupList;
     for (const Group& g : groups) {
         groupList.append(QJsonObject{{QStringLiteral("by"), QJsonArray::fromStringList(g.by)},
-                                  {QStringLiteral("newpage"), g.newPage},
-                                  {QStringLiteral("resetpagecount"), g.resetPageCount}});
+                                     {QStringLiteral("newpage"), g.newPage},
+                                     {QStringLiteral("resetpagecount"), g.resetPageCount}});
     }
     if (!groupList.isEmpty()) root.insert(QStringLiteral("groups"), groupList);
     QJsonArray objs;
@@ -388,8 +445,10 @@ int Definition::bandHeight(const QString& band) const
 {
     const QString b = band.toLower();
     int dflt = 0;
-    if (b == QLatin1String("detail")) dflt = 76;
-    else if (b == QLatin1String("header")) dflt = 72;
+    if (b == QLatin1String("detail"))
+        dflt = 76;
+    else if (b == QLatin1String("header"))
+        dflt = 72;
     return dw.getInt(b + QLatin1String(".height"), dflt);
 }
 
@@ -458,7 +517,10 @@ QString positionalSql(const QString& sql, const std::vector<Argument>& args, std
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;

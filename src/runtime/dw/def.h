@@ -30,32 +30,32 @@ private:
 
 struct Column {
     QString name;
-    QString dbName;         // table.column in the query, for updates
+    QString dbName; // table.column in the query, for updates
     ColType type = ColType::Text;
-    QString typeText;       // as written: "char(20)", "long", "money", "decimal(2)" …
-    int length = 0;         // of char columns
+    QString typeText; // as written: "char(20)", "long", "money", "decimal(2)" …
+    int length = 0;   // of char columns
     bool key = false;
     bool updatable = false;
-    QString initial;        // initial value of an inserted row ("today", "0", text)
-    QString validation;     // rule expression; "" none
+    QString initial;    // initial value of an inserted row ("today", "0", text)
+    QString validation; // rule expression; "" none
     QString validationMsg;
     bool required = false;
 };
 
 struct Object {
     QString name;
-    QString type;           // column, text, compute, line, rectangle, ellipse, picture, button, groupbox
-    QString band;           // header, detail, summary, footer, header.1, trailer.1 …
+    QString type; // column, text, compute, line, rectangle, ellipse, picture, button, groupbox
+    QString band; // header, detail, summary, footer, header.1, trailer.1 …
     Props props;
 };
 
 struct Argument {
     QString name;
-    QString type;           // string, number, date, datetime, time, decimal, money, stringlist …
+    QString type; // string, number, date, datetime, time, decimal, money, stringlist …
 };
 
 struct Group {
-    QStringList by;         // column names
+    QStringList by; // column names
     bool newPage = false;
     bool resetPageCount = false;
 };
@@ -63,26 +63,26 @@ struct Group {
 class Definition {
 public:
     QString name;
-    QString sql;                    // with :name retrieval arguments
+    QString sql; // with :name retrieval arguments
     std::vector<Argument> arguments;
     std::vector<Column> columns;
-    std::vector<Object> objects;    // in drawing order
+    std::vector<Object> objects; // in drawing order
     std::vector<Group> groups;
     QString updateTable;
-    Props dw;                       // DataWindow-level: processing, units, color, header.height, print.* …
+    Props dw; // DataWindow-level: processing, units, color, header.height, print.* …
 
     // The definition as text (JSON) and back.
     QByteArray toSyntax() const;
     static std::shared_ptr<Definition> fromSyntax(const QByteArray& text, QString* error = nullptr);
 
-    int columnIndex(const QString& name) const;     // 0-based, -1 when none; case-insensitive
+    int columnIndex(const QString& name) const; // 0-based, -1 when none; case-insensitive
     int objectIndex(const QString& name) const;
     Object* object(const QString& name);
     const Object* object(const QString& name) const;
-    const Object* columnObject(int column) const;   // the column's drawn object, or null
-    QString presentation() const;                   // grid, tabular, freeform, group
+    const Object* columnObject(int column) const; // the column's drawn object, or null
+    QString presentation() const;                 // grid, tabular, freeform, group
     int bandHeight(const QString& band) const;
-    QStringList bandNames() const;                  // header, header.1 …, detail, trailer.N …, summary, footer
+    QStringList bandNames() const; // header, header.1 …, detail, trailer.N …, summary, footer
 };
 
 // The one table of properties the grid knows: what an unset one answers
@@ -94,7 +94,7 @@ const char* propertyDefault(bool dataWindowLevel, const QString& key);
 QString normalizeProperty(const QString& key, const QString& value);
 
 ColType parseColType(const QString& typeText, int* length = nullptr);
-QString colTypeName(ColType t);     // "char", "long", "decimal", "money", "date", "datetime", "time"
+QString colTypeName(ColType t); // "char", "long", "decimal", "money", "date", "datetime", "time"
 
 // Named definitions: registered by modules (usually from their Qt resources
 // under :/dw/<name>.json) and looked up by SetDataObject.

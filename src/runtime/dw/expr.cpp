@@ -33,7 +33,10 @@ struct Cursor {
     qsizetype i = 0;
     bool atEnd() const { return i >= s.size(); }
     QChar peek() const { return atEnd() ? QChar() : narrow(s[i]); }
-    void skipSpaces() { while (!atEnd() && peek().isSpace()) ++i; }
+    void skipSpaces()
+    {
+        while (!atEnd() && peek().isSpace()) ++i;
+    }
     // Up to maxDigits ASCII digits; returns the count read.
     int digits(int maxDigits, int& value)
     {
@@ -67,7 +70,7 @@ int parseTimeAt(Cursor& c)
             if (n == 0) return -1;
             ms = n == 1 ? frac * 100 : n == 2 ? frac * 10 : frac;
             int ignored;
-            while (c.digits(1, ignored) == 1) {}
+            while (c.digits(1, ignored) == 1) { }
         }
     }
     if (h > 23 || m > 59 || s > 59) return -1;
@@ -84,7 +87,10 @@ QDate parseDateAt(Cursor& c)
         const int v = y;
         return QDate(v / 10000, v / 100 % 100, v % 100);
     }
-    if (n != 4) { c.i = start; return {}; }
+    if (n != 4) {
+        c.i = start;
+        return {};
+    }
     const QChar sep = c.peek();
     const bool chinese = sep == QChar(0x5E74); // 年
     if (!chinese && sep != QLatin1Char('-') && sep != QLatin1Char('/') && sep != QLatin1Char('.')) return {};
@@ -107,8 +113,10 @@ bool parseDateTimeText(QStringView text, QDate& date, int& ms)
     if (!date.isValid()) return false;
     ms = -1;
     const qsizetype afterDate = c.i;
-    if (c.peek() == QLatin1Char('T')) ++c.i;
-    else c.skipSpaces();
+    if (c.peek() == QLatin1Char('T'))
+        ++c.i;
+    else
+        c.skipSpaces();
     if (!c.atEnd() && c.i > afterDate) {
         ms = parseTimeAt(c);
         if (ms < 0) return false;
@@ -186,7 +194,7 @@ double decimalAdjust(double x, int n, bool roundHalf)
     const bool neg = x < 0;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-    const std::string_view sv(buf, res.ptr - buf);   // d.dddde+XX, shortest round-trip
+    const std::string_view sv(buf, res.ptr - buf); // d.dddde+XX, shortest round-trip
     const auto e = sv.find('e');
     std::string digits(1, sv[0]);
     if (e > 1) digits.append(sv.substr(2, e - 2));
@@ -199,12 +207,18 @@ double decimalAdjust(double x, int n, bool roundHalf)
     if (up) {
         long i = keep - 1;
         while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i < 0) { digits.insert(digits.begin(), '1'); ++exp; }
-        else ++digits[i];
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            ++exp;
+        } else
+            ++digits[i];
     }
     if (digits.empty()) return 0;
     std::string s(1, digits[0]);
-    if (digits.size() > 1) { s += '.'; s.append(digits, 1); }
+    if (digits.size() > 1) {
+        s += '.';
+        s.append(digits, 1);
+    }
     s += 'e';
     s += std::to_string(exp);
     double out = 0;
@@ -254,9 +268,9 @@ QString dateText(qint64 julianDay, int ms)
     QDate::fromJulianDay(julianDay).getDate(&y, &m, &d);
     char buf[48];
     const int s = ms / 1000;
-    const int n = ms < 0 ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d)
-                         : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d,
-                                         s / 3600, s / 60 % 60, s % 60);
+    const int n = ms < 0
+        ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d)
+        : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, s / 3600, s / 60 % 60, s % 60);
     return QString::fromLatin1(buf, n);
 }
 
@@ -384,8 +398,7 @@ Value Value::fromVariant(const QVariant& var)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return number(var.toDouble());
+    case QMetaType::Float: return number(var.toDouble());
     case QMetaType::QString: return string(var.toString());
     case QMetaType::QByteArray: return string(QString::fromUtf8(var.toByteArray()));
     case QMetaType::QDate: return date(var.toDate());
@@ -422,7 +435,10 @@ double Value::toNumber(bool* ok) const
     case Type::Money: r = double(u_.i) / 100.0; break;
     case Type::Decimal: r = decToDouble(Dec{u_.i, ms_}); break;
     case Type::Boolean: r = u_.b ? 1 : 0; break;
-    case Type::String: good = parseNumberText(str_, r); if (!good) r = 0; break;
+    case Type::String:
+        good = parseNumberText(str_, r);
+        if (!good) r = 0;
+        break;
     default: good = false; break;
     }
     if (ok) *ok = good;
@@ -438,18 +454,24 @@ rt::Money Value::toMoney(bool* ok) const
     case Type::Decimal: {
         const Dec f = decAdjust(Dec{u_.i, ms_}, 2, true);
         const __int128 fen = f.units * (f.scale == 0 ? 100 : f.scale == 1 ? 10 : 1);
-        if (fen > -__int128(1e17) && fen < __int128(1e17)) r = rt::Money::fromFen(qint64(fen));
-        else good = false;
+        if (fen > -__int128(1e17) && fen < __int128(1e17))
+            r = rt::Money::fromFen(qint64(fen));
+        else
+            good = false;
         break;
     }
     case Type::Number:
         // Beyond 15 digits of yuan the fen are noise; refuse rather than invent them.
-        if (std::fabs(u_.num) < 1e15) r = rt::Money::fromDouble(u_.num);
-        else good = false;
+        if (std::fabs(u_.num) < 1e15)
+            r = rt::Money::fromDouble(u_.num);
+        else
+            good = false;
         break;
     case Type::String:
-        if (auto m = rt::Money::parse(str_)) r = *m;
-        else good = false;
+        if (auto m = rt::Money::parse(str_))
+            r = *m;
+        else
+            good = false;
         break;
     default: good = false; break;
     }
@@ -533,15 +555,9 @@ QVariant Value::toVariant() const
 
 // --- Context ---------------------------------------------------------------
 
-QString Context::lookupDisplay(QStringView column, int row) const
-{
-    return value(column, row).toString();
-}
+QString Context::lookupDisplay(QStringView column, int row) const { return value(column, row).toString(); }
 
-QDateTime Context::now() const
-{
-    return QDateTime::currentDateTime();
-}
+QDateTime Context::now() const { return QDateTime::currentDateTime(); }
 
 // --- free functions --------------------------------------------------------
 

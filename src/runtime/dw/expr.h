@@ -23,14 +23,14 @@ public:
 
     Value() = default;
     static Value string(QString s);
-    static Value number(double d);            // NaN and infinities become Null
+    static Value number(double d); // NaN and infinities become Null
     static Value money(rt::Money m);
     // Exact: units x 10^-scale (scale 0..18), kept without trailing zeros.
     static Value decimal(qint64 units, int scale);
-    static Value date(QDate d);               // invalid date -> Null
+    static Value date(QDate d);                 // invalid date -> Null
     static Value dateTime(const QDateTime& dt); // local wall-clock time; invalid -> Null
-    static Value dateTime(QDate d, QTime t);  // invalid time counts as 00:00:00
-    static Value time(QTime t);               // milliseconds are kept
+    static Value dateTime(QDate d, QTime t);    // invalid time counts as 00:00:00
+    static Value time(QTime t);                 // milliseconds are kept
     static Value boolean(bool b);
     // qlonglong/int/uint/double/float -> Number, QString -> String, QDate,
     // QDateTime, QTime, bool; invalid or null variant -> Null. Money is not a
@@ -58,36 +58,36 @@ public:
     QVariant toVariant() const;
 
     // Raw payloads without conversion, for hot paths.
-    const QString& stringRef() const { return str_; }       // String; empty otherwise
-    qint64 julianDay() const { return u_.i; }                // Date, DateTime
-    int msecsOfDay() const { return ms_; }                   // Time, DateTime
-    qint64 decimalUnits() const { return u_.i; }             // Decimal
-    int decimalScale() const { return ms_; }                 // Decimal
+    const QString& stringRef() const { return str_; } // String; empty otherwise
+    qint64 julianDay() const { return u_.i; }         // Date, DateTime
+    int msecsOfDay() const { return ms_; }            // Time, DateTime
+    qint64 decimalUnits() const { return u_.i; }      // Decimal
+    int decimalScale() const { return ms_; }          // Decimal
 
 private:
     Type type_ = Type::Null;
-    qint32 ms_ = 0;          // Time, DateTime: msecs since midnight; Decimal: scale
+    qint32 ms_ = 0; // Time, DateTime: msecs since midnight; Decimal: scale
     union {
-        double num;          // Number
-        qint64 i;            // Money: fen; Decimal: units; Date, DateTime: julian day
-        bool b;              // Boolean
+        double num; // Number
+        qint64 i;   // Money: fen; Decimal: units; Date, DateTime: julian day
+        bool b;     // Boolean
     } u_{0.0};
-    QString str_;            // String
+    QString str_; // String
 };
 
 // What an expression can see. The grid implements it.
 class Context {
 public:
     virtual ~Context() = default;
-    virtual int rowCount() const = 0;                          // rows in the primary buffer
-    virtual int currentRow() const { return 0; }               // currentrow()
-    virtual bool hasName(QStringView name) const = 0;          // column or computed field, case-insensitive
-    virtual Value value(QStringView name, int row) const = 0;  // row is 1-based
+    virtual int rowCount() const = 0;                         // rows in the primary buffer
+    virtual int currentRow() const { return 0; }              // currentrow()
+    virtual bool hasName(QStringView name) const = 0;         // column or computed field, case-insensitive
+    virtual Value value(QStringView name, int row) const = 0; // row is 1-based
     virtual Value valueByNumber(int /*column*/, int /*row*/) const { return {}; } // #3
-    virtual QString lookupDisplay(QStringView column, int row) const; // default: value(column, row).toString()
+    virtual QString lookupDisplay(QStringView column, int row) const;             // default: value(column, row).toString()
     virtual int page(int /*row*/) const { return 1; }
     virtual int pageCount() const { return 1; }
-    virtual QDateTime now() const;                             // default: the clock
+    virtual QDateTime now() const; // default: the clock
 
     // Fast path: a context that numbers its names returns an index >= 0 here
     // and answers valueAt() with it; -1 keeps the name-based path.
@@ -161,10 +161,10 @@ public:
     struct Part {
         enum class Kind { And, Or, Compare, Other } kind = Kind::Other;
         enum class Op { Eq, Ne, Lt, Gt, Le, Ge } op = Op::Eq;
-        std::vector<Part> parts;   // And, Or
-        QString name;              // Compare: name op literal, the name on the left
-        Value literal;             // Compare
-        std::shared_ptr<Expression> expression;   // Compare and Other: the part alone
+        std::vector<Part> parts;                // And, Or
+        QString name;                           // Compare: name op literal, the name on the left
+        Value literal;                          // Compare
+        std::shared_ptr<Expression> expression; // Compare and Other: the part alone
     };
     Part parts() const;
 

@@ -30,15 +30,32 @@ using T = Value::Type;
 // --- tokens ----------------------------------------------------------------
 
 enum class Tk : quint8 {
-    End, Number, String, Ident, ColNum, LParen, RParen, Comma,
-    Eq, Ne, Lt, Gt, Le, Ge, Plus, Minus, Star, Slash, Caret
+    End,
+    Number,
+    String,
+    Ident,
+    ColNum,
+    LParen,
+    RParen,
+    Comma,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Caret
 };
 
 struct Token {
     Tk kind = Tk::End;
     qsizetype pos = 0;
-    QString text;     // Ident: as written; String: the decoded literal
-    double num = 0;   // Number; ColNum: the column number
+    QString text;   // Ident: as written; String: the decoded literal
+    double num = 0; // Number; ColNum: the column number
 };
 
 struct ParseError {
@@ -97,14 +114,12 @@ std::vector<Token> tokenize(QStringView s)
             }
             if (i < n) {
                 int len;
-                if (isNamePart(codePointAt(s, i, len)))
-                    throw ParseError{i, QStringLiteral("数字后面不能直接跟名称")};
+                if (isNamePart(codePointAt(s, i, len))) throw ParseError{i, QStringLiteral("数字后面不能直接跟名称")};
             }
             if (digits.front() == '.') digits.insert(digits.begin(), '0');
             if (digits.back() == '.') digits.pop_back();
             const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), t.num);
-            if (r.ec != std::errc() || !std::isfinite(t.num))
-                throw ParseError{t.pos, QStringLiteral("数字超出范围")};
+            if (r.ec != std::errc() || !std::isfinite(t.num)) throw ParseError{t.pos, QStringLiteral("数字超出范围")};
             t.kind = Tk::Number;
         } else if (u == '"' || u == '\'') {
             ++i;
@@ -112,7 +127,10 @@ std::vector<Token> tokenize(QStringView s)
                 if (i >= n) throw ParseError{t.pos, QStringLiteral("字符串缺少结束引号")};
                 const QChar c = s[i++];
                 if (c.unicode() == u) break;
-                if (c != QLatin1Char('~')) { t.text += c; continue; }
+                if (c != QLatin1Char('~')) {
+                    t.text += c;
+                    continue;
+                }
                 if (i >= n) throw ParseError{t.pos, QStringLiteral("字符串缺少结束引号")};
                 const QChar e = s[i++];
                 switch (e.unicode()) {
@@ -145,9 +163,12 @@ std::vector<Token> tokenize(QStringView s)
                 const char16_t next = i + 1 < n ? s[i + 1].unicode() : 0;
                 int width = 1;
                 switch (u) {
-                case '(': case 0xFF08: t.kind = Tk::LParen; break;   // full-width from the IME too
-                case ')': case 0xFF09: t.kind = Tk::RParen; break;
-                case ',': case 0xFF0C: t.kind = Tk::Comma; break;
+                case '(':
+                case 0xFF08: t.kind = Tk::LParen; break; // full-width from the IME too
+                case ')':
+                case 0xFF09: t.kind = Tk::RParen; break;
+                case ',':
+                case 0xFF0C: t.kind = Tk::Comma; break;
                 case '=': t.kind = Tk::Eq; break;
                 case '+': t.kind = Tk::Plus; break;
                 case '-': t.kind = Tk::Minus; break;
@@ -155,19 +176,30 @@ std::vector<Token> tokenize(QStringView s)
                 case '/': t.kind = Tk::Slash; break;
                 case '^': t.kind = Tk::Caret; break;
                 case '<':
-                    if (next == '>') { t.kind = Tk::Ne; width = 2; }
-                    else if (next == '=') { t.kind = Tk::Le; width = 2; }
-                    else t.kind = Tk::Lt;
+                    if (next == '>') {
+                        t.kind = Tk::Ne;
+                        width = 2;
+                    } else if (next == '=') {
+                        t.kind = Tk::Le;
+                        width = 2;
+                    } else
+                        t.kind = Tk::Lt;
                     break;
                 case '>':
-                    if (next == '=') { t.kind = Tk::Ge; width = 2; }
-                    else t.kind = Tk::Gt;
+                    if (next == '=') {
+                        t.kind = Tk::Ge;
+                        width = 2;
+                    } else
+                        t.kind = Tk::Gt;
                     break;
                 case '!':
-                    if (next == '=') { t.kind = Tk::Ne; width = 2; break; }
+                    if (next == '=') {
+                        t.kind = Tk::Ne;
+                        width = 2;
+                        break;
+                    }
                     [[fallthrough]];
-                default:
-                    throw ParseError{i, QStringLiteral("无法识别的字符“%1”").arg(s.mid(i, len))};
+                default: throw ParseError{i, QStringLiteral("无法识别的字符“%1”").arg(s.mid(i, len))};
                 }
                 i += width;
             }
@@ -179,20 +211,95 @@ std::vector<Token> tokenize(QStringView s)
 // --- tree ------------------------------------------------------------------
 
 enum class K : quint8 {
-    Lit, Name, ColNum, Neg, Not,
-    Add, Sub, Mul, Div, Pow,
-    Eq, Ne, Lt, Gt, Le, Ge,
-    Like, NotLike, In, NotIn, Between, NotBetween,
-    And, Or, Call, Agg
+    Lit,
+    Name,
+    ColNum,
+    Neg,
+    Not,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Pow,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Like,
+    NotLike,
+    In,
+    NotIn,
+    Between,
+    NotBetween,
+    And,
+    Or,
+    Call,
+    Agg
 };
 
 enum class Fn : quint8 {
-    If, IsNull, Len, Left, Right, Mid, Pos, Trim, LTrim, RTrim, Upper, Lower,
-    Replace, Fill, Space, String, Number, Integer, Long, Dec, Real,
-    Abs, Round, Truncate, Ceiling, Int, Mod, Max, Min, Sign, Sqrt, Exp, Log, LogTen, Rgb,
-    Date, DateTime, Time, Today, Now, Year, Month, Day, Hour, Minute, Second,
-    DaysAfter, RelativeDate, SecondsAfter, DayName, DayNumber, IsDate, IsNumber, IsTime,
-    GetRow, RowCount, Page, PageCount, CurrentRow, LookupDisplay
+    If,
+    IsNull,
+    Len,
+    Left,
+    Right,
+    Mid,
+    Pos,
+    Trim,
+    LTrim,
+    RTrim,
+    Upper,
+    Lower,
+    Replace,
+    Fill,
+    Space,
+    String,
+    Number,
+    Integer,
+    Long,
+    Dec,
+    Real,
+    Abs,
+    Round,
+    Truncate,
+    Ceiling,
+    Int,
+    Mod,
+    Max,
+    Min,
+    Sign,
+    Sqrt,
+    Exp,
+    Log,
+    LogTen,
+    Rgb,
+    Date,
+    DateTime,
+    Time,
+    Today,
+    Now,
+    Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    DaysAfter,
+    RelativeDate,
+    SecondsAfter,
+    DayName,
+    DayNumber,
+    IsDate,
+    IsNumber,
+    IsTime,
+    GetRow,
+    RowCount,
+    Page,
+    PageCount,
+    CurrentRow,
+    LookupDisplay
 };
 
 enum class Agg : quint8 { Sum, Count, Avg, Max, Min, CumulativeSum };
@@ -204,28 +311,65 @@ struct FnInfo {
 };
 
 constexpr FnInfo kFunctions[] = {
-    {"if", Fn::If, 3, 3}, {"isnull", Fn::IsNull, 1, 1},
-    {"len", Fn::Len, 1, 1}, {"left", Fn::Left, 2, 2}, {"right", Fn::Right, 2, 2},
-    {"mid", Fn::Mid, 2, 3}, {"pos", Fn::Pos, 2, 3}, {"trim", Fn::Trim, 1, 1},
-    {"ltrim", Fn::LTrim, 1, 1}, {"rtrim", Fn::RTrim, 1, 1}, {"upper", Fn::Upper, 1, 1},
-    {"lower", Fn::Lower, 1, 1}, {"replace", Fn::Replace, 4, 4}, {"fill", Fn::Fill, 2, 2},
-    {"space", Fn::Space, 1, 1}, {"string", Fn::String, 1, 2}, {"number", Fn::Number, 1, 1},
-    {"integer", Fn::Integer, 1, 1}, {"long", Fn::Long, 1, 1}, {"dec", Fn::Dec, 1, 1},
-    {"real", Fn::Real, 1, 1}, {"abs", Fn::Abs, 1, 1}, {"round", Fn::Round, 1, 2},
-    {"truncate", Fn::Truncate, 1, 2}, {"ceiling", Fn::Ceiling, 1, 1}, {"int", Fn::Int, 1, 1},
-    {"mod", Fn::Mod, 2, 2}, {"max", Fn::Max, 2, 2}, {"min", Fn::Min, 2, 2},
-    {"sign", Fn::Sign, 1, 1}, {"sqrt", Fn::Sqrt, 1, 1}, {"exp", Fn::Exp, 1, 1},
-    {"log", Fn::Log, 1, 1}, {"logten", Fn::LogTen, 1, 1}, {"rgb", Fn::Rgb, 3, 3},
-    {"date", Fn::Date, 1, 3}, {"datetime", Fn::DateTime, 1, 2}, {"time", Fn::Time, 1, 3},
-    {"today", Fn::Today, 0, 0}, {"now", Fn::Now, 0, 0}, {"year", Fn::Year, 1, 1},
-    {"month", Fn::Month, 1, 1}, {"day", Fn::Day, 1, 1}, {"hour", Fn::Hour, 1, 1},
-    {"minute", Fn::Minute, 1, 1}, {"second", Fn::Second, 1, 1},
-    {"daysafter", Fn::DaysAfter, 2, 2}, {"relativedate", Fn::RelativeDate, 2, 2},
-    {"secondsafter", Fn::SecondsAfter, 2, 2}, {"dayname", Fn::DayName, 1, 1},
-    {"daynumber", Fn::DayNumber, 1, 1}, {"isdate", Fn::IsDate, 1, 1},
-    {"isnumber", Fn::IsNumber, 1, 1}, {"istime", Fn::IsTime, 1, 1},
-    {"getrow", Fn::GetRow, 0, 0}, {"rowcount", Fn::RowCount, 0, 0}, {"page", Fn::Page, 0, 0},
-    {"pagecount", Fn::PageCount, 0, 0}, {"currentrow", Fn::CurrentRow, 0, 0},
+    {"if", Fn::If, 3, 3},
+    {"isnull", Fn::IsNull, 1, 1},
+    {"len", Fn::Len, 1, 1},
+    {"left", Fn::Left, 2, 2},
+    {"right", Fn::Right, 2, 2},
+    {"mid", Fn::Mid, 2, 3},
+    {"pos", Fn::Pos, 2, 3},
+    {"trim", Fn::Trim, 1, 1},
+    {"ltrim", Fn::LTrim, 1, 1},
+    {"rtrim", Fn::RTrim, 1, 1},
+    {"upper", Fn::Upper, 1, 1},
+    {"lower", Fn::Lower, 1, 1},
+    {"replace", Fn::Replace, 4, 4},
+    {"fill", Fn::Fill, 2, 2},
+    {"space", Fn::Space, 1, 1},
+    {"string", Fn::String, 1, 2},
+    {"number", Fn::Number, 1, 1},
+    {"integer", Fn::Integer, 1, 1},
+    {"long", Fn::Long, 1, 1},
+    {"dec", Fn::Dec, 1, 1},
+    {"real", Fn::Real, 1, 1},
+    {"abs", Fn::Abs, 1, 1},
+    {"round", Fn::Round, 1, 2},
+    {"truncate", Fn::Truncate, 1, 2},
+    {"ceiling", Fn::Ceiling, 1, 1},
+    {"int", Fn::Int, 1, 1},
+    {"mod", Fn::Mod, 2, 2},
+    {"max", Fn::Max, 2, 2},
+    {"min", Fn::Min, 2, 2},
+    {"sign", Fn::Sign, 1, 1},
+    {"sqrt", Fn::Sqrt, 1, 1},
+    {"exp", Fn::Exp, 1, 1},
+    {"log", Fn::Log, 1, 1},
+    {"logten", Fn::LogTen, 1, 1},
+    {"rgb", Fn::Rgb, 3, 3},
+    {"date", Fn::Date, 1, 3},
+    {"datetime", Fn::DateTime, 1, 2},
+    {"time", Fn::Time, 1, 3},
+    {"today", Fn::Today, 0, 0},
+    {"now", Fn::Now, 0, 0},
+    {"year", Fn::Year, 1, 1},
+    {"month", Fn::Month, 1, 1},
+    {"day", Fn::Day, 1, 1},
+    {"hour", Fn::Hour, 1, 1},
+    {"minute", Fn::Minute, 1, 1},
+    {"second", Fn::Second, 1, 1},
+    {"daysafter", Fn::DaysAfter, 2, 2},
+    {"relativedate", Fn::RelativeDate, 2, 2},
+    {"secondsafter", Fn::SecondsAfter, 2, 2},
+    {"dayname", Fn::DayName, 1, 1},
+    {"daynumber", Fn::DayNumber, 1, 1},
+    {"isdate", Fn::IsDate, 1, 1},
+    {"isnumber", Fn::IsNumber, 1, 1},
+    {"istime", Fn::IsTime, 1, 1},
+    {"getrow", Fn::GetRow, 0, 0},
+    {"rowcount", Fn::RowCount, 0, 0},
+    {"page", Fn::Page, 0, 0},
+    {"pagecount", Fn::PageCount, 0, 0},
+    {"currentrow", Fn::CurrentRow, 0, 0},
     {"lookupdisplay", Fn::LookupDisplay, 1, 1},
 };
 
@@ -236,24 +380,21 @@ struct AggInfo {
 
 constexpr AggInfo kAggregates[] = {
     {"sum", Agg::Sum}, {"count", Agg::Count}, {"avg", Agg::Avg},
-    {"max", Agg::Max}, {"min", Agg::Min}, {"cumulativesum", Agg::CumulativeSum},
+    {"max", Agg::Max}, {"min", Agg::Min},     {"cumulativesum", Agg::CumulativeSum},
 };
 
 constexpr const char* kKeywords[] = {"and", "or", "not", "like", "in", "between", "for", "all"};
 
-bool sameWord(QStringView a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+bool sameWord(QStringView a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 struct Node {
     K kind = K::Lit;
-    quint8 fn = 0;          // Fn for Call, Agg for Agg
+    quint8 fn = 0;             // Fn for Call, Agg for Agg
     bool volatileTree = false; // reads something besides row data (current row, clock, pages)
-    int first = 0;          // children: kids[first .. first + count)
+    int first = 0;             // children: kids[first .. first + count)
     int count = 0;
-    int slot = -1;          // Name / lookupdisplay: name slot; ColNum: column; Agg: aggregate slot
-    int range = -1;         // Agg: 0 for all, N for group N, -1 as the context says
+    int slot = -1;  // Name / lookupdisplay: name slot; ColNum: column; Agg: aggregate slot
+    int range = -1; // Agg: 0 for all, N for group N, -1 as the context says
     Value lit;
 };
 
@@ -261,7 +402,7 @@ struct Program {
     std::vector<Node> nodes;
     std::vector<int> kids;
     int root = -1;
-    std::vector<QString> slotNames;  // one per distinct name, as first written
+    std::vector<QString> slotNames; // one per distinct name, as first written
     QStringList names;
     int aggCount = 0;
 };
@@ -270,7 +411,7 @@ constexpr int kMaxDepth = 400;
 
 class Parser {
 public:
-    Parser(std::vector<Token> toks, Program& prog) : t_(std::move(toks)), p_(prog) {}
+    Parser(std::vector<Token> toks, Program& prog) : t_(std::move(toks)), p_(prog) { }
 
     void run()
     {
@@ -414,7 +555,10 @@ private:
                 std::vector<int> items{l};
                 for (;;) {
                     items.push_back(parseOr());
-                    if (is(Tk::Comma)) { ++pos_; continue; }
+                    if (is(Tk::Comma)) {
+                        ++pos_;
+                        continue;
+                    }
                     break;
                 }
                 expect(Tk::RParen, QStringLiteral("in 列表缺少右括号"));
@@ -443,9 +587,14 @@ private:
     {
         int l = parseMultiplicative();
         for (;;) {
-            if (is(Tk::Plus)) { ++pos_; l = binary(K::Add, l, parseMultiplicative()); }
-            else if (is(Tk::Minus)) { ++pos_; l = binary(K::Sub, l, parseMultiplicative()); }
-            else return l;
+            if (is(Tk::Plus)) {
+                ++pos_;
+                l = binary(K::Add, l, parseMultiplicative());
+            } else if (is(Tk::Minus)) {
+                ++pos_;
+                l = binary(K::Sub, l, parseMultiplicative());
+            } else
+                return l;
         }
     }
 
@@ -453,9 +602,14 @@ private:
     {
         int l = parseUnary();
         for (;;) {
-            if (is(Tk::Star)) { ++pos_; l = binary(K::Mul, l, parseUnary()); }
-            else if (is(Tk::Slash)) { ++pos_; l = binary(K::Div, l, parseUnary()); }
-            else return l;
+            if (is(Tk::Star)) {
+                ++pos_;
+                l = binary(K::Mul, l, parseUnary());
+            } else if (is(Tk::Slash)) {
+                ++pos_;
+                l = binary(K::Div, l, parseUnary());
+            } else
+                return l;
         }
     }
 
@@ -559,7 +713,10 @@ private:
                     forAll = true;
                     break;
                 }
-                if (is(Tk::Comma)) { ++pos_; continue; }
+                if (is(Tk::Comma)) {
+                    ++pos_;
+                    continue;
+                }
                 break;
             }
         }
@@ -582,11 +739,14 @@ private:
 
         const FnInfo* info = nullptr;
         for (const FnInfo& f : kFunctions)
-            if (sameWord(name, f.name)) { info = &f; break; }
+            if (sameWord(name, f.name)) {
+                info = &f;
+                break;
+            }
         if (!info) throw ParseError{namePos, QStringLiteral("未知函数“%1”").arg(name)};
         const size_t argc = args.size();
-        const bool badCount = argc < info->minArgs || argc > info->maxArgs
-            || ((info->fn == Fn::Date || info->fn == Fn::Time) && argc == 2);
+        const bool badCount =
+            argc < info->minArgs || argc > info->maxArgs || ((info->fn == Fn::Date || info->fn == Fn::Time) && argc == 2);
         if (badCount) throw ParseError{namePos, QStringLiteral("函数 %1 的参数个数不对").arg(name)};
 
         Node n;
@@ -596,9 +756,12 @@ private:
         case Fn::LookupDisplay: {
             // The argument names a column; it is not evaluated.
             const Node& a = p_.nodes[args[0]];
-            if (a.kind == K::Name) n.slot = a.slot;
-            else if (a.kind == K::Lit && a.lit.type() == T::String) n.slot = nameSlot(a.lit.stringRef());
-            else throw ParseError{namePos, QStringLiteral("lookupdisplay 的参数应为列名")};
+            if (a.kind == K::Name)
+                n.slot = a.slot;
+            else if (a.kind == K::Lit && a.lit.type() == T::String)
+                n.slot = nameSlot(a.lit.stringRef());
+            else
+                throw ParseError{namePos, QStringLiteral("lookupdisplay 的参数应为列名")};
             n.volatileTree = true; // code tables can change without the rows changing
             return add(std::move(n), {});
         }
@@ -606,9 +769,7 @@ private:
         case Fn::Today:
         case Fn::Now:
         case Fn::Page:
-        case Fn::PageCount:
-            n.volatileTree = true;
-            break;
+        case Fn::PageCount: n.volatileTree = true; break;
         default: break;
         }
         return add(std::move(n), args.data(), args.size());
@@ -690,11 +851,9 @@ bool wholeFen(double d, qint64& fen)
 Value arithmetic(K op, const Value& a, const Value& b)
 {
     if (a.isNull() || b.isNull()) return {};
-    if (op == K::Add && a.type() == T::String && b.type() == T::String)
-        return Value::string(a.stringRef() + b.stringRef());
+    if (op == K::Add && a.type() == T::String && b.type() == T::String) return Value::string(a.stringRef() + b.stringRef());
     // Text plus anything else joins its display text ('第 ' + page() + ' 页').
-    if (op == K::Add && (a.type() == T::String || b.type() == T::String))
-        return Value::string(a.toString() + b.toString());
+    if (op == K::Add && (a.type() == T::String || b.type() == T::String)) return Value::string(a.toString() + b.toString());
     if (!a.isNumeric() || !b.isNumeric()) return {};
     if (op != K::Pow) {
         // Exact whenever both sides are decimals: Money stays Money while the
@@ -739,9 +898,7 @@ Value arithmetic(K op, const Value& a, const Value& b)
 // SQL LIKE: % any run, _ one character; case-sensitive.
 bool likeMatch(QStringView s, QStringView p)
 {
-    auto step = [&](qsizetype i) {
-        return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
-    };
+    auto step = [&](qsizetype i) { return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1; };
     qsizetype si = 0, pi = 0, starP = -1, starS = 0;
     while (si < s.size()) {
         if (pi < p.size() && p[pi] == QLatin1Char('%')) {
@@ -821,8 +978,10 @@ rt::Money wholeYuan(rt::Money m, bool up)
 QString trimmed(QStringView s, bool left, bool right)
 {
     qsizetype b = 0, e = s.size();
-    if (left) while (b < e && s[b].isSpace()) ++b;
-    if (right) while (e > b && s[e - 1].isSpace()) --e;
+    if (left)
+        while (b < e && s[b].isSpace()) ++b;
+    if (right)
+        while (e > b && s[e - 1].isSpace()) --e;
     return s.mid(b, e - b).toString();
 }
 
@@ -864,8 +1023,10 @@ struct Sum {
         sawMoney = sawMoney || v.type() == T::Money;
         sawDecimal = sawDecimal || v.type() == T::Decimal;
         Dec d;
-        if (exact && toDec(v, d)) exactSum = decAdd(exactSum, d, false);
-        else exact = false;
+        if (exact && toDec(v, d))
+            exactSum = decAdd(exactSum, d, false);
+        else
+            exact = false;
     }
     Value typed(Dec d) const
     {
@@ -909,8 +1070,8 @@ struct SharedCache {
     std::mutex mutex; // guards the two vectors below
     std::vector<std::optional<Value>> aggregates;
     std::vector<std::shared_ptr<const std::vector<Value>>> running; // cumulativesum per row
-    std::map<std::tuple<int, int, int>, Value> groups;               // by slot, level, first row
-    std::map<int, std::vector<std::pair<int, int>>> ranges;          // by level: each row's group
+    std::map<std::tuple<int, int, int>, Value> groups;              // by slot, level, first row
+    std::map<int, std::vector<std::pair<int, int>>> ranges;         // by level: each row's group
 };
 
 class Evaluator {
@@ -918,8 +1079,8 @@ public:
     const Program& p;
     const Context& ctx;
     const Binding& binding;
-    SharedCache* shared;            // may be null
-    std::optional<Value>* local;    // per-call aggregate results, p.aggCount entries
+    SharedCache* shared;         // may be null
+    std::optional<Value>* local; // per-call aggregate results, p.aggCount entries
 
     const Node& kid(const Node& n, int i) const { return p.nodes[p.kids[n.first + i]]; }
     Value evalKid(const Node& n, int i, int row) const { return eval(p.kids[n.first + i], row); }
@@ -976,9 +1137,8 @@ public:
             if (a.isNull()) return {};
             const Value b = evalKid(n, 1, row);
             if (b.isNull()) return {};
-            const bool m = a.type() == T::String && b.type() == T::String
-                ? likeMatch(a.stringRef(), b.stringRef())
-                : likeMatch(a.toString(), b.toString());
+            const bool m = a.type() == T::String && b.type() == T::String ? likeMatch(a.stringRef(), b.stringRef())
+                                                                          : likeMatch(a.toString(), b.toString());
             return Value::boolean(m == (n.kind == K::Like));
         }
         case K::In:
@@ -989,8 +1149,10 @@ public:
             for (int i = 1; i < n.count && r != Tri::True; ++i) {
                 const Value v = evalKid(n, i, row);
                 const std::optional<int> c = v.isNull() ? std::nullopt : compareForOp(x, v);
-                if (!c) r = Tri::Unknown;
-                else if (*c == 0) r = Tri::True;
+                if (!c)
+                    r = Tri::Unknown;
+                else if (*c == 0)
+                    r = Tri::True;
             }
             return fromTri(n.kind == K::In ? r : triNot(r));
         }
@@ -1062,17 +1224,14 @@ public:
 
     static Value apply(Fn fn, const Value* a, int argc)
     {
-        const auto str = [&](int i) -> const QString* {
-            return a[i].type() == T::String ? &a[i].stringRef() : nullptr;
-        };
+        const auto str = [&](int i) -> const QString* { return a[i].type() == T::String ? &a[i].stringRef() : nullptr; };
         qint64 i1 = 0, i2 = 0;
         switch (fn) {
         case Fn::Len:
             if (auto s = str(0)) return Value::number(double(charCount(*s)));
             return {};
         case Fn::Left:
-            if (auto s = str(0); s && intArg(a[1], i1))
-                return Value::string(s->left(i1 <= 0 ? 0 : charOffset(*s, i1)));
+            if (auto s = str(0); s && intArg(a[1], i1)) return Value::string(s->left(i1 <= 0 ? 0 : charOffset(*s, i1)));
             return {};
         case Fn::Right:
             if (auto s = str(0); s && intArg(a[1], i1)) {
@@ -1235,9 +1394,10 @@ public:
             if (!a[0].isNumeric()) return {};
             const double x = a[0].toNumber();
             if ((fn == Fn::Log || fn == Fn::LogTen) && x <= 0) return {};
-            return Value::number(fn == Fn::Sqrt ? std::sqrt(x)
-                                 : fn == Fn::Exp ? std::exp(x)
-                                 : fn == Fn::Log ? std::log(x) : std::log10(x));
+            return Value::number(fn == Fn::Sqrt      ? std::sqrt(x)
+                                     : fn == Fn::Exp ? std::exp(x)
+                                     : fn == Fn::Log ? std::log(x)
+                                                     : std::log10(x));
         }
         case Fn::Date:
             if (argc == 3) {
@@ -1292,8 +1452,8 @@ public:
         }
         case Fn::SecondsAfter: {
             if (a[0].type() == T::DateTime && a[1].type() == T::DateTime) {
-                const qint64 ms = (a[1].julianDay() - a[0].julianDay()) * 86'400'000LL
-                    + a[1].msecsOfDay() - a[0].msecsOfDay();
+                const qint64 ms =
+                    (a[1].julianDay() - a[0].julianDay()) * 86'400'000LL + a[1].msecsOfDay() - a[0].msecsOfDay();
                 return Value::number(double(ms / 1000));
             }
             const QTime t1 = timeOf(a[0]), t2 = timeOf(a[1]);
@@ -1413,9 +1573,7 @@ public:
         } else {
             Sum s;
             for (int r = from; r <= to; ++r) s.add(eval(inner, r));
-            result = agg == Agg::Sum ? s.total()
-                : agg == Agg::Avg ? s.average()
-                : Value::number(s.count);
+            result = agg == Agg::Sum ? s.total() : agg == Agg::Avg ? s.average() : Value::number(s.count);
         }
         return result;
     }

@@ -22,8 +22,10 @@ QVarLengthArray<QStringView, 4> splitSections(QStringView f)
     bool quoted = false;
     for (qsizetype i = 0; i < f.size(); ++i) {
         const QChar c = f[i];
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        else if (c == QLatin1Char('\\') && !quoted) ++i;
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char('\\') && !quoted)
+            ++i;
         else if (c == QLatin1Char(';') && !quoted) {
             out.push_back(f.mid(start, i - start));
             start = i + 1;
@@ -40,7 +42,10 @@ QString literalText(QStringView s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c == QLatin1Char('"')) continue;
-        if (c == QLatin1Char('\\') && i + 1 < s.size()) { out += s[++i]; continue; }
+        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
+            out += s[++i];
+            continue;
+        }
         out += c;
     }
     return out;
@@ -73,7 +78,10 @@ QString renderNumber(const Value& v, QStringView sec, bool allowMinus)
             i = stop;
             continue;
         }
-        if (c == QLatin1Char('\\') && i + 1 < sec.size()) { lit += sec[++i]; continue; }
+        if (c == QLatin1Char('\\') && i + 1 < sec.size()) {
+            lit += sec[++i];
+            continue;
+        }
         if (pattern.isNull() && isPatternChar(c)) {
             qsizetype j = i;
             bool digit = false;
@@ -142,9 +150,9 @@ const char16_t* const kDayNames[] = {u"星期一", u"星期二", u"星期三", u
 const char16_t* const kShortDayNames[] = {u"周一", u"周二", u"周三", u"周四", u"周五", u"周六", u"周日"};
 
 struct DateToken {
-    char kind = 0;     // y M d h m s f; 0 literal
+    char kind = 0; // y M d h m s f; 0 literal
     int len = 0;
-    QString text;      // literal
+    QString text; // literal
 };
 
 QString renderDate(const Value& v, QStringView sec)
@@ -163,7 +171,10 @@ QString renderDate(const Value& v, QStringView sec)
             i = stop;
             continue;
         }
-        if (c == QLatin1Char('\\') && i + 1 < sec.size()) { literal(sec.mid(++i, 1)); continue; }
+        if (c == QLatin1Char('\\') && i + 1 < sec.size()) {
+            literal(sec.mid(++i, 1));
+            continue;
+        }
         const char16_t l = c.toLower().unicode();
         if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's' || l == 'f') {
             qsizetype j = i;
@@ -194,7 +205,10 @@ QString renderDate(const Value& v, QStringView sec)
     auto num = [&out](int n, int width) {
         char16_t buf[12];
         int len = 0;
-        do { buf[len++] = char16_t('0' + n % 10); n /= 10; } while (n > 0 && len < 12);
+        do {
+            buf[len++] = char16_t('0' + n % 10);
+            n /= 10;
+        } while (n > 0 && len < 12);
         for (int i = len; i < width; ++i) out += QLatin1Char('0');
         while (len > 0) out += QChar(buf[--len]);
     };
@@ -212,9 +226,12 @@ QString renderDate(const Value& v, QStringView sec)
             break;
         case 'd':
             if (!date.isValid()) break;
-            if (t.len == 3) out += QString::fromUtf16(kShortDayNames[date.dayOfWeek() - 1]);
-            else if (t.len >= 4) out += QString::fromUtf16(kDayNames[date.dayOfWeek() - 1]);
-            else num(date.day(), w);
+            if (t.len == 3)
+                out += QString::fromUtf16(kShortDayNames[date.dayOfWeek() - 1]);
+            else if (t.len >= 4)
+                out += QString::fromUtf16(kDayNames[date.dayOfWeek() - 1]);
+            else
+                num(date.day(), w);
             break;
         case 'h': num(time.hour(), w); break;
         case 'm': num(time.minute(), w); break;

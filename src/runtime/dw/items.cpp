@@ -86,7 +86,10 @@ void Items::putReal(size_t c, double v)
 qint64 Items::julianDay(size_t c) const { return floorDiv(qint64(words_[c]), kMsPerDay); }
 int Items::msecsOfDay(size_t c) const { return int(qint64(words_[c]) - julianDay(c) * kMsPerDay); }
 
-void Items::putDateTime(size_t c, qint64 julianDay, int msecs) { put(c, Kind::DateTime, quint64(julianDay * kMsPerDay + msecs)); }
+void Items::putDateTime(size_t c, qint64 julianDay, int msecs)
+{
+    put(c, Kind::DateTime, quint64(julianDay * kMsPerDay + msecs));
+}
 
 void Items::putText(size_t c, const QString& gathered, qsizetype from)
 {
@@ -135,7 +138,7 @@ void Items::set(size_t c, const QVariant& v)
     if (c >= n_) return;
     release(c);
     if (!v.isValid() || v.isNull()) {
-        if (!text_.isEmpty()) setText(c, QStringView());   // its old text goes
+        if (!text_.isEmpty()) setText(c, QStringView()); // its old text goes
         put(c, Kind::Null, 0);
         return;
     }

@@ -38,8 +38,11 @@ public:
 
     // The stored forms, for the fast roads.
     Kind kind(size_t c) const { return Kind(bytes()[c]); }
-    QStringView text(size_t c) const { return QStringView(text_).mid(qsizetype(words_[c] >> 32), qsizetype(words_[c] & 0xffffffffu)); }
-    qint64 integer(size_t c) const { return qint64(words_[c]); }   // Integer; Date: julian day; Time: msecs of the day
+    QStringView text(size_t c) const
+    {
+        return QStringView(text_).mid(qsizetype(words_[c] >> 32), qsizetype(words_[c] & 0xffffffffu));
+    }
+    qint64 integer(size_t c) const { return qint64(words_[c]); } // Integer; Date: julian day; Time: msecs of the day
     double real(size_t c) const;
     // DateTime: julian day and msecs of the day (local wall-clock time).
     qint64 julianDay(size_t c) const;
@@ -53,7 +56,7 @@ public:
     void putDate(size_t c, qint64 julianDay) { put(c, Kind::Date, quint64(julianDay)); }
     void putDateTime(size_t c, qint64 julianDay, int msecs);
     void putTime(size_t c, int msecs) { put(c, Kind::Time, quint64(msecs)); }
-    void putText(size_t c, const QString& gathered, qsizetype from);   // gathered[from..] is the item's text
+    void putText(size_t c, const QString& gathered, qsizetype from); // gathered[from..] is the item's text
     void done(const QString& gathered);
 
 private:
@@ -67,7 +70,7 @@ private:
     void setText(size_t c, QStringView s);
 
     quint32 n_ = 0;
-    std::unique_ptr<quint64[]> words_;   // n words, then n kind bytes
+    std::unique_ptr<quint64[]> words_; // n words, then n kind bytes
     QString text_;
 };
 

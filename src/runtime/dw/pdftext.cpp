@@ -114,16 +114,20 @@ void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text
     layout.endLayout();
 
     qreal yoff = 0;
-    if (flags & Qt::AlignBottom) yoff = r.height() - height;
-    else if (flags & Qt::AlignVCenter) yoff = (r.height() - height) / 2;
+    if (flags & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         // Lines below a clipped box would not show.
         if (clip && i > 0 && line.y() + yoff >= r.height()) break;
         const qreal advance = line.naturalTextWidth();
         qreal xoff = 0;
-        if (flags & Qt::AlignRight) xoff = r.width() - advance;
-        else if (flags & Qt::AlignHCenter) xoff = (r.width() - advance) / 2;
+        if (flags & Qt::AlignRight)
+            xoff = r.width() - advance;
+        else if (flags & Qt::AlignHCenter)
+            xoff = (r.width() - advance) / 2;
         const QPointF origin(r.x() + xoff, r.y() + yoff);
         const QList<QGlyphRun> runs = line.glyphRuns();
         std::vector<GlyphLog::Span> spans;
@@ -132,7 +136,9 @@ void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text
         for (const QGlyphRun& run : runs) {
             p.drawGlyphRun(origin, run);
             const size_t n = size_t(run.glyphIndexes().size());
-            if (!spans.empty()) log->add(run, t, spans.data() + std::min(next, spans.size()), std::min(n, spans.size() - std::min(next, spans.size())));
+            if (!spans.empty())
+                log->add(run, t, spans.data() + std::min(next, spans.size()),
+                         std::min(n, spans.size() - std::min(next, spans.size())));
             next += n;
         }
     }
@@ -182,7 +188,7 @@ struct PdfFile {
     int size = 0;
     QByteArray root, info;
 
-    explicit PdfFile(const QByteArray& d) : data(d) {}
+    explicit PdfFile(const QByteArray& d) : data(d) { }
 
     bool read()
     {
@@ -240,8 +246,10 @@ struct PdfFile {
         const qsizetype start = data.indexOf("stream", offsets.at(object));
         if (start < 0) return std::nullopt;
         qsizetype from = start + 6;
-        if (data.mid(from, 2) == "\r\n") from += 2;
-        else if (data.mid(from, 1) == "\n") from += 1;
+        if (data.mid(from, 2) == "\r\n")
+            from += 2;
+        else if (data.mid(from, 1) == "\n")
+            from += 1;
         const qsizetype end = data.indexOf("endstream", from);
         if (end < 0) return std::nullopt;
         return data.mid(from, end - from);
@@ -311,7 +319,7 @@ int lastWidth(const QByteArray& dict)
     const qsizetype open = dict.indexOf('[', w);
     if (open < 0) return -1;
     int depth = 0, last = -1;
-    std::vector<qint64> pending;     // numbers at depth 1
+    std::vector<qint64> pending; // numbers at depth 1
     qsizetype i = open;
     qint64 listStart = -1;
     int listLen = 0;
@@ -409,7 +417,7 @@ bool GlyphLog::patch(QByteArray& pdf) const
         // Every code the writer found for a glyph must lead to the glyph
         // logged under that number.
         for (const auto& [cid, code] : readMap(*old)) {
-            if (code < 0x20) continue;   // control codes: not how fonts are looked up
+            if (code < 0x20) continue; // control codes: not how fonts are looked up
             if (cid < 0 || size_t(cid) >= face.glyphs.size()) return false;
             const QList<quint32> g = face.raw.glyphIndexesForString(QString(QChar(char16_t(code))));
             if (g.size() != 1 || g[0] != face.glyphs[size_t(cid)]) return false;
@@ -426,8 +434,8 @@ bool GlyphLog::patch(QByteArray& pdf) const
     std::vector<std::pair<int, qsizetype>> at;
     for (const auto& [object, map] : replaced) {
         at.emplace_back(object, pdf.size() + tail.size());
-        tail += QByteArray::number(object) + " 0 obj\n<< /Length " + QByteArray::number(map.size()) + " >>\nstream\n"
-            + map + "endstream\nendobj\n";
+        tail += QByteArray::number(object) + " 0 obj\n<< /Length " + QByteArray::number(map.size()) + " >>\nstream\n" + map
+            + "endstream\nendobj\n";
     }
     const qsizetype xref = pdf.size() + tail.size();
     tail += "xref\n";

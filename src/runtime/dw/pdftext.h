@@ -50,7 +50,7 @@ private:
     };
     std::vector<Face> faces_;
     QHash<QString, int> byKey_;
-    int last_ = -1;             // the face of the run before
+    int last_ = -1; // the face of the run before
 };
 
 // Draws text as QPainter::drawText(rect, flags, text) does for the flags the

@@ -67,5 +67,4 @@ void setCurrentPrinter(const QString& name);
 // shown where there is a screen to show it on.
 int PrintSetup();
 
-
 } // namespace rt::dw

@@ -137,8 +137,8 @@ QString stripControls(const QString& text)
 
 QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
 {
-    constexpr double kLine = 16;    // 1/6 inch, the spacing ESC "2" sets
-    constexpr double kCell = 6;     // half of a 9-pt character's height
+    constexpr double kLine = 16; // 1/6 inch, the spacing ESC "2" sets
+    constexpr double kCell = 6;  // half of a 9-pt character's height
     const PageRenderer renderer(grid);
     const Pagination& pages = renderer.pages();
     const double scale = pages.setup().scale;
@@ -151,7 +151,8 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
     for (size_t i = 0; i < chosen.size(); ++i) {
         const int p = chosen[i];
         for (const BandSlice& b : pages.slices(p)) {
-            const bool once = (b.kind == BandSlice::Header && i == 0) || (b.kind == BandSlice::Footer && i + 1 == chosen.size());
+            const bool once =
+                (b.kind == BandSlice::Header && i == 0) || (b.kind == BandSlice::Footer && i + 1 == chosen.size());
             if (once || (b.kind != BandSlice::Header && b.kind != BandSlice::Footer)) bands.emplace_back(b, p);
         }
     }
@@ -189,7 +190,8 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                 // Left-aligned text may run on up to the next item; aligned text keeps to its width.
                 const bool left = !(pc.align & (Qt::AlignRight | Qt::AlignHCenter));
                 const int room = left && i + 1 < pieces.size() ? std::max(1, pieces[i + 1].col - used)
-                    : left ? 1 << 20 : pc.width;
+                    : left                                     ? 1 << 20
+                                                               : pc.width;
                 // A number is never cut (that would print another number): it
                 // takes the room it needs, and what follows moves on.
                 QString text = isNumberText(pc.text) ? pc.text : fitCells(pc.text, room);

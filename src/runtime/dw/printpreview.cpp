@@ -15,7 +15,7 @@
 namespace rt::dw {
 
 namespace {
-constexpr int kGap = 12;            // grey around the page, pixels
+constexpr int kGap = 12; // grey around the page, pixels
 constexpr int kRulerTop = 20;
 constexpr int kRulerLeft = 30;
 
@@ -204,7 +204,8 @@ QPoint PrintPreview::unitsAt(const QPoint& pos) const
     const QRectF page = pageRect();
     const double f = zoom_ / 100.0;
     const ReportUnits& u = renderer_->pages().setup().units;
-    return QPoint(int(std::lround(u.fromPxX((pos.x() - page.left()) / f))), int(std::lround(u.fromPxY((pos.y() - page.top()) / f))));
+    return QPoint(int(std::lround(u.fromPxX((pos.x() - page.left()) / f))),
+                  int(std::lround(u.fromPxY((pos.y() - page.top()) / f))));
 }
 
 long PrintPreview::rowAt(const QPoint& pos) const

@@ -42,7 +42,7 @@ public:
     long firstRowOnPage() const;
     long lastRowOnPage() const;
 
-    int zoom() const { return zoom_; }              // preview zoom, per cent
+    int zoom() const { return zoom_; } // preview zoom, per cent
     bool rulers() const { return rulers_; }
     // Scroll positions within the page, in the grid's units.
     int horizontalScrollPosition() const;
@@ -61,7 +61,7 @@ public:
 
 signals:
     void pageChanged(int page);
-    void scrollVertical(int position);      // grid units; also on a new page
+    void scrollVertical(int position); // grid units; also on a new page
     void scrollHorizontal(int position);
     // Mouse on the viewport: button, position in layout units of this
     // widget, and the detail row under it (0 none).
@@ -84,8 +84,8 @@ protected:
 private:
     bool ensureCurrent();
     void layoutScrollBars();
-    QRectF pageRect() const;            // the page on the viewport
-    QRect pageArea() const;             // the viewport less the rulers
+    QRectF pageRect() const; // the page on the viewport
+    QRect pageArea() const;  // the viewport less the rulers
     void drawRulers(QPainter& p);
     QPoint widgetUnits(const QPoint& viewportPos) const;
 

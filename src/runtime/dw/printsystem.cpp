@@ -20,9 +20,8 @@ bool runCups(const QString& program, const QStringList& args, QString* out, QStr
     p.start(program, args);
     if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error)
-            *error = p.error() == QProcess::FailedToStart
-                ? QStringLiteral("没有找到 %1 命令").arg(program)
-                : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            *error = p.error() == QProcess::FailedToStart ? QStringLiteral("没有找到 %1 命令").arg(program)
+                                                          : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         return false;
     }
     if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -56,14 +55,12 @@ class CupsPrintSystem : public PrintSystem {
 public:
     QStringList printers() override { return QPrinterInfo::availablePrinterNames(); }
     QString defaultPrinter() override { return QPrinterInfo::defaultPrinterName(); }
-    QString driver(const QString& printer) override
-    {
-        return QPrinterInfo::printerInfo(printer).makeAndModel();
-    }
+    QString driver(const QString& printer) override { return QPrinterInfo::printerInfo(printer).makeAndModel(); }
     QString port(const QString& printer) override
     {
         QString out;
-        if (plausiblePrinterName(printer) && runCups(QStringLiteral("lpstat"), {QStringLiteral("-v"), printer}, &out, nullptr)) {
+        if (plausiblePrinterName(printer)
+            && runCups(QStringLiteral("lpstat"), {QStringLiteral("-v"), printer}, &out, nullptr)) {
             // "device for NAME: URI"
             const int colon = out.indexOf(QLatin1String(": "));
             if (colon >= 0) {
@@ -107,7 +104,8 @@ private:
     {
         if (printer.isEmpty()) return {};
         QString out;
-        if (plausiblePrinterName(printer) && runCups(QStringLiteral("lpoptions"), {QStringLiteral("-p"), printer}, &out, nullptr)) {
+        if (plausiblePrinterName(printer)
+            && runCups(QStringLiteral("lpoptions"), {QStringLiteral("-p"), printer}, &out, nullptr)) {
             static const QRegularExpression media(QStringLiteral("(?:^|\\s)media=(\\S+)"));
             if (const QPageSize p = customMediaPaper(media.match(out).captured(1)); p.isValid()) return p;
         }

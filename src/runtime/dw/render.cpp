@@ -228,8 +228,10 @@ Pagination::Pagination(const DataCore& core) : setup_(PageSetup::of(core)), revi
                 breakPage = breakPage || groups[size_t(g - 1)].newPage || groups[size_t(g - 1)].reset;
                 reset = reset || groups[size_t(g - 1)].reset;
             }
-            if (breakPage && hasBody) newPage(reset);
-            else if (reset) resets.back() = true;
+            if (breakPage && hasBody)
+                newPage(reset);
+            else if (reset)
+                resets.back() = true;
         }
         for (int g = brk; g >= 1 && g <= levels; ++g) place(BandSlice::GroupHeader, g, r, groups[size_t(g - 1)].headerH);
         place(BandSlice::Detail, 0, r, detailH);
@@ -297,8 +299,8 @@ std::vector<BandSlice> Pagination::slices(int page) const
     if (headerH_ > 0) out.push_back(BandSlice{BandSlice::Header, 0, first, setup_.margins.top(), headerH_});
     out.insert(out.end(), body_.begin() + long(p.first), body_.begin() + long(p.first + p.count));
     if (footerH_ > 0)
-        out.push_back(BandSlice{BandSlice::Footer, 0, last,
-                                setup_.paper.height() - setup_.margins.bottom() - footerH_, footerH_});
+        out.push_back(
+            BandSlice{BandSlice::Footer, 0, last, setup_.paper.height() - setup_.margins.bottom() - footerH_, footerH_});
     return out;
 }
 
@@ -311,8 +313,10 @@ QFont makeFont(const QString& face, int height, int weight, bool italic, bool un
 {
     QFont f(mapFont(face.isEmpty() ? QStringLiteral("宋体") : face));
     double points = 9;
-    if (height < 0) points = -height;
-    else if (height > 0) points = units.toPxY(height) * 72.0 / 96.0;
+    if (height < 0)
+        points = -height;
+    else if (height > 0)
+        points = units.toPxY(height) * 72.0 / 96.0;
     f.setPointSizeF(std::max(1.0, points));
     f.setWeight(QFont::Weight(std::clamp(weight <= 0 ? 400 : weight, 100, 900)));
     f.setItalic(italic);
@@ -354,10 +358,10 @@ QColor colorOf(const QString& text, const QColor& fallback)
     if (v >= 0 && v <= 0xFFFFFF) return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
     switch (v) {
     case kTransparent: return QColor();
-    case 1073741824: return QColor(Qt::white);            // window background
-    case 33554432: return QColor(Qt::black);              // window text
-    case 67108864: return QColor(0xF0, 0xF0, 0xF0);       // button face
-    case 134217728: return QColor(0xAB, 0xAB, 0xAB);      // application workspace
+    case 1073741824: return QColor(Qt::white);       // window background
+    case 33554432: return QColor(Qt::black);         // window text
+    case 67108864: return QColor(0xF0, 0xF0, 0xF0);  // button face
+    case 134217728: return QColor(0xAB, 0xAB, 0xAB); // application workspace
     default: return fallback;
     }
 }
@@ -405,10 +409,10 @@ enum class Kind { Text, Column, Compute, Line, Rectangle, RoundRectangle, Ellips
 struct Item {
     Kind kind = Kind::Text;
     QString name;
-    QRectF rect;                // px, from the band's top-left corner
+    QRectF rect; // px, from the band's top-left corner
     QLineF line;
     Prop visible, text, color, background, backgroundMode;
-    int column = 0;             // 1-based
+    int column = 0; // 1-based
     bool checkbox = false;
     QString checkOn, checkText;
     QString format;
@@ -416,7 +420,7 @@ struct Item {
     // would read as another value); text is, whatever characters it has.
     enum class Holds : quint8 { Text, Number, Temporal } holds = Holds::Text;
     const Expression* compute = nullptr;
-    int font = -1;              // into Impl::fonts
+    int font = -1; // into Impl::fonts
     Qt::Alignment align = Qt::AlignLeft;
     int border = 0;
     QPen pen;
@@ -455,7 +459,7 @@ struct PageRenderer::Impl {
     bool gridLines = false;
     std::vector<double> gridX;
     double gridRight = 0;
-    double gridHeaderTop = 0;   // where the header's rules start
+    double gridHeaderTop = 0; // where the header's rules start
     GlyphLog* glyphLog = nullptr;
 
     Impl(const DataCore& c, const ReportUnits& u) : core(c), units(u), ctx(c, c.rows().primary) { build(); }
@@ -463,10 +467,10 @@ struct PageRenderer::Impl {
     int fontOf(const Props& p)
     {
         auto get = [&](const char* k, const QString& d) { return propDefault(p.get(QLatin1String(k), d)); };
-        fonts.push_back(makeFont(get("font.face", QStringLiteral("宋体")), intOf(get("font.height", QStringLiteral("-9")), -9),
-                                 intOf(get("font.weight", QStringLiteral("400")), 400),
-                                 intOf(get("font.italic", QStringLiteral("0"))) != 0,
-                                 intOf(get("font.underline", QStringLiteral("0"))) != 0, units));
+        fonts.push_back(makeFont(
+            get("font.face", QStringLiteral("宋体")), intOf(get("font.height", QStringLiteral("-9")), -9),
+            intOf(get("font.weight", QStringLiteral("400")), 400), intOf(get("font.italic", QStringLiteral("0"))) != 0,
+            intOf(get("font.underline", QStringLiteral("0"))) != 0, units));
         return int(fonts.size()) - 1;
     }
 
@@ -477,20 +481,30 @@ struct PageRenderer::Impl {
             Item it;
             it.name = o.name;
             const QString& t = o.type;
-            if (t == QLatin1String("text")) it.kind = Kind::Text;
-            else if (t == QLatin1String("column")) it.kind = Kind::Column;
-            else if (t == QLatin1String("compute")) it.kind = Kind::Compute;
-            else if (t == QLatin1String("line")) it.kind = Kind::Line;
-            else if (t == QLatin1String("rectangle")) it.kind = Kind::Rectangle;
-            else if (t == QLatin1String("roundrectangle")) it.kind = Kind::RoundRectangle;
-            else if (t == QLatin1String("ellipse")) it.kind = Kind::Ellipse;
-            else if (t == QLatin1String("picture") || t == QLatin1String("bitmap")) it.kind = Kind::Picture;
-            else if (t == QLatin1String("groupbox")) it.kind = Kind::GroupBox;
-            else continue;   // buttons and the like do not print
+            if (t == QLatin1String("text"))
+                it.kind = Kind::Text;
+            else if (t == QLatin1String("column"))
+                it.kind = Kind::Column;
+            else if (t == QLatin1String("compute"))
+                it.kind = Kind::Compute;
+            else if (t == QLatin1String("line"))
+                it.kind = Kind::Line;
+            else if (t == QLatin1String("rectangle"))
+                it.kind = Kind::Rectangle;
+            else if (t == QLatin1String("roundrectangle"))
+                it.kind = Kind::RoundRectangle;
+            else if (t == QLatin1String("ellipse"))
+                it.kind = Kind::Ellipse;
+            else if (t == QLatin1String("picture") || t == QLatin1String("bitmap"))
+                it.kind = Kind::Picture;
+            else if (t == QLatin1String("groupbox"))
+                it.kind = Kind::GroupBox;
+            else
+                continue; // buttons and the like do not print
             const Props& p = o.props;
             auto num = [&](const char* k) { return double(intOf(p.get(QLatin1String(k)))); };
-            it.rect = QRectF(units.toPxX(num("x")), units.toPxY(num("y")), units.toPxX(num("width")),
-                             units.toPxY(num("height")));
+            it.rect =
+                QRectF(units.toPxX(num("x")), units.toPxY(num("y")), units.toPxX(num("width")), units.toPxY(num("height")));
             it.visible = Prop(p.get(QStringLiteral("visible"), QStringLiteral("1")));
             it.color = Prop(p.get(QStringLiteral("color"), QStringLiteral("0")));
             it.background = Prop(p.get(QStringLiteral("background.color"), QString::number(kTransparent)));
@@ -500,11 +514,14 @@ struct PageRenderer::Impl {
             // the right, as the grid shows it on screen; code-table texts do not.
             const int column = t == QLatin1String("column") ? def.columnIndex(o.name) : -1;
             const bool coded = p.has(QStringLiteral("values"))
-                || QStringList{QStringLiteral("ddlb"), QStringLiteral("dddw")}.contains(propDefault(p.get(QStringLiteral("edit.style"))).toLower());
+                || QStringList{QStringLiteral("ddlb"), QStringLiteral("dddw")}.contains(
+                    propDefault(p.get(QStringLiteral("edit.style"))).toLower());
             if (column >= 0 && !coded) {
                 const ColType type = def.columns[size_t(column)].type;
-                if (type == ColType::Long || type == ColType::Decimal || type == ColType::Money) it.holds = Item::Holds::Number;
-                else if (type == ColType::Date || type == ColType::DateTime || type == ColType::Time) it.holds = Item::Holds::Temporal;
+                if (type == ColType::Long || type == ColType::Decimal || type == ColType::Money)
+                    it.holds = Item::Holds::Number;
+                else if (type == ColType::Date || type == ColType::DateTime || type == ColType::Time)
+                    it.holds = Item::Holds::Temporal;
             }
             const QString alignment = p.get(QStringLiteral("alignment"));
             const int defaultAlign = it.holds == Item::Holds::Number ? 1 : 0;
@@ -519,14 +536,18 @@ struct PageRenderer::Impl {
                      std::max(0.5, units.toPxY(penWidth)), penStyle(intOf(p.get(QStringLiteral("pen.style")))));
             pen.setCapStyle(Qt::FlatCap);
             it.pen = pen;
-            const QColor brush = colorOf(propDefault(p.get(QStringLiteral("brush.color"), QStringLiteral("16777215"))), Qt::white);
+            const QColor brush =
+                colorOf(propDefault(p.get(QStringLiteral("brush.color"), QStringLiteral("16777215"))), Qt::white);
             const int hatch = intOf(p.get(QStringLiteral("brush.hatch"), QStringLiteral("6")), 6);
-            static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::BDiagPattern, Qt::VerPattern,
+            static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::BDiagPattern, Qt::VerPattern,
                                                      Qt::CrossPattern, Qt::FDiagPattern, Qt::DiagCrossPattern};
-            it.brush = hatch == 7 || !brush.isValid() ? QBrush() : QBrush(brush, hatch >= 0 && hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
+            it.brush = hatch == 7 || !brush.isValid()
+                ? QBrush()
+                : QBrush(brush, hatch >= 0 && hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
             switch (it.kind) {
             case Kind::Line:
-                it.line = QLineF(units.toPxX(num("x1")), units.toPxY(num("y1")), units.toPxX(num("x2")), units.toPxY(num("y2")));
+                it.line =
+                    QLineF(units.toPxX(num("x1")), units.toPxY(num("y1")), units.toPxX(num("x2")), units.toPxY(num("y2")));
                 break;
             case Kind::Text:
             case Kind::GroupBox: {
@@ -554,7 +575,8 @@ struct PageRenderer::Impl {
             case Kind::Picture: {
                 const QString file = propDefault(p.get(QStringLiteral("filename"))).trimmed();
                 // Never the database in use: reading it would drop its lock.
-                if (!file.isEmpty() && !rt::isLiveDatabaseFile(rt::localPath(file))) it.picture = QImage(rt::localPath(file));
+                if (!file.isEmpty() && !rt::isLiveDatabaseFile(rt::localPath(file)))
+                    it.picture = QImage(rt::localPath(file));
                 if (it.picture.isNull()) continue;
                 break;
             }
@@ -565,7 +587,8 @@ struct PageRenderer::Impl {
 
         // The grid presentation rules its columns itself when asked to print lines.
         const QString lines = propDefault(def.dw.get(QStringLiteral("grid.lines"), QStringLiteral("0"))).trimmed();
-        gridLines = def.presentation() == QLatin1String("grid") && (lines == QLatin1String("0") || lines == QLatin1String("3"));
+        gridLines =
+            def.presentation() == QLatin1String("grid") && (lines == QLatin1String("0") || lines == QLatin1String("3"));
         if (gridLines) {
             gridX.push_back(0);
             for (const Item& it : bands[QStringLiteral("detail")]) {
@@ -599,7 +622,8 @@ struct PageRenderer::Impl {
         case Kind::Compute: {
             if (!it.compute) return QString();
             const Value v = it.compute->evaluate(ctx, int(row));
-            if (holds) *holds = v.isNumeric() ? Item::Holds::Number : v.isTemporal() ? Item::Holds::Temporal : Item::Holds::Text;
+            if (holds)
+                *holds = v.isNumeric() ? Item::Holds::Number : v.isTemporal() ? Item::Holds::Temporal : Item::Holds::Text;
             return it.format.isEmpty() ? v.toString() : formatValue(v, it.format);
         }
         default: return QString();
@@ -645,14 +669,17 @@ struct PageRenderer::Impl {
             qsizetype lo = 0, hi = shown.size();
             while (lo < hi) {
                 const qsizetype mid = (lo + hi + 1) / 2;
-                if (fm.horizontalAdvance(QStringView(text).left(mid).toString()) <= r.width() + 0.5) lo = mid;
-                else hi = mid - 1;
+                if (fm.horizontalAdvance(QStringView(text).left(mid).toString()) <= r.width() + 0.5)
+                    lo = mid;
+                else
+                    hi = mid - 1;
             }
             shown = text.left(lo);
             align = Qt::AlignLeft;
         }
         // In a field of several lines a number sits on the first, as wrapped text does.
-        drawTextLogged(p, r, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip), shown, glyphLog);
+        drawTextLogged(p, r, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip),
+                       shown, glyphLog);
     }
 
     static void drawBorder(QPainter& p, const QRectF& r, int border)
@@ -661,13 +688,13 @@ struct PageRenderer::Impl {
         p.setBrush(Qt::NoBrush);
         const QPen dark(Qt::black, 0.75), grey(QColor(0x80, 0x80, 0x80), 0.75), light(Qt::white, 0.75);
         switch (border) {
-        case 1:   // shadow box
+        case 1: // shadow box
             p.setPen(dark);
             p.drawRect(r);
             p.drawLine(QLineF(r.left() + 2, r.bottom() + 1, r.right() + 1, r.bottom() + 1));
             p.drawLine(QLineF(r.right() + 1, r.top() + 2, r.right() + 1, r.bottom() + 1));
             break;
-        case 4:   // underline
+        case 4: // underline
             p.setPen(dark);
             p.drawLine(r.bottomLeft(), r.bottomRight());
             break;
@@ -708,13 +735,14 @@ struct PageRenderer::Impl {
         case Kind::Ellipse:
             p.setPen(it.pen);
             p.setBrush(it.brush);
-            if (it.kind == Kind::Ellipse) p.drawEllipse(it.rect);
-            else if (it.kind == Kind::RoundRectangle) p.drawRoundedRect(it.rect, 25, 25, Qt::RelativeSize);
-            else p.drawRect(it.rect);
+            if (it.kind == Kind::Ellipse)
+                p.drawEllipse(it.rect);
+            else if (it.kind == Kind::RoundRectangle)
+                p.drawRoundedRect(it.rect, 25, 25, Qt::RelativeSize);
+            else
+                p.drawRect(it.rect);
             return;
-        case Kind::Picture:
-            p.drawImage(it.rect, it.picture);
-            return;
+        case Kind::Picture: p.drawImage(it.rect, it.picture); return;
         default: break;
         }
         const QString mode = it.backgroundMode.text(ctx, row);

@@ -40,12 +40,12 @@ double percentOf(const QString& text, double fallback = 1.0);
 // The page as the grid's print settings describe it.
 struct PageSetup {
     ReportUnits units;
-    int paperCode = 9;          // DMPAPER number; 0 printer's default, 256 custom
-    QString printer;            // paper 0: the printer whose paper it is
-    QPageSize page;             // the paper of a paper number; invalid for custom
+    int paperCode = 9; // DMPAPER number; 0 printer's default, 256 custom
+    QString printer;   // paper 0: the printer whose paper it is
+    QPageSize page;    // the paper of a paper number; invalid for custom
     bool landscape = false;
-    QSizeF paper;               // px, as oriented
-    QMarginsF margins;          // px
+    QSizeF paper;      // px, as oriented
+    QMarginsF margins; // px
     // The printed size: DataWindow.Print.Scale when it is set to other
     // than 100 %, otherwise DataWindow.Zoom.
     double scale = 1.0;
@@ -69,10 +69,10 @@ QPageSize printerPaper(const QString& printer);
 struct BandSlice {
     enum Kind : quint8 { Header, GroupHeader, Detail, GroupTrailer, Summary, Footer };
     Kind kind = Detail;
-    quint8 level = 0;           // group level (1 = outermost) of group bands
-    long row = 0;               // the row the band is printed for; 0 none
-    double y = 0;               // top on the page, px
-    double height = 0;          // px, scaled
+    quint8 level = 0;  // group level (1 = outermost) of group bands
+    long row = 0;      // the row the band is printed for; 0 none
+    double y = 0;      // top on the page, px
+    double height = 0; // px, scaled
 };
 
 // The definition's name of the band a slice prints ("header", "header.1",
@@ -102,7 +102,7 @@ public:
 
 private:
     struct Page {
-        size_t first = 0, count = 0;    // into body_
+        size_t first = 0, count = 0; // into body_
         long firstRow = 0, lastRow = 0;
         int number = 1, total = 1;
     };
@@ -111,7 +111,7 @@ private:
     double headerH_ = 0, footerH_ = 0;
     std::vector<BandSlice> body_;
     std::vector<Page> pages_;
-    std::vector<int> rowPage_;          // by row, 1-based
+    std::vector<int> rowPage_; // by row, 1-based
 };
 
 // Paints pages of a grid. Objects keep what they are drawn with between
@@ -157,7 +157,6 @@ double printedTextWidth(const Props& props, const QString& text, const ReportUni
 // A font from a definition's font properties, its family mapped to an
 // installed one (mapFont of the view, so Chinese never shows as boxes).
 // height: negative is points (-9 is 9 pt), positive the grid's units.
-QFont makeFont(const QString& face, int height, int weight, bool italic, bool underline,
-               const ReportUnits& units = {});
+QFont makeFont(const QString& face, int height, int weight, bool italic, bool underline, const ReportUnits& units = {});
 
 } // namespace rt::dw

@@ -12,10 +12,10 @@ namespace rt::dw {
 quint64 nextRowId();
 
 struct DwRow {
-    quint64 id = nextRowId();                       // the row's identity while rows move
-    Items v;                                        // current values, by column
-    std::unique_ptr<Items> orig;                    // values as retrieved, kept once changed
-    std::vector<bool> mod;                          // per item: changed since retrieve/reset
+    quint64 id = nextRowId();    // the row's identity while rows move
+    Items v;                     // current values, by column
+    std::unique_ptr<Items> orig; // values as retrieved, kept once changed
+    std::vector<bool> mod;       // per item: changed since retrieve/reset
     ItemStatus status = ItemStatus::NotModified;
     bool selected = false;
 
@@ -28,8 +28,8 @@ struct DwRow {
 
 struct RowSet {
     std::vector<DwRow> primary, filter, deleted;
-    std::vector<DataCore*> views;     // the owner first, then the grids sharing it
-    quint64 revision = 0;             // from one process-wide counter; new on every change
+    std::vector<DataCore*> views; // the owner first, then the grids sharing it
+    quint64 revision = 0;         // from one process-wide counter; new on every change
     void touch();
     std::vector<DwRow>& buffer(Buffer b) { return b == Buffer::Primary ? primary : b == Buffer::Filter ? filter : deleted; }
     const std::vector<DwRow>& buffer(Buffer b) const

@@ -217,9 +217,7 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings, JobProgre
             case Value::Type::DateTime:
             case Value::Type::Time:
                 if (excelSerial(v, &serial)) {
-                    lxw_format* f = v.type() == Value::Type::Date ? date
-                        : v.type() == Value::Type::Time               ? time
-                                                                      : dateTime;
+                    lxw_format* f = v.type() == Value::Type::Date ? date : v.type() == Value::Type::Time ? time : dateTime;
                     e = worksheet_write_number(ws, r, lxw_col_t(c), serial, f);
                 } else {
                     e = worksheet_write_string(ws, r, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
@@ -235,8 +233,7 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings, JobProgre
     }
     // Dates in a too narrow column show as "####".
     for (size_t c = 0; ok && c < widths.size(); ++c)
-        if (widths[c] > 8)
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 60), nullptr);
+        if (widths[c] > 8) worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 60), nullptr);
     // Closing writes the file and frees the workbook either way.
     const lxw_error closed = workbook_close(wb);
     return ok && closed == LXW_NO_ERROR;
@@ -251,9 +248,10 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgre
     const QString tmpName = tmp.fileName();
     tmp.close();
     if (!writeWorkbook(tmpName, s, headings, progress)) return -1;
-    QFile::setPermissions(tmpName, info.exists() ? QFile::permissions(target)
-                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                       | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(tmpName,
+                          info.exists() ? QFile::permissions(target)
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                  | QFile::ReadGroup | QFile::ReadOther);
     // On disk before it takes the old file's place, so a power cut cannot
     // leave a cut workbook under the old name.
     {
@@ -278,7 +276,7 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     const Definition& def = *d_->def;
 
     struct Field {
-        int column = -1;                  // -1: the computed field below
+        int column = -1; // -1: the computed field below
         const Object* compute = nullptr;
         bool codeTable = false;
         int x = 0;
@@ -327,9 +325,12 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
                 row.emplace_back();
                 continue;
             }
-            if (values.isNull(size_t(f.column))) row.emplace_back();
-            else if (f.codeTable) row.push_back(Value::string(lookupData(f.column, values.get(size_t(f.column)))));
-            else row.push_back(itemValue(values, size_t(f.column), def.columns[size_t(f.column)].type));
+            if (values.isNull(size_t(f.column)))
+                row.emplace_back();
+            else if (f.codeTable)
+                row.push_back(Value::string(lookupData(f.column, values.get(size_t(f.column)))));
+            else
+                row.push_back(itemValue(values, size_t(f.column), def.columns[size_t(f.column)].type));
         }
         sheet.rows.push_back(std::move(row));
     }

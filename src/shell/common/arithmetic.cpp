@@ -8,7 +8,7 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : s_(text) {}
+    explicit Parser(const QString& text) : s_(text) { }
 
     std::optional<double> parse()
     {
@@ -126,7 +126,7 @@ private:
         if (i_ < s_.size() && (s_[i_] == QLatin1Char('e') || s_[i_] == QLatin1Char('E'))) {
             const qsizetype mark = i_++;
             if (i_ < s_.size() && (s_[i_] == QLatin1Char('+') || s_[i_] == QLatin1Char('-'))) ++i_;
-            if (digits() == 0) i_ = mark;   // "2e" is not a number followed by e
+            if (digits() == 0) i_ = mark; // "2e" is not a number followed by e
         }
         bool ok = false;
         const double v = s_.mid(start, i_ - start).toDouble(&ok);

@@ -22,8 +22,8 @@ void f_autocenter(QWidget* window, QWidget* parent, std::optional<int> mode)
         rt::centreOnScreen(window);
     } else if (auto* p = qobject_cast<rt::Window*>(parent)) {
         const QRect g = rt::outerUnitsGeometry(window);
-        const PlaceInParent at = placeInParent(p->workSpaceWidth(), p->workSpaceHeight(),
-                                               rt::outerUnitsGeometry(p).height(), g.width(), g.height());
+        const PlaceInParent at = placeInParent(p->workSpaceWidth(), p->workSpaceHeight(), rt::outerUnitsGeometry(p).height(),
+                                               g.width(), g.height());
         rt::moveOuterUnits(window, at.x, at.y);
     }
     window->setUpdatesEnabled(true);

@@ -8,7 +8,9 @@
 
 class QObject;
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace shell {
 

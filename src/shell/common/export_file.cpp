@@ -46,13 +46,12 @@ rt::SaveAsType exportTypeOf(const QString& path)
 {
     // Word opens an HTML table as a document; a workbook it cannot.
     return QFileInfo(path).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0 ? rt::SaveAsType::HTMLTable
-                                                                                          : rt::SaveAsType::XLSX;
+                                                                                            : rt::SaveAsType::XLSX;
 }
 
 bool gf_export_data4(const rt::DataCore& grid)
 {
-    return exportTableFile(
-        [&grid](const QString& path) { return grid.SaveAs(path, exportTypeOf(path), true) == 1; });
+    return exportTableFile([&grid](const QString& path) { return grid.SaveAs(path, exportTypeOf(path), true) == 1; });
 }
 
 } // namespace shell

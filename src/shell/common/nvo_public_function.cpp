@@ -65,7 +65,7 @@ QString emptyNotNull(const QString& s) { return s.isNull() ? QStringLiteral("") 
 std::optional<QStorageInfo> volumeOf(const QString& drive)
 {
     const QString path = norm(drive);
-    if (!isAbsolute(path)) return std::nullopt;   // drive letters mean nothing here
+    if (!isAbsolute(path)) return std::nullopt; // drive letters mean nothing here
     QStorageInfo info(path);
     if (!info.isValid() || !info.isReady()) return std::nullopt;
     return info;
@@ -90,8 +90,8 @@ QString driveTypeOf(const QStorageInfo& info)
     const QByteArray fs = info.fileSystemType().toLower();
     if (fs == "iso9660" || fs == "udf") return QStringLiteral("CDROM");
     if (fs == "tmpfs" || fs == "ramfs") return QStringLiteral("RAMDISK");
-    static const QByteArrayList remote = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "9p",
-                                          "afs", "ceph", "glusterfs", "davfs", "fuse.davfs2"};
+    static const QByteArrayList remote = {"nfs", "nfs4", "cifs", "smb3",      "smbfs", "sshfs",      "fuse.sshfs",
+                                          "9p",  "afs",  "ceph", "glusterfs", "davfs", "fuse.davfs2"};
     if (remote.contains(fs)) return QStringLiteral("REMOTE");
     if (removableDevice(info.device())) return QStringLiteral("REMOVABLE");
     return QStringLiteral("FIXED");
@@ -134,7 +134,7 @@ ProcessRunner setPingRunner(ProcessRunner runner)
     return old;
 }
 
-nvo_public_function::nvo_public_function(QObject* parent) : QObject(parent) {}
+nvo_public_function::nvo_public_function(QObject* parent) : QObject(parent) { }
 
 // ---- texts and files -------------------------------------------------------
 
@@ -160,8 +160,8 @@ bool nvo_public_function::of_set_file_attributes(const QString& file, const QStr
         const char* off;
         uint bit;
     };
-    for (const Code& code : {Code{"R+", "R-", kReadOnly}, Code{"H+", "H-", kHidden}, Code{"S+", "S-", kSystem},
-                             Code{"A+", "A-", kArchive}}) {
+    for (const Code& code :
+         {Code{"R+", "R-", kReadOnly}, Code{"H+", "H-", kHidden}, Code{"S+", "S-", kSystem}, Code{"A+", "A-", kArchive}}) {
         if (c.contains(QLatin1String(code.on)) && !(a & code.bit)) a += code.bit;
         if (c.contains(QLatin1String(code.off)) && (a & code.bit)) a -= code.bit;
     }
@@ -184,10 +184,7 @@ QString nvo_public_function::of_get_file_attributes(const QString& file) const
     return letters;
 }
 
-bool nvo_public_function::of_create_dir(const QString& folder)
-{
-    return !folder.isEmpty() && QDir().mkdir(norm(folder));
-}
+bool nvo_public_function::of_create_dir(const QString& folder) { return !folder.isEmpty() && QDir().mkdir(norm(folder)); }
 
 QString nvo_public_function::of_get_current_dir() const { return nullIfEmpty(rt::ext::GetCurrentDirectory()); }
 
@@ -207,7 +204,7 @@ bool nvo_public_function::of_move_file(const QString& source, const QString& tar
     if (!of_file_accessible(src)) return false;
     QString tgt = norm(target);
     if (tgt.isEmpty()) return false;
-    if (!isAbsolute(tgt)) tgt = folderPart(src) + tgt;   // relative to the source's folder
+    if (!isAbsolute(tgt)) tgt = folderPart(src) + tgt; // relative to the source's folder
     if (of_is_dir(tgt)) {
         if (!tgt.endsWith(QLatin1Char('/'))) tgt += QLatin1Char('/');
         tgt += fileNamePart(src);
@@ -218,7 +215,7 @@ bool nvo_public_function::of_move_file(const QString& source, const QString& tar
 
     if (failIfExists) {
         if (existsAtAll(tgt)) return false;
-        return QFile::rename(src, tgt);   // refuses an existing target, copies across volumes
+        return QFile::rename(src, tgt); // refuses an existing target, copies across volumes
     }
     if (QFileInfo(tgt).isDir()) return false;
     of_set_file_attributes(src, QStringLiteral("R-"));
@@ -254,8 +251,10 @@ bool nvo_public_function::of_rename_file(const QString& path, const QString& new
     if (!of_file_accessible(p)) return false;
     QString n = norm(newName);
     if (n.isEmpty()) return false;
-    if (!n.contains(QLatin1Char('/'))) n = folderPart(p) + n;
-    else if (folderPart(n) != folderPart(p)) return false;   // folder names are case-sensitive here
+    if (!n.contains(QLatin1Char('/')))
+        n = folderPart(p) + n;
+    else if (folderPart(n) != folderPart(p))
+        return false; // folder names are case-sensitive here
     if (existsAtAll(n) || rt::isLiveDatabaseFile(p)) return false;
     return QFile::rename(p, n);
 }
@@ -313,7 +312,7 @@ QString nvo_public_function::of_get_volume_serial(const QString& drive) const
 {
     const std::optional<QStorageInfo> v = volumeOf(drive);
     if (!v) return QString();
-    struct statvfs st {};
+    struct statvfs st { };
     if (::statvfs(QFile::encodeName(v->rootPath()).constData(), &st) != 0) return QString();
     return QString::number(quint32(st.f_fsid));
 }
@@ -337,17 +336,14 @@ QStringList nvo_public_function::of_get_drives() const
 QString nvo_public_function::of_get_user_name() const
 {
     char buffer[4096];
-    passwd pw {};
+    passwd pw{};
     passwd* found = nullptr;
     if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
         return nullIfEmpty(QString::fromLocal8Bit(found->pw_name));
     return nullIfEmpty(qEnvironmentVariable("USER"));
 }
 
-void nvo_public_function::of_center_window(QWidget* window)
-{
-    rt::centreOnScreen(window);
-}
+void nvo_public_function::of_center_window(QWidget* window) { rt::centreOnScreen(window); }
 
 QString nvo_public_function::of_get_app_dir() const
 {
@@ -367,13 +363,13 @@ bool nvo_public_function::of_ping(const QString& address)
 {
     const QByteArray text = address.toLatin1();
     if (address.isEmpty() || QString::fromLatin1(text) != address) return false;
-    in_addr parsed {};
+    in_addr parsed{};
     if (::inet_aton(text.constData(), &parsed) == 0 || parsed.s_addr == INADDR_NONE) return false;
     // The address goes to ping as one argument, in its plain dotted form.
     char dotted[INET_ADDRSTRLEN] = {};
     if (!::inet_ntop(AF_INET, &parsed, dotted, sizeof dotted)) return false;
-    const QStringList arguments = {QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"),
-                                   QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("0.2"),
+    const QStringList arguments = {QStringLiteral("-n"),       QStringLiteral("-q"), QStringLiteral("-c"),
+                                   QStringLiteral("1"),        QStringLiteral("-W"), QStringLiteral("0.2"),
                                    QString::fromLatin1(dotted)};
     return pingRunner() && pingRunner()(QStringLiteral("ping"), arguments, 2000);
 }
@@ -439,10 +435,7 @@ double nvo_public_function::of_evaluate(const QString& expression) const
     return v ? *v : std::nan("");
 }
 
-bool nvo_public_function::of_remove_dir(const QString& folder)
-{
-    return !folder.isEmpty() && QDir().rmdir(norm(folder));
-}
+bool nvo_public_function::of_remove_dir(const QString& folder) { return !folder.isEmpty() && QDir().rmdir(norm(folder)); }
 
 QString nvo_public_function::of_get_app_file_name() const
 {

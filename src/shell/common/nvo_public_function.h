@@ -60,7 +60,7 @@ public:
     Q_INVOKABLE qint64 of_get_disk_free_space(const QString& drive) const;
     Q_INVOKABLE bool of_is_already_running();
     Q_INVOKABLE QString of_browse_for_folder(uint ownerWindow, const QString& title);
-    Q_INVOKABLE void of_no_op() {}
+    Q_INVOKABLE void of_no_op() { }
     // NaN when the text is not a plain arithmetic expression; 0 for a blank one.
     Q_INVOKABLE double of_evaluate(const QString& expression) const;
     Q_INVOKABLE bool of_remove_dir(const QString& folder);

@@ -60,8 +60,9 @@ UnitsCache cacheOf(const QWidget* w)
 
 void saveCache(QWidget* w, const Geometry& units, const Geometry& pixels)
 {
-    w->setProperty(kUnitsProperty, QVariantList{units.x, units.y, units.width, units.height, pixels.x, pixels.y,
-                                                pixels.width, pixels.height});
+    w->setProperty(
+        kUnitsProperty,
+        QVariantList{units.x, units.y, units.width, units.height, pixels.x, pixels.y, pixels.width, pixels.height});
 }
 
 Geometry readWidget(const QWidget* w) { return cacheOf(w).units; }
@@ -130,7 +131,7 @@ void placeUnits(QWidget* control, int x, int y, int width, int height)
               {rt::unitsToPixelsX(x), rt::unitsToPixelsY(y), rt::unitsToPixelsX(width), rt::unitsToPixelsY(height)});
 }
 
-pfc_n_cst_resize::pfc_n_cst_resize(QObject* parent) : QObject(parent) {}
+pfc_n_cst_resize::pfc_n_cst_resize(QObject* parent) : QObject(parent) { }
 
 int pfc_n_cst_resize::of_apply_resize(uint sizeType, int newWidth, int newHeight)
 {
@@ -159,7 +160,7 @@ QString pfc_n_cst_resize::of_geometry_kind(QObject* object) const
     const QString declared = object->property("geometryKind").toString();
     if (declared == kLine) return kLine;
     if (qobject_cast<QMdiArea*>(object)) return kMdiClient;
-    if (qobject_cast<rt::Window*>(object)) return kNone;   // windows are not controls
+    if (qobject_cast<rt::Window*>(object)) return kNone; // windows are not controls
     if (!object->isWidgetType()) return kNone;
     if (isShape(declared)) return declared;
     return kDrag;
@@ -191,8 +192,7 @@ int pfc_n_cst_resize::of_set_base_size(int width, int height)
     return 1;
 }
 
-int pfc_n_cst_resize::of_get_bounds(const QList<QObject*>& objects, int& left, int& top, int& right,
-                                    int& bottom) const
+int pfc_n_cst_resize::of_get_bounds(const QList<QObject*>& objects, int& left, int& top, int& right, int& bottom) const
 {
     if (objects.isEmpty()) return -1;
     left = 32767;
@@ -262,10 +262,8 @@ int pfc_n_cst_resize::of_resize_registered(int newWidth, int newHeight)
         const float tolerance = ii_tolerance;
         if (std::fabs(e.x - float(cur.x)) > tolerance) e.x = float(cur.x);
         if (std::fabs(e.y - float(cur.y)) > tolerance) e.y = float(cur.y);
-        if (std::fabs(e.width - float(cur.width)) > tolerance && e.taken_width < cur.width)
-            e.width = float(cur.width);
-        if (std::fabs(e.height - float(cur.height)) > tolerance && e.taken_height < cur.height)
-            e.height = float(cur.height);
+        if (std::fabs(e.width - float(cur.width)) > tolerance && e.taken_width < cur.width) e.width = float(cur.width);
+        if (std::fabs(e.height - float(cur.height)) > tolerance && e.taken_height < cur.height) e.height = float(cur.height);
 
         float incX = 0, incY = 0, incWidth = 0, incHeight = 0;
         if (e.scale) {
@@ -274,9 +272,7 @@ int pfc_n_cst_resize::of_resize_registered(int newWidth, int newHeight)
             incWidth = float(float(e.width * widthRatio) - e.width);
             incHeight = float(float(e.height * heightRatio) - e.height);
         } else {
-            auto share = [](qint16 percent, int change) {
-                return float(double(qint32(percent) * qint32(change)) / 100.0);
-            };
+            auto share = [](qint16 percent, int change) { return float(double(qint32(percent) * qint32(change)) / 100.0); };
             if (e.move_x) incX = share(e.move_x_percent, widthChange);
             if (e.move_y) incY = share(e.move_y_percent, heightChange);
             if (e.scale_width) incWidth = share(e.scale_width_percent, widthChange);
@@ -350,8 +346,8 @@ int pfc_n_cst_resize::of_register_entry(QObject* control, bool scale, int moveXP
     str_resize_entry& e = istr_entries[target];
     e.kind = kind;
     e.control = control;
-    e.class_name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
-                                                   : control->objectName();
+    e.class_name =
+        control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className()) : control->objectName();
     e.move_x = moveXPercent > 0;
     e.move_x_percent = qint16(moveXPercent);
     e.move_y = moveYPercent > 0;
@@ -369,8 +365,8 @@ int pfc_n_cst_resize::of_register_entry(QObject* control, bool scale, int moveXP
     return 1;
 }
 
-int pfc_n_cst_resize::of_register_percent(QObject* control, int moveXPercent, int moveYPercent,
-                                          int scaleWidthPercent, int scaleHeightPercent)
+int pfc_n_cst_resize::of_register_percent(QObject* control, int moveXPercent, int moveYPercent, int scaleWidthPercent,
+                                          int scaleHeightPercent)
 {
     return of_register_entry(control, false, moveXPercent, moveYPercent, scaleWidthPercent, scaleHeightPercent);
 }

@@ -19,7 +19,7 @@
 namespace shell {
 
 struct str_resize_entry {
-    QPointer<QObject> control;     // empty in a free entry, or once the control is gone
+    QPointer<QObject> control; // empty in a free entry, or once the control is gone
     QString class_name;
     QString kind;
     bool scale = false;
@@ -27,11 +27,11 @@ struct str_resize_entry {
     bool move_y = false;
     bool scale_width = false;
     bool scale_height = false;
-    float x = 0;                   // for a line: begin x, begin y, end x, end y
+    float x = 0; // for a line: begin x, begin y, end x, end y
     float y = 0;
     float width = 0;
     float height = 0;
-    qint16 taken_width = 0;        // size the control took itself when larger than asked
+    qint16 taken_width = 0; // size the control took itself when larger than asked
     qint16 taken_height = 0;
     qint16 move_x_percent = 0;
     qint16 move_y_percent = 0;
@@ -55,8 +55,8 @@ public:
     Q_INVOKABLE int of_resize_registered(int newWidth, int newHeight);
     Q_INVOKABLE int of_register_entry(QObject* control, bool scale, int moveXPercent, int moveYPercent,
                                       int scaleWidthPercent, int scaleHeightPercent);
-    Q_INVOKABLE int of_register_percent(QObject* control, int moveXPercent, int moveYPercent,
-                                        int scaleWidthPercent, int scaleHeightPercent);
+    Q_INVOKABLE int of_register_percent(QObject* control, int moveXPercent, int moveYPercent, int scaleWidthPercent,
+                                        int scaleHeightPercent);
 
     // The service's state. -1, -1 as base size means "no base size yet".
     long il_least_width = 0;

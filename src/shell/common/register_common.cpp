@@ -47,14 +47,13 @@ void registerCommonServices(rt::ClassRegistry& registry)
         return grid ? gf_export_data4(*grid) : false;
     });
     for (const bool xsh : {false, true}) {
-        registry.addFunction(xsh ? QStringLiteral("countrow_xsh") : QStringLiteral("countrow"),
-                             [xsh](const QVariantList& args) -> QVariant {
-                                 const rt::DataCore* grid = gridArg(args, 0);
-                                 if (!grid) return {};
-                                 (xsh ? countrow_xsh : countrow)(*grid, objectArg(args, 1), objectArg(args, 2),
-                                                                 objectArg(args, 3));
-                                 return {};
-                             });
+        registry.addFunction(
+            xsh ? QStringLiteral("countrow_xsh") : QStringLiteral("countrow"), [xsh](const QVariantList& args) -> QVariant {
+                const rt::DataCore* grid = gridArg(args, 0);
+                if (!grid) return {};
+                (xsh ? countrow_xsh : countrow)(*grid, objectArg(args, 1), objectArg(args, 2), objectArg(args, 3));
+                return {};
+            });
     }
 
     registry.addFunction(QStringLiteral("f_strip"), [](const QVariantList& args) -> QVariant {
@@ -63,7 +62,8 @@ void registerCommonServices(rt::ClassRegistry& registry)
     });
     registry.addFunction(QStringLiteral("bitor"), [](const QVariantList& args) -> QVariant {
         QList<qint32> values;
-        const QVariantList list = args.size() == 1 && args[0].metaType().id() == QMetaType::QVariantList ? args[0].toList() : args;
+        const QVariantList list =
+            args.size() == 1 && args[0].metaType().id() == QMetaType::QVariantList ? args[0].toList() : args;
         for (const QVariant& v : list) values << v.toInt();
         return bitor_(values);
     });

@@ -20,9 +20,7 @@ namespace {
 
 SpreadsheetOpener& openerSlot()
 {
-    static SpreadsheetOpener opener = [](const QString& file) {
-        return rt::desktop::openUrl(QUrl::fromLocalFile(file));
-    };
+    static SpreadsheetOpener opener = [](const QString& file) { return rt::desktop::openUrl(QUrl::fromLocalFile(file)); };
     return opener;
 }
 
@@ -62,8 +60,8 @@ bool writeWorkbook(const SheetContent& content, const QString& file)
         const QString name = QStringLiteral("c%1").arg(j + 1);
         const QString x = QString::number((j + 1) * 100);
         columns.append(QJsonObject{{"name", name}, {"type", numeric && allNumbers ? "decimal" : "char"}});
-        objects.append(QJsonObject{{"type", "text"}, {"name", name + "_t"}, {"band", "header"}, {"x", x},
-                                   {"text", content.headings[j]}});
+        objects.append(QJsonObject{
+            {"type", "text"}, {"name", name + "_t"}, {"band", "header"}, {"x", x}, {"text", content.headings[j]}});
         objects.append(QJsonObject{{"type", "column"}, {"name", name}, {"band", "detail"}, {"x", x}});
     }
     const QJsonObject syntax{{"name", "d_spreadsheet"},
@@ -76,8 +74,10 @@ bool writeWorkbook(const SheetContent& content, const QString& file)
         const long r = sheet.InsertRow(0);
         for (qsizetype j = 0; j < n; ++j) {
             const QString name = QStringLiteral("c%1").arg(j + 1);
-            if (cells[j].isEmpty()) sheet.SetItemNull(r, name);
-            else if (sheet.SetItem(r, name, cells[j]) != 1) return false;
+            if (cells[j].isEmpty())
+                sheet.SetItemNull(r, name);
+            else if (sheet.SetItem(r, name, cells[j]) != 1)
+                return false;
         }
     }
     return sheet.SaveAs(file, rt::SaveAsType::XLSX, true) == 1;

@@ -7,7 +7,9 @@
 #include <functional>
 #include <vector>
 
-namespace rt { class DataCore; }
+namespace rt {
+class DataCore;
+}
 
 namespace shell {
 

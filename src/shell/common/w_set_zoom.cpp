@@ -91,12 +91,10 @@ w_set_zoom::w_set_zoom() : rt::Window(QStringLiteral("w_set_zoom"))
         em_1->setProperty("operatorEdited", false);
         ue_modified();
     });
-    connect(cbx_1, &QCheckBox::clicked, this, [this](bool on) {
-        dw_1->Modify(QStringLiteral("DataWindow.Print.Preview=") + yesNo(on));
-    });
-    connect(cbx_2, &QCheckBox::clicked, this, [this](bool on) {
-        dw_1->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + yesNo(on));
-    });
+    connect(cbx_1, &QCheckBox::clicked, this,
+            [this](bool on) { dw_1->Modify(QStringLiteral("DataWindow.Print.Preview=") + yesNo(on)); });
+    connect(cbx_2, &QCheckBox::clicked, this,
+            [this](bool on) { dw_1->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + yesNo(on)); });
     connect(cb_1, &QPushButton::clicked, this, [this] {
         applyToGrid();
         if (closeWindow()) rt::dw::PrintSetup();
@@ -150,18 +148,25 @@ void w_set_zoom::open()
 void w_set_zoom::wf_set_zoom(int percent)
 {
     const QString digits = QString::number(percent);
-    if (cbx_1->isChecked()) dw_1->Modify(QStringLiteral("DataWindow.Print.Preview.Zoom=") + quoted(digits));
-    else dw_1->Modify(QStringLiteral("DataWindow.Zoom=") + quoted(digits));
+    if (cbx_1->isChecked())
+        dw_1->Modify(QStringLiteral("DataWindow.Print.Preview.Zoom=") + quoted(digits));
+    else
+        dw_1->Modify(QStringLiteral("DataWindow.Zoom=") + quoted(digits));
     em_1->setText(digits);
 }
 
 void w_set_zoom::wf_select_zoom_option(const QString& percent)
 {
-    if (percent == QLatin1String("200")) rb_1->setChecked(true);
-    else if (percent == QLatin1String("100")) rb_2->setChecked(true);
-    else if (percent == QLatin1String("75")) rb_3->setChecked(true);
-    else if (percent == QLatin1String("50")) rb_4->setChecked(true);
-    else rb_5->setChecked(true);
+    if (percent == QLatin1String("200"))
+        rb_1->setChecked(true);
+    else if (percent == QLatin1String("100"))
+        rb_2->setChecked(true);
+    else if (percent == QLatin1String("75"))
+        rb_3->setChecked(true);
+    else if (percent == QLatin1String("50"))
+        rb_4->setChecked(true);
+    else
+        rb_5->setChecked(true);
 }
 
 void w_set_zoom::ue_modified()
@@ -173,7 +178,7 @@ void w_set_zoom::ue_modified()
 
 void w_set_zoom::applyToGrid()
 {
-    if (!target_grid) return;   // its window closed while the dialog was open
+    if (!target_grid) return; // its window closed while the dialog was open
     rt::DataWindow& grid = *target_grid;
     const QString percent = quoted(em_1->text());
     if (cbx_1->isChecked()) {

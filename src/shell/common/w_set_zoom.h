@@ -15,7 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace rt { class DataWindow; }
+namespace rt {
+class DataWindow;
+}
 
 namespace shell {
 

@@ -26,7 +26,7 @@ struct logfont {
     char clipprecision = 0;
     char quality = 0;
     char pitchandfamily = 0;
-    char facename[32] = {};   // ended by a NUL
+    char facename[32] = {}; // ended by a NUL
 };
 
 struct bitmap {
@@ -36,7 +36,7 @@ struct bitmap {
     std::int32_t widthbytes = 0;
     std::int16_t planes = 0;
     std::int16_t bitspixel = 0;
-    std::uint32_t bits = 0;   // 32-bit address of the bits, as the record has it
+    std::uint32_t bits = 0; // 32-bit address of the bits, as the record has it
 };
 
 static_assert(sizeof(tagrect) == 16);

@@ -17,9 +17,9 @@ TEST(Centring, PlaceInParentWorkArea)
     };
     const Case cases[] = {
         {1000, 700, 760, 400, 300, 290, 170},
-        {1000, 700, 760, 1200, 300, 0, 170},   // wider than the work area: never left of it
-        {1000, 700, 760, 400, 900, 290, 0},    // taller: never above it
-        {1000, 700, 760, 980, 300, 0, 170},    // the ten-unit shift alone would go negative
+        {1000, 700, 760, 1200, 300, 0, 170}, // wider than the work area: never left of it
+        {1000, 700, 760, 400, 900, 290, 0},  // taller: never above it
+        {1000, 700, 760, 980, 300, 0, 170},  // the ten-unit shift alone would go negative
     };
     for (const Case& c : cases) {
         const shell::PlaceInParent at = shell::placeInParent(c.workWidth, c.workHeight, c.parentHeight, c.width, c.height);
@@ -60,7 +60,7 @@ TEST_F(CentringWindows, OnTheScreenAndInsideAParent)
     shell::f_autocenter(&window, &parent, std::nullopt);
     EXPECT_EQ(window.pos(), pixelsOf(310, 200));
     window.move(0, 0);
-    shell::f_autocenter(&window, nullptr, 1);   // no parent: left where it is
+    shell::f_autocenter(&window, nullptr, 1); // no parent: left where it is
     EXPECT_EQ(window.pos(), QPoint(0, 0));
 }
 

@@ -32,8 +32,8 @@ TEST(ColumnTotals, WholeYuanWithTheCurrencySign)
         const char* amount;
         const char* shown;
     } cases[] = {
-        {"1234567.80", "￥1,234,568"}, {"5", "￥05"},     {"0", "￥00"},  {"0.40", "￥00"},
-        {"99.60", "￥100"},            {"1000", "￥1,000"}, {"123", "￥123"},
+        {"1234567.80", "￥1,234,568"}, {"5", "￥05"},    {"0", "￥00"}, {"0.40", "￥00"}, {"99.60", "￥100"},
+        {"1000", "￥1,000"},           {"123", "￥123"},
     };
     for (const auto& c : cases) EXPECT_EQ(shell::totalText(yuan(c.amount)), QString::fromUtf8(c.shown)) << c.amount;
     EXPECT_EQ(shell::totalText(std::nullopt), QString());
@@ -61,8 +61,9 @@ protected:
         QLabel a, b;
         QLineEdit c;
         a.setText("old");
-        rt::classes().call(function, {QVariant::fromValue<QObject*>(&grid), QVariant::fromValue<QObject*>(&a),
-                                      QVariant::fromValue<QObject*>(&b), QVariant::fromValue<QObject*>(&c)});
+        rt::classes().call(function,
+                           {QVariant::fromValue<QObject*>(&grid), QVariant::fromValue<QObject*>(&a),
+                            QVariant::fromValue<QObject*>(&b), QVariant::fromValue<QObject*>(&c)});
         return {a.text(), b.text(), c.text()};
     }
     rt::DataStore grid;

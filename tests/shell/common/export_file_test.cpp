@@ -52,12 +52,12 @@ TEST_F(ExportFile, WritesTheChosenFile)
     dialogs().expectSaveFile(path("members.doc"));
     dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
     ASSERT_TRUE(shell::exportTableFile(grid()));
-    EXPECT_EQ(saved, QStringList{path("members.doc")});   // a document name gets the same table
+    EXPECT_EQ(saved, QStringList{path("members.doc")}); // a document name gets the same table
 
     dialogs().expectSaveFile(path("plain"));
     dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
     ASSERT_TRUE(shell::exportTableFile(grid()));
-    EXPECT_EQ(saved.last(), path("plain.xlsx"));   // no extension: the workbook's
+    EXPECT_EQ(saved.last(), path("plain.xlsx")); // no extension: the workbook's
     EXPECT_EQ(dialogs().shown().back().icon, rt::Icon::Exclamation);
 }
 
@@ -166,10 +166,15 @@ TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
         QString text;
         QString format;
     } want[] = {
-        {"A1", true, "卡号", ""}, {"E1", true, "开卡日期", ""},
-        {"A2", true, "00012345678901234", ""}, {"B2", true, "计次卡", ""}, {"C2", true, "=1+2", ""},
-        {"D2", false, "1234.5", "0.00"}, {"E2", false, "46027", "yyyy-mm-dd"},
-        {"A3", true, "12345678901234567890", ""}, {"C3", true, rows[1].note, ""},
+        {"A1", true, "卡号", ""},
+        {"E1", true, "开卡日期", ""},
+        {"A2", true, "00012345678901234", ""},
+        {"B2", true, "计次卡", ""},
+        {"C2", true, "=1+2", ""},
+        {"D2", false, "1234.5", "0.00"},
+        {"E2", false, "46027", "yyyy-mm-dd"},
+        {"A3", true, "12345678901234567890", ""},
+        {"C3", true, rows[1].note, ""},
         {"D3", false, "-0.05", "0.00"},
     };
     for (const auto& w : want) {
@@ -179,8 +184,8 @@ TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
         EXPECT_EQ(c.isString, w.isString);
         if (w.isString) {
             EXPECT_EQ(c.text, w.text);
-        }
-        else EXPECT_DOUBLE_EQ(c.text.toDouble(), w.text.toDouble());
+        } else
+            EXPECT_DOUBLE_EQ(c.text.toDouble(), w.text.toDouble());
         EXPECT_EQ(c.format, w.format);
     }
 

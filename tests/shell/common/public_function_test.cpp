@@ -48,9 +48,9 @@ TEST_F(PublicFunction, TextHelpers)
         int expected;
     };
     const LastPos lastPos[] = {
-        {"C:\\data\\a.txt", "\\", 0, false, 8},  {"a.txt", "\\", 0, false, 0},    {"a\\b\\c", "\\", 99, false, 4},
-        {"a\\b\\c", "\\", -1, false, 0},        {"aaa", "aa", 0, false, 2},      {"abcabc", "bc", 5, false, 2},
-        {"abcabc", "bc", 5, true, 5},           {"ab", "abc", 0, false, 0},      {"abc", "", 0, false, 0},
+        {"C:\\data\\a.txt", "\\", 0, false, 8}, {"a.txt", "\\", 0, false, 0}, {"a\\b\\c", "\\", 99, false, 4},
+        {"a\\b\\c", "\\", -1, false, 0},        {"aaa", "aa", 0, false, 2},   {"abcabc", "bc", 5, false, 2},
+        {"abcabc", "bc", 5, true, 5},           {"ab", "abc", 0, false, 0},   {"abc", "", 0, false, 0},
     };
     for (const LastPos& c : lastPos)
         EXPECT_EQ(f.of_last_pos(QString::fromUtf8(c.text), QString::fromUtf8(c.search), c.end, c.extend), c.expected)
@@ -65,22 +65,35 @@ TEST_F(PublicFunction, EvaluateIsPlainArithmetic)
 {
     struct Case {
         QString text;
-        double expected;   // NaN: not an expression
+        double expected; // NaN: not an expression
     };
     const double no = std::nan("");
     const Case cases[] = {
-        {"1+2*3", 7},         {"(1+2)*3", 9},        {" 10 / 4 ", 2.5},    {"-2^2", -4},
-        {"2^3^2", 512},       {"2^-1", 0.5},         {"1.5e3-.5", 1499.5}, {"   ", 0},
-        {"", 0},              {"1/0", no},           {"1+", no},           {"2 3", no},
-        {"abs(-1)", no},      {"1;2", no},           {"Run('x')", no},     {"\t", no},
-        {QString(), no},      {QString(100000, QLatin1Char('(')) + "1" + QString(100000, QLatin1Char(')')), no},
+        {"1+2*3", 7},
+        {"(1+2)*3", 9},
+        {" 10 / 4 ", 2.5},
+        {"-2^2", -4},
+        {"2^3^2", 512},
+        {"2^-1", 0.5},
+        {"1.5e3-.5", 1499.5},
+        {"   ", 0},
+        {"", 0},
+        {"1/0", no},
+        {"1+", no},
+        {"2 3", no},
+        {"abs(-1)", no},
+        {"1;2", no},
+        {"Run('x')", no},
+        {"\t", no},
+        {QString(), no},
+        {QString(100000, QLatin1Char('(')) + "1" + QString(100000, QLatin1Char(')')), no},
     };
     for (const Case& c : cases) {
         const double v = f.of_evaluate(c.text);
         if (std::isnan(c.expected)) {
             EXPECT_TRUE(std::isnan(v)) << c.text.left(20).toStdString() << " gave " << v;
-        }
-        else EXPECT_DOUBLE_EQ(v, c.expected) << c.text.toStdString();
+        } else
+            EXPECT_DOUBLE_EQ(v, c.expected) << c.text.toStdString();
     }
 }
 
@@ -112,7 +125,7 @@ TEST_F(PublicFunction, AccessibleMeansAnAbsoluteReadableFile)
 {
     file("here.txt");
     EXPECT_TRUE(f.of_file_accessible(path("here.txt")));
-    EXPECT_FALSE(f.of_file_accessible(QStringLiteral("here.txt")));   // relative, although it exists
+    EXPECT_FALSE(f.of_file_accessible(QStringLiteral("here.txt"))); // relative, although it exists
     EXPECT_FALSE(f.of_file_accessible(dir()));
     EXPECT_FALSE(f.of_file_accessible(path("missing.txt")));
     EXPECT_TRUE(f.of_file_accessible(QString(path("here.txt")).replace('/', '\\')));
@@ -121,12 +134,12 @@ TEST_F(PublicFunction, AccessibleMeansAnAbsoluteReadableFile)
 TEST_F(PublicFunction, MoveCompletesTheTargetAndNeverLosesTheOldOne)
 {
     const QString a = file("d/a.txt", "A");
-    ASSERT_TRUE(f.of_move_file(a, QStringLiteral("b.txt")));   // relative to the source's folder
+    ASSERT_TRUE(f.of_move_file(a, QStringLiteral("b.txt"))); // relative to the source's folder
     EXPECT_EQ(read(path("d/b.txt")), "A");
     EXPECT_FALSE(QFile::exists(a));
 
     QDir().mkpath(path("e"));
-    ASSERT_TRUE(f.of_move_file(path("d/b.txt"), path("e")));   // into a folder, keeping the name
+    ASSERT_TRUE(f.of_move_file(path("d/b.txt"), path("e"))); // into a folder, keeping the name
     EXPECT_EQ(read(path("e/b.txt")), "A");
     file("d/c.txt", "C");
     ASSERT_TRUE(f.of_move_file(path("d/c.txt"), path("e/")));
@@ -136,14 +149,14 @@ TEST_F(PublicFunction, MoveCompletesTheTargetAndNeverLosesTheOldOne)
     const QString src = file("d/new.txt", "NEW");
     const QString old = file("e/old.txt", "OLD");
     setReadOnly(old);
-    EXPECT_FALSE(f.of_move_file(src, old));   // the short form refuses
+    EXPECT_FALSE(f.of_move_file(src, old)); // the short form refuses
     EXPECT_EQ(read(src), "NEW");
     EXPECT_EQ(read(old), "OLD");
     ASSERT_TRUE(f.of_move_file(src, old, false));
     EXPECT_EQ(read(old), "NEW");
     EXPECT_FALSE(QFile::exists(src));
 
-    EXPECT_FALSE(f.of_move_file(old, old, false));   // onto itself
+    EXPECT_FALSE(f.of_move_file(old, old, false)); // onto itself
     EXPECT_EQ(read(old), "NEW");
     EXPECT_FALSE(f.of_move_file(path("d/none.txt"), path("e/x.txt"), false));
 }
@@ -153,14 +166,14 @@ TEST_F(PublicFunction, CopyAndDeleteRespectReadOnly)
     const QString src = file("src.txt", "NEW");
     const QString target = file("target.txt", "OLD");
     setReadOnly(target);
-    EXPECT_FALSE(f.of_copy_file(src, target));   // short form: fail if it exists
+    EXPECT_FALSE(f.of_copy_file(src, target)); // short form: fail if it exists
     EXPECT_EQ(read(target), "OLD");
     ASSERT_TRUE(f.of_copy_file(src, target, false));
     EXPECT_EQ(read(target), "NEW");
 
     const QString ro = file("ro.txt");
     setReadOnly(ro);
-    EXPECT_FALSE(f.of_delete_file(ro));   // keeps read-only files
+    EXPECT_FALSE(f.of_delete_file(ro)); // keeps read-only files
     EXPECT_TRUE(QFile::exists(ro));
     EXPECT_TRUE(f.of_delete_file(ro, false));
     EXPECT_FALSE(QFile::exists(ro));
@@ -175,9 +188,9 @@ TEST_F(PublicFunction, RenameStaysInItsFolder)
     ASSERT_TRUE(f.of_rename_file(a, QStringLiteral("b.txt")));
     EXPECT_EQ(read(path("d/b.txt")), "A");
     EXPECT_TRUE(f.of_rename_file(path("d/b.txt"), path("d/c.txt")));
-    EXPECT_FALSE(f.of_rename_file(path("d/c.txt"), path("e/c.txt")));   // another folder
+    EXPECT_FALSE(f.of_rename_file(path("d/c.txt"), path("e/c.txt"))); // another folder
     EXPECT_FALSE(f.of_rename_file(path("d/c.txt"), QStringLiteral("taken.txt")));
-    EXPECT_FALSE(f.of_rename_file(path("d"), QStringLiteral("x")));   // a folder
+    EXPECT_FALSE(f.of_rename_file(path("d"), QStringLiteral("x"))); // a folder
     EXPECT_EQ(read(path("d/c.txt")), "A");
     EXPECT_EQ(read(path("d/taken.txt")), "x");
 }
@@ -186,7 +199,7 @@ TEST_F(PublicFunction, FoldersAndFileTimes)
 {
     EXPECT_TRUE(f.of_create_dir(path("new")));
     EXPECT_FALSE(f.of_create_dir(path("new")));            // exists already
-    EXPECT_FALSE(f.of_create_dir(path("no/parent/here")));  // parents are not made
+    EXPECT_FALSE(f.of_create_dir(path("no/parent/here"))); // parents are not made
     EXPECT_TRUE(f.of_remove_dir(path("new")));
     EXPECT_FALSE(f.of_remove_dir(path("new")));
     EXPECT_EQ(f.of_get_current_dir(), QDir::currentPath());

@@ -52,7 +52,7 @@ protected:
 TEST_F(Resize, RefusesWithoutBaseSizeAndForBadArguments)
 {
     QWidget* c = add({32, 32, 64, 64});
-    EXPECT_EQ(svc.of_register_percent(c, 0, 0, 100, 100), -1);   // no base size yet
+    EXPECT_EQ(svc.of_register_percent(c, 0, 0, 100, 100), -1); // no base size yet
     EXPECT_EQ(svc.of_set_least_size(10, 10), -1);
     EXPECT_EQ(svc.of_resize_registered(500, 500), -1);
     ASSERT_EQ(svc.of_set_base_size(1000, 800), 1);
@@ -60,8 +60,8 @@ TEST_F(Resize, RefusesWithoutBaseSizeAndForBadArguments)
     EXPECT_EQ(svc.of_register_percent(nullptr, 0, 0, 0, 0), -1);
     EXPECT_EQ(svc.of_register_percent(c, -1, 0, 0, 0), -1);
     EXPECT_EQ(svc.of_register_percent(c, 0, 0, 0, 101), -1);
-    EXPECT_EQ(svc.of_register_entry(c, true, 0, 0, 0, 101), -1);   // range checked before scale clears them
-    EXPECT_EQ(svc.of_remove_control(c), -1);                        // never registered
+    EXPECT_EQ(svc.of_register_entry(c, true, 0, 0, 0, 101), -1); // range checked before scale clears them
+    EXPECT_EQ(svc.of_remove_control(c), -1);                     // never registered
     EXPECT_TRUE(svc.istr_entries.isEmpty());
 
     QMdiArea mdi(&window);
@@ -71,7 +71,7 @@ TEST_F(Resize, RefusesWithoutBaseSizeAndForBadArguments)
     EXPECT_TRUE(svc.istr_entries.isEmpty());
 
     ASSERT_EQ(svc.of_register_percent(c, 0, 100, 0, 100), 1);
-    EXPECT_EQ(svc.of_register_percent(c, 100, 0, 0, 0), -1);   // first registration stays in force
+    EXPECT_EQ(svc.of_register_percent(c, 100, 0, 0, 0), -1); // first registration stays in force
     ASSERT_EQ(svc.istr_entries.size(), 1);
     EXPECT_EQ(svc.istr_entries[0].move_y_percent, 100);
     EXPECT_FALSE(svc.istr_entries[0].move_x);
@@ -136,7 +136,7 @@ TEST_F(Resize, FreeEntriesAreReusedAndPassedOver)
     ASSERT_EQ(svc.istr_entries.size(), 3);
     EXPECT_EQ(svc.istr_entries[1].control.data(), d);
 
-    delete a;   // a destroyed control frees its entry
+    delete a; // a destroyed control frees its entry
     ASSERT_EQ(svc.of_resize_registered(1064, 840), 1);
     expectAt(c, {288, 32, 64, 64}, "c after a's entry was passed over");
     expectAt(d, {320, 72, 64, 64}, "d");
@@ -150,7 +150,7 @@ TEST_F(Resize, BoundsOfControlsLinesAndTheClientArea)
 {
     int l = 5, t = 6, r = 7, b = 8;
     EXPECT_EQ(svc.of_get_bounds({}, l, t, r, b), -1);
-    EXPECT_EQ(l + t + r + b, 26);   // untouched
+    EXPECT_EQ(l + t + r + b, 26); // untouched
 
     QObject line;
     line.setProperty("geometryKind", QStringLiteral("line!"));
@@ -240,7 +240,7 @@ TEST_F(Resize, LeastSizeStopsTheLayoutFromShrinking)
     QWidget* c = add({864, 700, 96, 48});
     svc.of_register_percent(c, 100, 100, 0, 0);
 
-    ASSERT_EQ(svc.of_apply_resize(1, 800, 600), 1);   // a minimised window is just a size
+    ASSERT_EQ(svc.of_apply_resize(1, 800, 600), 1); // a minimised window is just a size
     EXPECT_EQ(svc.il_base_width, 900);
     EXPECT_EQ(svc.il_base_height, 700);
     expectAt(c, {764, 600, 96, 48}, "moved by the raised size only");
@@ -253,12 +253,12 @@ TEST_F(Resize, ZeroBaseWidthBecomesOne)
     svc.of_set_base_size(0, 100);
     QWidget* c = add({32, 0, 64, 32});
     ASSERT_EQ(svc.of_register_entry(c, true, 0, 0, 0, 0), 1);
-    ASSERT_EQ(svc.of_resize_registered(0, 100), 1);   // no change: stops, base width 1
+    ASSERT_EQ(svc.of_resize_registered(0, 100), 1); // no change: stops, base width 1
     EXPECT_EQ(svc.il_base_width, 1);
     EXPECT_FLOAT_EQ(svc.istr_entries[0].x, 32);
 
     svc.il_base_width = 0;
-    ASSERT_EQ(svc.of_resize_registered(50, 100), 1);   // ratio is the new width itself
+    ASSERT_EQ(svc.of_resize_registered(50, 100), 1); // ratio is the new width itself
     expectStored(svc.istr_entries[0], 1600, 0, 3200, 32, "scaled by 50");
 }
 
@@ -271,8 +271,8 @@ TEST_F(Resize, ControlsMovedByOtherCodeStartFromTheirNewPlace)
     svc.of_register_percent(near, 100, 0, 0, 0);
     svc.ii_tolerance = 10;
 
-    rt::place(far, 320, 32, 96, 48);                   // moved well beyond the tolerance
-    near->move(near->x() + 1, near->y());              // one pixel: within it
+    rt::place(far, 320, 32, 96, 48);      // moved well beyond the tolerance
+    near->move(near->x() + 1, near->y()); // one pixel: within it
     ASSERT_EQ(svc.of_resize_registered(1100, 800), 1);
     expectAt(far, {420, 32, 96, 48}, "from its new place");
     expectAt(near, {164, 128, 96, 48}, "the stored place wins");
@@ -283,10 +283,10 @@ TEST_F(Resize, NoIncrementMeansNoMove)
     svc.of_set_base_size(1000, 800);
     QWidget* c = add({64, 32, 96, 48});
     svc.of_register_percent(c, 0, 0, 0, 100);
-    svc.ii_tolerance = 1000;   // the stored place would win if the control were moved
+    svc.ii_tolerance = 1000; // the stored place would win if the control were moved
     c->move(c->x() + 10, c->y());
     const QRect before = c->geometry();
-    ASSERT_EQ(svc.of_resize_registered(1300, 800), 1);   // width only; registered for height only
+    ASSERT_EQ(svc.of_resize_registered(1300, 800), 1); // width only; registered for height only
     EXPECT_EQ(c->geometry(), before);
 }
 
@@ -294,14 +294,14 @@ TEST_F(Resize, SizeTakenByTheControlIsNotTakenOver)
 {
     svc.of_set_base_size(1000, 800);
     QWidget* c = add({32, 32, 320, 48});
-    c->setMinimumWidth(c->width());   // it will not become narrower than 320 units
+    c->setMinimumWidth(c->width()); // it will not become narrower than 320 units
     svc.of_register_percent(c, 0, 0, 100, 0);
 
     ASSERT_EQ(svc.of_resize_registered(904, 800), 1);
     EXPECT_FLOAT_EQ(svc.istr_entries[0].width, 224);
     EXPECT_EQ(svc.istr_entries[0].taken_width, 320);
     ASSERT_EQ(svc.of_resize_registered(872, 800), 1);
-    EXPECT_FLOAT_EQ(svc.istr_entries[0].width, 192);   // still proportional, not 320
+    EXPECT_FLOAT_EQ(svc.istr_entries[0].width, 192); // still proportional, not 320
     ASSERT_EQ(svc.of_resize_registered(1000, 800), 1);
     EXPECT_FLOAT_EQ(svc.istr_entries[0].width, 320);
     EXPECT_EQ(svc.istr_entries[0].taken_width, 0);
@@ -358,7 +358,7 @@ TEST_F(Resize, LinesFollowPercentagesWithTheirEndPoint)
     ASSERT_EQ(svc.of_register_percent(&line, 100, 100, 50, 0), 1);
     ASSERT_EQ(svc.of_resize_registered(1200, 900), 1);
     EXPECT_EQ(line.property("beginX").toInt(), 300);
-    EXPECT_EQ(line.property("endX").toInt(), 700);   // moved with the begin, then stretched by half
+    EXPECT_EQ(line.property("endX").toInt(), 700); // moved with the begin, then stretched by half
     EXPECT_EQ(line.property("beginY").toInt(), 150);
     EXPECT_EQ(line.property("endY").toInt(), 150);
 }
@@ -373,8 +373,7 @@ TEST(ResizeByName, OtherModulesRegisterWidgetsThroughTheRegistry)
     shell::placeUnits(dw, 32, 32, 800, 600);
     QVariant result;
     ASSERT_TRUE(rt::triggerEvent(svc.get(), "of_set_base_size", {1000, 800}, &result));
-    ASSERT_TRUE(rt::triggerEvent(svc.get(), "of_register_percent",
-                                 {QVariant::fromValue(dw), 0, 0, 100, 100}, &result));
+    ASSERT_TRUE(rt::triggerEvent(svc.get(), "of_register_percent", {QVariant::fromValue(dw), 0, 0, 100, 100}, &result));
     EXPECT_EQ(result.toInt(), 1);
     ASSERT_TRUE(rt::triggerEvent(svc.get(), "of_apply_resize", {0u, 1200, 900}, &result));
     EXPECT_EQ(dw->geometry(), rt::unitsToPixels(32, 32, 1000, 700));

@@ -22,7 +22,7 @@ TEST(Strip, OneLineWithoutQuotes)
     EXPECT_TRUE(shell::f_strip(QString()).isNull());
 }
 
-class BitOr : public AppTest {};
+class BitOr : public AppTest { };
 
 TEST_F(BitOr, CombinesAllBits)
 {
@@ -31,10 +31,10 @@ TEST_F(BitOr, CombinesAllBits)
         qint32 expected;
     };
     const Case cases[] = {
-        {{5, 3}, 7}, {{12, 10}, 14}, {{1, 2, 4}, 7}, {{0, 0}, 0}, {{7, 7}, 7},
-        {{-1, 4}, 4},                     // a negative value brings none of bits 0 to 30
-        {{-8, -3}, 0},
-        {{qint32(0x80000000), 1}, qint32(0x80000001)},   // bit 31 comes only from -2147483648
+        {{5, 3}, 7},    {{12, 10}, 14},
+        {{1, 2, 4}, 7}, {{0, 0}, 0},
+        {{7, 7}, 7},    {{-1, 4}, 4},                                  // a negative value brings none of bits 0 to 30
+        {{-8, -3}, 0},  {{qint32(0x80000000), 1}, qint32(0x80000001)}, // bit 31 comes only from -2147483648
     };
     for (const Case& c : cases) EXPECT_EQ(shell::bitor_(c.values), c.expected);
 

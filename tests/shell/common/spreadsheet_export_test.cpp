@@ -136,9 +136,9 @@ TEST_F(SpreadsheetExport, WritesWhatTheGridShowsInObjectListOrder)
     EXPECT_TRUE(opened[0].endsWith(".xlsx"));
 
     const std::map<QString, QString> expected = {
-        {"A1", "余额"}, {"B1", "卡号"},     {"C1", "卡类"},   {"D1", "密码"}, {"E1", "称呼"}, {"F1", "!"},
-        {"A2", "#1234.5"}, {"B2", "007"}, {"C2", "计次卡"}, {"D2", "x"},    {"E2", "007号"}, {"F2", "VIP"},
-        {"A3", "#0"},   {"B3", "A02"},      {"C3", "储值卡"}, {"D3", "x"},    {"E3", "A02号"},
+        {"A1", "余额"},    {"B1", "卡号"}, {"C1", "卡类"},   {"D1", "密码"}, {"E1", "称呼"},  {"F1", "!"},
+        {"A2", "#1234.5"}, {"B2", "007"},  {"C2", "计次卡"}, {"D2", "x"},    {"E2", "007号"}, {"F2", "VIP"},
+        {"A3", "#0"},      {"B3", "A02"},  {"C3", "储值卡"}, {"D3", "x"},    {"E3", "A02号"},
     };
     EXPECT_EQ(sheetCells(opened[0]), expected);
 }
@@ -166,7 +166,7 @@ TEST_F(SpreadsheetExport, NoProgramToShowItIsReported)
     EXPECT_EQ(shell::f_outputtoexcel(grid), 0);
     EXPECT_EQ(dialogs().shown().back().icon, rt::Icon::Information);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_FALSE(QFile::exists(opened[0]));   // nothing left behind
+    EXPECT_FALSE(QFile::exists(opened[0])); // nothing left behind
 }
 
 } // namespace

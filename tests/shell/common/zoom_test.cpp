@@ -122,10 +122,10 @@ TEST_F(Zoom, ChoicesChangeTheSampleOnlyAndCancelKeepsTheGrid)
 
     press(w, "rb_3");
     EXPECT_EQ(w->dw_1->Describe("DataWindow.Print.Preview.Zoom"), "75");
-    EXPECT_EQ(w->dw_1->Describe("DataWindow.Zoom"), "100");   // the other mode's zoom is left alone
+    EXPECT_EQ(w->dw_1->Describe("DataWindow.Zoom"), "100"); // the other mode's zoom is left alone
     EXPECT_EQ(textOf(w, "em_1"), "75");
 
-    press(w, "cbx_1");   // out of the preview: the chosen percentage is not written again
+    press(w, "cbx_1"); // out of the preview: the chosen percentage is not written again
     EXPECT_EQ(w->dw_1->Describe("DataWindow.Zoom"), "100");
     press(w, "cbx_2");
     EXPECT_EQ(settingsOf(*grid), before);
@@ -166,7 +166,7 @@ TEST_F(Zoom, OkWritesTheGridThenAsksForThePrinter)
     auto* w = openFor(grid);
     ASSERT_TRUE(w);
     typePercent(w, "120");
-    press(w, "cbx_2");   // rulers on while the preview is off
+    press(w, "cbx_2"); // rulers on while the preview is off
     press(w, "cb_1");
     EXPECT_EQ(settingsOf(*grid), (Settings{"no", "65", "120", "yes"}));
     // The set-up is offered only where the print system has printers.
@@ -178,7 +178,7 @@ TEST_F(Zoom, OkWritesTheGridThenAsksForThePrinter)
     ASSERT_TRUE(w);
     press(w, "rb_4");
     press(w, "cbx_1");
-    EXPECT_EQ(w->dw_1->Describe("DataWindow.Print.Preview.Zoom"), "100");   // the sample's own, not 50
+    EXPECT_EQ(w->dw_1->Describe("DataWindow.Print.Preview.Zoom"), "100"); // the sample's own, not 50
     press(w, "cb_1");
     EXPECT_EQ(settingsOf(*grid), (Settings{"yes", "50", "120", "yes"}));
     rt::setDialogs(std::move(previous));
@@ -186,7 +186,7 @@ TEST_F(Zoom, OkWritesTheGridThenAsksForThePrinter)
 
 TEST_F(Zoom, AGoneGridIsNeverTouched)
 {
-    EXPECT_EQ(rt::openWindow("w_set_zoom"), nullptr);   // opened without a grid
+    EXPECT_EQ(rt::openWindow("w_set_zoom"), nullptr); // opened without a grid
 
     auto* w = openFor(grid);
     ASSERT_TRUE(w);

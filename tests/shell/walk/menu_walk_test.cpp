@@ -84,12 +84,9 @@ QString windowOf(const MenuItem* item)
     case Act::OpenWindow:
     case Act::OpenSheet:
     case Act::ChangeOperator:
-    case Act::Lock:
-        return item->windowName();
-    case Act::Navigation:
-        return QStringLiteral("w_mainsplash");
-    default:
-        return QString();
+    case Act::Lock: return item->windowName();
+    case Act::Navigation: return QStringLiteral("w_mainsplash");
+    default: return QString();
     }
 }
 
@@ -129,8 +126,10 @@ TEST_F(MenuWalk, EveryCommandOpensASheetOrAWindowTheFrameOwnsOnTheScreen)
         }
         ++walked;
         for (const QString& f : faultsOf(frame, w)) faults << item->text() + QStringLiteral(": ") + f;
-        if (const auto c = closing.find(className); c != closing.end()) c->second(w);
-        else if (w) w->closeWindow();
+        if (const auto c = closing.find(className); c != closing.end())
+            c->second(w);
+        else if (w)
+            w->closeWindow();
         shell_testing::pump();
         if (w && !w->isClosed()) faults << item->text() + QStringLiteral(": would not close");
         dialogs().verify();
