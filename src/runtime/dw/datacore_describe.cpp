@@ -73,6 +73,72 @@ QString unquote(const QString& v)
     return out;
 }
 
+// Modify's statements: "a.b = c", "a.b= c" and "a.b =c" are one assignment.
+QStringList modifyStatements(const QString& spec)
+{
+    QStringList tokens;
+    for (const QString& t : splitTop(spec)) {
+        if (!tokens.isEmpty() && (t.startsWith(QLatin1Char('=')) || tokens.last().endsWith(QLatin1Char('='))))
+            tokens.last() += t;
+        else
+            tokens << t;
+    }
+    return tokens;
+}
+
+// The object a "create type(name=… band=… prop=…)" statement describes;
+// the error text when it cannot be made in def.
+QString createdObject(const QString& body, const Definition& def, Object& ob)
+{
+    const qsizetype open = body.indexOf(QLatin1Char('('));
+    if (open <= 0 || !body.endsWith(QLatin1Char(')'))) return QStringLiteral("create 的语法不正确：%1").arg(body);
+    ob.type = body.left(open).trimmed().toLower();
+    static const QStringList kinds{"column",         "text",    "compute", "line",   "rectangle",
+                                   "roundrectangle", "ellipse", "picture", "button", "groupbox"};
+    if (!kinds.contains(ob.type)) return QStringLiteral("不能创建 %1 类的对象").arg(ob.type);
+    ob.band = QStringLiteral("detail");
+    for (const QString& a : splitTop(body.mid(open + 1, body.size() - open - 2))) {
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const QString k = a.left(eq).trimmed().toLower();
+        const QString v = unquote(a.mid(eq + 1).trimmed());
+        if (k == QLatin1String("name"))
+            ob.name = v;
+        else if (k == QLatin1String("band"))
+            ob.band = v.toLower();
+        else
+            ob.props.set(k, v);
+    }
+    if (ob.name.isEmpty()) ob.name = QStringLiteral("obj_%1").arg(def.objects.size() + 1);
+    if (def.objectIndex(ob.name) >= 0) return QStringLiteral("对象 %1 已经存在").arg(ob.name);
+    if (ob.type == QLatin1String("compute")) {
+        QString error;
+        if (!Expression::parse(ob.props.get(QStringLiteral("expression")), &error).isValid())
+            return QStringLiteral("计算字段 %1 的表达式不正确：%2").arg(ob.name, error);
+    }
+    return QString();
+}
+
+// Sets a column's own setting (validation, validationmsg, initial, update,
+// key); false when prop is none of them.
+bool setColumnSetting(Column& col, const QString& prop, const QString& value)
+{
+    const bool yes = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
+    if (prop == QLatin1String("validation"))
+        col.validation = value;
+    else if (prop == QLatin1String("validationmsg"))
+        col.validationMsg = value;
+    else if (prop == QLatin1String("initial"))
+        col.initial = value;
+    else if (prop == QLatin1String("update"))
+        col.updatable = yes;
+    else if (prop == QLatin1String("key"))
+        col.key = yes;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 QString DataCore::GetValue(const QString& column, int index) const
@@ -209,14 +275,7 @@ QString DataCore::viewProperty(const QString&, const QString& fallback) const { 
 QString DataCore::Modify(const QString& spec)
 {
     Definition& def = *d_->def;
-    // "a.b = c", "a.b= c" and "a.b =c" are one assignment.
-    QStringList tokens;
-    for (const QString& t : splitTop(spec)) {
-        if (!tokens.isEmpty() && (t.startsWith(QLatin1Char('=')) || tokens.last().endsWith(QLatin1Char('='))))
-            tokens.last() += t;
-        else
-            tokens << t;
-    }
+    const QStringList tokens = modifyStatements(spec);
     bool structural = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& t = tokens[i];
@@ -233,34 +292,8 @@ QString DataCore::Modify(const QString& spec)
         }
         if (low == QLatin1String("create")) {
             if (i + 1 >= tokens.size()) return QStringLiteral("第1行：create 后面缺少对象");
-            const QString body = tokens[++i];
-            const qsizetype open = body.indexOf(QLatin1Char('('));
-            if (open <= 0 || !body.endsWith(QLatin1Char(')'))) return QStringLiteral("create 的语法不正确：%1").arg(body);
             Object ob;
-            ob.type = body.left(open).trimmed().toLower();
-            static const QStringList kinds{"column",         "text",    "compute", "line",   "rectangle",
-                                           "roundrectangle", "ellipse", "picture", "button", "groupbox"};
-            if (!kinds.contains(ob.type)) return QStringLiteral("不能创建 %1 类的对象").arg(ob.type);
-            ob.band = QStringLiteral("detail");
-            for (const QString& a : splitTop(body.mid(open + 1, body.size() - open - 2))) {
-                const qsizetype eq = a.indexOf(QLatin1Char('='));
-                if (eq <= 0) continue;
-                const QString k = a.left(eq).trimmed().toLower();
-                const QString v = unquote(a.mid(eq + 1).trimmed());
-                if (k == QLatin1String("name"))
-                    ob.name = v;
-                else if (k == QLatin1String("band"))
-                    ob.band = v.toLower();
-                else
-                    ob.props.set(k, v);
-            }
-            if (ob.name.isEmpty()) ob.name = QStringLiteral("obj_%1").arg(def.objects.size() + 1);
-            if (def.objectIndex(ob.name) >= 0) return QStringLiteral("对象 %1 已经存在").arg(ob.name);
-            if (ob.type == QLatin1String("compute")) {
-                QString error;
-                if (!Expression::parse(ob.props.get(QStringLiteral("expression")), &error).isValid())
-                    return QStringLiteral("计算字段 %1 的表达式不正确：%2").arg(ob.name, error);
-            }
+            if (const QString error = createdObject(tokens[++i], def, ob); !error.isEmpty()) return error;
             def.objects.push_back(std::move(ob));
             if (const QString circle = selfReferencingCompute(def); !circle.isEmpty()) {
                 def.objects.pop_back();
@@ -294,21 +327,7 @@ QString DataCore::Modify(const QString& spec)
         Object* o = def.object(name);
         const int c = def.columnIndex(name);
         if (!o && c < 0) return QStringLiteral("没有对象 %1").arg(name);
-        if (c >= 0
-            && (prop == QLatin1String("validation") || prop == QLatin1String("validationmsg")
-                || prop == QLatin1String("initial") || prop == QLatin1String("update") || prop == QLatin1String("key"))) {
-            Column& col = def.columns[size_t(c)];
-            const bool yes = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
-            if (prop == QLatin1String("validation"))
-                col.validation = value;
-            else if (prop == QLatin1String("validationmsg"))
-                col.validationMsg = value;
-            else if (prop == QLatin1String("initial"))
-                col.initial = value;
-            else if (prop == QLatin1String("update"))
-                col.updatable = yes;
-            else
-                col.key = yes;
+        if (c >= 0 && setColumnSetting(def.columns[size_t(c)], prop, value)) {
             structural = true;
             continue;
         }
