@@ -185,6 +185,23 @@ void BM_RetrieveColumn_DataStore(benchmark::State& state)
     layer().commit();
 }
 
+// The grid's statement prepared at each retrieve, as the grid prepares it,
+// in one transaction as the grid's retrieves run until the commit.
+void retrieveRawEach(benchmark::State& state, const rt::dw::Definition& def)
+{
+    bench::RawDb& db = raw();
+    if (!db.begin()) return state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
+    RawRows rows;
+    for (auto _ : state) {
+        if (bench::retrieveRaw(db, def, {}, rows) != bench::memberCount()) {
+            state.SkipWithError(("retrieve failed: " + db.error()).toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    db.commit();
+}
+
 void BM_RetrieveColumn_Raw(benchmark::State& state)
 {
     if (!ready(state)) return;
@@ -192,17 +209,7 @@ void BM_RetrieveColumn_Raw(benchmark::State& state)
     const int i = int(state.range(0));
     state.SetLabel(kTypedColumns[i][1]);
     const auto def = rt::dw::findDefinition(typedObject(i));
-    bench::RawDb& db = raw();
-    if (!db.begin()) return state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
-    RawRows rows;
-    for (auto _ : state) {
-        if (bench::retrieveRaw(db, *def, {}, rows) != bench::memberCount()) {
-            state.SkipWithError(("retrieve failed: " + db.error()).toStdString().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
-    db.commit();
+    retrieveRawEach(state, *def);
 }
 
 void BM_RetrieveColumn_QSqlQuery(benchmark::State& state)
@@ -225,23 +232,11 @@ void BM_RetrieveColumn_QSqlQuery(benchmark::State& state)
     }
 }
 
-// The grid's statement prepared at each retrieve, as the grid prepares it,
-// in one transaction as the grid's retrieves run until the commit.
 void BM_Retrieve_Raw(benchmark::State& state)
 {
     if (!ready(state)) return;
     const auto def = rt::dw::findDefinition(QStringLiteral("d_member_bench"));
-    bench::RawDb& db = raw();
-    if (!db.begin()) return state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
-    RawRows rows;
-    for (auto _ : state) {
-        if (bench::retrieveRaw(db, *def, {}, rows) != bench::memberCount()) {
-            state.SkipWithError(("retrieve failed: " + db.error()).toStdString().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
-    db.commit();
+    retrieveRawEach(state, *def);
 }
 
 void BM_Filter(benchmark::State& state)
