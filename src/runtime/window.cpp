@@ -219,6 +219,21 @@ void placeOpened(Window* w)
     if (!screen.isEmpty()) keepInside(w, screen);
 }
 
+// The owner of a window of its own: the program's frame, whichever window
+// opened it. A window owned by the window that opened it would be deleted
+// with it, without its close question. Before the frame is open, or while
+// it is locked (Qt disables a disabled window's owned windows), the opener
+// owns it, or nobody.
+QWidget* ownerFor(QWidget* opener)
+{
+    for (Window* w : openWindows()) {
+        if (w->windowType() != WindowType::MDIFrame) continue;
+        if (w->isEnabled()) return w;
+        break;
+    }
+    return opener ? opener->window() : nullptr;
+}
+
 } // namespace
 
 QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent);
@@ -237,7 +252,7 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
         // transient-for) for dialogs, tools and splash screens only: a plain
         // window becomes a dialog, with the buttons of a window unless it
         // chose its own (no maximise button, no frame).
-        if (parent) {
+        if (QWidget* owner = ownerFor(parent)) {
             Qt::WindowFlags flags = w->windowFlags();
             const Qt::WindowType kind = w->QWidget::windowType();
             if (kind == Qt::Widget || kind == Qt::Window) {
@@ -247,7 +262,7 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
                         | Qt::WindowCloseButtonHint;
                 flags |= Qt::Dialog;
             }
-            w->setParent(parent->window(), flags);
+            w->setParent(owner, flags);
         }
         break;
     case WindowType::Response: {

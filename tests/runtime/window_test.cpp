@@ -195,6 +195,29 @@ TEST_F(WindowTest, WindowsAFrameOpensStayAboveItCentredOverItsWorkAreaAndOnTheSc
     rt::Window* sheet = rt::openSheet(QStringLiteral("w_sized"), &frame, {}, rt::Arrange::Cascaded);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(QRect(QPoint(0, 0), frame.mdiArea()->viewport()->size()).contains(sheet->subWindow()->geometry()));
+
+    // What a window of the frame's opens is the frame's too, whether it names
+    // its opener or not: closing the opener leaves it open. Owned by the
+    // opener, it would go with it, without its close question.
+    rt::classes().addWindow(QStringLiteral("w_sized"), [] { return new Sized(rt::WindowType::Popup, QSize(300, 200)); });
+    for (const bool namesOpener : {true, false}) {
+        SCOPED_TRACE(namesOpener ? "opener named" : "no opener named");
+        QPointer<rt::Window> opener = rt::openWindow(QStringLiteral("w_sized"), {}, &frame);
+        ASSERT_TRUE(opener);
+        QPointer<Counter> opened =
+            qobject_cast<Counter*>(rt::openWindow(QStringLiteral("w_counter"), {}, namesOpener ? opener.data() : nullptr));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->parentWidget(), &frame);
+        EXPECT_TRUE(opener->closeWindow());
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->isVisible());
+        EXPECT_EQ(opened->closes, 0);
+        EXPECT_TRUE(opened->closeWindow());
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     EXPECT_TRUE(frame.closeWindow());
 }
 

@@ -138,3 +138,48 @@ TEST_F(MenuWalk, EveryCommandOpensASheetOrAWindowTheFrameOwnsOnTheScreen)
     EXPECT_GT(walked, 0);
     EXPECT_EQ(programEnds, 0);
 }
+
+// Windows that the menu's windows open from their buttons are the frame's
+// too, and outlive their opener: closing the opener neither hides them nor
+// deletes them without their close question.
+TEST_F(MenuWalk, WindowsOpenedFromWindowsAreTheFramesAndOutliveTheirOpener)
+{
+    shell::w_main* frame = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(frame, nullptr);
+    shell_testing::pump();
+    struct Case {
+        const char* command;
+        const char* opener;
+        const char* button;
+        const char* opened;
+        bool asksToSave; // the visitor form comes with its time filled in
+    };
+    const Case cases[] = {
+        {"会员进场（Z）", "w_member_login_out", "cb_5", "w_out", false},
+        {"商品进货单（Ｄ）", "w_goods_basic_login", "cb_1", "w_goods_basic_login_add", false},
+        {"访客登记（X）", "w_fangke_dengji_view", "cb_1", "w_fangke_dengji_view_add", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        choose(frame, QString::fromUtf8(c.command));
+        shell_testing::pump();
+        QPointer<rt::Window> opener = rt::findWindow(QString::fromLatin1(c.opener));
+        ASSERT_TRUE(opener);
+        testing_support::press(opener, QString::fromLatin1(c.button));
+        shell_testing::pump();
+        QPointer<rt::Window> opened = rt::findWindow(QString::fromLatin1(c.opened));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(faultsOf(frame, opened), QStringList());
+        EXPECT_TRUE(opener->closeWindow());
+        shell_testing::pump();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->isVisible());
+        EXPECT_FALSE(opened->isClosed());
+        // Its close question is still asked.
+        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+        opened->closeWindow();
+        shell_testing::pump();
+        EXPECT_TRUE(!opened || opened->isClosed());
+        dialogs().verify();
+    }
+}
