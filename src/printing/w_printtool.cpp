@@ -225,6 +225,201 @@ void registerPercent(QObject* service, QWidget* control, int moveX, int moveY, i
                               Q_ARG(int, growW), Q_ARG(int, growH));
 }
 
+// ---- the print layouts' parts ----------------------------------------------
+
+// A layout's band heights in report units; the header grows by raise, the
+// room of the title lines above the headings.
+struct Bands {
+    int raise, header, detail, summary;
+};
+// The lines the operator keeps (the line options take them away).
+struct Lines {
+    bool rows, columns, frame;
+};
+struct Heading {
+    QString text;
+    int underline;
+};
+
+// Sets the layout's bands: full size whatever the grid copy shows on
+// screen, the header raised for the titles, and room for the footer (below
+// the summary in the grid style, a footer band in the other).
+Bands sizeBands(rt::dw::Definition& def, int raise, bool gridStyle)
+{
+    def.dw.set(QStringLiteral("processing"), QStringLiteral("0"));
+    for (const char* key : {"zoom", "print.preview", "print.preview.rulers", "print.preview.zoom"})
+        def.dw.remove(QLatin1String(key));
+    Bands b{raise, def.bandHeight(QStringLiteral("header")) + raise, def.bandHeight(QStringLiteral("detail")),
+            def.bandHeight(QStringLiteral("summary"))};
+    def.dw.set(QStringLiteral("header.height"), QString::number(b.header));
+    if (gridStyle)
+        def.dw.set(QStringLiteral("summary.height"), QString::number(b.summary + 200));
+    else
+        def.dw.set(QStringLiteral("footer.height"), QStringLiteral("200"));
+    return b;
+}
+
+// Moves the headings below the titles on the detail's background, draws a
+// line after each column in the header, detail and summary, and gives the
+// right edge of the last column.
+int addColumnLines(rt::dw::Definition& def, LayoutBuilder& add, const Bands& b, const Lines& lines)
+{
+    const QString detailColor = def.dw.get(QStringLiteral("detail.color"), QStringLiteral("536870912"));
+    const size_t copied = def.objects.size();
+    int right = 0;
+    for (size_t i = 0; i < copied; ++i) {
+        rt::dw::Object& o = def.objects[i];
+        if (o.band == QLatin1String("header")) {
+            o.props.set(QStringLiteral("border"), QStringLiteral("0"));
+            o.props.set(QStringLiteral("background.color"), detailColor);
+            o.props.set(QStringLiteral("y"), QString::number(o.props.getInt(QStringLiteral("y")) + b.raise));
+        }
+        if (o.band != QLatin1String("detail") || (o.type != QLatin1String("column") && o.type != QLatin1String("compute")))
+            continue;
+        if (!(o.props.get(QStringLiteral("width"), QStringLiteral("0")) > QLatin1String("0"))) continue;
+        const int edge = o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width"));
+        if (lines.columns && (lines.frame || i + 1 < copied)) {
+            add.line(QStringLiteral("detail"), edge, -2, edge, b.detail, 5);
+            if (b.summary > 0) add.line(QStringLiteral("summary"), edge, -2, edge, b.summary, 5);
+            add.line(QStringLiteral("header"), edge, b.raise, edge, b.header, 5);
+        }
+        right = std::max(right, edge);
+    }
+    return right;
+}
+
+// The title and subtitle ("TODAY": today's date) across the columns; their
+// names, for centring once the page is known.
+QStringList addHeadings(LayoutBuilder& add, int right, const Heading& title, const Heading& subtitle)
+{
+    const QString width = QString::number(right);
+    QStringList names;
+    if (!title.text.isEmpty()) {
+        rt::dw::Object& t = add.text(QStringLiteral("header"), title.text);
+        names << t.name;
+        LayoutBuilder::set(t,
+                           {{"alignment", "2"},
+                            {"border", "0"},
+                            {"color", "0"},
+                            {"x", "0"},
+                            {"y", "32"},
+                            {"height", "80"},
+                            {"width", width},
+                            {"font.face", "Arial"},
+                            {"font.height", "-12"},
+                            {"font.weight", "700"},
+                            {"font.charset", "0"},
+                            {"font.underline", QString::number(title.underline)},
+                            {"background.mode", "2"},
+                            {"background.color", "16777215"}});
+    }
+    if (!subtitle.text.isEmpty()) {
+        const bool today = subtitle.text.toUpper() == QLatin1String("TODAY");
+        rt::dw::Object& t = today
+            ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
+            : add.text(QStringLiteral("header"), subtitle.text);
+        names << t.name;
+        if (today) t.props.set(QStringLiteral("format"), QStringLiteral("yyyy年mm月dd日"));
+        LayoutBuilder::set(t,
+                           {{"alignment", "2"},
+                            {"border", "0"},
+                            {"color", "0"},
+                            {"x", "0"},
+                            {"y", "150"},
+                            {"height", "76"},
+                            {"width", width},
+                            {"font.face", today ? "宋体" : "Arial"},
+                            {"font.height", "-9"},
+                            {"font.weight", "400"},
+                            {"font.charset", "134"},
+                            {"font.underline", QString::number(subtitle.underline)},
+                            {"background.mode", "2"},
+                            {"background.color", "16777215"}});
+    }
+    return names;
+}
+
+// The lines between rows and the frame around the table, as each style draws them.
+void addRowAndFrameLines(LayoutBuilder& add, bool gridStyle, const Bands& b, const Lines& lines, int right)
+{
+    if (gridStyle) {
+        if (lines.rows) {
+            add.line(QStringLiteral("detail"), 0, 0, right, 0, 5);
+            add.line(QStringLiteral("detail"), 0, b.detail, right, b.detail, 5);
+        }
+    } else {
+        if (lines.rows) add.line(QStringLiteral("header"), 0, b.header - 5, right, b.header - 5, 5);
+        add.line(QStringLiteral("detail"), 0, b.detail - 5, right, b.detail - 5, 5);
+    }
+    if (lines.frame) {
+        add.line(QStringLiteral("detail"), right, -2, right, b.detail, 9);
+        add.line(QStringLiteral("detail"), 0, 0, 0, b.detail, 9);
+        add.line(QStringLiteral("header"), right, b.raise, right, b.header, 9);
+        add.line(QStringLiteral("header"), 0, b.raise, 0, b.header, 9);
+        add.line(QStringLiteral("header"), -4, b.raise, right, b.raise, 9);
+    }
+    if (gridStyle) {
+        if (b.summary > 0) {
+            if (lines.rows) add.line(QStringLiteral("summary"), -2, 0, right, 0, 0);
+            if (lines.frame) {
+                add.line(QStringLiteral("summary"), right, -2, right, b.summary, 9);
+                add.line(QStringLiteral("summary"), 0, 0, 0, b.summary, 9);
+                add.line(QStringLiteral("summary"), -2, b.summary, right, b.summary, 9);
+            }
+        } else if (lines.frame) {
+            add.line(QStringLiteral("summary"), -2, 0, right, 0, 9);
+        }
+    } else if (lines.frame) {
+        if (b.summary > 0) {
+            add.line(QStringLiteral("summary"), -2, b.summary - 5, right, b.summary - 5, 9);
+            add.line(QStringLiteral("summary"), right, -2, right, b.detail, 9);
+            add.line(QStringLiteral("summary"), 0, 0, 0, b.detail, 9);
+        } else {
+            add.line(QStringLiteral("footer"), -2, 0, right, 0, 9);
+        }
+    }
+}
+
+// The grid style's footer, once after the last row in the room added below
+// the summary: "TODAY" the date, "PAGE" the page counter, "TODAYPAGE" both,
+// any other text itself.
+void addFooter(LayoutBuilder& add, const QString& footer, int align, int underline, int summaryHeight, int right)
+{
+    const QString mode = footer.toUpper();
+    const QString y = QString::number(summaryHeight + 28);
+    const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
+    const QString pages = QStringLiteral("'第 ' + page() + ' 页 共 ' + pageCount()+'页'");
+    auto place = [&](rt::dw::Object& o, int alignment, int x, int w) {
+        LayoutBuilder::set(o,
+                           {{"alignment", QString::number(alignment)},
+                            {"border", "0"},
+                            {"color", "0"},
+                            {"x", QString::number(x)},
+                            {"y", y},
+                            {"height", "56"},
+                            {"width", QString::number(w)},
+                            {"font.face", "宋体"},
+                            {"font.height", "-9"},
+                            {"font.weight", "400"},
+                            {"font.charset", "134"},
+                            {"font.underline", QString::number(underline)},
+                            {"background.mode", "2"},
+                            {"background.color", "16777215"}});
+    };
+    if (mode == QLatin1String("TODAY")) {
+        place(add.text(QStringLiteral("summary"), date), align, 0, right);
+    } else if (mode == QLatin1String("PAGE")) {
+        place(add.compute(QStringLiteral("summary"), pages), align, 0, right);
+    } else if (mode == QLatin1String("TODAYPAGE")) {
+        // The date on the left, the counter ending at the right edge; it never
+        // gets a negative width.
+        place(add.text(QStringLiteral("summary"), date), 3, 0, right);
+        place(add.compute(QStringLiteral("summary"), pages), 1, 670, std::max(0, right - 670));
+    } else {
+        place(add.text(QStringLiteral("summary"), footer), align, 0, right);
+    }
+}
+
 } // namespace
 
 w_printtool::w_printtool() : rt::Window(QStringLiteral("w_printtool"), rt::WindowType::Main)
@@ -625,166 +820,21 @@ void w_printtool::buildLayout(Style style)
     std::shared_ptr<rt::dw::Definition> def =
         rt::dw::Definition::fromSyntax(dw_2->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
     if (!def) return;
-    // Laid out band by band at full size, whatever the grid copy shows on screen.
-    def->dw.set(QStringLiteral("processing"), QStringLiteral("0"));
-    for (const char* key : {"zoom", "print.preview", "print.preview.rulers", "print.preview.zoom"})
-        def->dw.remove(QLatin1String(key));
-
-    const int headerH = def->bandHeight(QStringLiteral("header")) + raise;
-    def->dw.set(QStringLiteral("header.height"), QString::number(headerH));
-    const int sumH = def->bandHeight(QStringLiteral("summary"));
-    if (gridStyle)
-        def->dw.set(QStringLiteral("summary.height"), QString::number(sumH + 200));
-    else
-        def->dw.set(QStringLiteral("footer.height"), QStringLiteral("200"));
-    const int detailH = def->bandHeight(QStringLiteral("detail"));
+    const Bands bands = sizeBands(*def, raise, gridStyle);
     widenToValues(*def, *dw_2);
     // A PDF of the report is named by its title, not by the grid.
     if (!is_title.isEmpty()) def->dw.set(QStringLiteral("print.documentname"), is_title);
-    const QString detailColor = def->dw.get(QStringLiteral("detail.color"), QStringLiteral("536870912"));
-    const bool noRows = cbx_2->isChecked(), noColumns = cbx_3->isChecked(), noFrame = cbx_4->isChecked();
+    const Lines lines{!cbx_2->isChecked(), !cbx_3->isChecked(), !cbx_4->isChecked()};
 
     LayoutBuilder add(*def);
-    const size_t copied = def->objects.size();
-    int right = 0;
-    for (size_t i = 0; i < copied; ++i) {
-        rt::dw::Object& o = def->objects[i];
-        if (o.band == QLatin1String("header")) {
-            o.props.set(QStringLiteral("border"), QStringLiteral("0"));
-            o.props.set(QStringLiteral("background.color"), detailColor);
-            o.props.set(QStringLiteral("y"), QString::number(o.props.getInt(QStringLiteral("y")) + raise));
-        }
-        if (o.band != QLatin1String("detail") || (o.type != QLatin1String("column") && o.type != QLatin1String("compute")))
-            continue;
-        if (!(o.props.get(QStringLiteral("width"), QStringLiteral("0")) > QLatin1String("0"))) continue;
-        const int edge = o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width"));
-        if (!noColumns && (!noFrame || i + 1 < copied)) {
-            add.line(QStringLiteral("detail"), edge, -2, edge, detailH, 5);
-            if (sumH > 0) add.line(QStringLiteral("summary"), edge, -2, edge, sumH, 5);
-            add.line(QStringLiteral("header"), edge, raise, edge, headerH, 5);
-        }
-        right = std::max(right, edge);
-    }
-
-    const QString width = QString::number(right);
-    QStringList headings; // the title lines, centred on the page once it is known
-    if (!is_title.isEmpty()) {
-        rt::dw::Object& t = add.text(QStringLiteral("header"), is_title);
-        headings << t.name;
-        LayoutBuilder::set(t,
-                           {{"alignment", "2"},
-                            {"border", "0"},
-                            {"color", "0"},
-                            {"x", "0"},
-                            {"y", "32"},
-                            {"height", "80"},
-                            {"width", width},
-                            {"font.face", "Arial"},
-                            {"font.height", "-12"},
-                            {"font.weight", "700"},
-                            {"font.charset", "0"},
-                            {"font.underline", QString::number(ii_title_underline.value_or(0))},
-                            {"background.mode", "2"},
-                            {"background.color", "16777215"}});
-    }
-    if (!is_subtitle.isEmpty()) {
-        const bool today = is_subtitle.toUpper() == QLatin1String("TODAY");
-        rt::dw::Object& t = today
-            ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
-            : add.text(QStringLiteral("header"), is_subtitle);
-        headings << t.name;
-        if (today) t.props.set(QStringLiteral("format"), QStringLiteral("yyyy年mm月dd日"));
-        LayoutBuilder::set(t,
-                           {{"alignment", "2"},
-                            {"border", "0"},
-                            {"color", "0"},
-                            {"x", "0"},
-                            {"y", "150"},
-                            {"height", "76"},
-                            {"width", width},
-                            {"font.face", today ? "宋体" : "Arial"},
-                            {"font.height", "-9"},
-                            {"font.weight", "400"},
-                            {"font.charset", "134"},
-                            {"font.underline", QString::number(ii_subtitle_underline.value_or(0))},
-                            {"background.mode", "2"},
-                            {"background.color", "16777215"}});
-    }
-
-    if (gridStyle) {
-        if (!noRows) {
-            add.line(QStringLiteral("detail"), 0, 0, right, 0, 5);
-            add.line(QStringLiteral("detail"), 0, detailH, right, detailH, 5);
-        }
-    } else {
-        if (!noRows) add.line(QStringLiteral("header"), 0, headerH - 5, right, headerH - 5, 5);
-        add.line(QStringLiteral("detail"), 0, detailH - 5, right, detailH - 5, 5);
-    }
-    if (!noFrame) {
-        add.line(QStringLiteral("detail"), right, -2, right, detailH, 9);
-        add.line(QStringLiteral("detail"), 0, 0, 0, detailH, 9);
-        add.line(QStringLiteral("header"), right, raise, right, headerH, 9);
-        add.line(QStringLiteral("header"), 0, raise, 0, headerH, 9);
-        add.line(QStringLiteral("header"), -4, raise, right, raise, 9);
-    }
-    if (gridStyle) {
-        if (sumH > 0) {
-            if (!noRows) add.line(QStringLiteral("summary"), -2, 0, right, 0, 0);
-            if (!noFrame) {
-                add.line(QStringLiteral("summary"), right, -2, right, sumH, 9);
-                add.line(QStringLiteral("summary"), 0, 0, 0, sumH, 9);
-                add.line(QStringLiteral("summary"), -2, sumH, right, sumH, 9);
-            }
-        } else if (!noFrame) {
-            add.line(QStringLiteral("summary"), -2, 0, right, 0, 9);
-        }
-    } else if (!noFrame) {
-        if (sumH > 0) {
-            add.line(QStringLiteral("summary"), -2, sumH - 5, right, sumH - 5, 9);
-            add.line(QStringLiteral("summary"), right, -2, right, detailH, 9);
-            add.line(QStringLiteral("summary"), 0, 0, 0, detailH, 9);
-        } else {
-            add.line(QStringLiteral("footer"), -2, 0, right, 0, 9);
-        }
-    }
-
+    const int right = addColumnLines(*def, add, bands, lines);
+    const QStringList headings = addHeadings(add, right, {is_title, ii_title_underline.value_or(0)},
+                                             {is_subtitle, ii_subtitle_underline.value_or(0)});
+    addRowAndFrameLines(add, gridStyle, bands, lines, right);
     if (gridStyle && !is_footer.isEmpty()) {
-        // The footer sits in the room added below the summary, once after the last row.
-        const QString mode = is_footer.toUpper();
-        const QString y = QString::number(sumH + 28);
-        const QString underline = QString::number(ii_footer_underline.value_or(0));
-        const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
-        const QString pages = QStringLiteral("'第 ' + page() + ' 页 共 ' + pageCount()+'页'");
-        auto place = [&](rt::dw::Object& o, int x, int w) {
-            LayoutBuilder::set(o,
-                               {{"alignment", QString::number(ii_footer_align.value_or(1))},
-                                {"border", "0"},
-                                {"color", "0"},
-                                {"x", QString::number(x)},
-                                {"y", y},
-                                {"height", "56"},
-                                {"width", QString::number(w)},
-                                {"font.face", "宋体"},
-                                {"font.height", "-9"},
-                                {"font.weight", "400"},
-                                {"font.charset", "134"},
-                                {"font.underline", underline},
-                                {"background.mode", "2"},
-                                {"background.color", "16777215"}});
-        };
-        if (mode == QLatin1String("TODAY")) {
-            place(add.text(QStringLiteral("summary"), date), 0, right);
-        } else if (mode == QLatin1String("PAGE")) {
-            place(add.compute(QStringLiteral("summary"), pages), 0, right);
-        } else if (mode == QLatin1String("TODAYPAGE")) {
-            ii_footer_align = 3;
-            place(add.text(QStringLiteral("summary"), date), 0, right);
-            ii_footer_align = 1;
-            // The counter ends at the right edge; it never gets a negative width.
-            place(add.compute(QStringLiteral("summary"), pages), 670, std::max(0, right - 670));
-        } else {
-            place(add.text(QStringLiteral("summary"), is_footer), 0, right);
-        }
+        addFooter(add, is_footer, ii_footer_align.value_or(1), ii_footer_underline.value_or(0), bands.summary, right);
+        // The date and page footer leaves the footer's alignment at the page counter's.
+        if (is_footer.toUpper() == QLatin1String("TODAYPAGE")) ii_footer_align = 1;
     }
 
     dw_3->Create(QString::fromUtf8(def->toSyntax()));
