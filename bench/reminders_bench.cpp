@@ -24,7 +24,11 @@ namespace {
 const int kCards = bench::scaled(100000), kVisitors = bench::scaled(100000);
 // The reminders count from here: the birthdays' days run over the year end.
 const QDate kToday(2026, 12, 28);
-constexpr double kBirthdayDays = 7, kExpiryDays = 30;
+constexpr double kBirthdayDays = 7;
+// The cards end over forty years, as those of a club that has issued
+// 100,000 cards: a month's expiry reminder lists about 200 of them, a
+// year's about 2,500.
+constexpr int kEndDays = 14600;
 
 struct Club {
     QString file, error;
@@ -47,7 +51,7 @@ Club::Club()
                 q.bind(1, QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')))
                     .bind(2, QStringLiteral("会员%1").arg(i))
                     .bind(3, QDate(1960, 1, 1).addDays((i * 7919) % 18000).toString(Qt::ISODate))
-                    .bind(4, QDate(2026, 1, 1).addDays((i * 31) % 1095).toString(Qt::ISODate));
+                    .bind(4, QDate(2000, 1, 1).addDays((i * 31) % kEndDays).toString(Qt::ISODate));
             },
             &error)
         && db.fill(
@@ -76,10 +80,20 @@ Club::Club()
 
 Club* club(benchmark::State& state) { return bench::fixture<Club>(state); }
 
-// The reminder window opened and closed, as the operator opens it.
-void BM_Reminder_Window(benchmark::State& state, const char* window)
+// The expiry reminder looks this many days ahead.
+bool setExpiryDays(Club& c, int days)
 {
-    if (!club(state)) return;
+    const QByteArray sql = QStringLiteral("UPDATE reminder_setting SET threshold = %1 WHERE entry = 2").arg(days).toUtf8();
+    return c.raw->exec(sql.constData(), &c.error);
+}
+
+// The reminder window opened and closed, as the operator opens it; the
+// expiry reminder looking expiryDays ahead.
+void BM_Reminder_Window(benchmark::State& state, const char* window, int expiryDays)
+{
+    Club* c = club(state);
+    if (!c) return;
+    if (!setExpiryDays(*c, expiryDays)) return state.SkipWithError(c->error.toStdString().c_str());
     long rows = 0;
     for (auto _ : state) {
         rt::Window* w = rt::openWindow(QString::fromLatin1(window));
@@ -141,9 +155,9 @@ QVariantList birthdayArgs()
     const reports::BirthdayDays w = reports::birthdayDays(kToday, kBirthdayDays);
     return {w.firstFrom, w.firstTo, w.thenFrom, w.thenTo};
 }
-QVariantList expiryArgs()
+QVariantList expiryArgs(int days)
 {
-    const reports::Period p = reports::expiryPeriod(kToday, kExpiryDays);
+    const reports::Period p = reports::expiryPeriod(kToday, days);
     return {p.start, p.end};
 }
 QVariantList june(QVariantList after = {})
@@ -153,14 +167,17 @@ QVariantList june(QVariantList after = {})
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("BM_Reminder_Window/birthday", BM_Reminder_Window, "w_member_birthday_tixing")
+    RegisterBenchmark("BM_Reminder_Window/birthday", BM_Reminder_Window, "w_member_birthday_tixing", 30)
         ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_Reminder_Raw/birthday", BM_Raw, "d_member_birthday_tixing", birthdayArgs())
         ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Reminder_Window/expiry", BM_Reminder_Window, "w_member_card_daoqi_tixing")
-        ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Reminder_Raw/expiry", BM_Raw, "d_member_card_daoqi_tixing", expiryArgs())
-        ->Unit(benchmark::kMillisecond);
+    for (const int days : {30, 365}) {
+        const std::string ahead = "expiry/" + std::to_string(days) + "days";
+        RegisterBenchmark(("BM_Reminder_Window/" + ahead).c_str(), BM_Reminder_Window, "w_member_card_daoqi_tixing", days)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("BM_Reminder_Raw/" + ahead).c_str(), BM_Raw, "d_member_card_daoqi_tixing", expiryArgs(days))
+            ->Unit(benchmark::kMillisecond);
+    }
     RegisterBenchmark("BM_Visitors_Layer/period", BM_Visitors_Layer, "d_visitor_period", june())
         ->Unit(benchmark::kMillisecond);
     RegisterBenchmark("BM_Visitors_Raw/period", BM_Raw, "d_visitor_period", june())->Unit(benchmark::kMillisecond);
