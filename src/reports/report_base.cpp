@@ -294,7 +294,6 @@ TwoPickerReport::TwoPickerReport(const QString& className, const QString& title,
     dw_print->hide();
     first_ = new ItemPicker(sle_收银员, dw_3, pb_2, firstColumn, ItemPicker::kTwoLists);
     second_ = new ItemPicker(sle_商品类别, dw_2, pb_1, secondColumn, ItemPicker::kTwoLists);
-    // The edits come between the period and the result grid.
     QWidget::setTabOrder(uo_1, sle_收银员);
     QWidget::setTabOrder(sle_商品类别, dw_1);
 }
