@@ -4,7 +4,6 @@
 #include "grid/kit/picture.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/transaction.h"
-#include "runtime/units.h"
 
 #include <QLabel>
 
@@ -12,17 +11,9 @@ namespace reports {
 
 w_member_check_body_add::w_member_check_body_add() : EntryForm(bodyTestEntry())
 {
-    setUnitsSize(5300, 1400);
-    st_compare = new QLabel(QStringLiteral("以往测试"), this);
-    st_compare->setObjectName(QStringLiteral("st_compare"));
-    rt::place(st_compare, 2420, 40, 1200, 110);
-    p_photo = new QLabel(this);
-    p_photo->setObjectName(QStringLiteral("p_photo"));
-    rt::place(p_photo, 2420, 200, 700, 850);
-    dw_compare = new grid::wfc_u_dw(this);
-    dw_compare->setObjectName(QStringLiteral("dw_compare"));
+    setUnitsSize(3380, 2480);
+    KIT_CREATE_CONTROLS(REPORTS_BODY_TEST_CONTROLS);
     dw_compare->SetDataObject(QStringLiteral("d_body_test_compare"));
-    rt::place(dw_compare, 3160, 200, 2080, 1050);
 }
 
 void w_member_check_body_add::memberChosen(const QString& cardNo)

@@ -1,6 +1,6 @@
 #pragma once
-// The body-test form: beside the test being typed, the member's earlier
-// tests and the member's photo, for comparison.
+// The body-test form: the member's photo beside the test being typed and
+// the member's earlier tests below it, for comparison.
 #include "reports/visitors.h"
 
 class QLabel;
@@ -17,9 +17,13 @@ protected:
     void saved() override;
 
 private:
-    grid::wfc_u_dw* dw_compare;
-    QLabel* st_compare;
-    QLabel* p_photo;
+    // The earlier tests lie below the form, as wide as all their columns, so
+    // the window fits a 1024 by 768 screen with its panel and title bar.
+#define REPORTS_BODY_TEST_CONTROLS(X)                         \
+    X(QLabel, st_compare, 60, 1300, 1200, 110, "以往测试", 0) \
+    X(QLabel, p_photo, 2420, 200, 700, 850, "", 0)            \
+    X(grid::wfc_u_dw, dw_compare, 60, 1440, 3260, 960, "", 0)
+    KIT_CONTROL_MEMBERS(REPORTS_BODY_TEST_CONTROLS)
 };
 
 } // namespace reports

@@ -5,7 +5,6 @@
 #include "grid/kit/str_printtool.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/transaction.h"
-#include "runtime/units.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -95,9 +94,7 @@ ReminderWindow::ReminderWindow(const QString& className, Kind kind) :
     kind_(kind), printTitle_(QString::fromUtf8(kLooks[int(kind)].printTitle))
 {
     for (QPushButton* b : {cb_查询, cb_1, cb_修改, cb_删除}) b->hide();
-    cb_保存 = new QPushButton(QStringLiteral("打印"), this);
-    cb_保存->setObjectName(QStringLiteral("cb_保存"));
-    rt::place(cb_保存, 40, 170, 320, 100);
+    KIT_CREATE_CONTROLS(REPORTS_REMINDER_CONTROLS);
     connect(cb_保存, &QPushButton::clicked, this, [this] { printList(); });
 }
 

@@ -3,6 +3,7 @@
 // and stock below n. Each reads its own switch and threshold from the stored
 // reminder settings at every opening; a switch other than "t" leaves the
 // list empty (no value counts as on).
+#include "grid/kit/controls.h"
 #include "grid/kit/record_list_window.h"
 
 #include <QDate>
@@ -48,7 +49,8 @@ public:
 private:
     Kind kind_;
     QString printTitle_;
-    QPushButton* cb_保存;
+#define REPORTS_REMINDER_CONTROLS(X) X(QPushButton, cb_保存, 40, 170, 320, 100, "打印", 1)
+    KIT_CONTROL_MEMBERS(REPORTS_REMINDER_CONTROLS)
 };
 
 } // namespace reports

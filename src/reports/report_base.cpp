@@ -7,7 +7,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
-#include "runtime/units.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,32 +16,6 @@
 #include <QTimer>
 
 namespace reports {
-
-namespace {
-
-grid::wfc_u_dw* makeGrid(QWidget* parent, const char* name, const QString& object)
-{
-    auto* dw = new grid::wfc_u_dw(parent);
-    dw->setObjectName(QString::fromLatin1(name));
-    if (!object.isEmpty()) dw->SetDataObject(object);
-    return dw;
-}
-
-QPushButton* makeListButton(QWidget* parent, const char* name)
-{
-    auto* pb = new QPushButton(QStringLiteral("▼"), parent);
-    pb->setObjectName(QString::fromLatin1(name));
-    return pb;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-} // namespace
 
 std::function<void(const kit::str_printtool&)>& reportLayoutTool()
 {
@@ -77,7 +50,7 @@ PeriodReport::PeriodReport(const PeriodReportSettings& settings) : w_diglog(sett
     setWindowTitle(s_.title);
     st_3->setText(s_.title);
     dw_1->SetDataObject(s_.resultObject);
-    dw_print = makeGrid(this, "dw_print", QString());
+    KIT_CREATE_CONTROLS(REPORTS_PERIOD_REPORT_CONTROLS);
     dw_print->hide();
 }
 
@@ -254,13 +227,8 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     setWindowTitle(s_.title);
     st_3->setText(s_.heading);
     dw_1->SetDataObject(s_.resultObject);
-    sle_1 = makeEdit(this, QStringLiteral("sle_1"));
-    rt::place(sle_1, 2320, 260, 600, 90);
-    pb_1 = makeListButton(this, "pb_1");
-    rt::place(pb_1, 2930, 260, 100, 90);
-    dw_2 = makeGrid(this, "dw_2", s_.listObject);
-    rt::place(dw_2, 2320, 360, 710, 900);
-    dw_print = makeGrid(this, "dw_print", QString());
+    KIT_CREATE_CONTROLS(REPORTS_PICKER_REPORT_CONTROLS);
+    dw_2->SetDataObject(s_.listObject);
     dw_print->hide();
     picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, ItemPicker::kOneItem);
     // Moving into the period closes the list.
@@ -320,27 +288,13 @@ TwoPickerReport::TwoPickerReport(const QString& className, const QString& title,
     uo_cb_2->setObjectName(QStringLiteral("cb_2"));
     uo_cb_3->setObjectName(QStringLiteral("cb_3"));
     dw_1->SetDataObject(resultObject);
-    sle_收银员 = makeEdit(this, QStringLiteral("sle_收银员"));
-    rt::place(sle_收银员, 2320, 230, 600, 90);
-    pb_2 = makeListButton(this, "pb_2");
-    rt::place(pb_2, 2930, 230, 100, 90);
-    sle_商品类别 = makeEdit(this, QStringLiteral("sle_商品类别"));
-    rt::place(sle_商品类别, 2320, 340, 600, 90);
-    pb_1 = makeListButton(this, "pb_1");
-    rt::place(pb_1, 2930, 340, 100, 90);
-    // Both lists open below the second edit: a list below the first would
-    // lie over the second edit and its button and take the clicks meant
-    // for them.
-    dw_3 = makeGrid(this, "dw_3", firstList);
-    rt::place(dw_3, 2320, 440, 710, 900);
-    dw_2 = makeGrid(this, "dw_2", secondList);
-    rt::place(dw_2, 2320, 440, 710, 900);
-    dw_print = makeGrid(this, "dw_print", QString());
+    KIT_CREATE_CONTROLS(REPORTS_TWO_PICKER_REPORT_CONTROLS);
+    dw_3->SetDataObject(firstList);
+    dw_2->SetDataObject(secondList);
     dw_print->hide();
     first_ = new ItemPicker(sle_收银员, dw_3, pb_2, firstColumn, ItemPicker::kTwoLists);
     second_ = new ItemPicker(sle_商品类别, dw_2, pb_1, secondColumn, ItemPicker::kTwoLists);
     QWidget::setTabOrder(uo_1, sle_收银员);
-    QWidget::setTabOrder(sle_收银员, sle_商品类别);
     QWidget::setTabOrder(sle_商品类别, dw_1);
 }
 

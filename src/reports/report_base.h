@@ -47,7 +47,9 @@ protected:
 
 private:
     PeriodReportSettings s_;
-    grid::wfc_u_dw* dw_print;
+    // The print grid is never shown: it keeps the size of a new widget.
+#define REPORTS_PERIOD_REPORT_CONTROLS(X) X(grid::wfc_u_dw, dw_print, 0, 0, 457, 120, "", 0)
+    KIT_CONTROL_MEMBERS(REPORTS_PERIOD_REPORT_CONTROLS)
 };
 
 // A picker: an edit, its list and the button that shows or hides the list.
@@ -121,10 +123,12 @@ protected:
 
 private:
     PickerReportSettings s_;
-    QLineEdit* sle_1;
-    QPushButton* pb_1;
-    grid::wfc_u_dw* dw_2;
-    grid::wfc_u_dw* dw_print;
+#define REPORTS_PICKER_REPORT_CONTROLS(X)               \
+    X(QLineEdit, sle_1, 2320, 260, 600, 90, "", 1)      \
+    X(QPushButton, pb_1, 2930, 260, 100, 90, "▼", 0)    \
+    X(grid::wfc_u_dw, dw_2, 2320, 360, 710, 900, "", 0) \
+    X(grid::wfc_u_dw, dw_print, 0, 0, 457, 120, "", 0)
+    KIT_CONTROL_MEMBERS(REPORTS_PICKER_REPORT_CONTROLS)
     ItemPicker* picker_;
 };
 
@@ -140,13 +144,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
-    QLineEdit* sle_收银员;
-    QLineEdit* sle_商品类别;
-    QPushButton* pb_1;
-    QPushButton* pb_2;
-    grid::wfc_u_dw* dw_2;
-    grid::wfc_u_dw* dw_3;
-    grid::wfc_u_dw* dw_print;
+    // Both lists open below the second edit: a list below the first would
+    // lie over the second edit and its button and take the clicks meant
+    // for them.
+#define REPORTS_TWO_PICKER_REPORT_CONTROLS(X)             \
+    X(QLineEdit, sle_收银员, 2320, 230, 600, 90, "", 1)   \
+    X(QPushButton, pb_2, 2930, 230, 100, 90, "▼", 0)      \
+    X(QLineEdit, sle_商品类别, 2320, 340, 600, 90, "", 2) \
+    X(QPushButton, pb_1, 2930, 340, 100, 90, "▼", 0)      \
+    X(grid::wfc_u_dw, dw_3, 2320, 440, 710, 900, "", 0)   \
+    X(grid::wfc_u_dw, dw_2, 2320, 440, 710, 900, "", 0)   \
+    X(grid::wfc_u_dw, dw_print, 0, 0, 457, 120, "", 0)
+    KIT_CONTROL_MEMBERS(REPORTS_TWO_PICKER_REPORT_CONTROLS)
     ItemPicker* first_;
     ItemPicker* second_;
 };

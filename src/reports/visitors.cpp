@@ -84,9 +84,8 @@ EntryForm::EntryForm(const EntrySettings& settings) :
 {
     setWindowTitle(s_.title);
     setUnitsSize(2400, 1400);
-    st_3 = new QLabel(s_.newHeading, this);
-    st_3->setObjectName(QStringLiteral("st_3"));
-    rt::place(st_3, 60, 40, 1600, 110);
+    KIT_CREATE_CONTROLS(REPORTS_ENTRY_FORM_CONTROLS);
+    st_3->setText(s_.newHeading);
     rt::place(dw_1, 60, 200, 1800, 1050);
     rt::place(cb_3, 1960, 800, 360, 110);
     rt::place(cb_2, 1960, 960, 360, 110);

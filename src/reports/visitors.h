@@ -2,6 +2,7 @@
 // The record entry forms of visitors, body tests and training plans, and
 // their lists. An entry form opens a new record, or the one whose key its
 // list hands over; the mode follows that key for the window's whole life.
+#include "grid/kit/controls.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/record_list_window.h"
 
@@ -42,7 +43,8 @@ private:
     void startNew();
     EntrySettings s_;
     QString parm_; // the key handed over; empty for a new record
-    QLabel* st_3;
+#define REPORTS_ENTRY_FORM_CONTROLS(X) X(QLabel, st_3, 60, 40, 1600, 110, "", 0)
+    KIT_CONTROL_MEMBERS(REPORTS_ENTRY_FORM_CONTROLS)
 };
 
 class ListWindow : public kit::RecordListWindow {

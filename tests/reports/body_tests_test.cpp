@@ -3,7 +3,9 @@
 // list read again once the form closes.
 #include "reports_fixture.h"
 
+#include "runtime/centring.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/object.h"
 #include "runtime/window.h"
 #include "support/grid.h"
 
@@ -18,6 +20,11 @@ namespace {
 
 class BodyTests : public reports_testing::ReportsTest {
 protected:
+    void TearDown() override
+    {
+        rt::setScreenSource({});
+        ReportsTest::TearDown();
+    }
     static rt::DataWindow* grid(rt::Window* w) { return control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
     static rt::Window* window(const char* cls)
     {
@@ -215,6 +222,54 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM training_plan")), "1");
     dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     EXPECT_TRUE(w->closeWindow());
+}
+
+// On a 1024 by 768 screen, less a 40-pixel panel and the 30-pixel title bar
+// the test platform leaves out, every window of the module opens whole: none
+// is made smaller than its controls need. The body-test form's controls lie
+// side by side, none over another.
+TEST_F(BodyTests, EveryWindowOpensWholeOnA1024By768Screen)
+{
+    const QRect area(0, 0, 1024, 768 - 40 - 30);
+    rt::setScreenSource([area] { return std::optional<QSize>(area.size()); });
+    const auto controls = [](rt::Window* w) {
+        QList<QWidget*> out;
+        for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!c->isWindow()) out << c;
+        return out;
+    };
+    int checked = 0;
+    const auto checkWhole = [&](rt::Window* w) {
+        SCOPED_TRACE(w->className().toStdString());
+        ++checked;
+        EXPECT_TRUE(area.contains(w->frameGeometry()));
+        for (QWidget* c : controls(w)) EXPECT_TRUE(w->rect().contains(c->geometry())) << c->objectName().toStdString();
+    };
+    rt::ClassRegistry module;
+    reports::registerReports(module);
+    const QStringList names = module.windowNames();
+    for (const QString& name : names) {
+        // A picker is checked while it waits for its choice.
+        testing_support::onResponse([&](rt::Window* w) {
+            checkWhole(w);
+            w->closeWindow();
+        });
+        if (rt::Window* w = rt::openWindow(name)) checkWhole(w);
+        testing_support::clearResponses();
+    }
+    EXPECT_EQ(checked, names.size());
+
+    rt::Window* w = window("w_member_check_body_add");
+    ASSERT_TRUE(w);
+    const QList<QWidget*> shown = controls(w);
+    EXPECT_GE(shown.size(), 8);
+    for (QWidget* a : shown) {
+        for (QWidget* b : shown) {
+            if (a == b || a->isHidden() || b->isHidden()) continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                << a->objectName().toStdString() << " " << b->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -615,6 +615,37 @@ TEST_F(ReportWindows, TheTwoListPickersTakeAWholeValueAndIgnoreAnEmptyEdit)
     w->closeWindow();
 }
 
+// Tab goes from one picker edit to the next; the list buttons are reached
+// by click only.
+TEST_F(ReportWindows, TabTakesThePickerEditsInTurnAndLeavesTheListButtons)
+{
+    struct Case {
+        const char* window;
+        std::vector<const char*> edits, buttons;
+    };
+    const Case cases[] = {
+        {"w_member_card_states_search", {"sle_1"}, {"pb_1"}},
+        {"w_xshz_sp", {"sle_收银员", "sle_商品类别"}, {"pb_1", "pb_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        rt::Window* w = open(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        QWidget* before = nullptr;
+        for (const char* edit : c.edits) {
+            QWidget* e = control(w, QString::fromUtf8(edit));
+            EXPECT_TRUE(e->focusPolicy() & Qt::TabFocus) << edit;
+            if (before) {
+                EXPECT_EQ(testing_support::nextTabStop(before), e) << edit;
+            }
+            before = e;
+        }
+        for (const char* button : c.buttons)
+            EXPECT_FALSE(control(w, QString::fromUtf8(button))->focusPolicy() & Qt::TabFocus) << button;
+        w->closeWindow();
+    }
+}
+
 TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
 {
     rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
