@@ -80,9 +80,6 @@ w_card_jifen_setup::w_card_jifen_setup() :
 {
     setWindowTitle(QStringLiteral("积分设置"));
     setUnitsSize(2200, 1400);
-    rules = new PointsRulesPage(this);
-    rules->setObjectName(QStringLiteral("rules"));
-    rt::place(rules, 0, 0, 2100, 1050);
     KIT_CREATE_CONTROLS(W_CARD_JIFEN_SETUP_CONTROLS);
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
@@ -173,12 +170,6 @@ GoodsPointsPage::GoodsPointsPage(QWidget* parent) : QWidget(parent)
 {
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(GOODS_POINTS_CONTROLS);
-    dw_3 = new grid::wfc_u_dw(this);
-    dw_3->setObjectName(QStringLiteral("dw_3"));
-    dw_2 = new grid::wfc_u_dw(this);
-    dw_2->setObjectName(QStringLiteral("dw_2"));
-    rt::place(dw_2, 40, 210, 1040, 780);
-    rt::place(dw_3, 1140, 210, 1040, 780);
     for (grid::wfc_u_dw* dw : {dw_2, dw_3}) {
         dw->SetDataObject(QStringLiteral("d_goods_points"));
         dw->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
@@ -265,11 +256,8 @@ w_b_print_setup::w_b_print_setup() : grid::w_autosize_other(QStringLiteral("w_b_
     setWindowTitle(QStringLiteral("小票打印设置"));
     setUnitsSize(2500, 1250);
     kit::registerDefinitions();
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
-    dw_1->SetDataObject(QStringLiteral("d_receipt_print_setting"));
-    rt::place(dw_1, 80, 100, 2340, 800);
     KIT_CREATE_CONTROLS(W_B_PRINT_SETUP_CONTROLS);
+    dw_1->SetDataObject(QStringLiteral("d_receipt_print_setting"));
     gb_1->lower();
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
     connect(cb_close, &QPushButton::clicked, this, [this] { closeWindow(); });

@@ -60,9 +60,9 @@ public:
     Q_INVOKABLE bool saveSettings(); // cb_save
     // cb_more: the full points window.
     Q_INVOKABLE void openFullSettings();
-    PointsRulesPage* rules = nullptr;
 
 #define W_CARD_JIFEN_SETUP_CONTROLS(X)                      \
+    X(PointsRulesPage, rules, 0, 0, 2100, 1050, "", 0)      \
     X(QPushButton, cb_2, 1300, 1100, 360, 110, "关闭", 9)   \
     X(QPushButton, cb_save, 800, 1100, 360, 110, "保存", 8) \
     X(QPushButton, cb_more, 200, 1100, 480, 110, "完整设置…", 10)
@@ -81,15 +81,15 @@ public:
     Q_INVOKABLE bool setPoints();     // cb_1
     Q_INVOKABLE bool releasePoints(); // cb_2
 
-    grid::wfc_u_dw* dw_3 = nullptr;
-    grid::wfc_u_dw* dw_2 = nullptr;
 #define GOODS_POINTS_CONTROLS(X)                                    \
     X(QLineEdit, em_4, 300, 40, 300, 92, "", 1)                     \
     X(QLabel, st_5, 40, 50, 240, 80, "积分：", 0)                   \
     X(ui::uo_commandbutton, cb_2, 1000, 40, 300, 92, "取消积分", 3) \
     X(ui::uo_commandbutton, cb_1, 650, 40, 300, 92, "设置积分", 2)  \
     X(QGroupBox, gb_2, 20, 150, 1080, 860, "未设积分的商品", 0)     \
-    X(QGroupBox, gb_3, 1120, 150, 1080, 860, "已设积分的商品", 0)
+    X(QGroupBox, gb_3, 1120, 150, 1080, 860, "已设积分的商品", 0)   \
+    X(grid::wfc_u_dw, dw_3, 1140, 210, 1040, 780, "", 4)            \
+    X(grid::wfc_u_dw, dw_2, 40, 210, 1040, 780, "", 5)
     KIT_CONTROL_MEMBERS(GOODS_POINTS_CONTROLS)
 
 private:
@@ -166,8 +166,8 @@ public:
     // open with the changes.
     Q_INVOKABLE bool saveSettings(); // cb_save
 
-    grid::wfc_u_dw* dw_1 = nullptr;
 #define W_B_PRINT_SETUP_CONTROLS(X)                                    \
+    X(grid::wfc_u_dw, dw_1, 80, 100, 2340, 800, "", 1)                 \
     X(ui::uo_commandbutton, cb_save, 800, 1000, 360, 110, "保存", 2)   \
     X(ui::uo_commandbutton, cb_close, 1300, 1000, 360, 110, "关闭", 3) \
     X(QGroupBox, gb_1, 40, 40, 2420, 900, "", 0)

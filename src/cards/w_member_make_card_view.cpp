@@ -1,7 +1,6 @@
 #include "cards/w_member_make_card_view.h"
 
 #include "grid/wfc_u_dw.h"
-#include "runtime/units.h"
 
 #include <QPushButton>
 
@@ -14,13 +13,8 @@ w_member_make_card_view::w_member_make_card_view() :
     entryWindow = QStringLiteral("w_member_make_card_start");
     keyColumn = QStringLiteral("会员卡号");
     cb_1->setText(QStringLiteral("发新卡"));
-    cb_资料 = new QPushButton(QStringLiteral("会员资料"), this);
-    cb_资料->setObjectName(QStringLiteral("cb_资料"));
-    rt::place(cb_资料, 2080, 170, 320, 100);
+    KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_VIEW_CONTROLS);
     connect(cb_资料, &QPushButton::clicked, this, [this] { editMemberRecord(); });
-    cb_保存 = new QPushButton(QStringLiteral("新会员"), this);
-    cb_保存->setObjectName(QStringLiteral("cb_保存"));
-    rt::place(cb_保存, 2420, 170, 320, 100);
     connect(cb_保存, &QPushButton::clicked, this, [this] { newMemberRecord(); });
 }
 
@@ -48,9 +42,7 @@ w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& classNam
 
 w_shixiao_shijie::w_shixiao_shijie() : rt::Window(QStringLiteral("w_shixiao_shijie"), rt::WindowType::Popup)
 {
-    auto* dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
-    rt::place(dw_1, 40, 40, 2000, 1200);
+    KIT_CREATE_CONTROLS(W_SHIXIAO_SHIJIE_CONTROLS);
     setUnitsSize(2080, 1280);
 }
 

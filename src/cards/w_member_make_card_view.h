@@ -1,10 +1,15 @@
 #pragma once
 // The list of member cards: find, new, edit, delete, export.
+#include "grid/kit/controls.h"
 #include "grid/kit/record_list_window.h"
 
 class QPushButton;
 
 namespace cards {
+
+#define W_MEMBER_MAKE_CARD_VIEW_CONTROLS(X)                     \
+    X(QPushButton, cb_资料, 2080, 170, 320, 100, "会员资料", 1) \
+    X(QPushButton, cb_保存, 2420, 170, 320, 100, "新会员", 2)
 
 class w_member_make_card_view : public kit::RecordListWindow {
     Q_OBJECT
@@ -18,8 +23,7 @@ public:
 
 private:
     void openMemberRecord(const QString& cardNo);
-    QPushButton* cb_保存;
-    QPushButton* cb_资料;
+    KIT_CONTROL_MEMBERS(W_MEMBER_MAKE_CARD_VIEW_CONTROLS)
 };
 
 // A list to look through (consumption records, or goods ranked): find and
@@ -33,11 +37,16 @@ public:
                                 const QString& dataObject = QStringLiteral("d_member_xiaofei_log"));
 };
 
+#define W_SHIXIAO_SHIJIE_CONTROLS(X) X(grid::wfc_u_dw, dw_1, 40, 40, 2000, 1200, "", 1)
+
 // A bare window holding one grid.
 class w_shixiao_shijie : public rt::Window {
     Q_OBJECT
 public:
     w_shixiao_shijie();
+
+private:
+    KIT_CONTROL_MEMBERS(W_SHIXIAO_SHIJIE_CONTROLS)
 };
 
 } // namespace cards

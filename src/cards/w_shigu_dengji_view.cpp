@@ -5,7 +5,6 @@
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/unit_of_work.h"
-#include "runtime/units.h"
 
 #include <QPushButton>
 
@@ -60,12 +59,7 @@ w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings) :
         reload();
     });
     cb_查询->setText(QStringLiteral("登记"));
-    cb_保存 = new QPushButton(QStringLiteral("保存"), this);
-    cb_保存->setObjectName(QStringLiteral("cb_保存"));
-    cb_插入 = new QPushButton(QStringLiteral("插入"), this);
-    cb_插入->setObjectName(QStringLiteral("cb_插入"));
-    rt::place(cb_插入, 720, 170, 320, 100); // where the edit button stood
-    rt::place(cb_保存, 2080, 170, 320, 100);
+    KIT_CREATE_CONTROLS(W_SHIGU_DENGJI_VIEW_CONTROLS);
     connect(cb_插入, &QPushButton::clicked, this, [this] { insertRow(); });
     connect(cb_保存, &QPushButton::clicked, this, [this] { saveRows(); });
 }

@@ -4,6 +4,7 @@
 // every stored row afterwards, and cb_1 and cb_查询 open the one-accident
 // entry form. The export carries no heading row. The consumption register
 // w_consumer_dengji_list is the same window over the consumption headers.
+#include "grid/kit/controls.h"
 #include "grid/kit/record_list_window.h"
 
 class QPushButton;
@@ -26,6 +27,11 @@ struct EntryGridSettings {
 const EntryGridSettings& accidentRegister();
 const EntryGridSettings& consumptionRegister();
 
+// cb_插入 stands where the list's edit button stood.
+#define W_SHIGU_DENGJI_VIEW_CONTROLS(X)                     \
+    X(QPushButton, cb_保存, 2080, 170, 320, 100, "保存", 1) \
+    X(QPushButton, cb_插入, 720, 170, 320, 100, "插入", 2)
+
 class w_shigu_dengji_view : public kit::RecordListWindow {
     Q_OBJECT
 public:
@@ -43,8 +49,7 @@ private:
     // A stored row with an amount: a consumption the check-out paid.
     bool paid(long row, rt::Buffer buffer) const;
     bool storedRowsFixed_ = false;
-    QPushButton* cb_保存;
-    QPushButton* cb_插入;
+    KIT_CONTROL_MEMBERS(W_SHIGU_DENGJI_VIEW_CONTROLS)
 };
 
 } // namespace cards

@@ -9,7 +9,6 @@
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
-#include "runtime/units.h"
 #include "runtime/window.h"
 #include "ui/uo_sle.h"
 
@@ -53,15 +52,6 @@ std::optional<qint64> quantityOf(const QString& text)
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-grid::wfc_u_dw* makeGrid(QWidget* parent, const char* name, const QString& dataObject, QRect units)
-{
-    auto* g = new grid::wfc_u_dw(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->SetDataObject(dataObject);
-    rt::place(g, units.x(), units.y(), units.width(), units.height());
-    return g;
 }
 
 } // namespace
@@ -299,8 +289,8 @@ w_dj_oup1::w_dj_oup1() : RedeemWindow(QStringLiteral("w_dj_oup1"), Form::Full)
 {
     setUnitsSize(3250, 1900);
     KIT_CREATE_CONTROLS(W_DJ_OUP1_CONTROLS);
-    dw_2 = makeGrid(this, "dw_2", QStringLiteral("d_redeem_member_card"), QRect(80, 300, 3080, 220));
-    dw_1 = makeGrid(this, "dw_1", QStringLiteral("d_redeem_lines"), QRect(80, 700, 3080, 900));
+    dw_2->SetDataObject(QStringLiteral("d_redeem_member_card"));
+    dw_1->SetDataObject(QStringLiteral("d_redeem_lines"));
     gb_1->lower();
     gb_2->lower();
     wireUp(sle_1, em_1, dw_1, dw_2);
@@ -329,7 +319,7 @@ w_dj_oup::w_dj_oup() : RedeemWindow(QStringLiteral("w_dj_oup"), Form::Short)
 {
     setUnitsSize(2560, 1700);
     KIT_CREATE_CONTROLS(W_DJ_OUP_CONTROLS);
-    dw_1 = makeGrid(this, "dw_1", QStringLiteral("d_redeem_lines"), QRect(80, 400, 2320, 1000));
+    dw_1->SetDataObject(QStringLiteral("d_redeem_lines"));
     gb_1->lower();
     gb_2->lower();
     wireUp(sle_1, em_1, dw_1, nullptr);
@@ -355,8 +345,8 @@ w_member_card_goods_duixian::w_member_card_goods_duixian() :
 {
     setUnitsSize(2880, 1900);
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS);
-    dw_1 = makeGrid(this, "dw_1", QStringLiteral("d_redeem_member_card"), QRect(80, 300, 2720, 360));
-    dw_2 = makeGrid(this, "dw_2", QStringLiteral("d_redeem_lines"), QRect(80, 780, 2720, 800));
+    dw_1->SetDataObject(QStringLiteral("d_redeem_member_card"));
+    dw_2->SetDataObject(QStringLiteral("d_redeem_lines"));
     for (QGroupBox* g : {gb_1, gb_2, gb_3}) g->lower();
     wireUp(sle_1, em_1, dw_2, dw_1);
     connect(cb_1, &QPushButton::clicked, this, [this] { wf_add_line(); });

@@ -62,6 +62,7 @@ private:
     QString checkedCard_;
 };
 
+// dw_2 shows the member card, dw_1 holds the lines.
 #define W_DJ_OUP1_CONTROLS(X)                                \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现", 0)        \
     X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)       \
@@ -80,7 +81,9 @@ private:
     X(QPushButton, cb_7, 1120, 1700, 330, 104, "兑换", 8)    \
     X(QPushButton, cb_8, 1480, 1700, 330, 104, "关闭", 9)    \
     X(QGroupBox, gb_1, 40, 140, 3160, 420, "", 0)            \
-    X(QGroupBox, gb_2, 40, 1640, 3160, 200, "", 0)
+    X(QGroupBox, gb_2, 40, 1640, 3160, 200, "", 0)           \
+    X(grid::wfc_u_dw, dw_2, 80, 300, 3080, 220, "", 10)      \
+    X(grid::wfc_u_dw, dw_1, 80, 700, 3080, 900, "", 11)
 
 class w_dj_oup1 : public RedeemWindow {
     Q_OBJECT
@@ -88,10 +91,9 @@ public:
     w_dj_oup1();
     void open() override;
     KIT_CONTROL_MEMBERS(W_DJ_OUP1_CONTROLS)
-    grid::wfc_u_dw* dw_1; // the lines
-    grid::wfc_u_dw* dw_2; // the member card
 };
 
+// dw_1 holds the lines.
 #define W_DJ_OUP_CONTROLS(X)                                   \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现", 0)          \
     X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)         \
@@ -107,7 +109,8 @@ public:
     X(QPushButton, cb_9, 1740, 1500, 330, 104, "会员兑现", 7)  \
     X(QPushButton, cb_10, 2100, 1500, 330, 104, "逐项兑现", 8) \
     X(QGroupBox, gb_1, 40, 140, 2400, 130, "", 0)              \
-    X(QGroupBox, gb_2, 40, 1440, 2400, 200, "", 0)
+    X(QGroupBox, gb_2, 40, 1440, 2400, 200, "", 0)             \
+    X(grid::wfc_u_dw, dw_1, 80, 400, 2320, 1000, "", 9)
 
 class w_dj_oup : public RedeemWindow {
     Q_OBJECT
@@ -115,9 +118,9 @@ public:
     w_dj_oup();
     void open() override;
     KIT_CONTROL_MEMBERS(W_DJ_OUP_CONTROLS)
-    grid::wfc_u_dw* dw_1;
 };
 
+// dw_1 shows the member card, read-only; dw_2 holds the lines.
 #define W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS(X)           \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现添加", 0) \
     X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)    \
@@ -130,7 +133,9 @@ public:
     X(QPushButton, cb_2, 1380, 1700, 330, 104, "关闭", 5) \
     X(QGroupBox, gb_1, 40, 140, 2800, 560, "", 0)         \
     X(QGroupBox, gb_3, 40, 720, 2800, 900, "", 0)         \
-    X(QGroupBox, gb_2, 40, 1640, 2800, 200, "", 0)
+    X(QGroupBox, gb_2, 40, 1640, 2800, 200, "", 0)        \
+    X(grid::wfc_u_dw, dw_1, 80, 300, 2720, 360, "", 6)    \
+    X(grid::wfc_u_dw, dw_2, 80, 780, 2720, 800, "", 7)
 
 class w_member_card_goods_duixian : public RedeemWindow {
     Q_OBJECT
@@ -138,8 +143,6 @@ public:
     w_member_card_goods_duixian();
     void open() override;
     KIT_CONTROL_MEMBERS(W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS)
-    grid::wfc_u_dw* dw_1; // the member card, read-only
-    grid::wfc_u_dw* dw_2; // the lines
 };
 
 // The redeemable goods list; a choice hands back the item's name.

@@ -8,7 +8,6 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
-#include "runtime/units.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,16 +112,8 @@ w_xshz_sp_date::w_xshz_sp_date() :
     w_xshz_yyr(QStringLiteral("w_xshz_sp_date"), QStringLiteral("单品销售汇总统计"), QStringLiteral("d_sale_goods_period"),
                QStringLiteral("d_sale_goods_period_print"))
 {
-    sle_1 = new QLineEdit(this);
-    sle_1->setObjectName(QStringLiteral("sle_1"));
-    rt::place(sle_1, 2320, 260, 700, 90);
-    pb_1 = new QPushButton(QStringLiteral("▼"), this);
-    pb_1->setObjectName(QStringLiteral("pb_1"));
-    rt::place(pb_1, 3030, 260, 100, 90);
-    dw_2 = new grid::wfc_u_dw(this);
-    dw_2->setObjectName(QStringLiteral("dw_2"));
+    KIT_CREATE_CONTROLS(W_XSHZ_SP_DATE_CONTROLS);
     dw_2->SetDataObject(QStringLiteral("d_sale_goods_names"));
-    rt::place(dw_2, 2320, 360, 810, 900);
     dw_2->hide();
     QWidget::setTabOrder(uo_1, sle_1);
     sle_1->installEventFilter(this);

@@ -3,6 +3,7 @@
 // goods item's sales by day in a period (w_xshz_sp_date, the goods chosen
 // in a type-ahead list). The print copies the result into dw_print, whose
 // heading shows the period (and the goods) of the rows on screen.
+#include "grid/kit/controls.h"
 #include "grid/w_diglog.h"
 
 class QLineEdit;
@@ -30,6 +31,13 @@ protected:
     QDateTime idt_start, idt_end;
 };
 
+// The goods are typed into sle_1 or chosen in the list dw_2, which pb_1
+// shows and hides.
+#define W_XSHZ_SP_DATE_CONTROLS(X)                   \
+    X(QLineEdit, sle_1, 2320, 260, 700, 90, "", 1)   \
+    X(QPushButton, pb_1, 3030, 260, 100, 90, "▼", 2) \
+    X(grid::wfc_u_dw, dw_2, 2320, 360, 810, 900, "", 3)
+
 class w_xshz_sp_date : public w_xshz_yyr {
     Q_OBJECT
 public:
@@ -48,9 +56,7 @@ private:
     void takeCurrent();
     void moveIn(long row);
 
-    QLineEdit* sle_1;
-    QPushButton* pb_1;
-    grid::wfc_u_dw* dw_2;
+    KIT_CONTROL_MEMBERS(W_XSHZ_SP_DATE_CONTROLS)
     QString is_goods_name;
 };
 

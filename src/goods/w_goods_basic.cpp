@@ -50,18 +50,14 @@ bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
     return true;
 }
 
-// The list's cb_1 turned into the in-window button cb_插入, with cb_保存 in
-// the place of the edit button.
-QPushButton* takeOverButtons(QPushButton* cb_1, QPushButton* cb_修改, QPushButton* cb_删除, QWidget* window)
+// The list's cb_1 turned into the in-window button cb_插入; the edit button
+// gives its place to the window's cb_保存.
+void takeOverButtons(QPushButton* cb_1, QPushButton* cb_修改, QPushButton* cb_删除)
 {
     cb_1->setObjectName(QStringLiteral("cb_插入"));
     cb_1->setText(QStringLiteral("添加"));
     cb_修改->hide();
-    auto* save = new QPushButton(QStringLiteral("保存"), window);
-    save->setObjectName(QStringLiteral("cb_保存"));
-    save->setGeometry(cb_修改->geometry());
     cb_删除->raise();
-    return save;
 }
 
 } // namespace
@@ -73,7 +69,8 @@ w_goods_basic::w_goods_basic() :
 {
     entryWindow = QStringLiteral("w_goods_basic_add");
     exportHeadings = false;
-    cb_保存 = takeOverButtons(cb_1, cb_修改, cb_删除, this);
+    KIT_CREATE_CONTROLS(W_GOODS_BASIC_CONTROLS);
+    takeOverButtons(cb_1, cb_修改, cb_删除);
     kit::enterActsAsTab(dw_1, [] { return 8; });
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
@@ -91,21 +88,13 @@ w_goods_basic_add::w_goods_basic_add() :
                 2000, 1500)
 {
     kit::registerDefinitions();
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
+    KIT_CREATE_CONTROLS(W_GOODS_BASIC_ADD_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
     dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
-    cb_插入 = new QPushButton(QStringLiteral("关闭"), this);
-    cb_插入->setObjectName(QStringLiteral("cb_插入"));
-    cb_1 = new QPushButton(QStringLiteral("保存"), this);
-    cb_1->setObjectName(QStringLiteral("cb_1"));
     cb_3->hide();
     cb_2->hide();
-    rt::place(dw_1, 60, 280, 1400, 1100);
     rt::place(gb_1, 40, 250, 1460, 1180);
-    rt::place(cb_1, 1580, 400, 340, 110);
-    rt::place(cb_插入, 1580, 580, 340, 110);
     finishFrame();
     connect(cb_1, &QPushButton::clicked, this, [this] { save(); });
     connect(cb_插入, &QPushButton::clicked, this, [this] { closeWindow(); });
@@ -177,7 +166,8 @@ w_goods_basic_duihuan::w_goods_basic_duihuan() :
                      QStringLiteral("d_redeemable_goods"))
 {
     exportHeadings = false;
-    cb_保存 = takeOverButtons(cb_1, cb_修改, cb_删除, this);
+    KIT_CREATE_CONTROLS(W_GOODS_BASIC_DUIHUAN_CONTROLS);
+    takeOverButtons(cb_1, cb_修改, cb_删除);
     // cb_插入 adds a row in the grid here instead of opening an entry window.
     disconnect(cb_1, nullptr, this, nullptr);
     connect(cb_1, &QPushButton::clicked, this, [this] { insertRow(); });

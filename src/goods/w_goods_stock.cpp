@@ -53,16 +53,7 @@ StockEntryDialog::StockEntryDialog(const QString& className, const QString& titl
     list_(list), receipt_(receipt)
 {
     kit::registerDefinitions();
-    cb_插入 = new QPushButton(QStringLiteral("关闭"), this);
-    cb_插入->setObjectName(QStringLiteral("cb_插入"));
-    cb_1 = new QPushButton(QStringLiteral("保存"), this);
-    cb_1->setObjectName(QStringLiteral("cb_1"));
-    rb_2 = new QRadioButton(QStringLiteral("退货"), this);
-    rb_2->setObjectName(QStringLiteral("rb_2"));
-    rb_1 = new QRadioButton(QStringLiteral("进货"), this);
-    rb_1->setObjectName(QStringLiteral("rb_1"));
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
+    KIT_CREATE_CONTROLS(STOCK_ENTRY_DIALOG_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_stock_movement"));
     kit::rejectWrongFormatsOf(dw_1);
     cb_3->hide();
@@ -70,13 +61,7 @@ StockEntryDialog::StockEntryDialog(const QString& className, const QString& titl
     // The return dialog books returns only: it offers no receipt.
     rb_1->setVisible(receipt);
     (receipt ? rb_1 : rb_2)->setChecked(true);
-
-    rt::place(dw_1, 60, 280, 1400, 700);
     rt::place(gb_1, 40, 250, 1460, 780);
-    rt::place(rb_1, 80, 1060, 300, 90);
-    rt::place(rb_2, 420, 1060, 300, 90);
-    rt::place(cb_1, 1580, 400, 340, 110);
-    rt::place(cb_插入, 1580, 580, 340, 110);
     finishFrame();
 
     connect(cb_1, &QPushButton::clicked, this, [this] { save(); });

@@ -1,6 +1,7 @@
 #pragma once
 // Stock receipts and returns: the goods lists the operator books from, and
 // the entry dialog that books one movement for the list's current goods.
+#include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/record_list_window.h"
 
@@ -29,6 +30,13 @@ public:
     w_goods_basic_out();
 };
 
+#define STOCK_ENTRY_DIALOG_CONTROLS(X)                      \
+    X(QPushButton, cb_插入, 1580, 580, 340, 110, "关闭", 1) \
+    X(QPushButton, cb_1, 1580, 400, 340, 110, "保存", 2)    \
+    X(QRadioButton, rb_2, 420, 1060, 300, 90, "退货", 3)    \
+    X(QRadioButton, rb_1, 80, 1060, 300, 90, "进货", 4)     \
+    X(grid::wfc_u_dw, dw_1, 60, 280, 1400, 700, "", 5)
+
 // One movement of the list's current goods: the quantity typed, the kind
 // chosen with rb_1 (receipt, only in the receipt dialog) and rb_2 (return).
 class StockEntryDialog : public kit::DialogFrame {
@@ -45,11 +53,7 @@ private:
 
     QString list_;
     bool receipt_;
-    grid::wfc_u_dw* dw_1;
-    QPushButton* cb_插入;
-    QPushButton* cb_1;
-    QRadioButton* rb_1;
-    QRadioButton* rb_2;
+    KIT_CONTROL_MEMBERS(STOCK_ENTRY_DIALOG_CONTROLS)
 };
 
 class w_goods_basic_login_add : public StockEntryDialog {

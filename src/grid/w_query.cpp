@@ -7,7 +7,6 @@
 #include "runtime/dw/expr.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
-#include "runtime/units.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,10 +21,13 @@ const QString kName = QStringLiteral("col_name");
 const QString kValue = QStringLiteral("col_value");
 const QString kDateTime = QStringLiteral("col_datetime");
 
-template <class T> T* named(T* w, const char* name)
+// A tab page, named name.
+QWidget* addPage(QTabWidget* tab, const char* name, const QString& caption)
 {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    tab->addTab(page, caption);
+    return page;
 }
 
 QString typeOf(const QString& columnEn)
@@ -40,25 +42,21 @@ w_query::w_query() : rt::Window(QStringLiteral("w_query"), rt::WindowType::Respo
 {
     setWindowTitle(QStringLiteral("组合查询"));
     setUnitsSize(2000, 1300);
-    tab_1 = named(new QTabWidget(this), "tab_1");
-    rt::place(tab_1, 20, 20, 1950, 1180);
-    tabpage_1 = named(new QWidget, "tabpage_1");
-    tabpage_2 = named(new QWidget, "tabpage_2");
-    tab_1->addTab(tabpage_1, QStringLiteral("查询条件"));
-    tab_1->addTab(tabpage_2, QStringLiteral("查询语句"));
-    cb_3 = named(new QPushButton(QStringLiteral("关闭"), tabpage_1), "cb_3");
-    cb_2 = named(new QPushButton(QStringLiteral("全部显示"), tabpage_1), "cb_2");
-    cb_1 = named(new QPushButton(QStringLiteral("查询"), tabpage_1), "cb_1");
-    dw_1 = named(new rt::DataWindow(tabpage_1), "dw_1");
-    st_1 = named(new QLabel(QStringLiteral("将要执行的查询语句："), tabpage_2), "st_1");
-    mle_1 = named(new QPlainTextEdit(tabpage_2), "mle_1");
+    KIT_CREATE_CONTROLS(W_QUERY_CONTROLS);
+    tabpage_1 = addPage(tab_1, "tabpage_1", QStringLiteral("查询条件"));
+    tabpage_2 = addPage(tab_1, "tabpage_2", QStringLiteral("查询语句"));
+    // Each page's controls from its own table, on the page.
+    {
+        kit::ControlBuilder kitControls_(tabpage_1);
+        W_QUERY_CONDITIONS_CONTROLS(KIT_CONTROL_CREATE_)
+        kitControls_.finish();
+    }
+    {
+        kit::ControlBuilder kitControls_(tabpage_2);
+        W_QUERY_STATEMENT_CONTROLS(KIT_CONTROL_CREATE_)
+        kitControls_.finish();
+    }
     mle_1->setReadOnly(true);
-    rt::place(dw_1, 20, 20, 1880, 860);
-    rt::place(cb_1, 940, 920, 300, 104);
-    rt::place(cb_2, 1270, 920, 300, 104);
-    rt::place(cb_3, 1600, 920, 300, 104);
-    rt::place(st_1, 20, 20, 1200, 80);
-    rt::place(mle_1, 20, 110, 1880, 900);
     dw_1->SetDataObject(QStringLiteral("d_query"));
 
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
