@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 
 namespace admin {
 
@@ -37,21 +36,6 @@ PasswordDialog::PasswordDialog(const QString& className, const QString& title, c
     rt::place(st_3, 60, 50, 1000, 110);
     rt::place(gb_2, 0, 210, width, 16);
     setUnitsSize(width, height);
-}
-
-QLineEdit* PasswordDialog::passwordEdit(const char* name)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-QLabel* PasswordDialog::label(const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 void PasswordDialog::finishLayout()

@@ -20,8 +20,6 @@ public:
     void onResize(int newWidth, int newHeight) override;
 
 protected:
-    QLineEdit* passwordEdit(const char* name);
-    QLabel* label(const char* name, const QString& text);
     // Puts the frames behind the controls once all are made.
     void finishLayout();
 

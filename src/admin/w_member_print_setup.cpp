@@ -4,7 +4,6 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/units.h"
 #include "runtime/unit_of_work.h"
 
 namespace admin {
@@ -13,9 +12,7 @@ w_member_print_setup::w_member_print_setup() :
     MaintenanceDialog(QStringLiteral("w_member_print_setup"), QStringLiteral("打印设置"), QStringLiteral("保存"), 2700, 900)
 {
     kit::registerDefinitions();
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
-    rt::place(dw_1, 60, 60, 2560, 560);
+    KIT_CREATE_CONTROLS(W_MEMBER_PRINT_SETUP_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_member_print_setup"));
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The receipt headings, edited in one grid and saved with cb_3 (F5).
 #include "admin/maintenance_dialog.h"
+#include "grid/kit/controls.h"
 
 namespace grid {
 class wfc_u_dw;
 }
 
 namespace admin {
+
+#define W_MEMBER_PRINT_SETUP_CONTROLS(X) X(grid::wfc_u_dw, dw_1, 60, 60, 2560, 560, "", 1)
 
 class w_member_print_setup : public MaintenanceDialog {
     Q_OBJECT
@@ -20,7 +23,7 @@ protected:
     void action() override;
 
 private:
-    grid::wfc_u_dw* dw_1;
+    KIT_CONTROL_MEMBERS(W_MEMBER_PRINT_SETUP_CONTROLS)
 };
 
 } // namespace admin

@@ -28,16 +28,10 @@ w_system_locked::w_system_locked() :
 {
     // No close button and no system menu: only the password opens it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
-    sle_1 = passwordEdit("sle_1");
-    st_1 = label("st_1", QStringLiteral("请输入口令："));
-    cb_3 = new QPushButton(QStringLiteral("确定"), this);
-    cb_3->setObjectName(QStringLiteral("cb_3"));
-
+    KIT_CREATE_CONTROLS(W_SYSTEM_LOCKED_CONTROLS);
+    sle_1->setEchoMode(QLineEdit::Password);
     rt::place(gb_1, 80, 280, 1300, 460);
-    rt::place(st_1, 150, 450, 360, 80);
-    rt::place(sle_1, 520, 440, 780, 92);
     rt::place(gb_4, 1440, 280, 480, 460);
-    rt::place(cb_3, 1500, 440, 360, 110);
     finishLayout();
 
     connect(cb_3, &QPushButton::clicked, this, [this] { confirm(); });

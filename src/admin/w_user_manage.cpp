@@ -18,31 +18,17 @@ w_user_manage::w_user_manage() :
                      rt::WindowType::Response)
 {
     kit::registerDefinitions();
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
+    KIT_CREATE_CONTROLS(W_USER_MANAGE_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_operator_entry"));
-    cb_1 = new QPushButton(QStringLiteral("保存"), this);
-    cb_1->setObjectName(QStringLiteral("cb_1"));
-    cb_4 = new QPushButton(QStringLiteral("帮助"), this);
-    cb_4->setObjectName(QStringLiteral("cb_4"));
+    // The grid's fields come with its data object, at the end of the focus
+    // chain; the close button moves before them, so Tab goes on from it
+    // into the grid and from the grid to the save button.
+    QWidget::setTabOrder(sle_pw2, cb_2);
     cb_4->hide();
     cb_3->hide();
     cb_2->setText(QStringLiteral("关闭(Esc)"));
-    st_pw = new QLabel(QStringLiteral("口　令："), this);
-    sle_pw = new QLineEdit(this);
-    sle_pw->setObjectName(QStringLiteral("sle_pw"));
-    st_pw2 = new QLabel(QStringLiteral("确认口令："), this);
-    sle_pw2 = new QLineEdit(this);
-    sle_pw2->setObjectName(QStringLiteral("sle_pw2"));
     for (QLineEdit* e : {sle_pw, sle_pw2}) e->setEchoMode(QLineEdit::Password);
-
     rt::place(gb_1, 60, 260, 1380, 840);
-    rt::place(dw_1, 100, 300, 1300, 420);
-    rt::place(st_pw, 140, 760, 300, 70);
-    rt::place(sle_pw, 460, 750, 700, 80);
-    rt::place(st_pw2, 140, 880, 300, 70);
-    rt::place(sle_pw2, 460, 870, 700, 80);
-    rt::place(cb_1, 1560, 400, 360, 110);
     rt::place(cb_2, 1560, 650, 360, 110);
     finishFrame();
     useFrameKeys();

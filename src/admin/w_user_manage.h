@@ -1,12 +1,22 @@
 #pragma once
 // The new-operator dialog: the operator's id, name and department in the
 // entry grid, and his password typed twice (stored as a hash, never shown).
+#include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 
 class QLabel;
 class QLineEdit;
 
 namespace admin {
+
+#define W_USER_MANAGE_CONTROLS(X)                         \
+    X(grid::wfc_u_dw, dw_1, 100, 300, 1300, 420, "", 1)   \
+    X(QPushButton, cb_1, 1560, 400, 360, 110, "保存", 2)  \
+    X(QPushButton, cb_4, 0, 0, 0, 0, "帮助", 3)           \
+    X(QLabel, st_pw, 140, 760, 300, 70, "口　令：", 0)    \
+    X(QLineEdit, sle_pw, 460, 750, 700, 80, "", 4)        \
+    X(QLabel, st_pw2, 140, 880, 300, 70, "确认口令：", 0) \
+    X(QLineEdit, sle_pw2, 460, 870, 700, 80, "", 5)
 
 class w_user_manage : public kit::DialogFrame {
     Q_OBJECT
@@ -15,13 +25,7 @@ public:
     void open() override;
     Q_INVOKABLE void save();
 
-    grid::wfc_u_dw* dw_1;
-    QPushButton* cb_1;
-    QPushButton* cb_4;
-    QLabel* st_pw;
-    QLineEdit* sle_pw;
-    QLabel* st_pw2;
-    QLineEdit* sle_pw2;
+    KIT_CONTROL_MEMBERS(W_USER_MANAGE_CONTROLS)
 
 private:
     void newRow();

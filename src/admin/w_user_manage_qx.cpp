@@ -47,10 +47,7 @@ w_user_manage_qx::w_user_manage_qx() : rt::Window(QStringLiteral("w_user_manage_
     setWindowTitle(QStringLiteral("用户权限设置"));
     setUnitsSize(2900, 1900);
     KIT_CREATE_CONTROLS(W_USER_MANAGE_QX_CONTROLS);
-    dw_1 = new grid::wfc_u_dw(this);
-    dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->SetDataObject(QStringLiteral("d_operator_rights_list"));
-    rt::place(dw_1, 40, 200, 1100, 1660);
     tv_1 = new RightsTree(this);
     tv_1->setObjectName(QStringLiteral("tv_1"));
     tv_1->setStyleSheet(QStringLiteral("QTreeView { background: rgb(228, 218, 223); }"));
@@ -58,9 +55,6 @@ w_user_manage_qx::w_user_manage_qx() : rt::Window(QStringLiteral("w_user_manage_
     gb_1->lower();
 
     // The window's own menu, shown as its toolbar: save and, after a space, exit.
-    uo_1 = new ui::uo_toolbar(this);
-    uo_1->setObjectName(QStringLiteral("uo_1"));
-    rt::place(uo_1, 1300, 10, 800, 180);
     uo_1->setUnitWidth(800);
     toolbarMenu_ = new QObject(this);
     auto* saveItem = new ui::ToolbarMenuItem(QStringLiteral("m_保存"), QStringLiteral("保存"), toolbarMenu_);

@@ -32,7 +32,9 @@ class u_tv;
     X(QCheckBox, cbx_2, 1644, 250, 380, 80, "选项二", 0)    \
     X(QCheckBox, cbx_3, 2044, 250, 380, 80, "选项三", 0)    \
     X(QCheckBox, cbx_1, 1244, 250, 380, 80, "选项一", 0)    \
-    X(QGroupBox, gb_1, 1180, 200, 1700, 160, "其他权限", 0)
+    X(QGroupBox, gb_1, 1180, 200, 1700, 160, "其他权限", 0) \
+    X(grid::wfc_u_dw, dw_1, 40, 200, 1100, 1660, "", 1)     \
+    X(ui::uo_toolbar, uo_1, 1300, 10, 800, 180, "", 0)
 
 class w_user_manage_qx : public rt::Window {
     Q_OBJECT
@@ -57,9 +59,8 @@ public:
     QString chosenOperator() const { return is_user_id; }
 
     KIT_CONTROL_MEMBERS(W_USER_MANAGE_QX_CONTROLS)
-    grid::wfc_u_dw* dw_1;
+    // Made after the table: its kind, the rights tree, is the window's own.
     u_tv* tv_1;
-    ui::uo_toolbar* uo_1;
 
 private:
     void treeClicked(long handle, Qt::KeyboardModifiers modifiers);

@@ -7,7 +7,6 @@
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/centring.h"
-#include "runtime/units.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -104,25 +103,7 @@ w_error_trap::w_error_trap() : rt::Window(QStringLiteral("w_error_trap"), rt::Wi
     setWindowTitle(QStringLiteral("系统错误报告"));
     setUnitsSize(2286, 1504);
 
-    cb_1 = new QPushButton(QStringLiteral("发送邮件"), this);
-    cb_1->setObjectName(QStringLiteral("cb_1"));
-    cb_print = new QPushButton(QStringLiteral("停止滚动"), this);
-    cb_print->setObjectName(QStringLiteral("cb_print"));
-    cb_continue = new QPushButton(QStringLiteral("继续"), this);
-    cb_continue->setObjectName(QStringLiteral("cb_continue"));
-    cb_exit = new QPushButton(QStringLiteral("关闭"), this);
-    cb_exit->setObjectName(QStringLiteral("cb_exit"));
-    gb_1 = new QGroupBox(QStringLiteral("错误信息"), this);
-    gb_1->setObjectName(QStringLiteral("gb_1"));
-    dw_error = new ErrorRowView(this);
-    dw_error->setObjectName(QStringLiteral("dw_error"));
-
-    rt::place(gb_1, 32, 16, 2222, 1216);
-    rt::place(dw_error, 64, 84, 2158, 1128);
-    rt::place(cb_1, 160, 1280, 448, 104);
-    rt::place(cb_print, 704, 1280, 448, 104);
-    rt::place(cb_continue, 1248, 1280, 448, 104);
-    rt::place(cb_exit, 1760, 1280, 448, 104);
+    KIT_CREATE_CONTROLS(W_ERROR_TRAP_CONTROLS);
     dw_error->raise();
 
     connect(cb_1, &QPushButton::clicked, this, [this] { mailReport(); });

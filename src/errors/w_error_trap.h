@@ -3,6 +3,7 @@
 // transaction or a grid's own error, see DbStatus), it appends the report to
 // "err_info.txt", shows it and lets the operator mail it.
 #include "errors/db_status.h"
+#include "grid/kit/controls.h"
 #include "runtime/window.h"
 
 #include <QTableWidget>
@@ -27,6 +28,14 @@ public:
 private:
     bool shown_ = false;
 };
+
+#define W_ERROR_TRAP_CONTROLS(X)                                 \
+    X(QPushButton, cb_1, 160, 1280, 448, 104, "发送邮件", 1)     \
+    X(QPushButton, cb_print, 704, 1280, 448, 104, "停止滚动", 2) \
+    X(QPushButton, cb_continue, 1248, 1280, 448, 104, "继续", 3) \
+    X(QPushButton, cb_exit, 1760, 1280, 448, 104, "关闭", 4)     \
+    X(QGroupBox, gb_1, 32, 16, 2222, 1216, "错误信息", 0)        \
+    X(ErrorRowView, dw_error, 64, 84, 2158, 1128, "", 5)
 
 class w_error_trap : public rt::Window {
     Q_OBJECT
@@ -58,12 +67,7 @@ public:
     double idc_saved_interval = 0;
     long il_scroll_pos = 0;
 
-    QPushButton* cb_1 = nullptr;
-    QPushButton* cb_print = nullptr;
-    QPushButton* cb_continue = nullptr;
-    QPushButton* cb_exit = nullptr;
-    ErrorRowView* dw_error = nullptr;
-    QGroupBox* gb_1 = nullptr;
+    KIT_CONTROL_MEMBERS(W_ERROR_TRAP_CONTROLS)
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;

@@ -145,6 +145,30 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
 
 namespace {
 
+// Tab in the new-operator dialog runs from the grid to the save button, the
+// two passwords and the close button, and from there back into the grid.
+TEST_F(Operators, TheDialogTabsFromTheGridThroughSavePasswordsAndClose)
+{
+    QStringList stops;
+    rt::setResponseHook([&stops](rt::Window* d) {
+        // Each tab stop by the dialog's control that holds it.
+        auto controlOf = [d](QWidget* w) {
+            while (w->parentWidget() != d) w = w->parentWidget();
+            return w->objectName();
+        };
+        QWidget* at = testing_support::control(d, QStringLiteral("sle_pw"));
+        for (int i = 0; i < 40 && stops.size() < 6; ++i) {
+            do at = at->nextInFocusChain();
+            while (at == d || !(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(d));
+            if (stops.isEmpty() || stops.back() != controlOf(at)) stops << controlOf(at);
+        }
+        d->closeWindow();
+    });
+    rt::openResponse(QStringLiteral("w_user_manage"));
+    rt::setResponseHook({});
+    EXPECT_EQ(stops.join(QLatin1Char(' ')), QStringLiteral("sle_pw2 cb_2 dw_1 cb_1 sle_pw sle_pw2"));
+}
+
 TEST_F(Operators, TheListNeverSwitchesOffTheLastOperatorWhoCanGrant)
 {
     // sys (delivered) and boss could set the rights; clerk could not.

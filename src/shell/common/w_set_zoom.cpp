@@ -3,7 +3,6 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/print.h"
 #include "runtime/object.h"
-#include "runtime/units.h"
 #include "shell/w_main.h"
 
 #include <QCheckBox>
@@ -36,44 +35,7 @@ w_set_zoom::w_set_zoom() : rt::Window(QStringLiteral("w_set_zoom"))
     setWindowTitle(QStringLiteral("显示比例"));
     setUnitsSize(2011, 1180);
 
-    // Created in the order of the window's control list.
-    cbx_2 = new QCheckBox(QStringLiteral("显示标尺"), this);
-    cbx_1 = new QCheckBox(QStringLiteral("打印预览"), this);
-    dw_1 = new rt::DataWindow(this);
-    st_1 = new QLabel(QStringLiteral("%"), this);
-    cb_2 = new QPushButton(QStringLiteral("取消"), this);
-    cb_1 = new QPushButton(QStringLiteral("确定"), this);
-    em_1 = new QLineEdit(this);
-    rb_5 = new QRadioButton(QStringLiteral("自定义"), this);
-    rb_4 = new QRadioButton(QStringLiteral("50%"), this);
-    rb_3 = new QRadioButton(QStringLiteral("75%"), this);
-    rb_2 = new QRadioButton(QStringLiteral("100%"), this);
-    rb_1 = new QRadioButton(QStringLiteral("200%"), this);
-    gb_3 = new QGroupBox(QStringLiteral("示例"), this);
-    gb_2 = new QGroupBox(QStringLiteral("预览"), this);
-    gb_1 = new QGroupBox(QStringLiteral("显示比例"), this);
-    const std::pair<QWidget*, const char*> names[] = {
-        {cbx_2, "cbx_2"}, {cbx_1, "cbx_1"}, {dw_1, "dw_1"}, {st_1, "st_1"}, {cb_2, "cb_2"},
-        {cb_1, "cb_1"},   {em_1, "em_1"},   {rb_5, "rb_5"}, {rb_4, "rb_4"}, {rb_3, "rb_3"},
-        {rb_2, "rb_2"},   {rb_1, "rb_1"},   {gb_3, "gb_3"}, {gb_2, "gb_2"}, {gb_1, "gb_1"},
-    };
-    for (const auto& [w, name] : names) w->setObjectName(QLatin1String(name));
-
-    rt::place(gb_1, 32, 16, 585, 736);
-    rt::place(rb_1, 78, 96, 480, 72);
-    rt::place(rb_2, 78, 196, 480, 72);
-    rt::place(rb_3, 78, 296, 480, 72);
-    rt::place(rb_4, 78, 396, 480, 72);
-    rt::place(rb_5, 78, 496, 480, 72);
-    rt::place(em_1, 128, 596, 320, 84);
-    rt::place(st_1, 466, 608, 80, 64);
-    rt::place(gb_2, 32, 768, 585, 260);
-    rt::place(cbx_1, 78, 840, 480, 72);
-    rt::place(cbx_2, 78, 932, 480, 72);
-    rt::place(gb_3, 658, 16, 1321, 1012);
-    rt::place(dw_1, 690, 96, 1257, 900);
-    rt::place(cb_1, 1207, 1048, 366, 104);
-    rt::place(cb_2, 1613, 1048, 366, 104);
+    KIT_CREATE_CONTROLS(W_SET_ZOOM_CONTROLS);
     // Frames drawn behind the controls they hold.
     for (QGroupBox* g : {gb_1, gb_2, gb_3}) g->lower();
 
