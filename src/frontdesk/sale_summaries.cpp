@@ -1,4 +1,5 @@
 #include "frontdesk/sale_summaries.h"
+#include "runtime/focus.h"
 
 #include "runtime/object.h"
 
@@ -115,7 +116,7 @@ w_xshz_sp_date::w_xshz_sp_date() :
     KIT_CREATE_CONTROLS(W_XSHZ_SP_DATE_CONTROLS);
     dw_2->SetDataObject(QStringLiteral("d_sale_goods_names"));
     dw_2->hide();
-    QWidget::setTabOrder(uo_1, sle_1);
+    rt::setTabOrder({uo_1, sle_1});
     sle_1->installEventFilter(this);
     connect(uo_1->ddlb_section, &QComboBox::currentTextChanged, dw_2, &QWidget::hide);
 

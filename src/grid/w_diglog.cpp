@@ -1,4 +1,5 @@
 #include "grid/w_diglog.h"
+#include "runtime/focus.h"
 
 #include "grid/kit/picture.h"
 #include "grid/uo_date_sec.h"
@@ -41,7 +42,7 @@ w_diglog::w_diglog(const QString& className, QWidget* parent) : rt::Window(class
     grid->rowClicked = [this](long row) { gridClicked(row); };
     dw_1 = grid;
     rt::place(dw_1, 40, 470, 3120, 1180);
-    QWidget::setTabOrder(uo_1, dw_1);
+    rt::setTabOrder({uo_1, dw_1});
     r_1->lower();
 
     connect(uo_cb_1, &QPushButton::clicked, this, [this] { queryClicked(); });

@@ -1,4 +1,5 @@
 #include "grid/w_jbxx.h"
+#include "runtime/focus.h"
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -53,7 +54,7 @@ w_jbxx::w_jbxx(const QString& className, const QString& dataObject) : w_public(c
     dw_1 = new EditorGrid(this);
     dw_1->setObjectName(QStringLiteral("dw_1"));
     rt::place(dw_1, 80, 200, 2640, 1140);
-    QWidget::setTabOrder(dw_1, cb_1);
+    rt::setTabOrder({dw_1, cb_1});
     gb_1->lower();
     gb_2->lower();
     dw_1->SetDataObject(dataObject);

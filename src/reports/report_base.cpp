@@ -1,4 +1,5 @@
 #include "reports/report_base.h"
+#include "runtime/focus.h"
 
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -235,8 +236,7 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && uo_1->isAncestorOf(now)) picker_->hideList();
     });
-    QWidget::setTabOrder(uo_1, sle_1);
-    QWidget::setTabOrder(sle_1, dw_1);
+    rt::setTabOrder({uo_1, sle_1, dw_1});
 }
 
 void PickerReport::open()
@@ -294,8 +294,7 @@ TwoPickerReport::TwoPickerReport(const QString& className, const QString& title,
     dw_print->hide();
     first_ = new ItemPicker(sle_收银员, dw_3, pb_2, firstColumn, ItemPicker::kTwoLists);
     second_ = new ItemPicker(sle_商品类别, dw_2, pb_1, secondColumn, ItemPicker::kTwoLists);
-    QWidget::setTabOrder(uo_1, sle_收银员);
-    QWidget::setTabOrder(sle_商品类别, dw_1);
+    rt::setTabOrder({uo_1, sle_收银员, sle_商品类别, dw_1});
 }
 
 void TwoPickerReport::open()

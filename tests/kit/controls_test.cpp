@@ -3,6 +3,8 @@
 
 #include "grid/kit/controls.h"
 #include "grid/kit/picture.h"
+#include "grid/wfc_u_dw.h"
+#include "runtime/dw/def.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
 
@@ -35,6 +37,24 @@ public:
     }
     KIT_CONTROL_MEMBERS(W_TABLE_CONTROLS)
     QStringList pressed;
+};
+
+// A grid takes no focus itself, its view does; the view it gets with its
+// data object comes after the table is built.
+#define W_GRID_TABLE_CONTROLS(X)                        \
+    X(QPushButton, cb_1, 440, 900, 330, 104, "确定", 3) \
+    X(grid::wfc_u_dw, dw_1, 100, 200, 1200, 600, "", 2) \
+    X(QLineEdit, sle_1, 440, 90, 800, 92, "", 1)
+
+class w_grid_table : public rt::Window {
+public:
+    explicit w_grid_table(const QString& dataObject) : rt::Window(QStringLiteral("w_grid_table"))
+    {
+        setUnitsSize(1400, 1100);
+        KIT_CREATE_CONTROLS(W_GRID_TABLE_CONTROLS);
+        dw_1->SetDataObject(dataObject);
+    }
+    KIT_CONTROL_MEMBERS(W_GRID_TABLE_CONTROLS)
 };
 
 void key(QWidget* to, int k)
@@ -109,4 +129,37 @@ TEST_F(ControlTable, PictureOrItsColouredFallback)
     EXPECT_EQ(big.pixmap().size(), QSize(4, 2));
     EXPECT_TRUE(kit::showPicture(&small, QStringLiteral("pics\\face.png"), {}, QSize(64, 64)));
     EXPECT_EQ(small.pixmap().size(), QSize(8, 4));
+}
+
+// The form: two editors; the list: d_kit_operators.
+const char* const kOperatorForm = R"json({"name": "d_kit_operator_form",
+ "datawindow": {"processing": "form", "detail.height": "300"},
+ "table": {"select": "SELECT u_id, u_name FROM operator", "columns": [
+  {"name": "u_id", "dbname": "operator.u_id", "type": "char(20)"},
+  {"name": "u_name", "dbname": "operator.u_name", "type": "char(20)"}]},
+ "objects": [
+  {"type": "column", "name": "u_id", "band": "detail", "x": "9", "y": "10", "width": "300", "height": "80"},
+  {"type": "column", "name": "u_name", "band": "detail", "x": "9", "y": "100", "width": "300", "height": "80"}]})json";
+
+TEST_F(ControlTable, AGridTakesItsPlaceInTheTabOrderWithEveryPartOfIt)
+{
+    rt::dw::registerDefinition(QStringLiteral("d_kit_operator_form"), kOperatorForm);
+    const QString tabular = QStringLiteral("d_kit_operators");
+    for (const QString& object : {tabular, QStringLiteral("d_kit_operator_form")}) {
+        SCOPED_TRACE(object.toStdString());
+        w_grid_table w(object);
+        // sle_1, the grid's stops (its view; a form's editors), cb_1, round again.
+        QStringList stops;
+        int editors = 0;
+        QWidget* at = w.sle_1;
+        do {
+            at = testing_support::nextTabStop(at);
+            const bool inGrid = w.dw_1->isAncestorOf(at);
+            if (inGrid && qobject_cast<QLineEdit*>(at)) ++editors;
+            if (stops.isEmpty() || stops.back() != (inGrid ? QStringLiteral("dw_1") : at->objectName()))
+                stops << (inGrid ? QStringLiteral("dw_1") : at->objectName());
+        } while (at != w.sle_1 && stops.size() < 10);
+        EXPECT_EQ(stops.join(QLatin1Char(' ')).toStdString(), "dw_1 cb_1 sle_1");
+        EXPECT_EQ(editors, object == tabular ? 0 : 2);
+    }
 }

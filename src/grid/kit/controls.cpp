@@ -1,5 +1,6 @@
 #include "grid/kit/controls.h"
 
+#include "runtime/focus.h"
 #include "runtime/units.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,9 @@ void ControlBuilder::setUp(QWidget* c, const char* name, QRect units, const char
 void ControlBuilder::finish()
 {
     std::stable_sort(tabbed_.begin(), tabbed_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 1; i < tabbed_.size(); ++i) QWidget::setTabOrder(tabbed_[i - 1].second, tabbed_[i].second);
+    QList<QWidget*> order;
+    for (const auto& [tab, control] : tabbed_) order << control;
+    rt::setTabOrder(order);
 }
 
 void setControlText(QWidget* c, const QString& text)

@@ -1,6 +1,7 @@
 #include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/printpreview.h"
 #include "runtime/files.h"
+#include "runtime/focus.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -398,17 +399,18 @@ void DataWindow::Impl::rebuildView()
         w->setParent(nullptr);
         putAside(w);
     };
-    retire(grid);
-    retire(summary);
-    retire(form);
+    QWidget* oldGrid = grid;
+    QWidget* oldSummary = summary;
+    QWidget* oldForm = form;
     grid = nullptr;
     summary = nullptr;
     form = nullptr;
+    QWidget* view = nullptr;
     if (layout.form) {
         form = new DwFormView(this, q);
         box->addWidget(form);
         form->build();
-        q->setFocusProxy(form);
+        view = form;
     } else {
         if (!model) model = new DwGridModel(this);
         model->resetAll();
@@ -417,8 +419,15 @@ void DataWindow::Impl::rebuildView()
         summary = new DwSummaryBar(this, q);
         box->addWidget(summary);
         grid->applyLayout();
-        q->setFocusProxy(grid);
+        view = grid;
     }
+    // A new view joins the end of the window's Tab order: it takes the old
+    // view's place, where the window put the grid.
+    if (QWidget* old = oldGrid ? oldGrid : oldForm) rt::setTabOrder({old, view});
+    retire(oldGrid);
+    retire(oldSummary);
+    retire(oldForm);
+    q->setFocusProxy(view);
 }
 
 void DataWindow::Impl::applyScrollProps()
