@@ -256,6 +256,18 @@ void BM_Filter(benchmark::State& state)
     }
 }
 
+// Every member, typed as the grid types them, read raw once for a benchmark
+// of its own.
+bool readMembersRaw(RawRows& rows)
+{
+    bench::RawDb& db = raw();
+    const bool read = db.begin()
+        && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
+            == bench::memberCount();
+    db.commit();
+    return read;
+}
+
 // The grid's filter done raw on typed rows: balance over 5000 yuan (500000
 // fen), state '启用', the name's first two characters '会员'; the rows that
 // pass and those that do not each moved to their own list, and back.
@@ -263,14 +275,7 @@ void BM_Filter_Raw(benchmark::State& state)
 {
     if (!ready(state)) return;
     static RawRows rows;
-    if (rows.empty()) {
-        bench::RawDb& db = raw();
-        const bool read = db.begin()
-            && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
-                == bench::memberCount();
-        db.commit();
-        if (!read) return state.SkipWithError("retrieve failed");
-    }
+    if (rows.empty() && !readMembersRaw(rows)) return state.SkipWithError("retrieve failed");
     const QString state1 = QStringLiteral("启用"), prefix = QStringLiteral("会员");
     for (auto _ : state) {
         RawRows keep, out;
@@ -307,14 +312,7 @@ void BM_Sort_Raw(benchmark::State& state)
     if (!ready(state)) return;
     // The grid's two sorts: "name A, balance D" and "card_type D, points A".
     static RawRows rows;
-    if (rows.empty()) {
-        bench::RawDb& db = raw();
-        const bool read = db.begin()
-            && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
-                == bench::memberCount();
-        db.commit();
-        if (!read) return state.SkipWithError("retrieve failed");
-    }
+    if (rows.empty() && !readMembersRaw(rows)) return state.SkipWithError("retrieve failed");
     struct Key {
         QString text;
         qint64 number;
