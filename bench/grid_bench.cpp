@@ -96,10 +96,9 @@ rt::DataStore* retrieved(benchmark::State& state)
 // Bytes the allocator hands out now.
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-void BM_Retrieve_DataStore(benchmark::State& state)
+// Retrieves every member into ds once an iteration, in the layer's transaction.
+void retrieveEach(benchmark::State& state, rt::DataStore& ds)
 {
-    if (!ready(state)) return;
-    rt::DataStore ds(QStringLiteral("d_member_bench"));
     ds.SetTransObject(layer());
     reportDbErrors(ds, state);
     for (auto _ : state)
@@ -108,6 +107,13 @@ void BM_Retrieve_DataStore(benchmark::State& state)
             break;
         }
     layer().commit();
+}
+
+void BM_Retrieve_DataStore(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    rt::DataStore ds(QStringLiteral("d_member_bench"));
+    retrieveEach(state, ds);
     // What the rows keep: the heap of a grid of its own, retrieved, over
     // the heap before it was made.
     const size_t before = heapInUse();
@@ -175,14 +181,7 @@ void BM_RetrieveColumn_DataStore(benchmark::State& state)
     const int i = int(state.range(0));
     state.SetLabel(kTypedColumns[i][1]);
     rt::DataStore ds(typedObject(i));
-    ds.SetTransObject(layer());
-    reportDbErrors(ds, state);
-    for (auto _ : state)
-        if (ds.Retrieve() != bench::memberCount()) {
-            state.SkipWithError("retrieve failed");
-            break;
-        }
-    layer().commit();
+    retrieveEach(state, ds);
 }
 
 // The grid's statement prepared at each retrieve, as the grid prepares it,
