@@ -20,10 +20,6 @@ w_user_manage::w_user_manage() :
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_USER_MANAGE_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_operator_entry"));
-    // The grid's fields come with its data object, at the end of the focus
-    // chain; the close button moves before them, so Tab goes on from it
-    // into the grid and from the grid to the save button.
-    QWidget::setTabOrder(sle_pw2, cb_2);
     cb_4->hide();
     cb_3->hide();
     cb_2->setText(QStringLiteral("关闭(Esc)"));
