@@ -339,6 +339,8 @@ DELETE FROM club_setting WHERE name = 'receipt_switch';)sql"},
     {18, R"sql(CREATE INDEX member_card_end ON member_card (datetime(截止日期));
 CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
 CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
+    // A covering index for the goods rankings' sums by goods.
+    {19, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -1,6 +1,7 @@
 #include "runtime/transaction.h"
 
 #include "runtime/files.h"
+#include "runtime/progress.h"
 #include "runtime/schema.h"
 
 #include <QFileInfo>
@@ -66,6 +67,36 @@ bool writes(const QSqlQuery& q)
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 bool writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+// A value bound as the Qt driver binds it.
+int bindRaw(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(st, i);
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+DbError engineError(sqlite3* h)
+{
+    const int code = sqlite3_extended_errcode(h);
+    return mapDbError(
+        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError, QString::number(code)));
+}
 } // namespace
 
 // ---- Bind -------------------------------------------------------------
@@ -181,12 +212,33 @@ DbError mapDbError(const QSqlError& e)
 
 // ---- Transaction ------------------------------------------------------
 
+namespace {
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+Statement noStatement() { return Statement(nullptr, sqlite3_finalize); }
+} // namespace
+
 struct Transaction::Impl {
     QString connection;
     QSqlDatabase db;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache;
-    std::unique_ptr<QSqlQuery> control[4]; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
+    // The desk's one-row reads and the unit's control statements step on the
+    // engine's handle: the driver's record and value copies cost more than
+    // the statement itself.
+    std::unordered_map<QString, Statement> rawCache;
+    Statement control[4] = {noStatement(), noStatement(), noStatement(),
+                            noStatement()}; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
     std::vector<std::weak_ptr<std::function<void(bool)>>> endListeners;
+    void finishAll()
+    {
+        for (auto& [sql, q] : cache) q->finish();
+        for (auto& [sql, st] : rawCache) sqlite3_reset(st.get());
+    }
+    void clearStatements()
+    {
+        cache.clear();
+        rawCache.clear();
+        for (auto& st : control) st.reset();
+    }
 };
 
 namespace {
@@ -209,6 +261,12 @@ bool Transaction::isConnected() const { return d_->db.isValid() && d_->db.isOpen
 
 bool Transaction::requireConnection()
 {
+    // The progress window of a statement still running paints and fires
+    // timers; no statement may start in between.
+    if (DatabaseProgress::inCallback()) {
+        setError({-1, QStringLiteral("数据库正忙，请稍后再试")});
+        return false;
+    }
     if (isConnected()) return true;
     setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
     return false;
@@ -409,8 +467,7 @@ int Transaction::disconnect()
     if ((inTxn_ || lost_) && commit() != 0) return -1;
     inTxn_ = false;
     ended(true);
-    d_->cache.clear();
-    for (auto& q : d_->control) q.reset();
+    d_->clearStatements();
     d_->db.close();
     d_->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(d_->connection);
@@ -464,19 +521,21 @@ bool Transaction::execControl(int which)
         setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         return false;
     }
-    std::unique_ptr<QSqlQuery>& q = d_->control[which];
-    if (!q) {
-        q = std::make_unique<QSqlQuery>(d_->db);
-        if (!q->prepare(QString::fromLatin1(kControlSql[which]))) {
-            setError(mapDbError(q->lastError()));
-            q.reset();
+    sqlite3* h = handleOf(d_->db);
+    Statement& st = d_->control[which];
+    if (!st) {
+        sqlite3_stmt* made = nullptr;
+        if (sqlite3_prepare_v2(h, kControlSql[which], -1, &made, nullptr) != SQLITE_OK) {
+            setError(engineError(h));
+            sqlite3_finalize(made);
             return false;
         }
+        st.reset(made);
     }
-    const bool ok = q->exec();
-    if (!ok) setError(mapDbError(q->lastError()));
-    q->finish();
-    return ok;
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE) setError(engineError(h));
+    sqlite3_reset(st.get());
+    return rc == SQLITE_DONE;
 }
 
 void Transaction::whenEnded(std::weak_ptr<std::function<void(bool)>> f) { d_->endListeners.push_back(std::move(f)); }
@@ -498,7 +557,7 @@ bool Transaction::begin(bool write)
         // write lock once another instance has written: begin again, this
         // time waiting for the lock.
         if (!write || engineTxnState() != SQLITE_TXN_READ) return true;
-        for (auto& [sql, q] : d_->cache) q->finish();
+        d_->finishAll();
         if (!execControl(Commit)) return true; // a reader still runs
         inTxn_ = false;
     }
@@ -517,7 +576,7 @@ int Transaction::beginWrite()
         return 0;
     }
     if (inTxn_) {
-        for (auto& [sql, q] : d_->cache) q->finish();
+        d_->finishAll();
         if (!execRaw(QStringLiteral("COMMIT"))) return -1;
         inTxn_ = false;
     }
@@ -529,7 +588,7 @@ int Transaction::beginWrite()
 int Transaction::commit()
 {
     if (!requireConnection()) return -1;
-    for (auto& [sql, q] : d_->cache) q->finish();
+    d_->finishAll();
     if (lost_) {
         // What ran after the engine's rollback is not the unit either.
         if (engineInTransaction()) QSqlQuery(d_->db).exec(QStringLiteral("ROLLBACK"));
@@ -557,7 +616,7 @@ int Transaction::commit()
 int Transaction::rollback()
 {
     if (!requireConnection()) return -1;
-    for (auto& [sql, q] : d_->cache) q->finish();
+    d_->finishAll();
     inTxn_ = false;
     lost_ = false;
     ended(false);
@@ -596,38 +655,6 @@ bool Transaction::run(QSqlQuery& q, const Binds& binds)
     }
     return true;
 }
-
-namespace {
-// A value bound as the Qt driver binds it.
-int bindRaw(sqlite3_stmt* st, int i, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(st, i);
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_bind_double(st, i, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = v.toString();
-        return sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-DbError engineError(sqlite3* h)
-{
-    const int code = sqlite3_extended_errcode(h);
-    return mapDbError(
-        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError, QString::number(code)));
-}
-} // namespace
 
 bool Transaction::stepRows(const QString& sql, const Binds& binds, const std::function<bool(sqlite3_stmt*)>& row)
 {
@@ -674,29 +701,76 @@ int Transaction::exec(const QString& sql, const Binds& binds)
     return 0;
 }
 
+namespace {
+// The value as the Qt driver reads it, so a select-into gives what a
+// cursor gives.
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                       sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+    }
+}
+} // namespace
+
 int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
 {
-    QSqlQuery* q = prepared(sql);
-    if (!q || !run(*q, binds)) return -1;
-    // Before next(): on a row, record() copies every value into its fields.
-    const int n = q->record().count();
-    if (!q->next()) {
-        if (q->lastError().isValid()) {
-            setError(mapDbError(q->lastError()));
-            q->finish();
+    if (!requireConnection()) return -1;
+    sqlite3* h = handleOf(d_->db);
+    auto it = d_->rawCache.find(sql);
+    if (it == d_->rawCache.end()) {
+        sqlite3_stmt* made = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &made, nullptr) != SQLITE_OK) {
+            setError(engineError(h));
+            sqlite3_finalize(made);
             return -1;
         }
-        q->finish();
+        if (d_->rawCache.size() >= kCacheLimit) d_->rawCache.clear();
+        it = d_->rawCache.emplace(sql, Statement(made, sqlite3_finalize)).first;
+    }
+    sqlite3_stmt* st = it->second.get();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
+    sqlite3_clear_bindings(st);
+    const bool write = !sqlite3_stmt_readonly(st);
+    if (!begin(write)) return -1;
+    const bool hadWritten = write || engineTxnState() == SQLITE_TXN_WRITE;
+    if (sqlite3_bind_parameter_count(st) != int(binds.size())) {
+        setError({-1, QStringLiteral("Parameter count mismatch")});
+        return -1;
+    }
+    for (int i = 0; i < int(binds.size()); ++i)
+        if (bindRaw(st, i + 1, binds[size_t(i)].value()) != SQLITE_OK) {
+            setError(engineError(h));
+            return -1;
+        }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
         setOk(0);
         SQLCode = kNoRow;
         return kNoRow;
     }
+    if (rc != SQLITE_ROW) {
+        setError(engineError(h));
+        syncAfterFailure(hadWritten);
+        return -1;
+    }
+    const int n = sqlite3_column_count(st);
     into.values.resize(size_t(n));
-    for (int i = 0; i < n; ++i) into.values[size_t(i)] = q->value(i);
-    const bool more = q->next();
-    q->finish();
-    if (more) {
+    for (int i = 0; i < n; ++i) into.values[size_t(i)] = columnValue(st, i);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
         setError({-1, QStringLiteral("查询返回了多于一行的结果")});
+        return -1;
+    }
+    if (rc != SQLITE_DONE) {
+        setError(engineError(h));
+        syncAfterFailure(hadWritten);
         return -1;
     }
     setOk(1);

@@ -4,9 +4,12 @@
 
 #include "club/card_operations.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
 #include "runtime/window.h"
 
 #include <QPushButton>
+#include <algorithm>
+#include <map>
 
 using testing_support::press;
 
@@ -69,6 +72,82 @@ TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
         w->closeWindow();
     }
     EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+// Both rankings sum each goods item's sale lines (returns left out), in
+// their own order, read once through the covering index: computed here by
+// hand on lines in no order, with ties broken by the next key.
+TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
+{
+    struct Sum {
+        QString name;
+        qint64 shu = 0, list = 0, jine = 0;
+        qint64 lirun() const { return list - jine; }
+    };
+    std::map<QString, Sum> sums;
+    QStringList values;
+    for (int i = 0; i < 60; ++i) {
+        const QString goods = QStringLiteral("G%1").arg((i * 7) % 9);
+        const QString name = QStringLiteral("商品%1-%2").arg(goods).arg(i % 4);
+        const qint64 jia = 100 * (1 + i % 5), shu = 1 + (i * 3) % 4, jine = jia * shu - (i % 3) * 50;
+        const bool sold = i % 11 != 0;
+        values << QStringLiteral("('L%1', 'H', '%2', '%3', '%4', %5, %6, %7)")
+                      .arg(i)
+                      .arg(sold ? QLatin1Char('t') : QLatin1Char('f'))
+                      .arg(goods, name)
+                      .arg(jia)
+                      .arg(shu)
+                      .arg(jine);
+        if (!sold) continue;
+        Sum& s = sums[goods];
+        s.name = std::max(s.name, name);
+        s.shu += shu;
+        s.list += jia * shu;
+        s.jine += jine;
+    }
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine) VALUES ") + values.join(','));
+    struct Case {
+        const char *window, *object;
+        bool byCount;
+    } cases[] = {{"w_goods_xiaofei_count_log_search", "d_goods_xiaofei_count_log", true},
+                 {"w_goods_xiaofei_lirun_log_search", "d_goods_xiaofei_lirun_log", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        std::vector<std::pair<QString, Sum>> expected(sums.begin(), sums.end());
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+            const auto key = [&](const Sum& s) {
+                return c.byCount ? std::pair{s.shu, s.lirun()} : std::pair{s.lirun(), s.shu};
+            };
+            return key(a.second) > key(b.second);
+        });
+        rt::Window* w = rt::openWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+        ASSERT_EQ(dw->RowCount(), long(expected.size()));
+        for (long r = 1; r <= dw->RowCount(); ++r) {
+            const auto& [goods, s] = expected[size_t(r - 1)];
+            EXPECT_EQ(dw->GetItemString(r, QStringLiteral("bianhao")), goods) << r;
+            EXPECT_EQ(dw->GetItemString(r, QStringLiteral("name")), s.name) << r;
+            EXPECT_EQ(dw->GetItemNumber(r, QStringLiteral("shu")), double(s.shu)) << r;
+            EXPECT_EQ(dw->GetItemDecimal(r, QStringLiteral("list_jine")).fen(), s.list) << r;
+            EXPECT_EQ(dw->GetItemDecimal(r, QStringLiteral("jine")).fen(), s.jine) << r;
+            EXPECT_EQ(dw->GetItemDecimal(r, QStringLiteral("lirun")).fen(), s.lirun()) << r;
+        }
+        w->closeWindow();
+
+        const auto def = rt::dw::findDefinition(QString::fromLatin1(c.object));
+        ASSERT_TRUE(def);
+        rt::Cursor cur = rt::sqlca().declare(QStringLiteral("EXPLAIN QUERY PLAN ") + def->sql, {});
+        ASSERT_EQ(cur.open(), 0) << rt::sqlca().SQLErrText.toStdString();
+        QStringList plan;
+        rt::Row row;
+        while (cur.fetch(row) == 0) plan << row.str(3);
+        cur.close();
+        rt::sqlca().commit();
+        const QString text = plan.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QLatin1String("USING COVERING INDEX sale_line_ranking"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("FOR GROUP BY"))) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -183,9 +183,11 @@ TEST_F(DataStoreTest, FilterSortAndFind)
     EXPECT_EQ(ds.Find("name = ", 1, 4), -1);
 }
 
-// The filter tests simple comparisons on the stored items itself: each
-// filter keeps exactly the rows on which the language finds it true.
-TEST_F(DataStoreTest, FilterKeepsTheRowsTheExpressionFindsTrue)
+// Filter and Find test simple comparisons (and the quick search's
+// substring test) on the stored items themselves: each filter keeps exactly
+// the rows on which the language finds it true, and Find stops at the first
+// of them from either end.
+TEST_F(DataStoreTest, FilterAndFindTakeTheRowsTheExpressionFindsTrue)
 {
     ASSERT_EQ(ds.Retrieve({0}), 4);
     const char* names[] = {"😀", "a", "Ａ", "b"};
@@ -216,6 +218,13 @@ TEST_F(DataStoreTest, FilterKeepsTheRowsTheExpressionFindsTrue)
         "(balance > 100 or isnull(opened)) and type_id = 1",
         "not (balance > 100) and type_id < 3",
         "balance < avg(balance for all) and card_no <> 'A04'",
+        "pos(string(name), 'a') > 0",
+        "pos(string(name), '😀') > 0 or pos(string(card_no), '4') > 0",
+        "pos(string(card_no), 'A0') > 0 and balance > 5",
+        "pos(string(name), '') > 0",
+        "pos(string(balance), '1') > 0",
+        "pos(string(opened), '01-05') > 0",
+        "pos(string(name), 'a') > 1",
     };
     for (const char* f : filters) {
         SCOPED_TRACE(f);
@@ -226,6 +235,9 @@ TEST_F(DataStoreTest, FilterKeepsTheRowsTheExpressionFindsTrue)
         QStringList expected;
         for (long r = 1; r <= ds.RowCount(); ++r)
             if (ds.Evaluate(QString::fromUtf8(f), r) == "true") expected << ds.GetItemString(r, "card_no");
+        const auto cardAt = [&](long r) { return r > 0 ? ds.GetItemString(r, "card_no") : QString(); };
+        EXPECT_EQ(cardAt(ds.Find(QString::fromUtf8(f), 1, 4)), expected.value(0));
+        EXPECT_EQ(cardAt(ds.Find(QString::fromUtf8(f), 4, 1)), expected.isEmpty() ? QString() : expected.last());
         ASSERT_EQ(ds.SetFilter(QString::fromUtf8(f)), 1);
         ds.Filter();
         QStringList kept;

@@ -294,7 +294,7 @@ constexpr qint64 kMsPerDay = 86400000;
 // the stored item directly where the column's type and the literal allow,
 // with the language's result; anything else is evaluated.
 struct RowTest {
-    enum class Kind { And, Or, Text, Real, Integer, Evaluate } kind = Kind::Evaluate;
+    enum class Kind { And, Or, Text, Contains, Real, Integer, Evaluate } kind = Kind::Evaluate;
     using Op = Expression::Part::Op;
     Op op = Op::Eq;
     int column = -1;
@@ -313,6 +313,15 @@ struct RowTest {
         if (part.kind == PK::And || part.kind == PK::Or) {
             t.kind = part.kind == PK::And ? Kind::And : Kind::Or;
             for (const auto& p : part.parts) t.parts.push_back(compile(p, def));
+            return t;
+        }
+        if (part.kind == PK::Contains) {
+            const int c = def.columnIndex(part.name);
+            if (c < 0 || def.columns[size_t(c)].type != ColType::Text) return t;
+            t.column = c;
+            t.type = ColType::Text;
+            t.text = part.literal.stringRef();
+            t.kind = Kind::Contains;
             return t;
         }
         if (part.kind != PK::Compare) return t;
@@ -407,6 +416,9 @@ struct RowTest {
             if (k != IK::Text) break;
             if (op == Op::Eq || op == Op::Ne) return (r.v.text(c) == text) == (op == Op::Eq);
             return holds(compareCodePoints(r.v.text(c), text));
+        case Kind::Contains:
+            if (k != IK::Text) break;
+            return r.v.text(c).contains(text);
         case Kind::Real:
             if (k != IK::Integer) break;
             return holds(double(r.v.integer(c)), real);
@@ -793,17 +805,17 @@ long DataCore::Find(const QString& expr, long start, long end) const
     if (!e.isValid() || !namesKnown(e, *d_->def)) return -1;
     const long n = RowCount();
     if (n == 0 || start > n) return 0;
-    BufferContext ctx(*this, rows_->primary);
+    const auto& rows = rows_->primary;
+    BufferContext ctx(*this, rows);
+    // Simple comparisons read the stored items, as a filter does.
+    const RowTest test = RowTest::compile(e.parts(), *d_->def);
     start = std::clamp(start, 1L, n);
     end = std::clamp(end, 1L, n);
-    if (start <= end) {
-        for (long r = start; r <= end; ++r)
-            if (e.test(ctx, int(r))) return r;
-    } else {
-        for (long r = start; r >= end; --r)
-            if (e.test(ctx, int(r))) return r;
+    const long step = start <= end ? 1 : -1;
+    for (long r = start;; r += step) {
+        if (test.pass(ctx, rows[size_t(r - 1)], int(r))) return r;
+        if (r == end) return 0;
     }
-    return 0;
 }
 
 } // namespace rt

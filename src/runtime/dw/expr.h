@@ -159,11 +159,12 @@ public:
     // make it true counting every leaf that is not true (false or null) as
     // false, as "and" and "or" have no negation above them.
     struct Part {
-        enum class Kind { And, Or, Compare, Other } kind = Kind::Other;
+        // Contains: pos(string(name), 'literal') > 0, the quick search's test.
+        enum class Kind { And, Or, Compare, Contains, Other } kind = Kind::Other;
         enum class Op { Eq, Ne, Lt, Gt, Le, Ge } op = Op::Eq;
         std::vector<Part> parts;                // And, Or
-        QString name;                           // Compare: name op literal, the name on the left
-        Value literal;                          // Compare
+        QString name;                           // Compare: name op literal, the name on the left; Contains
+        Value literal;                          // Compare; Contains: the non-empty text
         std::shared_ptr<Expression> expression; // Compare and Other: the part alone
     };
     Part parts() const;

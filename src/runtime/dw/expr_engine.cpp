@@ -1674,6 +1674,25 @@ Expression::Part Expression::parts() const
         sub.d->prog = prog;
         sub.d->prog.root = id;
         part.expression = std::make_shared<Expression>(std::move(sub));
+        const auto kid = [&](const Node& of, int i) -> const Node& {
+            return prog.nodes[size_t(prog.kids[size_t(of.first + i)])];
+        };
+        if (n.kind == K::Gt) {
+            const Node& l = kid(n, 0);
+            const Node& r = kid(n, 1);
+            if (l.kind == K::Call && Fn(l.fn) == Fn::Pos && l.count == 2 && r.kind == K::Lit
+                && r.lit.type() == Value::Type::Number && r.lit.toNumber() == 0) {
+                const Node& of = kid(l, 0);
+                const Node& what = kid(l, 1);
+                if (of.kind == K::Call && Fn(of.fn) == Fn::String && of.count == 1 && kid(of, 0).kind == K::Name
+                    && what.kind == K::Lit && what.lit.type() == Value::Type::String && !what.lit.stringRef().isEmpty()) {
+                    part.kind = P::Kind::Contains;
+                    part.name = prog.slotNames[size_t(kid(of, 0).slot)];
+                    part.literal = what.lit;
+                    return part;
+                }
+            }
+        }
         for (const auto& [k, op] : ops) {
             if (n.kind != k) continue;
             const Node& l = prog.nodes[size_t(prog.kids[size_t(n.first)])];
