@@ -1,4 +1,5 @@
-// The backup of a 100 MB database while another connection commits a
+// The backup and the restore of a 100 MB database (CLUBMAIN_BENCH_SCALE=5:
+// a club's 500 MB). The backup, while another connection commits a
 // check-in, against the same steps done raw: the engine's online backup
 // into a temporary file beside the target, the copy's own journal mode,
 // its flush to disk, the rename over the target and the folder's flush.
@@ -153,6 +154,43 @@ void BM_Backup(benchmark::State& state)
     pair.report();
 }
 
+// The restore of a backup of the same database, checked beside the live
+// file and copied into it, against the engine's backup API straight from
+// the backup into the live file: the goal is at most three times that.
+void BM_Restore(benchmark::State& state)
+{
+    Database* d = database(state);
+    if (!d) return;
+    const QString source = QFileInfo(d->file).absolutePath() + QStringLiteral("/restore-source.bak");
+    if (const admin::FileOutcome made = admin::backupDatabase(d->t, source); !made.ok)
+        return state.SkipWithError(made.reason.toStdString().c_str());
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&]() -> QString {
+            const admin::FileOutcome r = admin::restoreDatabase(d->t, source);
+            return r.ok ? QString() : r.reason;
+        };
+        const auto rawSide = [&]() -> QString {
+            sqlite3* from = nullptr;
+            QString why;
+            if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+                why = QString::fromUtf8(sqlite3_errmsg(from));
+            else if (sqlite3_backup* b = sqlite3_backup_init(d->raw->handle(), "main", from, "main")) {
+                const int rc = sqlite3_backup_step(b, -1);
+                sqlite3_backup_finish(b);
+                if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
+            } else {
+                why = QString::fromUtf8(sqlite3_errmsg(d->raw->handle()));
+            }
+            sqlite3_close(from);
+            return why;
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+}
+
 } // namespace
 
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -75,7 +75,10 @@ void BM_CardCheck_Raw(benchmark::State& state)
     if (!c) return;
     bench::RawDb& db = *c->raw;
     bench::RawStatement& length = db.prepared("SELECT value FROM club_setting WHERE name = 'card_number_length'");
-    bench::RawStatement& card = db.prepared("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?");
+    bench::RawStatement& card =
+        db.prepared("SELECT 卡状态, 会员姓名, 卡类型, 卡余额, 卡积分 FROM member_card WHERE 会员卡号 = ?");
+    // The checked card the layer hands back, typed as it types it.
+    club::CheckedCard checked;
     std::vector<QVariant> row;
     int i = 0;
     for (auto _ : state) {
@@ -89,12 +92,17 @@ void BM_CardCheck_Raw(benchmark::State& state)
         bool ok = false;
         const int len = length.selectInto(row) == 0 && row[0].isValid() ? row[0].toString().trimmed().toInt(&ok) : 0;
         if (ok && len >= 0 && no.size() == len) {
-            if (card.bind(1, no).selectInto(row) != 0)
+            if (card.bind(1, no).selectInto(row) != 0) {
                 result = club::CardCheck::NotFound;
-            else if (row[0].isValid() && row[0].toString() != club::kCardInUse)
-                result = club::CardCheck::NotInUse;
-            else
-                result = club::CardCheck::Passed;
+            } else {
+                checked.cardNo = no;
+                checked.state = row[0].isNull() ? std::nullopt : std::optional<QString>(row[0].toString());
+                checked.memberName = row[1].toString();
+                checked.cardType = row[2].toString();
+                checked.balance = rt::Money::fromFen(row[3].toLongLong());
+                checked.points = rt::Money::fromFen(row[4].toLongLong());
+                result = club::stateInUse(checked.state) ? club::CardCheck::Passed : club::CardCheck::NotInUse;
+            }
         }
         db.rollback();
         if (result != expectedCheck(n)) {

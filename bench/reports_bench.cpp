@@ -1,15 +1,16 @@
 // Each report family over a year of a busy club (about 1,350,000 stored
 // rows: sale lines and headers, card money and operations, entries, stock
-// movements, points redemptions) answering one month, read into the
-// report's grid as its query does, against the same statement with the
-// same arguments stepped raw on a connection of its own, every value typed
-// as the grid types its column.
+// movements, points redemptions) answering one month (the goods rankings:
+// all of it), read into the report's grid as its query does, against the
+// same statement with the same arguments stepped raw on a connection of its
+// own, every value typed as the grid types its column.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
+#include "cards/cards.h"
 #include "reports/reports.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
@@ -123,10 +124,11 @@ Year::Year()
              return QVariantList{QStringLiteral("P%1").arg(i), card(i), QStringLiteral("礼品%1").arg(i % 20),
                                  stamp(i, kRedemptions).left(10)};
          });
-    if (error.isEmpty() && !(db.exec("COMMIT; ANALYZE", &error) && bench::connectShared(file, &error))) {
+    if (error.isEmpty() && !(db.exec("COMMIT", &error) && bench::connectShared(file, &error))) {
         if (error.isEmpty()) error = db.error();
     }
     reports::registerReports(rt::classes());
+    cards::registerCards(rt::classes());
     kit::registerDefinitions();
 }
 
@@ -162,6 +164,9 @@ const std::vector<Report>& reportsToTime()
         {"d_xshz_sp", month({}, {QStringLiteral("C3"), QStringLiteral("op3")})},
         {"d_xshz_sp", month({}, {QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>())})},
         {"d_goods_login_out_search", month({QStringLiteral("%%")}, {QStringLiteral("%%")})},
+        // The goods rankings sum every sale line of every year.
+        {"d_goods_xiaofei_count_log", {}},
+        {"d_goods_xiaofei_lirun_log", {}},
     };
     return list;
 }

@@ -16,13 +16,23 @@ int scaled(int n)
     return std::max(1, int(std::lround(n * scale)));
 }
 
+namespace {
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+} // namespace
+
 void Interleaved::report()
 {
-    if (done_ == 0 || raw_ <= 0) return;
-    const double ops = double(done_);
-    state_.counters["layer_ms"] = benchmark::Counter(layer_ * 1e3 / ops);
-    state_.counters["raw_ms"] = benchmark::Counter(raw_ * 1e3 / ops);
-    state_.counters["ratio"] = benchmark::Counter(layer_ / raw_);
+    if (layer_.empty() || raw_.empty()) return;
+    // Medians: one flush that waited on the disk says nothing of the rest.
+    const double layer = median(layer_), raw = median(raw_);
+    state_.counters["layer_ms"] = benchmark::Counter(layer * 1e3);
+    state_.counters["raw_ms"] = benchmark::Counter(raw * 1e3);
+    if (raw > 0) state_.counters["ratio"] = benchmark::Counter(layer / raw);
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <vector>
 
 namespace bench {
 
@@ -26,8 +27,8 @@ template <class F> F* fixture(benchmark::State& state)
 // A write benchmark whose every iteration does one layer operation and one
 // raw operation, each on its own clock, the order alternating, so that a
 // drift of the disk's flush times falls on both alike. Register it with
-// UseManualTime(); its counters layer_ms and raw_ms are the averages per
-// operation and ratio is layer over raw.
+// UseManualTime(); its counters layer_ms and raw_ms are the medians per
+// operation and ratio is the one over the other.
 //
 //     bench::Interleaved pair(state);
 //     for (auto _ : state)
@@ -55,9 +56,8 @@ public:
             state_.SkipWithError(error.toStdString().c_str());
             return false;
         }
-        layer_ += tl;
-        raw_ += tr;
-        ++done_;
+        layer_.push_back(tl);
+        raw_.push_back(tr);
         state_.SetIterationTime(tl + tr);
         return true;
     }
@@ -72,8 +72,8 @@ private:
         return error.isEmpty() ? error : QString::fromLatin1(side) + QStringLiteral(": ") + error;
     }
     benchmark::State& state_;
-    long n_ = 0, done_ = 0;
-    double layer_ = 0, raw_ = 0;
+    long n_ = 0;
+    std::vector<double> layer_, raw_;
 };
 
 } // namespace bench

@@ -1,12 +1,15 @@
 #include "admin/database_files.h"
 
 #include "runtime/files.h"
+#include "runtime/progress.h"
 #include "runtime/schema.h"
 #include "runtime/transaction.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
@@ -61,6 +64,44 @@ bool replaceFile(const QString& temp, const QString& target, QString* why)
     return true;
 }
 
+// The progress window of the backup or restore under way, if any.
+rt::DatabaseProgress*& currentProgress()
+{
+    static rt::DatabaseProgress* progress = nullptr;
+    return progress;
+}
+
+// Shows a progress window for the time of one backup or restore.
+class ProgressScope {
+public:
+    explicit ProgressScope(const QString& title) : progress_(title) { currentProgress() = &progress_; }
+    ~ProgressScope() { currentProgress() = nullptr; }
+
+private:
+    rt::DatabaseProgress progress_;
+};
+
+void tick()
+{
+    if (rt::DatabaseProgress* p = currentProgress()) p->tick();
+}
+
+// A connection of the restore's own, watched by the progress window while it works.
+class Watched {
+public:
+    explicit Watched(sqlite3* db) : db_(db)
+    {
+        if (currentProgress()) currentProgress()->watch(db_);
+    }
+    ~Watched()
+    {
+        if (currentProgress()) currentProgress()->forget(db_);
+    }
+
+private:
+    sqlite3* db_;
+};
+
 QString errorOf(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
 
 // A connection of the restore's own on a file that is not the live one.
@@ -76,20 +117,36 @@ sqlite3* openFile(const QString& file, int flags, QString* why)
     return db;
 }
 
-// Every page of source's main database into dest's in one step: one read
-// snapshot of the source, one write transaction on the destination (which
-// the engine rolls back whole if anything fails).
+// Every page of source's main database into dest's: one write transaction
+// on the destination for the whole copy (which the engine rolls back whole
+// if anything fails), in steps between which the progress window moves.
+// The source is read in one snapshot: a read transaction of its connection
+// held across the steps (another desk's writes would otherwise start the
+// copy again).
 bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
 {
+    const bool snapshot =
+        sqlite3_get_autocommit(source) && sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (snapshot) sqlite3_exec(source, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const auto endSnapshot = qScopeGuard([&] {
+        if (snapshot) sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
+    });
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
     if (!b) {
         *why = errorOf(dest);
         return false;
     }
-    int rc = sqlite3_backup_step(b, -1);
-    for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 100; ++tries) {
+    const int pages = 4096;
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 100;) {
+        rc = sqlite3_backup_step(b, pages);
+        if (rc == SQLITE_OK) {
+            tick();
+            continue;
+        }
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        ++tries;
         sqlite3_sleep(50);
-        rc = sqlite3_backup_step(b, -1);
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
@@ -153,7 +210,10 @@ QString checkWhole(const QString& file)
     return {};
 }
 
-// The file must be sound all through, not only carry our stamp.
+// The file must be sound all through, not only carry our stamp: every page
+// and every b-tree read once. (The full integrity check also looks every
+// index entry up in its table, which takes several times as long as the
+// whole restore otherwise.)
 QString checkSound(const QString& file)
 {
     sqlite3* db = nullptr;
@@ -163,9 +223,10 @@ QString checkSound(const QString& file)
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         problem = QStringLiteral("数据库文件打不开");
     } else {
+        const Watched watched(db);
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK
-            || sqlite3_step(st) != SQLITE_ROW
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW
             || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
             problem = QStringLiteral("数据库文件已损坏");
         sqlite3_finalize(st);
@@ -274,6 +335,7 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
             return false;
         }
         copied += n;
+        tick();
         if (copyHook() && !copyHook()(copied)) {
             *why = QStringLiteral("复制数据库文件时出错");
             return false;
@@ -296,6 +358,9 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why)
     if (!live) return false;
     sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
     const bool ok = source && copyPages(live, source, why);
+    // The log holds the whole database now: back into the file, and the log
+    // emptied, where no reader still needs it.
+    if (ok) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(source);
     sqlite3_close(live);
     return ok;
@@ -322,6 +387,7 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
 
     // What an earlier backup killed half-way left here.
     rt::removeStaleTemporaries(folder);
+    const ProgressScope progress(QStringLiteral("正在备份数据库…"));
     QString why;
     const QString temp = rt::createPrivateTemporary(file, QStringLiteral("part"), &why);
     if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why)) replaceFile(temp, file, &why);
@@ -347,6 +413,17 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         return failed(QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(source));
     if (const QString problem = checkWhole(src.absoluteFilePath()); !problem.isEmpty())
         return failed(QStringLiteral("%1：%2").arg(problem, source));
+    // Room for the copy beside the live file, the copy of the data in use
+    // and the log the new data pass through: refused before anything is
+    // written.
+    const qint64 liveSize = QFileInfo(target).size();
+    const qint64 needed = 2 * src.size() + liveSize + (16 << 20);
+    const QStorageInfo disk(QFileInfo(target).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+        return failed(QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
+                          .arg(QFileInfo(target).absolutePath())
+                          .arg((needed + (1 << 20) - 1) >> 20)
+                          .arg(disk.bytesAvailable() >> 20));
     // Nothing of the operator's may stay open across the change of data.
     if (t.commit() != 0) return failed(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
     sqlite3* h = t.handle();
@@ -356,6 +433,7 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
 
     // A copy beside the live file, checked and upgraded there, while the
     // live file stays in use.
+    const ProgressScope progress(QStringLiteral("正在恢复数据库…"));
     QString why;
     QString temp = rt::createPrivateTemporary(target, QStringLiteral("part"), &why);
     QString previous;
@@ -365,6 +443,7 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         return failed(reason, connected);
     };
     if (temp.isEmpty() || !copyTo(src.absoluteFilePath(), temp, &why)) return fail(why);
+    tick();
     if (const QString problem = checkWhole(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
@@ -372,7 +451,9 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
     if (const QString problem = checkSound(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
+    tick();
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
+    tick();
 
     // The data in use, kept beside the file until the new data are connected.
     previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &why);

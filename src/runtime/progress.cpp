@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressDialog>
+#include <sqlite3.h>
+#include <vector>
 
 namespace rt {
 
@@ -83,5 +85,92 @@ bool JobProgress::step(qint64 done)
     if (window_->dialog && window_->dialog->wasCanceled()) cancelled_ = true;
     return !cancelled_;
 }
+
+// ---- database work --------------------------------------------------------
+
+namespace {
+// The engine calls back after this many of its steps: a few hundred
+// microseconds of work, so a check of the clock costs nothing.
+constexpr int kEngineSteps = 20000;
+bool callbackRunning = false;
+} // namespace
+
+struct DatabaseProgress::State {
+    QString title;
+    QElapsedTimer started, lastUpdate;
+    QPointer<QProgressDialog> dialog;
+    std::vector<sqlite3*> watched;
+    qint64 moves = 0;
+    bool window = false;
+    ~State() { delete dialog.data(); }
+
+    void move()
+    {
+        if (callbackRunning) return;
+        if (const ProgressHook& hook = hookSlot()) {
+            hook(title, ++moves, 0);
+            return;
+        }
+        if (lastUpdate.elapsed() < kUpdateMs) return;
+        lastUpdate.restart();
+        if (!window || started.elapsed() < kDelayMs) return;
+        ++moves;
+        if (!dialog) {
+            auto* d = new QProgressDialog(title, QString(), 0, 0);
+            d->setCancelButton(nullptr);
+            d->setWindowTitle(QStringLiteral("请稍候"));
+            d->setWindowModality(Qt::ApplicationModal);
+            d->setMinimumDuration(0);
+            d->setAutoClose(false);
+            d->setAutoReset(false);
+            dialog = d;
+            d->show();
+        }
+        dialog->setValue(int(moves % 100));
+        // Paints and timers, not the operator's keys and clicks: the work
+        // goes on under them.
+        callbackRunning = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        callbackRunning = false;
+    }
+    static int engineCallback(void* self)
+    {
+        static_cast<State*>(self)->move();
+        return 0;
+    }
+};
+
+DatabaseProgress::DatabaseProgress(const QString& title, sqlite3* db) : state_(std::make_unique<State>())
+{
+    state_->title = title;
+    state_->window = !hookSlot() && canShow();
+    state_->started.start();
+    state_->lastUpdate.start();
+    if (db) watch(db);
+}
+
+DatabaseProgress::~DatabaseProgress()
+{
+    for (sqlite3* db : state_->watched) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+}
+
+void DatabaseProgress::watch(sqlite3* db)
+{
+    if (!db) return;
+    sqlite3_progress_handler(db, kEngineSteps, &State::engineCallback, state_.get());
+    state_->watched.push_back(db);
+}
+
+void DatabaseProgress::forget(sqlite3* db)
+{
+    auto& w = state_->watched;
+    if (std::find(w.begin(), w.end(), db) == w.end()) return;
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    w.erase(std::find(w.begin(), w.end(), db));
+}
+
+void DatabaseProgress::tick() { state_->move(); }
+
+bool DatabaseProgress::inCallback() { return callbackRunning; }
 
 } // namespace rt

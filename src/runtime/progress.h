@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace rt {
 
 class JobProgress {
@@ -30,8 +32,36 @@ private:
     std::unique_ptr<Window> window_;
 };
 
+// Long database work (a report's query, a restore, a backup): once it has
+// run a moment, the progress window shows a bar that moves while the engine
+// works, and the program's windows stay painted. Nothing cancels it: the
+// work ends whole, as without the window. The operator's input waits.
+class DatabaseProgress {
+public:
+    DatabaseProgress(const QString& title, sqlite3* db = nullptr);
+    ~DatabaseProgress();
+    DatabaseProgress(const DatabaseProgress&) = delete;
+    DatabaseProgress& operator=(const DatabaseProgress&) = delete;
+
+    // Another connection of the same work, watched until the work ends or
+    // forget(db) (before the connection is closed).
+    void watch(sqlite3* db);
+    void forget(sqlite3* db);
+    // Work between statements (a page copy) moves the bar too.
+    void tick();
+    // True while the window takes events in the middle of a statement: no
+    // other statement may run on a connection then.
+    static bool inCallback();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Stands in for the window (tests): called at every step with the title,
-// steps done and total; answering false cancels. Returns the previous one.
+// steps done and total (0: a database work of unknown length, whose done
+// counts the bar's moves); answering false cancels a job. Returns the
+// previous one.
 using ProgressHook = std::function<bool(const QString& title, qint64 done, qint64 total)>;
 ProgressHook setProgressHook(ProgressHook hook);
 

@@ -2,6 +2,7 @@
 
 #include "admin/database_files.h"
 #include "runtime/files.h"
+#include "runtime/progress.h"
 #include "runtime/schema.h"
 #include "support/child.h"
 #include "support/live_database.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <atomic>
 #include <csignal>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -393,6 +396,54 @@ TEST_F(DatabaseFiles, RestoreReplacesTheDataAndReconnects)
     EXPECT_EQ(logRowsOf(saved), atBackup); // the source is left as it was
     EXPECT_TRUE(testing_support::holdsDatabaseLock(live));
     expectNoLeftovers();
+}
+
+// The restore shows the progress window, whose bar moves while it works;
+// a disk without room for the copies it makes is refused before a byte is
+// written.
+TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
+{
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    std::vector<qint64> moves;
+    rt::setProgressHook([&](const QString& title, qint64 done, qint64 total) {
+        if (title == QStringLiteral("正在恢复数据库…") && total == 0) moves.push_back(done);
+        return true;
+    });
+    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    rt::setProgressHook({});
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(moves.begin(), moves.end()));
+    EXPECT_LT(moves.front(), moves.back());
+
+    // The live database on a small disk of its own, in a child.
+    const Rows before = liveRows();
+    const QString small = path(QStringLiteral("small"));
+    QDir().mkpath(small);
+    const qint64 liveSize = QFileInfo(live).size();
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    const int rc = testing_support::runInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0) return 77;
+        const QByteArray options = "size=" + QByteArray::number(liveSize + (1 << 20));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+            return 77;
+        const QString there = small + QStringLiteral("/clubmain.db");
+        if (!QFile::copy(live, there)) return 2;
+        rt::Transaction t(QStringLiteral("desk"));
+        t.DBMS = QStringLiteral("sqlite");
+        t.Database = there;
+        if (t.connect() != 0) return 3;
+        const FileOutcome refused = admin::restoreDatabase(t, saved);
+        if (refused.ok || !refused.connected || !refused.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 4;
+        const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& f : files)
+            if (!f.startsWith(QStringLiteral("clubmain.db"))) return 5;
+        return logRowsOf(there) == before ? 0 : 6;
+    });
+    connectDatabase();
+    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+    EXPECT_EQ(rc, 0);
 }
 
 // A backup of the program's first version is upgraded on the way in, in the

@@ -9,6 +9,7 @@
 #include "runtime/dw/expr.h"
 #include "runtime/dw/print.h"
 #include "runtime/globals.h"
+#include "runtime/progress.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
@@ -20,8 +21,18 @@ namespace kit {
 
 long retrieveGrid(rt::DataCore* dw, const QVariantList& args)
 {
-    const long rows = dw->Retrieve(args);
-    if (rt::Transaction* t = dw->transObject()) t->commit();
+    rt::Transaction* t = dw->transObject();
+    // The grid's rows change under the read: it paints again once they are in.
+    auto* view = dynamic_cast<QWidget*>(dw);
+    const bool painting = view && view->updatesEnabled();
+    if (painting) view->setUpdatesEnabled(false);
+    long rows = 0;
+    {
+        rt::DatabaseProgress progress(QStringLiteral("正在读取数据…"), t && t->isConnected() ? t->handle() : nullptr);
+        rows = dw->Retrieve(args);
+    }
+    if (painting) view->setUpdatesEnabled(true);
+    if (t) t->commit();
     return rows;
 }
 
