@@ -11,6 +11,7 @@
 #include "runtime/profile.h"
 #include "runtime/window.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
@@ -120,6 +121,10 @@ void MenuItem::runCommand()
 
     if (log_ == LogRow::Before) logOperation(text_);
 
+    // A window already open only comes forward: one that shows stored rows
+    // reads them again, so that it shows what the other windows booked since.
+    const QPointer<rt::Window> alreadyOpen =
+        act_ == Act::OpenWindow || act_ == Act::OpenSheet ? rt::findWindow(window_) : nullptr;
     switch (act_) {
     case Act::OpenWindow:
         // A pop-up opened from the frame stays above it.
@@ -170,6 +175,7 @@ void MenuItem::runCommand()
         break;
     case Act::None: break;
     }
+    if (alreadyOpen && !alreadyOpen->isClosed()) rt::triggerEvent(alreadyOpen, "ue_brought_forward");
 
     if (log_ == LogRow::After) logOperation(text_);
 }

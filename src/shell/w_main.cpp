@@ -64,6 +64,28 @@ const QString* RightsRows::abled(const QString& itemName) const
     return nullptr;
 }
 
+bool closeOpenWindows(const std::function<bool(rt::Window*)>& which, QString* kept)
+{
+    // The frames' sheets as well: a minimised sheet is open without showing.
+    QList<rt::Window*> open = rt::openWindows();
+    for (rt::Window* w : rt::openWindows())
+        if (auto* frame = qobject_cast<rt::FrameWindow*>(w))
+            for (rt::Window* sheet : frame->sheets())
+                if (!open.contains(sheet)) open << sheet;
+    QList<QPointer<rt::Window>> closing;
+    for (rt::Window* w : open)
+        if (which(w)) closing << w;
+    for (const QPointer<rt::Window>& w : closing) {
+        // Gone already with the window that opened it.
+        if (!w || w->isClosed()) continue;
+        if (!w->closeWindow()) {
+            if (kept) *kept = w->windowTitle();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool closeWindowsRefusedTo(const QString& uid, QString* kept)
 {
     // An operator whose rights cannot be read may open nothing.
@@ -74,24 +96,7 @@ bool closeWindowsRefusedTo(const QString& uid, QString* kept)
         const QString* abled = rights.abled(item);
         return all || (abled && *abled == QLatin1String("1"));
     };
-    // The frames' sheets as well: a minimised sheet is open without showing.
-    QList<rt::Window*> open = rt::openWindows();
-    for (rt::Window* w : rt::openWindows())
-        if (auto* frame = qobject_cast<rt::FrameWindow*>(w))
-            for (rt::Window* sheet : frame->sheets())
-                if (!open.contains(sheet)) open << sheet;
-    QList<QPointer<rt::Window>> refused;
-    for (rt::Window* w : open)
-        if (operatorMayOpen(w->className(), enabled) == false) refused << w;
-    for (const QPointer<rt::Window>& w : refused) {
-        // Gone already with the window that opened it.
-        if (!w || w->isClosed()) continue;
-        if (!w->closeWindow()) {
-            if (kept) *kept = w->windowTitle();
-            return false;
-        }
-    }
-    return true;
+    return closeOpenWindows([&](rt::Window* w) { return operatorMayOpen(w->className(), enabled) == false; }, kept);
 }
 
 w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::make_unique<ui::nvo_supermenu_class>())
@@ -244,7 +249,11 @@ int w_main::closequery()
     if (locked_) return 1;
     const int answer = rt::MessageBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), rt::Icon::Question,
                                       rt::Buttons::YesNo, 2);
-    return answer == 1 ? 0 : 1;
+    if (answer != 1) return 1;
+    // The program ends with every window: each asks its own question about
+    // unsaved work first, and one kept open keeps the program running. A
+    // window inside another goes with that one.
+    return closeOpenWindows([this](rt::Window* w) { return w != this && (w->isWindow() || w->isSheet()); }) ? 0 : 1;
 }
 
 // The program ends with its frame, also when windows of their own are open.

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -27,6 +28,11 @@ struct RightsRows {
     // The first row for the item, or nullptr.
     const QString* abled(const QString& itemName) const;
 };
+
+// Closes every open window (the frames' sheets among them) for which which
+// holds, each with its own close question. False when one of them stays
+// open (its title in *kept); the windows closed so far stay closed.
+bool closeOpenWindows(const std::function<bool(rt::Window*)>& which, QString* kept = nullptr);
 
 // Before a change of operator: closes every open window the operator uid
 // could not open from a menu, each with its own close question. False when

@@ -7,7 +7,8 @@
 namespace kit {
 
 // Registers every definition in the program's resources under its file
-// name without ".json"; answers their names. Cheap after the first call.
+// name without ".json", and the club's rule for the amounts typed into
+// their money columns; answers their names. Cheap after the first call.
 QStringList registerDefinitions();
 
 } // namespace kit

@@ -4,11 +4,13 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/dw/def.h"
 #include "runtime/units.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kit {
 
@@ -60,6 +62,35 @@ RecordListWindow::RecordListWindow(const QString& className, const QString& titl
 void RecordListWindow::open() { reload(); }
 
 void RecordListWindow::reload() { retrieveGrid(dw_1); }
+
+void RecordListWindow::ue_brought_forward()
+{
+    if (dw_1->AcceptText() != 1 || dw_1->ModifiedCount() + dw_1->DeletedCount() > 0) return;
+    // The record is known by its key: the stated one, else the grid's own.
+    QStringList key;
+    if (!keyColumn.isEmpty())
+        key << keyColumn;
+    else if (const rt::dw::Definition* def = dw_1->definition())
+        for (const rt::dw::Column& c : def->columns)
+            if (c.key) key << c.name;
+    const auto keyOf = [&](long row) {
+        QStringList values;
+        for (const QString& column : key) values << dw_1->GetItemString(row, column);
+        return values;
+    };
+    const long row = dw_1->GetRow();
+    const QStringList stoodOn = row > 0 && !key.isEmpty() ? keyOf(row) : QStringList();
+    open();
+    long again = 0;
+    for (long r = 1; r <= dw_1->RowCount() && !stoodOn.isEmpty() && again == 0; ++r)
+        if (keyOf(r) == stoodOn) again = r;
+    // A record gone meanwhile: the row in its place.
+    if (again == 0) again = std::min(row, dw_1->RowCount());
+    if (again > 0) {
+        dw_1->SetRow(again);
+        dw_1->ScrollToRow(again);
+    }
+}
 
 void RecordListWindow::openEntry(const QVariant& key)
 {

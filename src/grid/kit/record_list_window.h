@@ -3,7 +3,8 @@
 // through the condition window, opened in a record-entry window for a new
 // record (cb_1) or the current one (cb_修改, double-click), deleted after a
 // question (cb_删除), exported (cb_导入excel) and closed (cb_退出). The list
-// is read again when an entry window it opened closes. A window of the form
+// is read again when an entry window it opened closes, and when its command
+// brings it forward. A window of the form
 // states its grid, its entry window and its key column.
 #include "runtime/window.h"
 
@@ -26,6 +27,10 @@ public:
     Q_INVOKABLE void edit();
     Q_INVOKABLE void deleteRow();
     Q_INVOKABLE bool exportList();
+    // Brought forward by its command while open: the list is read again as
+    // at its opening and stays on the record it stood on. Edits not yet
+    // saved are kept, unread.
+    Q_INVOKABLE void ue_brought_forward();
 
 protected:
     QString entryWindow; // the record-entry window's class

@@ -1,6 +1,7 @@
 #include "runtime/dw/datacore_private.h"
 
 #include "runtime/dw/decimal.h"
+#include "runtime/dw/typed_amount.h"
 
 #include "runtime/dialogs.h"
 #include "runtime/record_id.h"
@@ -1085,13 +1086,32 @@ int DataCore::AcceptText()
     return r;
 }
 
+namespace {
+TypedAmountCheck& amountCheck()
+{
+    static TypedAmountCheck check;
+    return check;
+}
+} // namespace
+
+void setTypedAmountCheck(TypedAmountCheck check) { amountCheck() = std::move(check); }
+
 int DataCore::applyText(long row, int column, const QString& text)
 {
     if (column < 1 || column > columnCount() || row < 1 || row > RowCount()) return -1;
     const Column& col = d_->def->columns[size_t(column - 1)];
+    // An amount is never rounded into its item nor taken beyond the range
+    // the club books: refused with the box the desks show for it.
+    const auto refusedAmount = [&] {
+        if (col.type != ColType::Money || text.trimmed().isEmpty() || !amountCheck()) return false;
+        const std::optional<TypedRefusal> refusal = amountCheck()(text);
+        if (refusal) MessageBox(refusal->title, refusal->text);
+        return refusal.has_value();
+    };
     bool ok = false;
     const QVariant v = parseText(text, col.type, &ok);
     if (!ok) {
+        if (refusedAmount()) return -1;
         const int answer = itemError(row, col.name, text);
         if (answer == 0)
             MessageBox(QStringLiteral("数据类型不匹配"),
@@ -1100,7 +1120,7 @@ int DataCore::applyText(long row, int column, const QString& text)
         return answer == 2 ? 1 : -1;
     }
     const QVariant current = rows_->primary[size_t(row - 1)].v.get(size_t(column - 1));
-    if (current == v && current.isNull() == v.isNull()) return 1;
+    if (current == v && current.isNull() == v.isNull()) return refusedAmount() ? -1 : 1;
     if (!col.validation.trimmed().isEmpty()) {
         const Expression rule = Expression::parse(col.validation);
         BufferContext ctx(*this, rows_->primary);
@@ -1120,6 +1140,9 @@ int DataCore::applyText(long row, int column, const QString& text)
     const int changed = itemChanged(row, col.name, text);
     if (changed == 1) return -1;
     if (changed == 2) return 1;
+    // After the window's itemchanged, which may refuse an amount with a box
+    // of its own.
+    if (refusedAmount()) return -1;
     // The handler may have sorted, filtered or deleted: find the row again.
     auto& buf = rows_->primary;
     if (row > long(buf.size()) || buf[size_t(row - 1)].id != id) {
