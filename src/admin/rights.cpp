@@ -93,6 +93,7 @@ RightsSaveResult saveRights(const QString& uid, const QList<RightRow>& rows, con
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     auto failed = [&unit] { return RightsSaveResult{RightsSave::Failed, unit.error()}; };
+    RightsHolderGuard holders(t);
     if (t.exec(QStringLiteral("DELETE FROM operator_right WHERE u_id = ?"), {uid}) != 0) return failed();
     for (const RightRow& row : rows)
         if (t.exec(QStringLiteral("INSERT INTO operator_right (u_id, menu_name, item_name, item_text, abled) "
@@ -107,6 +108,12 @@ RightsSaveResult saveRights(const QString& uid, const QList<RightRow>& rows, con
                        {uid, i + 1, (*switches)[size_t(i)] ? "1" : "0"})
                 != 0)
                 return failed();
+    }
+    // He may take the right from himself only while another keeps it.
+    switch (holders.check()) {
+    case RightsHolderGuard::Outcome::LastHolder: return {RightsSave::LastHolder, {}};
+    case RightsHolderGuard::Outcome::Failed: return failed();
+    case RightsHolderGuard::Outcome::Kept: break;
     }
     if (unit.commit() != 0) return failed();
     return {RightsSave::Saved, {}};

@@ -32,14 +32,18 @@ QHash<QString, QString> loadRights(const QString& uid);
 // The operator's four switches: on exactly where the stored value is "1".
 Switches loadSwitches(const QString& uid);
 
-enum class RightsSave { Saved, AdminRefused, NoOperator, Failed };
+// The refusal of a change that would leave nobody able to set the rights.
+inline const QString kLastRightsHolderRefusal = QStringLiteral("不能停用最后一个可以设置权限的用户！");
+
+enum class RightsSave { Saved, AdminRefused, NoOperator, LastHolder, Failed };
 struct RightsSaveResult {
     RightsSave outcome = RightsSave::Failed;
     QString error;
 };
 
 // Replaces the operator's rights rows by rows (and, when given, his four
-// switches) in one unit. The rights of "admin" are not changed here.
+// switches) in one unit. The rights of "admin" are not changed here, nor
+// those of the last operator who could still open the rights window.
 RightsSaveResult saveRights(const QString& uid, const QList<RightRow>& rows,
                             const std::optional<Switches>& switches = std::nullopt);
 

@@ -97,9 +97,7 @@ w_rybm::UpdateResult w_rybm::updateRows(QString& refusal)
     RightsHolderGuard holders(rt::sqlca());
     if (dw_1->Update(true, false) != 1) return UpdateResult::Failed;
     switch (holders.check()) {
-    case RightsHolderGuard::Outcome::LastHolder:
-        refusal = QStringLiteral("不能停用最后一个可以设置权限的用户！");
-        return UpdateResult::Refused;
+    case RightsHolderGuard::Outcome::LastHolder: refusal = kLastRightsHolderRefusal; return UpdateResult::Refused;
     case RightsHolderGuard::Outcome::Failed: return UpdateResult::Failed;
     case RightsHolderGuard::Outcome::Kept: break;
     }

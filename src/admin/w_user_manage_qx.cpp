@@ -194,6 +194,7 @@ bool w_user_manage_qx::save(bool withSwitches)
     case RightsSave::AdminRefused:
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("不能修改管理员权限！"));
         return false;
+    case RightsSave::LastHolder: rt::MessageBox(QStringLiteral("警告"), kLastRightsHolderRefusal); return false;
     case RightsSave::Failed:
         rt::MessageBox(QStringLiteral("错误"), QStringLiteral("数据库错误,不能存盘!"), rt::Icon::Exclamation);
         return false;

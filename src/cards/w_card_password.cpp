@@ -90,8 +90,17 @@ bool CardPasswordWindow::oldPasswordStep()
     return true;
 }
 
+bool CardPasswordWindow::refuseEmptyNew()
+{
+    if (!sle_2->text().isEmpty()) return false;
+    rt::MessageBox(kHint, club::kEmptyCardPasswordRefusal);
+    sle_2->setFocus();
+    return true;
+}
+
 void CardPasswordWindow::newPasswordStep()
 {
+    if (refuseEmptyNew()) return;
     sle_3->setEnabled(true);
     sle_3->setFocus();
 }
@@ -110,6 +119,7 @@ bool CardPasswordWindow::save()
 {
     // Only the card whose old password was verified, while it is still named.
     if (verifiedCard_.isEmpty() || verifiedCard_ != namedCard()) return false;
+    if (refuseEmptyNew()) return false;
     if (sle_3->text() != sle_2->text()) {
         rt::MessageBox(kHint, QStringLiteral("两次输入的密码不一致，请重输！"));
         return false;

@@ -44,6 +44,9 @@ protected:
 
 private:
     QString namedCard() const;
+    // An empty new password is refused with the card issue's box: a card
+    // that has a password never loses it.
+    bool refuseEmptyNew();
     bool quiet_;
     QString storedCard_; // the dialog's card from its last card step
     QString verifiedCard_;

@@ -161,8 +161,7 @@ bool w_member_make_card_start::checkRecord()
             return refuse(sle_password_again, QStringLiteral("两次输入的密码不一致，请重输！"));
         return true;
     }
-    if (sle_password->text().isEmpty())
-        return refuse(sle_password, QStringLiteral("卡密码不能为空，请填写<卡密码>再登记!....."));
+    if (sle_password->text().isEmpty()) return refuse(sle_password, club::kEmptyCardPasswordRefusal);
     if (sle_password_again->text() != sle_password->text())
         return refuse(sle_password_again, QStringLiteral("两次输入的密码不一致，请重输！"));
     return true;

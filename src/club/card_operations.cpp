@@ -103,6 +103,7 @@ BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QSt
 PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
                                   const QString& operatorName)
 {
+    if (newPassword.isEmpty()) return PasswordChange::EmptyNew;
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     rt::Row card;
@@ -110,7 +111,6 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
     if (rc == rt::kNoRow) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
     if (!admits(checkCardPassword(t, cardNo, oldPassword), PasswordUse::Change)) return PasswordChange::WrongOld;
-    // An empty new password takes the password away.
     if (!setCardPassword(t, cardNo, newPassword) || !writeLogRow(operatorName, QStringLiteral("会员卡改密码：") + cardNo)
         || unit.commit() != 0)
         return PasswordChange::Failed;

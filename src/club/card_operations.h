@@ -39,9 +39,10 @@ BookingResult bookRebate(const QString& checkedCard, rt::Money amount, const QSt
 
 // ---- card passwords --------------------------------------------------------
 
-enum class PasswordChange { Changed, WrongOld, NoCard, Failed };
-// Sets newPassword (empty: none) when oldPassword opens the card, with its
-// operation log row, committed together. A card without a stored password
+enum class PasswordChange { Changed, EmptyNew, WrongOld, NoCard, Failed };
+// Sets newPassword when oldPassword opens the card, with its operation log
+// row, committed together. An empty new password is refused (EmptyNew): a
+// card that has a password never loses it. A card without a stored password
 // is never opened here (WrongOld): it has no old password to give.
 PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassword, const QString& newPassword,
                                   const QString& operatorName);

@@ -34,6 +34,10 @@ bool admits(PasswordCheck check, PasswordUse use);
 // Opens the card at use.
 bool opens(const QString& cardNo, const QString& typed, PasswordUse use);
 
+// Refused wherever a card's password is set: a card without one opens with
+// any text at the desks that identify it.
+inline const QString kEmptyCardPasswordRefusal = QStringLiteral("卡密码不能为空，请填写<卡密码>再登记!.....");
+
 // The refusal of a stored-value payment, wrong or missing password alike.
 inline const QString kStoredValuePasswordRefusal = QStringLiteral("卡类型为：储值卡，请录入卡密码 ...");
 

@@ -143,11 +143,16 @@ CheckOutResult checkOut(const QString& cardNo)
     }
     if (rc != 0) return fail();
     const QString id = open.str(0);
-    // A tag removed from the register meanwhile has nothing to free.
+    // A tag removed from the register meanwhile has nothing to free. A tag
+    // freed by hand while this visit was open may have gone to another
+    // member since: his open visit keeps it in use.
     if (t.exec(QStringLiteral("UPDATE entry_log SET 出场时间 = ? WHERE id = ? AND 出场时间 IS NULL"), {rt::serverNow(t), id})
             != 0
         || t.SQLNRows != 1
-        || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ?"), {kTagFree, open.str(1)}) != 0
+        || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM entry_log "
+                                 "WHERE 手牌号 = hand_tag.id AND 出场时间 IS NULL)"),
+                  {kTagFree, open.str(1)})
+            != 0
         || unit.commit() != 0)
         return fail();
     result.outcome = CheckOut::Left;

@@ -52,7 +52,7 @@ struct CheckOutResult {
 };
 
 // Closes the card's open visit (exit time from the server) and frees its
-// tag, in one unit.
+// tag, in one unit; a tag that another open visit holds stays in use.
 CheckOutResult checkOut(const QString& cardNo);
 
 // Frees a tag left in use, committed at once. False when the tag was not in

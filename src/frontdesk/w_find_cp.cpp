@@ -32,10 +32,28 @@ w_find_cp::w_find_cp(SaleWindow* opener) :
         choose(row, object);
         return 0;
     };
-    // The keyboard chooses as the double-click does: Enter takes the current
-    // goods; Esc (in keyPressEvent) leaves without a choice.
+    // Enter takes the current goods only once the operator has moved to it
+    // (a click on a row, a key that moves the row): the row a retrieve or a
+    // search leaves current is nobody's choice. Esc (in keyPressEvent)
+    // leaves without a choice.
+    dw_1->onClicked = [this](int, int, long row, const QString&) {
+        if (row >= 1) rowChosen_ = true;
+        return 0;
+    };
+    dw_1->onKeyDown = [this](int key, Qt::KeyboardModifiers) {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: rowChosen_ = true; break;
+        default: break;
+        }
+        return 0;
+    };
     dw_1->onProcessEnter = [this] {
-        choose(dw_1->GetRow(), QStringLiteral("商品编号"));
+        if (rowChosen_) choose(dw_1->GetRow(), QStringLiteral("商品编号"));
         return 1;
     };
     dw_1->onRowFocusChanged = [this](long row) {
@@ -60,7 +78,10 @@ void w_find_cp::open()
     grid::w_autosize_other::open();
     kit::retrieveGrid(dw_1);
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
-    dw_1->setFocus();
+    // The operator types the code or name first: a read-only list would take
+    // his keys and let Enter pick its first row.
+    rowChosen_ = false;
+    sle_1->setFocus();
 }
 
 void w_find_cp::search()
@@ -79,6 +100,7 @@ void w_find_cp::search()
         return;
     }
     kit::filterGrid(dw_1, column, typed);
+    rowChosen_ = false;
     // The list has no other order than the code's.
     dw_1->SetSort(QStringLiteral("商品编号 A"));
     dw_1->Sort();

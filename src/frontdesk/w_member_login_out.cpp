@@ -110,6 +110,13 @@ bool w_member_login_out::checkPassword()
 
 bool w_member_login_out::enter()
 {
+    // Entered on the card that passed the check, and only while the field
+    // still shows it: a number typed since then is checked first.
+    if (held_.isEmpty() || sle_1->text() != held_) {
+        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        sle_1->setFocus();
+        return false;
+    }
     if (sle_2->text().isEmpty()) {
         rt::MessageBox(kHint, QStringLiteral("请输入会员卡密码"));
         sle_2->setFocus();

@@ -102,13 +102,12 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
     EXPECT_EQ(logRows(), logsBefore + 1);
     EXPECT_EQ(club::changeCardPassword(QStringLiteral("00000009"), QString(), QStringLiteral("x"), QStringLiteral("sys")),
               club::PasswordChange::NoCard);
-    // An empty new password takes the password away, and with it the way
-    // to change it here.
-    ASSERT_EQ(club::changeCardPassword(card, QStringLiteral("Pw 1"), QString(), QStringLiteral("sys")),
-              club::PasswordChange::Changed);
-    EXPECT_EQ(stored(card), "<null>");
-    EXPECT_EQ(club::changeCardPassword(card, QString(), QStringLiteral("x"), QStringLiteral("sys")),
-              club::PasswordChange::WrongOld);
+    // An empty new password would open the card with any text: refused.
+    const QString hash = stored(card);
+    EXPECT_EQ(club::changeCardPassword(card, QStringLiteral("Pw 1"), QString(), QStringLiteral("sys")),
+              club::PasswordChange::EmptyNew);
+    EXPECT_EQ(stored(card), hash);
+    EXPECT_EQ(logRows(), logsBefore + 1);
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
@@ -195,6 +194,30 @@ TEST_F(PasswordAndRebate, ThePasswordWindowsLeadThroughTheSteps)
 }
 
 } // namespace
+
+TEST_F(PasswordAndRebate, TheWindowNeverEmptiesACardsPassword)
+{
+    const QString card = QStringLiteral("00000001");
+    addCard(card, 0);
+    setPassword(card, QStringLiteral("old"));
+    const QString hash = stored(card);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_member_card_password_stop_change"), QString());
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_4"), card);
+    pressEnter(w, QStringLiteral("sle_4"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("old"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    const QString refusal = QStringLiteral("卡密码不能为空，请填写<卡密码>再登记!.....");
+    // Enter in the empty new password, then the save with both left empty.
+    dialogs().expectBox(QStringLiteral("提示"), refusal);
+    pressEnter(w, QStringLiteral("sle_2"));
+    EXPECT_FALSE(testing_support::control<QLineEdit>(w, QStringLiteral("sle_3"))->isEnabled());
+    dialogs().expectBox(QStringLiteral("提示"), refusal);
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(stored(card), hash);
+    EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("old")), club::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("")), club::PasswordCheck::Wrong);
+}
 
 TEST_F(PasswordAndRebate, AFailedStepOfARebateLeavesNothingOfIt)
 {

@@ -3,6 +3,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 
 using testing_support::press;
 
@@ -75,6 +76,47 @@ TEST_F(HandList, ADoubleClickFreesATagInUseAtOnceAndNothingElse)
     EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
     EXPECT_EQ(tag(QStringLiteral("A02")), "在用");
     EXPECT_EQ(dw->GetItemString(rowOf(QStringLiteral("A02")), QStringLiteral("status")), "在用");
+}
+
+TEST_F(HandList, ALeavingMemberDoesNotFreeTheTagAnotherTookAfterItWasFreedByHand)
+{
+    for (const char* card : {"60000001", "60000002", "60000003"})
+        addCard(QString::fromLatin1(card), QStringLiteral("储值卡"));
+    rt::Window* desk = rt::openWindow(QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(desk);
+    const auto enter = [desk](const char* card) {
+        testing_support::type(desk, QStringLiteral("sle_1"), QString::fromLatin1(card));
+        testing_support::pressEnter(desk, QStringLiteral("sle_1"));
+        testing_support::type(desk, QStringLiteral("sle_2"), QStringLiteral("123"));
+        testing_support::type(desk, QStringLiteral("sle_3"), QStringLiteral("A01"));
+        press(desk, QStringLiteral("cb_1"));
+    };
+    const auto leave = [desk](const char* card) {
+        testing_support::type(desk, QStringLiteral("sle_4"), QString::fromLatin1(card));
+        press(desk, QStringLiteral("cb_2"));
+    };
+
+    enter("60000001");
+    ASSERT_EQ(tag(QStringLiteral("A01")), "在用");
+    // The list opened now shows the tag taken.
+    w->closeWindow();
+    w = rt::openWindow(QStringLiteral("w_hand_list"));
+    ASSERT_TRUE(w);
+    dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    testing_support::operatorAction(QStringLiteral("double-click"),
+                                    [this] { testing_support::doubleClickRow(*dw, rowOf(QStringLiteral("A01"))); });
+    ASSERT_EQ(tag(QStringLiteral("A01")), "空闲");
+    enter("60000002");
+    ASSERT_EQ(openVisits(QStringLiteral("60000002")), 1);
+    leave("60000001");
+    EXPECT_EQ(openVisits(QStringLiteral("60000001")), 0);
+    EXPECT_EQ(tag(QStringLiteral("A01")), "在用"); // the second member has it
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此手牌正在使用"));
+    enter("60000003");
+    EXPECT_EQ(visitRows(QStringLiteral("60000003")), 0);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 手牌号 = 'A01' AND 出场时间 IS NULL")), "1");
+    leave("60000002");
+    EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
 }
 
 TEST_F(HandList, AFailedFreeingLeavesTheTagInUseWithoutABox)

@@ -83,7 +83,9 @@ TEST_F(MemberLoginOut, AMemberEntersAndLeavesWithATag)
     ASSERT_EQ(grid("dw_1")->RowCount(), 1);
     EXPECT_EQ(grid("dw_1")->GetItemString(1, QStringLiteral("手牌号")), "A02");
 
-    // The held card comes in again before it left.
+    // The card comes in again before it left.
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
     type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
     type(w, QStringLiteral("sle_3"), QStringLiteral("A01"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此卡没有退场"));
@@ -99,6 +101,36 @@ TEST_F(MemberLoginOut, AMemberEntersAndLeavesWithATag)
     EXPECT_FALSE(grid("dw_1")->GetItemString(1, QStringLiteral("出场时间")).isEmpty());
     press(w, QStringLiteral("cb_2")); // no open visit: nothing, silently
     EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+TEST_F(MemberLoginOut, TheEntryIsForTheCardTheFieldShows)
+{
+    addCard(QStringLiteral("60000003"), QStringLiteral("次卡"), 0);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
+    pressEnter(w, QStringLiteral("sle_2"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A01"));
+    // Another number typed without Enter, then one of the wrong length
+    // checked: neither enters, nor does the card checked before.
+    const QString changed = QStringLiteral("卡号已改变，请按回车键检查卡号后再试");
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000003"));
+    dialogs().expectBox(QStringLiteral("注意"), changed);
+    press(w, QStringLiteral("cb_1"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("6000003"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    dialogs().expectBox(QStringLiteral("注意"), changed);
+    press(w, QStringLiteral("cb_1"));
+    for (const char* card : {"60000001", "60000003"}) EXPECT_EQ(visitRows(QString::fromLatin1(card)), 0) << card;
+    EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+
+    // Checked, the number shown enters.
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000003"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(openVisits(QStringLiteral("60000003")), 1);
+    EXPECT_EQ(visitRows(QStringLiteral("60000001")), 0);
 }
 
 TEST_F(MemberLoginOut, AWrongPasswordIsRefusedOnConfirmAndOnEntry)

@@ -109,9 +109,9 @@ TEST_F(Keys, TheGoodsLookupTakesEnterAndEsc)
     exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 商品数量) VALUES ('1', 'G1', '毛巾', 1000, 5), "
                         "('2', 'G2', '水', 300, 5)"));
     onResponse([](rt::Window* w) {
-        auto* dw = control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
-        dw->SetRow(2);
-        keyEnds(w, dw->findChild<QAbstractScrollArea*>(), Qt::Key_Return); // the grid's rows, as they have the focus
+        auto* rows = control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"))->findChild<QAbstractScrollArea*>();
+        key(rows, Qt::Key_Down); // the operator moves to the goods he takes
+        keyEnds(w, rows, Qt::Key_Return);
     });
     EXPECT_EQ(rt::openResponse(QStringLiteral("w_find_cp")).toString(), "G2");
     onResponse([](rt::Window* w) { keyEnds(w, control<grid::wfc_u_dw>(w, QStringLiteral("dw_1")), Qt::Key_Escape); });

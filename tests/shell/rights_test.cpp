@@ -2,6 +2,7 @@
 // stored at the operator's next login.
 #include "shell_fixture.h"
 
+#include "admin/rights.h"
 #include "admin/u_tv.h"
 #include "admin/w_user_manage_qx.h"
 #include "grid/wfc_u_dw.h"
@@ -9,6 +10,7 @@
 #include "ui/toolbar.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <memory>
 
 using shell::MenuItem;
@@ -168,6 +170,44 @@ TEST_F(Rights, AdminIsRefusedAndAFailedSaveKeepsTheOldRows)
     dialogs().expectBox(QStringLiteral("错误"), QStringLiteral("数据库错误,不能存盘!"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(rows(QStringLiteral("clerk")), before);
+}
+
+TEST_F(Rights, TheLastOperatorWhoCanSetTheRightsKeepsThem)
+{
+    // boss alone may open the rights window: sys may no longer log in.
+    addOperator(QStringLiteral("boss"));
+    addRights(
+        QStringLiteral("boss"),
+        {{QStringLiteral("［系统管理］"), QStringLiteral("1")}, {QStringLiteral("权限设置（X）"), QStringLiteral("1")}});
+    exec(QStringLiteral("UPDATE operator SET qx = '0' WHERE u_id = 'sys'"));
+    shell::w_main* frame = openFrameAs(QStringLiteral("boss"));
+    ASSERT_NE(frame, nullptr);
+    ShellTest::choose(frame, QStringLiteral("权限设置（X）"));
+    auto* w = qobject_cast<admin::w_user_manage_qx*>(rt::findWindow(QStringLiteral("w_user_manage_qx")));
+    ASSERT_NE(w, nullptr);
+    choose(w, QStringLiteral("boss"));
+    const QStringList before = rows(QStringLiteral("boss"));
+    w->tv_1->pressItem(handleOf(w->tv_1, admin::kRightsCommand), true);
+    ASSERT_EQ(w->tv_1->state(handleOf(w->tv_1, admin::kRightsCommand)), 1);
+    const struct {
+        const char* how;
+        std::function<void()> save;
+    } saves[] = {
+        {"the toolbar's save", [w] { w->uo_1->buttons().first()->click(); }},
+        {"the ticks' save", [w] { press(w, QStringLiteral("cb_1")); }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.how);
+        dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("不能停用最后一个可以设置权限的用户！"));
+        testing_support::operatorAction(QString::fromUtf8(s.how), s.save);
+        EXPECT_EQ(rows(QStringLiteral("boss")), before);
+    }
+
+    // With another who can, he may.
+    exec(QStringLiteral("UPDATE operator SET qx = '1' WHERE u_id = 'sys'"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("用户权限更新成功,请关闭重新登陆即可生效!"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_TRUE(rows(QStringLiteral("boss")).contains(admin::kRightsCommand + QStringLiteral("=0")));
 }
 
 } // namespace
