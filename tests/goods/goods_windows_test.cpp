@@ -24,6 +24,14 @@ protected:
             if (dw->GetItemString(i, column) == value) return i;
         return 0;
     }
+    // The catalogue and the add dialog its 添加 button opens.
+    static std::pair<rt::Window*, rt::Window*> openCatalogueAndAdd()
+    {
+        rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic"));
+        if (!list) return {};
+        press(list, QStringLiteral("cb_插入"));
+        return {list, rt::findWindow(QStringLiteral("w_goods_basic_add"))};
+    }
     void addTypes()
     {
         exec(QStringLiteral("INSERT INTO goods_type (编号, 分类名称) VALUES ('01', '饮料'), ('02', '器材')"));
@@ -133,11 +141,8 @@ TEST_F(GoodsWindows, CatalogueSavesAnEditedStoredRowAndDeletes)
 TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
-    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic"));
-    ASSERT_TRUE(list);
-    press(list, QStringLiteral("cb_插入"));
-    rt::Window* w = rt::findWindow(QStringLiteral("w_goods_basic_add"));
-    ASSERT_TRUE(w);
+    const auto [list, w] = openCatalogueAndAdd();
+    ASSERT_TRUE(list && w);
     EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_3")), QStringLiteral("商品基本资料添加"));
     rt::DataWindow* dw = grid(w);
     EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("id")).isEmpty());
@@ -202,11 +207,8 @@ TEST_F(GoodsWindows, ImpossibleValuesAreRefusedWhereTyped)
 TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
-    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic"));
-    ASSERT_TRUE(list);
-    press(list, QStringLiteral("cb_插入"));
-    rt::Window* add = rt::findWindow(QStringLiteral("w_goods_basic_add"));
-    ASSERT_TRUE(add);
+    const auto [list, add] = openCatalogueAndAdd();
+    ASSERT_TRUE(list && add);
     for (rt::Window* w : {list, add}) {
         rt::DataWindow* dw = grid(w);
         for (const char* typed : {"150", "0", "-5"}) {
