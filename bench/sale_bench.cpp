@@ -87,7 +87,6 @@ club::SaleRequest sale(int n)
 {
     club::SaleRequest q;
     q.road = club::SaleRoad::Card;
-    q.memberBuyer = true;
     q.cardNo = cardNo(n % cardCount());
     for (int i = 0; i < 10; ++i) {
         club::SaleLine l;
@@ -106,8 +105,9 @@ club::SaleRequest sale(int n)
 }
 
 // A check-out on the card road, layer and raw in turn. The raw side runs the
-// check-out's statements in one unit: each goods' stock read and lowered,
-// the card read, the points settings read, the card charged, the ids
+// check-out's statements in one unit: the card read with its type's factor,
+// each goods' stock and discount read (the lines priced from them) and its
+// stock lowered, the points settings read, the card charged, the ids
 // claimed, the lines, the commit.
 void BM_SaleCheckout(benchmark::State& state)
 {
@@ -115,9 +115,10 @@ void BM_SaleCheckout(benchmark::State& state)
     if (!s) return;
     bench::RawDb& db = *s->raw;
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
-    bench::RawStatement& stock = db.prepared("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?");
+    bench::RawStatement& stock = db.prepared("SELECT 商品数量, 商品名称, 折扣 FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
-    bench::RawStatement& card = db.prepared("SELECT 卡余额, 卡状态 FROM member_card WHERE 会员卡号 = ?");
+    bench::RawStatement& card = db.prepared("SELECT c.卡余额, c.卡状态, c.会员姓名, ty.discount_factor FROM member_card c "
+                                            "LEFT JOIN card_type ty ON ty.type_name = c.卡类型 WHERE c.会员卡号 = ?");
     bench::RawStatement& charge = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                               "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
     bench::RawStatement& insert =
@@ -136,27 +137,37 @@ void BM_SaleCheckout(benchmark::State& state)
                 : QStringLiteral("check-out failed: %1 %2").arg(int(r.outcome)).arg(r.error);
         };
         const auto rawSide = [&]() -> QString {
-            const club::SaleRequest& q = rawSale;
+            club::SaleRequest q = rawSale;
             const auto fail = [&](const char* what) {
                 const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
                 db.rollback();
                 return why;
             };
-            std::map<QString, qint64> sold;
-            rt::Money total;
-            for (const club::SaleLine& l : q.lines) {
-                sold[l.goodsCode] += *l.quantity;
-                total += club::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine;
-            }
             if (!db.beginImmediate()) return fail("begin");
+            if (card.bind(1, q.cardNo).selectInto(row) != 0) return fail("card");
+            if (row[1].toString() != QStringLiteral("启用")) return fail("card refused");
+            const qint64 balance = row[0].toLongLong();
+            const QString member = row[2].toString();
+            const double factor = row[3].isNull() ? 0.0 : row[3].toDouble();
+            const std::optional<club::Factor> typeFactor =
+                factor > 0.0 && factor <= 1.0 ? std::optional(club::Factor::fromDouble(factor)) : std::nullopt;
+            std::map<QString, qint64> stocks, sold;
+            rt::Money total;
+            for (club::SaleLine& l : q.lines) {
+                if (!stocks.contains(l.goodsCode)) {
+                    if (stock.bind(1, l.goodsCode).selectInto(row) != 0) return fail("goods");
+                    stocks[l.goodsCode] = row[0].toLongLong();
+                    l.discount = club::lineDiscount(club::goodsDiscount(row[2].toLongLong()), typeFactor, true);
+                }
+                l.buyerName = member;
+                sold[l.goodsCode] += *l.quantity;
+                total += club::lineAmounts(l.quantity, l.price, l.discount, true).jine;
+            }
             for (const auto& [code, quantity] : sold) {
-                if (stock.bind(1, code).selectInto(row) != 0) return fail("goods");
-                if (row[0].toLongLong() < quantity) return fail("stock short");
+                if (stocks[code] < quantity) return fail("stock short");
                 if (!lower.bind(1, quantity).bind(2, code).run() || db.changes() != 1) return fail("stock");
             }
-            if (card.bind(1, q.cardNo).selectInto(row) != 0) return fail("card");
-            if (row[1].toString() != QStringLiteral("启用") || row[0].toLongLong() < total.fen())
-                return fail("card refused");
+            if (balance < total.fen()) return fail("card refused");
             const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), total);
             if (!charge.bind(1, total.fen()).bind(2, total.fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
                 || db.changes() != 1)
@@ -166,7 +177,7 @@ void BM_SaleCheckout(benchmark::State& state)
             if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
             int next = 0;
             for (const club::SaleLine& l : q.lines) {
-                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
+                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, true);
                 const QString saleId = ids.at(next++), id = ids.at(next++);
                 if (!insert.bind(1, id)
                          .bind(2, saleId)

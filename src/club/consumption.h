@@ -61,8 +61,9 @@ struct ConsumptionLine {
     // jine, none when the quantity or the amount leaves its range.
     std::optional<rt::Money> checkedAmount() const;
 };
-// A discount typed on a line: 0 or less, or above the full price, is the
-// full price; none stays none.
+// A discount typed on a line or stored with the goods: 0 or less, or above
+// the full price, is the full price; none stays none. Both desks read the
+// goods' discount through it.
 std::optional<qint64> checkedDiscount(std::optional<qint64> discount);
 // The sum of the counting lines (0 when it leaves the amount range).
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines);

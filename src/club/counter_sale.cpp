@@ -2,6 +2,7 @@
 
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/consumption.h"
 #include "club/points.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
@@ -25,10 +26,36 @@ std::optional<qint64> product(qint64 priceFen, qint64 quantity, qint64 tenThousa
     return m->fen();
 }
 
+// The discount is the check-out's to set: a line needs only its goods, a
+// quantity and a price.
 bool complete(const SaleLine& l)
 {
-    return !l.goodsCode.trimmed().isEmpty() && l.quantity && *l.quantity > 0 && l.price && !l.price->isNegative()
-        && l.discount && l.discount->tenThousandths >= 0;
+    return !l.goodsCode.trimmed().isEmpty() && l.quantity && *l.quantity > 0 && l.price && !l.price->isNegative();
+}
+
+// A card type's factor read into column i; none when null or not in (0, 1].
+std::optional<Factor> typeFactor(const rt::Row& r, int i)
+{
+    if (r.isNull(i)) return std::nullopt;
+    const double factor = r.dbl(i);
+    if (!(factor > 0.0) || factor > 1.0) return std::nullopt;
+    return Factor::fromDouble(factor);
+}
+
+// The paying card with its member's name and its type's factor (5).
+const QString kPayingCard =
+    QStringLiteral("SELECT c.卡余额, c.卡状态, c.累计消费金额, c.卡积分, c.会员姓名, ty.discount_factor "
+                   "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 WHERE c.会员卡号 = ?");
+// A line's goods: stock, name and the stored discount.
+const QString kLineGoods = QStringLiteral("SELECT 商品数量, 商品名称, 折扣 FROM goods WHERE 商品编号 = ?");
+
+// The line as the road's buyer has it; card is the paying card's row.
+void priceLine(SaleLine& l, SaleRoad road, const QString& cardNo, const rt::Row& card, const rt::Row& goods)
+{
+    const bool byCard = road == SaleRoad::Card;
+    l.discount = lineDiscount(goodsDiscount(goods.i64(2)), byCard ? typeFactor(card, 5) : std::nullopt, byCard);
+    l.buyer = byCard ? cardNo : QString();
+    l.buyerName = byCard ? card.str(4) : kWalkInBuyer;
 }
 } // namespace
 
@@ -57,18 +84,15 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType)
 {
     if (cardType.trimmed().isEmpty()) return std::nullopt;
     rt::Row r;
-    {
-        rt::UnitOfWork unit; // reads only
-        if (unit.transaction().selectInto(QStringLiteral("SELECT discount_factor FROM card_type WHERE type_name = ?"),
-                                          {cardType}, r)
-                != 0
-            || r.isNull(0))
-            return std::nullopt;
-    }
-    const double factor = r.dbl(0);
-    if (!(factor > 0.0) || factor > 1.0) return std::nullopt;
-    return Factor::fromDouble(factor);
+    rt::UnitOfWork unit; // reads only
+    if (unit.transaction().selectInto(QStringLiteral("SELECT discount_factor FROM card_type WHERE type_name = ?"),
+                                      {cardType}, r)
+        != 0)
+        return std::nullopt;
+    return typeFactor(r, 0);
 }
+
+Factor goodsDiscount(qint64 stored) { return Factor{*checkedDiscount(stored)}; }
 
 Checkout cardCanPay(const QString& cardNo, rt::Money due)
 {
@@ -88,38 +112,38 @@ Checkout cardCanPay(const QString& cardNo, rt::Money due)
 rt::Money saleTotal(const SaleRequest& q)
 {
     rt::Money total;
-    for (const SaleLine& l : q.lines) total += lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer).jine;
+    for (const SaleLine& l : q.lines) total += lineAmounts(l.quantity, l.price, l.discount, q.road == SaleRoad::Card).jine;
     return total;
 }
 
-CheckoutResult checkOutSale(const SaleRequest& q)
+void priceForPayer(SaleRequest& q)
+{
+    rt::UnitOfWork unit; // reads only
+    rt::Transaction& t = unit.transaction();
+    rt::Row card;
+    if (q.road == SaleRoad::Card && t.selectInto(kPayingCard, {q.cardNo}, card) != 0) return;
+    for (SaleLine& l : q.lines) {
+        rt::Row goods;
+        if (t.selectInto(kLineGoods, {l.goodsCode}, goods) == 0) priceLine(l, q.road, q.cardNo, card, goods);
+    }
+}
+
+CheckoutResult checkOutSale(const SaleRequest& request)
 {
     CheckoutResult result;
-    if (q.lines.empty()) {
+    if (request.lines.empty()) {
         result.outcome = Checkout::NoLines;
         return result;
     }
-    std::map<QString, qint64> sold; // per goods code, what the sale takes
-    std::optional<rt::Money> total = rt::Money();
-    for (size_t i = 0; i < q.lines.size(); ++i) {
-        const SaleLine& l = q.lines[i];
-        if (!complete(l)) {
+    for (size_t i = 0; i < request.lines.size(); ++i) {
+        if (!complete(request.lines[i])) {
             result.outcome = Checkout::LineIncomplete;
             result.line = int(i) + 1;
             return result;
         }
-        qint64& n = sold[l.goodsCode];
-        const std::optional<rt::Money> amount = lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
-        const std::optional<qint64> taken = stockAfter(n, *l.quantity);
-        if (amount) total = plus(*total, *amount);
-        if (!amount || !total || !taken) {
-            result.outcome = Checkout::OutOfRange;
-            result.line = int(i) + 1;
-            return result;
-        }
-        n = *taken;
     }
-    result.total = *total;
+    SaleRequest q = request;
+    const bool byCard = q.road == SaleRoad::Card;
 
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -128,34 +152,59 @@ CheckoutResult checkOutSale(const SaleRequest& q)
         result.error = unit.error();
         return result;
     };
-    const auto lineOf = [&](const QString& code) {
-        for (size_t i = 0; i < q.lines.size(); ++i)
-            if (q.lines[i].goodsCode == code) return int(i) + 1;
-        return 0;
+    const auto refuse = [&](Checkout outcome, size_t line) {
+        result.outcome = outcome;
+        result.line = int(line) + 1;
+        return result;
     };
     if (t.beginWrite() != 0) return fail();
 
-    for (const auto& [code, quantity] : sold) {
-        rt::Row goods;
-        const int rc =
-            t.selectInto(QStringLiteral("SELECT 商品数量, 商品名称 FROM goods WHERE 商品编号 = ?"), {code}, goods);
+    rt::Row card;
+    if (byCard) {
+        // Read again inside the unit: the card may have been reported lost
+        // or charged elsewhere since the desk checked it.
+        const int rc = t.selectInto(kPayingCard, {q.cardNo}, card);
         if (rc == rt::kNoRow) {
-            result.outcome = Checkout::NoGoods;
-            result.line = lineOf(code);
+            result.outcome = Checkout::NoCard;
             return result;
         }
         if (rc != 0) return fail();
-        if (goods.i64(0) < quantity) {
-            result.outcome = Checkout::StockShort;
-            result.line = lineOf(code);
-            result.goodsName = goods.str(1);
+        if (!stateInUse(card, 1)) {
+            result.outcome = Checkout::CardNotInUse;
             return result;
         }
-        if (!stockAfter(goods.i64(0), -quantity)) {
-            result.outcome = Checkout::OutOfRange;
-            result.line = lineOf(code);
-            return result;
+    }
+
+    // Each line priced for the buyer who pays, with the goods as stored now.
+    std::map<QString, rt::Row> goods;    // per goods code
+    std::map<QString, size_t> firstLine; // where each goods code first stands
+    std::map<QString, qint64> sold;      // per goods code, what the sale takes
+    std::optional<rt::Money> total = rt::Money();
+    for (size_t i = 0; i < q.lines.size(); ++i) {
+        SaleLine& l = q.lines[i];
+        if (!goods.contains(l.goodsCode)) {
+            const int rc = t.selectInto(kLineGoods, {l.goodsCode}, goods[l.goodsCode]);
+            if (rc == rt::kNoRow) return refuse(Checkout::NoGoods, i);
+            if (rc != 0) return fail();
+            firstLine[l.goodsCode] = i;
         }
+        priceLine(l, q.road, q.cardNo, card, goods[l.goodsCode]);
+        qint64& n = sold[l.goodsCode];
+        const std::optional<rt::Money> amount = lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
+        const std::optional<qint64> taken = stockAfter(n, *l.quantity);
+        if (amount) total = plus(*total, *amount);
+        if (!amount || !total || !taken) return refuse(Checkout::OutOfRange, i);
+        n = *taken;
+    }
+    result.total = *total;
+
+    for (const auto& [code, quantity] : sold) {
+        const rt::Row& g = goods[code];
+        if (g.i64(0) < quantity) {
+            result.goodsName = g.str(1);
+            return refuse(Checkout::StockShort, firstLine[code]);
+        }
+        if (!stockAfter(g.i64(0), -quantity)) return refuse(Checkout::OutOfRange, firstLine[code]);
         if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
                    {qlonglong(quantity), code})
                 != 0
@@ -163,24 +212,7 @@ CheckoutResult checkOutSale(const SaleRequest& q)
             return fail();
     }
 
-    QString buyerName; // of the card that pays
-    if (q.road == SaleRoad::Card) {
-        rt::Row card;
-        // Read again inside the unit: the card may have been reported lost
-        // or charged elsewhere since the desk checked it.
-        const int rc = t.selectInto(
-            QStringLiteral("SELECT 卡余额, 卡状态, 累计消费金额, 卡积分, 会员姓名 FROM member_card WHERE 会员卡号 = ?"),
-            {q.cardNo}, card);
-        if (rc == rt::kNoRow) {
-            result.outcome = Checkout::NoCard;
-            return result;
-        }
-        if (rc != 0) return fail();
-        buyerName = card.str(4);
-        if (!stateInUse(card, 1)) {
-            result.outcome = Checkout::CardNotInUse;
-            return result;
-        }
+    if (byCard) {
         if (card.money(0) < result.total) {
             result.outcome = Checkout::ShortBalance;
             return result;
@@ -197,33 +229,31 @@ CheckoutResult checkOutSale(const SaleRequest& q)
                 != 0
             || t.SQLNRows != 1)
             return fail();
+        result.balanceAfter = card.money(0) - result.total;
     }
 
     const QString insert = QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
                                           "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString cashier = rt::app().current_operator.loginName;
-    // On the card road every line is the paying card's, whichever card the
-    // desk showed when the line was added.
-    const bool byCard = q.road == SaleRoad::Card;
-    const auto walkIn = [byCard](const SaleLine& l) { return !byCard && l.buyer.trimmed().isEmpty(); };
-    const int walkIns = int(std::count_if(q.lines.begin(), q.lines.end(), walkIn));
-    const int needed = 2 * int(q.lines.size()) + walkIns;
+    // A walk-in line's buyer is known by an id of its own.
+    const int needed = (byCard ? 2 : 3) * int(q.lines.size());
     const QStringList ids = rt::claimRecordIds(t, needed);
     if (ids.size() != needed) return fail();
     int next = 0;
     for (const SaleLine& l : q.lines) {
         // In the order the window made them: the header, the line, the buyer.
         const QString saleId = ids.at(next++), id = ids.at(next++);
-        const QString buyer = byCard ? q.cardNo : walkIn(l) ? ids.at(next++) : l.buyer;
-        const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, q.memberBuyer);
+        const QString buyer = byCard ? l.buyer : ids.at(next++);
+        const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, byCard);
         if (t.exec(insert,
-                   {id, saleId, buyer, byCard ? buyerName : l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price,
-                    qlonglong(*l.quantity), l.discount->toDouble(), a.zkJine, a.jine, cashier})
+                   {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price, qlonglong(*l.quantity),
+                    l.discount->toDouble(), a.zkJine, a.jine, cashier})
             != 0)
             return fail();
     }
     if (unit.commit() != 0) return fail();
     result.outcome = Checkout::Done;
+    result.lines = std::move(q.lines);
     return result;
 }
 

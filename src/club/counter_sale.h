@@ -39,6 +39,10 @@ Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuy
 // The card type's own discount factor (card_type.discount_factor, 0.85);
 // none when missing or not in (0, 1].
 std::optional<Factor> cardTypeDiscount(const QString& cardType);
+// The goods' stored discount (折扣, a percentage in hundredths) as a factor,
+// read as the consumption desk reads it: outside (0, 100 %] it is the full
+// price, so no sale charges more than the price or gives goods away.
+Factor goodsDiscount(qint64 stored);
 
 // A line's id, the id of its sale header (id_2) and a walk-in buyer's id
 // are claimed when the sale is checked out.
@@ -53,11 +57,12 @@ struct SaleLine {
 
 enum class SaleRoad { WalkIn, Card };
 
+// The card road is a member's sale, the walk-in road a walk-in buyer's:
+// the road decides the lines' buyer, discount and amount per unit.
 struct SaleRequest {
     SaleRoad road = SaleRoad::WalkIn;
     QString cardNo; // the checked card of the card road
     std::vector<SaleLine> lines;
-    bool memberBuyer = false; // decides the amount per unit
 };
 
 enum class Checkout {
@@ -75,11 +80,13 @@ enum class Checkout {
 
 struct CheckoutResult {
     Checkout outcome = Checkout::Failed;
-    int line = 0;      // 1-based line of LineIncomplete, NoGoods, StockShort, OutOfRange (0: the card's)
-    QString goodsName; // of StockShort
-    rt::Money total;   // the sum of the line amounts
-    rt::Money points;  // awarded to the card, in hundredths of a point
-    QString error;     // the database's reason of Failed
+    int line = 0;                // 1-based line of LineIncomplete, NoGoods, StockShort, OutOfRange (0: the card's)
+    QString goodsName;           // of StockShort
+    rt::Money total;             // the sum of the line amounts
+    rt::Money points;            // awarded to the card, in hundredths of a point
+    rt::Money balanceAfter;      // the card's, on the card road
+    std::vector<SaleLine> lines; // as written, priced for the buyer who paid
+    QString error;               // the database's reason of Failed
 };
 
 // Whether the card could pay due now, before its password is asked: Done,
@@ -90,10 +97,20 @@ Checkout cardCanPay(const QString& cardNo, rt::Money due);
 // The sum the sale charges: each line's amount as lineAmounts gives it.
 rt::Money saleTotal(const SaleRequest& request);
 
+// Prices every line for the buyer who pays, with the goods and the card as
+// stored now: on the card road each line is the paying card's member's, at
+// the discount the card's type gives (lineDiscount); on the walk-in road each
+// is a walk-in buyer's at the goods' own discount. A line whose goods (or a
+// card that) cannot be read keeps what it had; the check-out reports it.
+// Reads only.
+void priceForPayer(SaleRequest& request);
+
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
-// consumption), committed together or not at all. On the card road every
-// line's buyer (b_1, b_2) is the paying card and its member. The points
+// consumption), committed together or not at all. Every line is priced for
+// the buyer who pays as priceForPayer prices it, in the same unit, whatever
+// the request's lines say: no line is stored under a card that did not pay
+// it, nor at another buyer's discount. The points
 // follow the club's points rules as stored when the sale is written. Each
 // line is written with ids claimed in that unit: its own, its header's (a
 // header per line, as the window makes one with each line) and, for a

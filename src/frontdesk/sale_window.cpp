@@ -1,8 +1,9 @@
 #include "frontdesk/sale_window.h"
 
 #include "club/amounts.h"
-#include "grid/kit/receipt.h"
 #include "club/card_check.h"
+#include "club/consumption.h"
+#include "frontdesk/sale_receipt.h"
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -33,13 +34,8 @@ const QString kNoQuantity = QStringLiteral("你没有选择商品数量不能为
 const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
 const QString kNotInUse = club::refusalText(club::CardCheck::NotInUse, club::Desk::CounterSale);
 
-// An amount as the edits show it: no trailing zeros, no separators.
-QString plainText(rt::Money m)
-{
-    QString s = m.toString();
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.')))) s.chop(1);
-    return s;
-}
+// An amount as the edits show it: two decimals, no separators.
+QString plainText(rt::Money m) { return m.toString(); }
 
 // An edit's amount; empty or not a number reads as 0.
 rt::Money amountOf(const QLineEdit* edit) { return rt::Money::parse(edit->text()).value_or(rt::Money()); }
@@ -57,9 +53,15 @@ LineValues lineValues(const grid::wfc_u_dw* dw, long row)
     // not wrap.
     if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
+    // The grid shows the discount as a percentage, as the other desks do.
     if (!dw->IsNull(row, QStringLiteral("zk")))
-        v.discount = club::Factor::fromDouble(dw->GetItemNumber(row, QStringLiteral("zk")));
+        v.discount = club::Factor{dw->GetItemDecimal(row, QStringLiteral("zk")).fen()};
     return v;
+}
+
+void setDiscount(grid::wfc_u_dw* dw, long row, club::Factor discount)
+{
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(club::percentText(discount.tenThousandths)));
 }
 
 void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v, bool member)
@@ -336,7 +338,7 @@ void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money p
     dw_1->SetItem(row, QStringLiteral("bianhao"), code);
     dw_1->SetItem(row, QStringLiteral("name"), name);
     dw_1->SetItem(row, QStringLiteral("jia"), price);
-    dw_1->SetItem(row, QStringLiteral("zk"), discount.toDouble());
+    setDiscount(dw_1, row, discount);
     wf_line_amount();
     silentTotal();
     dw_1->ScrollToRow(row);
@@ -347,7 +349,6 @@ void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money p
 club::SaleRequest SaleWindow::request() const
 {
     club::SaleRequest q;
-    q.memberBuyer = memberBuyer();
     q.road = rb_3->isChecked() ? club::SaleRoad::WalkIn : club::SaleRoad::Card;
     if (dw_2->RowCount() >= 1) q.cardNo = dw_2->GetItemString(1, QStringLiteral("会员卡号"));
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
@@ -364,6 +365,17 @@ club::SaleRequest SaleWindow::request() const
         q.lines.push_back(l);
     }
     return q;
+}
+
+void SaleWindow::showPrices(const club::SaleRequest& q)
+{
+    for (long row = 1; row <= dw_1->RowCount() && size_t(row) <= q.lines.size(); ++row) {
+        const club::SaleLine& l = q.lines[size_t(row - 1)];
+        dw_1->SetItem(row, QStringLiteral("b_1"), l.buyer);
+        dw_1->SetItem(row, QStringLiteral("b_2"), l.buyerName);
+        if (l.discount) setDiscount(dw_1, row, *l.discount);
+        writeAmounts(dw_1, row, lineValues(dw_1, row), q.road == club::SaleRoad::Card);
+    }
 }
 
 // Every line needs its goods, a quantity above 0 and a price.
@@ -404,9 +416,20 @@ bool SaleWindow::checkOut()
     }
     dw_1->AcceptText();
     if (!linesReady()) return false;
-    const club::SaleRequest q = request();
+    // The lines follow the buyer who pays, whichever card was shown when
+    // they were added: a changed due is shown before anything is paid.
+    const rt::Money shown = club::saleTotal(request());
+    club::SaleRequest q = request();
+    club::priceForPayer(q);
+    showPrices(q);
     const rt::Money due = club::saleTotal(q);
     sle_2->setText(plainText(due));
+    if (due != shown) {
+        sle_4->clear();
+        rt::MessageBox(kRemind,
+                       QStringLiteral("商品价格已按付款方重新计算，应收 %1 元，请核对后再结帐").arg(plainText(due)));
+        return false;
+    }
     if (due.isZero()) rt::MessageBox(kRemind, QStringLiteral("你消费的金额为零"));
     if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
     const bool cardRoad = q.road == club::SaleRoad::Card;
@@ -456,7 +479,11 @@ bool SaleWindow::checkOut()
     const bool receipt = rt::MessageBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"),
                                         rt::Icon::Question, rt::Buttons::YesNo, 2)
         == 1;
-    if (receipt) kit::printReceipt(*dw_1, windowTitle());
+    if (receipt) {
+        QString why;
+        if (!printSaleReceipt(saleReceipt(q, r, club::parseTypedAmount(sle_3->text())), &why))
+            rt::MessageBox(windowTitle(), QStringLiteral("结帐已保存，小票未能打印：") + why, rt::Icon::Exclamation);
+    }
     emptySale();
     if (cardRoad) retrieveMember(q.cardNo);
     return true;

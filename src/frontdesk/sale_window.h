@@ -69,8 +69,8 @@ private:
     X(QRadioButton, rb_4, 100, 110, 260, 80, "会员", 1)           \
     X(QRadioButton, rb_3, 380, 110, 260, 80, "散客", 2)           \
     X(QPushButton, cb_1, 2700, 1420, 360, 110, "结帐", 13)        \
-    X(QRadioButton, rb_2, 100, 300, 420, 80, "会员卡付款", 0)     \
-    X(QRadioButton, rb_1, 540, 300, 230, 80, "现金", 0)           \
+    X(QRadioButton, rb_2, 100, 300, 400, 80, "会员卡付款", 0)     \
+    X(QRadioButton, rb_1, 520, 300, 230, 80, "现金", 0)           \
     X(QLabel, st_6, 1800, 1440, 200, 80, "找零：", 0)             \
     X(ui::uo_sle, sle_4, 2000, 1430, 240, 92, "", 12)             \
     X(ui::uo_sle, sle_3, 1200, 1430, 500, 92, "", 11)             \
@@ -88,14 +88,16 @@ private:
     X(ui::uo_sle, sle_1, 1100, 100, 900, 92, "", 3)               \
     X(QLabel, st_1, 800, 110, 300, 80, "会员卡号：", 0)           \
     X(grid::wfc_u_dw, dw_1, 60, 540, 2600, 820, "", 6)            \
-    X(QGroupBox, gb_2, 40, 20, 680, 220, "顾客类型", 0)           \
-    X(QGroupBox, gb_1, 40, 230, 680, 200, "付款方式", 0)          \
+    X(QGroupBox, gb_2, 40, 20, 730, 220, "顾客类型", 0)           \
+    X(QGroupBox, gb_1, 40, 230, 730, 200, "付款方式", 0)          \
     X(QGroupBox, gb_3, 40, 470, 3060, 900, "销售商品", 0)         \
     X(QGroupBox, gb_4, 40, 1370, 3060, 200, "结帐", 0)            \
     X(QFrame, r_1, 0, 0, 3140, 10, "", 0)
     KIT_CONTROL_MEMBERS(SALE_WINDOW_CONTROLS)
 
     club::SaleRequest request() const;
+    // Shows the lines as q prices them: buyer, discount and amounts.
+    void showPrices(const club::SaleRequest& q);
     bool linesReady();
     void emptySale();
     void retrieveMember(const QString& cardNo);

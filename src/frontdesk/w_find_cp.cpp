@@ -129,7 +129,7 @@ bool w_find_cp::choose(long row, const QString& objectName)
         closeWithReturn(dw_1->GetItemString(row, QStringLiteral("商品编号")));
         return true;
     }
-    const club::Factor goods{dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen()};
+    const club::Factor goods = club::goodsDiscount(dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen());
     const club::Factor discount = club::lineDiscount(
         goods, member && goods.isFull() ? club::cardTypeDiscount(opener_->cardType()) : std::nullopt, member);
     const QString code = dw_1->GetItemString(row, QStringLiteral("商品编号"));

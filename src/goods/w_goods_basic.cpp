@@ -26,12 +26,40 @@ const kit::CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，
                                      QStringLiteral("提醒!"),
                                      QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
 
+// A discount is a percentage of the price: above 0, at most 100 (none).
+bool discountAdmissible(rt::Money percent) { return percent.fen() > 0 && percent <= rt::Money::fromYuan(100); }
+
+void refuseDiscount(const QString& typed)
+{
+    rt::MessageBox(QStringLiteral("提示"),
+                   QStringLiteral("折扣(%)“%1”须大于 0 且不大于 100，请重新输入").arg(typed.trimmed()));
+}
+
+// A discount is refused where it is typed, before it reaches the row.
+void refuseDiscountsTyped(grid::wfc_u_dw* dw)
+{
+    dw->onItemChanged = [](long, const QString& column, const QString& data) {
+        if (column != QStringLiteral("折扣")) return 0;
+        const std::optional<rt::Money> percent = rt::Money::parse(data.trimmed());
+        if (!percent || discountAdmissible(*percent)) return 0; // a text that is no number: the item error's
+        refuseDiscount(data);
+        return 1;
+    };
+}
+
 // Values a club could never mean are refused before the save, with a box
-// naming what the row holds: a negative price, a stock beyond its range.
+// naming what the row holds: a negative price, a stock beyond its range, a
+// discount outside (0, 100].
 bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
 {
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
+        if (!dw->IsNull(row, QStringLiteral("折扣"))
+            && !discountAdmissible(dw->GetItemDecimal(row, QStringLiteral("折扣")))) {
+            refuseDiscount(dw->GetItemString(row, QStringLiteral("折扣")));
+            dw->ScrollToRow(row);
+            return false;
+        }
         if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
             rt::MessageBox(
                 QStringLiteral("提示"),
@@ -72,6 +100,7 @@ w_goods_basic::w_goods_basic() :
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_CONTROLS);
     takeOverButtons(cb_1, cb_修改, cb_删除);
     kit::enterActsAsTab(dw_1, [] { return 8; });
+    refuseDiscountsTyped(dw_1);
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
@@ -92,6 +121,7 @@ w_goods_basic_add::w_goods_basic_add() :
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
     dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
+    refuseDiscountsTyped(dw_1);
     cb_3->hide();
     cb_2->hide();
     rt::place(gb_1, 40, 250, 1460, 1180);

@@ -841,4 +841,29 @@ TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)
     EXPECT_EQ(lines->RowCount(), 2);
 }
 
+// A discount card pays in cash: its receipt says as 实收金额 the cash
+// handed over, not the amount due.
+TEST_F(ConsumptionWindows, ADiscountCardsReceiptShowsTheCashReceived)
+{
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    addPayCard(QStringLiteral("80000004"), QStringLiteral("折扣次卡"), 500);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000004"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3"); // 9.99; 8.49 at 85%
+    testing_support::onResponse([](rt::Window* pay) {
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("10"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    ASSERT_EQ(rows("sale_header"), 1);
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString printed = QStringDecoder("GB18030").decode(f.readAll());
+    EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：10.00  元"))) << printed.toStdString();
+}
+
 } // namespace

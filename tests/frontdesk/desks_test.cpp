@@ -76,7 +76,6 @@ protected:
 
             club::SaleRequest sale;
             sale.road = club::SaleRoad::Card;
-            sale.memberBuyer = true;
             sale.cardNo = shared;
             for (const char* code : {"G1", "G2"}) {
                 club::SaleLine l;
@@ -95,7 +94,6 @@ protected:
             ++done.sold;
 
             sale.road = club::SaleRoad::WalkIn;
-            sale.memberBuyer = false;
             sale.cardNo.clear();
             sale.lines.resize(1);
             sale.lines[0].buyer.clear();

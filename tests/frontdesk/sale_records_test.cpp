@@ -80,7 +80,6 @@ protected:
     {
         club::SaleRequest q;
         q.road = club::SaleRoad::Card;
-        q.memberBuyer = true;
         q.cardNo = QStringLiteral("60000001");
         q.lines = {line("01", 2, 200), line("01", 3, 200), line("02", 1, 1500, 9000)};
         return q;
@@ -113,29 +112,35 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id IN (SELECT id_2 FROM sale_line)")), "0");
 }
 
-// A line added while another card was shown is still the paying card's.
+// A line added while another card was shown is still the paying card's, at
+// the paying card's price.
 TEST_F(SaleCheckout, TheCardRoadsLinesAreThePayingCards)
 {
     exec(QStringLiteral("UPDATE member_card SET 会员姓名 = '张三' WHERE 会员卡号 = '60000001'"));
     club::SaleRequest q = cardSale();
     q.lines[1].buyer = QStringLiteral("60000009");
     q.lines[1].buyerName = QStringLiteral("王五");
-    ASSERT_EQ(club::checkOutSale(q).outcome, club::Checkout::Done);
+    q.lines[1].discount = club::Factor{5000};
+    const auto r = club::checkOutSale(q);
+    ASSERT_EQ(r.outcome, club::Checkout::Done);
+    EXPECT_EQ(r.total.fen(), 2350);
+    EXPECT_EQ(r.balanceAfter.fen(), 2650);
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(b_1 || b_2, ',') FROM (SELECT b_1, b_2 FROM sale_line ORDER BY id)")),
               "60000001张三,60000001张三,60000001张三");
 }
 
 TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
 {
+    // The lines were added for a member: paid in cash, they are a walk-in
+    // buyer's at the goods' own price, never the card's.
+    exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.5 WHERE type_name = '储值卡'"));
     club::SaleRequest q = cardSale();
     q.road = club::SaleRoad::WalkIn;
-    q.memberBuyer = false;
-    for (club::SaleLine& l : q.lines) {
-        l.buyer.clear();
-        l.buyerName = club::kWalkInBuyer;
-    }
+    q.lines[0].discount = club::Factor{5000};
     ASSERT_EQ(club::checkOutSale(q).outcome, club::Checkout::Done);
     EXPECT_EQ(state(), "5,2|5000,700,0|3");
+    EXPECT_EQ(one(QStringLiteral("SELECT sum(jine) || ',' || group_concat(DISTINCT b_2) || ',' || min(zk) FROM sale_line")),
+              "2350,散客,0.9");
     // A walk-in buyer is known by an id claimed with the line's.
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT b_1) || ',' || min(length(b_1)) FROM sale_line")), "3,14");
     EXPECT_EQ(

@@ -5,9 +5,14 @@
 #include "club/amounts.h"
 #include "frontdesk/w_find_cp.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/printjob.h"
+#include "runtime/profile.h"
 #include "runtime/window.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -153,12 +158,12 @@ TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
     sell(w, 2, QStringLiteral("2")); // the goods' own 0.9
     rt::DataWindow* lines = grid(w, "dw_1");
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("bianhao")), "01");
-    EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 0.85);
+    EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 85); // a percentage, as every desk shows it
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 510);
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")).fen(), 170);
-    EXPECT_DOUBLE_EQ(lines->GetItemNumber(2, QStringLiteral("zk")), 0.9);
+    EXPECT_DOUBLE_EQ(lines->GetItemNumber(2, QStringLiteral("zk")), 90);
     EXPECT_EQ(lines->GetItemDecimal(2, QStringLiteral("jine")).fen(), 2700);
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "32.1");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "32.10");
 
     // The price changed in the line: its amounts follow.
     testing_support::operatorAction("price", [&] {
@@ -168,7 +173,7 @@ TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
         lines->AcceptText();
     });
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 1020);
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "37.2");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "37.20");
 
     // Goods without stock are refused in the buyer's words, and the lookup stays.
     press(w, QStringLiteral("cb_6"));
@@ -193,9 +198,9 @@ TEST_F(SaleWindowTest, CardTypesSharingAFactorBothGetItOnAFullPriceLine)
     addCard(QStringLiteral("60000004"), QStringLiteral("次卡"));
     const struct {
         const char* card;
-        double zk;
+        double zk;   // percent
         qint64 jine; // of 1 × 2.00
-    } cases[] = {{"60000001", 0.85, 170}, {"60000003", 0.85, 170}, {"60000004", 1.0, 200}};
+    } cases[] = {{"60000001", 85, 170}, {"60000003", 85, 170}, {"60000004", 100, 200}};
     rt::DataWindow* lines = grid(w, "dw_1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.card);
@@ -242,7 +247,7 @@ TEST_F(SaleWindowTest, AmountsFinerThanTheFenAreRefusedAsTyped)
     });
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")).fen(), 200);
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 600);
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6.00");
 
     type(w, QStringLiteral("sle_3"), QStringLiteral("1.005"));
     dialogs().expectBox(QStringLiteral("商品销售"), club::typedAmountRefusal(QStringLiteral("1.005")));
@@ -286,7 +291,7 @@ TEST_F(SaleWindowTest, AWalkInSaleChecksOutOnceAndEmptiesTheWindow)
     sell(w, 1, QStringLiteral("3"));
     type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
     pressEnter(w, QStringLiteral("sle_3"));
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "40");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "40.00");
     dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(stock(), "5,3,0");
@@ -304,21 +309,21 @@ TEST_F(SaleWindowTest, TheDueTheChangeAndDeletedLines)
     press(w, QStringLiteral("rb_3"));
     sell(w, 1, QStringLiteral("3"));
     sell(w, 2, QStringLiteral("2"));
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "33");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "33.00");
     type(w, QStringLiteral("sle_3"), QStringLiteral("20"));
     dialogs().expectBox(QStringLiteral("商品销售"), QStringLiteral("实收小于应收,结算错误 ..."));
     pressEnter(w, QStringLiteral("sle_3"));
     EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "");
     type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
     pressEnter(w, QStringLiteral("sle_3"));
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "17");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "17.00");
 
     press(w, QStringLiteral("cb_5")); // the current, second line
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6.00");
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("你没有选择商品"));
     press(w, QStringLiteral("cb_5"));
     EXPECT_EQ(grid(w, "dw_1")->RowCount(), 0);
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6"); // the last due stays
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "6.00"); // the last due stays
 }
 
 // Tab from an empty amount received into the change checks once; the focus
@@ -329,7 +334,7 @@ TEST_F(SaleWindowTest, TabIntoTheChangeWithNothingReceivedWarnsOnce)
     press(w, QStringLiteral("rb_3"));
     sell(w, 1, QStringLiteral("3"));
     press(w, QStringLiteral("cb_7"));
-    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "6");
+    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "6.00");
     QLineEdit* change = control<QLineEdit>(w, QStringLiteral("sle_4"));
     const auto focusIn = [change](Qt::FocusReason reason) {
         QFocusEvent e(QEvent::FocusIn, reason);
@@ -427,10 +432,10 @@ TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
     sell(entry, 1, QStringLiteral("1"));
     EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1);
     EXPECT_EQ(grid(entry, "dw_1")->RowCount(), 1);
-    EXPECT_DOUBLE_EQ(grid(w, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 1.0);
-    EXPECT_DOUBLE_EQ(grid(entry, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 0.85);
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "2");
-    EXPECT_EQ(textOf(entry, QStringLiteral("sle_2")), "1.7");
+    EXPECT_DOUBLE_EQ(grid(w, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 100);
+    EXPECT_DOUBLE_EQ(grid(entry, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 85);
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "2.00");
+    EXPECT_EQ(textOf(entry, QStringLiteral("sle_2")), "1.70");
 
     onResponse([](rt::Window* dialog) {
         type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
@@ -444,6 +449,150 @@ TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(stock(), "8,3,0");
     EXPECT_EQ(card(), "9830,170");
+}
+
+// A line added while one card was shown is paid at the price of the card
+// that pays, under that card: the check-out shows the new due first.
+TEST_F(SaleWindowTest, ALinePricedForOneCardIsPaidAtThePayingCardsPrice)
+{
+    exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.5 WHERE type_name = '次卡'"));
+    addCard(QStringLiteral("60000005"), QStringLiteral("次卡"));
+    addCard(QStringLiteral("60000006"), QStringLiteral("月卡")); // no factor of its own
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000, 会员姓名 = '李四' WHERE 会员卡号 IN ('60000005', "
+                        "'60000006')"));
+    checkCard(w, QStringLiteral("60000005"));
+    sell(w, 1, QStringLiteral("5")); // 5 × 2.00 at card A's 50 %
+    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "5.00");
+    checkCard(w, QStringLiteral("60000006"));
+
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("商品价格已按付款方重新计算，应收 10.00 元，请核对后再结帐"));
+    press(w, QStringLiteral("cb_1"));
+    rt::DataWindow* lines = grid(w, "dw_1");
+    EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 100);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), "60000006");
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "10.00");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line")), "0");
+
+    onResponse([](rt::Window* dialog) {
+        EXPECT_EQ(textOf(dialog, QStringLiteral("sle_1")), "60000006");
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+        press(dialog, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(卡余额, ',') FROM (SELECT 卡余额 FROM member_card WHERE 会员卡号 IN "
+                                 "('60000005', '60000006') ORDER BY 会员卡号)")),
+              "10000,9000");
+    EXPECT_EQ(one(QStringLiteral("SELECT b_1 || ',' || b_2 || ',' || zk || ',' || zk_jine || ',' || jine FROM sale_line")),
+              "60000006,李四,1,200,1000");
+}
+
+// Typing the amount received lets the walk-in kind be chosen after member
+// lines: the sale is then a walk-in buyer's, at the goods' own price, and
+// the card is not touched.
+TEST_F(SaleWindowTest, AWalkInCheckOutAfterMemberLinesIsAWalkInSale)
+{
+    checkCard(w, kMember);
+    sell(w, 1, QStringLiteral("2")); // 2 × 2.00 at the member's 85 %: 3.40
+    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "3.40");
+    type(w, QStringLiteral("sle_3"), QStringLiteral("5"));
+    ASSERT_TRUE(radio(w, "rb_3")->isEnabled());
+    press(w, QStringLiteral("rb_3"));
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("商品价格已按付款方重新计算，应收 4.00 元，请核对后再结帐"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(grid(w, "dw_1")->GetItemString(1, QStringLiteral("b_2")), "散客");
+    pressEnter(w, QStringLiteral("sle_3"));
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "1.00");
+
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "10000,0");
+    EXPECT_EQ(stock(), "8,3,0");
+    EXPECT_EQ(one(QStringLiteral("SELECT b_2 || ',' || length(b_1) || ',' || zk || ',' || zk_jine || ',' || jine "
+                                 "FROM sale_line")),
+              "散客,14,1,200,400");
+}
+
+// A goods discount stored outside (0, 100 %] sells at the full price, as the
+// consumption desk reads it: never above the price, never for nothing.
+TEST_F(SaleWindowTest, AStoredDiscountOutsideAPercentageSellsAtTheFullPrice)
+{
+    press(w, QStringLiteral("rb_3"));
+    for (const qint64 stored : {15000LL, 50000LL, 0LL, -100LL}) {
+        SCOPED_TRACE(stored);
+        exec(QStringLiteral("UPDATE goods SET 折扣 = ? WHERE 商品编号 = '01'"), {qlonglong(stored)});
+        sell(w, 1, QStringLiteral("2"));
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "4.00");
+        EXPECT_DOUBLE_EQ(grid(w, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 100);
+        dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+        press(w, QStringLiteral("cb_1"));
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || sum(jine) || ',' || max(zk) FROM sale_line")), "4,1600,1");
+    EXPECT_EQ(stock(), "2,3,0");
+}
+
+// The receipt of either counter sale: the stored headings, the time, the
+// cashier, the buyer, each line, the total, the cash received and the
+// change (and the card's balance after a card payment), no line wider than
+// the printer's 32 cells.
+TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
+{
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '健身俱乐部欢迎您光临本店购物祝您生活愉快身体健康', "
+                        "title_2 = '电话 12345678'"));
+    exec(QStringLiteral("UPDATE goods SET 商品名称 = '特级纯棉运动吸汗毛巾加长加厚款式白色' WHERE 商品编号 = '02'"));
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    rt::Window* entry = open("w_member_jinchangDxiaofei", kMember);
+    // A label and its amount against the right edge.
+    const auto row = [](const QString& left, const QString& right) {
+        return left + QString(32 - rt::dw::textCells(left) - rt::dw::textCells(right), QLatin1Char(' ')) + right;
+    };
+    const QString rule(32, QLatin1Char('-'));
+    const struct {
+        rt::Window* win;
+        bool walkIn;
+        QStringList expected; // after the cashier's line
+    } sales[] = {
+        {w,
+         true,
+         {"顾客：散客", rule, "矿泉水", row("3 x 2.00", "6.00"), "特级纯棉运动吸汗毛巾加长加厚款式", "白色",
+          row("1 x 15.00 90%", "13.50"), rule, row("合计：", "19.50"), row("实收：", "50.00"), row("找零：", "30.50"), ""}},
+        {entry,
+         false,
+         {"卡号：60000001", "会员：张三", rule, "矿泉水", row("3 x 2.00 85%", "5.10"), rule, row("合计：", "5.10"),
+          row("实收：", "5.10"), row("找零：", "0.00"), row("卡余额：", "94.90"), ""}},
+    };
+    for (const auto& sale : sales) {
+        SCOPED_TRACE(sale.win->windowTitle().toStdString());
+        QFile(path(QStringLiteral("receipt.prn"))).remove();
+        if (sale.walkIn) press(sale.win, QStringLiteral("rb_3"));
+        sell(sale.win, 1, QStringLiteral("3"));
+        if (sale.walkIn) {
+            sell(sale.win, 2, QStringLiteral("1"));
+            type(sale.win, QStringLiteral("sle_3"), QStringLiteral("50"));
+        } else {
+            onResponse([](rt::Window* dialog) {
+                type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+                press(dialog, QStringLiteral("cb_1"));
+            });
+        }
+        dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+        press(sale.win, QStringLiteral("cb_1"));
+
+        QFile f(path(QStringLiteral("receipt.prn")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QStringDecoder("GB18030").decode(f.readAll());
+        const QStringList printed = text.split(QStringLiteral("\r\n"));
+        for (const QString& line : printed) EXPECT_LE(rt::dw::textCells(line), 32) << line.toStdString();
+        // A heading wider than the paper goes on on the next line.
+        ASSERT_GE(printed.size(), 5) << text.toStdString();
+        EXPECT_EQ(printed.mid(0, 3), QStringList({"健身俱乐部欢迎您光临本店购物祝您", "生活愉快身体健康", "电话 12345678"}));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^日期：\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
+                        .match(printed[3])
+                        .hasMatch())
+            << printed[3].toStdString();
+        EXPECT_EQ(printed[4], "收银员：sys");
+        EXPECT_EQ(printed.mid(5), sale.expected) << text.toStdString();
+    }
 }
 
 TEST_F(SaleWindowTest, TheEntryDeskOpensTheSaleForTheMemberWhoEntered)

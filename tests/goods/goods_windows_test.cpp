@@ -24,6 +24,14 @@ protected:
             if (dw->GetItemString(i, column) == value) return i;
         return 0;
     }
+    // The catalogue and the add dialog its 添加 button opens.
+    static std::pair<rt::Window*, rt::Window*> openCatalogueAndAdd()
+    {
+        rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic"));
+        if (!list) return {};
+        press(list, QStringLiteral("cb_插入"));
+        return {list, rt::findWindow(QStringLiteral("w_goods_basic_add"))};
+    }
     void addTypes()
     {
         exec(QStringLiteral("INSERT INTO goods_type (编号, 分类名称) VALUES ('01', '饮料'), ('02', '器材')"));
@@ -133,11 +141,8 @@ TEST_F(GoodsWindows, CatalogueSavesAnEditedStoredRowAndDeletes)
 TEST_F(GoodsWindows, AddDialogSavesOneGoodsAfterAnother)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
-    rt::Window* list = rt::openWindow(QStringLiteral("w_goods_basic"));
-    ASSERT_TRUE(list);
-    press(list, QStringLiteral("cb_插入"));
-    rt::Window* w = rt::findWindow(QStringLiteral("w_goods_basic_add"));
-    ASSERT_TRUE(w);
+    const auto [list, w] = openCatalogueAndAdd();
+    ASSERT_TRUE(list && w);
     EXPECT_EQ(testing_support::textOf(w, QStringLiteral("st_3")), QStringLiteral("商品基本资料添加"));
     rt::DataWindow* dw = grid(w);
     EXPECT_TRUE(dw->GetItemString(1, QStringLiteral("id")).isEmpty());
@@ -194,6 +199,39 @@ TEST_F(GoodsWindows, ImpossibleValuesAreRefusedWhereTyped)
     press(entry, QStringLiteral("cb_1"));
     EXPECT_EQ(stock(QStringLiteral("B2")), 9);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM stock_movement")).toInt(), 0);
+}
+
+// A discount is a percentage above 0 and at most 100: 150 and 0 are refused
+// where they are typed, in the catalogue and in the add dialog, in a box
+// that names them; a row that holds one anyway is not saved.
+TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
+    const auto [list, add] = openCatalogueAndAdd();
+    ASSERT_TRUE(list && add);
+    for (rt::Window* w : {list, add}) {
+        rt::DataWindow* dw = grid(w);
+        for (const char* typed : {"150", "0", "-5"}) {
+            SCOPED_TRACE(w->className().toStdString() + " " + typed);
+            dialogs().expectBox(
+                QStringLiteral("提示"),
+                QStringLiteral("折扣(%)“%1”须大于 0 且不大于 100，请重新输入").arg(QString::fromLatin1(typed)));
+            EXPECT_NE(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QString::fromLatin1(typed)), 1);
+            EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("折扣")), rt::Money::fromYuan(100));
+        }
+        EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QStringLiteral("85.5")), 1);
+        EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("折扣")), rt::Money::fromFen(8550));
+    }
+    add->closeWindow();
+
+    rt::DataWindow* dw = grid(list);
+    dw->SetItem(1, QStringLiteral("折扣"), rt::Money::fromYuan(500));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("折扣(%)“500.00”须大于 0 且不大于 100，请重新输入"));
+    press(list, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 折扣 FROM goods")), "10000");
+    dw->SetItem(1, QStringLiteral("折扣"), rt::Money::fromYuan(100));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(list, QStringLiteral("cb_保存"));
 }
 
 // The receipt dialog books for the list's current goods; its kind follows

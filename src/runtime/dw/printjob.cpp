@@ -126,6 +126,8 @@ int sendToQueue(const QString& queue, const Job& job)
 
 namespace dw {
 
+int textCells(const QString& text) { return cellsOf(text); }
+
 QString stripControls(const QString& text)
 {
     QString out;

@@ -45,6 +45,10 @@ namespace dw {
 // pages: the pages (1-based) whose bands print, in order; empty for all.
 QStringList receiptLines(const DataCore& grid, const std::vector<int>& pages = {});
 
+// The cells text takes on the receipt printer: two for an East Asian wide
+// character, one for any other.
+int textCells(const QString& text);
+
 // Text without control characters (below U+0020, and U+007F to U+009F), so
 // that data cannot carry printer commands.
 QString stripControls(const QString& text);
