@@ -377,7 +377,11 @@ CREATE INDEX member_card_end ON member_card (datetime(截止日期));
 CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
 CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);
 
+-- The points each unit of a goods earns at the consumption check-out, in
+-- hundredths of a point; null: none.
+ALTER TABLE goods ADD COLUMN 单品积分 INTEGER CHECK (单品积分 > 0);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 18;
+PRAGMA user_version = 19;
