@@ -21,8 +21,7 @@
 
 #include <QCoreApplication>
 #include <QApplication>
-#include <QMouseEvent>
-#include <QTabBar>
+#include <QKeyEvent>
 #include <QTabWidget>
 
 #include <QFile>
@@ -675,13 +674,12 @@ TEST_F(ConsumptionWindows, PerItemPointsSetInThePointsWindowCountAtTheCheckOut)
     press(rules, QStringLiteral("cb_more"));
     rt::Window* settings = rt::findWindow(QStringLiteral("w_b_jf_setup"));
     ASSERT_TRUE(settings);
-    QTabBar* tabs = testing_support::control<QTabWidget>(settings, QStringLiteral("tab_1"))->tabBar();
-    const QPointF page2 = tabs->tabRect(1).center();
-    testing_support::operatorAction(QStringLiteral("the goods page"), [&] {
-        QMouseEvent e(QEvent::MouseButtonPress, page2, tabs->mapToGlobal(page2), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    auto* tabs = testing_support::control<QTabWidget>(settings, QStringLiteral("tab_1"));
+    testing_support::operatorAction(QStringLiteral("Ctrl+Tab to the goods page"), [tabs] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
         QApplication::sendEvent(tabs, &e);
     });
+    ASSERT_EQ(tabs->currentIndex(), 1);
     rt::DataWindow* without = grid(settings, "dw_2");
     ASSERT_EQ(without->RowCount(), 3); // A, B and G1
     const long g1 = without->Find(QStringLiteral("商品编号 = 'G1'"), 1, without->RowCount());
