@@ -377,6 +377,10 @@ CREATE INDEX member_card_end ON member_card (datetime(截止日期));
 CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
 CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);
 
+-- The points each unit of a goods earns at the consumption check-out, in
+-- hundredths of a point; null: none.
+ALTER TABLE goods ADD COLUMN 单品积分 INTEGER CHECK (单品积分 > 0);
+
 -- The goods rankings sum every sale line by goods: this index holds all
 -- they read, in goods order, so they read it once and sort nothing but
 -- their result.
@@ -385,4 +389,4 @@ CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 19;
+PRAGMA user_version = 20;

@@ -2,6 +2,7 @@
 
 #include "cards/club_settings.h"
 #include "club/amounts.h"
+#include "club/points.h"
 #include "club/redemption.h"
 #include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
@@ -170,16 +171,27 @@ GoodsPointsPage::GoodsPointsPage(QWidget* parent) : QWidget(parent)
 {
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(GOODS_POINTS_CONTROLS);
-    for (grid::wfc_u_dw* dw : {dw_2, dw_3}) {
-        dw->SetDataObject(QStringLiteral("d_goods_points"));
-        dw->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
-    }
+    rb_3->setChecked(true);
+    useKind();
     gb_2->lower();
     gb_3->lower();
     // The grids are read when the page is turned to, not before.
     kit::enterActsAsTab(dw_2, [] { return 1000; });
     connect(cb_1, &QPushButton::clicked, this, [this] { setPoints(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { releasePoints(); });
+    connect(rb_3, &QRadioButton::toggled, this, [this] {
+        useKind();
+        readLists();
+    });
+}
+
+void GoodsPointsPage::useKind()
+{
+    const QString list = rb_3->isChecked() ? QStringLiteral("d_goods_item_points") : QStringLiteral("d_goods_points");
+    for (grid::wfc_u_dw* dw : {dw_2, dw_3}) {
+        dw->SetDataObject(list);
+        dw->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
+    }
 }
 
 void GoodsPointsPage::readLists()
@@ -188,12 +200,15 @@ void GoodsPointsPage::readLists()
     kit::retrieveGrid(dw_3, {1});
 }
 
-bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, rt::Money points)
+bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, std::optional<rt::Money> points)
 {
     const long row = list->GetRow();
     // No goods listed: nothing to write.
     if (row < 1) return false;
-    const bool ok = club::setPointsNeeded(list->GetItemString(row, QStringLiteral("id")), points);
+    const QString id = list->GetItemString(row, QStringLiteral("id"));
+    // A redeemable item's points are never null: taking them away stores 0.
+    const bool ok =
+        rb_3->isChecked() ? club::setPerItemPoints(id, points) : club::setPointsNeeded(id, points.value_or(rt::Money()));
     readLists();
     return report(ok, false);
 }
@@ -210,7 +225,7 @@ bool GoodsPointsPage::setPoints()
     return writePoints(dw_2, *typed);
 }
 
-bool GoodsPointsPage::releasePoints() { return writePoints(dw_3, rt::Money()); }
+bool GoodsPointsPage::releasePoints() { return writePoints(dw_3, std::nullopt); }
 
 // ---- reminders -------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
+#include <optional>
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -69,10 +71,12 @@ public:
     KIT_CONTROL_MEMBERS(W_CARD_JIFEN_SETUP_CONTROLS)
 };
 
-// The points of single redeemable goods: dw_2 lists the goods without
-// points, dw_3 those with; cb_1 gives the current goods of dw_2 the points
-// typed in em_4, cb_2 takes the points of the current goods of dw_3 away.
-// Each change is committed at once and both lists are read again.
+// The points of single goods, of the kind rb_3 and rb_4 choose: what a
+// unit of a goods earns at the consumption check-out (rb_3), or what a
+// redeemable goods item takes (rb_4). dw_2 lists the goods without points,
+// dw_3 those with; cb_1 gives the current goods of dw_2 the points typed in
+// em_4, cb_2 takes the points of the current goods of dw_3 away. Each change
+// is committed at once and both lists are read again.
 class GoodsPointsPage : public QWidget {
     Q_OBJECT
 public:
@@ -86,6 +90,8 @@ public:
     X(QLabel, st_5, 40, 50, 240, 80, "积分：", 0)                   \
     X(ui::uo_commandbutton, cb_2, 1000, 40, 300, 92, "取消积分", 3) \
     X(ui::uo_commandbutton, cb_1, 650, 40, 300, 92, "设置积分", 2)  \
+    X(QRadioButton, rb_3, 1400, 46, 340, 80, "消费商品", 6)         \
+    X(QRadioButton, rb_4, 1760, 46, 340, 80, "兑换商品", 7)         \
     X(QGroupBox, gb_2, 20, 150, 1080, 860, "未设积分的商品", 0)     \
     X(QGroupBox, gb_3, 1120, 150, 1080, 860, "已设积分的商品", 0)   \
     X(grid::wfc_u_dw, dw_3, 1140, 210, 1040, 780, "", 4)            \
@@ -93,8 +99,11 @@ public:
     KIT_CONTROL_MEMBERS(GOODS_POINTS_CONTROLS)
 
 private:
-    // The goods' points, committed; false when nothing was written.
-    bool writePoints(grid::wfc_u_dw* list, rt::Money points);
+    // Both grids list the goods of the chosen kind.
+    void useKind();
+    // The goods' points (none: taken away), committed; false when nothing
+    // was written.
+    bool writePoints(grid::wfc_u_dw* list, std::optional<rt::Money> points);
 };
 
 // The full points window: the rules on the first page of tab_1, the goods'

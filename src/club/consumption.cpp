@@ -245,24 +245,39 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
         result.change = *q.received - due;
         result.balanceAfter = pay.card.balance;
     }
-    result.points = pointsFor(readPointsSettings(t), due);
-    if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) return refuse(Settle::OutOfRange);
-    // Every stock stays in its range, or nothing is written.
-    std::map<QString, qint64> stockLeft;
+    // Every stock stays in its range, or nothing is written; each unit of a
+    // goods with per-item points earns them (none without a goods row).
+    struct Goods {
+        qint64 stockLeft;
+        rt::Money perItem;
+    };
+    std::map<QString, Goods> goods;
+    std::optional<rt::Money> itemPoints = rt::Money();
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts() || l.quantity == 0) continue;
-        auto it = stockLeft.find(l.goodsCode);
-        if (it == stockLeft.end()) {
-            rt::Row stock;
-            rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {l.goodsCode}, stock);
+        auto it = goods.find(l.goodsCode);
+        if (it == goods.end()) {
+            rt::Row stored;
+            rc = t.selectInto(QStringLiteral("SELECT 商品数量, ifnull(单品积分, 0) FROM goods WHERE 商品编号 = ?"),
+                              {l.goodsCode}, stored);
             if (rc == rt::kNoRow) continue;
             if (rc != 0) return refuse(Settle::Failed);
-            it = stockLeft.emplace(l.goodsCode, stock.i64(0)).first;
+            it = goods.emplace(l.goodsCode, Goods{stored.i64(0), stored.money(1)}).first;
         }
-        const std::optional<qint64> after = stockAfter(it->second, -l.quantity);
+        const std::optional<qint64> after = stockAfter(it->second.stockLeft, -l.quantity);
         if (!after) return refuse(Settle::OutOfRange);
-        it->second = *after;
+        it->second.stockLeft = *after;
+        const std::optional<rt::Money> linePoints = lineAmount(it->second.perItem, l.quantity);
+        itemPoints = itemPoints && linePoints ? plus(*itemPoints, *linePoints) : std::nullopt;
     }
+    // The per-item points come on top of the amount's once the amount earns
+    // points at all, made whole as the amount's are.
+    const PointsSettings rules = readPointsSettings(t);
+    std::optional<rt::Money> points = pointsFor(rules, due);
+    if (earnsPoints(rules, due)) points = itemPoints ? plus(*points, wholePointsOf(*itemPoints)) : std::nullopt;
+    if (!points) return refuse(Settle::OutOfRange);
+    result.points = *points;
+    if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) return refuse(Settle::OutOfRange);
     return true;
 }
 

@@ -339,8 +339,10 @@ DELETE FROM club_setting WHERE name = 'receipt_switch';)sql"},
     {18, R"sql(CREATE INDEX member_card_end ON member_card (datetime(截止日期));
 CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
 CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
+    // The points a unit of a goods earns at the consumption check-out.
+    {19, R"sql(ALTER TABLE goods ADD COLUMN 单品积分 INTEGER CHECK (单品积分 > 0);)sql"},
     // A covering index for the goods rankings' sums by goods.
-    {19, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
+    {20, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -116,13 +116,20 @@ TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowI
     }
 }
 
+// The goods page works the same for both kinds of points: what a unit of a
+// goods earns at the check-out (the default) and what a redeemable item takes.
 TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
 {
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 单品积分) VALUES "
+                        "('g1', 'P1', '毛巾', NULL), ('g2', 'P2', '水杯', 500)"));
     exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES "
-                        "('g1', 'R1', '毛巾', 0), ('g2', 'R2', '水杯', 500)"));
-    const auto goodsPoints = [] {
-        return one(QStringLiteral("SELECT group_concat(bianhao || ':' || points_needed, ' ') FROM "
-                                  "(SELECT * FROM redeemable_goods ORDER BY bianhao)"));
+                        "('r1', 'P1', '毛巾', 0), ('r2', 'P2', '水杯', 500)"));
+    const struct Kind {
+        const char *radio, *table, *code, *points;
+        const char* none; // what a goods without points stores
+    } kinds[] = {
+        {"rb_3", "goods", "商品编号", "单品积分", "-"},
+        {"rb_4", "redeemable_goods", "bianhao", "points_needed", "0"},
     };
     rt::Window* w = rt::openWindow(QStringLiteral("w_b_jf_setup"));
     ASSERT_TRUE(w);
@@ -130,34 +137,49 @@ TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
     auto* with = control<rt::DataWindow>(w, QStringLiteral("dw_3"));
     EXPECT_EQ(without->RowCount(), 0); // read when the page is turned to
     control<QTabWidget>(w, QStringLiteral("tab_1"))->setCurrentIndex(1);
-    ASSERT_EQ(without->RowCount(), 1);
-    ASSERT_EQ(with->RowCount(), 1);
-    press(w, QStringLiteral("cb_save")); // the rules are not on this page
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.table);
+        const auto stored = [&k] {
+            return one(QStringLiteral("SELECT group_concat(%1 || ':' || ifnull(%2, '-'), ' ') FROM "
+                                      "(SELECT * FROM %3 ORDER BY %1)")
+                           .arg(QString::fromUtf8(k.code), QString::fromUtf8(k.points), QString::fromUtf8(k.table)));
+        };
+        const auto expected = [&k](const char* p1, const char* p2) {
+            return QStringLiteral("P1:%1 P2:%2")
+                .arg(QString::fromUtf8(p1 ? p1 : k.none), QString::fromUtf8(p2 ? p2 : k.none));
+        };
+        press(w, QString::fromLatin1(k.radio));
+        ASSERT_EQ(without->RowCount(), 1);
+        ASSERT_EQ(with->RowCount(), 1);
+        EXPECT_EQ(without->GetItemString(1, QString::fromUtf8(k.code)), "P1");
+        press(w, QStringLiteral("cb_save")); // the rules are not on this page
 
-    for (const char* typed : {"", "0", "0.5", "abc"}) {
-        type(w, QStringLiteral("em_4"), QString::fromUtf8(typed));
-        dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
+        for (const char* typed : {"", "0", "0.5", "abc"}) {
+            type(w, QStringLiteral("em_4"), QString::fromUtf8(typed));
+            dialogs().expectBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
+            press(w, QStringLiteral("cb_1"));
+        }
+        EXPECT_EQ(stored(), expected(nullptr, "500"));
+        // Points to the hundredth, stored in hundredths.
+        type(w, QStringLiteral("em_4"), QStringLiteral("2.75"));
         press(w, QStringLiteral("cb_1"));
-    }
-    EXPECT_EQ(goodsPoints(), "R1:0 R2:500");
-    // Points to the hundredth, stored in hundredths.
-    type(w, QStringLiteral("em_4"), QStringLiteral("2.75"));
-    press(w, QStringLiteral("cb_1"));
-    EXPECT_EQ(goodsPoints(), "R1:275 R2:500");
-    EXPECT_EQ(without->RowCount(), 0);
-    ASSERT_EQ(with->RowCount(), 2);
-    press(w, QStringLiteral("cb_1")); // no goods left without points: nothing
-    EXPECT_EQ(goodsPoints(), "R1:275 R2:500");
-    with->SetRow(2);
-    press(w, QStringLiteral("cb_2"));
-    EXPECT_EQ(goodsPoints(), "R1:275 R2:0");
-    EXPECT_EQ(without->GetItemString(1, QStringLiteral("bianhao")), "R2");
+        EXPECT_EQ(stored(), expected("275", "500"));
+        EXPECT_EQ(without->RowCount(), 0);
+        ASSERT_EQ(with->RowCount(), 2);
+        press(w, QStringLiteral("cb_1")); // no goods left without points: nothing
+        EXPECT_EQ(stored(), expected("275", "500"));
+        with->SetRow(2);
+        press(w, QStringLiteral("cb_2"));
+        EXPECT_EQ(stored(), expected("275", nullptr));
+        EXPECT_EQ(without->GetItemString(1, QString::fromUtf8(k.code)), "P2");
 
-    refuse("UPDATE", "redeemable_goods");
-    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
-    press(w, QStringLiteral("cb_2"));
-    EXPECT_EQ(goodsPoints(), "R1:275 R2:0");
-    EXPECT_EQ(testing_support::openTransaction(), QString());
+        refuse("UPDATE", k.table);
+        dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+        press(w, QStringLiteral("cb_2"));
+        EXPECT_EQ(stored(), expected("275", nullptr));
+        EXPECT_EQ(testing_support::openTransaction(), QString());
+        allowAll();
+    }
 }
 
 TEST_F(SettingsWindows, TheReminderWindowSavesAllEntriesOrNone)

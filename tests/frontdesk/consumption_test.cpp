@@ -20,6 +20,8 @@
 #include "support/ui.h"
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTabWidget>
 
 #include <QFile>
@@ -352,6 +354,47 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 }
 
+// Each unit of a looked-up goods line adds its goods' per-item points once
+// the amount earns points at all; their sum is made whole as the amount's.
+// Cash pays the lines' 34.79: 3 points at 10.00 a point.
+TEST_F(Consumption, PerItemPointsComeOnTopOnceTheAmountEarns)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES ('g9', 'X', '手套', 10, 999)"));
+    const struct Case {
+        const char* what;
+        std::optional<qint64> a, b, x; // per-item points of A (2 units), B (3) and X (never looked up)
+        const char* setting;           // changed from the rules of pointsOn
+        Settle outcome;
+        qint64 points;
+    } cases[] = {
+        {"A's only", 200, std::nullopt, 500, nullptr, Settle::Settled, 700},
+        {"a half goes up", 125, 100, std::nullopt, nullptr, Settle::Settled, 900}, // 3 + 2.5 + 3
+        {"below the minimum", 200, 100, std::nullopt, "UPDATE points_setting SET amount = 3480 WHERE part = 'pair_1'",
+         Settle::Settled, 0},
+        {"no amount per point", 200, std::nullopt, std::nullopt,
+         "UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'", Settle::Settled, 400},
+        {"basis 储值", 200, 100, std::nullopt, "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'",
+         Settle::Settled, 0},
+        {"too many to keep", club::kMaxFen, std::nullopt, std::nullopt, nullptr, Settle::OutOfRange, 0},
+        {"too many, none earned", club::kMaxFen, std::nullopt, std::nullopt,
+         "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'", Settle::Settled, 0},
+    };
+    const auto bind = [](std::optional<qint64> v) { return v ? rt::Bind(qlonglong(*v)) : rt::Bind(); };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointsOn();
+        if (c.setting) exec(QString::fromUtf8(c.setting));
+        for (const auto& [code, points] : {std::pair{"A", c.a}, std::pair{"B", c.b}, std::pair{"X", c.x}})
+            exec(QStringLiteral("UPDATE goods SET 单品积分 = ? WHERE 商品编号 = ?"), {bind(points), code});
+        const QString card = QStringLiteral("5100000%1").arg(++n);
+        addPayCard(card, QStringLiteral("储值卡"), 0);
+        const club::SettleResult r = club::settleConsumption(request(card, PayMode::Cash, {}, Money::fromFen(5000)));
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(col("卡积分", card), c.points);
+    }
+}
+
 TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
 {
     pointsOn();
@@ -615,6 +658,56 @@ TEST_F(ConsumptionWindows, APaymentAtTheDeskEarnsWholePoints)
         EXPECT_EQ(col("卡余额", card), 10000 - 100 * QByteArray(c.quantity).toLongLong());
         EXPECT_EQ(col("卡积分", card), c.points);
     }
+}
+
+// The points a unit of a goods earns are set in the points window and
+// counted at the check-out: 2 × 100.00 at the level's 85% is 170.00 due,
+// 17 points at 10.00 a point, and 2 units of 2 points each make 21.
+TEST_F(ConsumptionWindows, PerItemPointsSetInThePointsWindowCountAtTheCheckOut)
+{
+    cards::registerCards(rt::classes());
+    pointsOn();
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
+                        "('g5', 'G1', '蛋白粉', 10, 10000, 10000)"));
+    rt::Window* rules = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
+    ASSERT_TRUE(rules);
+    press(rules, QStringLiteral("cb_more"));
+    rt::Window* settings = rt::findWindow(QStringLiteral("w_b_jf_setup"));
+    ASSERT_TRUE(settings);
+    auto* tabs = testing_support::control<QTabWidget>(settings, QStringLiteral("tab_1"));
+    testing_support::operatorAction(QStringLiteral("Ctrl+Tab to the goods page"), [tabs] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QApplication::sendEvent(tabs, &e);
+    });
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    rt::DataWindow* without = grid(settings, "dw_2");
+    ASSERT_EQ(without->RowCount(), 3); // A, B and G1
+    const long g1 = without->Find(QStringLiteral("商品编号 = 'G1'"), 1, without->RowCount());
+    ASSERT_GT(g1, 0);
+    testing_support::clickRow(*without, g1);
+    type(settings, QStringLiteral("em_4"), QStringLiteral("2"));
+    press(settings, QStringLiteral("cb_1"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品编号 || ':' || 单品积分) FROM goods WHERE 单品积分 IS NOT NULL")),
+              "G1:200");
+    settings->closeWindow();
+    rules->closeWindow();
+
+    const QString card = QStringLiteral("80000031");
+    addPayCard(card, QStringLiteral("储值卡"), 100000);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), card);
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("G1"));
+    edit(w, 1, "shu", "2");
+    testing_support::onResponse([](rt::Window* pay) {
+        EXPECT_EQ(textOf(pay, QStringLiteral("em_y_jine")), "170.00");
+        type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(col("卡余额", card), 100000 - 17000);
+    EXPECT_EQ(col("卡积分", card), 2100);
 }
 
 // A received amount finer than the fen is refused where it is typed, by

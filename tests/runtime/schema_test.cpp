@@ -302,6 +302,33 @@ TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
     }
 }
 
+// Goods stored before the step come without per-item points; a value
+// given afterwards is a positive number.
+TEST_F(Schema, GoodsOfAnEarlierVersionGetPerItemPointsToSet)
+{
+    const QString file = path(QStringLiteral("item-points.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QString error;
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 18, &error)) << error.toStdString();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES "
+                           "('g1', 'G1', '毛巾', 4, 1000), ('g2', 'G2', '水杯', 2, 500)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 19, &error)) << error.toStdString();
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE goods SET 单品积分 = 200 WHERE id = 'g1'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE goods SET 单品积分 = 0 WHERE id = 'g2'", nullptr, nullptr, nullptr),
+              SQLITE_CONSTRAINT);
+    sqlite3_close(db);
+    EXPECT_EQ(valueIn(file,
+                      "SELECT group_concat(商品编号 || ':' || 商品数量 || ':' || ifnull(单品积分, '-'), ',') "
+                      "FROM (SELECT * FROM goods ORDER BY 商品编号)"),
+              "G1:4:200,G2:2:-");
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)
