@@ -61,6 +61,15 @@ bool isReportColumn(const rt::DataCore& dw, const QString& name)
         && dw.Describe(name + QStringLiteral(".band")) == QLatin1String("detail") && name != QLatin1String("asd");
 }
 
+// Moves the objects named right by delta units.
+void shiftX(rt::DataCore& dw, const QStringList& names, int delta)
+{
+    for (const QString& name : names)
+        if (dw.Describe(name + QStringLiteral(".type")) != QLatin1String("!"))
+            dw.Modify(name
+                      + QStringLiteral(".x='%1'").arg(qint64(integer(dw.Describe(name + QStringLiteral(".x")))) + delta));
+}
+
 // The names of "DataWindow.Objects", in order.
 QStringList objectList(const rt::DataCore& dw)
 {
@@ -71,29 +80,30 @@ QStringList objectList(const rt::DataCore& dw)
 // A grid draws its headings over its columns and sizes its cells from the
 // bands, so its definition may leave their places out; the copy gets them
 // written in, so the list, the row numbers and the print layout find every
-// heading where the grid shows it.
+// heading, value and total where the grid shows it (a total left without a
+// height would print over the last row).
 void placeGridHeadings(rt::DataCore& dw)
 {
     const rt::dw::Definition* def = dw.definition();
     if (!def || def->presentation() != QLatin1String("grid")) return;
-    const int headerH = def->bandHeight(QStringLiteral("header"));
-    const int detailH = def->bandHeight(QStringLiteral("detail"));
     QStringList sets;
-    for (const rt::dw::Object& o : def->objects) {
-        if (o.band != QLatin1String("detail") || (o.type != QLatin1String("column") && o.type != QLatin1String("compute")))
-            continue;
-        if (!o.props.has(QStringLiteral("y"))) sets << o.name + QStringLiteral(".y='4'");
+    auto place = [&](const rt::dw::Object& o) {
+        if (!o.props.has(QStringLiteral("y"))) sets << o.name + QStringLiteral(".y='%1'").arg(rt::dw::objectY(*def, o));
         if (!o.props.has(QStringLiteral("height")))
-            sets << o.name + QStringLiteral(".height='%1'").arg(std::max(0, detailH - 8));
+            sets << o.name + QStringLiteral(".height='%1'").arg(rt::dw::objectHeight(*def, o));
+    };
+    for (const rt::dw::Object& o : def->objects) {
+        if (o.name.isEmpty()
+            || (o.type != QLatin1String("column") && o.type != QLatin1String("compute") && o.type != QLatin1String("text")))
+            continue;
+        place(o);
+        if (o.band != QLatin1String("detail") || o.type == QLatin1String("text")) continue;
         const rt::dw::Object* h = def->object(o.name + QStringLiteral("_t"));
         if (!h || h->band != QLatin1String("header")) continue;
         if (!h->props.has(QStringLiteral("x")))
             sets << h->name + QStringLiteral(".x='%1'").arg(o.props.getInt(QStringLiteral("x")));
         if (!h->props.has(QStringLiteral("width")))
             sets << h->name + QStringLiteral(".width='%1'").arg(o.props.getInt(QStringLiteral("width")));
-        if (!h->props.has(QStringLiteral("y"))) sets << h->name + QStringLiteral(".y='4'");
-        if (!h->props.has(QStringLiteral("height")))
-            sets << h->name + QStringLiteral(".height='%1'").arg(std::max(0, headerH - 8));
         if (!h->props.has(QStringLiteral("alignment"))) sets << h->name + QStringLiteral(".alignment='2'");
     }
     for (const QString& s : sets) dw.Modify(s);
@@ -742,12 +752,30 @@ void w_printtool::wf_row_number(int width)
         qint32 x, headerX;
     };
     std::vector<Collected> objects;
-    for (const QString& name : objectList(*dw_2)) {
+    const QStringList all = objectList(*dw_2);
+    for (const QString& name : all) {
         if (!isReportColumn(*dw_2, name)) continue;
         objects.push_back({name, integer(dw_2->Describe(name + QStringLiteral(".x"))),
                            integer(dw_2->Describe(name + QStringLiteral("_t.x")))});
     }
     if (objects.empty()) return;
+    // A total (or any value or text of the bands around the rows) under a
+    // column moves with it, so it stays under its column.
+    QStringList totals;
+    for (const QString& name : all) {
+        const QString band = dw_2->Describe(name + QStringLiteral(".band"));
+        const QString type = dw_2->Describe(name + QStringLiteral(".type"));
+        if (band == QLatin1String("detail") || band == QLatin1String("header") || band == QLatin1String("background")
+            || band == QLatin1String("foreground"))
+            continue;
+        if (type != QLatin1String("column") && type != QLatin1String("compute") && type != QLatin1String("text")) continue;
+        const int x = integer(dw_2->Describe(name + QStringLiteral(".x")));
+        const bool under = std::any_of(objects.begin(), objects.end(), [&](const Collected& c) {
+            const int w = std::max(1, integer(dw_2->Describe(c.name + QStringLiteral(".width"))));
+            return x >= c.x - 20 && x < c.x + w;
+        });
+        if (under) totals << name;
+    }
     // The left-most column is the model; of two at the same x the first listed.
     std::stable_sort(objects.begin(), objects.end(), [](const Collected& a, const Collected& b) { return a.x < b.x; });
 
@@ -772,8 +800,11 @@ void w_printtool::wf_row_number(int width)
         dw_2->Modify(c.name + QStringLiteral("_t.x='%1'").arg(qint64(c.headerX) + width + 9));
         dw_2->Modify(c.name + QStringLiteral(".x='%1'").arg(qint64(c.x) + width + 9));
     }
-    // The width goes with the button, so taking the column away gives the room back.
+    shiftX(*dw_2, totals, width + 9);
+    // The width and the totals moved go with the button, so taking the column
+    // away gives the room back.
     cb_9->setProperty("rowNumberWidth", width);
+    cb_9->setProperty("rowNumberTotals", totals);
     cb_9->setText(kRemove);
 }
 
@@ -797,8 +828,10 @@ void w_printtool::cb_9_clicked()
             dw_2->Modify(name + QStringLiteral("_t.x='%1'").arg(qint64(headerX) - width - 9));
             dw_2->Modify(name + QStringLiteral(".x='%1'").arg(qint64(x) - width - 9));
         }
+        shiftX(*dw_2, cb_9->property("rowNumberTotals").toStringList(), -(width + 9));
     }
     cb_9->setProperty("rowNumberWidth", QVariant());
+    cb_9->setProperty("rowNumberTotals", QVariant());
     cb_9->setText(kAdd);
 }
 
@@ -845,6 +878,8 @@ void w_printtool::buildLayout(Style style)
     dw_3->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + (cbx_5->isChecked() ? "yes" : "no"));
     dw_3->show();
     dw_3->raise();
+    // Over the pages, which the preview has just put over everything else.
+    placeFitNote();
 }
 
 void w_printtool::fitToPage(int right, const QStringList& headings)
@@ -884,7 +919,6 @@ void w_printtool::fitToPage(int right, const QStringList& headings)
     }
     st_fit->setText(note);
     st_fit->setVisible(!note.isEmpty());
-    placeFitNote();
 }
 
 void w_printtool::placeFitNote()

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 using testing_support::press;
@@ -271,11 +272,38 @@ TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)
         EXPECT_EQ(copy(QStringLiteral("rusk_getrow_t.text")), "序号");
         EXPECT_EQ(copy(QStringLiteral("a.x")), "361");
         EXPECT_EQ(copy(QStringLiteral("b_t.x")), "652");
-        EXPECT_EQ(copy(QStringLiteral("total.x")), "600"); // outside the detail band
+        EXPECT_EQ(copy(QStringLiteral("total.x")), "952"); // with its column
         EXPECT_EQ(copy(QStringLiteral("asd.x")), "900");
         press(tool, QStringLiteral("cb_9"));
         EXPECT_EQ(tool->cb_9->text(), "增加序号");
         EXPECT_EQ(copy(QStringLiteral("DataWindow.Syntax")), before);
+    }
+}
+
+// A total prints under its column, with and without the row numbers in
+// front of the columns.
+TEST_F(PrintTool, TotalsStayUnderTheirColumnsWithAndWithoutRowNumbers)
+{
+    ASSERT_TRUE(openGrid());
+    for (const char* caption : {"增加序号", "撤消序号", "增加序号"}) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(tool->cb_9->text(), QString::fromUtf8(caption));
+        press(tool, QStringLiteral("cb_4"));
+        rt::dw::PageRenderer renderer(*tool->dw_3);
+        auto placeOf = [&](rt::dw::BandSlice::Kind kind, long row, const QString& text) {
+            rt::dw::BandSlice band;
+            band.kind = kind;
+            band.row = row;
+            for (const auto& t : renderer.texts(band, 1))
+                if (t.text == text) return t.rect;
+            ADD_FAILURE() << text.toStdString();
+            return QRectF();
+        };
+        const QRectF value = placeOf(rt::dw::BandSlice::Detail, 5, QStringLiteral("5"));
+        const QRectF total = placeOf(rt::dw::BandSlice::Summary, 5, QStringLiteral("15"));
+        EXPECT_GE(total.left(), value.left() - 0.01);
+        EXPECT_LE(total.right(), value.right() + 0.01);
+        press(tool, QStringLiteral("cb_9"));
     }
 }
 
@@ -536,8 +564,9 @@ TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
 
 // Thirteen columns on A4 portrait, as the consumption reports are: the
 // layout is fitted to the paper and says so; every column and the page
-// counter print; record ids and card numbers print as their digits, the
-// totals and datetimes whole, money on the right; the PDF is named by the title.
+// counter print; record ids and card numbers print as their digits (cut
+// with a mark), the totals and datetimes whole, money on the right; the PDF
+// is named by the title.
 TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
 {
     QString columns, objects;
@@ -572,6 +601,13 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     ASSERT_TRUE(open(record(QStringLiteral("会员消费查询"), QString())));
     press(tool, QStringLiteral("cb_4"));
     EXPECT_FALSE(tool->fitNote().isEmpty());
+    // The note is seen at the window's opening size: inside it, nothing over it.
+    QWidget* note = testing_support::control(tool, QStringLiteral("st_fit"));
+    const QRect noteRect(note->mapTo(tool, QPoint(0, 0)), note->size());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(tool->rect().contains(noteRect))
+        << noteRect.x() << "," << noteRect.y() << " " << noteRect.width() << "x" << noteRect.height();
+    EXPECT_EQ(tool->childAt(noteRect.center()), note);
     // The title spans the printable width, so it is centred on the page.
     const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*tool->dw_3);
     const double room = setup.paper.width() - setup.margins.left() - setup.margins.right();
@@ -596,8 +632,8 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     const QString page = pages[0];
     for (int i = 1; i <= 13; ++i) EXPECT_TRUE(page.contains(QStringLiteral("列%1").arg(i))) << i << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("第 1 页 共 1页"))) << page.toStdString();
-    // A record id wider than its column is cut like text, never '#'.
-    EXPECT_TRUE(page.contains(QStringLiteral("2405011230"))) << page.toStdString();
+    // A record id wider than its column is cut like text, with the mark, never '#'.
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("2405011\\d*…")))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("88000001"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("2024-05-01 12:30:45"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("1,370,367.36"))) << page.toStdString();

@@ -335,6 +335,41 @@ TEST_F(PrintTest, DigitsOnlyTextPrintsAsTextAndMoneyOnTheRight)
     EXPECT_TRUE(page.contains(QStringLiteral("202405"))) << page.toStdString();
 }
 
+// A grid leaves its objects' places to its bands: on paper each sits in its
+// band's row, 4 units in, as on screen (a total below the last row, never
+// over it); a place of its own is kept.
+TEST_F(PrintTest, AGridsObjectsWithoutAPlaceSitInTheirBands)
+{
+    const char* grid = R"json({
+      "datawindow": {"processing": "grid", "units": "1", "header.height": "30", "detail.height": "40",
+                     "summary.height": "40"},
+      "table": {"columns": [{"name": "amount", "type": "money"}]},
+      "objects": [
+        {"type": "text", "name": "amount_t", "band": "header", "x": "0", "width": "100", "text": "金额"},
+        {"type": "column", "name": "amount", "band": "detail", "x": "0", "width": "100", "format": "#,##0.00"},
+        {"type": "compute", "name": "total", "band": "summary", "x": "0", "width": "100",
+         "expression": "sum(amount for all)", "format": "#,##0.00"},
+        {"type": "text", "name": "total_t", "band": "summary", "x": "0", "y": "2", "width": "100", "height": "20",
+         "text": "合计"}
+      ]})json";
+    rt::DataStore g;
+    ASSERT_EQ(g.Create(grid), 1);
+    for (int i = 1; i <= 2; ++i) g.SetItem(g.InsertRow(0), "amount", rt::Money::fromFen(100 * i));
+    rt::dw::PageRenderer renderer(g);
+    QStringList placed;
+    for (const rt::dw::BandSlice& band : renderer.pages().slices(1))
+        for (const auto& t : renderer.texts(band, 1))
+            placed << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                          .arg(rt::dw::bandName(band), t.text)
+                          .arg(t.rect.x())
+                          .arg(t.rect.y())
+                          .arg(t.rect.width())
+                          .arg(t.rect.height());
+    EXPECT_EQ(placed,
+              (QStringList{"header 金额 0,4 100x22", "detail 1.00 0,4 100x32", "detail 2.00 0,4 100x32",
+                           "summary 3.00 0,4 100x32", "summary 合计 0,2 100x20"}));
+}
+
 TEST_F(PrintTest, HeaderAndFooterOnEveryPageSummaryOnce)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

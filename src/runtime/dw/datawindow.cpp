@@ -1257,6 +1257,7 @@ void DataWindow::dataChanged(Change what, long row, int column)
         }
         if (d.summary) {
             d.summary->applyLayout();
+            d.summary->fitColumns();
             d.summary->update();
         }
         d.syncCurrent(false);
@@ -1267,18 +1268,18 @@ void DataWindow::dataChanged(Change what, long row, int column)
     case Change::Reset:
         d.closeEditor();
         if (d.model) d.model->resetAll();
-        if (d.summary) d.summary->update();
+        d.refreshTotals();
         d.syncCurrent();
         break;
     case Change::Rows:
         d.closeEditor();
         if (d.model) d.model->rowsChanged(row);
-        if (d.summary) d.summary->update();
+        d.refreshTotals();
         d.syncCurrent();
         break;
     case Change::Item:
         if (d.model) d.model->rowChanged(row);
-        if (d.summary) d.summary->update();
+        d.refreshTotals();
         if (d.form) d.form->refresh();
         if (row == d.editRow && column == d.editCol) d.refreshEditor();
         break;

@@ -310,6 +310,65 @@ void DwSummaryBar::applyLayout()
     setVisible(show);
 }
 
+void DataWindow::Impl::refreshTotals()
+{
+    if (!summary) return;
+    summary->update();
+    summary->fitColumnsLater();
+}
+
+void DwSummaryBar::fitColumnsLater()
+{
+    // Once for a run of changes (rows set one by one), when they are done.
+    if (fitPending_) return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitPending_ = false;
+            fitColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+int DwSummaryBar::columnOf(const Slot& s, bool* toEnd) const
+{
+    const Layout& L = d_->layout;
+    if (!d_->grid) return -1;
+    const QHeaderView* h = d_->grid->horizontalHeader();
+    // Of the columns over the total, the one it starts nearest to (a wide
+    // column may reach over the next one's start).
+    int best = -1;
+    for (size_t i = 0; i < L.columns.size(); ++i) {
+        const Slot& c = L.columns[i];
+        if (s.x < c.x - 20 || s.x >= c.x + c.width || h->isSectionHidden(int(i))) continue;
+        if (best < 0 || std::abs(s.x - c.x) < std::abs(s.x - L.columns[size_t(best)].x)) best = int(i);
+    }
+    if (best >= 0 && toEnd) {
+        const Slot& c = L.columns[size_t(best)];
+        *toEnd = s.x + s.width >= c.x + c.width - 20;
+    }
+    return best;
+}
+
+void DwSummaryBar::fitColumns()
+{
+    const Layout& L = d_->layout;
+    if (!d_->grid || L.summary.empty() || L.summaryHeight <= 0) return;
+    const long row = d_->q->RowCount() > 0 ? 1 : 0;
+    for (const Slot& s : L.summary) {
+        bool toEnd = false;
+        const int i = columnOf(s, &toEnd);
+        if (i < 0 || !toEnd || !d_->shown(row, s)) continue;
+        const QString text = d_->shownText(row, s);
+        if (!dw::isNumberText(text)) continue;
+        // The total's offset in its column, its text and a cell's margin.
+        const int need =
+            L.scaleX(std::max(0, s.x - L.columns[size_t(i)].x)) + QFontMetrics(s.font).horizontalAdvance(text) + 6;
+        if (d_->grid->columnWidth(i) < need) d_->grid->setColumnWidth(i, need);
+    }
+}
+
 void DwSummaryBar::paintEvent(QPaintEvent*)
 {
     const Layout& L = d_->layout;
@@ -321,19 +380,13 @@ void DwSummaryBar::paintEvent(QPaintEvent*)
         QRect r(L.scaleX(s.x) - shift, L.scaleY(s.y), L.scaleX(s.width), std::max(L.scaleY(s.height), height()));
         // A total under a column follows that column as it is shown: widened
         // to its values, moved by the ones before it, resized by the operator.
-        if (d_->grid) {
-            const QHeaderView* h = d_->grid->horizontalHeader();
-            for (size_t i = 0; i < L.columns.size(); ++i) {
-                const Slot& c = L.columns[i];
-                if (s.x < c.x - 20 || s.x >= c.x + c.width || h->isSectionHidden(int(i))) continue;
-                const int left = d_->grid->viewport()->x() + h->sectionViewportPosition(int(i));
-                const int from = left + L.scaleX(std::max(0, s.x - c.x));
-                const bool toEnd = s.x + s.width >= c.x + c.width - 20;
-                const int to = toEnd ? left + h->sectionSize(int(i)) : from + L.scaleX(s.width);
-                r.setLeft(from);
-                r.setRight(to - 1);
-                break;
-            }
+        bool toEnd = false;
+        if (const int i = columnOf(s, &toEnd); i >= 0) {
+            const int left = d_->grid->viewport()->x() + d_->grid->horizontalHeader()->sectionViewportPosition(i);
+            const int from = left + L.scaleX(std::max(0, s.x - L.columns[size_t(i)].x));
+            const int to = toEnd ? left + d_->grid->horizontalHeader()->sectionSize(i) : from + L.scaleX(s.width);
+            r.setLeft(from);
+            r.setRight(to - 1);
         }
         const QColor c = d_->rowColor(s.color, row);
         p.setPen(c.isValid() ? c : palette().color(QPalette::WindowText));

@@ -146,6 +146,7 @@ struct DataWindow::Impl {
     QString editText(long row, int column) const; // what an edit over the item starts with
     QString dataText(const dw::Slot& s, const QString& text) const;
     QString shownText(long row, const dw::Slot& s) const; // a cell or form item as shown
+    void refreshTotals();                                 // the summary line after a change of rows
 
     // ---- the edit
     QWidget* createEditor(const dw::Slot& s, QWidget* parent);
@@ -226,12 +227,20 @@ class DwSummaryBar : public QWidget {
 public:
     DwSummaryBar(DataWindow::Impl* d, QWidget* parent);
     void applyLayout();
+    // Widens the columns whose totals are wider than they are: a total never
+    // shows as #s for want of room.
+    void fitColumns();
+    void fitColumnsLater();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The shown column a total sits under, -1 for none; *toEnd when it
+    // reaches that column's right edge.
+    int columnOf(const dw::Slot& s, bool* toEnd) const;
     DataWindow::Impl* d_;
+    bool fitPending_ = false;
 };
 
 class DwFormView : public QScrollArea {

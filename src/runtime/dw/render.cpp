@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -447,6 +448,60 @@ int intOf(const QString& stored, int fallback = 0)
     return ok ? v : fallback;
 }
 
+// The longest start of text that fits width with "…" after it, and the
+// mark: a cut text never passes for a whole one (a card number cut short
+// reads as another card).
+QString cutWithMark(const QString& text, const QFontMetricsF& fm, double width)
+{
+    const QString mark(QChar(0x2026));
+    qsizetype lo = 0, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid) + mark) <= width + 0.5)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+    return text.left(lo) + mark;
+}
+
+// Text wrapped in r as it is, when it fits; otherwise as the lines that
+// fit, a word too long for a line broken inside it, and the last line
+// marked with "…" when text is left over.
+QString fittedLines(const QString& text, const QFont& font, QPaintDevice* device, const QRectF& r)
+{
+    const QFontMetricsF fm(font, device);
+    const QRectF whole = fm.boundingRect(r, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
+    if (whole.width() <= r.width() + 0.5 && whole.height() <= r.height() + 0.5) return text;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar& c : t)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
+    QTextLayout layout(t, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    qreal y = 0;
+    bool left = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(0, r.width()));
+        if (!lines.isEmpty() && y + line.height() > r.height() + 0.5) {
+            left = true;
+            break;
+        }
+        QString piece = t.mid(line.textStart(), line.textLength());
+        if (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
+        lines << piece;
+        y += fm.leading() + line.height();
+    }
+    layout.endLayout();
+    if (left && !lines.isEmpty()) lines.last() = cutWithMark(lines.last(), fm, r.width());
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 struct PageRenderer::Impl {
@@ -503,8 +558,8 @@ struct PageRenderer::Impl {
                 continue; // buttons and the like do not print
             const Props& p = o.props;
             auto num = [&](const char* k) { return double(intOf(p.get(QLatin1String(k)))); };
-            it.rect =
-                QRectF(units.toPxX(num("x")), units.toPxY(num("y")), units.toPxX(num("width")), units.toPxY(num("height")));
+            it.rect = QRectF(units.toPxX(num("x")), units.toPxY(objectY(def, o)), units.toPxX(num("width")),
+                             units.toPxY(objectHeight(def, o)));
             it.visible = Prop(p.get(QStringLiteral("visible"), QStringLiteral("1")));
             it.color = Prop(p.get(QStringLiteral("color"), QStringLiteral("0")));
             it.background = Prop(p.get(QStringLiteral("background.color"), QString::number(kTransparent)));
@@ -645,7 +700,8 @@ struct PageRenderer::Impl {
         if (wrap) {
             p.save();
             p.setClipRect(r, Qt::IntersectClip);
-            drawTextLogged(p, r, int(align | Qt::AlignTop | Qt::TextWordWrap), text, glyphLog);
+            drawTextLogged(p, r, int(align | Qt::AlignTop | Qt::TextWordWrap), fittedLines(text, font, p.device(), r),
+                           glyphLog);
             p.restore();
             return;
         }
@@ -666,15 +722,7 @@ struct PageRenderer::Impl {
             const int n = std::max(1, int(r.width() / std::max(1.0, fm.horizontalAdvance(QLatin1Char('#')))));
             shown = QString(n, QLatin1Char('#'));
         } else if (!fits(shown)) {
-            qsizetype lo = 0, hi = shown.size();
-            while (lo < hi) {
-                const qsizetype mid = (lo + hi + 1) / 2;
-                if (fm.horizontalAdvance(QStringView(text).left(mid).toString()) <= r.width() + 0.5)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            shown = text.left(lo);
+            shown = cutWithMark(text, fm, r.width());
             align = Qt::AlignLeft;
         }
         // In a field of several lines a number sits on the first, as wrapped text does.
@@ -800,6 +848,20 @@ struct PageRenderer::Impl {
         }
     }
 };
+
+int objectY(const Definition& def, const Object& o)
+{
+    if (o.props.has(QStringLiteral("y")) || def.presentation() != QLatin1String("grid"))
+        return intOf(o.props.get(QStringLiteral("y")));
+    return 4;
+}
+
+int objectHeight(const Definition& def, const Object& o)
+{
+    if (o.props.has(QStringLiteral("height")) || def.presentation() != QLatin1String("grid"))
+        return intOf(o.props.get(QStringLiteral("height")));
+    return std::max(0, def.bandHeight(o.band) - objectY(def, o) - 4);
+}
 
 QString bandName(const BandSlice& b)
 {

@@ -22,6 +22,8 @@ namespace rt::dw {
 
 class GlyphLog;
 class Props;
+class Definition;
+struct Object;
 
 // The grid's units (DataWindow.Units) to px and back: "0" layout units,
 // "1" pixels, "2" thousandths of an inch, "3" thousandths of a centimetre.
@@ -145,6 +147,12 @@ private:
     std::shared_ptr<const Pagination> pages_;
     std::unique_ptr<Impl> d_;
 };
+
+// An object's y and height in its band. A grid sizes its cells from the
+// bands, so its objects may leave them out: such an object sits in its
+// band's row, 4 units in from the top and the bottom, as on screen.
+int objectY(const Definition& def, const Object& o);
+int objectHeight(const Definition& def, const Object& o);
 
 // Text that shows a number ("1,234.50", "-12", "￥8.00", "85%"): cutting it
 // would show another number, so it is never cut.
