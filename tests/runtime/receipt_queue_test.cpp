@@ -42,7 +42,8 @@ TEST(ReceiptQueue, TheServiceStatesAsTheOperatorReadsThem)
         {"rejecting", queue(3, false), 0, false, "小票打印机 TM 不接受打印任务"},
         {"stopped, out of reach", queue(5, true, {"paused", "connecting-to-device"}), 0, false, "小票打印机 TM 无法连接"},
         {"completed", queue(3), 9, true, ""},
-        {"printing after the wait", queue(4), 5, true, ""},
+        {"still printing after the wait", queue(4), 5, true, "小票打印机 TM 无法连接"},
+        {"still pending after the wait", queue(3), 3, true, "小票打印机 TM 无法连接"},
         {"still connecting after the wait", queue(4, true, {"connecting-to-device"}), 5, true, "小票打印机 TM 无法连接"},
         {"offline after the wait", queue(4, true, {"offline-report"}), 3, true, "小票打印机 TM 无法连接"},
         {"connecting while waiting", queue(4, true, {"connecting-to-device"}), 5, false, ""},
@@ -180,7 +181,7 @@ TEST_F(CupsQueue, AQueueThatCannotPrintSaysWhichAndWhy)
     EXPECT_EQ(printTo(QStringLiteral("TM-U220")), QStringLiteral("小票打印机 TM-U220 不存在"));
 
     // A network printer that does not answer (a closed port on this
-    // machine): the job is taken back.
+    // machine): the job is taken back, so it cannot come out later.
     ASSERT_TRUE(lpadmin({"-p", "away", "-v", "ipp://127.0.0.1:9/ipp/print", "-E"}));
     EXPECT_EQ(printTo(QStringLiteral("away")), QStringLiteral("小票打印机 away 无法连接"));
     EXPECT_EQ(activeJobs(QStringLiteral("away")), 0);

@@ -16,8 +16,10 @@ constexpr int kPrinterStopped = 5;
 constexpr int kJobPending = 3, kJobHeld = 4, kJobProcessing = 5, kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8;
 
 // How long a job is watched after it is sent: a receipt printer takes a
-// raw job at once; one still not printing by then cannot be reached.
-constexpr int kWaitMs = 2500;
+// raw job of a few hundred bytes at once. One not taken by then is not
+// printing now: its printer cannot be reached (the service's backends say
+// so in a message of their own words only, not in a reason).
+constexpr int kWaitMs = 4000;
 constexpr int kPollMs = 100;
 
 // A reason without its severity: "offline-report" is "offline".
@@ -108,12 +110,12 @@ QString queueFault(const QString& queue, const QueueState& printer, int jobState
     if (!printer.found) return text("不存在");
     const bool stopped = printer.state == kPrinterStopped || hasReason(printer.reasons, "paused") || jobState == kJobStopped;
     // A queue stopped because its printer could not be reached says so.
-    if ((stopped || (settled && waiting(jobState))) && outOfReach(printer.reasons)) return text("无法连接");
-    if (stopped) return text("已暂停");
+    if (stopped) return text(outOfReach(printer.reasons) ? "无法连接" : "已暂停");
     if (jobState == 0 && !printer.accepting) return text("不接受打印任务");
     if (jobState == kJobCanceled) return text("的打印任务已被取消");
     if (jobState == kJobAborted)
         return text("打印失败") + (printer.message.isEmpty() ? QString() : QStringLiteral("：") + printer.message);
+    if (settled && waiting(jobState)) return text("无法连接");
     return QString();
 }
 

@@ -20,13 +20,13 @@ struct QueueState {
 // What keeps a job from printing on queue, as the operator reads it; empty
 // when nothing does. jobState is the job's job-state (0 before it is sent:
 // 3 pending … 9 completed); settled: the short wait after sending is over,
-// so a job still waiting with the printer out of reach will not print now.
+// and a job still waiting then will not print now.
 QString queueFault(const QString& queue, const QueueState& printer, int jobState = 0, bool settled = false);
 
 // Sends data unchanged (raw) to queue as one job named title, and waits a
 // little for the service to take it. A queue that is missing, paused or
-// refusing jobs gets nothing; a job that fails or cannot reach its printer
-// within the wait is cancelled. Empty on success, else why.
+// refusing jobs gets nothing; a job that fails or has not reached its
+// printer within the wait is cancelled. Empty on success, else why.
 QString sendRawToQueue(const QString& queue, const QString& title, const QByteArray& data);
 
 } // namespace rt::dw
