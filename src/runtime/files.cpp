@@ -301,7 +301,9 @@ QString createPrivateTemporary(const QString& target, const QString& kind, QStri
     QString name;
     const int fd = openPrivateTemporary(target, kind, &name);
     if (fd < 0) {
-        if (error) *error = QStringLiteral("不能创建临时文件 %1（%2）").arg(name, fileErrorText(errno));
+        const int err = errno;
+        if (error) *error = QStringLiteral("不能创建临时文件 %1（%2）").arg(name, fileErrorText(err));
+        errno = err;
         return QString();
     }
     ::close(fd);

@@ -266,10 +266,9 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings, JobProgre
 int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgress& progress, QString* why)
 {
     // A private file beside the target: the rename below must not cross file systems.
-    QString error;
-    const QString tmpName = createPrivateTemporary(target, QStringLiteral("part"), &error);
+    const QString tmpName = createPrivateTemporary(target, QStringLiteral("part"));
     if (tmpName.isEmpty()) {
-        if (why) *why = error;
+        if (why) *why = fileErrorText(errno);
         return -1;
     }
     const QByteArray tmp = QFile::encodeName(tmpName);
