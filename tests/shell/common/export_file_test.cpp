@@ -198,8 +198,10 @@ TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
     ASSERT_TRUE(exportFile(path("cards.doc")));
     const QString html = QString::fromUtf8(read(path("cards.doc")));
     EXPECT_EQ(html.count("<table"), 1);
-    EXPECT_TRUE(html.contains("<th>卡号</th><th>卡类</th>"));
-    EXPECT_TRUE(html.contains("<td>00012345678901234</td><td>计次卡</td><td>=1+2</td>"));
+    // Text cells in the text number format: Word and spreadsheets keep them as they stand.
+    const QString text = QStringLiteral(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\">");
+    EXPECT_TRUE(html.contains("<th" + text + "卡号</th><th" + text + "卡类</th>"));
+    EXPECT_TRUE(html.contains("<td" + text + "00012345678901234</td><td" + text + "计次卡</td><td" + text + "=1+2</td>"));
     EXPECT_TRUE(html.contains("=HYPERLINK(&quot;http://x&quot;,&quot;&lt;b&gt;&amp;amp;&lt;/b&gt;&quot;)"));
     EXPECT_FALSE(html.contains("<b>"));
 }
