@@ -33,7 +33,7 @@ void w_data_backup_asa::browse()
 {
     const QString proposed = QStringLiteral("Korvan会员管理系统数据库备份") + backupNamePart() + QStringLiteral(".bak");
     const QString path =
-        rt::dialogs().saveFile(QStringLiteral("请输入备份文件名"), proposed, QStringLiteral("Backup Files (*.BAK)"));
+        rt::dialogs().saveFile(QStringLiteral("请输入备份文件名"), proposed, QStringLiteral("备份文件 (*.BAK)"));
     if (!path.isEmpty()) sle_filename->setText(path);
 }
 

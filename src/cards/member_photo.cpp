@@ -10,7 +10,7 @@
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTimer>
 
 namespace cards {
@@ -60,9 +60,11 @@ public:
         camera.stop();
         QString error;
         if (!image.isNull()) {
-            QSaveFile out(file);
-            if (out.open(QIODevice::WriteOnly) && image.save(&out, "BMP") && rt::commitSaveFile(out, &error)) return true;
-            why = error.isEmpty() ? out.errorString() : error;
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "BMP") && rt::writeFileAtomic(file, bytes, &error))
+                return true;
+            why = error.isEmpty() ? QStringLiteral("照片无法编码") : error;
         }
         rt::MessageBox(kCameraTitle, QStringLiteral("拍照没有成功，照片没有记录：") + why, rt::Icon::Exclamation);
         return false;

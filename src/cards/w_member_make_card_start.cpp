@@ -228,7 +228,7 @@ bool w_member_make_card_start::choosePhoto(long row)
 {
     if (row < 1) return false;
     const QString file = rt::dialogs().openFile(QStringLiteral("请选择图片路径"), QDir::homePath(),
-                                                QStringLiteral("jpg Files (*.jpg);;bmp Files (*.bmp);;All Files (*)"));
+                                                QStringLiteral("JPG 图片 (*.jpg);;BMP 图片 (*.bmp);;所有文件 (*)"));
     if (file.isEmpty()) return false;
     dw_1->SetItem(row, kPhoto, file);
     return true;

@@ -186,7 +186,7 @@ int w_error_trap::of_append_report(const DbStatus& t, const QString& databaseTex
     const QString block = of_build_report(t, databaseText, userName, applicationName) + QStringLiteral("\r\n");
     // Appending never touches earlier reports; a file that cannot be opened
     // costs this report only.
-    rt::appendFile(QStringLiteral("err_info.txt"), block.toUtf8());
+    rt::appendLog(QStringLiteral("err_info.txt"), block.toUtf8(), QStringLiteral("错误报告"));
     return 1;
 }
 
@@ -205,7 +205,7 @@ void w_error_trap::mailReport()
 
 void w_error_trap::dumpConnectionSettings()
 {
-    rt::appendFile(QStringLiteral("app_ini.txt"), connectionDump(rt::sqlca()).toUtf8());
+    rt::appendLog(QStringLiteral("app_ini.txt"), connectionDump(rt::sqlca()).toUtf8(), QStringLiteral("错误报告"));
 }
 
 void w_error_trap::scrollStep()

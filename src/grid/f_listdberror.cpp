@@ -1,8 +1,7 @@
 #include "grid/f_listdberror.h"
 
 #include "runtime/dialogs.h"
-
-#include <QFile>
+#include "runtime/files.h"
 
 namespace grid {
 
@@ -16,11 +15,8 @@ QString dbErrorLogEntry(long code, const QString& text, const QDateTime& at)
 int f_listdberror(long code, const QString& text, long row)
 {
     // On disk before the box opens; a log that cannot be written costs only the entry.
-    QFile log(QStringLiteral("error.log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.write(dbErrorLogEntry(code, text, QDateTime::currentDateTime()).toUtf8());
-        log.close();
-    }
+    rt::appendLog(QStringLiteral("error.log"), dbErrorLogEntry(code, text, QDateTime::currentDateTime()).toUtf8(),
+                  QStringLiteral("数据储存错误"));
     rt::MessageBox(QStringLiteral("数据储存错误"),
                    QStringLiteral("第 ") + QString::number(row) + QStringLiteral(" 行错误 !\r\n")
                        + QStringLiteral("错误码: ") + QString::number(code) + QLatin1Char(' ') + text,

@@ -36,12 +36,15 @@ int sys_print_danju(const rt::DataCore& dw)
     bool ok = rt::PrintSend(job, kLineSpacing) == 1;
     ok = ok && rt::PrintSend(job, kPageLength) == 1;
     ok = ok && rt::PrintDataWindow(job, dw) == 1;
+    QString why;
     if (!ok) {
         rt::PrintCancel(job);
-    } else if (rt::PrintClose(job) == 1) {
+    } else if (rt::PrintClose(job, &why) == 1) {
         return 1;
     }
-    rt::MessageBox(QStringLiteral("打印"), QStringLiteral("打印失败：小票没有送到打印机"), rt::Icon::StopSign);
+    rt::MessageBox(QStringLiteral("打印"),
+                   QStringLiteral("打印失败：") + (why.isEmpty() ? QStringLiteral("小票没有送到打印机") : why),
+                   rt::Icon::StopSign);
     return -1;
 }
 

@@ -10,6 +10,8 @@
 #include "runtime/dw/expr.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
+#include "runtime/dw/saveas.h"
+#include "runtime/files.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 
@@ -984,7 +986,12 @@ void w_printtool::zoomClicked()
     vsb_1->setVisible(on);
 }
 
-void w_printtool::saveAsClicked() { dw_2->SaveAs(); }
+void w_printtool::saveAsClicked()
+{
+    if (dw_2->SaveAs() != -1) return;
+    const rt::SaveAsFailure& failed = rt::lastSaveAsFailure();
+    rt::MessageBox(kTitle, rt::saveFailure(failed.file, failed.why), rt::Icon::StopSign);
+}
 
 void w_printtool::printClicked()
 {

@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QLocale>
 #include <QTranslator>
 #include <QUrl>
 
@@ -52,6 +53,7 @@ void setStarter(Starter starter) { starterSlot() = std::move(starter); }
 
 bool installQtTranslations()
 {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto* translator = new QTranslator(QCoreApplication::instance());
     // qt_zh_CN is the catalogue that pulls in qtbase's texts.
     if (!translator->load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

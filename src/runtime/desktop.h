@@ -27,9 +27,11 @@ using Starter = std::function<bool(const QString& program, const QStringList& ar
 // real one.
 void setStarter(Starter starter);
 
-// Loads Qt's own Chinese texts (file dialogs, standard buttons), so Qt's
-// dialogs speak the program's language whatever the system's locale. False
-// when the translations are not installed; Qt then speaks English.
+// Makes Chinese the default locale (month and day names, a file dialog's
+// dates) and loads Qt's own Chinese texts (file dialogs, standard buttons),
+// so Qt's dialogs speak the program's language whatever the system's
+// locale. False when the translations are not installed; Qt's texts are
+// then English.
 bool installQtTranslations();
 
 } // namespace rt::desktop

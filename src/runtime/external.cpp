@@ -1,5 +1,6 @@
 #include "runtime/external.h"
 
+#include "runtime/centring.h"
 #include "runtime/desktop.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
@@ -121,12 +122,36 @@ QWidget* liveWidget(quintptr handle)
     return nullptr;
 }
 
+// Esc closes the window, as it does the program's other windows.
+class EscCloses : public QObject {
+public:
+    explicit EscCloses(QWidget* window) : QObject(window), window_(window) { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+        window_->close();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
 void showHelpPage(QWidget* owner, const QUrl& page)
 {
     QPointer<QWidget>& window = helpWindow();
     if (!window) {
-        window = new QWidget(owner ? owner->window() : nullptr, Qt::Window);
+        // A window of its owner as the program's other windows are: X11 is
+        // told of an owner for dialogs only, so a plain window would drop
+        // behind the frame at the frame's first click.
+        window = new QWidget(owner ? owner->window() : nullptr,
+                             Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                 | Qt::WindowCloseButtonHint);
         window->setObjectName(QStringLiteral("clubmain_help"));
+        auto* esc = new EscCloses(window);
+        window->installEventFilter(esc);
         window->setAttribute(Qt::WA_DeleteOnClose);
         auto* browser = new QTextBrowser(window);
         browser->setObjectName(QStringLiteral("help_browser"));
@@ -135,11 +160,13 @@ void showHelpPage(QWidget* owner, const QUrl& page)
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(browser);
+        browser->installEventFilter(esc);
         QObject::connect(browser, &QTextBrowser::sourceChanged, window, [browser, w = window.data()] {
             const QString title = browser->documentTitle();
             w->setWindowTitle(title.isEmpty() ? QStringLiteral("帮助") : title);
         });
         window->resize(760, 560);
+        centreOnScreen(window);
     }
     auto* browser = window->findChild<QTextBrowser*>();
     browser->setSource(page);

@@ -1,16 +1,18 @@
 #include "runtime/files.h"
 
+#include "runtime/dialogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -24,29 +26,57 @@ namespace {
 
 QString refusedLive(const QString& path) { return QStringLiteral("不能写入正在使用的数据库文件：%1").arg(path); }
 
-} // namespace
-
-bool commitSaveFile(QSaveFile& f, QString* error)
+bool failed(QString* error, const QString& why)
 {
-    // The rename would put the new file in place of the data in use.
-    if (isLiveDatabaseFile(f.fileName())) {
-        if (error) *error = refusedLive(f.fileName());
-        f.cancelWriting();
-        return false;
+    if (error) *error = why;
+    return false;
+}
+
+int openPrivateTemporary(const QString& target, const QString& kind, QString* name);
+
+// The file a link names is the one replaced, not the link.
+QString replacedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.symLinkTarget().isEmpty()) return info.symLinkTarget();
+    return info.absoluteFilePath();
+}
+
+int writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
     }
-    // QSaveFile::commit() ignores a failing last flush: on a full disk it
-    // would rename a cut file over the old one. Flush and sync first.
-    if (!f.flush() || ::fsync(f.handle()) != 0) {
-        if (error) *error = f.errorString().isEmpty() ? QString::fromLocal8Bit(strerror(errno)) : f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
+    return 0;
+}
+
+// What fill writes (0 or an errno value) goes to a new private file beside
+// path, which then takes path's place in one rename, on disk before it does.
+bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, QString* error)
+{
+    const QString target = replacedFile(path);
+    if (isLiveDatabaseFile(path) || isLiveDatabaseFile(target)) return failed(error, refusedLive(path));
+    if (QFileInfo(target).isDir()) return failed(error, fileErrorText(EISDIR));
+    QString temporary;
+    const int fd = openPrivateTemporary(target, QStringLiteral("part"), &temporary);
+    if (fd < 0) return failed(error, fileErrorText(errno));
+    int err = fill(fd);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    const QByteArray to = QFile::encodeName(target);
+    if (!err && ::rename(QFile::encodeName(temporary).constData(), to.constData()) != 0) err = errno;
+    if (err) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        return failed(error, fileErrorText(err));
     }
     // The rename itself on disk too, so a power cut cannot bring the old name back.
-    const int dir = ::open(QFile::encodeName(QFileInfo(f.fileName()).absolutePath()).constData(), O_RDONLY);
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -54,67 +84,82 @@ bool commitSaveFile(QSaveFile& f, QString* error)
     return true;
 }
 
+} // namespace
+
+QString fileErrorText(int errnum)
+{
+    switch (errnum) {
+    case ENOENT: return QStringLiteral("文件夹不存在");
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入权限");
+    case EROFS: return QStringLiteral("磁盘是只读的");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return QStringLiteral("磁盘空间不足");
+    case EISDIR: return QStringLiteral("同名的文件夹已经存在");
+    case ENOTDIR: return QStringLiteral("路径中有一段不是文件夹");
+    case ENAMETOOLONG: return QStringLiteral("文件名太长");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("设备没有连接");
+    default: return QString::fromLocal8Bit(strerror(errnum));
+    }
+}
+
+QString saveFailure(const QString& file, const QString& why)
+{
+    return QStringLiteral("文件 %1 无法保存：%2").arg(QDir::toNativeSeparators(file), why);
+}
+
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
 {
-    if (isLiveDatabaseFile(path)) {
-        if (error) *error = refusedLive(path);
-        return false;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    if (f.write(data) != data.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return commitSaveFile(f, error);
+    return replaceFile(
+        path, [&](int fd) { return writeAll(fd, data.constData(), data.size()); }, error);
 }
 
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
 {
     // Reading the live database would drop its lock; only the engine copies it.
-    for (const QString& p : {src, dst}) {
-        if (isLiveDatabaseFile(p)) {
-            if (error) *error = QStringLiteral("正在使用的数据库文件不能这样复制：%1").arg(p);
-            return false;
-        }
-    }
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = in.errorString();
-        return false;
-    }
-    const bool existed = QFileInfo::exists(dst);
-    QSaveFile out(dst);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error) *error = out.errorString();
-        return false;
-    }
-    char buf[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0 || (n > 0 && out.write(buf, n) != n)) {
-            if (error) *error = n < 0 ? in.errorString() : out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0) break;
-    }
-    // A new copy is no more readable than its source (a database copy keeps 0600).
-    if (!existed) out.setPermissions(in.permissions());
-    return commitSaveFile(out, error);
+    if (isLiveDatabaseFile(src)) return failed(error, QStringLiteral("正在使用的数据库文件不能这样复制：%1").arg(src));
+    const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failed(error, QStringLiteral("不能读取 %1：%2").arg(src, fileErrorText(errno)));
+    const bool ok = replaceFile(
+        dst,
+        [in](int out) {
+            char buf[1 << 16];
+            for (;;) {
+                const ssize_t n = ::read(in, buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return n < 0 ? errno : 0;
+                if (const int err = writeAll(out, buf, n)) return err;
+            }
+        },
+        error);
+    ::close(in);
+    return ok;
 }
 
-bool appendFile(const QString& path, const QByteArray& data)
+bool appendFile(const QString& path, const QByteArray& data, QString* error)
 {
-    if (isLiveDatabaseFile(path)) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const bool ok = f.write(data) == data.size();
-    return f.flush() && ok;
+    if (isLiveDatabaseFile(path)) return failed(error, refusedLive(path));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return failed(error, fileErrorText(errno));
+    // One made readable by others before (an older version) becomes private
+    // too; a device or another user's file is left as it is.
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0600)
+        ::fchmod(fd, 0600);
+    int err = writeAll(fd, data.constData(), data.size());
+    if (::close(fd) != 0 && !err) err = errno;
+    return err ? failed(error, fileErrorText(err)) : true;
+}
+
+bool appendLog(const QString& path, const QByteArray& data, const QString& title)
+{
+    if (isLiveDatabaseFile(path)) {
+        MessageBox(title, refusedLive(QFileInfo(path).absoluteFilePath()), Icon::StopSign);
+        return false;
+    }
+    return appendFile(path, data);
 }
 
 QString localPath(const QString& windowsStylePath)
@@ -229,28 +274,40 @@ bool isLiveDatabaseFile(const QString& path)
     return false;
 }
 
-QString createPrivateTemporary(const QString& target, const QString& kind, QString* error)
+namespace {
+
+// The descriptor of a new empty file beside target that only its owner can
+// read and write, its name in *name; -1 (errno set) when none can be made.
+int openPrivateTemporary(const QString& target, const QString& kind, QString* name)
 {
     const QFileInfo info(target);
     for (int tries = 0; tries < 100; ++tries) {
-        const QString name = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') + kind
+        *name = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') + kind
             + QStringLiteral("-%1-%2")
                   .arg(qint64(::getpid()))
                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         // Created here with its mode: no moment in which others may read it.
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) {
-            if (error)
-                *error = QStringLiteral("不能创建临时文件 %1（%2）").arg(name, QString::fromLocal8Bit(strerror(errno)));
-            return QString();
-        }
+        const int fd = ::open(QFile::encodeName(*name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    if (error) *error = QStringLiteral("不能创建临时文件");
-    return QString();
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+QString createPrivateTemporary(const QString& target, const QString& kind, QString* error)
+{
+    QString name;
+    const int fd = openPrivateTemporary(target, kind, &name);
+    if (fd < 0) {
+        const int err = errno;
+        if (error) *error = QStringLiteral("不能创建临时文件 %1（%2）").arg(name, fileErrorText(err));
+        errno = err;
+        return QString();
+    }
+    ::close(fd);
+    return name;
 }
 
 int removeStaleTemporaries(const QString& folder)

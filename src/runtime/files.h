@@ -4,22 +4,29 @@
 #include <QByteArray>
 #include <QString>
 
-class QSaveFile;
-
 namespace rt {
 
-// Flushes and syncs an open QSaveFile, then commits it; on failure the
-// temporary file is dropped and the old file stays.
-bool commitSaveFile(QSaveFile& f, QString* error = nullptr);
+// Every file the program writes is its owner's alone (0600): exports,
+// receipts and reports carry members' data. These are the only ways it
+// writes a file, and a file they replace or add to ends 0600 too. *error,
+// on failure, says why in the operator's words (fileErrorText).
 
 // Writes data to path; returns false (and leaves any old file as it was)
 // when the temporary file cannot be written or renamed.
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 // Copies src over dst the same way.
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
-// Appends to a text log (error.log, err_info.txt): appending never destroys
-// earlier content, so it needs no temporary file.
-bool appendFile(const QString& path, const QByteArray& data);
+// Appends to a log or receipt file (error.log, err_info.txt, receipt.prn):
+// appending never destroys earlier content, so it needs no temporary file.
+bool appendFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+// A log beside the program (error.log, err_info.txt, app_ini.txt): one that
+// cannot be written costs its entry only, silently, but a name that stands
+// for the live database is refused with a box titled title.
+bool appendLog(const QString& path, const QByteArray& data, const QString& title);
+// The text of a box for a file that could not be saved, naming it and why.
+QString saveFailure(const QString& file, const QString& why);
+// Why a file operation failed (an errno value), as a short Chinese text.
+QString fileErrorText(int errnum);
 
 // Paths written Windows-style ("pics\new.ico", "\source\client_main\") are
 // taken relative to the program's current folder.

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QStringDecoder>
 
+#include <utility>
+
 using testing_support::press;
 using testing_support::pressEnter;
 using testing_support::textOf;
@@ -167,6 +169,37 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
     const QString printed = QStringDecoder("GB18030").decode(f.readAll());
     EXPECT_TRUE(printed.contains(QStringLiteral("0.50"))) << printed.toStdString();
     EXPECT_GT(printed.indexOf(QStringLiteral("7.00")), printed.indexOf(QStringLiteral("0.50"))) << printed.toStdString();
+}
+
+// A receipt file that names the live database is refused: the top-up is
+// booked, the box says why, and not a byte reaches the database file (an
+// open and close of it would drop the program's lock on it).
+TEST_F(MoneyWindows, AReceiptFileThatIsTheDatabaseIsRefused)
+{
+    addCard(QStringLiteral("00000001"), 5000);
+    // Size and time of change, read without opening the file.
+    const auto database = [&] {
+        const QFileInfo f(path(QStringLiteral("clubmain.db")));
+        return std::make_pair(f.size(), f.lastModified().toMSecsSinceEpoch());
+    };
+    for (const char* name : {"clubmain.db", "clubmain.db-wal"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", QString::fromLatin1(name)), 1);
+        const auto before = database();
+        rt::Window* w = open("w_member_card_paymoney");
+        ASSERT_TRUE(w);
+        swipe(w, QStringLiteral("00000001"));
+        dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+        dialogs().expectBox(
+            QStringLiteral("存款成功"),
+            QStringLiteral("打印失败：小票文件 %1 是正在使用的数据库文件，不能写入").arg(QString::fromLatin1(name)));
+        type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
+        press(w, QStringLiteral("cb_3"));
+        EXPECT_EQ(database(), before);
+        w->closeWindow();
+    }
+    EXPECT_EQ(balance(QStringLiteral("00000001")), 25000);
+    EXPECT_EQ(moneyRows(), 2);
 }
 
 // An amount finer than the fen is refused as typed, never rounded; a

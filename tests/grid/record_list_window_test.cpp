@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -96,6 +97,20 @@ TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
     ASSERT_TRUE(bare.count("A1"));
     EXPECT_EQ(bare.at("A1").text, "00012345678901234");
     EXPECT_TRUE(bare.at("A1").isString);
+}
+
+// A workbook that cannot be written says which file and why.
+TEST_F(RecordListExport, AFailedExportSaysSo)
+{
+    rt::dw::registerDefinition("d_test_card_export", kCards);
+    CardListWindow w;
+    w.dw_1->SetItem(w.dw_1->InsertRow(0), "card_no", QStringLiteral("00000001"));
+    const QString file = path("no-such-folder/cards.xlsx");
+    dialogs().expectSaveFile(file);
+    dialogs().expectBox(QStringLiteral("保存"), QStringLiteral("文件 %1 无法保存：文件夹不存在").arg(file));
+    testing_support::press(&w, QStringLiteral("cb_导入excel"));
+    EXPECT_EQ(dialogs().shown().back().icon, rt::Icon::StopSign);
+    EXPECT_FALSE(QFileInfo::exists(path("no-such-folder")));
 }
 
 } // namespace

@@ -562,6 +562,15 @@ TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
     EXPECT_TRUE(tool->dw_3->isHidden());
 }
 
+TEST_F(PrintTool, AFailedSaveAsSaysSo)
+{
+    ASSERT_TRUE(openGrid());
+    const QString file = path(QStringLiteral("no-such-folder/rows.csv"));
+    dialogs().expectSaveFile(file);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("文件 %1 无法保存：文件夹不存在").arg(file));
+    press(tool, QStringLiteral("cb_5"));
+}
+
 // Thirteen columns on A4 portrait, as the consumption reports are: the
 // layout is fitted to the paper and says so; every column and the page
 // counter print; record ids and card numbers print as their digits (cut

@@ -82,26 +82,25 @@ TEST_F(Files, FullDiskKeepsTheOldFileAndReportsFailure)
     EXPECT_EQ(readAll(QStringLiteral("a.txt")), small);
 }
 
-TEST_F(Files, NewFilesFollowTheUmaskAndCopiesKeepTheirSourcesMode)
+TEST_F(Files, WrittenFilesAreTheOwnersWhateverTheUmask)
 {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
+    const mode_t mask = ::umask(0);
     const auto mode = [](const QString& f) {
         struct stat st { };
         return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     };
     ASSERT_EQ(rt::SetProfileString("new.ini", "s", "k", "v"), 1);
-    EXPECT_EQ(mode(QStringLiteral("new.ini")), int(0666 & ~mask));
+    EXPECT_EQ(mode(QStringLiteral("new.ini")), 0600);
     ASSERT_EQ(rt::RegistrySet("HKEY_X\\y", "k", "v"), 1);
-    EXPECT_EQ(mode(registryFile()), int(0666 & ~mask));
-    // A copy of the database (0600: it holds password hashes) stays 0600.
+    EXPECT_EQ(mode(registryFile()), 0600);
     ASSERT_EQ(mode(QStringLiteral("clubmain.db")), 0600);
     ASSERT_TRUE(rt::copyFileAtomic(QStringLiteral("clubmain.db"), QStringLiteral("copy.db")));
     EXPECT_EQ(mode(QStringLiteral("copy.db")), 0600);
-    // Rewriting a file keeps its mode.
-    ::chmod("new.ini", 0640);
+    // Rewriting a file readable by others makes it the owner's.
+    ::chmod("new.ini", 0644);
     ASSERT_EQ(rt::SetProfileString("new.ini", "s", "k", "w"), 1);
-    EXPECT_EQ(mode(QStringLiteral("new.ini")), 0640);
+    EXPECT_EQ(mode(QStringLiteral("new.ini")), 0600);
+    ::umask(mask);
 }
 
 TEST_F(Files, WindowsStylePathsAndNamesFromInput)

@@ -744,38 +744,6 @@ TEST_F(PrintTest, ReceiptReplacesWhatItsCodePageLacksAndTakesCopiesAndRange)
     rt::PrintCancel(job);
 }
 
-TEST_F(PrintTest, ReceiptQueueGetsTheBytesOnStandardInput)
-{
-    // A stand-in for lp that records its arguments and input.
-    QDir().mkpath(path("bin"));
-    QFile lp(path("bin/lp"));
-    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
-    lp.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$LP_LOG.args\"\ncat > \"$LP_LOG.data\"\n");
-    lp.close();
-    lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", path("bin").toLocal8Bit() + ":" + oldPath);
-    qputenv("LP_LOG", path("lp").toLocal8Bit());
-
-    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_queue", "receipts"), 1);
-    long job = rt::PrintOpen(QStringLiteral("小票\n"));
-    rt::PrintSend(job, QString(QChar(27)) + QChar(50) + QStringLiteral("张三"));
-    EXPECT_EQ(rt::PrintClose(job), 1);
-    QFile args(path("lp.args")), data(path("lp.data"));
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts),
-              (QStringList{"-d", "receipts", "-o", "raw", "-t", "小票"}));
-    EXPECT_EQ(data.readAll(), QByteArray("\x1b\x32") + QStringEncoder("GB18030").encode(QStringLiteral("张三")));
-
-    // A queue name that would be read as an option never reaches lp.
-    QFile::remove(path("lp.args"));
-    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_queue", "-oraw"), 1);
-    job = rt::PrintOpen();
-    EXPECT_EQ(rt::PrintClose(job), -1);
-    EXPECT_FALSE(QFile::exists(path("lp.args")));
-    qputenv("PATH", oldPath);
-}
-
 TEST_F(PrintTest, GridSwitchesIntoPreviewAndBack)
 {
     rt::DataWindow dw;

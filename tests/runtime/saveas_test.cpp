@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -110,6 +113,9 @@ protected:
 
 } // namespace
 
+// The text number format on an HTML table's text cells.
+const QString kText = QStringLiteral(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\"");
+
 TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
 {
     const QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
@@ -129,11 +135,13 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
          ""},
         {rt::SaveAsType::HTMLTable, "",
          html
-             + "<tr><th>卡号</th><th>姓名</th><th>积分</th><th>type_id</th>"
-               "<th>余额&lt;元&gt;</th><th>开卡日期</th></tr>\n",
-         "<tr><td>A01</td><td>张三</td><td>70</td><td>储值卡</td><td>1234.50</td><td>2026-01-05</td></tr>\n"
-         "<tr><td>A,&quot;2&quot;</td><td>李\t四\r\n&lt;&amp;&gt;</td><td></td><td>计次卡</td><td>-0.05</td>"
-         "<td></td></tr>\n",
+             + QString("<tr><th#>卡号</th><th#>姓名</th><th#>积分</th><th#>type_id</th>"
+                       "<th#>余额&lt;元&gt;</th><th#>开卡日期</th></tr>\n")
+                   .replace("#", kText),
+         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td>1234.50</td><td>2026-01-05</td></tr>\n"
+                 "<tr><td#>A,&quot;2&quot;</td><td#>李\t四\r\n&lt;&amp;&gt;</td><td></td><td#>计次卡</td><td>-0.05</td>"
+                 "<td></td></tr>\n")
+             .replace("#", kText),
          "</table>\n</body>\n</html>\n"},
     };
     for (const auto& c : cases) {
@@ -276,17 +284,49 @@ TEST_F(SaveAsTest, ReadOnlyTargetsStayAsTheyAre)
     }
 }
 
-TEST_F(SaveAsTest, FormulaLikeTextStaysText)
+// Text that a spreadsheet would evaluate or read as a number: a formula,
+// what Excel takes for one, card numbers with leading zeros or of 17 digits.
+void setFormulaLikeText(rt::DataStore& ds)
 {
     ds.SetItem(1, "name", "=1+2");
     ds.SetItem(1, "card_no", "@SUM(A1)");
     ds.SetItem(2, "card_no", "+86 10");
     ds.SetItem(2, "name", "-x");
+    ds.InsertRow(0);
+    ds.SetItem(3, "card_no", "00123");
+    ds.SetItem(3, "name", "=HYPERLINK(\"http://x\",\"看\")");
+    ds.InsertRow(0);
+    ds.SetItem(4, "card_no", "12345678901234567");
+    ds.SetItem(4, "name", "3号柜");
+}
+
+TEST_F(SaveAsTest, FormulaLikeTextStaysText)
+{
+    setFormulaLikeText(ds);
+    // Such text is written as a formula giving the text itself; numbers,
+    // negative ones too, and text a spreadsheet keeps as it is stay as they are.
+    const QString rows = "=\"@SUM(A1)\"|=\"=1+2\"|70|储值卡|1234.50|2026-01-05\n"
+                         "=\"+86 10\"|=\"-x\"||计次卡|-0.05|\n"
+                         "=\"00123\"|=\"=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\"||||\n"
+                         "=\"12345678901234567\"|3号柜||||\n";
+    ASSERT_EQ(ds.SaveAs("out.txt", rt::SaveAsType::Text, false), 1);
+    EXPECT_EQ(readAll(path("out.txt")), QString(rows).replace('|', '\t').toUtf8());
     ASSERT_EQ(ds.SaveAs("out.csv", rt::SaveAsType::CSV, false), 1);
-    // Text gets the quote that marks it as text; numbers, negative ones too, stay numbers.
-    EXPECT_EQ(readAll(path("out.csv")),
-              "\xEF\xBB\xBF"
-                  + QString("'@SUM(A1),'=1+2,70,储值卡,1234.50,2026-01-05\r\n'+86 10,'-x,,计次卡,-0.05,\r\n").toUtf8());
+    QString csv;
+    for (const QString& line : rows.split('\n', Qt::SkipEmptyParts)) {
+        QStringList fields;
+        for (QString f : line.split('|'))
+            fields << (f.contains('"') || f.contains(',') ? "\"" + f.replace("\"", "\"\"") + "\"" : f);
+        csv += fields.join(',') + "\r\n";
+    }
+    EXPECT_EQ(readAll(path("out.csv")), "\xEF\xBB\xBF" + csv.toUtf8());
+
+    // An HTML table marks its text cells as text.
+    ASSERT_EQ(ds.SaveAs("out.htm", rt::SaveAsType::HTMLTable, false), 1);
+    const QString htm = QString::fromUtf8(readAll(path("out.htm")));
+    EXPECT_TRUE(
+        htm.contains("<tr><td" + kText + ">00123</td><td" + kText + ">=HYPERLINK(&quot;http://x&quot;,&quot;看&quot;)</td>"))
+        << htm.toStdString();
 
     // A workbook keeps such text in string cells, which are never formulas.
     ASSERT_EQ(ds.SaveAs("out.xlsx", rt::SaveAsType::XLSX, false), 1);
@@ -294,7 +334,69 @@ TEST_F(SaveAsTest, FormulaLikeTextStaysText)
     const auto cells = readCells(zip);
     EXPECT_EQ(cells.at("A1").value, QVariant("@SUM(A1)"));
     EXPECT_EQ(cells.at("B1").value, QVariant("=1+2"));
+    EXPECT_EQ(cells.at("A3").value, QVariant("00123"));
     EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f>"));
+}
+
+// What LibreOffice's own import shows of each text format: the grid's text,
+// nothing evaluated, no number made of a card number, no quote shown.
+// LibreOffice is large and not needed to build: skipped where it is absent.
+class LibreOfficeImport : public SaveAsTest {
+protected:
+    // The first two columns as LibreOffice shows them, through its import
+    // filter (with the separator and UTF-8 for text) and back to text.
+    QStringList shown(const QString& file, rt::SaveAsType type, const QString& filter)
+    {
+        setFormulaLikeText(ds);
+        if (ds.SaveAs(file, type, false) != 1) return {"<not written>"};
+        QProcess lo;
+        lo.setWorkingDirectory(dir());
+        lo.start(soffice,
+                 {"--headless", "--norestore", "-env:UserInstallation=file://" + path("lo-profile"), "--infilter=" + filter,
+                  "--convert-to", "csv:Text - txt - csv (StarCalc):9,34,76", "--outdir", path("lo"), path(file)});
+        if (!lo.waitForFinished(240000)) {
+            lo.kill();
+            lo.waitForFinished(5000);
+            return {"<LibreOffice did not finish>"};
+        }
+        QFile out(path("lo/" + QFileInfo(file).completeBaseName() + ".csv"));
+        if (!out.open(QIODevice::ReadOnly)) return {"<no output>", QString::fromLocal8Bit(lo.readAllStandardError())};
+        QStringList cells;
+        for (const QString& line : QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split('\t');
+            for (int i = 0; i < 2 && i < f.size(); ++i) {
+                QString v = f[i];
+                // The export quotes a field with quotes in it.
+                if (v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2).replace("\"\"", "\"");
+                cells << v;
+            }
+        }
+        return cells;
+    }
+    void SetUp() override
+    {
+        SaveAsTest::SetUp();
+        soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    QString soffice;
+    const QStringList expected{"@SUM(A1)",          "=1+2", "+86 10", "-x", "00123", "=HYPERLINK(\"http://x\",\"看\")",
+                               "12345678901234567", "3号柜"};
+};
+
+TEST_F(LibreOfficeImport, TabSeparatedText)
+{
+    EXPECT_EQ(shown("grid.txt", rt::SaveAsType::Text, "Text - txt - csv (StarCalc):9,34,76"), expected);
+}
+
+TEST_F(LibreOfficeImport, Csv)
+{
+    EXPECT_EQ(shown("grid.csv", rt::SaveAsType::CSV, "Text - txt - csv (StarCalc):44,34,76"), expected);
+}
+
+TEST_F(LibreOfficeImport, HtmlTable)
+{
+    EXPECT_EQ(shown("grid.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)"), expected);
 }
 
 TEST_F(SaveAsTest, CancelledExportLeavesTheFolderAsItWas)

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -466,6 +467,30 @@ TEST_F(Commands, HelpShowsItsPagesAndWebSiteGoesToTheBrowser)
     EXPECT_EQ(urls.urls[0], QUrl(QStringLiteral("https://www.example.com/club")));
     EXPECT_EQ(committedLog(), (Log{{"sys", "帮助主题（X）"}, {"sys", "帮助主题（X）"}, {"sys", "Korvan网站（Y）"}}));
     rt::ext::helpViewer()->close();
+}
+
+// The help window is one of the frame's: it stays above it (X11 is told its
+// owner), is centred, and Esc closes it as it does the other windows.
+TEST_F(Commands, TheHelpWindowIsTheFramesAndEscClosesIt)
+{
+    shell::w_main* f = frameAsSys();
+    ASSERT_NE(f, nullptr);
+    choose(f, QStringLiteral("帮助主题（X）"));
+    QWidget* viewer = rt::ext::helpViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->parentWidget(), f->window());
+    EXPECT_EQ(viewer->windowType(), Qt::Dialog);
+    EXPECT_FALSE(viewer->isModal());
+    const QRect screen = viewer->screen()->availableGeometry();
+    EXPECT_LE(std::abs(viewer->frameGeometry().center().x() - screen.center().x()), 20);
+    // The links of the pages' heads stand apart.
+    auto* browser = viewer->findChild<QTextBrowser*>();
+    EXPECT_TRUE(browser->document()->toRawText().contains(QStringLiteral("帮助主题") + QChar(0xA0)));
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(browser, &esc);
+    EXPECT_FALSE(viewer->isVisible());
 }
 
 TEST_F(Commands, HelpNeedsNoBrowser)

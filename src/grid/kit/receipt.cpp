@@ -13,8 +13,9 @@ bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why)
         if (why) *why = QStringLiteral("小票打印机设置无效");
         return false;
     }
-    if (rt::PrintClose(job) != 1) {
-        if (why) *why = QStringLiteral("小票打印机无法打印");
+    QString fault;
+    if (rt::PrintClose(job, &fault) != 1) {
+        if (why) *why = fault.isEmpty() ? QStringLiteral("小票打印机无法打印") : fault;
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/def.h"
+#include "runtime/dw/saveas.h"
+#include "runtime/files.h"
 #include "runtime/units.h"
 
 #include <QFileInfo>
@@ -134,7 +136,7 @@ void RecordListWindow::deleteRow()
 bool RecordListWindow::exportList()
 {
     QString path =
-        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("excel files(*.xlsx)"));
+        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (QFileInfo::exists(path)
@@ -144,7 +146,10 @@ bool RecordListWindow::exportList()
         return false;
     // A real workbook whatever name was typed: the spreadsheet program reads
     // it by content, and typed cells keep codes as text and nothing evaluated.
-    if (dw_1->SaveAs(path, rt::SaveAsType::XLSX, exportHeadings) != 1) return false;
+    if (dw_1->SaveAs(path, rt::SaveAsType::XLSX, exportHeadings) != 1) {
+        rt::MessageBox(QStringLiteral("保存"), rt::saveFailure(path, rt::lastSaveAsFailure().why), rt::Icon::StopSign);
+        return false;
+    }
     rt::MessageBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
     return true;
 }

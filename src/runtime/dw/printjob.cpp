@@ -1,16 +1,18 @@
 #include "runtime/dw/printjob.h"
 
 #include "runtime/dw/print.h"
+#include "runtime/dw/printqueue.h"
 #include "runtime/dw/render.h"
 #include "runtime/files.h"
 #include "runtime/profile.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -102,24 +104,6 @@ bool plausibleQueue(const QString& name)
     return std::none_of(name.begin(), name.end(), [](QChar c) {
         return c.unicode() <= 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') || c == QLatin1Char('#');
     });
-}
-
-int sendToQueue(const QString& queue, const Job& job)
-{
-    if (!plausibleQueue(queue)) return -1;
-    QStringList args{QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw")};
-    if (!job.name.isEmpty()) args << QStringLiteral("-t") << dw::stripControls(job.name);
-    QProcess lp;
-    lp.start(QStringLiteral("lp"), args);
-    if (!lp.waitForStarted(10000)) return -1;
-    lp.write(job.data);
-    lp.closeWriteChannel();
-    if (!lp.waitForFinished(30000)) {
-        lp.kill();
-        lp.waitForFinished(1000);
-        return -1;
-    }
-    return lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0 ? 1 : -1;
 }
 
 } // namespace
@@ -253,28 +237,49 @@ int PrintDataWindow(long job, const DataCore& grid)
 
 int PrintCancel(long job) { return jobs().erase(job) ? 1 : -1; }
 
-int PrintClose(long job)
+int PrintClose(long job, QString* why)
 {
     auto it = jobs().find(job);
     if (it == jobs().end()) return -1;
     const Job j = std::move(it->second);
     jobs().erase(it);
+    const auto fail = [why](const QString& text) {
+        if (why) *why = text;
+        return -1;
+    };
 
     if (QString file = setting("receipt_file"); !file.isEmpty()) {
         if (file.contains(QLatin1Char('\\'))) file = localPath(file);
+        if (isLiveDatabaseFile(file)) return fail(QStringLiteral("小票文件 %1 是正在使用的数据库文件，不能写入").arg(file));
         // Each receipt is added to the end: the file keeps every one.
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) return -1;
-        return out.write(j.data) == j.data.size() && out.flush() ? 1 : -1;
+        QString error;
+        if (!appendFile(file, j.data, &error)) return fail(QStringLiteral("小票文件 %1 无法写入：%2").arg(file, error));
+        return 1;
     }
     if (const QString device = setting("receipt_device"); !device.isEmpty()) {
-        if (isLiveDatabaseFile(device)) return -1;
-        QFile out(device);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return -1;
-        return out.write(j.data) == j.data.size() ? 1 : -1;
+        if (isLiveDatabaseFile(device))
+            return fail(QStringLiteral("小票打印机 %1 是正在使用的数据库文件，不能写入").arg(device));
+        // A device that is not there is not made as a file in its place.
+        const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return fail(QStringLiteral("小票打印机 %1 无法连接：%2").arg(device, fileErrorText(errno)));
+        qint64 done = 0;
+        while (done < j.data.size()) {
+            const ssize_t n = ::write(fd, j.data.constData() + done, size_t(j.data.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        const int err = errno;
+        ::close(fd);
+        if (done < j.data.size()) return fail(QStringLiteral("小票打印机 %1 无法打印：%2").arg(device, fileErrorText(err)));
+        return 1;
     }
-    const QString queue = setting("receipt_queue");
-    return sendToQueue(queue.isEmpty() ? dw::currentPrinter() : queue, j);
+    QString queue = setting("receipt_queue");
+    if (queue.isEmpty()) queue = dw::currentPrinter();
+    if (queue.isEmpty()) return fail(QStringLiteral("没有设置小票打印机"));
+    if (!plausibleQueue(queue)) return fail(QStringLiteral("小票打印机名称无效：%1").arg(queue));
+    const QString fault = dw::sendRawToQueue(queue, dw::stripControls(j.name), j.data);
+    return fault.isEmpty() ? 1 : fail(fault);
 }
 
 } // namespace rt

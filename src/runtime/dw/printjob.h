@@ -7,8 +7,8 @@
 // Where a job goes is set in "setup.ini", section [printer], first match:
 //   receipt_file=receipt.prn     the job is appended to this file (tests, no printer)
 //   receipt_device=/dev/usb/lp0  the job is written to this device
-//   receipt_queue=TM-U220        the job goes to this print queue unchanged
-//                                (lp -d TM-U220 -o raw, bytes on standard input)
+//   receipt_queue=TM-U220        the job goes to this print queue of the print
+//                                service unchanged (raw)
 // With none of them, to the current printer's queue (dw::currentPrinter()).
 //   receipt_codepage=GB18030     the printer's code page (the default)
 #include "runtime/dw/datacore.h"
@@ -30,8 +30,9 @@ int PrintSend(long job, const QString& text);
 // DataWindow.Print.Copies times. A character the printer's code page lacks
 // prints as "?". 1, or -1 (no such job, invalid settings, no page chosen).
 int PrintDataWindow(long job, const DataCore& grid);
-// Sends the job to its destination and ends it. 1 or -1.
-int PrintClose(long job);
+// Sends the job to its destination and ends it. 1, or -1 with *why saying
+// what kept it from the printer (which queue or file, and why).
+int PrintClose(long job, QString* why = nullptr);
 // Ends a job without sending it.
 int PrintCancel(long job);
 

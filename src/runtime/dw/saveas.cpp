@@ -1,4 +1,5 @@
 #include "runtime/dw/datacore_private.h"
+#include "runtime/dw/saveas.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -73,14 +75,28 @@ QString csvField(const QString& s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// Text a spreadsheet would take for a formula is written with the quote
-// that marks it as text.
-QString guardFormula(const QString& s)
+// Text a spreadsheet would read as a formula or as a number ("=1+2",
+// "-x", a card number "00123" or one of 17 digits) is written as a formula
+// that gives the text itself (="00123"): the spreadsheet shows what the
+// grid showed, and nothing in it is evaluated. A quote before it would show.
+bool readAsFormulaOrNumber(const QString& s)
 {
-    if (s.isEmpty()) return s;
+    if (s.isEmpty()) return false;
     const QChar c = s.front();
-    const bool formula = c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@');
-    return formula ? QLatin1Char('\'') + s : s;
+    if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@')) return true;
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?[0-9,]*\\.?[0-9]*([eE][+-]?[0-9]+)?\\s*%?\\s*$"));
+    return number.match(s).hasMatch() && std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.isDigit(); });
+}
+
+QString textCell(const QString& s)
+{
+    if (!readAsFormulaOrNumber(s)) return s;
+    // A formula's text may be 255 characters long; longer text keeps the
+    // quote, visible but never evaluated.
+    if (s.size() > 250) return QLatin1Char('\'') + s;
+    QString q = s;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1String("=\"") + q + QLatin1Char('"');
 }
 
 QString htmlEscape(const QString& s)
@@ -109,15 +125,14 @@ QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
         out += f.join(type == SaveAsType::CSV ? QLatin1Char(',') : QLatin1Char('\t'));
         out += type == SaveAsType::CSV ? QLatin1String("\r\n") : QLatin1String("\n");
     };
-    const bool csv = type == SaveAsType::CSV;
     if (headings) {
         QStringList f;
-        for (const QString& h : s.headings) f << (csv ? guardFormula(h) : h);
+        for (const QString& h : s.headings) f << textCell(h);
         line(f);
     }
     for (const auto& row : s.rows) {
         QStringList f;
-        for (const Value& v : row) f << (csv && v.type() == Value::Type::String ? guardFormula(v.toString()) : v.toString());
+        for (const Value& v : row) f << (v.type() == Value::Type::String ? textCell(v.toString()) : v.toString());
         line(f);
     }
     QByteArray bytes = out.toUtf8();
@@ -126,18 +141,27 @@ QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
     return bytes;
 }
 
+// A text cell in the text number format, which spreadsheet programs keep as
+// it stands: no formula, no number made of a card number. sdnum is read by
+// LibreOffice, mso-number-format by Excel.
+const QLatin1String kTextCell(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\"");
+
 QByteArray htmlFile(const Sheet& s, bool headings)
 {
     QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
                                  "<table border=\"1\">\n");
     if (headings) {
         out += QLatin1String("<tr>");
-        for (const QString& h : s.headings) out += QLatin1String("<th>") + htmlEscape(h) + QLatin1String("</th>");
+        for (const QString& h : s.headings)
+            out += QLatin1String("<th") + kTextCell + QLatin1Char('>') + htmlEscape(h) + QLatin1String("</th>");
         out += QLatin1String("</tr>\n");
     }
     for (const auto& row : s.rows) {
         out += QLatin1String("<tr>");
-        for (const Value& v : row) out += QLatin1String("<td>") + htmlEscape(v.toString()) + QLatin1String("</td>");
+        for (const Value& v : row)
+            out += (v.type() == Value::Type::String ? QLatin1String("<td") + kTextCell + QLatin1Char('>')
+                                                    : QString(QLatin1String("<td>")))
+                + htmlEscape(v.toString()) + QLatin1String("</td>");
         out += QLatin1String("</tr>\n");
     }
     out += QLatin1String("</table>\n</body>\n</html>\n");
@@ -239,40 +263,59 @@ bool writeWorkbook(const QString& path, const Sheet& s, bool headings, JobProgre
     return ok && closed == LXW_NO_ERROR;
 }
 
-int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgress& progress)
+int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgress& progress, QString* why)
 {
-    const QFileInfo info(target);
-    // A fresh name beside the target: the rename below must not cross file systems.
-    QTemporaryFile tmp(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-    if (!tmp.open()) return -1;
-    const QString tmpName = tmp.fileName();
-    tmp.close();
-    if (!writeWorkbook(tmpName, s, headings, progress)) return -1;
-    QFile::setPermissions(tmpName,
-                          info.exists() ? QFile::permissions(target)
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                  | QFile::ReadGroup | QFile::ReadOther);
-    // On disk before it takes the old file's place, so a power cut cannot
-    // leave a cut workbook under the old name.
-    {
-        const int fd = ::open(QFile::encodeName(tmpName).constData(), O_RDONLY);
-        if (fd < 0) return -1;
-        const bool synced = ::fsync(fd) == 0;
-        ::close(fd);
-        if (!synced) return -1;
+    // A private file beside the target: the rename below must not cross file systems.
+    const QString tmpName = createPrivateTemporary(target, QStringLiteral("part"));
+    if (tmpName.isEmpty()) {
+        if (why) *why = fileErrorText(errno);
+        return -1;
     }
-    // rename(2) replaces the old file in one step; QFile::rename would refuse to.
-    if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target).constData()) != 0) return -1;
-    tmp.setAutoRemove(false);
+    const QByteArray tmp = QFile::encodeName(tmpName);
+    int err = 0;
+    if (!writeWorkbook(tmpName, s, headings, progress)) {
+        err = -1;
+    } else {
+        // On disk before it takes the old file's place, so a power cut cannot
+        // leave a cut workbook under the old name.
+        const int fd = ::open(tmp.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) err = errno;
+        if (fd >= 0) ::close(fd);
+        // rename(2) replaces the old file in one step; QFile::rename would refuse to.
+        if (!err && std::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) err = errno;
+    }
+    if (err) {
+        ::unlink(tmp.constData());
+        if (why)
+            *why = err > 0             ? fileErrorText(err)
+                : progress.cancelled() ? QStringLiteral("已取消")
+                                       : QStringLiteral("工作簿无法写入");
+        return -1;
+    }
     return 1;
 }
 
 } // namespace
 
+namespace {
+
+thread_local SaveAsFailure lastFailure;
+
+} // namespace
+
+const SaveAsFailure& lastSaveAsFailure() { return lastFailure; }
+
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
 {
+    lastFailure = {file, QString()};
+    QString* why = &lastFailure.why;
+    const auto fail = [why](const QString& text) {
+        *why = text;
+        return -1;
+    };
+    if (file.isEmpty()) return fail(QStringLiteral("没有指定文件名"));
     // Never over the database in use, whatever the format.
-    if (file.isEmpty() || isLiveDatabaseFile(file)) return -1;
+    if (isLiveDatabaseFile(file)) return fail(QStringLiteral("这是正在使用的数据库文件"));
     const Definition& def = *d_->def;
 
     struct Field {
@@ -311,7 +354,7 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     // Rows are gathered, then (a workbook) written: two steps a row.
     JobProgress progress(QStringLiteral("正在导出…"), qint64(primary.size()) * (type == SaveAsType::XLSX ? 2 : 1));
     for (size_t r = 0; r < primary.size(); ++r) {
-        if (!progress.step(qint64(r))) return -1;
+        if (!progress.step(qint64(r))) return fail(QStringLiteral("已取消"));
         std::vector<Value> row;
         row.reserve(fields.size());
         for (const Field& f : fields) {
@@ -340,13 +383,13 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     // the program (the superuser could replace it).
     if (const QFileInfo info(target); info.isFile()) {
         const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        if (!info.isWritable() || !(QFile::permissions(target) & writable)) return -1;
+        if (!info.isWritable() || !(QFile::permissions(target) & writable)) return fail(QStringLiteral("文件是只读的"));
     }
     switch (type) {
     case SaveAsType::Text:
-    case SaveAsType::CSV: return writeFileAtomic(target, textFile(sheet, headings, type)) ? 1 : -1;
-    case SaveAsType::HTMLTable: return writeFileAtomic(target, htmlFile(sheet, headings)) ? 1 : -1;
-    case SaveAsType::XLSX: return saveWorkbook(target, sheet, headings, progress);
+    case SaveAsType::CSV: return writeFileAtomic(target, textFile(sheet, headings, type), why) ? 1 : -1;
+    case SaveAsType::HTMLTable: return writeFileAtomic(target, htmlFile(sheet, headings), why) ? 1 : -1;
+    case SaveAsType::XLSX: return saveWorkbook(target, sheet, headings, progress, why);
     }
     return -1;
 }

@@ -2,6 +2,8 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/dw/datacore.h"
+#include "runtime/dw/saveas.h"
+#include "runtime/files.h"
 #include "shell/common/wait_cursor.h"
 
 #include <QFileInfo>
@@ -14,10 +16,10 @@ const QString kTitle = QStringLiteral("提示信息");
 
 } // namespace
 
-bool exportTableFile(const std::function<bool(const QString& path)>& save)
+bool exportTableFile(const std::function<bool(const QString& path, QString* why)>& save)
 {
     QString path = rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
-                                          QStringLiteral("Excel文件 (*.xlsx);;Word 文件 (*.doc)"));
+                                          QStringLiteral("Excel 工作簿 (*.xlsx);;Word 文档 (*.doc)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
 
@@ -34,8 +36,10 @@ bool exportTableFile(const std::function<bool(const QString& path)>& save)
             return false;
         }
     }
-    if (!save || !save(path)) {
-        rt::MessageBox(kTitle, QStringLiteral("导出数据出错. 不能写入文件 !"), rt::Icon::Exclamation);
+    QString why;
+    if (!save || !save(path, &why)) {
+        rt::MessageBox(kTitle, QStringLiteral("导出数据出错. 不能写入文件 !\n") + rt::saveFailure(path, why),
+                       rt::Icon::Exclamation);
         return false;
     }
     rt::MessageBox(kTitle, QStringLiteral("数据导出成功 !"), rt::Icon::Exclamation);
@@ -51,7 +55,11 @@ rt::SaveAsType exportTypeOf(const QString& path)
 
 bool gf_export_data4(const rt::DataCore& grid)
 {
-    return exportTableFile([&grid](const QString& path) { return grid.SaveAs(path, exportTypeOf(path), true) == 1; });
+    return exportTableFile([&grid](const QString& path, QString* why) {
+        if (grid.SaveAs(path, exportTypeOf(path), true) == 1) return true;
+        *why = rt::lastSaveAsFailure().why;
+        return false;
+    });
 }
 
 } // namespace shell

@@ -12,12 +12,13 @@ enum class SaveAsType;
 namespace shell {
 
 // Asks for the file, asks before an existing file is replaced, has save()
-// write it and reports the outcome; true when the file was written. save()
+// write it and reports the outcome (a failure with the file and save()'s
+// reason); true when the file was written. save()
 // is called only once the user has chosen and confirmed; it must replace an
 // existing file only with the finished new one (the grid's SaveAs does), so
 // a failed write keeps the old file. A name typed without an ending gets
 // ".xlsx".
-bool exportTableFile(const std::function<bool(const QString& path)>& save);
+bool exportTableFile(const std::function<bool(const QString& path, QString* why)>& save);
 
 // What a chosen name is written as: an HTML table for a ".doc", otherwise a
 // workbook (also under an ".xls" name, which spreadsheet programs open by

@@ -26,10 +26,11 @@ const QString kAsk = QStringLiteral("原文件已经存在, 是否覆盖 ?");
 class ExportFile : public AppTest {
 protected:
     // Stands for the grid's save as an HTML table: writes the new file whole, or not at all.
-    std::function<bool(const QString&)> grid(bool works = true)
+    std::function<bool(const QString&, QString*)> grid(bool works = true)
     {
-        return [this, works](const QString& p) {
+        return [this, works](const QString& p, QString* why) {
             saved << p;
+            if (!works) *why = QStringLiteral("磁盘空间不足");
             return works && rt::writeFileAtomic(p, "<table><tr><th>卡号</th></tr></table>");
         };
     }
@@ -82,7 +83,7 @@ TEST_F(ExportFile, AnExistingFileIsKeptUnlessReplacedByTheNewOne)
     // The write fails after the operator agreed: the old file is still there.
     dialogs().expectSaveFile(p);
     dialogs().expectBox(kTitle, kAsk, 1);
-    dialogs().expectBox(kTitle, QStringLiteral("导出数据出错. 不能写入文件 !"));
+    dialogs().expectBox(kTitle, QStringLiteral("导出数据出错. 不能写入文件 !\n文件 %1 无法保存：磁盘空间不足").arg(p));
     EXPECT_FALSE(shell::exportTableFile(grid(false)));
     EXPECT_EQ(read(p), "OLD");
 
@@ -197,8 +198,10 @@ TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
     ASSERT_TRUE(exportFile(path("cards.doc")));
     const QString html = QString::fromUtf8(read(path("cards.doc")));
     EXPECT_EQ(html.count("<table"), 1);
-    EXPECT_TRUE(html.contains("<th>卡号</th><th>卡类</th>"));
-    EXPECT_TRUE(html.contains("<td>00012345678901234</td><td>计次卡</td><td>=1+2</td>"));
+    // Text cells in the text number format: Word and spreadsheets keep them as they stand.
+    const QString text = QStringLiteral(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\">");
+    EXPECT_TRUE(html.contains("<th" + text + "卡号</th><th" + text + "卡类</th>"));
+    EXPECT_TRUE(html.contains("<td" + text + "00012345678901234</td><td" + text + "计次卡</td><td" + text + "=1+2</td>"));
     EXPECT_TRUE(html.contains("=HYPERLINK(&quot;http://x&quot;,&quot;&lt;b&gt;&amp;amp;&lt;/b&gt;&quot;)"));
     EXPECT_FALSE(html.contains("<b>"));
 }
