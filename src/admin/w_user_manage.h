@@ -11,12 +11,12 @@ namespace admin {
 
 #define W_USER_MANAGE_CONTROLS(X)                         \
     X(grid::wfc_u_dw, dw_1, 100, 300, 1300, 420, "", 1)   \
-    X(QPushButton, cb_1, 1560, 400, 360, 110, "保存", 2)  \
-    X(QPushButton, cb_4, 0, 0, 0, 0, "帮助", 3)           \
+    X(QPushButton, cb_1, 1560, 400, 360, 110, "保存", 4)  \
+    X(QPushButton, cb_4, 0, 0, 0, 0, "帮助", 5)           \
     X(QLabel, st_pw, 140, 760, 300, 70, "口　令：", 0)    \
-    X(QLineEdit, sle_pw, 460, 750, 700, 80, "", 4)        \
+    X(QLineEdit, sle_pw, 460, 750, 700, 80, "", 2)        \
     X(QLabel, st_pw2, 140, 880, 300, 70, "确认口令：", 0) \
-    X(QLineEdit, sle_pw2, 460, 870, 700, 80, "", 5)
+    X(QLineEdit, sle_pw2, 460, 870, 700, 80, "", 3)
 
 class w_user_manage : public kit::DialogFrame {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
+#include "runtime/focus.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -36,11 +37,16 @@ w_member_make_card_start::w_member_make_card_start() :
 w_member_make_card_start::w_member_make_card_start(const QString& className, bool memberRecord) :
     RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
-    // The member record form leaves Esc alone; the card form closes on it.
+    // The card form closes on Esc at once; in the member record form Esc is
+    // its close button 关闭(Esc), with the button's save question.
     escapeCloses = !memberRecord;
+    if (memberRecord) kit::bindKey(this, Qt::Key_Escape, cb_2);
     setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
     setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
+    // Tab: the form's fields, the password, save and close, then the
+    // buttons beside the form.
+    rt::setTabOrder({dw_1, sle_password, sle_password_again, cb_3, cb_2, cb_卡类型, cb_卡状态, cb_1, pb_1, cb_select_photo});
     frame_ = kit::decorate(this, QString(), 2700);
     st_3 = frame_.st_3;
     rt::place(dw_1, 60, 280, 1800, 1100);

@@ -16,15 +16,15 @@ class QPushButton;
 namespace cards {
 
 #define W_MEMBER_MAKE_CARD_START_CONTROLS(X)                            \
-    X(QPushButton, cb_卡类型, 1920, 380, 300, 84, "卡类型…", 0)         \
-    X(QPushButton, cb_卡状态, 1920, 470, 300, 84, "卡状态…", 0)         \
-    X(QPushButton, cb_1, 1920, 620, 300, 84, "拍照", 0)                 \
-    X(QPushButton, pb_1, 1920, 710, 300, 84, "推荐人…", 0)              \
-    X(QPushButton, cb_select_photo, 1920, 800, 300, 84, "选照片…", 0)   \
+    X(QPushButton, cb_卡类型, 1920, 380, 300, 84, "卡类型…", 3)         \
+    X(QPushButton, cb_卡状态, 1920, 470, 300, 84, "卡状态…", 4)         \
+    X(QPushButton, cb_1, 1920, 620, 300, 84, "拍照", 5)                 \
+    X(QPushButton, pb_1, 1920, 710, 300, 84, "推荐人…", 6)              \
+    X(QPushButton, cb_select_photo, 1920, 800, 300, 84, "选照片…", 7)   \
     X(QLabel, st_password, 60, 1450, 260, 80, "卡密码：", 0)            \
-    X(QLineEdit, sle_password, 330, 1440, 500, 92, "", 0)               \
+    X(QLineEdit, sle_password, 330, 1440, 500, 92, "", 1)               \
     X(QLabel, st_password_again, 900, 1450, 300, 80, "确认卡密码：", 0) \
-    X(QLineEdit, sle_password_again, 1210, 1440, 500, 92, "", 0)
+    X(QLineEdit, sle_password_again, 1210, 1440, 500, 92, "", 2)
 
 class w_member_make_card_start : public kit::RecordEntryWindow {
     Q_OBJECT

@@ -24,8 +24,8 @@ private:
 
 #define W_GOODS_BASIC_ADD_CONTROLS(X)                       \
     X(grid::wfc_u_dw, dw_1, 60, 280, 1400, 1100, "", 1)     \
-    X(QPushButton, cb_插入, 1580, 580, 340, 110, "关闭", 2) \
-    X(QPushButton, cb_1, 1580, 400, 340, 110, "保存", 3)
+    X(QPushButton, cb_插入, 1580, 580, 340, 110, "关闭", 3) \
+    X(QPushButton, cb_1, 1580, 400, 340, 110, "保存", 2)
 
 // One new goods row at a time: code and name required, neither held by
 // stored goods; after a save a fresh row is offered. Closing reads the

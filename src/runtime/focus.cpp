@@ -8,6 +8,13 @@ namespace {
 
 bool takesTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
 
+// The window (a sheet of the frame included) whose Tab order w is in.
+QWidget* tabScope(QWidget* w)
+{
+    while (w->parentWidget() && !w->isWindow() && w->windowType() != Qt::SubWindow) w = w->parentWidget();
+    return w;
+}
+
 } // namespace
 
 QList<QWidget*> tabStops(QWidget* control)
@@ -30,6 +37,20 @@ void setTabOrder(const QList<QWidget*>& controls)
             previous = part;
         }
     }
+}
+
+bool focusPast(QWidget* from, QWidget* control, bool forward)
+{
+    if (!from || !control) return false;
+    QWidget* scope = tabScope(control);
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w == control || control->isAncestorOf(w) || !scope->isAncestorOf(w)) continue;
+        if (!takesTab(w) || !w->isEnabled() || !w->isVisibleTo(scope)) continue;
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 } // namespace rt

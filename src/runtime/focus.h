@@ -16,4 +16,9 @@ QList<QWidget*> tabStops(QWidget* control);
 // Tab goes through the controls in this order, each with all its parts.
 void setTabOrder(const QList<QWidget*>& controls);
 
+// Tab (forward) or Shift+Tab out of control: the focus goes to the nearest
+// stop of the window's Tab order that is not a part of it, looking from its
+// part from. False, the focus where it was, when the window has none.
+bool focusPast(QWidget* from, QWidget* control, bool forward);
+
 } // namespace rt

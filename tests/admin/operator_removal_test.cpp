@@ -5,6 +5,7 @@
 #include "admin/rights.h"
 #include "runtime/dw/datawindow.h"
 #include "support/grid.h"
+#include "support/keys.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -145,28 +146,21 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
 
 namespace {
 
-// Tab in the new-operator dialog runs from the grid to the save button, the
-// two passwords and the close button, and from there back into the grid.
-TEST_F(Operators, TheDialogTabsFromTheGridThroughSavePasswordsAndClose)
+// Tab in the new-operator dialog runs from the grid's fields to the two
+// passwords, the save and the close button, and from there back into the
+// grid; Shift+Tab the other way round.
+TEST_F(Operators, TheDialogTabsFromTheGridThroughPasswordsSaveAndClose)
 {
-    QStringList stops;
-    rt::setResponseHook([&stops](rt::Window* d) {
-        // Each tab stop by the dialog's control that holds it.
-        auto controlOf = [d](QWidget* w) {
-            while (w->parentWidget() != d) w = w->parentWidget();
-            return w->objectName();
-        };
-        QWidget* at = testing_support::control(d, QStringLiteral("sle_pw"));
-        for (int i = 0; i < 40 && stops.size() < 6; ++i) {
-            do at = at->nextInFocusChain();
-            while (at == d || !(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(d));
-            if (stops.isEmpty() || stops.back() != controlOf(at)) stops << controlOf(at);
-        }
+    QString round, back;
+    rt::setResponseHook([&](rt::Window* d) {
+        round = testing_support::tabRound(d).join(QLatin1Char(' '));
+        back = testing_support::tabRound(d, true).join(QLatin1Char(' '));
         d->closeWindow();
     });
     rt::openResponse(QStringLiteral("w_user_manage"));
     rt::setResponseHook({});
-    EXPECT_EQ(stops.join(QLatin1Char(' ')), QStringLiteral("sle_pw2 cb_2 dw_1 cb_1 sle_pw sle_pw2"));
+    EXPECT_EQ(round, "dw_1 sle_pw sle_pw2 cb_1 cb_2 dw_1");
+    EXPECT_EQ(back, "dw_1 cb_2 cb_1 sle_pw2 sle_pw dw_1");
 }
 
 TEST_F(Operators, TheListNeverSwitchesOffTheLastOperatorWhoCanGrant)

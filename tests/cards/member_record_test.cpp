@@ -6,6 +6,10 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
+#include "support/grid.h"
+#include "support/keys.h"
+
+#include <QPointer>
 
 using testing_support::press;
 using testing_support::textOf;
@@ -101,6 +105,39 @@ TEST_F(MemberRecord, TheListOpensANewMemberRecordAndTheCardFormsCarryTheFrame)
     EXPECT_EQ(rt::unitX(picture) + rt::unitWidth(picture), 3200);
     EXPECT_EQ(rt::unitWidth(band), 3200 - rt::unitWidth(picture) + 100);
     w->closeWindow();
+}
+
+// 会员资料 and 新会员 show 关闭(Esc): Esc, wherever the focus is, is that
+// button, with its question when something was typed (Cancel stays, No
+// drops what was typed).
+TEST_F(MemberRecord, EscIsTheCloseButtonOfBothMemberForms)
+{
+    addCard(QStringLiteral("00000001"), 500);
+    rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    const auto esc = [] { testing_support::keyOnFocus(Qt::Key_Escape); };
+    for (const char* button : {"cb_资料", "cb_保存"}) {
+        SCOPED_TRACE(button);
+        for (const bool typed : {false, true}) {
+            press(list, QString::fromUtf8(button));
+            QPointer<rt::Window> w = recordForm();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(textOf(w, QStringLiteral("cb_2")), "关闭(Esc)");
+            ASSERT_TRUE(testing_support::activate(w));
+            rt::DataWindow& dw = *form(w);
+            testing_support::clickItem(dw, 1, QStringLiteral("会员姓名"));
+            if (typed) {
+                testing_support::typeKeys(dw, QStringLiteral("赵"));
+                dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 3);
+                esc();
+                ASSERT_TRUE(w && w->isVisible());
+                dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+            }
+            esc();
+            EXPECT_TRUE(!w || w->isClosed());
+        }
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 会员姓名) FROM member_card")), "00000001:张三");
 }
 
 } // namespace

@@ -33,14 +33,14 @@ inline const char* kItems = R"json({
     {"type": "text", "name": "title", "band": "header", "text": "标题"},
     {"type": "text", "name": "_t", "band": "header", "text": ""},
     {"type": "text", "name": "ghost_t", "band": "header", "text": "?"},
-    {"type": "column", "name": "id", "band": "detail", "x": "9", "width": "200"},
-    {"type": "column", "name": "name", "band": "detail", "x": "220", "width": "300"},
+    {"type": "column", "name": "id", "band": "detail", "x": "9", "width": "200", "tabsequence": "10"},
+    {"type": "column", "name": "name", "band": "detail", "x": "220", "width": "300", "tabsequence": "20"},
     {"type": "column", "name": "kind", "band": "detail", "x": "530", "width": "250", "edit.style": "ddlb",
-     "ddlb.allowedit": "yes", "values": "香蕉\tZ/apple\tA/Banana\tB/"},
+     "ddlb.allowedit": "yes", "values": "香蕉\tZ/apple\tA/Banana\tB/", "tabsequence": "30"},
     {"type": "column", "name": "level_id", "band": "detail", "x": "790", "width": "250", "edit.style": "dddw",
      "dddw.name": "d_test_levels", "dddw.displaycolumn": "level_name", "dddw.datacolumn": "level_id",
-     "dddw.allowedit": "yes"},
-    {"type": "column", "name": "qty", "band": "detail", "x": "1050", "width": "200", "values": "三\t3/一\t1/二\t2/"}
+     "dddw.allowedit": "yes", "tabsequence": "40"},
+    {"type": "column", "name": "qty", "band": "detail", "x": "1050", "width": "200", "values": "三\t3/一\t1/二\t2/", "tabsequence": "50"}
   ]
 })json";
 

@@ -138,8 +138,8 @@ const char* const kOperatorForm = R"json({"name": "d_kit_operator_form",
   {"name": "u_id", "dbname": "operator.u_id", "type": "char(20)"},
   {"name": "u_name", "dbname": "operator.u_name", "type": "char(20)"}]},
  "objects": [
-  {"type": "column", "name": "u_id", "band": "detail", "x": "9", "y": "10", "width": "300", "height": "80"},
-  {"type": "column", "name": "u_name", "band": "detail", "x": "9", "y": "100", "width": "300", "height": "80"}]})json";
+  {"type": "column", "name": "u_id", "band": "detail", "x": "9", "y": "10", "width": "300", "height": "80", "tabsequence": "10"},
+  {"type": "column", "name": "u_name", "band": "detail", "x": "9", "y": "100", "width": "300", "height": "80", "tabsequence": "20"}]})json";
 
 TEST_F(ControlTable, AGridTakesItsPlaceInTheTabOrderWithEveryPartOfIt)
 {
@@ -148,7 +148,8 @@ TEST_F(ControlTable, AGridTakesItsPlaceInTheTabOrderWithEveryPartOfIt)
     for (const QString& object : {tabular, QStringLiteral("d_kit_operator_form")}) {
         SCOPED_TRACE(object.toStdString());
         w_grid_table w(object);
-        // sle_1, the grid's stops (its view; a form's editors), cb_1, round again.
+        // sle_1, the grid's view (a form's editors are reached by the grid's
+        // own Tab, never by the window's), cb_1, round again.
         QStringList stops;
         int editors = 0;
         QWidget* at = w.sle_1;
@@ -160,6 +161,6 @@ TEST_F(ControlTable, AGridTakesItsPlaceInTheTabOrderWithEveryPartOfIt)
                 stops << (inGrid ? QStringLiteral("dw_1") : at->objectName());
         } while (at != w.sle_1 && stops.size() < 10);
         EXPECT_EQ(stops.join(QLatin1Char(' ')).toStdString(), "dw_1 cb_1 sle_1");
-        EXPECT_EQ(editors, object == tabular ? 0 : 2);
+        EXPECT_EQ(editors, 0);
     }
 }

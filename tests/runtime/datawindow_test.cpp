@@ -48,19 +48,19 @@ const char* kMembers = R"json({
     {"type": "text", "name": "card_no_t", "band": "header", "x": "9", "y": "4", "width": "300", "height": "60", "text": "卡号"},
     {"type": "text", "name": "name_t", "band": "header", "text": "姓名"},
     {"type": "text", "name": "balance_t", "band": "header", "text": "余额"},
-    {"type": "column", "name": "name", "band": "detail", "x": "320", "width": "300", "edit.limit": "4"},
-    {"type": "column", "name": "card_no", "band": "detail", "x": "9", "width": "300", "protect": "1"},
+    {"type": "column", "name": "name", "band": "detail", "x": "320", "width": "300", "edit.limit": "4", "tabsequence": "20"},
+    {"type": "column", "name": "card_no", "band": "detail", "x": "9", "width": "300", "protect": "1", "tabsequence": "10"},
     {"type": "column", "name": "type_id", "band": "detail", "x": "630", "width": "250", "edit.style": "ddlb",
-     "values": "储值卡\t1/计次卡\t2/"},
-    {"type": "column", "name": "balance", "band": "detail", "x": "890", "width": "300", "format": "#,##0.00"},
-    {"type": "column", "name": "opened", "band": "detail", "x": "1200", "width": "300"},
+     "values": "储值卡\t1/计次卡\t2/", "tabsequence": "30"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "890", "width": "300", "format": "#,##0.00", "tabsequence": "40"},
+    {"type": "column", "name": "opened", "band": "detail", "x": "1200", "width": "300", "tabsequence": "50"},
     {"type": "column", "name": "vip", "band": "detail", "x": "1510", "width": "200", "edit.style": "checkbox",
-     "checkbox.on": "Y", "checkbox.off": "N", "checkbox.text": "VIP"},
-    {"type": "column", "name": "note", "band": "detail", "x": "1720", "width": "300", "visible": "0"},
+     "checkbox.on": "Y", "checkbox.off": "N", "checkbox.text": "VIP", "tabsequence": "60"},
+    {"type": "column", "name": "note", "band": "detail", "x": "1720", "width": "300", "visible": "0", "tabsequence": "70"},
     {"type": "compute", "name": "double_balance", "band": "detail", "x": "2030", "width": "300",
      "expression": "balance * 2", "format": "0.00"},
     {"type": "column", "name": "level_id", "band": "detail", "x": "2340", "width": "300", "edit.style": "dddw",
-     "dddw.name": "d_grid_levels", "dddw.displaycolumn": "level_name", "dddw.datacolumn": "level_id"},
+     "dddw.name": "d_grid_levels", "dddw.displaycolumn": "level_name", "dddw.datacolumn": "level_id", "tabsequence": "80"},
     {"type": "compute", "name": "total", "band": "summary", "x": "890", "width": "300",
      "expression": "sum(balance for all)", "format": "#,##0.00"}
   ]
@@ -224,6 +224,40 @@ TEST_F(DataWindowTest, ProtectedAndReadOnlyItemsTakeNoInput)
     clickItem(*dw, 3, "balance");
     EXPECT_EQ(dw->editWidget(), nullptr);
     EXPECT_EQ(dw->GetColumnName(), "balance");
+}
+
+// A column drawn without a tab number shows its value and takes no input,
+// in a grid of rows as in a free form.
+TEST_F(DataWindowTest, AColumnWithoutATabNumberTakesNoInput)
+{
+    for (const char* processing : {"grid", "form"}) {
+        SCOPED_TRACE(processing);
+        rt::DataWindow grid;
+        grid.resize(600, 300);
+        QString error;
+        ASSERT_EQ(grid.Create(QStringLiteral(R"json({"name": "d_untabbed",
+          "datawindow": {"processing": "%1", "detail.height": "200"},
+          "table": {"columns": [{"name": "card_no", "type": "char(10)"}, {"name": "amount", "type": "money"}]},
+          "objects": [
+            {"type": "column", "name": "card_no", "band": "detail", "x": "10", "y": "10", "width": "300", "height": "60",
+             "tabsequence": "10"},
+            {"type": "column", "name": "amount", "band": "detail", "x": "10", "y": "100", "width": "300", "height": "60"}]})json")
+                                  .arg(QLatin1String(processing)),
+                              &error),
+                  1)
+            << error.toStdString();
+        grid.InsertRow(0);
+        grid.SetItem(1, "amount", rt::Money::fromFen(8880));
+        grid.show();
+        QApplication::processEvents();
+        clickItem(grid, 1, "amount");
+        EXPECT_EQ(grid.editWidget(), nullptr);
+        EXPECT_EQ(grid.SetText("99999"), -1);
+        typeKeys(grid, "99999");
+        EXPECT_EQ(grid.GetItemDecimal(1, "amount"), rt::Money::fromFen(8880));
+        clickItem(grid, 1, "card_no");
+        EXPECT_NE(grid.editWidget(), nullptr);
+    }
 }
 
 TEST_F(DataWindowTest, ClicksRaiseEventsAndMoveTheFocus)
@@ -487,11 +521,11 @@ const char* kCard = R"json({
   "objects": [
     {"type": "text", "name": "title_t", "band": "header", "x": "10", "y": "4", "width": "400", "height": "32", "text": "会员卡"},
     {"type": "text", "name": "name_t", "band": "detail", "x": "10", "y": "10", "width": "250", "height": "64", "text": "姓名"},
-    {"type": "column", "name": "name", "band": "detail", "x": "300", "y": "10", "width": "500", "height": "64"},
+    {"type": "column", "name": "name", "band": "detail", "x": "300", "y": "10", "width": "500", "height": "64", "tabsequence": "10"},
     {"type": "text", "name": "balance_t", "band": "detail", "x": "10", "y": "90", "width": "250", "height": "64", "text": "余额"},
-    {"type": "column", "name": "balance", "band": "detail", "x": "300", "y": "90", "width": "500", "height": "64"},
+    {"type": "column", "name": "balance", "band": "detail", "x": "300", "y": "90", "width": "500", "height": "64", "tabsequence": "20"},
     {"type": "column", "name": "card_no", "band": "detail", "x": "300", "y": "170", "width": "500", "height": "64",
-     "protect": "1"},
+     "protect": "1", "tabsequence": "30"},
     {"type": "compute", "name": "points", "band": "detail", "x": "300", "y": "250", "width": "500", "height": "64",
      "expression": "balance * 2", "format": "0.00"},
     {"type": "rectangle", "name": "r_1", "band": "detail", "x": "5", "y": "5", "width": "820", "height": "320"}
@@ -581,7 +615,7 @@ const char* kBadge = R"json({
     {"type": "text", "name": "name_t", "band": "detail", "x": "10", "y": "10", "width": "250", "height": "64", "text": "姓名",
      "visible": "1\tif(type_id = 2, 0, 1)"},
     {"type": "column", "name": "name", "band": "detail", "x": "300", "y": "10", "width": "500", "height": "64",
-     "visible": "1\tif(type_id = 2, 0, 1)"},
+     "visible": "1\tif(type_id = 2, 0, 1)", "tabsequence": "10"},
     {"type": "picture", "name": "p_badge", "band": "detail", "x": "10", "y": "100", "width": "120", "height": "120",
      "filename": "pics\\badge.png", "visible": "1\tif(type_id = 2, 0, 1)"},
     {"type": "picture", "name": "p_missing", "band": "detail", "x": "300", "y": "100", "width": "120", "height": "120",
@@ -819,7 +853,7 @@ TEST_F(DataWindowTest, ObjectAndBandUnderThePointer)
         {"type": "text", "name": "t_date", "band": "header", "x": "10", "y": "5", "width": "200", "height": "30", "text": "月"},
         {"type": "text", "name": "t_1", "band": "detail", "x": "10", "y": "10", "width": "100", "height": "60", "text": "1"},
         {"type": "text", "name": "t_2", "band": "detail", "x": "120", "y": "10", "width": "100", "height": "60", "text": "2"},
-        {"type": "column", "name": "c", "band": "detail", "x": "10", "y": "150", "width": "50", "height": "30"}
+        {"type": "column", "name": "c", "band": "detail", "x": "10", "y": "150", "width": "50", "height": "30", "tabsequence": "10"}
       ]
     })json",
                           &error),
@@ -858,10 +892,10 @@ const char* kNarrow = R"json({
     {"type": "text", "name": "at_t", "band": "header", "text": "时间"},
     {"type": "text", "name": "amount_t", "band": "header", "text": "金额"},
     {"type": "text", "name": "spent_t", "band": "header", "text": "累计消费金额"},
-    {"type": "column", "name": "no", "band": "detail", "x": "9", "width": "400"},
-    {"type": "column", "name": "at", "band": "detail", "x": "420", "width": "120", "format": "yyyy-mm-dd hh:mm:ss"},
-    {"type": "column", "name": "amount", "band": "detail", "x": "550", "width": "120", "format": "#,##0.00"},
-    {"type": "column", "name": "spent", "band": "detail", "x": "680", "width": "100"},
+    {"type": "column", "name": "no", "band": "detail", "x": "9", "width": "400", "tabsequence": "10"},
+    {"type": "column", "name": "at", "band": "detail", "x": "420", "width": "120", "format": "yyyy-mm-dd hh:mm:ss", "tabsequence": "20"},
+    {"type": "column", "name": "amount", "band": "detail", "x": "550", "width": "120", "format": "#,##0.00", "tabsequence": "30"},
+    {"type": "column", "name": "spent", "band": "detail", "x": "680", "width": "100", "tabsequence": "40"},
     {"type": "compute", "name": "total", "band": "summary", "x": "550", "width": "120",
      "expression": "sum(amount for all)", "format": "#,##0.00", "alignment": "1"}
   ]
@@ -935,9 +969,9 @@ TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
       "datawindow": {"units": "1", "processing": "grid", "header.height": "20", "detail.height": "16"},
       "table": {"columns": [{"name": "name", "type": "char(40)"}, {"name": "amount", "type": "money"}]},
       "objects": [
-        {"type": "column", "name": "name", "band": "detail", "x": "0", "y": "0", "width": "96", "height": "16"},
+        {"type": "column", "name": "name", "band": "detail", "x": "0", "y": "0", "width": "96", "height": "16", "tabsequence": "10"},
         {"type": "column", "name": "amount", "band": "detail", "x": "132", "y": "0", "width": "60", "height": "16",
-         "format": "0.00"}
+         "format": "0.00", "tabsequence": "20"}
       ]
     })json");
     rt::DataWindow dw;

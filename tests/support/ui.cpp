@@ -1,4 +1,5 @@
 #include "support/ui.h"
+#include "support/keys.h"
 
 #include "runtime/transaction.h"
 #include "runtime/window.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QTextEdit>
 #include <deque>
 #include <gtest/gtest.h>
@@ -78,6 +80,41 @@ QWidget* nextTabStop(QWidget* from)
     QWidget* n = from->nextInFocusChain();
     while (n != from && !(n->focusPolicy() & Qt::TabFocus)) n = n->nextInFocusChain();
     return n;
+}
+
+bool activate(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void keyOnFocus(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWidget* at = QApplication::focusWidget())
+        QTest::keyClick(at, Qt::Key(key), modifiers);
+    else
+        ADD_FAILURE() << "no widget has the focus";
+}
+
+QStringList tabRound(QWidget* window, bool backward, int presses)
+{
+    if (!activate(window)) {
+        ADD_FAILURE() << "the window does not become active";
+        return {};
+    }
+    const auto controlOf = [window](QWidget* w) {
+        while (w && w->parentWidget() != window) w = w->parentWidget();
+        return w ? w->objectName() : QStringLiteral("-");
+    };
+    QStringList stops{controlOf(QApplication::focusWidget())};
+    for (int i = 0; i < presses && QApplication::focusWidget(); ++i) {
+        keyOnFocus(backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+        const QString now = controlOf(QApplication::focusWidget());
+        if (now == stops.back()) continue;
+        stops << now;
+        if (now == stops.front()) break;
+    }
+    return stops;
 }
 
 QString openTransaction()

@@ -299,7 +299,8 @@ void DataWindow::Impl::buildLayout()
         s.allowEdit =
             isYes(p.get(s.style == EditStyle::Dddw ? QStringLiteral("dddw.allowedit") : QStringLiteral("ddlb.allowedit")));
         s.limit = p.getInt(QStringLiteral("edit.limit"));
-        s.tabOrder = p.has(QStringLiteral("tabsequence")) ? p.getInt(QStringLiteral("tabsequence")) : -1;
+        // No tab number is 0: the column shows and takes no input.
+        s.tabOrder = p.getInt(QStringLiteral("tabsequence"));
         s.header = o.name;
         s.headerFont = s.font;
         const Object* h = def.object(o.name + QLatin1String("_t"));
@@ -848,11 +849,11 @@ bool DataWindow::Impl::handleKey(QKeyEvent* e, bool inEditor)
         return true;
     case Qt::Key_Tab:
         if (!plain) return false;
-        moveColumn(mods & Qt::ShiftModifier ? -1 : 1);
+        tab(mods & Qt::ShiftModifier ? -1 : 1);
         return true;
     case Qt::Key_Backtab:
         if (!plain) return false;
-        moveColumn(-1);
+        tab(-1);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -875,11 +876,29 @@ bool DataWindow::Impl::handleKey(QKeyEvent* e, bool inEditor)
     }
 }
 
-void DataWindow::Impl::moveColumn(int step)
+QKeyEvent* tabPress(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return nullptr;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ? k : nullptr;
+}
+
+void DataWindow::Impl::tab(int step)
 {
     if (q->AcceptText() != 1) return;
-    long row = q->GetRow();
-    if (row < 1) return;
+    // A grid that takes no input is one stop of the window's Tab order; a
+    // free form is left past its last item (its first, going back); a grid
+    // of rows that takes input keeps Tab for its items.
+    const long row = q->GetRow();
+    const auto& items = layout.form ? layout.objects : layout.columns;
+    const bool input = row >= 1 && std::any_of(items.begin(), items.end(), [&](const Slot& s) { return editable(row, s); });
+    if (input && (moveColumn(step) || !layout.form)) return;
+    QWidget* view = grid ? static_cast<QWidget*>(grid) : form;
+    if (view) focusPast(view, q, step > 0);
+}
+
+std::vector<const Slot*> DataWindow::Impl::tabOrder() const
+{
     // Tab order: tabsequence where given; then a grid's columns left to
     // right, a form's items top to bottom and left to right.
     std::vector<const Slot*> order;
@@ -892,7 +911,26 @@ void DataWindow::Impl::moveColumn(int step)
         if (byLines && a->y != b->y) return a->y < b->y;
         return a->x < b->x;
     });
-    if (order.empty()) return;
+    return order;
+}
+
+void DataWindow::Impl::enter(bool forward)
+{
+    const long row = q->GetRow();
+    if (row < 1) return;
+    std::vector<const Slot*> order = tabOrder();
+    if (!forward) std::reverse(order.begin(), order.end());
+    const auto first = std::find_if(order.begin(), order.end(), [&](const Slot* s) { return editable(row, *s); });
+    if (first != order.end() && (*first)->column != q->GetColumn()) q->SetColumn((*first)->column);
+}
+
+bool DataWindow::Impl::moveColumn(int step)
+{
+    if (q->AcceptText() != 1) return true;
+    long row = q->GetRow();
+    if (row < 1) return false;
+    const std::vector<const Slot*> order = tabOrder();
+    if (order.empty()) return false;
     const bool any = std::any_of(order.begin(), order.end(), [&](const Slot* s) { return editable(row, *s); });
     const int n = int(order.size());
     int i = 0;
@@ -901,15 +939,16 @@ void DataWindow::Impl::moveColumn(int step)
     for (int guard = 0; guard < 2 * n + 2; ++guard) {
         i += step;
         if (i < 0 || i >= n) {
-            if (row + step < 1 || row + step > q->RowCount()) return;
+            if (row + step < 1 || row + step > q->RowCount()) return false;
             row += step;
             i = step > 0 ? 0 : n - 1;
         }
         if (!any || editable(row, *order[size_t(i)])) break;
     }
-    if (row != q->GetRow() && q->SetRow(row) != 1) return;
+    if (row != q->GetRow() && q->SetRow(row) != 1) return true;
     q->SetColumn(order[size_t(i)]->column);
     openEditor(true);
+    return true;
 }
 
 void DataWindow::Impl::moveRow(long delta)

@@ -96,9 +96,11 @@ void DwFormView::build()
             && (s.protect.hasExpr() || s.protect.dflt.trimmed().isEmpty() || s.protect.dflt.trimmed() == QLatin1String("0"));
         if (takesInput) {
             w = d_->createEditor(s, canvas_);
-            // Presses go through the grid's clicked event before the focus moves.
-            w->setFocusPolicy(Qt::TabFocus);
-            if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) c->lineEdit()->setFocusPolicy(Qt::TabFocus);
+            // Presses go through the grid's clicked event before the focus
+            // moves, Tab through the grid's order: the window's Tab order
+            // reaches the form as one stop, its view.
+            w->setFocusPolicy(Qt::NoFocus);
+            for (QWidget* part : w->findChildren<QWidget*>()) part->setFocusPolicy(Qt::NoFocus);
         } else if (s.isColumn() || s.isCompute() || s.obj.type == QLatin1String("text")) {
             auto* l = new QLabel(canvas_);
             l->setObjectName(s.obj.name);
@@ -213,6 +215,15 @@ bool DwFormView::eventFilter(QObject* o, QEvent* e)
     return QScrollArea::eventFilter(o, e);
 }
 
+bool DwFormView::event(QEvent* e)
+{
+    if (QKeyEvent* k = tabPress(e)) {
+        keyPressEvent(k);
+        return true;
+    }
+    return QScrollArea::event(e);
+}
+
 void DwFormView::keyPressEvent(QKeyEvent* e)
 {
     if (!d_->handleKey(e, false)) QScrollArea::keyPressEvent(e);
@@ -221,6 +232,8 @@ void DwFormView::keyPressEvent(QKeyEvent* e)
 void DwFormView::focusInEvent(QFocusEvent* e)
 {
     QScrollArea::focusInEvent(e);
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+        d_->enter(e->reason() == Qt::TabFocusReason);
     d_->openEditor(true);
 }
 

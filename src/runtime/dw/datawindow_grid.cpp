@@ -200,13 +200,9 @@ void DwGridView::hit(const QPoint& pos, long* row, int* slot) const
 
 bool DwGridView::event(QEvent* e)
 {
-    // Tab moves between columns, not out of the grid.
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* k = tabPress(e)) {
+        keyPressEvent(k);
+        return true;
     }
     return QTableView::event(e);
 }

@@ -161,7 +161,11 @@ struct DataWindow::Impl {
 
     // ---- operator actions
     bool handleKey(QKeyEvent* e, bool inEditor);
-    void moveColumn(int step);
+    void tab(int step);
+    void enter(bool forward); // the first (last) item that takes input becomes current
+    std::vector<const dw::Slot*> tabOrder() const;
+    bool moveColumn(int step); // false: no item that way
+
     void moveRow(long delta);
     // A press on an item (row 0: header or nothing); false when the clicked
     // event kept the focus where it was.
@@ -172,6 +176,10 @@ struct DataWindow::Impl {
     int visibleRows() const;
     long scrollPage(int direction);
 };
+
+// A Tab or Shift+Tab press on a view: the grid moves by its own order (and
+// out of the grid past its end), not by Qt's chain of the window.
+QKeyEvent* tabPress(QEvent* e);
 
 class DwGridModel : public QAbstractTableModel {
 public:
@@ -254,6 +262,7 @@ public:
     QPoint canvasPoint(const QWidget* from, const QPoint& pos) const;
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;

@@ -1,0 +1,25 @@
+#pragma once
+// Keys as the operator presses them: on the widget with the focus, in a
+// window made active as a click on it makes it.
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+class QWidget;
+
+namespace testing_support {
+
+// The window active, with the focus where it puts it; false when it does
+// not become active.
+bool activate(QWidget* window);
+// A key pressed and released on the widget with the focus.
+void keyOnFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
+// made active, until the focus is back in the control it started in or
+// presses ran out: the controls it stopped in, in turn, first and last the
+// one it started in. A control is named by the window's child that holds it
+// (a grid for its view and editors, a picker for its fields), "-" where the
+// focus left the window.
+QStringList tabRound(QWidget* window, bool backward = false, int presses = 60);
+
+} // namespace testing_support
