@@ -64,6 +64,8 @@ void w_diglog::open()
     buttons_[1] = uo_cb_2->geometry();
     buttons_[2] = uo_cb_3->geometry();
     onResize(workSpaceWidth(), workSpaceHeight());
+    // The report opens in its period, the first stop of its Tab order.
+    if (const QList<QWidget*> stops = rt::tabStops(uo_1); !stops.isEmpty()) stops.first()->setFocus();
 }
 
 int w_diglog::of_set_resize(bool on)

@@ -8,6 +8,7 @@
 #include "reports/visitors.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+#include "support/keys.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testing_support::control;
@@ -126,21 +128,66 @@ TEST_F(Keys, TheCardPasswordChangeStartsInTheCardNumber)
     delete w.data();
 }
 
-// The record-entry forms that close on Esc close at once and drop what was
-// typed (no save question, whose default would save it); the member record
-// form leaves it alone.
-TEST_F(Keys, EscOnTheRecordEntryFormsClosesAtOnceWithoutSavingOrDoesNothing)
+// Tab runs through a form's fields in its order, from the last one on to
+// the window's other fields and every button and round into the form at its
+// first field again; Shift+Tab the other way round, into the form at its
+// last field.
+TEST_F(Keys, TabRunsFromTheFormsFieldsToEveryButtonAndRound)
+{
+    struct Case {
+        QString window;
+        const char* round;
+        const char* first; // the form's first and last field
+        const char* last;
+    };
+    const Case cases[] = {
+        {QStringLiteral("w_member_make_card_start"),
+         "dw_1 sle_password sle_password_again cb_3 cb_2 cb_卡类型 cb_卡状态 cb_1 pb_1 cb_select_photo dw_1", "会员卡号",
+         "会员照片"},
+        {QStringLiteral("w_member_make_card"), "dw_1 sle_password sle_password_again cb_3 cb_2 cb_1 cb_select_photo dw_1",
+         "会员卡号", "会员照片"},
+        {reports::visitorEntry().className, "dw_1 cb_3 cb_2 dw_1", "", ""},
+        {reports::bodyTestEntry().className, "dw_1 cb_3 cb_2 pb_1 dw_compare dw_1", "", ""},
+        {reports::trainingPlanEntry().className, "dw_1 cb_3 cb_2 pb_1 dw_1", "", ""},
+        {QStringLiteral("w_goods_basic_add"), "dw_1 cb_1 cb_插入 dw_1", "商品编号", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.toStdString());
+        QPointer<rt::Window> w = rt::openWindow(c.window);
+        ASSERT_TRUE(w);
+        auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+        ASSERT_TRUE(testing_support::activate(w));
+        dw->setFocus(Qt::TabFocusReason);
+        QStringList back = QString::fromUtf8(c.round).split(QLatin1Char(' '));
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(testing_support::tabRound(w).join(QLatin1Char(' ')).toStdString(), c.round);
+        if (*c.first) {
+            EXPECT_EQ(dw->GetColumnName(), QString::fromUtf8(c.first));
+        }
+        EXPECT_EQ(testing_support::tabRound(w, true).join(QLatin1Char(' ')).toStdString(),
+                  back.join(QLatin1Char(' ')).toStdString());
+        if (*c.last) {
+            EXPECT_EQ(dw->GetColumnName(), QString::fromUtf8(c.last));
+        }
+        delete w.data();
+    }
+}
+
+// The record-entry forms close on Esc at once and drop what was typed (no
+// save question, whose default would save it); in the member record form
+// Esc is its close button 关闭(Esc), which asks the question first.
+TEST_F(Keys, EscOnTheRecordEntryFormsClosesThemWithoutSaving)
 {
     struct Case {
         QString window, column, table;
-        bool closes;
+        bool asks;
     };
     const Case cases[] = {
-        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), true},
-        {QStringLiteral("w_shigu_dengji"), QStringLiteral("name"), QStringLiteral("sale_header"), true},
-        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test"), true},
-        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor"), true},
-        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), false},
+        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), false},
+        {QStringLiteral("w_shigu_dengji"), QStringLiteral("name"), QStringLiteral("sale_header"), false},
+        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test"), false},
+        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor"), false},
+        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.toStdString());
@@ -150,11 +197,12 @@ TEST_F(Keys, EscOnTheRecordEntryFormsClosesAtOnceWithoutSavingOrDoesNothing)
         auto* dw = testing_support::control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
         if (dw->RowCount() < 1) dw->InsertRow(0);
         dw->SetItem(1, c.column, QStringLiteral("88888888"));
-        // An unexpected box fails the test: Esc asks nothing.
+        // An unexpected box fails the test; No drops the record.
+        if (c.asks) dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &esc);
         QCoreApplication::processEvents();
-        EXPECT_EQ(!w || !w->isVisible(), c.closes);
+        EXPECT_TRUE(!w || !w->isVisible());
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(c.table)), before);
         if (w) delete w.data();
     }

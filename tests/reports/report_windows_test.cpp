@@ -5,6 +5,10 @@
 
 #include "grid/uo_date_sec.h"
 #include "goods/goods.h"
+#include "printing/printing.h"
+#include "printing/w_printtool.h"
+#include "runtime/dw/print.h"
+#include "runtime/focus.h"
 #include "grid/kit/str_printtool.h"
 #include "reports/report_base.h"
 #include "runtime/dw/datawindow.h"
@@ -12,6 +16,7 @@
 #include "runtime/globals.h"
 #include "runtime/window.h"
 #include "support/grid.h"
+#include "support/keys.h"
 #include "grid/kit/definitions.h"
 #include "ui/uo_comctl_datetime.h"
 
@@ -19,6 +24,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -121,6 +128,59 @@ protected:
         p->em_1->setText(from.mid(11));
         p->em_2->setText(to.mid(11));
     }
+
+    // A report with its rows: the item typed into its picker edit (every
+    // item where none is given) and the period of this month queried.
+    struct Queried {
+        const char* window;
+        const char* edit = nullptr;
+        const char* item = nullptr;
+        bool twoLists = false; // its pickers are the cashier's (or kind's) and the category's (or goods')
+    };
+    rt::Window* queried(const Queried& r)
+    {
+        rt::Window* w = open(QString::fromLatin1(r.window));
+        if (!w) return nullptr;
+        section(w, QStringLiteral("本月"));
+        if (r.edit) control<QLineEdit>(w, QString::fromUtf8(r.edit))->setText(QString::fromUtf8(r.item));
+        press(w, w->findChild<QWidget*>(QStringLiteral("uo_cb_1")) ? QStringLiteral("uo_cb_1") : QStringLiteral("cb_1"));
+        return w;
+    }
+    static const std::vector<Queried>& everyReport()
+    {
+        static const std::vector<Queried> reports = {
+            {"w_member_card_search_birthday"},
+            {"w_member_card_loginmoney_search"},
+            {"w_member_card_outmoney_search"},
+            {"w_member_card_salesthing_search"},
+            {"w_goods_basic_member_duihuan_search"},
+            {"w_member_goods_xiaofei_search"},
+            {"w_customer_goods_xiaofei_search"},
+            {"w_goods_xiaofei_total_search"},
+            {"w_goods_sales_lirui_search"},
+            {"w_member_login_lout_log_search"},
+            {"w_member_card_states_search", "sle_1", "返点"},
+            {"w_goods_simple_search_totile", "sle_1", "apple"},
+            {"w_member_card_search_start", "sle_1", "金卡"},
+            {"w_goods_basic_kucun_search", "sle_1", "avocado"},
+            {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部"},
+            {"w_xshz_sp", nullptr, nullptr, true},
+            {"w_goods_basic_login_out_search", nullptr, nullptr, true},
+        };
+        return reports;
+    }
+    // Every item the grid shows and every value it holds.
+    static QStringList contents(rt::DataWindow& dw)
+    {
+        QStringList out;
+        for (long r = 1; r <= dw.RowCount(); ++r) {
+            for (const QString& name : testing_support::shownColumns(dw)) out << testing_support::cell(dw, r, name);
+            for (int c = 1; c <= dw.columnCount(); ++c) out << dw.GetItemString(r, dw.columnName(c));
+        }
+        return out;
+    }
+    // The report layout tool itself, as the print button reaches it.
+    void useTheLayoutTool() { reports::reportLayoutTool() = layoutTool_; }
 
     std::vector<kit::str_printtool> printed;
 
@@ -646,6 +706,35 @@ TEST_F(ReportWindows, TabTakesThePickerEditsInTurnAndLeavesTheListButtons)
     }
 }
 
+// The window opens in its period; Tab runs from it through the pickers and
+// the grid (one stop, however many rows it shows) to the query, print and
+// close buttons and round again, Shift+Tab the other way round.
+TEST_F(PickerClicks, TabRunsFromThePeriodThroughTheGridToTheButtons)
+{
+    const QString period = QStringLiteral("uo_1 dw_1 uo_cb_1 uo_cb_3 uo_cb_2 uo_1");
+    const QString oneItem = QStringLiteral("uo_1 sle_1 dw_1 uo_cb_1 uo_cb_3 uo_cb_2 uo_1");
+    const QString twoLists = QStringLiteral("uo_1 sle_收银员 sle_商品类别 dw_1 cb_1 cb_3 cb_2 uo_1");
+    for (const Queried& r : everyReport()) {
+        SCOPED_TRACE(r.window);
+        const QString cls = QString::fromLatin1(r.window);
+        QPointer<rt::Window> w = shown(cls);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(testing_support::tabRound(w, false, 0).join(QLatin1Char(' ')).toStdString(), "uo_1"); // where it opens
+        w->closeWindow();
+        w = queried(r);
+        ASSERT_TRUE(w);
+        const QString round = r.edit ? oneItem : r.twoLists ? twoLists : period;
+        QStringList back = round.split(QLatin1Char(' '));
+        std::reverse(back.begin(), back.end());
+        rt::tabStops(control(w, QStringLiteral("uo_1"))).first()->setFocus();
+    }
+    EXPECT_EQ(testing_support::tabRound(w).join(QLatin1Char(' ')).toStdString(), round.toStdString());
+    EXPECT_EQ(testing_support::tabRound(w, true).join(QLatin1Char(' ')).toStdString(),
+              back.join(QLatin1Char(' ')).toStdString());
+    w->closeWindow();
+}
+}
+
 TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
 {
     rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
@@ -679,6 +768,65 @@ TEST_F(ReportWindows, TheStockMovementReportReadsAllAsEveryKindAndGoods)
                         grid(w)->GetItemString(r, QStringLiteral("商品编号"))});
         EXPECT_EQ(ids.join(QLatin1Char(',')), QString::fromUtf8(c.rows));
     }
+    w->closeWindow();
+}
+
+// ---- what the grid shows and prints --------------------------------------------
+
+// A report's grid takes no input: keys typed over each of its cells, clicked
+// as the operator clicks them, change neither what it shows nor what it
+// holds, and no edit opens over a cell.
+TEST_F(ReportWindows, KeysTypedOverAReportCellChangeNothing)
+{
+    for (const Queried& r : everyReport()) {
+        SCOPED_TRACE(r.window);
+        rt::Window* w = queried(r);
+        ASSERT_TRUE(w);
+        rt::DataWindow& dw = *grid(w);
+        ASSERT_GE(dw.RowCount(), 1);
+        const QStringList before = contents(dw);
+        for (const QString& name : testing_support::shownColumns(dw)) {
+            testing_support::clickItem(dw, 1, name);
+            EXPECT_EQ(dw.editWidget(), nullptr) << name.toStdString();
+            testing_support::typeKeys(dw, QStringLiteral("99999"));
+            testing_support::pressKey(dw, Qt::Key_Delete);
+            testing_support::pressKey(dw, Qt::Key_Return);
+        }
+        EXPECT_EQ(contents(dw), before);
+        EXPECT_EQ(dw.ModifiedCount(), 0);
+        w->closeWindow();
+    }
+}
+
+// What was typed over the deposits' amounts is not what prints: the layout
+// tool prints the amounts and the total as they were read.
+TEST_F(ReportWindows, TheDepositsPrintTheAmountsAsRead)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "pdftotext is not installed";
+    printing::registerPrinting(rt::classes());
+    useTheLayoutTool();
+    rt::Window* w = queried({"w_member_card_loginmoney_search"});
+    ASSERT_TRUE(w);
+    rt::DataWindow& dw = *grid(w);
+    testing_support::clickItem(dw, 1, QStringLiteral("amount"));
+    testing_support::typeKeys(dw, QStringLiteral("99999"));
+    testing_support::pressKey(dw, Qt::Key_Tab);
+    press(w, QStringLiteral("uo_cb_3"));
+    auto* tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
+    ASSERT_TRUE(tool);
+    QString error;
+    ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, path(QStringLiteral("deposits.pdf")), true, &error), 1) << error.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), path(QStringLiteral("deposits.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* amount : {"100.01", "0.02", "100.03"}) EXPECT_TRUE(text.contains(QLatin1String(amount))) << amount;
+    EXPECT_FALSE(text.contains(QLatin1String("99,999"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("99999"))) << text.toStdString();
+    tool->closeWindow();
     w->closeWindow();
 }
 
