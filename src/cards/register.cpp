@@ -98,11 +98,17 @@ void registerCards(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_select_photo"), [] { return new w_select_photo; });
     // One viewing window under three names, each with its own list: the
     // consumption records, the goods by profit, the goods by quantity sold.
-    for (const auto& [name, list] : {std::pair{"w_member_xiaofei_log_search", "d_member_xiaofei_log"},
-                                     std::pair{"w_goods_xiaofei_lirun_log_search", "d_goods_xiaofei_lirun_log"},
-                                     std::pair{"w_goods_xiaofei_count_log_search", "d_goods_xiaofei_count_log"}}) {
-        const QString cls = QString::fromLatin1(name), object = QString::fromLatin1(list);
-        registry.addWindow(cls, [cls, object] { return new w_member_xiaofei_log_search(cls, object); });
+    struct LogList {
+        const char* name;
+        const char* list;
+        const char* title;
+    };
+    for (const LogList& l : {LogList{"w_member_xiaofei_log_search", "d_member_xiaofei_log", "消费记录查询"},
+                             LogList{"w_goods_xiaofei_lirun_log_search", "d_goods_xiaofei_lirun_log", "商品利润排名"},
+                             LogList{"w_goods_xiaofei_count_log_search", "d_goods_xiaofei_count_log", "商品销量排名"}}) {
+        const QString cls = QString::fromLatin1(l.name), object = QString::fromLatin1(l.list),
+                      title = QString::fromUtf8(l.title);
+        registry.addWindow(cls, [cls, title, object] { return new w_member_xiaofei_log_search(cls, title, object); });
     }
     const std::pair<const char*, club::StateChange> stateWindows[] = {
         {"w_member_card_states_lost", club::StateChange::Lost},

@@ -99,7 +99,8 @@ bool w_card_jifen_setup::saveSettings() { return rules->save(true); }
 
 w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_setup"), rt::WindowType::Popup)
 {
-    setWindowTitle(QStringLiteral("积分设置"));
+    // Not the title of the short window that opens it.
+    setWindowTitle(QStringLiteral("积分完整设置"));
     setUnitsSize(2400, 1600);
     // A plain tab widget draws the tabs; the pages are all this window adds.
     tab_1 = new QTabWidget(this);

@@ -22,8 +22,8 @@ namespace cards {
     X(QPushButton, pb_1, 1920, 710, 300, 84, "推荐人…", 6)              \
     X(QPushButton, cb_select_photo, 1920, 800, 300, 84, "选照片…", 7)   \
     X(QLabel, st_password, 60, 1450, 260, 80, "卡密码：", 0)            \
-    X(QLineEdit, sle_password, 330, 1440, 500, 92, "", 1)               \
-    X(QLabel, st_password_again, 900, 1450, 300, 80, "确认卡密码：", 0) \
+    X(QLineEdit, sle_password, 330, 1440, 470, 92, "", 1)               \
+    X(QLabel, st_password_again, 810, 1450, 390, 80, "确认卡密码：", 0) \
     X(QLineEdit, sle_password_again, 1210, 1440, 500, 92, "", 2)
 
 class w_member_make_card_start : public kit::RecordEntryWindow {

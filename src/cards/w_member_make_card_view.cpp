@@ -33,8 +33,9 @@ void w_member_make_card_view::openMemberRecord(const QString& cardNo)
     if (w) connect(w, &rt::Window::closed, this, [this] { reload(); });
 }
 
-w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& className, const QString& dataObject) :
-    RecordListWindow(className, QStringLiteral("消费记录查询"), dataObject)
+w_member_xiaofei_log_search::w_member_xiaofei_log_search(const QString& className, const QString& title,
+                                                         const QString& dataObject) :
+    RecordListWindow(className, title, dataObject)
 {
     // Viewing only: nothing here adds, edits, deletes or exports.
     for (QPushButton* b : {cb_1, cb_修改, cb_删除, cb_导入excel}) b->hide();

@@ -32,8 +32,8 @@ class w_member_xiaofei_log_search : public kit::RecordListWindow {
     Q_OBJECT
 public:
     // dataObject: d_member_xiaofei_log (consumption records), or the goods
-    // ranked by profit or by quantity sold.
-    w_member_xiaofei_log_search(const QString& className,
+    // ranked by profit or by quantity sold, each under its own title.
+    w_member_xiaofei_log_search(const QString& className, const QString& title = QStringLiteral("消费记录查询"),
                                 const QString& dataObject = QStringLiteral("d_member_xiaofei_log"));
 };
 

@@ -287,6 +287,8 @@ void RedeemWindow::redeem()
 
 w_dj_oup1::w_dj_oup1() : RedeemWindow(QStringLiteral("w_dj_oup1"), Form::Full)
 {
+    // Named after the button that opens it, apart from the short form.
+    setWindowTitle(QStringLiteral("会员兑现"));
     setUnitsSize(3250, 1900);
     KIT_CREATE_CONTROLS(W_DJ_OUP1_CONTROLS);
     dw_2->SetDataObject(QStringLiteral("d_redeem_member_card"));
@@ -343,6 +345,7 @@ void w_dj_oup::open()
 w_member_card_goods_duixian::w_member_card_goods_duixian() :
     RedeemWindow(QStringLiteral("w_member_card_goods_duixian"), Form::GoodsEntry)
 {
+    setWindowTitle(QStringLiteral("逐项兑现"));
     setUnitsSize(2880, 1900);
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_redeem_member_card"));

@@ -65,7 +65,7 @@ private:
 // dw_2 shows the member card, dw_1 holds the lines.
 #define W_DJ_OUP1_CONTROLS(X)                                \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现", 0)        \
-    X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)       \
+    X(QLabel, st_1, 60, 180, 320, 80, "会员卡号：", 0)       \
     X(ui::uo_sle, sle_1, 390, 170, 600, 92, "", 1)           \
     X(QLabel, st_5, 1020, 180, 200, 80, "姓名：", 0)         \
     X(ui::uo_sle, sle_2, 1230, 170, 500, 92, "", 2)          \
@@ -73,7 +73,7 @@ private:
     X(ui::uo_sle, sle_3, 1970, 170, 500, 92, "", 3)          \
     X(ui::uo_sle, sle_4, 2500, 170, 300, 92, "", 4)          \
     X(QPushButton, cb_2, 2830, 160, 330, 104, "读卡", 5)     \
-    X(QLabel, st_2, 80, 600, 300, 80, "卡内积分：", 0)       \
+    X(QLabel, st_2, 60, 600, 320, 80, "卡内积分：", 0)       \
     X(QLineEdit, em_1, 390, 590, 600, 92, "", 0)             \
     X(QLabel, st_4, 1020, 600, 600, 80, "兑换明细：", 0)     \
     X(QPushButton, cb_5, 400, 1700, 330, 104, "新增商品", 6) \
@@ -96,10 +96,10 @@ public:
 // dw_1 holds the lines.
 #define W_DJ_OUP_CONTROLS(X)                                   \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现", 0)          \
-    X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)         \
+    X(QLabel, st_1, 60, 180, 320, 80, "会员卡号：", 0)         \
     X(ui::uo_sle, sle_1, 390, 170, 600, 92, "", 1)             \
     X(QPushButton, cb_2, 1020, 160, 330, 104, "读卡", 2)       \
-    X(QLabel, st_2, 1400, 180, 300, 80, "卡内积分：", 0)       \
+    X(QLabel, st_2, 1380, 180, 320, 80, "卡内积分：", 0)       \
     X(QLineEdit, em_1, 1710, 170, 500, 92, "", 0)              \
     X(QLabel, st_4, 80, 300, 600, 80, "兑换明细：", 0)         \
     X(QPushButton, cb_6, 300, 1500, 330, 104, "新增商品", 3)   \
@@ -123,9 +123,9 @@ public:
 // dw_1 shows the member card, read-only; dw_2 holds the lines.
 #define W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS(X)           \
     X(QLabel, st_3, 60, 30, 1400, 100, "积分兑现添加", 0) \
-    X(QLabel, st_1, 80, 180, 300, 80, "会员卡号：", 0)    \
+    X(QLabel, st_1, 60, 180, 320, 80, "会员卡号：", 0)    \
     X(QLineEdit, sle_1, 390, 170, 600, 92, "", 1)         \
-    X(QLabel, st_2, 1400, 180, 300, 80, "卡内积分：", 0)  \
+    X(QLabel, st_2, 1380, 180, 320, 80, "卡内积分：", 0)  \
     X(QLineEdit, em_1, 1710, 170, 500, 92, "", 0)         \
     X(QPushButton, cb_1, 300, 1700, 330, 104, "新增", 2)  \
     X(QPushButton, cb_4, 660, 1700, 330, 104, "删除", 3)  \

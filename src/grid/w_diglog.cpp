@@ -1,6 +1,7 @@
 #include "grid/w_diglog.h"
 #include "runtime/focus.h"
 
+#include "grid/kit/dialog_frame.h"
 #include "grid/kit/picture.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
@@ -36,6 +37,7 @@ w_diglog::w_diglog(const QString& className, QWidget* parent) : rt::Window(class
     setUnitsSize(3200, 1900);
     KIT_CREATE_CONTROLS(W_DIGLOG_CONTROLS);
     r_1->setStyleSheet(QStringLiteral("QFrame#r_1 { background: %1; }").arg(kit::systemBlue()));
+    kit::showBandEnd(p_1);
     st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
     auto* grid = new ResultGrid(this);
     grid->setObjectName(QStringLiteral("dw_1"));

@@ -232,7 +232,10 @@ bool applyPrinter(rt::DataCore& grid, const QString& name)
 {
     const QString n = name.trimmed();
     if (n.isEmpty()) {
-        rt::MessageBox(kTitle, QStringLiteral("没有选择打印机，打印机未改变。"));
+        // Without any printer there was nothing to choose: printing to a
+        // file goes on, and printing to paper says why it cannot.
+        if (!rt::dw::printSystem().printers().isEmpty())
+            rt::MessageBox(kTitle, QStringLiteral("没有选择打印机，打印机未改变。"));
         return false;
     }
     if (!rt::dw::plausiblePrinterName(n) || !rt::dw::printSystem().printers().contains(n)) {

@@ -41,7 +41,9 @@ QStringList uo_spooler_1::of_get_printer_list() const { return rt::dw::printSyst
 QString uo_spooler_1::of_get_default_printer() const
 {
     const QString name = rt::dw::printSystem().defaultPrinter();
-    if (name.isEmpty()) rt::MessageBox(kTitle, QStringLiteral("取得默认打印机时出错！ "), rt::Icon::Exclamation);
+    // No printer at all is no error: the dialog still prints to a file.
+    if (name.isEmpty() && !of_get_printer_list().isEmpty())
+        rt::MessageBox(kTitle, QStringLiteral("取得默认打印机时出错！ "), rt::Icon::Exclamation);
     return name;
 }
 

@@ -437,7 +437,7 @@ void addFooter(LayoutBuilder& add, const QString& footer, int align, int underli
 w_printtool::w_printtool() : rt::Window(QStringLiteral("w_printtool"), rt::WindowType::Main)
 {
     setWindowTitle(QStringLiteral("报表打印"));
-    setUnitsSize(3300, 2010);
+    setUnitsSize(3500, 2010);
     KIT_CREATE_CONTROLS(W_PRINTTOOL_CONTROLS);
     gb_1->lower();
     gb_2->lower();
@@ -621,7 +621,8 @@ void w_printtool::wf_load_columns()
         }
     }
 
-    dw_1->SetSort(QStringLiteral("x desc"));
+    // Listed as the report shows them, left to right.
+    dw_1->SetSort(QStringLiteral("x asc"));
     if (freeform) {
         // A free-form report is listed in reading order and prints without the grid lines.
         dw_1->SetSort(QStringLiteral("t_y ,t_x "));

@@ -34,30 +34,30 @@ using ui::uo_splitbar;
 // Created in this order; the window's control list keeps it.
 #define W_PRINTTOOL_CONTROLS(X)                                           \
     X(QPushButton, cb_9, 710, 1740, 280, 100, "增加序号", 4)              \
-    X(QRadioButton, rb_2, 1330, 1880, 600, 72, "字段值", 0)               \
-    X(QRadioButton, rb_1, 1330, 1790, 600, 72, "列标题", 0)               \
-    X(QCheckBox, cbx_5, 2040, 1890, 400, 72, "预览标尺", 0)               \
-    X(QPushButton, cb_8, 250, 1870, 280, 100, "页脚线预览", 7)            \
-    X(QCheckBox, cbx_4, 2860, 1790, 400, 72, "不要边框", 0)               \
-    X(QCheckBox, cbx_3, 2450, 1790, 400, 72, "不要列线", 0)               \
-    X(QCheckBox, cbx_2, 2040, 1790, 400, 72, "不要行线", 0)               \
-    X(QScrollBar, vsb_1, 2980, 1870, 60, 110, "", 0)                      \
-    X(QLineEdit, em_1, 2710, 1880, 260, 88, "100", 0)                     \
-    X(QCheckBox, cbx_1, 2450, 1890, 250, 72, "缩放", 0)                   \
-    X(rt::DataWindow, dw_3, 935, 20, 2330, 1690, "", 0)                   \
-    X(QPushButton, cb_7, 540, 1870, 220, 100, "打印设置", 8)              \
-    X(QPushButton, cb_6, 770, 1870, 220, 100, "打印", 9)                  \
+    X(QRadioButton, rb_2, 1530, 1880, 600, 72, "字段值", 0)               \
+    X(QRadioButton, rb_1, 1530, 1790, 600, 72, "列标题", 0)               \
+    X(QCheckBox, cbx_5, 2240, 1890, 400, 72, "预览标尺", 0)               \
+    X(QPushButton, cb_8, 330, 1870, 340, 100, "页脚线预览", 7)            \
+    X(QCheckBox, cbx_4, 3060, 1790, 400, 72, "不要边框", 0)               \
+    X(QCheckBox, cbx_3, 2650, 1790, 400, 72, "不要列线", 0)               \
+    X(QCheckBox, cbx_2, 2240, 1790, 400, 72, "不要行线", 0)               \
+    X(QScrollBar, vsb_1, 3180, 1870, 60, 110, "", 0)                      \
+    X(QLineEdit, em_1, 2910, 1880, 260, 88, "100", 0)                     \
+    X(QCheckBox, cbx_1, 2650, 1890, 250, 72, "缩放", 0)                   \
+    X(rt::DataWindow, dw_3, 935, 20, 2530, 1690, "", 0)                   \
+    X(QPushButton, cb_7, 680, 1870, 300, 100, "打印设置", 8)              \
+    X(QPushButton, cb_6, 990, 1870, 220, 100, "打印", 9)                  \
     X(QPushButton, cb_5, 1000, 1740, 260, 100, "另存为", 5)               \
-    X(QPushButton, cb_4, 20, 1870, 220, 100, "打印预览", 6)               \
+    X(QPushButton, cb_4, 20, 1870, 300, 100, "打印预览", 6)               \
     X(QPushButton, cb_3, 480, 1740, 220, 100, "反选", 3)                  \
     X(QPushButton, cb_2, 250, 1740, 220, 100, "全不选", 2)                \
     X(QPushButton, cb_1, 20, 1740, 220, 100, "全选", 1)                   \
     X(QPushButton, cb_ok, 1000, 1740, 260, 100, "确定", 0)                \
-    X(QPushButton, cb_cancel, 1000, 1870, 260, 100, "关闭", 10)           \
-    X(QGroupBox, gb_1, 1290, 1725, 680, 270, "全选/全不选/反选作用于", 0) \
-    X(QGroupBox, gb_2, 2000, 1725, 1280, 270, "表格线与预览", 0)          \
+    X(QPushButton, cb_cancel, 1220, 1870, 260, 100, "关闭", 10)           \
+    X(QGroupBox, gb_1, 1490, 1725, 680, 270, "全选/全不选/反选作用于", 0) \
+    X(QGroupBox, gb_2, 2200, 1725, 1280, 270, "表格线与预览", 0)          \
     X(uo_splitbar, st_spliter, 920, 20, 9, 1690, "", 0)                   \
-    X(rt::DataWindow, dw_2, 935, 20, 2330, 1690, "", 0)                   \
+    X(rt::DataWindow, dw_2, 935, 20, 2530, 1690, "", 0)                   \
     X(rt::DataWindow, dw_1, 20, 20, 900, 1690, "", 0)
 
 class w_printtool : public rt::Window {

@@ -4,8 +4,11 @@
 #include "grid/kit/picture.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/transaction.h"
+#include "runtime/units.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 namespace reports {
 
@@ -14,6 +17,13 @@ w_member_check_body_add::w_member_check_body_add() : EntryForm(bodyTestEntry())
     setUnitsSize(3380, 2480);
     KIT_CREATE_CONTROLS(REPORTS_BODY_TEST_CONTROLS);
     dw_compare->SetDataObject(QStringLiteral("d_body_test_compare"));
+}
+
+void w_member_check_body_add::onResize(int, int newHeight)
+{
+    if (!dw_compare) return;
+    const int top = rt::unitY(dw_compare);
+    rt::place(dw_compare, rt::unitX(dw_compare), top, rt::unitWidth(dw_compare), std::max(300, newHeight - top - 20));
 }
 
 void w_member_check_body_add::memberChosen(const QString& cardNo)

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace reports {
 
 void warnOfCardNotInUse(const QString& cardNo)
@@ -21,6 +23,19 @@ void warnOfCardNotInUse(const QString& cardNo)
     t.commit();
     if (rc == 0 && r.i64(0) <= 0) rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
 }
+
+namespace {
+int formGridHeight(const rt::dw::Definition& form)
+{
+    // Tall enough for the lowest field below the header band, so none
+    // waits behind a scroll bar.
+    int bottom = 0;
+    for (const rt::dw::Object& o : form.objects)
+        if (o.band == QLatin1String("detail"))
+            bottom = std::max(bottom, o.props.getInt(QStringLiteral("y")) + o.props.getInt(QStringLiteral("height")));
+    return std::max(1050, form.bandHeight(QStringLiteral("header")) + bottom + 40);
+}
+} // namespace
 
 const EntrySettings& visitorEntry()
 {
@@ -86,7 +101,7 @@ EntryForm::EntryForm(const EntrySettings& settings) :
     setUnitsSize(2400, 1400);
     KIT_CREATE_CONTROLS(REPORTS_ENTRY_FORM_CONTROLS);
     st_3->setText(s_.newHeading);
-    rt::place(dw_1, 60, 200, 1800, 1050);
+    rt::place(dw_1, 60, 200, 1800, formGridHeight(*dw_1->definition()));
     rt::place(cb_3, 1960, 800, 360, 110);
     rt::place(cb_2, 1960, 960, 360, 110);
     requiredColumns = {{s_.keyColumn, s_.keyMissing}};

@@ -217,6 +217,14 @@ void placeOpened(Window* w)
             w->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
     }
     if (!screen.isEmpty()) keepInside(w, screen);
+    // Not framed yet, the window was placed by its client area: at the
+    // screen's top its title bar would come above the screen. Once the
+    // window manager has framed it, the frame is placed again.
+    if (!screen.isEmpty() && w->frameGeometry() == w->geometry() && !(w->windowFlags() & Qt::FramelessWindowHint))
+        QTimer::singleShot(250, w, [w] {
+            const QRect area = availableScreenRect(w);
+            if (!area.isEmpty() && w->isVisible()) keepInside(w, area);
+        });
 }
 
 // The owner of a window of its own: the program's frame, whichever window

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 namespace shell {
 
@@ -345,8 +346,37 @@ void installItems(MenuItem* parent, QMenu* menu)
 
 } // namespace
 
+namespace {
+
+// The desktop style with narrower margins around the bar's group titles:
+// every group of the main menu shows on a bar 1024 pixels wide, none of
+// them behind the bar's extension button. The texts stay as they are.
+class CompactMenuBarStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuBarItem && !size.isEmpty()) s.setWidth(std::min(s.width(), size.width() + kItemMargin));
+        return s;
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_MenuBarItemSpacing || metric == PM_MenuBarHMargin) return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    static constexpr int kItemMargin = 10; // pixels beside each title, both sides together
+};
+
+} // namespace
+
 void installMenu(MenuItem* root, QMenuBar* bar)
 {
+    auto* style = new CompactMenuBarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
     for (MenuItem* group : root->items()) {
         QMenu* menu = bar->addMenu(group->text());
         menu->setObjectName(group->name());

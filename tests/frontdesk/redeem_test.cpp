@@ -181,7 +181,7 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     pressEnter(w, QStringLiteral("sle_1"));
 
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
-    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
+    dialogs().expectBox(QStringLiteral("逐项兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 4000);
     EXPECT_EQ(stock(QStringLiteral("毛巾")), -1);
@@ -189,7 +189,7 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     EXPECT_EQ(dw->RowCount(), 0);
     EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "40.00");
 
-    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("请录入兑换产品 ..."));
+    dialogs().expectBox(QStringLiteral("逐项兑现"), QStringLiteral("请录入兑换产品 ..."));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 4000);
     EXPECT_EQ(lines(), 1);
@@ -249,7 +249,7 @@ TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
     ASSERT_TRUE(w);
     rt::DataWindow* dw = grid(w, "dw_1");
 
-    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("请先新增产品 !!!"));
+    dialogs().expectBox(QStringLiteral("会员兑现"), QStringLiteral("请先新增产品 !!!"));
     dw->doubleClicked(0, 0, 0, QString()); // below the rows: there are none
     press(w, QStringLiteral("cb_5"));
     rt::setResponseHook([](rt::Window* picker) {
@@ -268,7 +268,7 @@ TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
     pressEnter(w, QStringLiteral("sle_3"));
     EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "60000001");
-    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
+    dialogs().expectBox(QStringLiteral("会员兑现"), QStringLiteral("兑换成功，现在卡内积分为： 40.00 分"));
     press(w, QStringLiteral("cb_7"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 4000);
     EXPECT_EQ(grid(w, "dw_2")->GetItemDecimal(1, QStringLiteral("卡积分")), rt::Money::fromYuan(40));

@@ -7,6 +7,7 @@
 #include "printing/w_printtool.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/print.h"
+#include "runtime/dw/printsystem.h"
 #include "runtime/dw/render.h"
 #include "runtime/centring.h"
 #include "runtime/object.h"
@@ -19,11 +20,14 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+
+#include <memory>
 
 using testing_support::press;
 
@@ -65,6 +69,18 @@ const char* kForm = R"json({
   ]
 })json";
 
+// No printer installed, none to choose.
+class NoPrinters : public rt::dw::PrintSystem {
+public:
+    QStringList printers() override { return {}; }
+    QString defaultPrinter() override { return {}; }
+    QString driver(const QString&) override { return {}; }
+    QString port(const QString&) override { return {}; }
+    bool setDefaultPrinter(const QString&, QString*) override { return false; }
+    QPageSize defaultPaper(const QString&) override { return {}; }
+    bool setDefaultPaper(const QString&, const QPageSize&, QString*) override { return false; }
+};
+
 bool havePdfToText()
 {
     QProcess p;
@@ -83,6 +99,7 @@ protected:
     void TearDown() override
     {
         if (tool) tool->closeWindow();
+        rt::dw::setPrintSystem(nullptr);
         AppTest::TearDown();
     }
 
@@ -160,7 +177,7 @@ const QString kChosen = QStringLiteral("√");
 
 } // namespace
 
-TEST_F(PrintTool, OpensWithTheReportColumnsRightToLeftAndNormalisedOptions)
+TEST_F(PrintTool, OpensWithTheReportColumnsLeftToRightAndNormalisedOptions)
 {
     makeReport(kGrid, 3);
     const QString before = report.Describe(QStringLiteral("DataWindow.Syntax"));
@@ -171,8 +188,8 @@ TEST_F(PrintTool, OpensWithTheReportColumnsRightToLeftAndNormalisedOptions)
     p.footer_align = 4;
     ASSERT_TRUE(open(p));
 
-    // Detail columns only, "asd" and summary fields left out, right-most first.
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    // Detail columns only, "asd" and summary fields left out, in the grid's order.
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
     EXPECT_EQ(tool->dw_1->GetItemString(rowOf("b"), QStringLiteral("cdisplayname")), "姓名");
     EXPECT_EQ(tool->dw_1->GetItemString(rowOf("b"), QStringLiteral("width_x")), "290");
     EXPECT_EQ(tool->dw_1->GetItemNumber(rowOf("b"), QStringLiteral("t_x")), 300);
@@ -226,7 +243,7 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
 
     // The operator clicks the mark in the list.
     testing_support::clickItem(*tool->dw_1, rowOf("b"), QStringLiteral("bz"));
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b    0", "a √ 1"}));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b    0", "c √ 1"}));
     EXPECT_EQ(testing_support::cell(*tool->dw_1, rowOf("a"), QStringLiteral("bz")), kChosen);
     EXPECT_EQ(copy(QStringLiteral("b.width")), "0");
     EXPECT_EQ(copy(QStringLiteral("b_t.width")), "0");
@@ -242,21 +259,21 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
 
     // A click on the name, none, all, invert twice: each applied to the copy.
     testing_support::clickItem(*tool->dw_1, rowOf("a"), QStringLiteral("cdisplayname"));
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
     press(tool, QStringLiteral("cb_2"));
-    EXPECT_EQ(list(), (QStringList{"c    0", "b    0", "a    0"}));
+    EXPECT_EQ(list(), (QStringList{"a    0", "b    0", "c    0"}));
     EXPECT_EQ(copy(QStringLiteral("a.width")), "0");
     tool->dw_1_clicked(rowOf("c"), QStringLiteral("bz"));
     press(tool, QStringLiteral("cb_3"));
-    EXPECT_EQ(list(), (QStringList{"c    0", "b √ 1", "a √ 1"}));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c    0"}));
     press(tool, QStringLiteral("cb_3"));
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b    0", "a    0"}));
+    EXPECT_EQ(list(), (QStringList{"a    0", "b    0", "c √ 1"}));
     press(tool, QStringLiteral("cb_1"));
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
     EXPECT_EQ(widths(), before);
     // A click below the rows changes nothing.
     testing_support::clickBelowRows(*tool->dw_1);
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1"}));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
 }
 
 TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)
@@ -314,7 +331,7 @@ TEST_F(PrintTool, RowNumbersAskedForAtOpenAreListed)
     p.row_number = true;
     p.row_number_width = 50;
     ASSERT_TRUE(open(p));
-    EXPECT_EQ(list(), (QStringList{"c √ 1", "b √ 1", "a √ 1", "rusk_getrow √ 1"}));
+    EXPECT_EQ(list(), (QStringList{"rusk_getrow √ 1", "a √ 1", "b √ 1", "c √ 1"}));
     EXPECT_EQ(tool->dw_1->GetItemString(rowOf("rusk_getrow"), QStringLiteral("cdisplayname")), "序号");
     EXPECT_EQ(copy(QStringLiteral("a.x")), "68");
     // The first click takes them away and gives the columns their places back.
@@ -477,6 +494,39 @@ TEST_F(PrintTool, PrintingWaitsForALayoutAndZoomFollowsIt)
                        + QStringLiteral("'"));
     press(tool, QStringLiteral("cb_6"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+// A machine without a printer: printing to paper says so in one box, and
+// the print settings make a PDF file without a word about printers.
+TEST_F(PrintTool, WithoutAPrinterPrintingSaysSoOnceAndAFileStillPrints)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    rt::dw::setPrintSystem(std::make_unique<NoPrinters>());
+    rt::dw::setCurrentPrinter(QString());
+    ASSERT_TRUE(openGrid(QStringLiteral("会员生日查询"), QStringLiteral("todaypage"), 3));
+    press(tool, QStringLiteral("cb_4"));
+
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("打印失败：没有安装打印机。要生成 PDF 文件，请在打印设置中选“打印到文件”。"));
+    press(tool, QStringLiteral("cb_6"));
+    dialogs().verify();
+
+    const QString file = path(QStringLiteral("report.prn"));
+    bool asked = false;
+    testing_support::onResponse([&](rt::Window* w) {
+        asked = true;
+        press(w, QStringLiteral("cbx_printtofile"));
+        testing_support::type(w, QStringLiteral("sle_printtofile"), file);
+        press(w, QStringLiteral("cb_3"));
+    });
+    press(tool, QStringLiteral("cb_7"));
+    EXPECT_TRUE(asked);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* shown : {"会员生日查询", "二〇二六年度", "M0001", "会员3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
 }
 
 TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)

@@ -5,10 +5,13 @@
 
 #include "runtime/centring.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
 #include "runtime/object.h"
 #include "runtime/window.h"
 #include "support/grid.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -227,7 +230,8 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
 // On a 1024 by 768 screen, less a 40-pixel panel and the 30-pixel title bar
 // the test platform leaves out, every window of the module opens whole: none
 // is made smaller than its controls need. The body-test form's controls lie
-// side by side, none over another.
+// side by side, none over another, and each entry form shows every field of
+// its record without scrolling.
 TEST_F(BodyTests, EveryWindowOpensWholeOnA1024By768Screen)
 {
     const QRect area(0, 0, 1024, 768 - 40 - 30);
@@ -269,6 +273,24 @@ TEST_F(BodyTests, EveryWindowOpensWholeOnA1024By768Screen)
             EXPECT_FALSE(a->geometry().intersects(b->geometry()))
                 << a->objectName().toStdString() << " " << b->objectName().toStdString();
         }
+    }
+
+    QApplication::processEvents();
+    for (const char* form : {"w_fangke_dengji_view_add", "w_member_check_body_add", "w_member_gym_plan_add"}) {
+        SCOPED_TRACE(form);
+        rt::Window* entry = window(form);
+        ASSERT_TRUE(entry);
+        rt::DataWindow* dw = grid(entry);
+        auto* view = dw->findChild<QAbstractScrollArea*>();
+        ASSERT_TRUE(view);
+        const QRect seen(view->viewport()->mapTo(dw, QPoint()), view->viewport()->size());
+        int fields = 0;
+        for (const rt::dw::Object& o : dw->definition()->objects) {
+            if (o.band != QLatin1String("detail") || o.type != QLatin1String("column")) continue;
+            ++fields;
+            EXPECT_TRUE(seen.contains(dw->itemRect(1, o.name))) << o.name.toStdString();
+        }
+        EXPECT_GE(fields, 6);
     }
 }
 

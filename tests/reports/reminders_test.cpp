@@ -37,16 +37,17 @@ protected:
              {no, no, birthday.isEmpty() ? rt::Bind() : rt::Bind(birthday), end.isEmpty() ? rt::Bind() : rt::Bind(end),
               qlonglong(fen)});
     }
-    // The listed first column of an opened reminder, and its heading.
-    QStringList listed(const char* window, QString* heading = nullptr)
+    // The listed first column (or another) of an opened reminder, and its heading.
+    QStringList listed(const char* window, QString* heading = nullptr, const char* column = nullptr)
     {
         rt::Window* w = rt::openWindow(QString::fromLatin1(window));
         EXPECT_TRUE(w);
         if (!w) return {};
         auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
         QStringList out;
-        const QString key =
-            QString::fromLatin1(window).startsWith("w_goods") ? QStringLiteral("商品编号") : QStringLiteral("会员卡号");
+        const QString key = column                              ? QString::fromUtf8(column)
+            : QString::fromLatin1(window).startsWith("w_goods") ? QStringLiteral("商品编号")
+                                                                : QStringLiteral("会员卡号");
         for (long r = 1; r <= dw->RowCount(); ++r) out << dw->GetItemString(r, key);
         if (heading) *heading = control<QLabel>(w, QStringLiteral("st_3"))->text();
         w->closeWindow();
@@ -152,11 +153,14 @@ TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
     EXPECT_EQ(listed("w_member_card_money_buzhu_tixing", &heading), QStringList({"low", "edge"}));
     EXPECT_EQ(heading, "以下卡不足100.51元");
 
-    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量) VALUES "
-                        "('1', 'G1', '水', 10), ('2', 'G2', '毛巾', 11), ('3', 'G3', '手套', 0)"));
+    exec(QStringLiteral("INSERT INTO goods_type (编号, 分类名称) VALUES ('01', '饮料')"));
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量) VALUES "
+                        "('1', 'G1', '水', '01', 10), ('2', 'G2', '毛巾', '01', 11), ('3', 'G3', '手套', '09', 0)"));
     setting(5, "t", 10.5);
     EXPECT_EQ(listed("w_goodsr_basic_kucun_buzhu_tixing", &heading), QStringList({"G3", "G1"}));
     EXPECT_EQ(heading, "以下商品库存不足10.5个");
+    // The category by its name; a code no longer in the table shows as it is.
+    EXPECT_EQ(listed("w_goodsr_basic_kucun_buzhu_tixing", nullptr, "商品类别"), QStringList({"09", "饮料"}));
 
     setting(5, "f", 10.5);
     EXPECT_EQ(listed("w_goodsr_basic_kucun_buzhu_tixing"), QStringList());

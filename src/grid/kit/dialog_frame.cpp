@@ -76,17 +76,21 @@ DialogFrame::DialogFrame(const QString& className, const QString& title, const Q
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
+void showBandEnd(QLabel* picture)
+{
+    if (showPicture(picture, QStringLiteral("pics\\dialog.png"), {QString(), 0, false})) return;
+    picture->setStyleSheet(QStringLiteral("QLabel#%1 { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, "
+                                          "stop: 0 %2, stop: 1 %3); }")
+                               .arg(picture->objectName(), systemBlue(), QColor(systemBlue()).lighter(160).name()));
+}
+
 FrameDecoration decorate(QWidget* window, const QString& heading, int width)
 {
     FrameDecoration d;
     d.st_3 = named(new QLabel(heading, window), "st_3");
     d.st_3->setStyleSheet(QStringLiteral("QLabel#st_3 { color: white; font-size: 15pt; font-weight: bold; }"));
     d.p_1 = named(new QLabel(window), "p_1");
-    // Without its picture the band's end fades out in the band's own blue.
-    if (!showPicture(d.p_1, QStringLiteral("pics\\dialog.png"), {QString(), 0, false}))
-        d.p_1->setStyleSheet(QStringLiteral("QLabel#p_1 { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, "
-                                            "stop: 0 %1, stop: 1 %2); }")
-                                 .arg(systemBlue(), QColor(systemBlue()).lighter(160).name()));
+    showBandEnd(d.p_1);
     d.gb_2 = named(new QGroupBox(window), "gb_2");
     d.gb_1 = named(new QGroupBox(window), "gb_1");
     d.r_1 = named(new QFrame(window), "r_1");

@@ -18,6 +18,10 @@ class wfc_u_dw;
 
 namespace kit {
 
+// The band's picture at its right end; without it the band's end fades out
+// in the band's own blue, so the band still reaches the window's edge.
+void showBandEnd(QLabel* picture);
+
 // The frame's resize rule: the picture's right edge on the window's, the
 // band 100 units under the picture, the divider as wide as the window.
 void followWidth(QWidget* picture, QWidget* band, QWidget* divider, int width);

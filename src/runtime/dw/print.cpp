@@ -232,7 +232,9 @@ int print(const DataCore& core, bool prompt, QString* error)
     if (name.isEmpty()) name = currentPrinter();
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (name.isEmpty() || info.isNull()) {
-        fail(error, name.isEmpty() ? QStringLiteral("没有安装打印机") : QStringLiteral("没有打印机 %1").arg(name));
+        fail(error,
+             name.isEmpty() ? QStringLiteral("没有安装打印机。要生成 PDF 文件，请在打印设置中选“打印到文件”。")
+                            : QStringLiteral("没有打印机 %1").arg(name));
         return -1;
     }
     const PageRenderer renderer(core);

@@ -7,12 +7,25 @@
 
 #include "app/modules.h"
 #include "runtime/centring.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/profile.h"
 #include "support/ui.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -34,6 +47,34 @@ protected:
     {
         testing_support::clearResponses();
         ShellTest::TearDown();
+    }
+
+    // The way to a window: a command, the window it opens (the opener) and,
+    // for a window the opener opens, the opener's button.
+    struct Path {
+        const char* command;
+        const char* opener;
+        const char* button; // null: the opener is the window
+        const char* window;
+    };
+    // The window at the path's end; null when it is not there.
+    static rt::Window* reach(shell::w_main* frame, const Path& p)
+    {
+        choose(frame, QString::fromUtf8(p.command));
+        shell_testing::pump();
+        rt::Window* w = rt::findWindow(QString::fromLatin1(p.opener));
+        if (!w || !p.button) return w;
+        if (auto* grid = w->findChild<rt::DataWindow*>(QStringLiteral("dw_1")))
+            if (grid->RowCount() == 0) grid->InsertRow(0); // something to print
+        testing_support::press(w, QString::fromLatin1(p.button));
+        shell_testing::pump();
+        return rt::findWindow(QString::fromLatin1(p.window));
+    }
+    static void closeAllBut(shell::w_main* frame)
+    {
+        for (rt::Window* open : rt::openWindows())
+            if (open != frame) open->closeWindow();
+        shell_testing::pump();
     }
 
     static QString rect(const QRect& r)
@@ -182,4 +223,141 @@ TEST_F(MenuWalk, WindowsOpenedFromWindowsAreTheFramesAndOutliveTheirOpener)
         EXPECT_TRUE(!opened || opened->isClosed());
         dialogs().verify();
     }
+}
+
+// Each window says what it is: titled as the command or button that opens
+// it, never as another window of the same kind.
+TEST_F(MenuWalk, WindowsAreTitledAsTheCommandsThatOpenThem)
+{
+    shell::w_main* frame = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(frame, nullptr);
+    shell_testing::pump();
+    struct Case {
+        Path path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {{"商品利润排名（T）", "w_goods_xiaofei_lirun_log_search", nullptr, ""}, "商品利润排名"},
+        {{"商品销量排名（Ｗ）", "w_goods_xiaofei_count_log_search", nullptr, ""}, "商品销量排名"},
+        {{"积分兑现（Ｅ）", "w_dj_oup", nullptr, ""}, "积分兑现"},
+        {{"积分兑现（Ｅ）", "w_dj_oup", "cb_9", "w_dj_oup1"}, "会员兑现"},
+        {{"积分兑现（Ｅ）", "w_dj_oup", "cb_10", "w_member_card_goods_duixian"}, "逐项兑现"},
+        {{"积分设置（C）", "w_card_jifen_setup", nullptr, ""}, "积分设置"},
+        {{"积分设置（C）", "w_card_jifen_setup", "cb_more", "w_b_jf_setup"}, "积分完整设置"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QPointer<rt::Window> w = reach(frame, c.path);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+        closeAllBut(frame);
+    }
+}
+
+namespace {
+
+// The controls of w whose text is wider than the room their control gives
+// it, as "name: text (needs n, has m)".
+QStringList cutTexts(QWidget* w)
+{
+    QStringList cut;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(w)) continue;
+        c->ensurePolished();
+        QString text;
+        int room = 0;
+        if (auto* label = qobject_cast<QLabel*>(c)) {
+            if (label->wordWrap() || label->textFormat() == Qt::RichText || !label->pixmap().isNull()) continue;
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+            text = button->text();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QStyle::SubElement contents = qobject_cast<QCheckBox*>(button) ? QStyle::SE_CheckBoxContents
+                : qobject_cast<QRadioButton*>(button)                            ? QStyle::SE_RadioButtonContents
+                                                                                 : QStyle::SE_PushButtonContents;
+            room = button->style()->subElementRect(contents, &option, button).width();
+        }
+        text.remove(QLatin1Char('&'));
+        if (text.trimmed().isEmpty()) continue;
+        const int needs = c->fontMetrics().horizontalAdvance(text);
+        if (needs > room) cut << QStringLiteral("%1: %2 (needs %3, has %4)").arg(c->objectName(), text).arg(needs).arg(room);
+    }
+    return cut;
+}
+
+} // namespace
+
+// No text is cut: every label's and button's text fits its control, and a
+// report's heading band reaches the window's right edge.
+TEST_F(MenuWalk, TextsFitTheirControls)
+{
+    // At a desktop's usual 10 points, where these texts were cut.
+    struct FontSize {
+        QFont before = QApplication::font();
+        FontSize()
+        {
+            QFont f = before;
+            f.setPointSize(10);
+            QApplication::setFont(f);
+        }
+        ~FontSize() { QApplication::setFont(before); }
+    } tenPoints;
+    shell::w_main* frame = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(frame, nullptr);
+    shell_testing::pump();
+    struct Case {
+        Path path;
+        bool asksToSave = false; // a new record's form, with its question on closing
+    };
+    const Case cases[] = {
+        {{"会员卡发卡（Ｐ）", "w_member_make_card_view", "cb_1", "w_member_make_card_start"}, true},
+        {{"会员卡改密码（R）", "w_member_card_password_stop_change", nullptr, ""}},
+        {{"积分兑现（Ｅ）", "w_dj_oup", nullptr, ""}},
+        {{"积分兑现（Ｅ）", "w_dj_oup", "cb_9", "w_dj_oup1"}},
+        {{"积分兑现（Ｅ）", "w_dj_oup", "cb_10", "w_member_card_goods_duixian"}},
+        {{"会员存款查询（Ｅ）", "w_member_card_loginmoney_search", nullptr, ""}},
+        {{"会员存款查询（Ｅ）", "w_member_card_loginmoney_search", "uo_cb_3", "w_printtool"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.button ? c.path.window : c.path.opener);
+        QPointer<rt::Window> w = reach(frame, c.path);
+        ASSERT_TRUE(w);
+        const QStringList cut = cutTexts(w);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        if (auto* band = w->findChild<QFrame*>(QStringLiteral("r_1"))) {
+            // The band's blue goes on to the edge, through the picture at its end.
+            const QImage shot = w->grab().toImage();
+            const QColor edge = shot.pixelColor(shot.width() - 2, band->geometry().center().y());
+            EXPECT_GT(edge.blue(), edge.red() + 40) << edge.name().toStdString();
+        }
+        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+        w->closeWindow();
+        closeAllBut(frame);
+        dialogs().verify();
+    }
+}
+
+// On a screen 1024 pixels wide every group of the main menu shows on the
+// bar, none behind the bar's extension button.
+TEST_F(MenuWalk, EveryMenuGroupShowsOnABar1024PixelsWide)
+{
+    shell::w_main* frame = openFrameAs(QStringLiteral("sys"));
+    ASSERT_NE(frame, nullptr);
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1024, 768);
+    shell_testing::pump();
+    auto* bar = frame->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_LE(bar->width(), 1024);
+    const QList<QAction*> groups = bar->actions();
+    EXPECT_EQ(groups.size(), int(shell::mainMenuDefinition().size()));
+    for (QAction* group : groups) {
+        const QRect at = bar->actionGeometry(group);
+        EXPECT_FALSE(at.isEmpty()) << group->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(at)) << group->text().toStdString();
+    }
+    const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(!more || !more->isVisible());
 }
