@@ -15,28 +15,13 @@ QWidget* tabScope(QWidget* w)
     return w;
 }
 
-// b right after a in the chain. Qt would put a control's proxy in its
-// place and leave the control where it stood, a stop out of order.
-void link(QWidget* a, QWidget* b)
-{
-    QWidget* proxyA = a->focusProxy();
-    QWidget* proxyB = b->focusProxy();
-    if (proxyA) a->setFocusProxy(nullptr);
-    if (proxyB) b->setFocusProxy(nullptr);
-    QWidget::setTabOrder(a, b);
-    if (proxyA) a->setFocusProxy(proxyA);
-    if (proxyB) b->setFocusProxy(proxyB);
-}
-
 } // namespace
 
 QList<QWidget*> tabStops(QWidget* control)
 {
     if (!control) return {};
     QList<QWidget*> parts;
-    // A control that hands its focus on (a grid to its view) is a stop of
-    // Qt's Tab too, where it stands in the chain: it goes first.
-    if (takesTab(control) || control->focusProxy()) parts << control;
+    if (takesTab(control)) parts << control;
     for (QWidget* w = control->nextInFocusChain(); w && w != control; w = w->nextInFocusChain())
         if (control->isAncestorOf(w) && takesTab(w)) parts << w;
     return parts;
@@ -48,7 +33,7 @@ void setTabOrder(const QList<QWidget*>& controls)
     for (QWidget* control : controls) {
         // Each part goes alone: Qt moves a widget without its children.
         for (QWidget* part : tabStops(control)) {
-            if (previous) link(previous, part);
+            if (previous) QWidget::setTabOrder(previous, part);
             previous = part;
         }
     }

@@ -9,8 +9,8 @@ class QWidget;
 
 namespace rt {
 
-// Where Tab stops in control: itself when it takes the focus (or hands it
-// on to a proxy), then its parts that do, in the order Tab reaches them now.
+// Where Tab stops in control: itself when it takes the focus, then its
+// parts that do, in the order Tab reaches them now.
 QList<QWidget*> tabStops(QWidget* control);
 
 // Tab goes through the controls in this order, each with all its parts.
