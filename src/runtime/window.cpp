@@ -1,5 +1,7 @@
 #include "runtime/window.h"
 
+#include "runtime/focus.h"
+
 #include "runtime/centring.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
@@ -95,6 +97,13 @@ bool Window::closeWithReturn(const QVariant& value)
 {
     return_ = value;
     return closeWindow();
+}
+
+bool Window::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (from && isAncestorOf(from) && focusPast(from, from, next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Window::closeEvent(QCloseEvent* e)

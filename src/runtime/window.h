@@ -62,6 +62,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Tab and Shift+Tab take the next stop of the Tab order itself: Qt
+    // would stop at a control whose focus goes to a part placed elsewhere
+    // (a grid made after the buttons, whose view sits after the period).
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
 #include "runtime/dw/print.h"
+#include "runtime/focus.h"
 #include "grid/kit/str_printtool.h"
 #include "reports/report_base.h"
 #include "runtime/dw/datawindow.h"
@@ -15,6 +16,7 @@
 #include "runtime/globals.h"
 #include "runtime/window.h"
 #include "support/grid.h"
+#include "support/keys.h"
 #include "grid/kit/definitions.h"
 #include "ui/uo_comctl_datetime.h"
 
@@ -844,3 +846,30 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
 }
 
 } // namespace
+
+// The window opens in its period; Tab runs from it through the pickers and
+// the grid (one stop, however many rows it shows) to the query, print and
+// close buttons and round again, Shift+Tab the other way round.
+TEST_F(PickerClicks, TabRunsFromThePeriodThroughTheGridToTheButtons)
+{
+    const QString period = QStringLiteral("uo_1 dw_1 uo_cb_1 uo_cb_3 uo_cb_2 uo_1");
+    const QString oneItem = QStringLiteral("uo_1 sle_1 dw_1 uo_cb_1 uo_cb_3 uo_cb_2 uo_1");
+    const QString twoLists = QStringLiteral("uo_1 sle_收银员 sle_商品类别 dw_1 cb_1 cb_3 cb_2 uo_1");
+    for (const Queried& r : everyReport()) {
+        SCOPED_TRACE(r.window);
+        rt::Window* w = queried(r);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(testing_support::activate(w));
+        const bool lists = w->findChild<QWidget*>(QStringLiteral("sle_收银员")) != nullptr;
+        const QString round = r.edit ? oneItem : lists ? twoLists : period;
+        rt::tabStops(control(w, QStringLiteral("uo_1"))).first()->setFocus();
+        rt::tabStops(control(w, QStringLiteral("uo_1"))).first()->setFocus();
+        EXPECT_EQ(testing_support::tabRound(w).join(QLatin1Char(' ')).toStdString(), round.toStdString());
+        QStringList back = round.split(QLatin1Char(' '));
+        std::reverse(back.begin(), back.end());
+        rt::tabStops(control(w, QStringLiteral("uo_1"))).first()->setFocus();
+        EXPECT_EQ(testing_support::tabRound(w, true).join(QLatin1Char(' ')).toStdString(),
+                  back.join(QLatin1Char(' ')).toStdString());
+        w->closeWindow();
+    }
+}
