@@ -9,6 +9,7 @@
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
+#include "club/card_check.h"
 #include "club/consumption.h"
 #include "frontdesk/frontdesk.h"
 #include "club/visits.h"
@@ -177,14 +178,34 @@ void BM_CardSwipe_Raw(benchmark::State& state)
     if (!d) return;
     bench::RawDb& db = *d->raw;
     bench::RawStatement& card = db.prepared(kReadCard);
+    // The card check first, as the look-up runs it: the number's length,
+    // then the card's state and what the desks show of it.
+    bench::RawStatement& length = db.prepared("SELECT value FROM club_setting WHERE name = 'card_number_length'");
+    bench::RawStatement& check =
+        db.prepared("SELECT 卡状态, 会员姓名, 卡类型, 卡余额, 卡积分 FROM member_card WHERE 会员卡号 = ?");
     const auto member = rt::dw::findDefinition(QStringLiteral("d_out_member"));
     if (!member) return state.SkipWithError("no d_out_member");
     std::vector<bench::RawRow> rows;
+    std::vector<QVariant> row;
     RawCard c;
+    club::CheckedCard checked;
     int i = 0;
     for (auto _ : state) {
         const QString no = cardNo(i++ % cardCount());
-        const bool found = db.begin() && readCard(card, no, c) == 0;
+        bool ok = false;
+        const bool begun = db.begin();
+        const int len =
+            begun && length.selectInto(row) == 0 && row[0].isValid() ? row[0].toString().trimmed().toInt(&ok) : 0;
+        bool passed = ok && no.size() == len && check.bind(1, no).selectInto(row) == 0;
+        if (passed) {
+            checked.state = row[0].isNull() ? std::nullopt : std::optional<QString>(row[0].toString());
+            checked.memberName = row[1].toString();
+            checked.cardType = row[2].toString();
+            checked.balance = rt::Money::fromFen(row[3].toLongLong());
+            checked.points = rt::Money::fromFen(row[4].toLongLong());
+            passed = club::stateInUse(checked.state);
+        }
+        const bool found = passed && readCard(card, no, c) == 0;
         db.rollback();
         const bool shown = found && !c.stateNull && c.state == QStringLiteral("启用") && db.begin()
             && bench::retrieveRaw(db, *member, {no}, rows) == 1;
