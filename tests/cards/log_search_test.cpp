@@ -137,14 +137,7 @@ TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
 
         const auto def = rt::dw::findDefinition(QString::fromLatin1(c.object));
         ASSERT_TRUE(def);
-        rt::Cursor cur = rt::sqlca().declare(QStringLiteral("EXPLAIN QUERY PLAN ") + def->sql, {});
-        ASSERT_EQ(cur.open(), 0) << rt::sqlca().SQLErrText.toStdString();
-        QStringList plan;
-        rt::Row row;
-        while (cur.fetch(row) == 0) plan << row.str(3);
-        cur.close();
-        rt::sqlca().commit();
-        const QString text = plan.join(QLatin1Char('\n'));
+        const QString text = queryPlan(def->sql);
         EXPECT_TRUE(text.contains(QLatin1String("USING COVERING INDEX sale_line_ranking"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("FOR GROUP BY"))) << text.toStdString();
     }

@@ -191,14 +191,7 @@ TEST_F(Reminders, PeriodListsSeekThroughTheirIndexes)
         const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order);
         rt::Binds binds;
         for (int a : order) binds.push_back(rt::Bind::fromVariant(c.args.value(a)));
-        rt::Cursor cur = rt::sqlca().declare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
-        ASSERT_EQ(cur.open(), 0) << rt::sqlca().SQLErrText.toStdString();
-        QStringList plan;
-        rt::Row row;
-        while (cur.fetch(row) == 0) plan << row.str(3);
-        cur.close();
-        rt::sqlca().commit();
-        const QString text = plan.join(QLatin1Char('\n'));
+        const QString text = queryPlan(sql, binds);
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.plan))) << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("SCAN "))) << text.toStdString();
     }

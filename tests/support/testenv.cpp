@@ -131,4 +131,16 @@ QString AppTest::one(const QString& sql, const rt::Binds& binds)
     return r.size() ? r.str(0) : QStringLiteral("<none>");
 }
 
+QString AppTest::queryPlan(const QString& sql, const rt::Binds& binds)
+{
+    rt::Cursor cur = rt::sqlca().declare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
+    EXPECT_EQ(cur.open(), 0) << rt::sqlca().SQLErrText.toStdString();
+    QStringList plan;
+    rt::Row row;
+    while (cur.fetch(row) == 0) plan << row.str(3);
+    cur.close();
+    rt::sqlca().commit();
+    return plan.join(QLatin1Char('\n'));
+}
+
 } // namespace testing_support

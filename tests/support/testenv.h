@@ -45,6 +45,9 @@ protected:
     // The first column of the first row ("<none>" without a row), read and
     // ended at once.
     static QString one(const QString& sql, const rt::Binds& binds = {});
+    // The engine's query plan of sql on the shared connection: its lines'
+    // details, one a line.
+    static QString queryPlan(const QString& sql, const rt::Binds& binds = {});
 
 private:
     std::unique_ptr<QTemporaryDir> tmp_;

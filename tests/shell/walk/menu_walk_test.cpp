@@ -3,7 +3,7 @@
 // sheet in the frame's work area, or a window of its own that the frame
 // owns (it stays above the frame), shown and wholly on the screen. Never a
 // frameless child painted over the frame's menu bar and toolbar.
-#include "../shell_fixture.h"
+#include "walk_fixture.h"
 
 #include "app/modules.h"
 #include "runtime/centring.h"
@@ -34,21 +34,8 @@ using shell::MenuItem;
 
 namespace {
 
-class MenuWalk : public shell_testing::ShellTest {
+class MenuWalk : public shell_testing::WalkTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        app::registerModules(rt::classes());
-        rt::SetProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
-                             QStringLiteral("0"));
-    }
-    void TearDown() override
-    {
-        testing_support::clearResponses();
-        ShellTest::TearDown();
-    }
-
     // The way to a window: a command, the window it opens (the opener) and,
     // for a window the opener opens, the opener's button.
     struct Path {

@@ -2,7 +2,7 @@
 // leaving the program asks each window about its unsaved work, an amount
 // typed into a grid is taken as the desks take one, and a list its command
 // brings forward shows what is stored now.
-#include "../shell_fixture.h"
+#include "walk_fixture.h"
 
 #include "app/modules.h"
 #include "club/amounts.h"
@@ -16,22 +16,14 @@ using testing_support::typeInto;
 
 namespace {
 
-class OpenWork : public shell_testing::ShellTest {
+class OpenWork : public shell_testing::WalkTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        app::registerModules(rt::classes());
-        rt::SetProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
-                             QStringLiteral("0"));
+        WalkTest::SetUp();
         frame = openFrameAs(QStringLiteral("sys"));
         ASSERT_NE(frame, nullptr);
         shell_testing::pump();
-    }
-    void TearDown() override
-    {
-        testing_support::clearResponses();
-        ShellTest::TearDown();
     }
 
     // The command chosen, the window it opened.
