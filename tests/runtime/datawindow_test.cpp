@@ -879,12 +879,13 @@ const char* kNarrow = R"json({
   "name": "d_grid_narrow",
   "datawindow": {"processing": "grid", "detail.height": "76", "header.height": "72", "summary.height": "72"},
   "table": {
-    "select": "SELECT no, at, amount, spent FROM t_narrow ORDER BY no",
+    "select": "SELECT no, at, amount, spent, kind FROM t_narrow ORDER BY no",
     "columns": [
       {"name": "no", "type": "char(10)"},
       {"name": "at", "type": "datetime"},
       {"name": "amount", "type": "money"},
-      {"name": "spent", "type": "money"}
+      {"name": "spent", "type": "money"},
+      {"name": "kind", "type": "char(20)"}
     ]
   },
   "objects": [
@@ -892,10 +893,12 @@ const char* kNarrow = R"json({
     {"type": "text", "name": "at_t", "band": "header", "text": "时间"},
     {"type": "text", "name": "amount_t", "band": "header", "text": "金额"},
     {"type": "text", "name": "spent_t", "band": "header", "text": "累计消费金额"},
+    {"type": "text", "name": "kind_t", "band": "header", "text": "卡"},
     {"type": "column", "name": "no", "band": "detail", "x": "9", "width": "400", "tabsequence": "10"},
     {"type": "column", "name": "at", "band": "detail", "x": "420", "width": "120", "format": "yyyy-mm-dd hh:mm:ss", "tabsequence": "20"},
     {"type": "column", "name": "amount", "band": "detail", "x": "550", "width": "120", "format": "#,##0.00", "tabsequence": "30"},
     {"type": "column", "name": "spent", "band": "detail", "x": "680", "width": "100", "tabsequence": "40"},
+    {"type": "column", "name": "kind", "band": "detail", "x": "790", "width": "60", "tabsequence": "50"},
     {"type": "compute", "name": "total", "band": "summary", "x": "550", "width": "120",
      "expression": "sum(amount for all)", "format": "#,##0.00", "alignment": "1"}
   ]
@@ -903,12 +906,13 @@ const char* kNarrow = R"json({
 
 } // namespace
 
-TEST_F(DataWindowTest, ColumnsFitTheirFormatsWidestValueAndTheirHeadings)
+TEST_F(DataWindowTest, ColumnsFitTheirValuesFormatsAndHeadings)
 {
     rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER)"), 0);
-    ASSERT_EQ(t.exec("INSERT INTO t_narrow VALUES ('1', '2027-01-04 00:00:00', 888888, 5), "
-                     "('2', '2026-12-30 23:59:59', 1, 0)"),
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
+    // A stored text wider than its column is shown whole, not cut to "金卡折…".
+    ASSERT_EQ(t.exec("INSERT INTO t_narrow VALUES ('1', '2027-01-04 00:00:00', 888888, 5, '银卡'), "
+                     "('2', '2026-12-30 23:59:59', 1, 0, '金卡折扣卡（季度）')"),
               0);
     ASSERT_EQ(t.commit(), 0);
     rt::dw::registerDefinition("d_grid_narrow", kNarrow);

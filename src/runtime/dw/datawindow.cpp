@@ -1289,6 +1289,7 @@ void DataWindow::dataChanged(Change what, long row, int column)
             d.closeEditor();
             d.model->resetAll();
             d.grid->applyLayout();
+            d.grid->fitToValuesLater();
         } else {
             // Same columns: the operator's column widths stay.
             d.model->refresh();
@@ -1307,12 +1308,14 @@ void DataWindow::dataChanged(Change what, long row, int column)
     case Change::Reset:
         d.closeEditor();
         if (d.model) d.model->resetAll();
+        if (d.grid) d.grid->fitToValuesLater();
         d.refreshTotals();
         d.syncCurrent();
         break;
     case Change::Rows:
         d.closeEditor();
         if (d.model) d.model->rowsChanged(row);
+        if (d.grid) d.grid->fitToValuesLater();
         d.refreshTotals();
         d.syncCurrent();
         break;

@@ -14,6 +14,22 @@ namespace rt {
 
 using namespace rt::dw;
 
+namespace {
+// Once for a run of changes (rows set one by one), when they are done.
+template <typename F> void onceLater(QObject* o, bool& pending, F f)
+{
+    if (pending) return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        o,
+        [&pending, f] {
+            pending = false;
+            f();
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 // ---- model --------------------------------------------------------------
 
 int DwGridModel::columnCount(const QModelIndex& parent) const
@@ -167,6 +183,34 @@ void DwGridView::applyLayout(bool widths)
     placeEditor();
 }
 
+void DwGridView::fitToValuesLater()
+{
+    onceLater(this, fitPending_, [this] { fitToValues(); });
+}
+
+// A column too narrow for its values cuts them ("金卡折…"): widen it to the
+// widest of the first rows, as far as a bound, so a long list costs no more
+// than a screenful or two and a long remark does not push the rest away.
+void DwGridView::fitToValues()
+{
+    constexpr long kSampleRows = 500;
+    const Layout& L = d_->layout;
+    const long rows = std::min(d_->q->RowCount(), kSampleRows);
+    if (rows <= 0) return;
+    const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    for (size_t i = 0; i < L.columns.size(); ++i) {
+        const Slot& s = L.columns[i];
+        if (isColumnHidden(int(i)) || s.style == EditStyle::CheckBox || s.style == EditStyle::Radio) continue;
+        const QFontMetrics fm(s.font);
+        const int cap = std::max(L.shownWidth(s), fm.averageCharWidth() * 40);
+        int need = 0;
+        for (long r = 1; r <= rows && need < cap; ++r)
+            need = std::max(need, fm.horizontalAdvance(d_->shownText(r, s)) + pad);
+        need = std::min(need, cap);
+        if (columnWidth(int(i)) < need) setColumnWidth(int(i), need);
+    }
+}
+
 void DwGridView::placeEditor()
 {
     QWidget* e = d_->editor;
@@ -315,16 +359,7 @@ void DataWindow::Impl::refreshTotals()
 
 void DwSummaryBar::fitColumnsLater()
 {
-    // Once for a run of changes (rows set one by one), when they are done.
-    if (fitPending_) return;
-    fitPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            fitPending_ = false;
-            fitColumns();
-        },
-        Qt::QueuedConnection);
+    onceLater(this, fitPending_, [this] { fitColumns(); });
 }
 
 int DwSummaryBar::columnOf(const Slot& s, bool* toEnd) const

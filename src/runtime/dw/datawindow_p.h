@@ -208,6 +208,7 @@ class DwGridView : public QTableView {
 public:
     DwGridView(DataWindow::Impl* d, QWidget* parent);
     void applyLayout(bool widths = true);
+    void fitToValuesLater(); // widen columns to the values now shown, once for a run of changes
     void placeEditor();
     void syncGeometries() { updateGeometries(); }
     long firstVisibleRow() const;
@@ -227,7 +228,9 @@ protected:
 
 private:
     void hit(const QPoint& pos, long* row, int* slot) const;
+    void fitToValues();
     DataWindow::Impl* d_;
+    bool fitPending_ = false;
 };
 
 // The summary band's computed fields under the grid, following its columns.
