@@ -1,16 +1,22 @@
-// docs/windows.md maps every window class to the way an operator reaches it
-// and to its file. These tests keep the map in step with the registry and
-// the main menu, so that it cannot drift as windows come and go.
+// docs/windows.md maps every window class to the way an operator reaches it,
+// to its file and to the definition files of its grids. These tests keep the
+// map in step with the registry, the main menu and the windows' grids, so
+// that it cannot drift as windows come and go.
+#include "support/testenv.h"
+
 #include "app/modules.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "shell/menu.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +26,7 @@ const QString kSourceDir = QStringLiteral(CLUBMAIN_SOURCE_DIR);
 struct Row {
     int line = 0;
     QString className, reach, purpose, file;
+    QStringList grids; // the definition files of its grids
 };
 
 QString unquoted(QString cell)
@@ -44,12 +51,15 @@ QList<Row> mapRows()
         ++line;
         if (!text.startsWith(QStringLiteral("| `"))) continue;
         const QStringList cells = text.split(QLatin1Char('|'));
-        // "| a | b | c | d |" splits into six: empty ends around four cells.
-        if (cells.size() != 6) {
-            ADD_FAILURE() << "line " << line << " does not have four cells: " << text.toStdString();
+        // "| a | b | c | d | e |" splits into seven: empty ends around five cells.
+        if (cells.size() != 7) {
+            ADD_FAILURE() << "line " << line << " does not have five cells: " << text.toStdString();
             continue;
         }
-        rows << Row{line, unquoted(cells[1]), cells[2].trimmed(), cells[3].trimmed(), unquoted(cells[4])};
+        QStringList grids;
+        for (const QString& file : cells[5].split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (unquoted(file) != QStringLiteral("—")) grids << unquoted(file);
+        rows << Row{line, unquoted(cells[1]), cells[2].trimmed(), cells[3].trimmed(), unquoted(cells[4]), grids};
     }
     return rows;
 }
@@ -109,6 +119,71 @@ TEST(WindowMap, TheRowOfEveryWindowTheMainMenuOpensNamesItsMenuPath)
         for (const shell::MenuItemDef& item : group.items) visit(item);
     }
     EXPECT_GT(checked, 0);
+}
+
+// The definition files under src/ by definition name: d_x is src/…/d_x.json.
+QHash<QString, QString> definitionFiles()
+{
+    QHash<QString, QString> files;
+    QDirIterator it(kSourceDir + QStringLiteral("/src"), {QStringLiteral("d_*.json")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileInfo().completeBaseName();
+        EXPECT_FALSE(files.contains(name)) << "two files define " << name.toStdString();
+        files.insert(name, path.mid(kSourceDir.size() + 1));
+    }
+    return files;
+}
+
+// The definition names a window's grids hold once it is made.
+QStringList definitionsOf(const rt::Window* w)
+{
+    QStringList names;
+    for (const rt::DataWindow* dw : w->findChildren<rt::DataWindow*>())
+        if (!dw->DataObject().isEmpty() && !names.contains(dw->DataObject())) names << dw->DataObject();
+    return names;
+}
+
+class WindowMapGrids : public testing_support::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        connectDatabase();
+        loginAs(QStringLiteral("sys"));
+        app::registerModules(rt::classes());
+    }
+};
+
+// Where a window's rows come from: the row of every class names the
+// definition files of the grids the window holds once it is made, so a
+// reader finds the statement behind a window without reading its code.
+TEST_F(WindowMapGrids, TheRowOfEveryWindowNamesTheDefinitionFilesOfItsGrids)
+{
+    const QHash<QString, QString> fileOf = definitionFiles();
+    QHash<QString, Row> rowOf;
+    for (const Row& row : mapRows()) rowOf.insert(row.className.toLower(), row);
+
+    for (const QString& name : rt::classes().windowNames()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<rt::Window> w(rt::classes().createWindow(name));
+        ASSERT_NE(w, nullptr);
+        QStringList files;
+        for (const QString& definition : definitionsOf(w.get())) {
+            const QString file = fileOf.value(definition);
+            EXPECT_FALSE(file.isEmpty()) << "no file under src/ defines " << definition.toStdString();
+            if (!file.isEmpty()) files << file;
+        }
+        const Row row = rowOf.value(name.toLower());
+        if (row.line == 0) continue; // the first test names a class without a row
+        QStringList mapped = row.grids, made = files;
+        mapped.sort();
+        made.sort();
+        const QString cell = files.isEmpty() ? QStringLiteral("—") : u'`' + files.join(QStringLiteral("`, `")) + u'`';
+        EXPECT_EQ(mapped.join(u' ').toStdString(), made.join(u' ').toStdString())
+            << "line " << row.line << " should name: " << cell.toStdString();
+    }
 }
 
 } // namespace
