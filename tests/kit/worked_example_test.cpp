@@ -55,13 +55,26 @@ protected:
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
+#include "shell/menu.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <memory>
 
 using testing_support::press;
 using testing_support::type;
 
 namespace {
+
+// The window's command, written as its row in the main menu
+// (shell::mainMenuDefinition) would be; the item's name is its right.
+const shell::MenuDef kKitMenu{
+    "m_kit",
+    "",
+    {{"m_［基本资料］",
+      "［基本资料］",
+      {{"m_操作员录入（k）", "操作员录入（K）", shell::Act::OpenWindow, "w_kit_operator", shell::LogRow::Before}}}}};
 
 class WorkedExample : public testing_support::AppTest {
 protected:
@@ -112,6 +125,21 @@ TEST_F(WorkedExample, SaveWritesTheRecordWithItsLogRowAndListsIt)
     EXPECT_EQ(list->RowCount(), 2);
     EXPECT_EQ(entry->RowCount(), 1); // a fresh record to enter
     EXPECT_EQ(entry->GetItemString(1, QStringLiteral("u_id")), QString());
+}
+
+TEST_F(WorkedExample, ItsMenuCommandOpensItByItsRegisteredNameAndLogsTheCommand)
+{
+    ASSERT_TRUE(w->closeWindow());
+    QMenuBar bar;
+    const std::unique_ptr<shell::MenuItem> menu(shell::createMenu(kKitMenu));
+    shell::installMenu(menu.get(), &bar);
+    QAction* command = menu->findItem(QStringLiteral("m_操作员录入（k）"))->action();
+    ASSERT_TRUE(command && command->isEnabled());
+    testing_support::operatorAction(QStringLiteral("操作员录入"), [command] { command->trigger(); });
+    rt::Window* opened = rt::findWindow(QStringLiteral("w_kit_operator"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(testing_support::control<rt::DataWindow>(opened, QStringLiteral("dw_list"))->RowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM operation_log WHERE operation = '操作员录入（K）'")), 1);
 }
 
 TEST_F(WorkedExample, RefusalsLeaveNothingWritten)
