@@ -13,10 +13,10 @@
 
 namespace shell {
 
-// The texts are the keys of the operators' rights: every bracket, parenthesis
-// and letter stays exactly as it is, full-width or not. The item names are
-// stored beside the texts in the rights rows, so they stay as well, however
-// little they say about the command.
+// The item names are the keys of the operators' rights, stored in their
+// rows with the texts beside them: names and texts stay exactly as they are,
+// every bracket, parenthesis and letter, full-width or not, however little
+// they say about the command.
 const std::vector<MenuGroupDef>& mainMenuDefinition()
 {
     static const std::vector<MenuGroupDef> groups = {
