@@ -46,7 +46,7 @@ TEST_F(ReminderSwitch, TheSettingsWindowTicksTheRemindersThatShowTheirRows)
         rt::Window* settings = command(QStringLiteral("提醒设置（B）"), QStringLiteral("w_b_tx_setup"));
         ASSERT_TRUE(settings) << stored;
         for (const auto& r : reminders)
-            EXPECT_EQ(control<QCheckBox>(settings, QString::fromLatin1(r.box))->isChecked(), c.on) << stored << r.box;
+            EXPECT_EQ(control<QCheckBox>(settings, QString::fromLatin1(r.box))->isChecked(), c.on) << stored << " " << r.box;
         // Saved as shown, the switches keep their meaning.
         dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
         press(settings, QStringLiteral("cb_3"));
@@ -59,7 +59,8 @@ TEST_F(ReminderSwitch, TheSettingsWindowTicksTheRemindersThatShowTheirRows)
         for (const auto& r : reminders) {
             rt::Window* list = command(QString::fromUtf8(r.command), QString::fromLatin1(r.window));
             ASSERT_TRUE(list) << r.window;
-            EXPECT_EQ(control<rt::DataWindow>(list, QStringLiteral("dw_1"))->RowCount(), c.on ? 1 : 0) << stored << r.window;
+            EXPECT_EQ(control<rt::DataWindow>(list, QStringLiteral("dw_1"))->RowCount(), c.on ? 1 : 0)
+                << stored << " " << r.window;
             list->closeWindow();
         }
     }
