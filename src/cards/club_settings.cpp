@@ -13,11 +13,6 @@ const QString kOff = QStringLiteral("f");
 const QString kStoredValue = QStringLiteral("储值");
 const QString kConsumption = QStringLiteral("消费");
 
-std::optional<QString> textOf(const rt::Row& r, int i)
-{
-    return r.isNull(i) ? std::nullopt : std::optional<QString>(r.str(i));
-}
-
 // An edit's text as a stored value: empty is none; anything else must read
 // as a number, or the save is refused.
 bool amountBind(const QString& text, rt::Bind* out)
@@ -77,14 +72,13 @@ void f_b_tx(const QString& action)
 {
     if (action != kSelect) return;
     ClubSettings& s = clubSettings();
-    rt::UnitOfWork unit;
+    rt::UnitOfWork unit; // reads only: ended by the unit's rollback
     rt::Transaction& t = unit.transaction();
     for (int entry = 1; entry <= 5; ++entry) {
-        rt::Row r;
-        if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r) != 0)
-            continue;
-        s.reminder_switch[entry - 1] = textOf(r, 0);
-        if (entry != 4) s.reminder_threshold[entry - 1] = r.isNull(1) ? std::nullopt : std::optional<double>(r.dbl(1));
+        const std::optional<club::ReminderSetting> r = club::readReminderSetting(t, entry);
+        if (!r) continue;
+        s.reminder_switch[size_t(entry - 1)] = r->on;
+        if (entry != 4) s.reminder_threshold[size_t(entry - 1)] = r->threshold;
     }
 }
 
@@ -135,7 +129,7 @@ bool saveReminderSettings(const ReminderEdits& e, QString* why)
         if (!ok) return fail(unit, why, {});
     }
     if (unit.commit() != 0) return fail(unit, why, {});
-    for (int i = 0; i < 5; ++i) clubSettings().reminder_switch[size_t(i)] = e.switches[size_t(i)] ? kOn : kOff;
+    clubSettings().reminder_switch = e.switches;
     return true;
 }
 

@@ -15,8 +15,9 @@ namespace cards {
 // The points rules are the club's (club/settings.h, club/points.h); the
 // program holds them here with the reminders and the receipt headings.
 struct ClubSettings : club::PointsSettings {
-    // Reminder entries 1 to 5 (index 0 to 4); entry 4 keeps no threshold.
-    std::array<std::optional<QString>, 5> reminder_switch;
+    // Reminder entries 1 to 5 (index 0 to 4) as club::readReminderSetting
+    // gives them; entry 4 keeps no threshold.
+    std::array<bool, 5> reminder_switch{};
     std::array<std::optional<double>, 5> reminder_threshold;
 
     std::array<QString, 4> receipt_title;

@@ -248,7 +248,7 @@ void w_b_tx_setup::open()
     QCheckBox* const boxes[] = {cbx_1, cbx_2, cbx_3, cbx_4, cbx_5};
     QLineEdit* const edits[] = {em_1, em_2, em_3, em_4, em_5};
     for (size_t i = 0; i < 5; ++i) {
-        boxes[i]->setChecked(s.reminder_switch[i] == kOn);
+        boxes[i]->setChecked(s.reminder_switch[i]);
         if (i != 3) edits[i]->setText(settingText(s.reminder_threshold[i]));
     }
 }

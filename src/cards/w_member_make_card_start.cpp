@@ -28,6 +28,19 @@ const QString kType = QStringLiteral("卡类型");
 const QString kState = QStringLiteral("卡状态");
 const QString kPhoto = QStringLiteral("会员照片");
 const QString kLevel = QStringLiteral("car_jb");
+
+// The fields a save needs, tested in this order, with their refusals; type
+// and state only when a card is issued.
+const struct RequiredField {
+    const char* column;
+    bool issueOnly;
+    const char* refusal;
+} kRequiredFields[] = {
+    {"会员卡号", false, "会员卡号不能为空，请填写<会员卡号>再登记!....."},
+    {"会员姓名", false, "会员姓名不能为空，请填写<会员姓名>再登记!....."},
+    {"卡类型", true, "卡类型不能为空，请填写<卡类型>再登记!....."},
+    {"卡状态", true, "卡状态不能为空，请填写<卡状态>再登记!....."},
+};
 } // namespace
 
 w_member_make_card_start::w_member_make_card_start() :
@@ -88,23 +101,17 @@ void w_member_make_card_start::open()
 {
     const QString parm = rt::open_parameter().stringParm;
     editMode_ = !parm.isEmpty();
-    const auto required = [](const QString& column) {
-        return Required{column, column + QStringLiteral("不能为空，请填写<") + column + QStringLiteral(">再登记!.....")};
-    };
-    if (!editMode_) {
-        requiredColumns = {required(kCardNo), required(kName)};
-        if (!memberRecord_) {
-            requiredColumns.push_back(required(kType));
-            requiredColumns.push_back(required(kState));
-        }
-        st_3->setText(QStringLiteral("会员信息录入"));
-        readChoices();
-        prepareNewCard();
+    const bool issue = !editMode_ && !memberRecord_;
+    requiredColumns.clear();
+    for (const RequiredField& f : kRequiredFields)
+        if (issue || !f.issueOnly) requiredColumns.push_back({QString::fromUtf8(f.column), QString::fromUtf8(f.refusal)});
+    readChoices();
+    if (editMode_) {
+        showCard(parm);
         return;
     }
-    requiredColumns = {required(kCardNo), required(kName)};
-    readChoices();
-    showCard(parm);
+    st_3->setText(QStringLiteral("会员信息录入"));
+    prepareNewCard();
 }
 
 void w_member_make_card_start::showCard(const QString& cardNo)
@@ -123,10 +130,9 @@ void w_member_make_card_start::showCard(const QString& cardNo)
     st_3->setText(QStringLiteral("会员信息修改"));
     kit::retrieveGrid(dw_1, {cardNo});
     // The key stays: an edit is written back to the card it was opened
-    // with. Type and money belong to the card's own operations, state, uses
-    // and end date to the state windows and the desks.
-    for (const QString& c : {kCardNo, kType, kState, QStringLiteral("卡余额"), QStringLiteral("卡积分"),
-                             QStringLiteral("累计消费金额"), QStringLiteral("卡有效次数"), QStringLiteral("截止日期")})
+    // with. Type belongs to the card's own operations, state, uses and end
+    // date to the state windows and the desks; the form never writes money.
+    for (const QString& c : {kCardNo, kType, kState, QStringLiteral("卡有效次数"), QStringLiteral("截止日期")})
         dw_1->Modify(c + QStringLiteral(".Protect=1"));
 }
 
@@ -149,7 +155,6 @@ void w_member_make_card_start::prepareNewCard()
     const long row = dw_1->InsertRow(0);
     dw_1->SetColumn(kCardNo);
     if (memberRecord_) return;
-    dw_1->SetItem(row, QStringLiteral("卡余额"), rt::Money());
     dw_1->SetItem(row, QStringLiteral("发卡日期"), rt::serverNow());
 }
 
@@ -175,8 +180,10 @@ bool w_member_make_card_start::checkRecord()
 
 bool w_member_make_card_start::writeWithRecord()
 {
+    const QString cardNo = dw_1->GetItemString(1, kCardNo);
+    if (!editMode_ && !club::writeOpeningValues(rt::sqlca(), cardNo)) return false;
     if (editMode_ && (!passwordless_ || sle_password->text().isEmpty())) return true;
-    return club::setCardPassword(rt::sqlca(), dw_1->GetItemString(1, kCardNo), sle_password->text());
+    return club::setCardPassword(rt::sqlca(), cardNo, sle_password->text());
 }
 
 void w_member_make_card_start::saved()

@@ -53,7 +53,8 @@ private:
     // Edit mode on the card with this number.
     void showCard(const QString& cardNo);
     const bool memberRecord_ = false;
-    // A fresh card: balance 0, issued at the database's time.
+    // A fresh card issued at the database's time; its saved row takes the
+    // club's opening values (club::writeOpeningValues).
     void prepareNewCard();
     void typeChosen(long row, const QString& type);
     // The card types and states offered, read again after their tables

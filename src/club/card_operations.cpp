@@ -207,6 +207,14 @@ CardTypeValues lookUpCardType(const QString& typeName)
 
 QDateTime cardEndDate(const QDate& today, qint64 validDays) { return QDateTime(today.addDays(validDays), QTime(23, 59, 0)); }
 
+bool writeOpeningValues(rt::Transaction& t, const QString& cardNo)
+{
+    return t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = ?, 卡积分 = ?, 累计消费金额 = ? WHERE 会员卡号 = ?"),
+                  {kOpeningValues.balance, kOpeningValues.points, kOpeningValues.spent, cardNo})
+        == 0
+        && t.SQLNRows == 1;
+}
+
 bool cardExists(const QString& cardNo)
 {
     rt::UnitOfWork unit;

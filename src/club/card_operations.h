@@ -10,6 +10,10 @@
 #include <QString>
 #include <optional>
 
+namespace rt {
+class Transaction;
+}
+
 namespace club {
 
 // ---- card money ----------------------------------------------------------
@@ -81,6 +85,17 @@ struct CardTypeValues {
 CardTypeValues lookUpCardType(const QString& typeName);
 // The end of a validity: 23:59:00 of the day validDays after today.
 QDateTime cardEndDate(const QDate& today, qint64 validDays);
+
+// What a new card starts with: no balance, no points, nothing spent.
+struct OpeningValues {
+    rt::Money balance, points, spent;
+};
+inline constexpr OpeningValues kOpeningValues{};
+// Writes the opening values onto the card just stored under cardNo, in t's
+// open transaction: the issue's own unit, so that the card and its values
+// are committed together. The card form writes none of the three. False
+// when no such card is stored or the write fails.
+bool writeOpeningValues(rt::Transaction& t, const QString& cardNo);
 
 // Whether a card with this number is stored.
 bool cardExists(const QString& cardNo);

@@ -74,6 +74,23 @@ bool readReceiptSwitch(rt::Transaction& t)
         && !r.isNull(0) && r.str(0) == QStringLiteral("t");
 }
 
+bool reminderSwitchOn(const std::optional<QString>& stored) { return !stored || *stored == QStringLiteral("t"); }
+
+std::optional<ReminderSetting> readReminderSetting(rt::Transaction& t, int entry)
+{
+    rt::Row r;
+    if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r) != 0)
+        return std::nullopt;
+    ReminderSetting s;
+    s.on = reminderSwitchOn(textOf(r, 0));
+    if (!r.isNull(1)) {
+        s.threshold = r.dbl(1);
+        // The stored number's own digits, not a product of doubles.
+        s.amount = rt::Money::parse(r.str(1));
+    }
+    return s;
+}
+
 Settings readSettings(rt::Transaction& t)
 {
     Settings s;

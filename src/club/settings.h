@@ -1,6 +1,7 @@
 #pragma once
 // The club's stored settings that its rules and desks read: the points
-// rules, the card number length, the receipt headings and switch. Read in
+// rules, the card number length, the receipt headings and switch, the
+// reminder entries. Read in
 // the caller's transaction or in a read of their own; nothing here writes
 // them.
 #include "runtime/money.h"
@@ -50,6 +51,24 @@ std::optional<int> cardNumberLengthOf(const QString& setting);
 
 std::optional<std::array<QString, 4>> readReceiptTitles(rt::Transaction& t);
 bool readReceiptSwitch(rt::Transaction& t);
+
+// One reminder entry (1 birthdays within n days, 2 card ends within n days,
+// 3 balances below n yuan, 4 a switch alone, 5 stock below n units), read
+// by the settings window and by the reminder lists alike.
+struct ReminderSetting {
+    // The switch "t", or no stored value at all, is on; "f" and anything
+    // else is off. The settings window stores only "t" or "f"; a file it
+    // never saved keeps the lists it always showed.
+    bool on = false;
+    std::optional<double> threshold; // days or units, as stored
+    // The threshold as an amount of yuan, exact to the fen: none when none
+    // is stored or it is not an amount.
+    std::optional<rt::Money> amount;
+};
+// What a stored switch means (none: the column holds no value).
+bool reminderSwitchOn(const std::optional<QString>& stored);
+// The entry in t's open transaction; none when its row cannot be read.
+std::optional<ReminderSetting> readReminderSetting(rt::Transaction& t, int entry);
 
 // Every setting, in t's open transaction.
 Settings readSettings(rt::Transaction& t);

@@ -1,6 +1,6 @@
 #include "frontdesk/w_out.h"
 
-#include "club/card_check.h"
+#include "club/consumption_refusals.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/w_out_ls.h"
 #include "frontdesk/w_out_sk.h"
@@ -124,13 +124,11 @@ bool w_out::lookUpCard()
     const QString typed = sle_1->text();
     if (typed.isEmpty()) return false;
     const club::CardLookupResult r = club::lookUpCheckoutCard(typed, {});
-    switch (r.outcome) {
-    case club::CardLookup::Found: break;
-    case club::CardLookup::WrongLength: refuse(club::refusalText(club::CardCheck::WrongLength), false); return false;
-    case club::CardLookup::NoCard: refuse(QStringLiteral("无该卡信息 ..."), true); return false;
-    case club::CardLookup::NotInUse: refuse(QStringLiteral("该卡已停用，不能进行消费 ..."), true); return false;
-    case club::CardLookup::Expired: refuse(QStringLiteral("该卡已过期，不能继续使用 ..."), false); return false;
-    case club::CardLookup::UsedUp: refuse(QStringLiteral("该卡使用次数已到，不能继续使用 ..."), false); return false;
+    if (r.outcome != club::CardLookup::Found) {
+        // A card that cannot pay here takes the lines with it.
+        refuse(club::refusalText(r.outcome),
+               r.outcome == club::CardLookup::NoCard || r.outcome == club::CardLookup::NotInUse);
+        return false;
     }
     card_ = r.card;
     kit::retrieveGrid(dw_2, {card_.cardNo});
@@ -243,7 +241,7 @@ bool w_out::settle()
         return false;
     }
     if (total() <= rt::Money()) {
-        message(QStringLiteral("无结帐金额 ..."));
+        message(club::refusalText(club::Settle::NothingToPay));
         dw_1->setFocus();
         return false;
     }

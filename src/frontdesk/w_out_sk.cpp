@@ -1,7 +1,7 @@
 #include "frontdesk/w_out_sk.h"
 
 #include "club/amounts.h"
-#include "club/card_password.h"
+#include "club/consumption_refusals.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
@@ -108,7 +108,7 @@ bool w_out_sk::computeChange()
         return false;
     }
     if (*got < figures_.due) {
-        message(QStringLiteral("实收小于应收,结算错误 ..."));
+        message(club::refusalText(club::Settle::ShortPayment));
         return false;
     }
     em_z_jine->setText((*got - figures_.due).toGroupedString());
@@ -132,26 +132,16 @@ bool w_out_sk::settle()
     switch (r.outcome) {
     case club::Settle::Settled: break;
     case club::Settle::OtherKind: return false;
-    case club::Settle::NothingToPay: message(QStringLiteral("无结帐金额 ...")); return false;
-    case club::Settle::NoCard: message(QStringLiteral("无该卡信息 ...")); return false;
-    case club::Settle::NotInUse: message(QStringLiteral("该卡已停用，不能进行消费 ...")); return false;
-    case club::Settle::WrongPassword:
-    case club::Settle::NoPassword:
-        message(club::kStoredValuePasswordRefusal);
-        sle_car_pass->setFocus();
-        return false;
-    case club::Settle::BalanceTooLow: message(QStringLiteral("会员卡金额余额不足，请充值 ...")); return false;
-    case club::Settle::ShortPayment:
-        message(QStringLiteral("实收小于应收,结算错误 ..."));
-        em_s_jine->setFocus();
-        return false;
-    case club::Settle::AlreadyPaid: message(QStringLiteral("该消费已经结帐，不能重复收款 ...")); return false;
-    case club::Settle::OutOfRange: message(club::kAmountOutOfRange); return false;
     case club::Settle::Failed:
         rt::MessageBox(windowTitle(),
-                       QStringLiteral("收款数据保存错误 ...")
-                           + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
+                       club::refusalText(r.outcome) + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error),
                        rt::Icon::StopSign);
+        return false;
+    default:
+        message(club::refusalText(r.outcome));
+        // The field the operator has to correct.
+        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) sle_car_pass->setFocus();
+        if (r.outcome == club::Settle::ShortPayment) em_s_jine->setFocus();
         return false;
     }
     settledId_ = r.consumptionId;

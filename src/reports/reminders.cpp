@@ -1,10 +1,12 @@
 #include "reports/reminders.h"
 
+#include "club/settings.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/str_printtool.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,24 +31,12 @@ int wholeDays(double days) { return int(std::clamp(std::floor(days), -100000.0, 
 // A threshold as a heading shows it: no grouping, no trailing zeros.
 QString number(double n) { return QString::number(n, 'g', 15); }
 
-struct Setting {
-    bool on = false;
-    std::optional<double> threshold;
-};
-
-// Entry 1 birthdays (days), 2 card ends (days), 3 balance (yuan), 5 stock.
-Setting readSetting(int entry)
+// Entry 1 birthdays (days), 2 card ends (days), 3 balance (yuan), 5 stock;
+// a row that cannot be read is off.
+club::ReminderSetting readSetting(int entry)
 {
-    rt::Transaction& t = rt::sqlca();
-    rt::Row r;
-    Setting s;
-    if (t.selectInto(QStringLiteral("SELECT switch, threshold FROM reminder_setting WHERE entry = ?"), {entry}, r) == 0
-        && r.size() >= 2) {
-        s.on = r.isNull(0) || r.str(0) == QLatin1String("t");
-        if (!r.isNull(1)) s.threshold = r.dbl(1);
-    }
-    t.commit();
-    return s;
+    rt::UnitOfWork read; // ended by the unit's rollback
+    return club::readReminderSetting(read.transaction(), entry).value_or(club::ReminderSetting());
 }
 
 } // namespace
@@ -101,7 +91,7 @@ ReminderWindow::ReminderWindow(const QString& className, Kind kind) :
 void ReminderWindow::open()
 {
     static const int entries[] = {1, 2, 3, 5};
-    const Setting s = readSetting(entries[int(kind_)]);
+    const club::ReminderSetting s = readSetting(entries[int(kind_)]);
     if (!s.on) return;
     // No threshold stored: nothing is below or within it.
     const double n = s.threshold.value_or(0);
@@ -124,7 +114,7 @@ void ReminderWindow::open()
     }
     case Kind::Balance:
         // The balance is kept in fen, the threshold in yuan.
-        kit::retrieveGrid(dw_1, {s.threshold ? QVariant(qlonglong(std::llround(n * 100))) : QVariant()});
+        kit::retrieveGrid(dw_1, {s.amount ? QVariant(qlonglong(s.amount->fen())) : QVariant()});
         st_3->setText(QStringLiteral("以下卡不足") + (s.threshold ? number(n) : QString()) + QStringLiteral("元"));
         break;
     case Kind::Stock:

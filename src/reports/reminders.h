@@ -1,8 +1,8 @@
 #pragma once
 // The reminder lists: birthdays and card ends within n days, card balances
-// and stock below n. Each reads its own switch and threshold from the stored
-// reminder settings at every opening; a switch other than "t" leaves the
-// list empty (no value counts as on).
+// and stock below n. Each reads its own entry of the reminder settings
+// (club::readReminderSetting, as the settings window does) at every
+// opening; an entry that is off leaves the list empty.
 #include "grid/kit/controls.h"
 #include "grid/kit/record_list_window.h"
 

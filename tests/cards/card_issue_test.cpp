@@ -390,3 +390,43 @@ TEST_F(CardList, TheFormOpensFromTheListAndTheListShowsTheSavedCard)
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(grid->RowCount(), 3);
 }
+
+// The form writes no money: a card issued from the list takes the club's
+// opening values, and an edit stores none of the three amounts, whatever
+// the form's row holds.
+TEST_F(CardList, TheFormNeverWritesACardsMoney)
+{
+    exec(QStringLiteral("UPDATE member_card SET 卡积分 = 700, 累计消费金额 = 800 WHERE 会员卡号 = '00000001'"));
+    const QString money =
+        QStringLiteral("SELECT 卡余额 || '/' || 卡积分 || '/' || 累计消费金额 FROM member_card WHERE 会员卡号 = ?");
+    const auto changeMoney = [this] {
+        for (const char* column : {"卡余额", "卡积分", "累计消费金额"})
+            form->SetItem(1, QString::fromUtf8(column), rt::Money::fromYuan(99));
+    };
+
+    press(list, QStringLiteral("cb_1"));
+    rt::Window* w = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+    ASSERT_TRUE(w);
+    form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    fill(QStringLiteral("00000003"), QStringLiteral("王五"), QStringLiteral("月卡"), QStringLiteral("启用"));
+    changeMoney();
+    typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(money, {QStringLiteral("00000003")}), "0/0/0");
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    press(w, QStringLiteral("cb_2"));
+
+    testing_support::clickRow(*grid, 1);
+    testing_support::doubleClickRow(*grid, 1);
+    w = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+    ASSERT_TRUE(w);
+    form = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    ASSERT_EQ(form->GetItemString(1, QStringLiteral("会员卡号")), "00000001");
+    changeMoney();
+    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(money, {QStringLiteral("00000001")}), "5000/700/800");
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '00000001'")), "张三丰");
+}

@@ -40,9 +40,9 @@ TEST_F(Settings, TheLoadersFillTheSettingsOnlyForSelect)
     EXPECT_EQ(s.points_amount_per_point(), rt::Money::fromYuan(10));
     EXPECT_EQ(s.points_value_3, rt::Money());
     EXPECT_EQ(s.points_basis, QStringLiteral("消费"));
-    EXPECT_EQ(s.reminder_switch[2], QStringLiteral("t"));
+    EXPECT_TRUE(s.reminder_switch[2]);
     EXPECT_EQ(s.reminder_threshold[2], 12.5);
-    EXPECT_EQ(s.reminder_switch[3], QStringLiteral("f"));
+    EXPECT_FALSE(s.reminder_switch[3]);
     EXPECT_FALSE(s.reminder_threshold[3]);
     EXPECT_EQ(s.receipt_title[0], "健身会所");
     EXPECT_EQ(s.receipt_title[3], "谢谢惠顾");

@@ -55,4 +55,40 @@ TEST_F(SettingsTest, TheLengthSettingIsAWholeNumberOrNone)
     for (const Case& c : cases) EXPECT_EQ(club::cardNumberLengthOf(QString::fromUtf8(c.text)), c.length) << c.text;
 }
 
+// The one reading of a reminder entry: the switch as the settings window
+// shows it and the list obeys it, the threshold as stored and as yuan.
+TEST_F(SettingsTest, AReminderEntryIsOnForTOrNoValueAndItsThresholdIsExactYuan)
+{
+    struct Case {
+        const char* stored; // nullptr: no value
+        const char* threshold;
+        bool on;
+        std::optional<double> days;
+        std::optional<qint64> fen;
+    };
+    const Case cases[] = {
+        {"t", "7", true, 7, 700},
+        {"f", "100.5", false, 100.5, 10050},
+        {nullptr, "0.1", true, 0.1, 10},
+        // The stored digits, rounded as an amount is, not a product of doubles.
+        {"t", "1.005", true, 1.005, 101},
+        {"t", nullptr, true, std::nullopt, std::nullopt},
+    };
+    rt::Transaction& t = rt::sqlca();
+    for (const Case& c : cases) {
+        exec(QStringLiteral("UPDATE reminder_setting SET switch = ?, threshold = ? WHERE entry = 3"),
+             {c.stored ? rt::Bind(QString::fromLatin1(c.stored)) : rt::Bind(),
+              c.threshold ? rt::Bind(QString::fromLatin1(c.threshold).toDouble()) : rt::Bind()});
+        const std::string what = std::string(c.stored ? c.stored : "NULL") + " " + (c.threshold ? c.threshold : "NULL");
+        const std::optional<club::ReminderSetting> s = club::readReminderSetting(t, 3);
+        ASSERT_TRUE(s) << what;
+        EXPECT_EQ(s->on, c.on) << what;
+        EXPECT_EQ(s->threshold, c.days) << what;
+        EXPECT_EQ(s->amount ? std::optional<qint64>(s->amount->fen()) : std::nullopt, c.fen) << what;
+    }
+    exec(QStringLiteral("DELETE FROM reminder_setting WHERE entry = 3"));
+    EXPECT_FALSE(club::readReminderSetting(t, 3));
+    t.rollback();
+}
+
 } // namespace

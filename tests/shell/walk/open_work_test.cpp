@@ -16,23 +16,8 @@ using testing_support::typeInto;
 
 namespace {
 
-class OpenWork : public shell_testing::WalkTest {
+class OpenWork : public shell_testing::FrameWalkTest {
 protected:
-    void SetUp() override
-    {
-        WalkTest::SetUp();
-        frame = openFrameAs(QStringLiteral("sys"));
-        ASSERT_NE(frame, nullptr);
-        shell_testing::pump();
-    }
-
-    // The command chosen, the window it opened.
-    rt::Window* command(const QString& text, const QString& className)
-    {
-        choose(frame, text);
-        shell_testing::pump();
-        return rt::findWindow(className);
-    }
     static rt::DataWindow* grid(rt::Window* w, const QString& name = QStringLiteral("dw_1"))
     {
         return testing_support::control<rt::DataWindow>(w, name);
@@ -52,8 +37,6 @@ protected:
         return !frame || frame->isClosed();
     }
     void expectExitQuestion() { dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1); }
-
-    QPointer<shell::w_main> frame;
 };
 
 } // namespace

@@ -25,4 +25,26 @@ protected:
     }
 };
 
+// The frame opened for the operator sys, whose commands open the windows.
+class FrameWalkTest : public WalkTest {
+protected:
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        frame = openFrameAs(QStringLiteral("sys"));
+        ASSERT_NE(frame, nullptr);
+        shell_testing::pump();
+    }
+
+    // The command chosen, the window it opened.
+    rt::Window* command(const QString& text, const QString& className)
+    {
+        choose(frame, text);
+        shell_testing::pump();
+        return rt::findWindow(className);
+    }
+
+    QPointer<shell::w_main> frame;
+};
+
 } // namespace shell_testing

@@ -1,0 +1,42 @@
+#include "club/consumption_refusals.h"
+
+#include "club/amounts.h"
+#include "club/card_check.h"
+#include "club/card_password.h"
+
+namespace club {
+
+QString refusalText(CardLookup outcome)
+{
+    switch (outcome) {
+    case CardLookup::Found: return {};
+    case CardLookup::WrongLength: return refusalText(CardCheck::WrongLength, Desk::Consumption);
+    case CardLookup::NoCard: return refusalText(CardCheck::NotFound, Desk::Consumption);
+    case CardLookup::NotInUse: return refusalText(CardCheck::NotInUse, Desk::Consumption);
+    case CardLookup::Expired: return QStringLiteral("该卡已过期，不能继续使用 ...");
+    case CardLookup::UsedUp: return QStringLiteral("该卡使用次数已到，不能继续使用 ...");
+    }
+    return {};
+}
+
+QString refusalText(Settle outcome)
+{
+    switch (outcome) {
+    case Settle::Settled:
+    case Settle::OtherKind: return {};
+    case Settle::NothingToPay: return QStringLiteral("无结帐金额 ...");
+    // The card as stored now is refused as its look-up refuses it.
+    case Settle::NoCard: return refusalText(CardLookup::NoCard);
+    case Settle::NotInUse: return refusalText(CardLookup::NotInUse);
+    case Settle::WrongPassword:
+    case Settle::NoPassword: return kStoredValuePasswordRefusal;
+    case Settle::BalanceTooLow: return QStringLiteral("会员卡金额余额不足，请充值 ...");
+    case Settle::ShortPayment: return QStringLiteral("实收小于应收,结算错误 ...");
+    case Settle::AlreadyPaid: return QStringLiteral("该消费已经结帐，不能重复收款 ...");
+    case Settle::OutOfRange: return kAmountOutOfRange;
+    case Settle::Failed: return QStringLiteral("收款数据保存错误 ...");
+    }
+    return {};
+}
+
+} // namespace club

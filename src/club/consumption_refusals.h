@@ -1,0 +1,17 @@
+#pragma once
+// What the consumption desk says when its card look-up or its settlement
+// refuses: one text for each outcome, the card check's own where the card
+// check refused. The desk's windows show these and write none of their own.
+#include "club/consumption.h"
+
+#include <QString>
+
+namespace club {
+
+// Empty for Found.
+QString refusalText(CardLookup outcome);
+// Empty for Settled, and for OtherKind, which is refused without a word.
+// A Failed box adds the database's reason.
+QString refusalText(Settle outcome);
+
+} // namespace club
