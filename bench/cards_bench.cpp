@@ -4,6 +4,7 @@
 #include "club/card_operations.h"
 #include "club/card_check.h"
 #include "delivered_db.h"
+#include "raw_card_check.h"
 #include "raw_db.h"
 #include "support.h"
 #include "runtime/transaction.h"
@@ -54,62 +55,31 @@ int nextCardInUse(int i)
 
 club::CardCheck expectedCheck(int i) { return i % 10 == 0 ? club::CardCheck::NotInUse : club::CardCheck::Passed; }
 
-void BM_CardCheck_Layer(benchmark::State& state)
-{
-    if (!cards(state)) return;
-    int i = 0;
-    for (auto _ : state) {
-        const int n = i++ % cardCount();
-        if (club::checkCard(cardNo(n)).outcome != expectedCheck(n)) {
-            state.SkipWithError("wrong card check");
-            break;
-        }
-    }
-}
-
-// The check's statements as the layer runs them: the length setting and
-// the card's state in one read transaction, ended by a rollback.
-void BM_CardCheck_Raw(benchmark::State& state)
+// The card check, layer and raw in turn on cards of their own. The raw side
+// runs the check's statements as the layer runs them: the length setting
+// and the card in one read transaction, ended by a rollback.
+void BM_CardCheck(benchmark::State& state)
 {
     Cards* c = cards(state);
     if (!c) return;
     bench::RawDb& db = *c->raw;
-    bench::RawStatement& length = db.prepared("SELECT value FROM club_setting WHERE name = 'card_number_length'");
-    bench::RawStatement& card =
-        db.prepared("SELECT 卡状态, 会员姓名, 卡类型, 卡余额, 卡积分 FROM member_card WHERE 会员卡号 = ?");
-    // The checked card the layer hands back, typed as it types it.
-    club::CheckedCard checked;
-    std::vector<QVariant> row;
+    bench::Interleaved pair(state);
     int i = 0;
     for (auto _ : state) {
-        const int n = i++ % cardCount();
-        const QString no = cardNo(n);
-        club::CardCheck result = club::CardCheck::WrongLength;
-        if (!db.begin()) {
-            state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
-            break;
-        }
-        bool ok = false;
-        const int len = length.selectInto(row) == 0 && row[0].isValid() ? row[0].toString().trimmed().toInt(&ok) : 0;
-        if (ok && len >= 0 && no.size() == len) {
-            if (card.bind(1, no).selectInto(row) != 0) {
-                result = club::CardCheck::NotFound;
-            } else {
-                checked.cardNo = no;
-                checked.state = row[0].isNull() ? std::nullopt : std::optional<QString>(row[0].toString());
-                checked.memberName = row[1].toString();
-                checked.cardType = row[2].toString();
-                checked.balance = rt::Money::fromFen(row[3].toLongLong());
-                checked.points = rt::Money::fromFen(row[4].toLongLong());
-                result = club::stateInUse(checked.state) ? club::CardCheck::Passed : club::CardCheck::NotInUse;
-            }
-        }
-        db.rollback();
-        if (result != expectedCheck(n)) {
-            state.SkipWithError("wrong card check");
-            break;
-        }
+        const int layerN = i++ % cardCount(), rawN = i++ % cardCount();
+        const auto layerSide = [&] {
+            return club::checkCard(cardNo(layerN)).outcome == expectedCheck(layerN) ? QString()
+                                                                                    : QStringLiteral("wrong card check");
+        };
+        const auto rawSide = [&] {
+            if (!db.begin()) return QStringLiteral("begin failed: ") + db.error();
+            const club::CheckedCard checked = bench::checkCardRaw(db, cardNo(rawN));
+            db.rollback();
+            return checked.outcome == expectedCheck(rawN) ? QString() : QStringLiteral("wrong card check");
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
 }
 
 // A top-up of 1.00 booked and committed, layer and raw in turn. The raw side
@@ -164,6 +134,5 @@ void BM_TopUp(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CardCheck_Layer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CardCheck_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardCheck)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_TopUp)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -4,11 +4,13 @@
 // the same transactions stepped raw on a connection of its own (WAL,
 // synchronous=FULL, as the program's).
 #include "club/points.h"
+#include "raw_card_check.h"
 #include "raw_points.h"
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/consumption.h"
 #include "frontdesk/frontdesk.h"
@@ -23,6 +25,7 @@
 #include "runtime/transaction.h"
 
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -40,8 +43,8 @@ QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Cha
 QString tagNo(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
 
 // The delivered database with the cards (password "123", as a hash),
-// closed visits, goods and free tags; the shared transaction and the raw
-// connection on it.
+// closed visits, goods earning points per unit, points on consumption and
+// free tags; the shared transaction and the raw connection on it.
 struct Desk {
     QString file, error;
     std::unique_ptr<bench::RawDb> raw;
@@ -57,7 +60,10 @@ struct Desk {
         const QString hash = rt::hashPassword(QStringLiteral("123"));
         const bool ok = db.ok() && !hash.isEmpty()
             && db.exec("BEGIN; INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡'); "
-                       "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85)",
+                       "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85); "
+                       // Points on consumption, and a point for each unit of goods.
+                       "UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'; "
+                       "UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'",
                        &error)
             && db.fill(
                 "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
@@ -82,8 +88,8 @@ struct Desk {
                 },
                 &error)
             && db.fill(
-                "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 1000000000, 350, "
-                "10000)",
+                "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣, 单品积分) "
+                "VALUES (?, ?, ?, 1000000000, 350, 10000, 100)",
                 kGoods,
                 [](bench::RawStatement& q, int i) {
                     q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
@@ -102,16 +108,16 @@ Desk* desk(benchmark::State& state) { return bench::fixture<Desk>(state); }
 // ---- the card as the check-out reads it ---------------------------------------
 
 const char* kReadCard = "SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
-                        "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount "
+                        "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
                         "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
                         "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?";
 
+// The card as the check-out types it, with the state, points and paid
+// consumption it checks before it writes.
 struct RawCard {
-    QString cardNo, memberName, state, kind, payKind, levelName;
-    bool stateNull = true;
-    qint64 balance = 0;
-    QDate endDate;
-    std::optional<qint64> usesLeft, levelDiscount;
+    club::CheckoutCard card;
+    std::optional<QString> state;
+    rt::Money points, consumed;
 };
 
 std::optional<qint64> optionalInt(const bench::RawStatement& q, int c)
@@ -119,9 +125,12 @@ std::optional<qint64> optionalInt(const bench::RawStatement& q, int c)
     return q.isNull(c) ? std::nullopt : std::optional<qint64>(q.i64(c));
 }
 
+bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
+bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
+
 // The look-up's statement: 0 with the card typed as the layer types it,
 // 100 without a card, -1 on an error or a second row.
-int readCard(bench::RawStatement& q, const QString& no, RawCard& card)
+int readCard(bench::RawStatement& q, const QString& no, RawCard& raw)
 {
     q.bind(1, club::kStoredValueCard).bind(2, no);
     int rc = q.step();
@@ -129,18 +138,22 @@ int readCard(bench::RawStatement& q, const QString& no, RawCard& card)
         q.reset();
         return rc == SQLITE_DONE ? 100 : -1;
     }
+    club::CheckoutCard& card = raw.card;
     card.cardNo = q.text(0);
     card.memberName = q.text(1);
-    card.stateNull = q.isNull(2);
-    card.state = q.text(2);
-    card.balance = q.i64(3);
+    raw.state = q.isNull(2) ? std::nullopt : std::optional<QString>(q.text(2));
+    card.balance = rt::Money::fromFen(q.i64(3));
+    const QString kind = q.text(6);
+    card.endDateChecked = timedKind(kind);
     card.endDate = q.isNull(4) ? QDate() : q.dateTime(4).date();
     if (!card.endDate.isValid() && !q.isNull(4)) card.endDate = q.date(4);
+    card.countsUses = countedKind(kind);
     card.usesLeft = optionalInt(q, 5);
-    card.kind = q.text(6);
     card.payKind = q.text(7);
     card.levelName = q.text(8);
     card.levelDiscount = optionalInt(q, 9);
+    raw.points = rt::Money::fromFen(q.i64(10));
+    raw.consumed = rt::Money::fromFen(q.i64(11));
     rc = q.step();
     q.reset();
     return rc == SQLITE_DONE ? 0 : -1;
@@ -178,43 +191,26 @@ void BM_CardSwipe_Raw(benchmark::State& state)
     if (!d) return;
     bench::RawDb& db = *d->raw;
     bench::RawStatement& card = db.prepared(kReadCard);
-    // The card check first, as the look-up runs it: the number's length,
-    // then the card's state and what the desks show of it.
-    bench::RawStatement& length = db.prepared("SELECT value FROM club_setting WHERE name = 'card_number_length'");
-    bench::RawStatement& check =
-        db.prepared("SELECT 卡状态, 会员姓名, 卡类型, 卡余额, 卡积分 FROM member_card WHERE 会员卡号 = ?");
     const auto member = rt::dw::findDefinition(QStringLiteral("d_out_member"));
     if (!member) return state.SkipWithError("no d_out_member");
     std::vector<bench::RawRow> rows;
-    std::vector<QVariant> row;
     RawCard c;
-    club::CheckedCard checked;
     int i = 0;
     for (auto _ : state) {
         const QString no = cardNo(i++ % cardCount());
-        bool ok = false;
-        const bool begun = db.begin();
-        const int len =
-            begun && length.selectInto(row) == 0 && row[0].isValid() ? row[0].toString().trimmed().toInt(&ok) : 0;
-        bool passed = ok && no.size() == len && check.bind(1, no).selectInto(row) == 0;
-        if (passed) {
-            checked.state = row[0].isNull() ? std::nullopt : std::optional<QString>(row[0].toString());
-            checked.memberName = row[1].toString();
-            checked.cardType = row[2].toString();
-            checked.balance = rt::Money::fromFen(row[3].toLongLong());
-            checked.points = rt::Money::fromFen(row[4].toLongLong());
-            passed = club::stateInUse(checked.state);
-        }
-        const bool found = passed && readCard(card, no, c) == 0;
+        // The card check first, then the card with its type and level, and
+        // what the look-up refuses of it.
+        const bool found = db.begin() && bench::checkCardRaw(db, no).passed() && readCard(card, no, c) == 0
+            && !(c.card.endDateChecked && c.card.endDate.isValid() && c.card.endDate < kToday)
+            && !(c.card.payKind == club::kDiscountCard && c.card.countsUses && c.card.usesLeft && *c.card.usesLeft <= 0);
         db.rollback();
-        const bool shown = found && !c.stateNull && c.state == QStringLiteral("启用") && db.begin()
-            && bench::retrieveRaw(db, *member, {no}, rows) == 1;
+        const bool shown = found && db.begin() && bench::retrieveRaw(db, *member, {no}, rows) == 1;
         db.commit();
         if (!shown) {
             state.SkipWithError(("card not shown: " + db.error()).toStdString().c_str());
             break;
         }
-        benchmark::DoNotOptimize(c.balance);
+        benchmark::DoNotOptimize(c.card.balance);
     }
 }
 
@@ -297,26 +293,30 @@ std::vector<club::ConsumptionLine> tenLines(int i)
 }
 
 // A cash settlement, layer and raw in turn. The raw side runs the
-// settlement's statements: the card read that decides the road, then in
-// one unit the card, the points settings, the ids' claim, the header, the
-// lines, the points and the stock, and the commit.
+// settlement's statements as club::settleConsumption runs them: the card
+// read that decides the road; then in one unit the card again, each goods'
+// stock and per-item points, the points settings, the ids' claim, the
+// header, the lines, the paid consumption, the points and the stock, each
+// sum checked in its range as the layer checks it, and the commit.
 void BM_Settle10(benchmark::State& state)
 {
     Desk* d = desk(state);
     if (!d) return;
     bench::RawDb& db = *d->raw;
     bench::RawStatement& card = db.prepared(kReadCard);
+    bench::RawStatement& goods = db.prepared("SELECT 商品数量, ifnull(单品积分, 0) FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
     bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
     bench::RawStatement& line =
         db.prepared("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
                     "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+    bench::RawStatement& consumed = db.prepared("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?");
     bench::RawStatement& award = db.prepared("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
+    bench::RawStatement& uses = db.prepared("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?");
     bench::RawStatement& stock = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));
     const rt::Money received = rt::Money::fromYuan(100);
-    std::vector<QVariant> row;
 
     bench::Interleaved pair(state);
     int i = 0;
@@ -340,28 +340,61 @@ void BM_Settle10(benchmark::State& state)
             };
             const QString no = cardNo(rawN % cardCount());
             const std::vector<club::ConsumptionLine> lines = tenLines(rawN);
-            const rt::Money total = club::totalOf(lines);
+            // The request's own checks, then the card read that decides the road.
+            for (const club::ConsumptionLine& l : lines)
+                if (l.counts() && (l.quantity < 0 || l.price.isNegative())) return QStringLiteral("negative line");
+            const std::optional<rt::Money> total = club::checkedTotalOf(lines);
+            if (!total || *total <= rt::Money()) return QStringLiteral("nothing to pay");
             RawCard c;
-            // The card read that decides the road.
             if (!db.begin() || readCard(card, no, c) != 0) return fail("card");
             db.rollback();
-            const QString kind = c.payKind;
+            const QString kind = c.card.payKind;
 
+            // The payment checked under the write lock.
             if (!db.beginImmediate()) return fail("begin");
-            if (readCard(card, no, c) != 0 || c.stateNull || c.state != QStringLiteral("启用") || c.payKind != kind)
-                return fail("card");
-            const club::PaymentFigures figures = club::paymentFigures(total, c.levelDiscount, club::PayMode::Cash);
-            if (received < figures.due) return fail("short payment");
-            // The points settings, read inside the unit.
-            const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), figures.due);
+            if (readCard(card, no, c) != 0 || !club::stateInUse(c.state) || c.card.payKind != kind) return fail("card");
+            const club::PaymentFigures figures =
+                club::paymentFigures(club::totalOf(lines), c.card.levelDiscount, club::PayMode::Cash);
+            const rt::Money due = figures.due;
+            if (received < due) return fail("short payment");
+            struct Goods {
+                qint64 stockLeft;
+                rt::Money perItem;
+            };
+            std::map<QString, Goods> stored;
+            std::optional<rt::Money> itemPoints = rt::Money();
+            for (const club::ConsumptionLine& l : lines) {
+                if (!l.counts() || l.quantity == 0) continue;
+                auto it = stored.find(l.goodsCode);
+                if (it == stored.end()) {
+                    goods.bind(1, l.goodsCode);
+                    if (goods.step() != SQLITE_ROW) return fail("goods");
+                    const Goods g{goods.i64(0), rt::Money::fromFen(goods.i64(1))};
+                    if (goods.step() != SQLITE_DONE) return fail("goods");
+                    goods.reset();
+                    it = stored.emplace(l.goodsCode, g).first;
+                }
+                const std::optional<qint64> after = club::stockAfter(it->second.stockLeft, -l.quantity);
+                if (!after) return fail("stock out of range");
+                it->second.stockLeft = *after;
+                const std::optional<rt::Money> linePoints = club::lineAmount(it->second.perItem, l.quantity);
+                itemPoints = itemPoints && linePoints ? club::plus(*itemPoints, *linePoints) : std::nullopt;
+            }
+            const club::PointsSettings rules = bench::readPointsRaw(points);
+            std::optional<rt::Money> earned = club::pointsFor(rules, due);
+            if (club::earnsPoints(rules, due))
+                earned = itemPoints ? club::plus(*earned, club::wholePointsOf(*itemPoints)) : std::nullopt;
+            if (!earned || !club::plus(c.points, *earned) || !club::plus(c.consumed, due)) return fail("out of range");
+
+            // The settlement written.
             const QStringList ids = bench::claimIdsRaw(db, 1 + int(lines.size()));
             if (ids.size() != 1 + int(lines.size())) return fail("ids");
             const QString id = ids.first();
             if (!header.bind(1, id)
                      .bind(2, no)
-                     .bind(3, c.memberName)
+                     .bind(3, c.card.memberName)
                      .bind(4, day)
-                     .bind(5, figures.due.fen())
+                     .bind(5, due.fen())
                      .bind(6, figures.levelDiscount)
                      .bind(7, figures.discount.fen())
                      .bind(8, QString())
@@ -385,10 +418,13 @@ void BM_Settle10(benchmark::State& state)
                          .run())
                     return fail("line");
             }
-            if (earned > rt::Money() && (!award.bind(1, earned.fen()).bind(2, no).run() || db.changes() != 1))
+            if (!consumed.bind(1, due.fen()).bind(2, no).run() || db.changes() != 1) return fail("consumption");
+            if (*earned > rt::Money() && (!award.bind(1, earned->fen()).bind(2, no).run() || db.changes() != 1))
                 return fail("points");
+            if (c.card.countsUses && (!uses.bind(1, no).run() || db.changes() != 1)) return fail("uses");
             for (const club::ConsumptionLine& l : lines)
-                if (!stock.bind(1, l.quantity).bind(2, l.goodsCode).run()) return fail("stock");
+                if (l.counts() && l.quantity != 0 && !stock.bind(1, l.quantity).bind(2, l.goodsCode).run())
+                    return fail("stock");
             if (!db.commit()) return fail("commit");
             return QString();
         };

@@ -1,12 +1,20 @@
-// The grid engine against the same statements stepped raw, in one run:
-// retrieve of every member row (text, integer, money, date, date-time and
-// decimal columns), filter and sort of them, update of 1,000 rows. Each raw
-// side does the work the grid does: typed values, keys computed once per
-// sort, the grid's own UPDATE statements in one transaction.
+// The grid engine against the same statements stepped raw, in one run, on
+// the member list's own definition (d_member_card_list) over every member
+// card: retrieve, filter, the quick search, Find of the last row, sort and
+// the rows' memory; layer and raw interleaved, each raw side doing the work
+// the grid does (typed values, the same comparisons on the same rows, keys
+// computed once per sort). The fetch of each column type alone and an
+// update of 1,000 rows run on a table of member-like rows of their own, as
+// the list updates nothing but its key.
+#include "cards/cards.h"
+#include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
+#include "runtime/dw/expr.h"
 #include "member_db.h"
 #include "raw_db.h"
+#include "runtime/object.h"
 #include "support.h"
 #include "runtime/transaction.h"
 
@@ -14,7 +22,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <malloc.h>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -26,8 +34,6 @@ using RawRows = std::vector<bench::RawRow>;
 using RawRowsQt = std::vector<std::vector<QVariant>>;
 const char* kSelect = "SELECT card_no, name, sex, phone, balance, points, card_type, state, opened, address, "
                       "visited, rate FROM member";
-constexpr int kColumns = 12;
-
 const char* kDef = R"json({
   "name": "d_member_bench",
   "table": {
@@ -74,27 +80,286 @@ void reportDbErrors(rt::DataCore& ds, benchmark::State& state)
     };
 }
 
-rt::DataStore* retrieved(benchmark::State& state)
+// ---- the member list ---------------------------------------------------------
+
+const QString kList = QStringLiteral("d_member_card_list");
+// Its columns as the raw rows hold them.
+enum ListColumn { kName = 1, kType = 3, kState = 4, kBalance = 5, kPoints = 6 };
+
+bool listReady(benchmark::State& state)
 {
-    static rt::DataStore* ds = nullptr;
-    if (!ds) {
-        ds = new rt::DataStore(QStringLiteral("d_member_bench"));
-        ds->SetTransObject(layer());
-        reportDbErrors(*ds, state);
-        const long n = ds->Retrieve();
-        layer().commit();
-        ds->onDbError = nullptr;
-        if (n != bench::memberCount()) {
-            delete ds;
-            ds = nullptr;
-            state.SkipWithError("retrieve failed");
-        }
+    static const bool registered = [] {
+        cards::registerCards(rt::classes());
+        return kit::registerDefinitions().contains(kList);
+    }();
+    if (!registered) {
+        state.SkipWithError("no d_member_card_list");
+        return false;
     }
+    return bench::memberCardsReady(state);
+}
+
+const rt::dw::Definition& listDefinition() { return *rt::dw::findDefinition(kList); }
+
+// Every member card in a grid of the member list, as the window reads it.
+std::unique_ptr<rt::DataStore> listGrid(benchmark::State& state)
+{
+    auto ds = std::make_unique<rt::DataStore>(kList);
+    ds->SetTransObject(layer());
+    reportDbErrors(*ds, state);
+    if (kit::retrieveGrid(ds.get()) != bench::memberCount()) return nullptr;
     return ds;
 }
 
-// Bytes the allocator hands out now.
-size_t heapInUse() { return mallinfo2().uordblks; }
+// The same rows read raw in a read transaction ended by a commit, as the
+// grid's retrieve reads them.
+bool readListRaw(RawRows& rows)
+{
+    bench::RawDb& db = raw();
+    const bool read = db.begin() && bench::retrieveRaw(db, listDefinition(), {}, rows) == bench::memberCount();
+    db.commit();
+    return read;
+}
+
+// A text value as the raw rows hold it, read in place (no copy); empty for
+// a null.
+const QString& textOf(const QVariant& v)
+{
+    static const QString none;
+    return v.metaType().id() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : none;
+}
+
+// The retrieved list the filter, search, find and sort benchmarks share,
+// layer and raw.
+struct Lists {
+    std::unique_ptr<rt::DataStore> grid;
+    RawRows rows;
+};
+Lists* lists(benchmark::State& state)
+{
+    if (!listReady(state)) return nullptr;
+    static Lists l;
+    if (!l.grid) l.grid = listGrid(state);
+    if (l.rows.empty() && !readListRaw(l.rows)) l.rows.clear();
+    if (l.grid && !l.rows.empty()) return &l;
+    state.SkipWithError("retrieve failed");
+    return nullptr;
+}
+
+void BM_Retrieve(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    rt::DataStore ds(kList);
+    ds.SetTransObject(layer());
+    reportDbErrors(ds, state);
+    RawRows rows;
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] {
+            return kit::retrieveGrid(&ds) == bench::memberCount() ? QString() : QStringLiteral("retrieve failed");
+        };
+        const auto rawSide = [&] {
+            return readListRaw(rows) ? QString() : QStringLiteral("retrieve failed: ") + raw().error();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+}
+
+// The same statement read through QSqlQuery on the layer's connection,
+// every value copied as the driver gives it: what the grid's retrieve took
+// before it stepped the engine itself.
+void BM_Retrieve_QSqlQuery(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    const rt::dw::Definition& def = listDefinition();
+    const int columns = int(def.columns.size());
+    RawRowsQt rows;
+    for (auto _ : state) {
+        QSqlQuery q(layer().database());
+        q.setForwardOnly(true);
+        if (!q.exec(def.sql)) {
+            state.SkipWithError("query failed");
+            break;
+        }
+        rows.clear();
+        while (q.next()) {
+            std::vector<QVariant> r(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c) r[size_t(c)] = q.value(c);
+            rows.push_back(std::move(r));
+        }
+        if (long(rows.size()) != bench::memberCount()) {
+            state.SkipWithError("query read too few rows");
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    layer().commit();
+}
+
+// The resident memory a retrieved member list takes per row, the grid's
+// against the same typed values held raw (a vector of QVariant rows).
+void BM_MemberListMemory(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    // A retrieve of each first, so that what a first read sets up once is
+    // not counted as the rows'.
+    RawRows warm;
+    if (!listGrid(state) || !readListRaw(warm)) return state.SkipWithError("retrieve failed");
+    warm = RawRows();
+    std::vector<double> layerBytes, rawBytes;
+    for (auto _ : state) {
+        layerBytes.push_back(double(bench::residentGrowth([&] { return listGrid(state); })));
+        rawBytes.push_back(double(bench::residentGrowth([] {
+            auto rows = std::make_unique<RawRows>();
+            readListRaw(*rows);
+            return rows;
+        })));
+    }
+    const double rows = bench::memberCount(), layerRow = bench::median(layerBytes) / rows,
+                 rawRow = bench::median(rawBytes) / rows;
+    state.counters["layer_bytes_per_row"] = layerRow;
+    state.counters["raw_bytes_per_row"] = rawRow;
+    if (rawRow > 0) state.counters["ratio"] = layerRow / rawRow;
+}
+
+// The raw side of a filter: the rows that pass and those that do not each
+// moved to their own list, and back, as the grid moves them between its
+// buffers.
+template <class Pass> size_t filterRaw(RawRows& rows, Pass&& pass)
+{
+    RawRows keep, out;
+    keep.reserve(rows.size());
+    for (bench::RawRow& r : rows) (pass(r) ? keep : out).push_back(std::move(r));
+    const size_t kept = keep.size();
+    rows = std::move(keep);
+    for (bench::RawRow& r : out) rows.push_back(std::move(r));
+    return kept;
+}
+
+// A filter and its reset on the list, layer and raw in turn; the raw side
+// keeps as many rows as the grid.
+template <class Pass>
+void filterPair(benchmark::State& state, const std::function<int(rt::DataStore&)>& filter,
+                const std::function<int(rt::DataStore&)>& reset, Pass&& pass)
+{
+    Lists* l = lists(state);
+    if (!l) return;
+    long shown = 0;
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] {
+            if (filter(*l->grid) != 1) return QStringLiteral("filter failed");
+            shown = l->grid->RowCount();
+            return reset(*l->grid) == 1 ? QString() : QStringLiteral("filter failed");
+        };
+        const auto rawSide = [&] {
+            return long(filterRaw(l->rows, pass)) == shown ? QString() : QStringLiteral("rows differ");
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+}
+
+int setFilter(rt::DataStore& ds, const QString& expr)
+{
+    ds.SetFilter(expr);
+    return ds.Filter();
+}
+
+// Balance over 5000 yuan, in use, the name's first two characters "会员".
+void BM_Filter(benchmark::State& state)
+{
+    const QString inUse = QStringLiteral("启用"), prefix = QStringLiteral("会员");
+    filterPair(
+        state,
+        [](rt::DataStore& ds) {
+            return setFilter(ds, QStringLiteral("卡余额 > 5000 and 卡状态 = '启用' and left(会员姓名, 2) = '会员'"));
+        },
+        [](rt::DataStore& ds) { return setFilter(ds, QString()); },
+        [&](const bench::RawRow& r) {
+            return !r[kBalance].isNull() && r[kBalance].toLongLong() > 500000 && textOf(r[kState]) == inUse
+                && QStringView(textOf(r[kName])).left(2) == prefix;
+        });
+}
+
+// The list's quick search for "999" in the member's name, as the window
+// runs it (pos(string(会员姓名), '999') > 0), and its reset.
+void BM_QuickSearch(benchmark::State& state)
+{
+    const QString typed = QStringLiteral("999");
+    filterPair(
+        state, [&](rt::DataStore& ds) { return kit::filterGrid(&ds, QStringLiteral("会员姓名"), typed); },
+        [](rt::DataStore& ds) { return kit::filterGrid(&ds, QStringLiteral("会员姓名"), QString()); },
+        [&](const bench::RawRow& r) { return textOf(r[kName]).contains(typed); });
+}
+
+// Find of the last row by its member's name against a scan of the raw rows
+// comparing the same name.
+void BM_Find(benchmark::State& state)
+{
+    Lists* l = lists(state);
+    if (!l) return;
+    rt::DataStore& ds = *l->grid;
+    const long last = ds.RowCount();
+    const QString name = ds.GetItemString(last, QStringLiteral("会员姓名")), rawName = l->rows.back()[kName].toString();
+    const QString expr = QStringLiteral("会员姓名 = %1").arg(rt::dw::quoteLiteral(name));
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] { return ds.Find(expr, 1, last) == last ? QString() : QStringLiteral("not found"); };
+        const auto rawSide = [&] {
+            const auto at = std::find_if(l->rows.begin(), l->rows.end(),
+                                         [&](const bench::RawRow& r) { return textOf(r[kName]) == rawName; });
+            return at + 1 == l->rows.end() ? QString() : QStringLiteral("not found");
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+}
+
+// The list sorted by "会员姓名 A, 卡余额 D" and "卡类型 D, 卡积分 A" in turn.
+void BM_Sort(benchmark::State& state)
+{
+    Lists* l = lists(state);
+    if (!l) return;
+    struct Key {
+        QString text;
+        qint64 number;
+    };
+    bench::Interleaved pair(state);
+    int i = 0;
+    for (auto _ : state) {
+        const bool byName = i++ % 2;
+        const auto layerSide = [&] {
+            l->grid->SetSort(byName ? QStringLiteral("会员姓名 A, 卡余额 D") : QStringLiteral("卡类型 D, 卡积分 A"));
+            return l->grid->Sort() == 1 ? QString() : QStringLiteral("sort failed");
+        };
+        const auto rawSide = [&] {
+            RawRows& rows = l->rows;
+            const size_t n = rows.size();
+            std::vector<Key> keys(n);
+            for (size_t r = 0; r < n; ++r)
+                keys[r] = byName ? Key{rows[r][kName].toString(), rows[r][kBalance].toLongLong()}
+                                 : Key{rows[r][kType].toString(), rows[r][kPoints].toLongLong()};
+            std::vector<size_t> idx(n);
+            std::iota(idx.begin(), idx.end(), size_t(0));
+            std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+                const int c = keys[a].text.compare(keys[b].text);
+                if (c != 0) return byName ? c < 0 : c > 0;
+                return byName ? keys[a].number > keys[b].number : keys[a].number < keys[b].number;
+            });
+            RawRows sorted;
+            sorted.reserve(n);
+            for (size_t r : idx) sorted.push_back(std::move(rows[r]));
+            rows = std::move(sorted);
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+}
+
+// ---- one column of each type, and an update, on the member-like rows ----------
 
 // Retrieves every member into ds once an iteration, in the layer's transaction.
 void retrieveEach(benchmark::State& state, rt::DataStore& ds)
@@ -107,49 +372,6 @@ void retrieveEach(benchmark::State& state, rt::DataStore& ds)
             break;
         }
     layer().commit();
-}
-
-void BM_Retrieve_DataStore(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    rt::DataStore ds(QStringLiteral("d_member_bench"));
-    retrieveEach(state, ds);
-    // What the rows keep: the heap of a grid of its own, retrieved, over
-    // the heap before it was made.
-    const size_t before = heapInUse();
-    auto fresh = std::make_unique<rt::DataStore>(QStringLiteral("d_member_bench"));
-    fresh->SetTransObject(layer());
-    fresh->Retrieve();
-    layer().commit();
-    state.counters["bytes_per_row"] = double(heapInUse() - before) / bench::memberCount();
-}
-
-// The same statement read through QSqlQuery on the layer's connection,
-// every value copied as the driver gives it: what the grid's retrieve took
-// before it stepped the engine itself.
-void BM_Retrieve_QSqlQuery(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    RawRowsQt rows;
-    for (auto _ : state) {
-        QSqlQuery q(layer().database());
-        q.setForwardOnly(true);
-        if (!q.exec(QString::fromLatin1(kSelect))) {
-            state.SkipWithError("query failed");
-            break;
-        }
-        rows.clear();
-        while (q.next()) {
-            std::vector<QVariant> r(kColumns);
-            for (int c = 0; c < kColumns; ++c) r[size_t(c)] = q.value(c);
-            rows.push_back(std::move(r));
-        }
-        if (long(rows.size()) != bench::memberCount()) {
-            state.SkipWithError("query read too few rows");
-            break;
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
 }
 
 // One column of each type alone, layer, raw and QSqlQuery: the fetch of
@@ -231,114 +453,6 @@ void BM_RetrieveColumn_QSqlQuery(benchmark::State& state)
     }
 }
 
-void BM_Retrieve_Raw(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    const auto def = rt::dw::findDefinition(QStringLiteral("d_member_bench"));
-    retrieveRawEach(state, *def);
-}
-
-void BM_Filter(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    rt::DataStore* ds = retrieved(state);
-    if (!ds) return;
-    for (auto _ : state) {
-        ds->SetFilter(QStringLiteral("balance > 5000 and state = '启用' and left(name, 2) = '会员'"));
-        if (ds->Filter() != 1) {
-            state.SkipWithError("filter failed");
-            break;
-        }
-        benchmark::DoNotOptimize(ds->RowCount());
-        ds->SetFilter(QString());
-        ds->Filter();
-    }
-}
-
-// Every member, typed as the grid types them, read raw once for a benchmark
-// of its own.
-bool readMembersRaw(RawRows& rows)
-{
-    bench::RawDb& db = raw();
-    const bool read = db.begin()
-        && bench::retrieveRaw(db, *rt::dw::findDefinition(QStringLiteral("d_member_bench")), {}, rows)
-            == bench::memberCount();
-    db.commit();
-    return read;
-}
-
-// The grid's filter done raw on typed rows: balance over 5000 yuan (500000
-// fen), state '启用', the name's first two characters '会员'; the rows that
-// pass and those that do not each moved to their own list, and back.
-void BM_Filter_Raw(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    static RawRows rows;
-    if (rows.empty() && !readMembersRaw(rows)) return state.SkipWithError("retrieve failed");
-    const QString state1 = QStringLiteral("启用"), prefix = QStringLiteral("会员");
-    for (auto _ : state) {
-        RawRows keep, out;
-        keep.reserve(rows.size());
-        for (bench::RawRow& r : rows) {
-            const bool pass = !r[4].isNull() && r[4].toLongLong() > 500000 && r[7].toString() == state1
-                && QStringView(r[1].toString()).left(2) == prefix;
-            (pass ? keep : out).push_back(std::move(r));
-        }
-        benchmark::DoNotOptimize(keep.size());
-        rows = std::move(keep);
-        for (bench::RawRow& r : out) rows.push_back(std::move(r));
-    }
-}
-
-void BM_Sort(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    rt::DataStore* ds = retrieved(state);
-    if (!ds) return;
-    int i = 0;
-    for (auto _ : state) {
-        ds->SetSort(i++ % 2 ? QStringLiteral("name A, balance D") : QStringLiteral("card_type D, points A"));
-        if (ds->Sort() != 1) {
-            state.SkipWithError("sort failed");
-            break;
-        }
-        benchmark::DoNotOptimize(ds->RowCount());
-    }
-}
-
-void BM_Sort_Raw(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    // The grid's two sorts: "name A, balance D" and "card_type D, points A".
-    static RawRows rows;
-    if (rows.empty() && !readMembersRaw(rows)) return state.SkipWithError("retrieve failed");
-    struct Key {
-        QString text;
-        qint64 number;
-    };
-    int i = 0;
-    for (auto _ : state) {
-        const bool byName = i++ % 2;
-        const size_t n = rows.size();
-        std::vector<Key> keys(n);
-        for (size_t r = 0; r < n; ++r)
-            keys[r] = byName ? Key{rows[r][1].toString(), rows[r][4].toLongLong()}
-                             : Key{rows[r][6].toString(), rows[r][5].toLongLong()};
-        std::vector<size_t> idx(n);
-        std::iota(idx.begin(), idx.end(), size_t(0));
-        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-            const int c = keys[a].text.compare(keys[b].text);
-            if (c != 0) return byName ? c < 0 : c > 0;
-            return byName ? keys[a].number > keys[b].number : keys[a].number < keys[b].number;
-        });
-        RawRows sorted;
-        sorted.reserve(n);
-        for (size_t r : idx) sorted.push_back(std::move(rows[r]));
-        rows = std::move(sorted);
-        benchmark::DoNotOptimize(rows.data());
-    }
-}
-
 // 1,000 rows changed and written in one transaction, layer and raw in turn
 // on rows of their own. The setting of the items is the window's work, not
 // the update's, and is not timed. The raw side runs the statement the grid
@@ -400,14 +514,14 @@ void BM_Update1000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Retrieve_DataStore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Retrieve_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Retrieve_QSqlQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberListMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RetrieveColumn_DataStore)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetrieveColumn_Raw)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetrieveColumn_QSqlQuery)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -90,6 +90,49 @@ RawDb& raw()
     return *db;
 }
 
+QString memberCardName(int i) { return QStringLiteral("会员%1").arg(qint64(i) * 7919 % memberCount()); }
+
+bool memberCardsReady(benchmark::State& state)
+{
+    if (!memberReady(state)) return false;
+    static const QString error = [] {
+        QString why;
+        RawDb& db = raw();
+        const auto at = [](int i, int hour) {
+            return QStringLiteral("2026-%1-%2 %3:00:00")
+                .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                .arg(hour, 2, 10, QLatin1Char('0'));
+        };
+        const bool ok = db.exec("BEGIN", &why)
+            && db.fill(
+                "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 卡类型, 卡状态, 卡余额, 卡积分, 累计消费金额, "
+                "卡面值, 卡有效次数, 发卡日期, 截止日期, 推荐人) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                memberCount(),
+                [&](RawStatement& q, int i) {
+                    q.bind(1, cardNo(i))
+                        .bind(2, memberCardName(i))
+                        .bind(3, QDate(1960, 1, 1).addDays(i % 15000).toString(Qt::ISODate))
+                        .bind(4, i % 3 ? QStringLiteral("储值卡") : QStringLiteral("计次卡"))
+                        .bind(5, i % 10 ? QStringLiteral("启用") : QStringLiteral("挂失"))
+                        .bind(6, qint64(i) * 137 % 1000000)
+                        .bind(7, qint64(i % 5000) * 100)
+                        .bind(8, qint64(i) * 31 % 5000000)
+                        .bind(9, qint64(100000))
+                        .bind(10, i % 30)
+                        .bind(11, at(i, i % 24))
+                        .bind(12, at(i + 6, 23))
+                        .bind(13, i % 2 ? cardNo(i / 2) : QString());
+                },
+                &why)
+            && db.exec("COMMIT", &why);
+        return ok ? QString() : why.isEmpty() ? db.error() : why;
+    }();
+    if (error.isEmpty()) return true;
+    state.SkipWithError(("member cards: " + error).toStdString().c_str());
+    return false;
+}
+
 void fillMemberReport(rt::DataCore& d, int rows)
 {
     d.SetRedraw(false);

@@ -31,6 +31,13 @@ QString cardNo(int i);    // "C00000042"
 // not, the benchmark is skipped with the reason.
 bool memberReady(benchmark::State& state);
 
+// The member cards of the same database, memberCount() of them, numbered
+// as cardNo(i) with every column the member list shows filled (a tenth
+// reported lost, every other without a referrer), added on first use.
+// memberCardName(i) is the member name of card i; each name is another's.
+bool memberCardsReady(benchmark::State& state);
+QString memberCardName(int i);
+
 // Appends rows to a report grid with the columns card_no, name, sex, phone,
 // balance, points, card_type and opened, without redrawing in between.
 void fillMemberReport(rt::DataCore& grid, int rows);

@@ -8,6 +8,8 @@
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
+#include "club/amounts.h"
+#include "club/card_check.h"
 #include "club/counter_sale.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -105,26 +108,27 @@ club::SaleRequest sale(int n)
 }
 
 // A check-out on the card road, layer and raw in turn. The raw side runs the
-// check-out's statements in one unit: the card read with its type's factor,
-// each goods' stock and discount read (the lines priced from them) and its
-// stock lowered, the points settings read, the card charged, the ids
-// claimed, the lines, the commit.
+// statements of club::checkOutSale in one unit: the paying card (5 columns,
+// typed as the layer types them), each goods' stock, name and discount read
+// once and the lines priced from them, every sum and stock checked in its
+// range, the stock lowered per goods, the points settings read, the card
+// charged, the ids claimed, the lines, the commit.
 void BM_SaleCheckout(benchmark::State& state)
 {
     Shop* s = shop(state);
     if (!s) return;
     bench::RawDb& db = *s->raw;
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
-    bench::RawStatement& stock = db.prepared("SELECT 商品数量, 商品名称, 折扣 FROM goods WHERE 商品编号 = ?");
+    bench::RawStatement& goods = db.prepared("SELECT 商品数量, 商品名称, 折扣 FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
-    bench::RawStatement& card = db.prepared("SELECT c.卡余额, c.卡状态, c.会员姓名, ty.discount_factor FROM member_card c "
-                                            "LEFT JOIN card_type ty ON ty.type_name = c.卡类型 WHERE c.会员卡号 = ?");
+    bench::RawStatement& card =
+        db.prepared("SELECT c.卡余额, c.卡状态, c.累计消费金额, c.卡积分, c.会员姓名, ty.discount_factor "
+                    "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 WHERE c.会员卡号 = ?");
     bench::RawStatement& charge = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
                                               "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
     bench::RawStatement& insert =
         db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
                     "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
-    std::vector<QVariant> row;
 
     bench::Interleaved pair(state);
     static int n = 0; // ids stay new across the runs of the benchmark
@@ -138,38 +142,67 @@ void BM_SaleCheckout(benchmark::State& state)
         };
         const auto rawSide = [&]() -> QString {
             club::SaleRequest q = rawSale;
+            for (const club::SaleLine& l : q.lines)
+                if (l.goodsCode.trimmed().isEmpty() || !l.quantity || *l.quantity <= 0 || !l.price || l.price->isNegative())
+                    return QStringLiteral("line incomplete");
             const auto fail = [&](const char* what) {
                 const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
                 db.rollback();
                 return why;
             };
             if (!db.beginImmediate()) return fail("begin");
-            if (card.bind(1, q.cardNo).selectInto(row) != 0) return fail("card");
-            if (row[1].toString() != QStringLiteral("启用")) return fail("card refused");
-            const qint64 balance = row[0].toLongLong();
-            const QString member = row[2].toString();
-            const double factor = row[3].isNull() ? 0.0 : row[3].toDouble();
+            // The paying card, read again inside the unit.
+            card.bind(1, q.cardNo);
+            if (card.step() != SQLITE_ROW) return fail("card");
+            const rt::Money balance = rt::Money::fromFen(card.i64(0));
+            const std::optional<QString> cardState = card.isNull(1) ? std::nullopt : std::optional<QString>(card.text(1));
+            const rt::Money consumed = rt::Money::fromFen(card.i64(2)), held = rt::Money::fromFen(card.i64(3));
+            const QString member = card.text(4);
+            const double factor = card.isNull(5) ? 0.0 : card.dbl(5);
             const std::optional<club::Factor> typeFactor =
                 factor > 0.0 && factor <= 1.0 ? std::optional(club::Factor::fromDouble(factor)) : std::nullopt;
-            std::map<QString, qint64> stocks, sold;
-            rt::Money total;
+            if (card.step() != SQLITE_DONE) return fail("card");
+            card.reset();
+            if (!club::stateInUse(cardState)) return fail("card refused");
+
+            // Each line priced from its goods as stored now.
+            struct Goods {
+                qint64 stock;
+                QString name;
+                qint64 discount;
+            };
+            std::map<QString, Goods> stored;
+            std::map<QString, qint64> sold;
+            std::optional<rt::Money> total = rt::Money();
             for (club::SaleLine& l : q.lines) {
-                if (!stocks.contains(l.goodsCode)) {
-                    if (stock.bind(1, l.goodsCode).selectInto(row) != 0) return fail("goods");
-                    stocks[l.goodsCode] = row[0].toLongLong();
-                    l.discount = club::lineDiscount(club::goodsDiscount(row[2].toLongLong()), typeFactor, true);
+                auto it = stored.find(l.goodsCode);
+                if (it == stored.end()) {
+                    goods.bind(1, l.goodsCode);
+                    if (goods.step() != SQLITE_ROW) return fail("goods");
+                    Goods g{goods.i64(0), goods.text(1), goods.i64(2)};
+                    if (goods.step() != SQLITE_DONE) return fail("goods");
+                    goods.reset();
+                    it = stored.emplace(l.goodsCode, std::move(g)).first;
                 }
+                l.discount = club::lineDiscount(club::goodsDiscount(it->second.discount), typeFactor, true);
+                l.buyer = q.cardNo;
                 l.buyerName = member;
-                sold[l.goodsCode] += *l.quantity;
-                total += club::lineAmounts(l.quantity, l.price, l.discount, true).jine;
+                qint64& taken = sold[l.goodsCode];
+                const std::optional<rt::Money> amount = club::lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
+                const std::optional<qint64> after = club::stockAfter(taken, *l.quantity);
+                if (amount) total = club::plus(*total, *amount);
+                if (!amount || !total || !after) return fail("out of range");
+                taken = *after;
             }
             for (const auto& [code, quantity] : sold) {
-                if (stocks[code] < quantity) return fail("stock short");
+                const qint64 left = stored[code].stock;
+                if (left < quantity || !club::stockAfter(left, -quantity)) return fail("stock short");
                 if (!lower.bind(1, quantity).bind(2, code).run() || db.changes() != 1) return fail("stock");
             }
-            if (balance < total.fen()) return fail("card refused");
-            const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), total);
-            if (!charge.bind(1, total.fen()).bind(2, total.fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
+            if (balance < *total) return fail("short balance");
+            const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), *total);
+            if (!club::plus(consumed, *total) || !club::plus(held, earned)) return fail("out of range");
+            if (!charge.bind(1, total->fen()).bind(2, total->fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
                 || db.changes() != 1)
                 return fail("charge");
             const QString cashier = rt::app().current_operator.loginName;
@@ -177,8 +210,8 @@ void BM_SaleCheckout(benchmark::State& state)
             if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
             int next = 0;
             for (const club::SaleLine& l : q.lines) {
-                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, true);
                 const QString saleId = ids.at(next++), id = ids.at(next++);
+                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, true);
                 if (!insert.bind(1, id)
                          .bind(2, saleId)
                          .bind(3, l.buyer)

@@ -3,6 +3,9 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -16,14 +19,23 @@ int scaled(int n)
     return std::max(1, int(std::lround(n * scale)));
 }
 
-namespace {
 double median(std::vector<double> v)
 {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-} // namespace
+
+long privateResident()
+{
+    malloc_trim(0);
+    // statm: size, resident, shared (file-backed) ... in pages.
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0, shared = 0;
+    statm >> size >> resident >> shared;
+    return (resident - shared) * sysconf(_SC_PAGESIZE);
+}
 
 void Interleaved::report()
 {

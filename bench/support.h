@@ -12,6 +12,22 @@ namespace bench {
 // of the tests build smaller fixtures through the same code. Never below 1.
 int scaled(int n);
 
+double median(std::vector<double> v); // 0 for none
+
+// The process's resident memory that no file backs (the heap and other
+// private pages), in bytes, after the allocator gave back what it holds
+// free: what the rows alive now take, the database file's mapped pages not
+// counted.
+long privateResident();
+
+// How much privateResident() grows while what build() returns is alive.
+template <class Build> long residentGrowth(Build&& build)
+{
+    const long before = privateResident();
+    const auto held = build();
+    return privateResident() - before;
+}
+
 // The fixture of type F, built on first use and kept; null, with the
 // benchmark skipped for the reason in its error, when it could not be built.
 template <class F> F* fixture(benchmark::State& state)
