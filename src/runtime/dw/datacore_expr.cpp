@@ -459,23 +459,37 @@ void DataCore::applyFilter()
     auto& primary = rows_->primary;
     auto& filtered = rows_->filter;
     if (d_->filterText.isEmpty() || !d_->filterExpr.isValid()) {
+        primary.reserve(primary.size() + filtered.size());
         for (DwRow& r : filtered) primary.push_back(std::move(r));
         filtered.clear();
         return;
     }
-    std::vector<DwRow> keep, out;
-    keep.reserve(primary.size() + filtered.size());
     const RowTest test = RowTest::compile(d_->filterExpr.parts(), *d_->def);
     // Every row is judged before any moves: an aggregate in the filter sees
     // the buffer whole, whichever row first asks for it.
-    for (auto* buf : {&primary, &filtered}) {
-        std::vector<char> pass(buf->size());
-        BufferContext ctx(*this, *buf);
-        for (size_t i = 0; i < buf->size(); ++i) pass[i] = test.pass(ctx, (*buf)[i], int(i + 1));
-        // Rows of the filter buffer that pass now come after the shown ones.
-        for (size_t i = 0; i < buf->size(); ++i) (pass[i] ? keep : out).push_back(std::move((*buf)[i]));
+    const auto judge = [&](const std::vector<DwRow>& buf, size_t* passing) {
+        std::vector<char> pass(buf.size());
+        BufferContext ctx(*this, buf);
+        for (size_t i = 0; i < buf.size(); ++i) *passing += (pass[i] = test.pass(ctx, buf[i], int(i + 1)));
+        return pass;
+    };
+    size_t shownPass = 0, hiddenPass = 0;
+    const std::vector<char> shown = judge(primary, &shownPass), hidden = judge(filtered, &hiddenPass);
+    // Rows move once, into room taken once: a search over a long list is
+    // mostly the moving of its rows.
+    std::vector<DwRow> out;
+    out.reserve(primary.size() - shownPass + filtered.size() - hiddenPass);
+    size_t kept = 0;
+    for (size_t i = 0; i < primary.size(); ++i) {
+        if (!shown[i])
+            out.push_back(std::move(primary[i]));
+        else if (kept++ != i)
+            primary[kept - 1] = std::move(primary[i]);
     }
-    primary = std::move(keep);
+    primary.erase(primary.begin() + std::ptrdiff_t(kept), primary.end());
+    // Rows of the filter buffer that pass now come after the shown ones.
+    primary.reserve(kept + hiddenPass);
+    for (size_t i = 0; i < filtered.size(); ++i) (hidden[i] ? primary : out).push_back(std::move(filtered[i]));
     filtered = std::move(out);
     rows_->touch();
 }
