@@ -292,7 +292,8 @@ std::vector<club::ConsumptionLine> tenLines(int i)
 {
     std::vector<club::ConsumptionLine> lines;
     for (int n = 0; n < 10; ++n)
-        lines.push_back({goodsCode((i * 10 + n) % kGoods), QStringLiteral("商品"), rt::Money::fromFen(350), 2, 10000});
+        lines.push_back(
+            {goodsCode((i * 10 + n) % kGoods), QStringLiteral("商品"), rt::Money::fromFen(350), 2, club::Discount{}});
     return lines;
 }
 
@@ -370,7 +371,7 @@ void BM_Settle10(benchmark::State& state)
             const QString cashier = rt::app().current_operator.loginName;
             int next = 1;
             for (const club::ConsumptionLine& l : lines) {
-                const QString percent = club::percentText(l.discount);
+                const QString percent = l.discount ? l.discount->toPercentText() : QString();
                 if (!line.bind(1, ids.at(next++))
                          .bind(2, id)
                          .bind(3, day)

@@ -98,7 +98,7 @@ club::SaleRequest sale(int n)
         l.goodsName = QStringLiteral("商品%1").arg(goods);
         l.quantity = 1;
         l.price = rt::Money::fromFen(250);
-        l.discount = club::Factor{8500};
+        l.discount = club::Discount{8500};
         q.lines.push_back(l);
     }
     return q;
@@ -149,15 +149,15 @@ void BM_SaleCheckout(benchmark::State& state)
             const qint64 balance = row[0].toLongLong();
             const QString member = row[2].toString();
             const double factor = row[3].isNull() ? 0.0 : row[3].toDouble();
-            const std::optional<club::Factor> typeFactor =
-                factor > 0.0 && factor <= 1.0 ? std::optional(club::Factor::fromDouble(factor)) : std::nullopt;
+            const std::optional<club::Discount> typeDiscount =
+                factor > 0.0 && factor <= 1.0 ? std::optional(club::Discount::fromFactor(factor)) : std::nullopt;
             std::map<QString, qint64> stocks, sold;
             rt::Money total;
             for (club::SaleLine& l : q.lines) {
                 if (!stocks.contains(l.goodsCode)) {
                     if (stock.bind(1, l.goodsCode).selectInto(row) != 0) return fail("goods");
                     stocks[l.goodsCode] = row[0].toLongLong();
-                    l.discount = club::lineDiscount(club::goodsDiscount(row[2].toLongLong()), typeFactor, true);
+                    l.discount = club::lineDiscount(club::goodsDiscount(row[2].toLongLong()), typeDiscount, true);
                 }
                 l.buyerName = member;
                 sold[l.goodsCode] += *l.quantity;
@@ -188,7 +188,7 @@ void BM_SaleCheckout(benchmark::State& state)
                          .bind(7, l.goodsName)
                          .bind(8, l.price->fen())
                          .bind(9, *l.quantity)
-                         .bind(10, l.discount->toDouble())
+                         .bind(10, l.discount->toFactor())
                          .bind(11, a.zkJine.fen())
                          .bind(12, a.jine.fen())
                          .bind(13, cashier)
