@@ -111,7 +111,8 @@ struct RawCard {
     bool stateNull = true;
     qint64 balance = 0;
     QDate endDate;
-    std::optional<qint64> usesLeft, levelDiscount;
+    std::optional<qint64> usesLeft;
+    std::optional<club::Discount> levelDiscount;
 };
 
 std::optional<qint64> optionalInt(const bench::RawStatement& q, int c)
@@ -140,7 +141,7 @@ int readCard(bench::RawStatement& q, const QString& no, RawCard& card)
     card.kind = q.text(6);
     card.payKind = q.text(7);
     card.levelName = q.text(8);
-    card.levelDiscount = optionalInt(q, 9);
+    if (!q.isNull(9)) card.levelDiscount = club::Discount::fromWholePercent(q.i64(9));
     rc = q.step();
     q.reset();
     return rc == SQLITE_DONE ? 0 : -1;
@@ -363,7 +364,7 @@ void BM_Settle10(benchmark::State& state)
                      .bind(3, c.memberName)
                      .bind(4, day)
                      .bind(5, figures.due.fen())
-                     .bind(6, figures.levelDiscount)
+                     .bind(6, figures.levelDiscount.wholePercent())
                      .bind(7, figures.discount.fen())
                      .bind(8, QString())
                      .run())

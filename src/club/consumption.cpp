@@ -55,7 +55,7 @@ CheckoutCard cardOf(const rt::Row& r)
     c.usesLeft = optInt(r, 5);
     c.payKind = r.str(7);
     c.levelName = r.str(8);
-    c.levelDiscount = optInt(r, 9);
+    if (!r.isNull(9)) c.levelDiscount = Discount::fromWholePercent(r.i64(9));
     return c;
 }
 
@@ -122,13 +122,12 @@ std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& line
 
 // ---- the payment -----------------------------------------------------------
 
-PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode)
+PaymentFigures paymentFigures(rt::Money total, std::optional<Discount> levelDiscount, PayMode mode)
 {
     PaymentFigures f;
     f.total = total;
-    if (mode == PayMode::Card && levelDiscount && *levelDiscount > 0 && *levelDiscount <= 100)
-        f.levelDiscount = *levelDiscount;
-    f.due = mode == PayMode::Cash ? total : total.mulRatio(f.levelDiscount, 100);
+    if (mode == PayMode::Card) f.levelDiscount = checkedDiscount(levelDiscount).value_or(Discount{});
+    f.due = total.mulRatio(f.levelDiscount.tenThousandths, 10000);
     f.discount = total - f.due;
     return f;
 }
@@ -267,7 +266,7 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
     const QString id = ids.first();
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)"),
-               {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount),
+               {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount.wholePercent()),
                 result.figures.discount, q.remark})
         != 0)
         return {};

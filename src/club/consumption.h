@@ -28,7 +28,7 @@ struct CheckoutCard {
     bool countsUses = false;        // counted kinds
     std::optional<qint64> usesLeft; // 卡有效次数
     QString levelName;
-    std::optional<qint64> levelDiscount; // percent as stored; 0 or none: no discount
+    std::optional<Discount> levelDiscount; // as stored; none, or outside (0, 100 %]: no discount
 };
 
 enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, UsedUp };
@@ -70,12 +70,12 @@ enum class PayMode { Card, Cash };
 
 struct PaymentFigures {
     rt::Money total;
-    rt::Money due;              // what the member pays
-    rt::Money discount;         // total - due
-    qint64 levelDiscount = 100; // percent written to the header (100 in cash)
+    rt::Money due;          // what the member pays
+    rt::Money discount;     // total - due
+    Discount levelDiscount; // written to the header (the full price in cash)
 };
-// Card payment: the level's discount (0 or none: 100); cash: none.
-PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode);
+// Card payment: the level's discount, checked as a line's is; cash: none.
+PaymentFigures paymentFigures(rt::Money total, std::optional<Discount> levelDiscount, PayMode mode);
 
 struct SettleRequest {
     // The id a settlement of this same consumption returned, when it has

@@ -2,6 +2,7 @@
 
 #include "runtime/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace club {
@@ -26,6 +27,11 @@ QString Discount::toPercentText() const
     QString frac = QString::number(qAbs(rest)).rightJustified(2, QLatin1Char('0'));
     if (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
     return (d < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.') + frac;
+}
+
+Discount Discount::fromWholePercent(qint64 percent)
+{
+    return Discount{std::clamp<qint64>(percent, -1'000'000, 1'000'000) * 100};
 }
 
 std::optional<Discount> checkedDiscount(std::optional<Discount> discount)

@@ -24,6 +24,11 @@ struct Discount {
     static std::optional<Discount> fromPercentText(const QString& text);
     QString toPercentText() const;
 
+    // A whole percentage (85): card_level.discount and sale_header.zk. One
+    // far outside 0..100 is kept at a bound that is still outside.
+    static Discount fromWholePercent(qint64 percent);
+    qint64 wholePercent() const { return tenThousandths / 100; }
+
     friend bool operator==(const Discount&, const Discount&) = default;
 };
 

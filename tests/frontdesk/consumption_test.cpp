@@ -143,10 +143,12 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         {3479, 85, club::PayMode::Card, 2957, 522, 85}, // 29.5715
     };
     for (const PayCase& c : payCases) {
-        const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), c.level, c.mode);
+        const std::optional<club::Discount> level =
+            c.level ? std::optional(club::Discount::fromWholePercent(*c.level)) : std::nullopt;
+        const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), level, c.mode);
         EXPECT_EQ(f.due.fen(), c.due) << c.total;
         EXPECT_EQ(f.discount.fen(), c.discount) << c.total;
-        EXPECT_EQ(f.levelDiscount, c.zk) << c.total;
+        EXPECT_EQ(f.levelDiscount.wholePercent(), c.zk) << c.total;
     }
 }
 
@@ -201,7 +203,7 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
 
     const club::CardLookupResult found = club::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
     ASSERT_EQ(found.outcome, club::CardLookup::Found);
-    EXPECT_EQ(found.card.levelDiscount, 85);
+    EXPECT_EQ(found.card.levelDiscount, club::Discount{8500});
     const club::SettleResult r =
         club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123")));
     ASSERT_EQ(r.outcome, club::Settle::Settled) << r.error.toStdString();
