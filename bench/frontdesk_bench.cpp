@@ -151,7 +151,7 @@ int readCard(bench::RawStatement& q, const QString& no, RawCard& raw)
     card.usesLeft = optionalInt(q, 5);
     card.payKind = q.text(7);
     card.levelName = q.text(8);
-    card.levelDiscount = optionalInt(q, 9);
+    if (!q.isNull(9)) card.levelDiscount = club::Discount::fromWholePercent(q.i64(9));
     raw.points = rt::Money::fromFen(q.i64(10));
     raw.consumed = rt::Money::fromFen(q.i64(11));
     rc = q.step();
@@ -288,7 +288,8 @@ std::vector<club::ConsumptionLine> tenLines(int i)
 {
     std::vector<club::ConsumptionLine> lines;
     for (int n = 0; n < 10; ++n)
-        lines.push_back({goodsCode((i * 10 + n) % kGoods), QStringLiteral("商品"), rt::Money::fromFen(350), 2, 10000});
+        lines.push_back(
+            {goodsCode((i * 10 + n) % kGoods), QStringLiteral("商品"), rt::Money::fromFen(350), 2, club::Discount{}});
     return lines;
 }
 
@@ -395,7 +396,7 @@ void BM_Settle10(benchmark::State& state)
                      .bind(3, c.card.memberName)
                      .bind(4, day)
                      .bind(5, due.fen())
-                     .bind(6, figures.levelDiscount)
+                     .bind(6, figures.levelDiscount.wholePercent())
                      .bind(7, figures.discount.fen())
                      .bind(8, QString())
                      .run())
@@ -403,7 +404,7 @@ void BM_Settle10(benchmark::State& state)
             const QString cashier = rt::app().current_operator.loginName;
             int next = 1;
             for (const club::ConsumptionLine& l : lines) {
-                const QString percent = club::percentText(l.discount);
+                const QString percent = l.discount ? l.discount->toPercentText() : QString();
                 if (!line.bind(1, ids.at(next++))
                          .bind(2, id)
                          .bind(3, day)

@@ -101,7 +101,7 @@ club::SaleRequest sale(int n)
         l.goodsName = QStringLiteral("商品%1").arg(goods);
         l.quantity = 1;
         l.price = rt::Money::fromFen(250);
-        l.discount = club::Factor{8500};
+        l.discount = club::Discount{8500};
         q.lines.push_back(l);
     }
     return q;
@@ -159,8 +159,8 @@ void BM_SaleCheckout(benchmark::State& state)
             const rt::Money consumed = rt::Money::fromFen(card.i64(2)), held = rt::Money::fromFen(card.i64(3));
             const QString member = card.text(4);
             const double factor = card.isNull(5) ? 0.0 : card.dbl(5);
-            const std::optional<club::Factor> typeFactor =
-                factor > 0.0 && factor <= 1.0 ? std::optional(club::Factor::fromDouble(factor)) : std::nullopt;
+            const std::optional<club::Discount> typeDiscount =
+                factor > 0.0 && factor <= 1.0 ? std::optional(club::Discount::fromFactor(factor)) : std::nullopt;
             if (card.step() != SQLITE_DONE) return fail("card");
             card.reset();
             if (!club::stateInUse(cardState)) return fail("card refused");
@@ -184,7 +184,7 @@ void BM_SaleCheckout(benchmark::State& state)
                     goods.reset();
                     it = stored.emplace(l.goodsCode, std::move(g)).first;
                 }
-                l.discount = club::lineDiscount(club::goodsDiscount(it->second.discount), typeFactor, true);
+                l.discount = club::lineDiscount(club::goodsDiscount(it->second.discount), typeDiscount, true);
                 l.buyer = q.cardNo;
                 l.buyerName = member;
                 qint64& taken = sold[l.goodsCode];
@@ -221,7 +221,7 @@ void BM_SaleCheckout(benchmark::State& state)
                          .bind(7, l.goodsName)
                          .bind(8, l.price->fen())
                          .bind(9, *l.quantity)
-                         .bind(10, l.discount->toDouble())
+                         .bind(10, l.discount->toFactor())
                          .bind(11, a.zkJine.fen())
                          .bind(12, a.jine.fen())
                          .bind(13, cashier)

@@ -5,6 +5,7 @@
 #include "club/card_password.h"
 #include "club/points.h"
 #include "club/settings.h"
+#include "club/stock.h"
 
 #include "runtime/globals.h"
 #include "runtime/object.h"
@@ -54,7 +55,7 @@ CheckoutCard cardOf(const rt::Row& r)
     c.usesLeft = optInt(r, 5);
     c.payKind = r.str(7);
     c.levelName = r.str(8);
-    c.levelDiscount = optInt(r, 9);
+    if (!r.isNull(9)) c.levelDiscount = Discount::fromWholePercent(r.i64(9));
     return c;
 }
 
@@ -94,20 +95,14 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
 
 rt::Money ConsumptionLine::discountedPrice() const
 {
-    return discount ? lineAmount(price, 1, *discount).value_or(rt::Money()) : rt::Money();
+    return discount ? lineAmount(price, 1, discount->tenThousandths).value_or(rt::Money()) : rt::Money();
 }
 
 rt::Money ConsumptionLine::amount() const { return checkedAmount().value_or(rt::Money()); }
 
 std::optional<rt::Money> ConsumptionLine::checkedAmount() const
 {
-    return discount ? lineAmount(price, quantity, *discount) : rt::Money();
-}
-
-std::optional<qint64> checkedDiscount(std::optional<qint64> discount)
-{
-    if (discount && (*discount <= 0 || *discount > kNoDiscount)) return kNoDiscount;
-    return discount;
+    return discount ? lineAmount(price, quantity, discount->tenThousandths) : rt::Money();
 }
 
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines) { return checkedTotalOf(lines).value_or(rt::Money()); }
@@ -125,36 +120,14 @@ std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& line
     return total;
 }
 
-QString percentText(std::optional<qint64> discount)
-{
-    if (!discount) return {};
-    const qint64 d = *discount;
-    const qint64 whole = d / 100, rest = d % 100;
-    if (rest == 0) return QString::number(whole);
-    QString frac = QString::number(qAbs(rest)).rightJustified(2, QLatin1Char('0'));
-    if (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
-    return (d < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.') + frac;
-}
-
-std::optional<qint64> parsePercent(const QString& text)
-{
-    // A percent has the shape of an amount with two decimals: reuse its parser.
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    const std::optional<rt::Money> m = rt::Money::parse(t);
-    if (!m) return std::nullopt;
-    return m->fen();
-}
-
 // ---- the payment -----------------------------------------------------------
 
-PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode)
+PaymentFigures paymentFigures(rt::Money total, std::optional<Discount> levelDiscount, PayMode mode)
 {
     PaymentFigures f;
     f.total = total;
-    if (mode == PayMode::Card && levelDiscount && *levelDiscount > 0 && *levelDiscount <= 100)
-        f.levelDiscount = *levelDiscount;
-    f.due = mode == PayMode::Cash ? total : total.mulRatio(f.levelDiscount, 100);
+    if (mode == PayMode::Card) f.levelDiscount = checkedDiscount(levelDiscount).value_or(Discount{});
+    f.due = total.mulRatio(f.levelDiscount.tenThousandths, 10000);
     f.discount = total - f.due;
     return f;
 }
@@ -216,8 +189,8 @@ struct Payment {
 
 // The payment checked against the card as stored now, inside the unit
 // that holds the write lock: the card, the figures, the balance or what was
-// received, and every sum and stock the write would change staying in its
-// range. Fills result; false when refused (outcome set) or when a read
+// received, and every sum of the card the write would change staying in
+// its range (the stock's are lowerStockForSale's). Fills result; false when refused (outcome set) or when a read
 // failed (outcome Failed, the caller takes the unit's error).
 bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kind, SettleResult& result, Payment& pay)
 {
@@ -245,29 +218,22 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
         result.change = *q.received - due;
         result.balanceAfter = pay.card.balance;
     }
-    // Every stock stays in its range, or nothing is written; each unit of a
-    // goods with per-item points earns them (none without a goods row).
-    struct Goods {
-        qint64 stockLeft;
-        rt::Money perItem;
-    };
-    std::map<QString, Goods> goods;
+    // Each unit of a goods with per-item points earns them (none without a
+    // goods row).
+    std::map<QString, rt::Money> perItem;
     std::optional<rt::Money> itemPoints = rt::Money();
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts() || l.quantity == 0) continue;
-        auto it = goods.find(l.goodsCode);
-        if (it == goods.end()) {
+        auto it = perItem.find(l.goodsCode);
+        if (it == perItem.end()) {
             rt::Row stored;
-            rc = t.selectInto(QStringLiteral("SELECT 商品数量, ifnull(单品积分, 0) FROM goods WHERE 商品编号 = ?"),
-                              {l.goodsCode}, stored);
+            rc = t.selectInto(QStringLiteral("SELECT ifnull(单品积分, 0) FROM goods WHERE 商品编号 = ?"), {l.goodsCode},
+                              stored);
             if (rc == rt::kNoRow) continue;
             if (rc != 0) return refuse(Settle::Failed);
-            it = goods.emplace(l.goodsCode, Goods{stored.i64(0), stored.money(1)}).first;
+            it = perItem.emplace(l.goodsCode, stored.money(0)).first;
         }
-        const std::optional<qint64> after = stockAfter(it->second.stockLeft, -l.quantity);
-        if (!after) return refuse(Settle::OutOfRange);
-        it->second.stockLeft = *after;
-        const std::optional<rt::Money> linePoints = lineAmount(it->second.perItem, l.quantity);
+        const std::optional<rt::Money> linePoints = lineAmount(it->second, l.quantity);
         itemPoints = itemPoints && linePoints ? plus(*itemPoints, *linePoints) : std::nullopt;
     }
     // The per-item points come on top of the amount's once the amount earns
@@ -282,9 +248,9 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
 }
 
 // The checked payment written: the header and the counting lines with ids
-// claimed here, the balance debit, the accumulated consumption, the points,
-// the card's use and the stock, each statement checked. The header's id, or
-// empty when a statement failed.
+// claimed here, the balance debit, the accumulated consumption, the points
+// and the card's use, each statement checked. The header's id, or empty
+// when a statement failed.
 QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Payment& pay, const SettleResult& result)
 {
     const rt::Money due = result.figures.due;
@@ -300,19 +266,18 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
     const QString id = ids.first();
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)"),
-               {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount),
+               {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount.wholePercent()),
                 result.figures.discount, q.remark})
         != 0)
         return {};
     int next = 1;
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts()) continue;
-        const QString percent = percentText(l.discount);
         if (t.exec(QStringLiteral(
                        "INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
                        "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {ids.at(next++), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
-                    percent.isEmpty() ? rt::Bind() : rt::Bind(percent), l.discountedPrice(), l.amount(),
+                    l.discount ? rt::Bind(l.discount->toPercentText()) : rt::Bind(), l.discountedPrice(), l.amount(),
                     rt::app().current_operator.loginName})
             != 0)
             return {};
@@ -333,14 +298,6 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
         && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"),
                            {q.cardNo}))
         return {};
-    for (const ConsumptionLine& l : q.lines) {
-        if (!l.counts() || l.quantity == 0) continue;
-        // Goods no longer stored have no stock to lower.
-        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
-                   {qlonglong(l.quantity), l.goodsCode})
-            != 0)
-            return {};
-    }
     return id;
 }
 
@@ -362,6 +319,15 @@ SettleResult settleConsumption(const SettleRequest& q)
     if (t.beginWrite() != 0) return fail();
     Payment pay;
     if (!checkPayment(t, q, *kind, result, pay)) return result.outcome == Settle::Failed ? fail() : result;
+    // What the member consumed is gone: the stock may go negative.
+    std::vector<GoodsTaken> taken;
+    for (const ConsumptionLine& l : q.lines)
+        if (l.counts() && l.quantity != 0) taken.push_back({l.goodsCode, l.quantity});
+    switch (lowerStockForSale(t, taken, ShortStock::MayGoNegative).outcome) {
+    case StockLowering::Lowered: break;
+    case StockLowering::OutOfRange: result.outcome = Settle::OutOfRange; return result;
+    default: return fail();
+    }
     const QString id = writeSettlement(t, q, pay, result);
     if (id.isEmpty() || unit.commit() != 0) return fail();
     result.outcome = Settle::Settled;

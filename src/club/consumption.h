@@ -2,6 +2,7 @@
 // A member's consumption at the front desk, without the windows: the card
 // look-up of the check-out, the goods lines and their amounts, the payment
 // figures and the settlement that stores a paid consumption.
+#include "club/discount.h"
 #include "runtime/money.h"
 
 #include <QDate>
@@ -15,9 +16,6 @@ namespace club {
 inline const QString kStoredValueCard = QStringLiteral("储值卡");
 inline const QString kDiscountCard = QStringLiteral("折扣卡");
 
-// Discounts are kept in hundredths of a percent: 10000 is the full price.
-constexpr qint64 kNoDiscount = 10000;
-
 // ---- the card look-up ------------------------------------------------------
 
 struct CheckoutCard {
@@ -30,7 +28,7 @@ struct CheckoutCard {
     bool countsUses = false;        // counted kinds
     std::optional<qint64> usesLeft; // 卡有效次数
     QString levelName;
-    std::optional<qint64> levelDiscount; // percent as stored; 0 or none: no discount
+    std::optional<Discount> levelDiscount; // as stored; none, or outside (0, 100 %]: no discount
 };
 
 enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, UsedUp };
@@ -48,11 +46,11 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today);
 // ---- lines -------------------------------------------------------------------
 
 struct ConsumptionLine {
-    QString goodsCode;                            // bianhao
-    QString name;                                 // empty: the goods was never looked up
-    rt::Money price;                              // jia
-    qint64 quantity = 0;                          // shu
-    std::optional<qint64> discount = kNoDiscount; // zk, hundredths of a percent
+    QString goodsCode;                             // bianhao
+    QString name;                                  // empty: the goods was never looked up
+    rt::Money price;                               // jia
+    qint64 quantity = 0;                           // shu
+    std::optional<Discount> discount = Discount{}; // zk; none: the line costs nothing
     // Only a looked-up goods line with a code is stored and counted.
     bool counts() const { return !goodsCode.isEmpty() && !name.isEmpty(); }
     // zk_jine and jine; 0 without a discount or beyond the amount range.
@@ -61,18 +59,10 @@ struct ConsumptionLine {
     // jine, none when the quantity or the amount leaves its range.
     std::optional<rt::Money> checkedAmount() const;
 };
-// A discount typed on a line or stored with the goods: 0 or less, or above
-// the full price, is the full price; none stays none. Both desks read the
-// goods' discount through it.
-std::optional<qint64> checkedDiscount(std::optional<qint64> discount);
 // The sum of the counting lines (0 when it leaves the amount range).
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines);
 // The same, none when a counting line or the sum leaves its range.
 std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& lines);
-// A percent text of the lines' discount ("85", "85.5"); empty for none.
-QString percentText(std::optional<qint64> discount);
-// Parses a percent as typed ("85", "85.5", "0.25") into hundredths.
-std::optional<qint64> parsePercent(const QString& text);
 
 // ---- the payment -----------------------------------------------------------
 
@@ -80,12 +70,12 @@ enum class PayMode { Card, Cash };
 
 struct PaymentFigures {
     rt::Money total;
-    rt::Money due;              // what the member pays
-    rt::Money discount;         // total - due
-    qint64 levelDiscount = 100; // percent written to the header (100 in cash)
+    rt::Money due;          // what the member pays
+    rt::Money discount;     // total - due
+    Discount levelDiscount; // written to the header (the full price in cash)
 };
-// Card payment: the level's discount (0 or none: 100); cash: none.
-PaymentFigures paymentFigures(rt::Money total, std::optional<qint64> levelDiscount, PayMode mode);
+// Card payment: the level's discount, checked as a line's is; cash: none.
+PaymentFigures paymentFigures(rt::Money total, std::optional<Discount> levelDiscount, PayMode mode);
 
 struct SettleRequest {
     // The id a settlement of this same consumption returned, when it has

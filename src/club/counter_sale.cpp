@@ -2,8 +2,8 @@
 
 #include "club/amounts.h"
 #include "club/card_check.h"
-#include "club/consumption.h"
 #include "club/points.h"
+#include "club/stock.h"
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/record_id.h"
@@ -11,7 +11,6 @@
 #include "runtime/unit_of_work.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <map>
 
@@ -33,13 +32,14 @@ bool complete(const SaleLine& l)
     return !l.goodsCode.trimmed().isEmpty() && l.quantity && *l.quantity > 0 && l.price && !l.price->isNegative();
 }
 
-// A card type's factor read into column i; none when null or not in (0, 1].
-std::optional<Factor> typeFactor(const rt::Row& r, int i)
+// A card type's discount from its factor in column i; none when null or not
+// in (0, 1].
+std::optional<Discount> typeDiscount(const rt::Row& r, int i)
 {
     if (r.isNull(i)) return std::nullopt;
     const double factor = r.dbl(i);
     if (!(factor > 0.0) || factor > 1.0) return std::nullopt;
-    return Factor::fromDouble(factor);
+    return Discount::fromFactor(factor);
 }
 
 // The paying card with its member's name and its type's factor (5).
@@ -53,15 +53,13 @@ const QString kLineGoods = QStringLiteral("SELECT 商品数量, 商品名称, �
 void priceLine(SaleLine& l, SaleRoad road, const QString& cardNo, const rt::Row& card, const rt::Row& goods)
 {
     const bool byCard = road == SaleRoad::Card;
-    l.discount = lineDiscount(goodsDiscount(goods.i64(2)), byCard ? typeFactor(card, 5) : std::nullopt, byCard);
+    l.discount = lineDiscount(goodsDiscount(goods.i64(2)), byCard ? typeDiscount(card, 5) : std::nullopt, byCard);
     l.buyer = byCard ? cardNo : QString();
     l.buyerName = byCard ? card.str(4) : kWalkInBuyer;
 }
 } // namespace
 
-Factor Factor::fromDouble(double factor) { return Factor{qint64(std::llround(factor * 10000.0))}; }
-
-LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Factor> discount,
+LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount,
                         bool memberBuyer)
 {
     LineAmounts a;
@@ -74,13 +72,13 @@ LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money>
     return a;
 }
 
-Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuyer)
+Discount lineDiscount(Discount goods, std::optional<Discount> cardType, bool memberBuyer)
 {
     if (!memberBuyer || !goods.isFull()) return goods;
-    return cardType.value_or(Factor{});
+    return cardType.value_or(Discount{});
 }
 
-std::optional<Factor> cardTypeDiscount(const QString& cardType)
+std::optional<Discount> cardTypeDiscount(const QString& cardType)
 {
     if (cardType.trimmed().isEmpty()) return std::nullopt;
     rt::Row r;
@@ -89,10 +87,8 @@ std::optional<Factor> cardTypeDiscount(const QString& cardType)
                                       {cardType}, r)
         != 0)
         return std::nullopt;
-    return typeFactor(r, 0);
+    return typeDiscount(r, 0);
 }
-
-Factor goodsDiscount(qint64 stored) { return Factor{*checkedDiscount(stored)}; }
 
 Checkout cardCanPay(const QString& cardNo, rt::Money due)
 {
@@ -198,18 +194,18 @@ CheckoutResult checkOutSale(const SaleRequest& request)
     }
     result.total = *total;
 
-    for (const auto& [code, quantity] : sold) {
-        const rt::Row& g = goods[code];
-        if (g.i64(0) < quantity) {
-            result.goodsName = g.str(1);
-            return refuse(Checkout::StockShort, firstLine[code]);
-        }
-        if (!stockAfter(g.i64(0), -quantity)) return refuse(Checkout::OutOfRange, firstLine[code]);
-        if (t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?"),
-                   {qlonglong(quantity), code})
-                != 0
-            || t.SQLNRows != 1)
-            return fail();
+    // The counter hands over only goods in stock.
+    std::vector<GoodsTaken> taken;
+    for (const auto& [code, quantity] : sold) taken.push_back({code, quantity});
+    const StockLoweringResult lowered = lowerStockForSale(t, taken, ShortStock::Refuse);
+    switch (lowered.outcome) {
+    case StockLowering::Lowered: break;
+    case StockLowering::NoGoods: return refuse(Checkout::NoGoods, firstLine[lowered.code]);
+    case StockLowering::Short:
+        result.goodsName = goods[lowered.code].str(1);
+        return refuse(Checkout::StockShort, firstLine[lowered.code]);
+    case StockLowering::OutOfRange: return refuse(Checkout::OutOfRange, firstLine[lowered.code]);
+    case StockLowering::Failed: return fail();
     }
 
     if (byCard) {
@@ -247,7 +243,7 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, byCard);
         if (t.exec(insert,
                    {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price, qlonglong(*l.quantity),
-                    l.discount->toDouble(), a.zkJine, a.jine, cashier})
+                    l.discount->toFactor(), a.zkJine, a.jine, cashier})
             != 0)
             return fail();
     }

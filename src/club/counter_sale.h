@@ -2,6 +2,7 @@
 // The counter sale without its windows: the amounts of a line, the
 // discounts the goods lookup writes, and the check-out that writes a sale's
 // lines with the stock, points and card charge that follow them.
+#include "club/discount.h"
 #include "runtime/money.h"
 
 #include <QDate>
@@ -13,36 +14,22 @@ namespace club {
 
 inline const QString kWalkInBuyer = QStringLiteral("散客");
 
-// A line's discount is a factor on its price (1: the full price), kept
-// exactly as a count of 1/10000 (the goods record's scale: 10000 is 1).
-struct Factor {
-    qint64 tenThousandths = 10000;
-    static Factor fromDouble(double factor); // nearest 1/10000
-    double toDouble() const { return double(tenThousandths) / 10000.0; }
-    bool isFull() const { return tenThousandths == 10000; }
-    friend bool operator==(const Factor&, const Factor&) = default;
-};
-
 struct LineAmounts {
     rt::Money jine;   // quantity × price × discount
     rt::Money zkJine; // per unit: price × discount for a member, the price for a walk-in buyer
 };
 // What a line costs; a missing quantity, price or discount gives 0 where it
 // takes part. Rounded to the fen once, at the end.
-LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Factor> discount,
+LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount,
                         bool memberBuyer);
 
 // The discount of a goods line: a walk-in buyer has the goods' own; a member
 // has the card type's on goods at the full price (1 when the card type has
 // none) and the goods' own on all others.
-Factor lineDiscount(Factor goods, std::optional<Factor> cardType, bool memberBuyer);
+Discount lineDiscount(Discount goods, std::optional<Discount> cardType, bool memberBuyer);
 // The card type's own discount factor (card_type.discount_factor, 0.85);
 // none when missing or not in (0, 1].
-std::optional<Factor> cardTypeDiscount(const QString& cardType);
-// The goods' stored discount (折扣, a percentage in hundredths) as a factor,
-// read as the consumption desk reads it: outside (0, 100 %] it is the full
-// price, so no sale charges more than the price or gives goods away.
-Factor goodsDiscount(qint64 stored);
+std::optional<Discount> cardTypeDiscount(const QString& cardType);
 
 // A line's id, the id of its sale header (id_2) and a walk-in buyer's id
 // are claimed when the sale is checked out.
@@ -52,7 +39,7 @@ struct SaleLine {
     QString goodsCode, goodsName;
     std::optional<rt::Money> price;
     std::optional<qint64> quantity;
-    std::optional<Factor> discount;
+    std::optional<Discount> discount;
 };
 
 enum class SaleRoad { WalkIn, Card };

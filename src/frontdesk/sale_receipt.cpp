@@ -94,8 +94,7 @@ QStringList saleReceiptLines(const SaleReceipt& r)
         QString each =
             QString::number(l.quantity.value_or(0)) + QStringLiteral(" x ") + l.price.value_or(rt::Money()).toString();
         // The amount is the discounted one: say by how much.
-        if (l.discount && !l.discount->isFull())
-            each += QLatin1Char(' ') + club::percentText(l.discount->tenThousandths) + QLatin1Char('%');
+        if (l.discount && !l.discount->isFull()) each += QLatin1Char(' ') + l.discount->toPercentText() + QLatin1Char('%');
         out << spread(each, a.jine.toString());
     }
     out << rule;

@@ -43,7 +43,7 @@ rt::Money amountOf(const QLineEdit* edit) { return rt::Money::parse(edit->text()
 struct LineValues {
     std::optional<qint64> quantity;
     std::optional<rt::Money> price;
-    std::optional<club::Factor> discount;
+    std::optional<club::Discount> discount;
 };
 
 LineValues lineValues(const grid::wfc_u_dw* dw, long row)
@@ -53,15 +53,16 @@ LineValues lineValues(const grid::wfc_u_dw* dw, long row)
     // not wrap.
     if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
-    // The grid shows the discount as a percentage, as the other desks do.
+    // The grid shows the discount as a percentage, as the other desks do: in
+    // hundredths, the discount's own count.
     if (!dw->IsNull(row, QStringLiteral("zk")))
-        v.discount = club::Factor{dw->GetItemDecimal(row, QStringLiteral("zk")).fen()};
+        v.discount = club::Discount{dw->GetItemDecimal(row, QStringLiteral("zk")).fen()};
     return v;
 }
 
-void setDiscount(grid::wfc_u_dw* dw, long row, club::Factor discount)
+void setDiscount(grid::wfc_u_dw* dw, long row, club::Discount discount)
 {
-    dw->SetItem(row, QStringLiteral("zk"), QVariant(club::percentText(discount.tenThousandths)));
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
 }
 
 void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v, bool member)
@@ -331,7 +332,7 @@ void SaleWindow::pickGoods(long, const QString& objectName)
     rt::runResponse(new w_find_cp(this), {}, this);
 }
 
-void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, club::Factor discount)
+void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, club::Discount discount)
 {
     const long row = dw_1->GetRow();
     if (row < 1) return;

@@ -55,7 +55,7 @@ public:
     // What the goods lookup reads of its opener and writes into it.
     bool memberBuyer() const;
     QString cardType() const;
-    void takeGoods(const QString& code, const QString& name, rt::Money price, club::Factor discount);
+    void takeGoods(const QString& code, const QString& name, rt::Money price, club::Discount discount);
 
     QString checkedCard() const { return is_card_no; }
 

@@ -129,8 +129,8 @@ bool w_find_cp::choose(long row, const QString& objectName)
         closeWithReturn(dw_1->GetItemString(row, QStringLiteral("商品编号")));
         return true;
     }
-    const club::Factor goods = club::goodsDiscount(dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen());
-    const club::Factor discount = club::lineDiscount(
+    const club::Discount goods = club::goodsDiscount(dw_1->GetItemDecimal(row, QStringLiteral("折扣")).fen());
+    const club::Discount discount = club::lineDiscount(
         goods, member && goods.isFull() ? club::cardTypeDiscount(opener_->cardType()) : std::nullopt, member);
     const QString code = dw_1->GetItemString(row, QStringLiteral("商品编号"));
     const QString name = dw_1->GetItemString(row, QStringLiteral("商品名称"));

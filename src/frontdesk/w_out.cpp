@@ -154,10 +154,10 @@ bool w_out::newLine()
 }
 
 namespace {
-// The line keeps the percent (85.5); the lookup and the arithmetic hundredths.
-void setDiscount(rt::DataCore* dw, long row, qint64 discount)
+// The line shows the percent (85.5).
+void setDiscount(rt::DataCore* dw, long row, club::Discount discount)
 {
-    dw->SetItem(row, QStringLiteral("zk"), QVariant(club::percentText(discount)));
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
 }
 } // namespace
 
@@ -176,7 +176,7 @@ bool w_out::enterGoodsCode()
     dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
     dw_1->SetItem(row, QStringLiteral("name"), g.name);
     dw_1->SetItem(row, QStringLiteral("jia"), g.price);
-    setDiscount(dw_1, row, g.discount);
+    setDiscount(dw_1, row, club::Discount{g.discount});
     dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
     dw_1->SetItem(row, QStringLiteral("shu"), 0);
     dw_1->SetItem(row, QStringLiteral("zk_jine"), rt::Money());
@@ -185,10 +185,11 @@ bool w_out::enterGoodsCode()
 }
 
 namespace {
-std::optional<qint64> discountOf(const rt::DataCore* dw, long row)
+// The percent shown, in hundredths: the discount's own count.
+std::optional<club::Discount> discountOf(const rt::DataCore* dw, long row)
 {
     if (dw->IsNull(row, QStringLiteral("zk"))) return std::nullopt;
-    return dw->GetItemDecimal(row, QStringLiteral("zk")).fen();
+    return club::Discount{dw->GetItemDecimal(row, QStringLiteral("zk")).fen()};
 }
 
 club::ConsumptionLine lineOf(const rt::DataCore* dw, long row)
@@ -208,8 +209,8 @@ void w_out::lineChanged(long row, const QString& column)
     if (row < 1 || row > dw_1->RowCount()) return;
     // A discount outside (0, 100] is the full price; negative prices and
     // quantities are none.
-    const std::optional<qint64> zk = discountOf(dw_1, row);
-    const std::optional<qint64> checked = club::checkedDiscount(zk);
+    const std::optional<club::Discount> zk = discountOf(dw_1, row);
+    const std::optional<club::Discount> checked = club::checkedDiscount(zk);
     if (checked != zk) setDiscount(dw_1, row, *checked);
     if (column == QLatin1String("jia") && dw_1->GetItemDecimal(row, column).isNegative())
         dw_1->SetItem(row, column, rt::Money());

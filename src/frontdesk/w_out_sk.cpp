@@ -47,7 +47,7 @@ void w_out_sk::open()
     setReturnValue(false);
     sle_1->setText(card_.memberName);
     const club::PaymentFigures card = club::paymentFigures(club::totalOf(lines_), card_.levelDiscount, club::PayMode::Card);
-    st_zk->setText(card_.levelName + QStringLiteral("    折扣： ") + QString::number(card.levelDiscount));
+    st_zk->setText(card_.levelName + QStringLiteral("    折扣： ") + card.levelDiscount.toPercentText());
     rb_1->setChecked(true);
     cardMode();
 }

@@ -1,7 +1,7 @@
 #include "goods/w_goods_stock.h"
 
 #include "club/amounts.h"
-#include "goods/stock.h"
+#include "club/stock.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -90,7 +90,7 @@ void StockEntryDialog::open()
             dw_1->SetItem(row, QStringLiteral("name"), list->GetItemString(current, QStringLiteral("商品名称")));
         }
     }
-    dw_1->SetItem(row, QStringLiteral("io"), receipt_ ? kReceipt : kReturn);
+    dw_1->SetItem(row, QStringLiteral("io"), receipt_ ? club::kReceipt : club::kReturn);
 }
 
 void StockEntryDialog::chooseReceipt()
@@ -98,21 +98,21 @@ void StockEntryDialog::chooseReceipt()
     if (!receipt_) return;
     rb_1->setChecked(true);
     st_3->setText(QStringLiteral("产品进货状态"));
-    dw_1->SetItem(dw_1->GetRow(), QStringLiteral("io"), kReceipt);
+    dw_1->SetItem(dw_1->GetRow(), QStringLiteral("io"), club::kReceipt);
 }
 
 void StockEntryDialog::chooseReturn()
 {
     rb_2->setChecked(true);
     st_3->setText(QStringLiteral("产品退货状态"));
-    dw_1->SetItem(dw_1->GetRow(), QStringLiteral("io"), kReturn);
+    dw_1->SetItem(dw_1->GetRow(), QStringLiteral("io"), club::kReturn);
 }
 
 bool StockEntryDialog::save()
 {
     dw_1->AcceptText();
     const long row = dw_1->GetRow();
-    StockEntry e;
+    club::StockEntry e;
     e.quantity = dw_1->IsNull(row, QStringLiteral("shu")) ? 0 : dw_1->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (e.quantity < 1) {
         rt::MessageBox(windowTitle(), QStringLiteral("请填写进退货数量 ..."));
@@ -131,17 +131,17 @@ bool StockEntryDialog::save()
     e.name = dw_1->GetItemString(row, QStringLiteral("name"));
     // The saved kind decides the direction of the stock change.
     e.io = dw_1->GetItemString(row, QStringLiteral("io"));
-    const StockResult r = bookStock(e);
-    if (r.outcome == StockBooking::UnknownGoods) {
+    const club::StockResult r = club::bookStock(e);
+    if (r.outcome == club::StockBooking::UnknownGoods) {
         rt::MessageBox(windowTitle(),
                        QStringLiteral("商品资料中没有编号为") + e.code + QStringLiteral("的商品，请修改 ..."));
         return false;
     }
-    if (r.outcome == StockBooking::OutOfRange) {
+    if (r.outcome == club::StockBooking::OutOfRange) {
         rt::MessageBox(windowTitle(), club::kStockOutOfRange);
         return false;
     }
-    if (r.outcome != StockBooking::Booked) {
+    if (r.outcome != club::StockBooking::Booked) {
         rt::MessageBox(windowTitle(), QStringLiteral("数据保存失败！\r\n") + r.error, rt::Icon::StopSign);
         return false;
     }

@@ -62,10 +62,10 @@ protected:
     // typed but never looked up, and the empty line the window keeps last.
     static std::vector<club::ConsumptionLine> lines()
     {
-        return {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, 8000},
-                {QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(333), 3, 10000},
-                {QStringLiteral("X"), QString(), Money::fromFen(999), 9, 10000},
-                {QString(), QString(), Money(), 0, 10000}};
+        return {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, club::Discount{8000}},
+                {QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(333), 3, club::Discount{10000}},
+                {QStringLiteral("X"), QString(), Money::fromFen(999), 9, club::Discount{10000}},
+                {QString(), QString(), Money(), 0, club::Discount{10000}}};
     }
     static club::SettleRequest request(const QString& card, club::PayMode mode, const QString& password = {},
                                        std::optional<Money> received = std::nullopt)
@@ -106,12 +106,14 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
 {
     struct LineCase {
         qint64 price, quantity;
-        std::optional<qint64> discount;
+        std::optional<club::Discount> discount;
         qint64 unit, amount;
     } lineCases[] = {
-        {1550, 2, 8000, 1240, 2480}, {1550, 2, 10000, 1550, 3100}, {1550, 2, std::nullopt, 0, 0},
-        {333, 3, 3333, 111, 333}, // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
-        {1, 1, 5000, 1, 1},       // half a fen rounds away from zero
+        {1550, 2, club::Discount{8000}, 1240, 2480},
+        {1550, 2, club::Discount{10000}, 1550, 3100},
+        {1550, 2, std::nullopt, 0, 0},
+        {333, 3, club::Discount{3333}, 111, 333}, // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
+        {1, 1, club::Discount{5000}, 1, 1},       // half a fen rounds away from zero
     };
     for (const LineCase& c : lineCases) {
         const club::ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity,
@@ -121,12 +123,12 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
     }
     EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479)); // the unlooked and empty lines count nothing
 
-    for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(bad), club::kNoDiscount);
-    for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(good), good);
+    for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{bad}), club::Discount{});
+    for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{good}), club::Discount{good});
     EXPECT_EQ(club::checkedDiscount(std::nullopt), std::nullopt);
-    EXPECT_EQ(club::parsePercent(QStringLiteral("85.5")), 8550);
-    EXPECT_EQ(club::percentText(8550), "85.5");
-    EXPECT_EQ(club::percentText(50), "0.5");
+    EXPECT_EQ(club::Discount::fromPercentText(QStringLiteral("85.5")), club::Discount{8550});
+    EXPECT_EQ(club::Discount{8550}.toPercentText(), "85.5");
+    EXPECT_EQ(club::Discount{50}.toPercentText(), "0.5");
 
     struct PayCase {
         qint64 total;
@@ -141,10 +143,12 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         {3479, 85, club::PayMode::Card, 2957, 522, 85}, // 29.5715
     };
     for (const PayCase& c : payCases) {
-        const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), c.level, c.mode);
+        const std::optional<club::Discount> level =
+            c.level ? std::optional(club::Discount::fromWholePercent(*c.level)) : std::nullopt;
+        const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), level, c.mode);
         EXPECT_EQ(f.due.fen(), c.due) << c.total;
         EXPECT_EQ(f.discount.fen(), c.discount) << c.total;
-        EXPECT_EQ(f.levelDiscount, c.zk) << c.total;
+        EXPECT_EQ(f.levelDiscount.wholePercent(), c.zk) << c.total;
     }
 }
 
@@ -171,7 +175,7 @@ TEST_F(Consumption, ASettlementBeyondTheRangesWritesNothing)
     club::SettleRequest q = request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"));
     q.lines[0].price = q.lines[1].price = Money::fromFen(99'999'999'999'999'999);
     q.lines[0].quantity = q.lines[1].quantity = 1;
-    q.lines[0].discount = q.lines[1].discount = 10000;
+    q.lines[0].discount = q.lines[1].discount = club::Discount{};
     EXPECT_EQ(club::settleConsumption(q).outcome, club::Settle::OutOfRange) << "two lines whose sum leaves the range";
     EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 90'000'000'000'000'000);
     EXPECT_EQ(stock(), "-2,5");
@@ -199,7 +203,7 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
 
     const club::CardLookupResult found = club::lookUpCheckoutCard(QStringLiteral("00000001"), QDate(2026, 12, 17));
     ASSERT_EQ(found.outcome, club::CardLookup::Found);
-    EXPECT_EQ(found.card.levelDiscount, 85);
+    EXPECT_EQ(found.card.levelDiscount, club::Discount{8500});
     const club::SettleResult r =
         club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123")));
     ASSERT_EQ(r.outcome, club::Settle::Settled) << r.error.toStdString();

@@ -7,8 +7,8 @@
 #include "club/consumption.h"
 #include "club/redemption.h"
 #include "club/counter_sale.h"
+#include "club/stock.h"
 #include "club/visits.h"
-#include "goods/stock.h"
 #include "support/child.h"
 
 #include <QFile>
@@ -67,8 +67,8 @@ protected:
 
             club::SettleRequest pay;
             pay.cardNo = shared;
-            pay.lines = {{QStringLiteral("G1"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, 8000},
-                         {QStringLiteral("G2"), QStringLiteral("矿泉水"), Money::fromFen(300), 1, 10000}};
+            pay.lines = {{QStringLiteral("G1"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, club::Discount{8000}},
+                         {QStringLiteral("G2"), QStringLiteral("矿泉水"), Money::fromFen(300), 1, club::Discount{10000}}};
             pay.password = QStringLiteral("123");
             const club::SettleResult settled = club::settleConsumption(pay);
             if (settled.outcome != club::Settle::Settled) return failed("settlement", r, settled.error);
@@ -86,7 +86,7 @@ protected:
                 l.goodsName = QStringLiteral("商品");
                 l.quantity = 1;
                 l.price = Money::fromFen(250);
-                l.discount = club::Factor{8500};
+                l.discount = club::Discount{8500};
                 sale.lines.push_back(l);
             }
             const club::CheckoutResult sold = club::checkOutSale(sale);
@@ -106,9 +106,9 @@ protected:
             if (redeemed.outcome != club::Redeem::Redeemed) return failed("redemption", r, redeemed.error);
             ++done.redeemed;
 
-            const goods::StockResult booked =
-                goods::bookStock({QDate(2026, 12, 17), QStringLiteral("G2"), QStringLiteral("矿泉水"), goods::kReceipt, 3});
-            if (booked.outcome != goods::StockBooking::Booked) return failed("stock", r, booked.error);
+            const club::StockResult booked =
+                club::bookStock({QDate(2026, 12, 17), QStringLiteral("G2"), QStringLiteral("矿泉水"), club::kReceipt, 3});
+            if (booked.outcome != club::StockBooking::Booked) return failed("stock", r, booked.error);
             ++done.booked;
 
             // Any free tag; another desk may take it first. The others hold

@@ -5,7 +5,7 @@
 #include "club/counter_sale.h"
 
 using club::Checkout;
-using club::Factor;
+using club::Discount;
 using club::SaleLine;
 using club::SaleRequest;
 using club::SaleRoad;
@@ -18,20 +18,20 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
     const struct {
         std::optional<qint64> quantity;
         std::optional<Money> price;
-        std::optional<club::Factor> discount;
+        std::optional<club::Discount> discount;
         bool member;
         qint64 jine, zkJine; // fen
     } cases[] = {
-        {2, Money::fromFen(1550), club::Factor{8000}, true, 2480, 1240},
-        {2, Money::fromFen(1550), club::Factor{8000}, false, 2480, 1550},
-        {3, Money::fromFen(999), club::Factor{9500}, true, 2847, 949}, // 28.4715, kept to the fen
-        {1, Money::fromFen(1), club::Factor{5000}, true, 1, 1},        // half a fen rounds away from zero
-        {std::nullopt, Money::fromFen(1000), club::Factor{}, true, 0, 1000},
-        {2, std::nullopt, club::Factor{}, true, 0, 0},
+        {2, Money::fromFen(1550), club::Discount{8000}, true, 2480, 1240},
+        {2, Money::fromFen(1550), club::Discount{8000}, false, 2480, 1550},
+        {3, Money::fromFen(999), club::Discount{9500}, true, 2847, 949}, // 28.4715, kept to the fen
+        {1, Money::fromFen(1), club::Discount{5000}, true, 1, 1},        // half a fen rounds away from zero
+        {std::nullopt, Money::fromFen(1000), club::Discount{}, true, 0, 1000},
+        {2, std::nullopt, club::Discount{}, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
         {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
-        {2'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 200'000'000'000'000LL, 100'000},
-        {4'000'000'000LL, Money::fromFen(100'000), club::Factor{}, false, 0, 100'000}, // beyond the stock range
+        {2'000'000'000LL, Money::fromFen(100'000), club::Discount{}, false, 200'000'000'000'000LL, 100'000},
+        {4'000'000'000LL, Money::fromFen(100'000), club::Discount{}, false, 0, 100'000}, // beyond the stock range
     };
     for (const auto& c : cases) {
         const auto a = club::lineAmounts(c.quantity, c.price, c.discount, c.member);
@@ -42,7 +42,7 @@ TEST(SaleLineAmounts, MemberAndWalkInBuyers)
 
 TEST(SaleLineAmounts, TheDiscountOfALineByBuyerAndCardType)
 {
-    const club::Factor full{}, goods90{9000}, card85{8500};
+    const club::Discount full{}, goods90{9000}, card85{8500};
     EXPECT_EQ(club::lineDiscount(full, card85, true), card85);
     EXPECT_EQ(club::lineDiscount(goods90, card85, true), goods90);
     EXPECT_EQ(club::lineDiscount(full, card85, false), full);
@@ -73,7 +73,7 @@ protected:
         l.goodsName = QStringLiteral("x");
         l.quantity = quantity;
         l.price = Money::fromFen(priceFen);
-        l.discount = club::Factor{discount};
+        l.discount = club::Discount{discount};
         return l;
     }
     club::SaleRequest cardSale() const
@@ -120,7 +120,7 @@ TEST_F(SaleCheckout, TheCardRoadsLinesAreThePayingCards)
     club::SaleRequest q = cardSale();
     q.lines[1].buyer = QStringLiteral("60000009");
     q.lines[1].buyerName = QStringLiteral("王五");
-    q.lines[1].discount = club::Factor{5000};
+    q.lines[1].discount = club::Discount{5000};
     const auto r = club::checkOutSale(q);
     ASSERT_EQ(r.outcome, club::Checkout::Done);
     EXPECT_EQ(r.total.fen(), 2350);
@@ -136,7 +136,7 @@ TEST_F(SaleCheckout, TheWalkInRoadLowersOnlyTheStock)
     exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.5 WHERE type_name = '储值卡'"));
     club::SaleRequest q = cardSale();
     q.road = club::SaleRoad::WalkIn;
-    q.lines[0].discount = club::Factor{5000};
+    q.lines[0].discount = club::Discount{5000};
     ASSERT_EQ(club::checkOutSale(q).outcome, club::Checkout::Done);
     EXPECT_EQ(state(), "5,2|5000,700,0|3");
     EXPECT_EQ(one(QStringLiteral("SELECT sum(jine) || ',' || group_concat(DISTINCT b_2) || ',' || min(zk) FROM sale_line")),
@@ -222,7 +222,7 @@ TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
         club::SaleRequest q = cardSale();
         q.lines[2].quantity = c.quantity;
         q.lines[2].price = Money::fromFen(c.priceFen);
-        q.lines[2].discount = club::Factor{};
+        q.lines[2].discount = club::Discount{};
         const auto r = club::checkOutSale(q);
         EXPECT_EQ(r.outcome, club::Checkout::OutOfRange) << c.what;
         EXPECT_EQ(r.line, c.line) << c.what;
@@ -231,7 +231,7 @@ TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
     club::SaleRequest q = cardSale();
     q.lines[1].price = q.lines[2].price = Money::fromFen(club::kMaxFen);
     q.lines[1].quantity = q.lines[2].quantity = 1;
-    q.lines[2].discount = club::Factor{};
+    q.lines[2].discount = club::Discount{};
     EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::OutOfRange);
     // The accumulated consumption would leave the range.
     exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
@@ -256,8 +256,8 @@ TEST_F(SaleCheckout, TheCardTypeDiscountIsTheTypesOwnFactor)
 {
     exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.85 WHERE type_name IN ('储值卡', '次月卡')"));
     exec(QStringLiteral("INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('月卡', '0.5')"));
-    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("储值卡")), club::Factor{8500});
-    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("次月卡")), club::Factor{8500});
+    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("储值卡")), club::Discount{8500});
+    EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("次月卡")), club::Discount{8500});
     EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("月卡")), std::nullopt);
     EXPECT_EQ(club::cardTypeDiscount(QStringLiteral("次卡")), std::nullopt);
     EXPECT_EQ(club::cardTypeDiscount(QString()), std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
 // The goods module on a fresh database.
+#include "support/goods_rows.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -9,7 +10,7 @@
 
 namespace goods_testing {
 
-class GoodsTest : public testing_support::AppTest {
+class GoodsTest : public testing_support::WithGoods<testing_support::AppTest> {
 protected:
     void SetUp() override
     {
@@ -18,16 +19,6 @@ protected:
         connectDatabase();
         loginAs(QStringLiteral("sys"));
     }
-    void addGoods(const QString& code, const QString& name, qint64 stock = 0)
-    {
-        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量) VALUES (?, ?, ?, ?)"),
-             {QStringLiteral("id-") + code, code, name, rt::Bind(qlonglong(stock))});
-    }
-    static qint64 stock(const QString& code)
-    {
-        return one(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {code}).toLongLong();
-    }
-    static int movements() { return one(QStringLiteral("SELECT count(*) FROM stock_movement")).toInt(); }
 };
 
 } // namespace goods_testing

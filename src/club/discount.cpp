@@ -1,0 +1,45 @@
+#include "club/discount.h"
+
+#include "runtime/money.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace club {
+
+Discount Discount::fromFactor(double factor) { return Discount{qint64(std::llround(factor * 10000.0))}; }
+
+std::optional<Discount> Discount::fromPercentText(const QString& text)
+{
+    // A percentage has the shape of an amount with two decimals: reuse its parser.
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const std::optional<rt::Money> m = rt::Money::parse(t);
+    if (!m) return std::nullopt;
+    return Discount{m->fen()};
+}
+
+QString Discount::toPercentText() const
+{
+    const qint64 d = tenThousandths;
+    const qint64 whole = d / 100, rest = d % 100;
+    if (rest == 0) return QString::number(whole);
+    QString frac = QString::number(qAbs(rest)).rightJustified(2, QLatin1Char('0'));
+    if (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    return (d < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.') + frac;
+}
+
+Discount Discount::fromWholePercent(qint64 percent)
+{
+    return Discount{std::clamp<qint64>(percent, -1'000'000, 1'000'000) * 100};
+}
+
+std::optional<Discount> checkedDiscount(std::optional<Discount> discount)
+{
+    if (discount && (discount->tenThousandths <= 0 || discount->tenThousandths > 10000)) return Discount{};
+    return discount;
+}
+
+Discount goodsDiscount(qint64 stored) { return *checkedDiscount(Discount{stored}); }
+
+} // namespace club

@@ -1,0 +1,42 @@
+#pragma once
+// A discount: the share of the price the buyer pays, kept exactly as a
+// count of 1/10000 of the price, which is also hundredths of a percent
+// (10000: the full price; 8500: 85 %, a factor of 0.85). The columns keep
+// it in several forms (db/GLOSSARY.md says which); each is converted here.
+#include <QString>
+#include <optional>
+
+namespace club {
+
+struct Discount {
+    qint64 tenThousandths = 10000; // as goods.折扣 keeps it
+
+    bool isFull() const { return tenThousandths == 10000; }
+
+    // A factor on the price (0.85): card_type.discount_factor, and
+    // sale_line.zk of a counter-sale line. To the nearest 1/10000.
+    static Discount fromFactor(double factor);
+    double toFactor() const { return double(tenThousandths) / 10000.0; }
+
+    // A percentage as text ("85", "85.5"): sale_line.zk of a consumption
+    // line, and what the desks' grids show and the operator types. None
+    // when the text is not a number with at most two decimals.
+    static std::optional<Discount> fromPercentText(const QString& text);
+    QString toPercentText() const;
+
+    // A whole percentage (85): card_level.discount and sale_header.zk. One
+    // far outside 0..100 is kept at a bound that is still outside.
+    static Discount fromWholePercent(qint64 percent);
+    qint64 wholePercent() const { return tenThousandths / 100; }
+
+    friend bool operator==(const Discount&, const Discount&) = default;
+};
+
+// A discount typed on a line or stored with the goods: 0 or less, or above
+// the full price, is the full price; none stays none.
+std::optional<Discount> checkedDiscount(std::optional<Discount> discount);
+// The goods' stored discount (goods.折扣), checked: both desks read it
+// through this, so no sale charges more than the price or gives goods away.
+Discount goodsDiscount(qint64 stored);
+
+} // namespace club

@@ -1,0 +1,109 @@
+#include "club/stock.h"
+
+#include "club/amounts.h"
+#include "runtime/record_id.h"
+#include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
+
+namespace club {
+
+namespace {
+
+// The goods' stock into stock: 0, rt::kNoRow without the goods, or -1.
+int readStock(rt::Transaction& t, const QString& code, qint64& stock)
+{
+    rt::Row r;
+    const int rc = t.selectInto(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), {code}, r);
+    if (rc == 0) stock = r.i64(0);
+    return rc;
+}
+
+// The one statement that changes a stock: true when it moved the goods' row.
+bool moveStock(rt::Transaction& t, const QString& code, qint64 change)
+{
+    return t.exec(QStringLiteral("UPDATE goods SET 商品数量 = 商品数量 + ? WHERE 商品编号 = ?"), {qlonglong(change), code})
+        == 0
+        && t.SQLNRows == 1;
+}
+
+} // namespace
+
+StockResult bookStock(const StockEntry& entry)
+{
+    StockResult result;
+    if (entry.quantity < 1) {
+        result.outcome = StockBooking::NoQuantity;
+        return result;
+    }
+    if (!inStockRange(entry.quantity)) {
+        result.outcome = StockBooking::OutOfRange;
+        return result;
+    }
+    if (entry.code.isNull()) {
+        result.outcome = StockBooking::NoCode;
+        return result;
+    }
+    if (entry.io != kReceipt && entry.io != kReturn) {
+        result.outcome = StockBooking::BadKind;
+        return result;
+    }
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    const auto fail = [&] {
+        result.error = unit.error();
+        return result;
+    };
+    if (t.beginWrite() != 0) return fail();
+    qint64 stock = 0;
+    const int rc = readStock(t, entry.code, stock);
+    if (rc == rt::kNoRow) {
+        result.outcome = StockBooking::UnknownGoods;
+        return result;
+    }
+    if (rc != 0) return fail();
+    const qint64 change = entry.io == kReceipt ? entry.quantity : -entry.quantity;
+    const std::optional<qint64> after = stockAfter(stock, change);
+    if (!after) {
+        result.outcome = StockBooking::OutOfRange;
+        return result;
+    }
+    const QString id = rt::claimRecordId(t);
+    if (id.isEmpty()
+        || t.exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {id, entry.day.toString(Qt::ISODate), entry.code, entry.name.isNull() ? rt::Bind() : rt::Bind(entry.name),
+                   entry.io, rt::Bind(qlonglong(entry.quantity))})
+            != 0
+        || !moveStock(t, entry.code, change) || unit.commit() != 0)
+        return fail();
+    result.outcome = StockBooking::Booked;
+    result.stock = *after;
+    result.id = id;
+    return result;
+}
+
+StockLoweringResult lowerStockForSale(rt::Transaction& t, const std::vector<GoodsTaken>& taken, ShortStock shortStock)
+{
+    StockLoweringResult result;
+    const auto refuse = [&](StockLowering outcome, const QString& code) {
+        result.outcome = outcome;
+        result.code = code;
+        return result;
+    };
+    for (const GoodsTaken& g : taken) {
+        qint64 stock = 0;
+        const int rc = readStock(t, g.code, stock);
+        if (rc == rt::kNoRow) {
+            if (shortStock == ShortStock::Refuse) return refuse(StockLowering::NoGoods, g.code);
+            continue; // goods no longer stored have no stock to lower
+        }
+        if (rc != 0) return refuse(StockLowering::Failed, g.code);
+        if (shortStock == ShortStock::Refuse && stock < g.quantity) return refuse(StockLowering::Short, g.code);
+        const std::optional<qint64> after = stockAfter(stock, -g.quantity);
+        if (!after) return refuse(StockLowering::OutOfRange, g.code);
+        if (!moveStock(t, g.code, -g.quantity)) return refuse(StockLowering::Failed, g.code);
+    }
+    result.outcome = StockLowering::Lowered;
+    return result;
+}
+
+} // namespace club

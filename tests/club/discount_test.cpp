@@ -1,0 +1,47 @@
+// A discount in each form its columns keep, and the check both desks and
+// the level's discount go through.
+#include "club/discount.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using club::Discount;
+
+// Each column's form converts to the same count: a factor (card types,
+// counter-sale lines), a percentage text (consumption lines, the grids) and
+// a whole percentage (levels, consumption headers).
+TEST(Discounts, EachStoredFormIsTheSameCount)
+{
+    struct Case {
+        double factor;
+        const char* percentText;
+        qint64 tenThousandths;
+    } cases[] = {{0.85, "85", 8500}, {1.0, "100", 10000}, {0.855, "85.5", 8550}, {0.005, "0.5", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percentText);
+        EXPECT_EQ(Discount::fromFactor(c.factor), Discount{c.tenThousandths});
+        EXPECT_DOUBLE_EQ(Discount{c.tenThousandths}.toFactor(), c.factor);
+        EXPECT_EQ(Discount::fromPercentText(QString::fromLatin1(c.percentText)), Discount{c.tenThousandths});
+        EXPECT_EQ(Discount{c.tenThousandths}.toPercentText(), QString::fromLatin1(c.percentText));
+    }
+    EXPECT_EQ(Discount::fromPercentText(QStringLiteral(" ")), std::nullopt);
+    EXPECT_EQ(Discount::fromPercentText(QStringLiteral("八五")), std::nullopt);
+    EXPECT_EQ(Discount::fromWholePercent(85), Discount{8500});
+    EXPECT_EQ(Discount{8500}.wholePercent(), 85);
+}
+
+// Outside (0, 100 %] a discount is the full price, however far outside it
+// was stored; none stays none.
+TEST(Discounts, OutsideAPercentageIsTheFullPrice)
+{
+    for (const Discount d : {Discount{0}, Discount{-500}, Discount{12000}, Discount::fromWholePercent(101),
+                             Discount::fromWholePercent(std::numeric_limits<qint64>::max()),
+                             Discount::fromWholePercent(std::numeric_limits<qint64>::min())})
+        EXPECT_EQ(club::checkedDiscount(d), Discount{}) << d.tenThousandths;
+    for (const Discount d : {Discount{10000}, Discount{50}, Discount::fromWholePercent(1)})
+        EXPECT_EQ(club::checkedDiscount(d), d) << d.tenThousandths;
+    EXPECT_EQ(club::checkedDiscount(std::nullopt), std::nullopt);
+    EXPECT_EQ(club::goodsDiscount(15000), Discount{});
+    EXPECT_EQ(club::goodsDiscount(9000), Discount{9000});
+}
