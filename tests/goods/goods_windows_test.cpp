@@ -115,9 +115,11 @@ TEST_F(GoodsWindows, CatalogueSavesAnEditedStoredRowAndDeletes)
     const long a1 = rowOf(dw, QStringLiteral("商品编号"), QStringLiteral("A1"));
     dw->SetRow(a1);
     dw->SetItem(a1, QStringLiteral("预售价"), rt::Money::fromFen(1250));
+    // Stock moves only through its bookings: a changed quantity in the list is not written.
+    dw->SetItem(a1, QStringLiteral("商品数量"), qlonglong(999));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_保存"));
-    EXPECT_EQ(one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = 'A1'")), "1250");
+    EXPECT_EQ(one(QStringLiteral("SELECT 预售价 || '/' || 商品数量 FROM goods WHERE 商品编号 = 'A1'")), "1250/4");
 
     dw->SetItem(a1, QStringLiteral("商品名称"), QStringLiteral("矿泉水"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的商品名称!....."));
