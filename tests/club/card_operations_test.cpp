@@ -5,6 +5,8 @@
 #include "club/card_operations.h"
 #include "club/card_password.h"
 
+#include <functional>
+
 using club::Booking;
 using club::MoneyKind;
 
@@ -64,26 +66,6 @@ TEST_F(CardRecords, TheCardIsCheckedAgainInsideTheBooking)
               club::Booking::NoCard);
     EXPECT_EQ(moneyRows(), 0);
     EXPECT_EQ(testing_support::openTransaction(), QString());
-}
-
-TEST_F(CardRecords, AFailedBalanceUpdateOrMoneyRowLeavesNeither)
-{
-    addCard(QStringLiteral("00000001"), QStringLiteral("启用"), 5000);
-    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "card_money"}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
-        refuse(step[0], step[1]);
-        for (club::MoneyKind k : {club::MoneyKind::TopUp, club::MoneyKind::Withdrawal}) {
-            const club::BookingResult r =
-                club::bookCardMoney(k, QStringLiteral("00000001"), rt::Money::fromYuan(10), QStringLiteral("sys"));
-            EXPECT_EQ(r.outcome, club::Booking::Failed);
-            EXPECT_TRUE(r.error.contains(QLatin1String("refused"))) << r.error.toStdString();
-        }
-        EXPECT_EQ(moneyRows(), 0);
-        EXPECT_EQ(balance(QStringLiteral("00000001")), 5000);
-        EXPECT_EQ(testing_support::openTransaction(), QString());
-        allowAll();
-    }
 }
 
 TEST_F(CardRecords, ACardTypeGivesFaceValueUsesAndDays)
@@ -193,41 +175,75 @@ TEST_F(PasswordAndRebate, APasswordChangeIsCommittedWithItsLogRowAndStoredAsAHas
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
-TEST_F(PasswordAndRebate, AFailedStepOfAPasswordChangeLeavesTheOldPasswordAndNoLogRow)
+namespace {
+
+// A refused step of a card booking or a password change: the operation
+// reports the failure, and the card, its money rows and both logs stay as
+// they were, with no unit left open.
+struct FailedStepCase {
+    const char* name;
+    const char* steps[2][2]; // statement and table, refused in turn
+    std::function<bool(const QString& card)> failed;
+};
+
+void PrintTo(const FailedStepCase& c, std::ostream* os) { *os << c.name; }
+
+bool moneyFailed(const QString& card)
 {
-    const QString card = QStringLiteral("00000001");
-    addCard(card);
-    setPassword(card, QStringLiteral("old"));
-    const QString hash = stored(card);
-    const int logsBefore = logRows();
-    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "operation_log"}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
-        refuse(step[0], step[1]);
-        EXPECT_EQ(club::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("sys")),
-                  club::PasswordChange::Failed);
-        EXPECT_EQ(testing_support::openTransaction(), QString());
-        EXPECT_EQ(stored(card), hash);
-        EXPECT_EQ(logRows(), logsBefore);
-        EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("old")), club::PasswordCheck::Opens);
-        allowAll();
+    bool failed = true;
+    for (MoneyKind k : {MoneyKind::TopUp, MoneyKind::Withdrawal}) {
+        const club::BookingResult r = club::bookCardMoney(k, card, rt::Money::fromYuan(10), QStringLiteral("sys"));
+        EXPECT_TRUE(r.error.contains(QLatin1String("refused"))) << r.error.toStdString();
+        failed = failed && r.outcome == Booking::Failed;
     }
+    return failed;
 }
 
-TEST_F(PasswordAndRebate, AFailedStepOfARebateLeavesNothingOfIt)
+const FailedStepCase kFailedSteps[] = {
+    {"AFailedBalanceUpdateOrMoneyRowLeavesNeither", {{"UPDATE", "member_card"}, {"INSERT", "card_money"}}, moneyFailed},
+    {"AFailedStepOfARebateLeavesNothingOfIt",
+     {{"UPDATE", "member_card"}, {"INSERT", "card_operation_log"}},
+     [](const QString& card) {
+         return club::bookRebate(card, rt::Money::fromFen(1250), QStringLiteral("12.50"), QStringLiteral("sys")).outcome
+             == Booking::Failed;
+     }},
+    {"AFailedStepOfAPasswordChangeLeavesTheOldPasswordAndNoLogRow",
+     {{"UPDATE", "member_card"}, {"INSERT", "operation_log"}},
+     [](const QString& card) {
+         return club::changeCardPassword(card, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("sys"))
+             == club::PasswordChange::Failed;
+     }},
+};
+
+class FailedStep : public club_testing::ClubTest, public testing::WithParamInterface<FailedStepCase> {
+protected:
+    static QString snapshot(const QString& card)
+    {
+        return one(QStringLiteral("SELECT 卡余额 || '|' || card_password || '|' || (SELECT count(*) FROM card_money) || '|' "
+                                  "|| (SELECT count(*) FROM card_operation_log) || '|' "
+                                  "|| (SELECT count(*) FROM operation_log) FROM member_card WHERE 会员卡号 = ?"),
+                   {card});
+    }
+};
+
+} // namespace
+
+TEST_P(FailedStep, LeavesTheCardItsRowsAndTheLogsAsTheyWere)
 {
-    const char* steps[][2] = {{"UPDATE", "member_card"}, {"INSERT", "card_operation_log"}};
-    for (const auto& step : steps) {
+    const QString card = QStringLiteral("00000001");
+    addCard(card, QStringLiteral("启用"), 5000);
+    setPassword(card, QStringLiteral("old"));
+    const QString before = snapshot(card);
+    for (const auto& step : GetParam().steps) {
         SCOPED_TRACE(std::string(step[0]) + " " + step[1]);
-        addCard(QStringLiteral("00000001"), QStringLiteral("启用"), 1000);
         refuse(step[0], step[1]);
-        const club::BookingResult r = club::bookRebate(QStringLiteral("00000001"), rt::Money::fromFen(1250),
-                                                       QStringLiteral("12.50"), QStringLiteral("sys"));
-        EXPECT_EQ(r.outcome, club::Booking::Failed);
-        EXPECT_EQ(balance(QStringLiteral("00000001")), 1000);
-        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log")), "0");
+        EXPECT_TRUE(GetParam().failed(card));
+        EXPECT_EQ(snapshot(card), before);
         EXPECT_EQ(testing_support::openTransaction(), QString());
         allowAll();
-        exec(QStringLiteral("DELETE FROM member_card"));
     }
+    EXPECT_EQ(club::checkCardPassword(card, QStringLiteral("old")), club::PasswordCheck::Opens);
 }
+
+INSTANTIATE_TEST_SUITE_P(CardOperations, FailedStep, testing::ValuesIn(kFailedSteps),
+                         [](const testing::TestParamInfo<FailedStepCase>& info) { return std::string(info.param.name); });
