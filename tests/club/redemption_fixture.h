@@ -29,6 +29,14 @@ protected:
     {
         return one(QStringLiteral("SELECT stock FROM redeemable_goods WHERE name = ?"), {name}).toLongLong();
     }
+    // A badge of 2.50 points each, with stock units left; its name.
+    QString addBadge(qint64 stock)
+    {
+        exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) "
+                            "VALUES ('3', 'G3', '徽章', 250, ?)"),
+             {rt::Bind(stock)});
+        return QStringLiteral("徽章");
+    }
     static int lines() { return one(QStringLiteral("SELECT count(*) FROM points_redemption")).toInt(); }
 };
 

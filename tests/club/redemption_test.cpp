@@ -57,10 +57,8 @@ TEST_F(Redemption, PricesTestsAndBooksAsOneUnit)
 
 TEST_F(Redemption, FractionalPointsAreTakenToTheHundredth)
 {
-    exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
-                        "('3', 'G3', '徽章', 250, 9)")); // 2.50 points each
-    setPoints(QStringLiteral("60000001"), 1025);         // 10.25 points
-    const QString badge = QStringLiteral("徽章");
+    const QString badge = addBadge(9);
+    setPoints(QStringLiteral("60000001"), 1025); // 10.25 points
     EXPECT_EQ(club::redeemPoints(QStringLiteral("60000001"), {{badge, 5}}).outcome, club::Redeem::NotEnoughPoints);
     const club::RedeemResult r = club::redeemPoints(QStringLiteral("60000001"), {{badge, 3}});
     ASSERT_EQ(r.outcome, club::Redeem::Redeemed);

@@ -30,10 +30,8 @@ protected:
 // Fractional points are shown with two decimals and taken to the hundredth.
 TEST_F(RedemptionWindows, TheDeskShowsFractionalPointsWithTwoDecimals)
 {
-    exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
-                        "('3', 'G3', '徽章', 250, 6)")); // 2.50 points each
-    setPoints(QStringLiteral("60000001"), 275);          // 2.75 points
-    const QString badge = QStringLiteral("徽章");
+    const QString badge = addBadge(6);
+    setPoints(QStringLiteral("60000001"), 275); // 2.75 points
     rt::Window* w = rt::openWindow(QStringLiteral("w_dj_oup"));
     ASSERT_TRUE(w);
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
