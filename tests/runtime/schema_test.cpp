@@ -77,9 +77,9 @@ protected:
         t.Database = file;
         return t.connect();
     }
-    // file: a copy of the database as first delivered, upgraded to step
-    // before, given rows (none: nullptr), then upgraded to step after; its
-    // connection db stays open until closeDb.
+    // The database as first delivered, copied to name in the working folder
+    // (file), upgraded to step before, given rows (none: nullptr), then
+    // upgraded to step after; its connection db stays open until closeDb.
     void upgradeV1(const char* name, int before, const char* rows, int after)
     {
         closeDb();
