@@ -1,7 +1,6 @@
 #pragma once
 // The cards module on a fresh database, with a few cards to work on.
-#include "support/testenv.h"
-#include "support/ui.h"
+#include "club/club_fixture.h"
 
 #include "cards/cards.h"
 #include "runtime/money.h"
@@ -10,13 +9,12 @@
 
 namespace cards_testing {
 
-class CardsTest : public testing_support::AppTest {
+class CardsTest : public club_testing::ClubTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        ClubTest::SetUp();
         cards::registerCards(rt::classes());
-        connectDatabase();
         loginAs(QStringLiteral("sys"));
     }
     // A card with a balance in fen and a state (null when empty).
@@ -30,23 +28,6 @@ protected:
                   0)
             << t.SQLErrText.toStdString();
         ASSERT_EQ(t.commit(), 0);
-    }
-    // The card's password as the club stores it.
-    void setPassword(const QString& no, const QString& password)
-    {
-        exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = ?"),
-             {testing_support::cachedHash(password), no});
-    }
-    static qint64 balance(const QString& no)
-    {
-        return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {no}).toLongLong();
-    }
-    static int moneyRows(const QString& no = {})
-    {
-        return one(no.isEmpty() ? QStringLiteral("SELECT count(*) FROM card_money")
-                                : QStringLiteral("SELECT count(*) FROM card_money WHERE 会员卡号 = ?"),
-                   no.isEmpty() ? rt::Binds{} : rt::Binds{no})
-            .toInt();
     }
 };
 

@@ -17,10 +17,6 @@ protected:
         rt::UnitOfWork unit;
         return club::setCardPassword(unit.transaction(), no, password) && unit.commit() == 0;
     }
-    static QString stored(const QString& no)
-    {
-        return one(QStringLiteral("SELECT ifnull(card_password, '<null>') FROM member_card WHERE 会员卡号 = ?"), {no});
-    }
 };
 
 TEST_F(CardPassword, ASetPasswordIsAHashThatOnlyTheExactTextOpens)

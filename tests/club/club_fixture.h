@@ -37,6 +37,28 @@ protected:
         exec(QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('card_number_length', ?)"),
              {v == QStringLiteral("<null>") ? rt::Bind() : rt::Bind(v)});
     }
+    // The card's password as the club stores it.
+    void setPassword(const QString& no, const QString& password)
+    {
+        exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = ?"),
+             {testing_support::cachedHash(password), no});
+    }
+    // The stored password column, "<null>" for none.
+    static QString stored(const QString& no)
+    {
+        return one(QStringLiteral("SELECT ifnull(card_password, '<null>') FROM member_card WHERE 会员卡号 = ?"), {no});
+    }
+    static qint64 balance(const QString& no)
+    {
+        return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {no}).toLongLong();
+    }
+    static int moneyRows(const QString& no = {})
+    {
+        return one(no.isEmpty() ? QStringLiteral("SELECT count(*) FROM card_money")
+                                : QStringLiteral("SELECT count(*) FROM card_money WHERE 会员卡号 = ?"),
+                   no.isEmpty() ? rt::Binds{} : rt::Binds{no})
+            .toInt();
+    }
 };
 
 } // namespace club_testing

@@ -1,6 +1,8 @@
-// The consumption check-out without its windows: the card look-up, the line
-// and payment arithmetic, the settlement as one unit, the receipt bytes.
+// The consumption check-out's windows and its receipt, over the club's
+// settlement (tests/club/consumption_test.cpp).
 #include "frontdesk_fixture.h"
+
+#include "club/consumption_fixture.h"
 
 #include "frontdesk/w_find_cp.h"
 
@@ -28,164 +30,15 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
-using club::CardLookup;
-using club::ConsumptionLine;
-using club::PayMode;
-using club::Settle;
 using rt::Money;
 
 namespace {
 
-class Consumption : public frontdesk_testing::FrontdeskTest {
-protected:
-    void SetUp() override
-    {
-        FrontdeskTest::SetUp();
-        exec(QStringLiteral(
-            "INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES "
-            "('折扣次卡', '记次', '折扣卡'), ('储值次卡', '记次', '储值卡'), ('折扣月卡', '记时', '折扣卡')"));
-        exec(QStringLiteral(
-            "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L85', '金卡', 85), ('L0', '普通卡', 0)"));
-        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
-                            "('g1', 'A', '毛巾', 10, 1550, 8000), ('g2', 'B', '矿泉水', 5, 333, 10000)"));
-    }
-    // A card in use with balance (fen), level and uses left.
-    void addPayCard(const QString& no, const QString& type, qint64 balance, const QString& level = QStringLiteral("L85"),
-                    qint64 uses = 5)
-    {
-        addCard(no, type);
-        exec(QStringLiteral("UPDATE member_card SET 卡余额 = ?, car_jb = ?, 卡有效次数 = ?, 会员姓名 = '张三' "
-                            "WHERE 会员卡号 = ?"),
-             {qlonglong(balance), level, qlonglong(uses), no});
-    }
-    // 2 × 15.50 at 80% (24.80) and 3 × 3.33 (9.99): 34.79; then a line
-    // typed but never looked up, and the empty line the window keeps last.
-    static std::vector<club::ConsumptionLine> lines()
-    {
-        return {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, club::Discount{8000}},
-                {QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(333), 3, club::Discount{10000}},
-                {QStringLiteral("X"), QString(), Money::fromFen(999), 9, club::Discount{10000}},
-                {QString(), QString(), Money(), 0, club::Discount{10000}}};
-    }
-    static club::SettleRequest request(const QString& card, club::PayMode mode, const QString& password = {},
-                                       std::optional<Money> received = std::nullopt)
-    {
-        club::SettleRequest q;
-        q.cardNo = card;
-        q.day = QDate(2026, 12, 17);
-        q.lines = lines();
-        q.mode = mode;
-        q.password = password;
-        q.received = received;
-        q.remark = QStringLiteral("备注");
-        return q;
-    }
-    static qint64 col(const char* column, const QString& card)
-    {
-        return one(QStringLiteral("SELECT %1 FROM member_card WHERE 会员卡号 = ?").arg(QString::fromUtf8(column)), {card})
-            .toLongLong();
-    }
-    static QString stock()
-    {
-        return one(QStringLiteral("SELECT group_concat(商品数量, ',') FROM (SELECT 商品数量 FROM goods ORDER BY 商品编号)"));
-    }
-    static int rows(const char* table)
-    {
-        return one(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toInt();
-    }
-    void pointsOn()
-    {
-        // No minimum, a point per 10.00 paid.
-        exec(QStringLiteral("UPDATE points_setting SET switch = 't', amount = 0 WHERE part = 'pair_1'"));
-        exec(QStringLiteral("UPDATE points_setting SET amount = 1000 WHERE part = 'pair_2'"));
-        exec(QStringLiteral("UPDATE points_setting SET basis = '消费' WHERE part = 'basis'"));
-    }
-};
-
-TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
-{
-    struct LineCase {
-        qint64 price, quantity;
-        std::optional<club::Discount> discount;
-        qint64 unit, amount;
-    } lineCases[] = {
-        {1550, 2, club::Discount{8000}, 1240, 2480},
-        {1550, 2, club::Discount{10000}, 1550, 3100},
-        {1550, 2, std::nullopt, 0, 0},
-        {333, 3, club::Discount{3333}, 111, 333}, // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
-        {1, 1, club::Discount{5000}, 1, 1},       // half a fen rounds away from zero
-    };
-    for (const LineCase& c : lineCases) {
-        const club::ConsumptionLine l{QStringLiteral("A"), QStringLiteral("n"), Money::fromFen(c.price), c.quantity,
-                                      c.discount};
-        EXPECT_EQ(l.discountedPrice().fen(), c.unit) << c.price << " " << c.quantity;
-        EXPECT_EQ(l.amount().fen(), c.amount) << c.price << " " << c.quantity;
-    }
-    EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479)); // the unlooked and empty lines count nothing
-
-    for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{bad}), club::Discount{});
-    for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{good}), club::Discount{good});
-    EXPECT_EQ(club::checkedDiscount(std::nullopt), std::nullopt);
-    EXPECT_EQ(club::Discount::fromPercentText(QStringLiteral("85.5")), club::Discount{8550});
-    EXPECT_EQ(club::Discount{8550}.toPercentText(), "85.5");
-    EXPECT_EQ(club::Discount{50}.toPercentText(), "0.5");
-
-    struct PayCase {
-        qint64 total;
-        std::optional<qint64> level;
-        club::PayMode mode;
-        qint64 due, discount, zk;
-    } payCases[] = {
-        {20000, 85, club::PayMode::Card, 17000, 3000, 85},
-        {20000, 0, club::PayMode::Card, 20000, 0, 100},
-        {20000, std::nullopt, club::PayMode::Card, 20000, 0, 100},
-        {20000, 85, club::PayMode::Cash, 20000, 0, 100},
-        {3479, 85, club::PayMode::Card, 2957, 522, 85}, // 29.5715
-    };
-    for (const PayCase& c : payCases) {
-        const std::optional<club::Discount> level =
-            c.level ? std::optional(club::Discount::fromWholePercent(*c.level)) : std::nullopt;
-        const club::PaymentFigures f = club::paymentFigures(Money::fromFen(c.total), level, c.mode);
-        EXPECT_EQ(f.due.fen(), c.due) << c.total;
-        EXPECT_EQ(f.discount.fen(), c.discount) << c.total;
-        EXPECT_EQ(f.levelDiscount.wholePercent(), c.zk) << c.total;
-    }
-}
-
-// A line or a total beyond the amount range, or a stock it would push out
-// of its range, is refused and nothing is written: never charged as 0.
-TEST_F(Consumption, ASettlementBeyondTheRangesWritesNothing)
-{
-    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值次卡"), 90'000'000'000'000'000);
-    struct Case {
-        const char* what;
-        qint64 priceFen, quantity;
-    } cases[] = {
-        {"10^15 × 100.00", 10000, 1'000'000'000'000'000},
-        {"the largest price twice", 99'999'999'999'999'999, 2},
-        {"a stock pushed below its range", 1, 2'147'483'647},
-    };
-    exec(QStringLiteral("UPDATE goods SET 商品数量 = -2 WHERE 商品编号 = 'A'"));
-    for (const Case& c : cases) {
-        club::SettleRequest q = request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"));
-        q.lines[0].price = Money::fromFen(c.priceFen);
-        q.lines[0].quantity = c.quantity;
-        EXPECT_EQ(club::settleConsumption(q).outcome, club::Settle::OutOfRange) << c.what;
-    }
-    club::SettleRequest q = request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"));
-    q.lines[0].price = q.lines[1].price = Money::fromFen(99'999'999'999'999'999);
-    q.lines[0].quantity = q.lines[1].quantity = 1;
-    q.lines[0].discount = q.lines[1].discount = club::Discount{};
-    EXPECT_EQ(club::settleConsumption(q).outcome, club::Settle::OutOfRange) << "two lines whose sum leaves the range";
-    EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 90'000'000'000'000'000);
-    EXPECT_EQ(stock(), "-2,5");
-    EXPECT_EQ(rows("sale_header"), 0);
-    EXPECT_EQ(rows("sale_line"), 0);
-}
+using ConsumptionDesk = frontdesk_testing::FrontdeskOn<club_testing::ConsumptionTest>;
 
 // The card form offers the levels of the level table; the level chosen
 // there gives its discount at the check-out.
-TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
+TEST_F(ConsumptionDesk, ALevelSetInTheCardFormDiscountsTheCheckOut)
 {
     cards::registerCards(rt::classes());
     addPayCard(QStringLiteral("00000001"), QStringLiteral("储值次卡"), 10000, QString());
@@ -211,239 +64,7 @@ TEST_F(Consumption, ALevelSetInTheCardFormDiscountsTheCheckOut)
     EXPECT_EQ(col("卡余额", QStringLiteral("00000001")), 10000 - 2957);
 }
 
-// The accumulated consumption is what the card's member paid, by card or
-// in cash, as at the counter sale.
-TEST_F(Consumption, ThePaidAmountIsAccumulatedOnTheCard)
-{
-    addPayCard(QStringLiteral("00000001"), QStringLiteral("储值卡"), 10000);
-    ASSERT_EQ(
-        club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("123"))).outcome,
-        club::Settle::Settled);
-    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957);
-    ASSERT_EQ(
-        club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Cash, {}, Money::fromFen(5000))).outcome,
-        club::Settle::Settled);
-    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
-    // A refused payment adds nothing.
-    EXPECT_EQ(club::settleConsumption(request(QStringLiteral("00000001"), club::PayMode::Card, QStringLiteral("x"))).outcome,
-              club::Settle::WrongPassword);
-    EXPECT_EQ(col("累计消费金额", QStringLiteral("00000001")), 2957 + 3479);
-}
-
-TEST_F(Consumption, TheLookUpRefusesByStateDateAndUses)
-{
-    const QDate today(2026, 12, 17);
-    struct Case {
-        const char* type;
-        const char* state; // "" for none
-        QDate end;
-        qint64 uses;
-        club::CardLookup outcome;
-    } cases[] = {
-        {"储值卡", "启用", {}, 0, club::CardLookup::Found},
-        {"储值卡", "停用", {}, 0, club::CardLookup::NotInUse},
-        {"储值卡", "挂失", {}, 0, club::CardLookup::NotInUse},
-        {"储值卡", "禁用", {}, 0, club::CardLookup::NotInUse},
-        {"储值卡", "", {}, 0, club::CardLookup::Found}, // no recorded state: nobody disabled it
-        {"折扣月卡", "启用", today, 0, club::CardLookup::Found},
-        {"折扣月卡", "启用", today.addDays(-1), 0, club::CardLookup::Expired},
-        {"储值卡", "启用", today.addDays(-1), 0, club::CardLookup::Found}, // not a timed kind
-        {"折扣次卡", "启用", {}, 0, club::CardLookup::UsedUp},
-        {"折扣次卡", "启用", {}, 1, club::CardLookup::Found},
-        {"储值次卡", "启用", {}, 0, club::CardLookup::Found}, // a stored-value card is never used up
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        const QString card = QStringLiteral("3000%1").arg(++n, 4, 10, QLatin1Char('0'));
-        addCard(card, QString::fromUtf8(c.type), 0, c.end, QString::fromUtf8(c.state));
-        exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = ? WHERE 会员卡号 = ?"), {qlonglong(c.uses), card});
-        SCOPED_TRACE(std::string(c.type) + " " + c.state + " " + std::to_string(c.uses));
-        EXPECT_EQ(club::lookUpCheckoutCard(card, today).outcome, c.outcome);
-    }
-    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("99999999"), today).outcome, club::CardLookup::NoCard);
-    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("3000001"), today).outcome, club::CardLookup::WrongLength);
-    EXPECT_FALSE(rt::sqlca().engineInTransaction());
-}
-
-TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
-{
-    struct Case {
-        const char* type;
-        qint64 balance;
-        club::PayMode mode;
-        const char* password;
-        std::optional<qint64> received;
-        club::Settle outcome;
-        qint64 zk, zkJine, due, change, balanceAfter, usesAfter;
-    } cases[] = {
-        {"储值次卡", 10000, club::PayMode::Card, "123", std::nullopt, club::Settle::Settled, 85, 522, 2957, 0, 7043, 4},
-        {"储值卡", 2957, club::PayMode::Card, "123", std::nullopt, club::Settle::Settled, 85, 522, 2957, 0, 0, 5},
-        {"储值卡", 2956, club::PayMode::Card, "123", std::nullopt, club::Settle::BalanceTooLow, 0, 0, 0, 0, 2956, 5},
-        {"储值卡", 10000, club::PayMode::Card, "123 ", std::nullopt, club::Settle::WrongPassword, 0, 0, 0, 0, 10000, 5},
-        {"折扣次卡", 10000, club::PayMode::Card, "", 3000, club::Settle::Settled, 85, 522, 2957, 43, 10000, 4},
-        {"折扣卡片", 10000, club::PayMode::Card, "", 2957, club::Settle::Settled, 85, 522, 2957, 0, 10000, 5},
-        {"折扣次卡", 10000, club::PayMode::Card, "", 2956, club::Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
-        {"储值卡", 10000, club::PayMode::Cash, "", 5000, club::Settle::Settled, 100, 0, 3479, 1521, 10000, 5},
-        {"折扣次卡", 10000, club::PayMode::Cash, "", std::nullopt, club::Settle::ShortPayment, 0, 0, 0, 0, 10000, 5},
-    };
-    exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('折扣卡片', '折扣卡')"));
-    int n = 0;
-    for (const Case& c : cases) {
-        const QString card = QStringLiteral("4000%1").arg(++n, 4, 10, QLatin1Char('0'));
-        addPayCard(card, QString::fromUtf8(c.type), c.balance);
-        exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A' THEN 10 ELSE 5 END"));
-        SCOPED_TRACE(std::to_string(n) + " " + c.type);
-        const std::optional<Money> received = c.received ? std::optional(Money::fromFen(*c.received)) : std::nullopt;
-        const club::SettleResult r = club::settleConsumption(request(card, c.mode, QString::fromUtf8(c.password), received));
-        ASSERT_EQ(r.outcome, c.outcome) << r.error.toStdString();
-        const QString id = r.consumptionId;
-        EXPECT_EQ(col("卡余额", card), c.balanceAfter);
-        EXPECT_EQ(col("卡有效次数", card), c.usesAfter);
-        EXPECT_FALSE(rt::sqlca().engineInTransaction());
-        if (c.outcome != club::Settle::Settled) {
-            EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = ?"), {card}), "0");
-            EXPECT_EQ(stock(), "10,5");
-            continue;
-        }
-        EXPECT_EQ(r.change.fen(), c.change);
-        // The header's id, then its lines' in their order, claimed in the settlement.
-        EXPECT_EQ(id.size(), 14);
-        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id_2 = ? AND id > ?"), {id, id}), "2");
-        EXPECT_EQ(one(QStringLiteral("SELECT bianhao || '|' || name || '|' || riqi || '|' || io || '|' || jine || '|' || zk "
-                                     "|| '|' || zk_jine || '|' || bj FROM sale_header WHERE id = ?"),
-                      {id}),
-                  QStringLiteral("%1|张三|2026-12-17|t|%2|%3|%4|备注").arg(card).arg(c.due).arg(c.zk).arg(c.zkJine));
-        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT bianhao || ',' || name || ',' || jia || ',' "
-                                     "|| shu || ',' || zk || ',' || zk_jine || ',' || jine AS x FROM sale_line "
-                                     "WHERE id_2 = ? ORDER BY bianhao)"),
-                      {id}),
-                  "A,毛巾,1550,2,80,1240,2480;B,矿泉水,333,3,100,333,999");
-        EXPECT_EQ(stock(), "8,2");
-    }
-}
-
-// A stored-value payment needs the card's password: a card without one
-// pays nothing from its balance, whatever is typed; cash still pays.
-TEST_F(Consumption, AStoredValueCardWithoutAPasswordPaysNothingFromItsBalance)
-{
-    const QString card = QStringLiteral("40000099");
-    addPayCard(card, QStringLiteral("储值卡"), 10000);
-    exec(QStringLiteral("UPDATE member_card SET card_password = NULL WHERE 会员卡号 = ?"), {card});
-    for (const char* typed : {"", "123"}) {
-        EXPECT_EQ(club::settleConsumption(request(card, club::PayMode::Card, QString::fromUtf8(typed))).outcome,
-                  club::Settle::NoPassword)
-            << typed;
-        EXPECT_EQ(col("卡余额", card), 10000);
-        EXPECT_EQ(rows("sale_header"), 0);
-    }
-    EXPECT_EQ(club::settleConsumption(request(card, club::PayMode::Cash, {}, Money::fromFen(3479))).outcome,
-              club::Settle::Settled);
-}
-
-TEST_F(Consumption, PointsFollowTheStoredRules)
-{
-    pointsOn();
-    addPayCard(QStringLiteral("50000001"), QStringLiteral("储值卡"), 10000);
-    const club::SettleResult r =
-        club::settleConsumption(request(QStringLiteral("50000001"), club::PayMode::Card, QStringLiteral("123")));
-    ASSERT_EQ(r.outcome, club::Settle::Settled);
-    EXPECT_EQ(r.points.toString(), "3.00"); // 29.57 at 10.00 a point: whole points
-    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
-
-    // An amount per point of 0 awards none and the payment still completes.
-    exec(QStringLiteral("UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'"));
-    const club::SettleResult r2 =
-        club::settleConsumption(request(QStringLiteral("50000001"), club::PayMode::Cash, {}, Money::fromFen(5000)));
-    ASSERT_EQ(r2.outcome, club::Settle::Settled);
-    EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
-}
-
-// Each unit of a looked-up goods line adds its goods' per-item points once
-// the amount earns points at all; their sum is made whole as the amount's.
-// Cash pays the lines' 34.79: 3 points at 10.00 a point.
-TEST_F(Consumption, PerItemPointsComeOnTopOnceTheAmountEarns)
-{
-    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES ('g9', 'X', '手套', 10, 999)"));
-    const struct Case {
-        const char* what;
-        std::optional<qint64> a, b, x; // per-item points of A (2 units), B (3) and X (never looked up)
-        const char* setting;           // changed from the rules of pointsOn
-        Settle outcome;
-        qint64 points;
-    } cases[] = {
-        {"A's only", 200, std::nullopt, 500, nullptr, Settle::Settled, 700},
-        {"a half goes up", 125, 100, std::nullopt, nullptr, Settle::Settled, 900}, // 3 + 2.5 + 3
-        {"below the minimum", 200, 100, std::nullopt, "UPDATE points_setting SET amount = 3480 WHERE part = 'pair_1'",
-         Settle::Settled, 0},
-        {"no amount per point", 200, std::nullopt, std::nullopt,
-         "UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'", Settle::Settled, 400},
-        {"basis 储值", 200, 100, std::nullopt, "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'",
-         Settle::Settled, 0},
-        {"too many to keep", club::kMaxFen, std::nullopt, std::nullopt, nullptr, Settle::OutOfRange, 0},
-        {"too many, none earned", club::kMaxFen, std::nullopt, std::nullopt,
-         "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'", Settle::Settled, 0},
-    };
-    const auto bind = [](std::optional<qint64> v) { return v ? rt::Bind(qlonglong(*v)) : rt::Bind(); };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        pointsOn();
-        if (c.setting) exec(QString::fromUtf8(c.setting));
-        for (const auto& [code, points] : {std::pair{"A", c.a}, std::pair{"B", c.b}, std::pair{"X", c.x}})
-            exec(QStringLiteral("UPDATE goods SET 单品积分 = ? WHERE 商品编号 = ?"), {bind(points), code});
-        const QString card = QStringLiteral("5100000%1").arg(++n);
-        addPayCard(card, QStringLiteral("储值卡"), 0);
-        const club::SettleResult r = club::settleConsumption(request(card, PayMode::Cash, {}, Money::fromFen(5000)));
-        EXPECT_EQ(r.outcome, c.outcome);
-        EXPECT_EQ(col("卡积分", card), c.points);
-    }
-}
-
-TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
-{
-    pointsOn();
-    const char* const writes[][3] = {
-        {"INSERT", "sale_header", nullptr},
-        {"INSERT", "sale_line", nullptr},
-        {"UPDATE", "member_card", "NEW.卡余额 <> OLD.卡余额"},
-        {"UPDATE", "member_card", "NEW.卡积分 <> OLD.卡积分"},
-        {"UPDATE", "member_card", "NEW.累计消费金额 <> OLD.累计消费金额"},
-        {"UPDATE", "member_card", "NEW.卡有效次数 <> OLD.卡有效次数"},
-        {"UPDATE", "goods", "NEW.商品编号 = 'B'"}, // the second line's stock
-    };
-    addPayCard(QStringLiteral("60000001"), QStringLiteral("储值次卡"), 10000);
-    for (const auto& w : writes) {
-        SCOPED_TRACE(std::string(w[1]) + " " + (w[2] ? w[2] : ""));
-        refuse(w[0], w[1], w[2]);
-        const club::SettleResult r =
-            club::settleConsumption(request(QStringLiteral("60000001"), club::PayMode::Card, QStringLiteral("123")));
-        EXPECT_EQ(r.outcome, club::Settle::Failed);
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_FALSE(rt::sqlca().engineInTransaction());
-        EXPECT_EQ(rows("sale_header"), 0);
-        EXPECT_EQ(rows("sale_line"), 0);
-        EXPECT_EQ(col("卡余额", QStringLiteral("60000001")), 10000);
-        EXPECT_EQ(col("卡积分", QStringLiteral("60000001")), 0);
-        EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 5);
-        EXPECT_EQ(stock(), "10,5");
-        allowAll();
-    }
-    // With the writes allowed again the same consumption is paid once, and
-    // a second payment of it (naming the first) is refused.
-    club::SettleRequest q = request(QStringLiteral("60000001"), club::PayMode::Card, QStringLiteral("123"));
-    const club::SettleResult first = club::settleConsumption(q);
-    ASSERT_EQ(first.outcome, club::Settle::Settled);
-    q.settledId = first.consumptionId;
-    const club::SettleResult second = club::settleConsumption(q);
-    EXPECT_EQ(second.outcome, club::Settle::AlreadyPaid);
-    EXPECT_EQ(second.consumptionId, first.consumptionId);
-    EXPECT_EQ(col("卡余额", QStringLiteral("60000001")), 7043);
-    EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 4);
-    EXPECT_EQ(rows("sale_line"), 2);
-    EXPECT_EQ(stock(), "8,2");
-}
-
-TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
+TEST_F(ConsumptionDesk, TheReceiptPrintsTheHeadingsLinesAndAmounts)
 {
     exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '健身俱乐部', title_2 = '''欢迎''光临'"));
     addPayCard(QStringLiteral("70000001"), QStringLiteral("储值卡"), 10000);
@@ -476,7 +97,7 @@ TEST_F(Consumption, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     EXPECT_EQ(lines, expected) << text.toStdString();
 }
 
-TEST_F(Consumption, TheReceiptSwitchIsTheHeadingsColumn)
+TEST_F(ConsumptionDesk, TheReceiptSwitchIsTheHeadingsColumn)
 {
     EXPECT_FALSE(frontdesk::receiptSwitchOn());
     exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
@@ -495,7 +116,7 @@ using testing_support::pressEnter;
 using testing_support::textOf;
 using testing_support::type;
 
-class ConsumptionWindows : public Consumption {
+class ConsumptionWindows : public ConsumptionDesk {
 protected:
     rt::DataWindow* grid(QWidget* w, const char* name)
     {

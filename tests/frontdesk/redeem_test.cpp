@@ -1,14 +1,13 @@
-// Card points exchanged for redeemable goods: the unit, and the windows as
-// the desk drives them.
+// The points redemption's windows as the desk drives them, over the club's
+// redemption (tests/club/redemption_test.cpp).
 #include "frontdesk_fixture.h"
 
+#include "club/redemption_fixture.h"
 #include "club/redemption.h"
 #include "grid/kit/picker_window.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/grid.h"
-
-#include <tuple>
 
 using club::Redeem;
 using club::RedeemLine;
@@ -20,95 +19,19 @@ using testing_support::typeInto;
 
 namespace {
 
-class Redemption : public frontdesk_testing::FrontdeskTest {
+class RedemptionWindows : public frontdesk_testing::FrontdeskOn<club_testing::RedemptionTest> {
 protected:
-    void SetUp() override
-    {
-        FrontdeskTest::SetUp();
-        addCard(QStringLiteral("60000001"), QStringLiteral("储值卡"));
-        addCard(QStringLiteral("60000002"), QStringLiteral("储值卡"), 0, {}, QStringLiteral("挂失"));
-        exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
-                            "('1', 'G1', '水杯', 1000, 5), ('2', 'G2', '毛巾', 3000, 1)"));
-        setPoints(QStringLiteral("60000001"), 10000);
-    }
-    // Points in hundredths of a point, as stored.
-    void setPoints(const QString& card, qint64 points)
-    {
-        exec(QStringLiteral("UPDATE member_card SET 卡积分 = ? WHERE 会员卡号 = ?"), {rt::Bind(points), card});
-    }
-    static qint64 points(const QString& card)
-    {
-        return one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = ?"), {card}).toLongLong();
-    }
-    static qint64 stock(const QString& name)
-    {
-        return one(QStringLiteral("SELECT stock FROM redeemable_goods WHERE name = ?"), {name}).toLongLong();
-    }
-    static int lines() { return one(QStringLiteral("SELECT count(*) FROM points_redemption")).toInt(); }
     rt::DataWindow* grid(rt::Window* w, const char* name)
     {
         return testing_support::control<rt::DataWindow>(w, QString::fromLatin1(name));
     }
 };
 
-TEST_F(Redemption, PricesTestsAndBooksAsOneUnit)
+// Fractional points are shown with two decimals and taken to the hundredth.
+TEST_F(RedemptionWindows, TheDeskShowsFractionalPointsWithTwoDecimals)
 {
-    const QString cup = QStringLiteral("水杯"), towel = QStringLiteral("毛巾");
-    const struct {
-        const char* what;
-        QString card;
-        QList<club::RedeemLine> lines;
-        club::Redeem outcome;
-        qint64 points, cupStock, towelStock;
-        int stored;
-    } cases[] = {
-        {"three cups", "60000001", {{cup, 3}}, club::Redeem::Redeemed, 7000, 2, 1, 1},
-        {"exactly the points, stock below zero", "60000001", {{cup, 7}, {towel, 1}}, club::Redeem::Redeemed, 0, -2, 0, 2},
-        {"ten points short", "60000001", {{cup, 8}, {towel, 1}}, club::Redeem::NotEnoughPoints, 10000, 5, 1, 0},
-        {"no quantity", "60000001", {{cup, 0}}, club::Redeem::BadQuantity, 10000, 5, 1, 0},
-        {"unknown goods", "60000001", {{cup, 1}, {QStringLiteral("雨伞"), 1}}, club::Redeem::UnknownGoods, 10000, 5, 1, 0},
-        {"no such card", "69999999", {{cup, 1}}, club::Redeem::NoCard, 10000, 5, 1, 0},
-        {"no lines", "60000001", {}, club::Redeem::NoLines, 10000, 5, 1, 0},
-        {"points overflow", "60000001", {{cup, Q_INT64_C(1) << 62}}, club::Redeem::TooLarge, 10000, 5, 1, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        setPoints(QStringLiteral("60000001"), 10000);
-        exec(QStringLiteral("UPDATE redeemable_goods SET stock = CASE name WHEN '水杯' THEN 5 ELSE 1 END"));
-        exec(QStringLiteral("DELETE FROM points_redemption"));
-        const club::RedeemResult r = club::redeemPoints(c.card, c.lines, QDate(2026, 3, 1));
-        EXPECT_EQ(r.outcome, c.outcome);
-        EXPECT_EQ(points(QStringLiteral("60000001")), c.points);
-        EXPECT_EQ(stock(cup), c.cupStock);
-        EXPECT_EQ(stock(towel), c.towelStock);
-        EXPECT_EQ(lines(), c.stored);
-        if (r.outcome == club::Redeem::Redeemed) {
-            EXPECT_EQ(r.balance.fen(), c.points);
-        }
-    }
-    setPoints(QStringLiteral("60000001"), 10000);
-    ASSERT_EQ(club::redeemPoints(QStringLiteral("60000001"), {{towel, 1}}, QDate(2026, 3, 1)).outcome,
-              club::Redeem::Redeemed);
-    EXPECT_EQ(one(QStringLiteral("SELECT bianhao || '/' || name || '/' || riqi || '/' || shu || '/' || jf "
-                                 "FROM points_redemption WHERE name = '毛巾'")),
-              "60000001/毛巾/2026-03-01/1/3000");
-}
-
-TEST_F(Redemption, FractionalPointsAreTakenToTheHundredth)
-{
-    exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) VALUES "
-                        "('3', 'G3', '徽章', 250, 9)")); // 2.50 points each
-    setPoints(QStringLiteral("60000001"), 1025);         // 10.25 points
-    const QString badge = QStringLiteral("徽章");
-    EXPECT_EQ(club::redeemPoints(QStringLiteral("60000001"), {{badge, 5}}).outcome, club::Redeem::NotEnoughPoints);
-    const club::RedeemResult r = club::redeemPoints(QStringLiteral("60000001"), {{badge, 3}});
-    ASSERT_EQ(r.outcome, club::Redeem::Redeemed);
-    EXPECT_EQ(r.total, rt::Money::fromFen(750));
-    EXPECT_EQ(r.balance.toString(), "2.75");
-    EXPECT_EQ(points(QStringLiteral("60000001")), 275);
-    EXPECT_EQ(one(QStringLiteral("SELECT jf FROM points_redemption")).toLongLong(), 750);
-
-    // The desk shows them with two decimals.
+    const QString badge = addBadge(6);
+    setPoints(QStringLiteral("60000001"), 275); // 2.75 points
     rt::Window* w = rt::openWindow(QStringLiteral("w_dj_oup"));
     ASSERT_TRUE(w);
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
@@ -124,29 +47,7 @@ TEST_F(Redemption, FractionalPointsAreTakenToTheHundredth)
     EXPECT_EQ(points(QStringLiteral("60000001")), 25);
 }
 
-TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
-{
-    // The points change itself, then the second line after the points and
-    // the first line.
-    const std::tuple<const char*, const char*, const char*> steps[] = {{"UPDATE", "member_card", nullptr},
-                                                                       {"INSERT", "points_redemption", "NEW.name = '毛巾'"},
-                                                                       {"UPDATE", "redeemable_goods", "NEW.name = '毛巾'"}};
-    for (const auto& [statement, table, when] : steps) {
-        SCOPED_TRACE(table);
-        refuse(statement, table, when);
-        const club::RedeemResult r =
-            club::redeemPoints(QStringLiteral("60000001"), {{QStringLiteral("水杯"), 2}, {QStringLiteral("毛巾"), 1}});
-        EXPECT_EQ(r.outcome, club::Redeem::Failed);
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
-        EXPECT_EQ(stock(QStringLiteral("水杯")), 5);
-        EXPECT_EQ(stock(QStringLiteral("毛巾")), 1);
-        EXPECT_EQ(lines(), 0);
-        allowAll();
-    }
-}
-
-TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
+TEST_F(RedemptionWindows, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
 {
     rt::Window* w = rt::openWindow(QStringLiteral("w_member_card_goods_duixian"));
     ASSERT_TRUE(w);
@@ -195,7 +96,7 @@ TEST_F(Redemption, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     EXPECT_EQ(lines(), 1);
 }
 
-TEST_F(Redemption, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
+TEST_F(RedemptionWindows, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
 {
     rt::Window* w = rt::openWindow(QStringLiteral("w_dj_oup"));
     ASSERT_TRUE(w);
@@ -240,7 +141,7 @@ TEST_F(Redemption, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLines)
     EXPECT_EQ(points(QStringLiteral("60000001")), 8000);
 }
 
-TEST_F(Redemption, TheFullFormPicksTheGoodsFromTheList)
+TEST_F(RedemptionWindows, TheFullFormPicksTheGoodsFromTheList)
 {
     rt::Window* shortForm = rt::openWindow(QStringLiteral("w_dj_oup"));
     ASSERT_TRUE(shortForm);

@@ -66,12 +66,41 @@ int modeOf(const QString& file)
 
 class Schema : public AppTest {
 protected:
+    void TearDown() override
+    {
+        closeDb();
+        AppTest::TearDown();
+    }
     int connect(rt::Transaction& t, const QString& file)
     {
         t.DBMS = QStringLiteral("sqlite");
         t.Database = file;
         return t.connect();
     }
+    // The database as first delivered, copied to name in the working folder
+    // (file), upgraded to step before, given rows (none: nullptr), then
+    // upgraded to step after; its connection db stays open until closeDb.
+    void upgradeV1(const char* name, int before, const char* rows, int after)
+    {
+        closeDb();
+        file = path(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), before, &error)) << error.toStdString();
+        if (rows) {
+            ASSERT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        }
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), after, &error)) << error.toStdString();
+    }
+    void closeDb()
+    {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    QString file;
+    sqlite3* db = nullptr;
 };
 
 } // namespace
@@ -156,19 +185,10 @@ TEST_F(Schema, StepsRunInOneTransaction)
 
 TEST_F(Schema, BodyTestsOfAnEarlierVersionKeepTheirRowsUnderIdsOfTheirOwn)
 {
-    const QString file = path(QStringLiteral("bodies.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    QString error;
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 9, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO body_test (会员号, 测试时间, 体重) VALUES ('C1', '2025-01-01 08:00:00', 70.5), "
-                           "('C2', '2025-01-02 08:00:00', 60)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(upgradeV1("bodies.db", 9,
+                                      "INSERT INTO body_test (会员号, 测试时间, 体重) VALUES "
+                                      "('C1', '2025-01-01 08:00:00', 70.5), ('C2', '2025-01-02 08:00:00', 60)",
+                                      rt::schemaVersion()));
     EXPECT_EQ(
         valueIn(file, "SELECT group_concat(会员号 || ':' || 体重, ',') FROM (SELECT * FROM body_test ORDER BY 会员号)"),
         "C1:70.5,C2:60");
@@ -177,28 +197,20 @@ TEST_F(Schema, BodyTestsOfAnEarlierVersionKeepTheirRowsUnderIdsOfTheirOwn)
     const char* insert = "INSERT INTO body_test (id, 会员号, 测试时间) VALUES (?, 'C1', '2025-02-01 08:00:00')";
     EXPECT_EQ(sqlite3_exec(db, QByteArray(insert).replace("?", "'n1'"), nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, QByteArray(insert).replace("?", "'n2'"), nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
-    sqlite3_close(db);
+    closeDb();
     EXPECT_EQ(valueIn(file, "SELECT count(*) FROM body_test WHERE 会员号 = 'C1'"), "2");
 }
 
 TEST_F(Schema, WholePointsOfAnEarlierVersionBecomeHundredths)
 {
-    const QString file = path(QStringLiteral("points.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    QString error;
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 13, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO member_card (会员卡号, 卡积分) VALUES ('C1', 12), ('C2', 0);"
-                           "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('g1', 'G1', '水杯', 30);"
-                           "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
-                           "VALUES ('p1', 'C1', '水杯', '2025-01-01', 2, 60)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &error)) << error.toStdString();
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(
+        upgradeV1("points.db", 13,
+                  "INSERT INTO member_card (会员卡号, 卡积分) VALUES ('C1', 12), ('C2', 0);"
+                  "INSERT INTO redeemable_goods (id, bianhao, name, points_needed) VALUES ('g1', 'G1', '水杯', 30);"
+                  "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+                  "VALUES ('p1', 'C1', '水杯', '2025-01-01', 2, 60)",
+                  rt::schemaVersion()));
+    closeDb();
     EXPECT_EQ(
         valueIn(file, "SELECT group_concat(会员卡号 || ':' || 卡积分, ',') FROM (SELECT * FROM member_card ORDER BY 1)"),
         "C1:1200,C2:0");
@@ -210,22 +222,12 @@ TEST_F(Schema, WholePointsOfAnEarlierVersionBecomeHundredths)
 // it; a rate that is no factor leaves the type at the full price.
 TEST_F(Schema, CardTypesTakeOverTheirDiscountFactor)
 {
-    const QString file = path(QStringLiteral("factor.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    QString error;
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 15, &error)) << error.toStdString();
-    ASSERT_EQ(
-        sqlite3_exec(db,
-                     "INSERT INTO card_type (type_name) VALUES ('金卡'), ('银卡'), ('年卡');"
-                     "INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES ('金卡', ' 0.85'), ('银卡', '1.5'), "
-                     "('九折', '0.9')",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(upgradeV1("factor.db", 15,
+                                      "INSERT INTO card_type (type_name) VALUES ('金卡'), ('银卡'), ('年卡');"
+                                      "INSERT INTO goods_discount (商品折扣编号, 商品折扣率) VALUES "
+                                      "('金卡', ' 0.85'), ('银卡', '1.5'), ('九折', '0.9')",
+                                      16));
+    closeDb();
     EXPECT_EQ(valueIn(file,
                       "SELECT group_concat(type_name || ':' || ifnull(discount_factor, '-'), ',') "
                       "FROM (SELECT * FROM card_type ORDER BY 1)"),
@@ -238,24 +240,10 @@ TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
 {
     for (const char* old : {"", "t", "T"}) {
         SCOPED_TRACE(old);
-        const QString file = path(QStringLiteral("switch%1.db").arg(QString::fromLatin1(old)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        QString error;
-        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 16, &error)) << error.toStdString();
-        if (*old) {
-            ASSERT_EQ(sqlite3_exec(db,
-                                   QStringLiteral("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '%1')")
-                                       .arg(QString::fromLatin1(old))
-                                       .toUtf8()
-                                       .constData(),
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-        }
-        ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 17, &error)) << error.toStdString();
-        sqlite3_close(db);
+        const QByteArray name = QByteArray("switch") + old + ".db";
+        const QByteArray row = QByteArray("INSERT INTO club_setting (name, value) VALUES ('receipt_switch', '") + old + "')";
+        ASSERT_NO_FATAL_FAILURE(upgradeV1(name.constData(), 16, *old ? row.constData() : nullptr, 17));
+        closeDb();
         EXPECT_EQ(valueIn(file, "SELECT group_concat(receipt_switch) FROM receipt_print_setting"),
                   QString::fromLatin1(std::string_view(old) == "T" ? "f" : "t"));
         EXPECT_EQ(valueIn(file, "SELECT count(*) FROM club_setting WHERE name = 'receipt_switch'"), "0");
@@ -267,20 +255,12 @@ TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
 // and rows stored before the step are found through them.
 TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
 {
-    const QString file = path(QStringLiteral("seek.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    QString error;
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 17, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO member_card (会员卡号, 截止日期) VALUES ('A', '2026-05-01'), ('B', '2026-07-01');"
-                           "INSERT INTO visitor (客户编号, 访问时间) VALUES ('V', '2026-05-02 10:00:00')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 18, &error)) << error.toStdString();
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(
+        upgradeV1("seek.db", 17,
+                  "INSERT INTO member_card (会员卡号, 截止日期) VALUES ('A', '2026-05-01'), ('B', '2026-07-01');"
+                  "INSERT INTO visitor (客户编号, 访问时间) VALUES ('V', '2026-05-02 10:00:00')",
+                  18));
+    closeDb();
     struct Case {
         const char *sql, *plan, *found;
     } cases[] = {
@@ -306,23 +286,14 @@ TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
 // given afterwards is a positive number.
 TEST_F(Schema, GoodsOfAnEarlierVersionGetPerItemPointsToSet)
 {
-    const QString file = path(QStringLiteral("item-points.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    QString error;
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 18, &error)) << error.toStdString();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES "
-                           "('g1', 'G1', '毛巾', 4, 1000), ('g2', 'G2', '水杯', 2, 500)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), 19, &error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(upgradeV1("item-points.db", 18,
+                                      "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES "
+                                      "('g1', 'G1', '毛巾', 4, 1000), ('g2', 'G2', '水杯', 2, 500)",
+                                      19));
     EXPECT_EQ(sqlite3_exec(db, "UPDATE goods SET 单品积分 = 200 WHERE id = 'g1'", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "UPDATE goods SET 单品积分 = 0 WHERE id = 'g2'", nullptr, nullptr, nullptr),
               SQLITE_CONSTRAINT);
-    sqlite3_close(db);
+    closeDb();
     EXPECT_EQ(valueIn(file,
                       "SELECT group_concat(商品编号 || ':' || 商品数量 || ':' || ifnull(单品积分, '-'), ',') "
                       "FROM (SELECT * FROM goods ORDER BY 商品编号)"),

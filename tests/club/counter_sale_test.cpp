@@ -1,5 +1,5 @@
 // The counter sale's arithmetic and check-out, without the windows.
-#include "frontdesk_fixture.h"
+#include "desk_fixture.h"
 
 #include "club/amounts.h"
 #include "club/counter_sale.h"
@@ -51,11 +51,11 @@ TEST(SaleLineAmounts, TheDiscountOfALineByBuyerAndCardType)
     EXPECT_EQ(club::lineDiscount(full, std::nullopt, true), full);
 }
 
-class SaleCheckout : public frontdesk_testing::FrontdeskTest {
+class SaleCheckout : public club_testing::DeskTest {
 protected:
     void SetUp() override
     {
-        FrontdeskTest::SetUp();
+        DeskTest::SetUp();
         addCard(QStringLiteral("60000001"), QStringLiteral("储值卡"));
         exec(QStringLiteral("UPDATE member_card SET 卡余额 = 5000, 卡积分 = 700 WHERE 会员卡号 = '60000001'"));
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "

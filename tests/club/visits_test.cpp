@@ -1,6 +1,6 @@
 // Members entering and leaving: refusals, the rows an entry and an exit
 // leave, and nothing half written when a statement fails.
-#include "frontdesk_fixture.h"
+#include "desk_fixture.h"
 
 #include "club/visits.h"
 
@@ -13,7 +13,7 @@ using club::CheckOut;
 
 namespace {
 
-class Visits : public frontdesk_testing::FrontdeskTest {
+class Visits : public club_testing::DeskTest {
 protected:
     static club::CheckInResult enter(const QString& card, const QString& tagNo = QStringLiteral("A01"),
                                      const QString& password = QStringLiteral("123"))
