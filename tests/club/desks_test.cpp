@@ -1,7 +1,7 @@
 // Three desks (program instances) on one database file, each as fast as it
 // can: card money, consumptions, counter sales, redemptions, stock bookings
 // and visits. None fails, every id is unique and the stored figures agree.
-#include "frontdesk_fixture.h"
+#include "desk_fixture.h"
 
 #include "club/card_operations.h"
 #include "club/consumption.h"
@@ -27,11 +27,11 @@ struct Done {
     int topUps = 0, settled = 0, sold = 0, walkIns = 0, redeemed = 0, booked = 0, entered = 0, left = 0;
 };
 
-class Desks : public frontdesk_testing::FrontdeskTest {
+class Desks : public club_testing::DeskTest {
 protected:
     void SetUp() override
     {
-        FrontdeskTest::SetUp();
+        DeskTest::SetUp();
         // Shared cards that every desk charges, and one card per desk for
         // its visits (a card has one open visit at a time).
         for (int i = 0; i < 2 * kDesks; ++i) {
