@@ -1,5 +1,5 @@
 // The reminders opened at 100,000 cards and the visitor reports over a year
-// of visits, each against its statement with the same arguments stepped
+// of visits, each in turn with its statement and the same arguments stepped
 // raw on a connection of its own, every value typed as the grid types it.
 #include "delivered_db.h"
 #include "raw_db.h"
@@ -69,7 +69,7 @@ Club::Club()
             &error)
         && db.exec("UPDATE reminder_setting SET switch = 't', threshold = 7 WHERE entry = 1;"
                    "UPDATE reminder_setting SET switch = 't', threshold = 30 WHERE entry = 2;"
-                   "COMMIT; ANALYZE",
+                   "COMMIT",
                    &error)
         && bench::connectShared(file, &error);
     if (!ok && error.isEmpty()) error = db.error();
@@ -87,67 +87,70 @@ bool setExpiryDays(Club& c, int days)
     return c.raw->exec(sql.constData(), &c.error);
 }
 
-// The reminder window opened and closed, as the operator opens it; the
-// expiry reminder looking expiryDays ahead.
-void BM_Reminder_Window(benchmark::State& state, const char* window, int expiryDays)
+// A definition's statement with the window's arguments, raw: its rows, or
+// an error.
+QString rawRows(Club& c, const rt::dw::Definition& def, const QVariantList& args, long* rows)
+{
+    static std::vector<bench::RawRow> out;
+    const bool begun = c.raw->begin();
+    *rows = begun ? bench::retrieveRaw(*c.raw, def, args, out) : -1;
+    c.raw->commit();
+    return *rows < 1 ? QStringLiteral("nothing found raw: ") + c.raw->error() : QString();
+}
+
+// The layer and the raw statement in turn, each listing the same rows.
+template <class Layer>
+void pairWithRaw(benchmark::State& state, Club& c, const char* object, const QVariantList& args, Layer&& layer)
+{
+    const auto def = rt::dw::findDefinition(QString::fromLatin1(object));
+    if (!def) return state.SkipWithError("no definition");
+    long shown = 0, raw = 0;
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] { return layer(&shown); };
+        const auto rawSide = [&] {
+            const QString error = rawRows(c, *def, args, &raw);
+            return !error.isEmpty() ? error : raw == shown || shown == 0 ? QString() : QStringLiteral("rows differ");
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+    state.counters["rows"] = double(shown);
+}
+
+// The reminder window opened and closed, as the operator opens it (the
+// expiry reminder looking expiryDays ahead), against its statement raw.
+void BM_Reminder(benchmark::State& state, const char* window, const char* object, int expiryDays, QVariantList args)
 {
     Club* c = club(state);
     if (!c) return;
     if (!setExpiryDays(*c, expiryDays)) return state.SkipWithError(c->error.toStdString().c_str());
-    long rows = 0;
-    for (auto _ : state) {
+    pairWithRaw(state, *c, object, args, [&](long* rows) {
         rt::Window* w = rt::openWindow(QString::fromLatin1(window));
         auto* dw = w ? w->findChild<rt::DataWindow*>(QStringLiteral("dw_1")) : nullptr;
-        rows = dw ? dw->RowCount() : 0;
+        *rows = dw ? dw->RowCount() : 0;
         if (w) w->closeWindow();
-        if (rows < 1) {
-            state.SkipWithError("nothing listed");
-            break;
-        }
-    }
-    state.counters["rows"] = double(rows);
+        return *rows < 1 ? QStringLiteral("nothing listed") : QString();
+    });
 }
 
-// A definition's statement with the window's arguments, raw.
-void BM_Raw(benchmark::State& state, const char* object, const QVariantList& args)
+// A visitor report's grid retrieving one month, as its window does, against
+// its statement raw.
+void BM_Visitors(benchmark::State& state, const char* object, QVariantList args)
 {
     Club* c = club(state);
     if (!c) return;
-    const auto def = rt::dw::findDefinition(QString::fromLatin1(object));
-    if (!def) return state.SkipWithError("no definition");
-    std::vector<bench::RawRow> out;
-    long rows = 0;
-    for (auto _ : state) {
-        const bool begun = c->raw->begin();
-        rows = begun ? bench::retrieveRaw(*c->raw, *def, args, out) : -1;
-        c->raw->commit();
-        if (rows < 1) {
-            state.SkipWithError(("nothing found: " + c->raw->error()).toStdString().c_str());
-            break;
-        }
-    }
-    state.counters["rows"] = double(rows);
-}
-
-// A visitor report's grid retrieving one month, as its window does.
-void BM_Visitors_Layer(benchmark::State& state, const char* object, const QVariantList& args)
-{
-    if (!club(state)) return;
     grid::wfc_u_dw dw;
     dw.SetDataObject(QString::fromLatin1(object));
-    dw.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
-        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
+    QString dbError;
+    dw.onDbError = [&dbError](long code, const QString& text, const QString&, rt::Buffer, long) {
+        dbError = QStringLiteral("database error %1: %2").arg(code).arg(text);
         return 1;
     };
-    long rows = 0;
-    for (auto _ : state) {
-        rows = kit::retrieveGrid(&dw, args);
-        if (rows < 1) {
-            state.SkipWithError("nothing found");
-            break;
-        }
-    }
-    state.counters["rows"] = double(rows);
+    pairWithRaw(state, *c, object, args, [&](long* rows) {
+        *rows = kit::retrieveGrid(&dw, args);
+        return !dbError.isEmpty() ? dbError : *rows < 1 ? QStringLiteral("nothing found") : QString();
+    });
 }
 
 QVariantList birthdayArgs()
@@ -167,25 +170,14 @@ QVariantList june(QVariantList after = {})
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("BM_Reminder_Window/birthday", BM_Reminder_Window, "w_member_birthday_tixing", 30)
-        ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Reminder_Raw/birthday", BM_Raw, "d_member_birthday_tixing", birthdayArgs())
-        ->Unit(benchmark::kMillisecond);
-    for (const int days : {30, 365}) {
-        const std::string ahead = "expiry/" + std::to_string(days) + "days";
-        RegisterBenchmark(("BM_Reminder_Window/" + ahead).c_str(), BM_Reminder_Window, "w_member_card_daoqi_tixing", days)
-            ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("BM_Reminder_Raw/" + ahead).c_str(), BM_Raw, "d_member_card_daoqi_tixing", expiryArgs(days))
-            ->Unit(benchmark::kMillisecond);
-    }
-    RegisterBenchmark("BM_Visitors_Layer/period", BM_Visitors_Layer, "d_visitor_period", june())
-        ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Visitors_Raw/period", BM_Raw, "d_visitor_period", june())->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Visitors_Layer/consultant", BM_Visitors_Layer, "d_visitor_consultant",
-                      june({QStringLiteral("顾问3")}))
-        ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_Visitors_Raw/consultant", BM_Raw, "d_visitor_consultant", june({QStringLiteral("顾问3")}))
-        ->Unit(benchmark::kMillisecond);
+    const auto timed = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseManualTime(); };
+    timed(RegisterBenchmark("BM_Reminder/birthday", BM_Reminder, "w_member_birthday_tixing", "d_member_birthday_tixing", 30,
+                            birthdayArgs()));
+    for (const int days : {30, 365})
+        timed(RegisterBenchmark(("BM_Reminder/expiry/" + std::to_string(days) + "days").c_str(), BM_Reminder,
+                                "w_member_card_daoqi_tixing", "d_member_card_daoqi_tixing", days, expiryArgs(days)));
+    timed(RegisterBenchmark("BM_Visitors/period", BM_Visitors, "d_visitor_period", june()));
+    timed(RegisterBenchmark("BM_Visitors/consultant", BM_Visitors, "d_visitor_consultant", june({QStringLiteral("顾问3")})));
     return true;
 }();
 
