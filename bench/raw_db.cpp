@@ -296,4 +296,13 @@ QStringList claimIdsRaw(RawDb& db, int count)
     return ids;
 }
 
+QString retrieveRawRead(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, long* found)
+{
+    static std::vector<RawRow> rows;
+    const bool begun = db.begin();
+    *found = begun ? retrieveRaw(db, def, args, rows) : -1;
+    db.commit();
+    return *found < 1 ? QStringLiteral("nothing found raw: ") + db.error() : QString();
+}
+
 } // namespace bench

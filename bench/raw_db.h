@@ -120,4 +120,8 @@ inline QString claimIdRaw(RawDb& db)
 // date-time, time), the statement finalised. The row count, or -1.
 long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, std::vector<RawRow>& rows);
 
+// The same in a read transaction ended by a commit, as the grid's window
+// ends it: the rows found in *found, an error text when it found none.
+QString retrieveRawRead(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, long* found);
+
 } // namespace bench

@@ -87,17 +87,6 @@ bool setExpiryDays(Club& c, int days)
     return c.raw->exec(sql.constData(), &c.error);
 }
 
-// A definition's statement with the window's arguments, raw: its rows, or
-// an error.
-QString rawRows(Club& c, const rt::dw::Definition& def, const QVariantList& args, long* rows)
-{
-    static std::vector<bench::RawRow> out;
-    const bool begun = c.raw->begin();
-    *rows = begun ? bench::retrieveRaw(*c.raw, def, args, out) : -1;
-    c.raw->commit();
-    return *rows < 1 ? QStringLiteral("nothing found raw: ") + c.raw->error() : QString();
-}
-
 // The layer and the raw statement in turn, each listing the same rows.
 template <class Layer>
 void pairWithRaw(benchmark::State& state, Club& c, const char* object, const QVariantList& args, Layer&& layer)
@@ -109,7 +98,7 @@ void pairWithRaw(benchmark::State& state, Club& c, const char* object, const QVa
     for (auto _ : state) {
         const auto layerSide = [&] { return layer(&shown); };
         const auto rawSide = [&] {
-            const QString error = rawRows(c, *def, args, &raw);
+            const QString error = bench::retrieveRawRead(*c.raw, *def, args, &raw);
             return !error.isEmpty() ? error : raw == shown || shown == 0 ? QString() : QStringLiteral("rows differ");
         };
         if (!pair.run(layerSide, rawSide)) break;

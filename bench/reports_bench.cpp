@@ -171,67 +171,48 @@ const std::vector<Report>& reportsToTime()
     return list;
 }
 
-void BM_Report_Layer(benchmark::State& state, const Report& r)
-{
-    if (!year(state)) return;
-    grid::wfc_u_dw dw;
-    dw.SetDataObject(QString::fromLatin1(r.name));
-    dw.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
-        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
-        return 1;
-    };
-    long rows = 0;
-    for (auto _ : state) {
-        rows = kit::retrieveGrid(&dw, r.args);
-        if (rows < 1) {
-            state.SkipWithError("nothing found");
-            break;
-        }
-    }
-    state.counters["rows"] = double(rows);
-}
-
-// The grid's retrieve done raw: the statement prepared at each retrieve as
-// the grid prepares it, in a read transaction ended by a commit as
-// retrieveGrid ends it. It must find the rows the grid finds.
-void BM_Report_Raw(benchmark::State& state, const Report& r)
+// A report's grid retrieving as its window does, in turn with the same
+// statement raw: prepared at each retrieve as the grid prepares it, in a
+// read transaction ended by a commit as retrieveGrid ends it. Both must
+// find the same rows.
+void BM_Report(benchmark::State& state, const Report& r)
 {
     Year* y = year(state);
     if (!y) return;
     const auto def = rt::dw::findDefinition(QString::fromLatin1(r.name));
     if (!def) return state.SkipWithError("no definition");
-    long expected = 0;
-    {
-        grid::wfc_u_dw dw;
-        dw.SetDataObject(QString::fromLatin1(r.name));
-        expected = kit::retrieveGrid(&dw, r.args);
-    }
-    bench::RawDb& db = *y->raw;
-    std::vector<bench::RawRow> out;
-    long rows = 0;
+    grid::wfc_u_dw dw;
+    dw.SetDataObject(QString::fromLatin1(r.name));
+    QString dbError;
+    dw.onDbError = [&dbError](long code, const QString& text, const QString&, rt::Buffer, long) {
+        dbError = QStringLiteral("database error %1: %2").arg(code).arg(text);
+        return 1;
+    };
+    long shown = 0, raw = 0;
+    bench::Interleaved pair(state);
     for (auto _ : state) {
-        const bool begun = db.begin();
-        rows = begun ? bench::retrieveRaw(db, *def, r.args, out) : -1;
-        db.commit();
-        if (rows != expected) {
-            state.SkipWithError(QStringLiteral("%1 rows, the grid finds %2: %3")
-                                    .arg(rows)
-                                    .arg(expected)
-                                    .arg(db.error())
-                                    .toStdString()
-                                    .c_str());
-            break;
-        }
+        const auto layerSide = [&] {
+            shown = kit::retrieveGrid(&dw, r.args);
+            return !dbError.isEmpty() ? dbError : shown < 1 ? QStringLiteral("nothing found") : QString();
+        };
+        const auto rawSide = [&] {
+            const QString error = bench::retrieveRawRead(*y->raw, *def, r.args, &raw);
+            if (!error.isEmpty()) return error;
+            return raw == shown || shown == 0 ? QString() : QStringLiteral("%1 rows, the grid finds %2").arg(raw).arg(shown);
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
-    state.counters["rows"] = double(rows);
+    pair.report();
+    state.counters["rows"] = double(shown);
 }
 
 const bool registered = [] {
     int i = 0;
     for (const Report& r : reportsToTime()) {
         const std::string name = std::string(r.name) + "/" + std::to_string(i++);
-        benchmark::RegisterBenchmark(("BM_Report_Layer/" + name).c_str(), BM_Report_Layer, r)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Report_Raw/" + name).c_str(), BM_Report_Raw, r)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Report/" + name).c_str(), BM_Report, r)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     }
     return true;
 }();
