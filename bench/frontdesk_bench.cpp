@@ -160,58 +160,52 @@ int readCard(bench::RawStatement& q, const QString& no, RawCard& raw)
 }
 
 // ---- a card swiped until the member is shown -------------------------------
+// The look-up in its read transaction, then the member grid's retrieve.
 
-void BM_CardSwipe_Layer(benchmark::State& state)
-{
-    if (!desk(state)) return;
-    rt::DataStore member(QStringLiteral("d_out_member"));
-    member.SetTransObject(rt::sqlca());
-    member.onDbError = [&state](long code, const QString& text, const QString&, rt::Buffer, long) {
-        state.SkipWithError(QStringLiteral("database error %1: %2").arg(code).arg(text).toStdString().c_str());
-        return 1;
-    };
-    int i = 0;
-    for (auto _ : state) {
-        const QString no = cardNo(i++ % cardCount());
-        const club::CardLookupResult r = club::lookUpCheckoutCard(no, kToday);
-        const long rows = member.Retrieve({no});
-        rt::sqlca().commit();
-        if (r.outcome != club::CardLookup::Found || rows != 1) {
-            state.SkipWithError("card not shown");
-            break;
-        }
-    }
-}
-
-// The look-up in its read transaction, then the member grid's retrieve
-// (its statement prepared as the grid prepares it) until the commit.
-void BM_CardSwipe_Raw(benchmark::State& state)
+void BM_CardSwipe(benchmark::State& state)
 {
     Desk* d = desk(state);
     if (!d) return;
+    rt::DataStore member(QStringLiteral("d_out_member"));
+    member.SetTransObject(rt::sqlca());
+    QString dbError;
+    member.onDbError = [&dbError](long code, const QString& text, const QString&, rt::Buffer, long) {
+        dbError = QStringLiteral("database error %1: %2").arg(code).arg(text);
+        return 1;
+    };
     bench::RawDb& db = *d->raw;
     bench::RawStatement& card = db.prepared(kReadCard);
-    const auto member = rt::dw::findDefinition(QStringLiteral("d_out_member"));
-    if (!member) return state.SkipWithError("no d_out_member");
+    const auto memberDef = rt::dw::findDefinition(QStringLiteral("d_out_member"));
+    if (!memberDef) return state.SkipWithError("no d_out_member");
     std::vector<bench::RawRow> rows;
     RawCard c;
     int i = 0;
+    bench::Interleaved pair(state);
     for (auto _ : state) {
         const QString no = cardNo(i++ % cardCount());
-        // The card check first, then the card with its type and level, and
-        // what the look-up refuses of it.
-        const bool found = db.begin() && bench::checkCardRaw(db, no).passed() && readCard(card, no, c) == 0
-            && !(c.card.endDateChecked && c.card.endDate.isValid() && c.card.endDate < kToday)
-            && !(c.card.payKind == club::kDiscountCard && c.card.countsUses && c.card.usesLeft && *c.card.usesLeft <= 0);
-        db.rollback();
-        const bool shown = found && db.begin() && bench::retrieveRaw(db, *member, {no}, rows) == 1;
-        db.commit();
-        if (!shown) {
-            state.SkipWithError(("card not shown: " + db.error()).toStdString().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(c.card.balance);
+        const auto layerSide = [&] {
+            const club::CardLookupResult r = club::lookUpCheckoutCard(no, kToday);
+            const long shown = member.Retrieve({no});
+            rt::sqlca().commit();
+            return r.outcome == club::CardLookup::Found && shown == 1 ? QString() : "card not shown " + dbError;
+        };
+        // The look-up in its read transaction: the card check first, then the
+        // card with its type and level, and what the look-up refuses of it;
+        // then the member grid's retrieve (its statement prepared as the
+        // grid prepares it) until the commit.
+        const auto rawSide = [&] {
+            const bool found = db.begin() && bench::checkCardRaw(db, no).passed() && readCard(card, no, c) == 0
+                && !(c.card.endDateChecked && c.card.endDate.isValid() && c.card.endDate < kToday)
+                && !(c.card.payKind == club::kDiscountCard && c.card.countsUses && c.card.usesLeft && *c.card.usesLeft <= 0);
+            db.rollback();
+            const bool shown = found && db.begin() && bench::retrieveRaw(db, *memberDef, {no}, rows) == 1;
+            db.commit();
+            benchmark::DoNotOptimize(c.card.balance);
+            return shown ? QString() : "card not shown raw: " + db.error();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
 }
 
 // ---- a check-in committed (the exit that frees the tag is not timed) ---------
@@ -436,7 +430,6 @@ void BM_Settle10(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CardSwipe_Layer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CardSwipe_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardSwipe)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_CheckIn)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Settle10)->Unit(benchmark::kMillisecond)->UseManualTime();

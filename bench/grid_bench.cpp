@@ -362,18 +362,6 @@ void BM_Sort(benchmark::State& state)
 // ---- one column of each type, and an update, on the member-like rows ----------
 
 // Retrieves every member into ds once an iteration, in the layer's transaction.
-void retrieveEach(benchmark::State& state, rt::DataStore& ds)
-{
-    ds.SetTransObject(layer());
-    reportDbErrors(ds, state);
-    for (auto _ : state)
-        if (ds.Retrieve() != bench::memberCount()) {
-            state.SkipWithError("retrieve failed");
-            break;
-        }
-    layer().commit();
-}
-
 // One column of each type alone, layer, raw and QSqlQuery: the fetch of
 // every type against the same work.
 const char* const kTypedColumns[][2] = {{"name", "char(20)"},   {"points", "long"}, {"balance", "money"},
@@ -396,41 +384,37 @@ void ensureTypedDefinitions()
     (void)done;
 }
 
-void BM_RetrieveColumn_DataStore(benchmark::State& state)
+// The grid's retrieve in turn with its statement prepared at each retrieve,
+// as the grid prepares it, in one transaction as the grid's retrieves run
+// until the commit.
+void BM_RetrieveColumn(benchmark::State& state)
 {
     if (!ready(state)) return;
     ensureTypedDefinitions();
     const int i = int(state.range(0));
     state.SetLabel(kTypedColumns[i][1]);
     rt::DataStore ds(typedObject(i));
-    retrieveEach(state, ds);
-}
-
-// The grid's statement prepared at each retrieve, as the grid prepares it,
-// in one transaction as the grid's retrieves run until the commit.
-void retrieveRawEach(benchmark::State& state, const rt::dw::Definition& def)
-{
+    ds.SetTransObject(layer());
+    reportDbErrors(ds, state);
+    const auto def = rt::dw::findDefinition(typedObject(i));
     bench::RawDb& db = raw();
     if (!db.begin()) return state.SkipWithError(("begin failed: " + db.error()).toStdString().c_str());
     RawRows rows;
+    bench::Interleaved pair(state);
     for (auto _ : state) {
-        if (bench::retrieveRaw(db, def, {}, rows) != bench::memberCount()) {
-            state.SkipWithError(("retrieve failed: " + db.error()).toStdString().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(rows.data());
+        const auto layerSide = [&] {
+            return ds.Retrieve() == bench::memberCount() ? QString() : QStringLiteral("retrieve failed");
+        };
+        const auto rawSide = [&] {
+            const long n = bench::retrieveRaw(db, *def, {}, rows);
+            benchmark::DoNotOptimize(rows.data());
+            return n == bench::memberCount() ? QString() : "retrieve failed raw: " + db.error();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
+    layer().commit();
     db.commit();
-}
-
-void BM_RetrieveColumn_Raw(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    ensureTypedDefinitions();
-    const int i = int(state.range(0));
-    state.SetLabel(kTypedColumns[i][1]);
-    const auto def = rt::dw::findDefinition(typedObject(i));
-    retrieveRawEach(state, *def);
 }
 
 void BM_RetrieveColumn_QSqlQuery(benchmark::State& state)
@@ -521,7 +505,6 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_RetrieveColumn_DataStore)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RetrieveColumn_Raw)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveColumn)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RetrieveColumn_QSqlQuery)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime();

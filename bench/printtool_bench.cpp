@@ -3,6 +3,7 @@
 // a raw baseline that creates the same finished layout directly, shares the
 // rows and paints the same page.
 #include "member_db.h"
+#include "support.h"
 #include "grid/kit/str_printtool.h"
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
@@ -76,30 +77,10 @@ QImage firstPage(rt::DataWindow& dw)
     return preview ? preview->pageImage(1) : QImage();
 }
 
-// The grid print layout built and its first page shown.
+// The grid print layout built and its first page shown, in turn with the
+// same finished layout created directly, its rows shared and its first page
+// shown.
 void BM_LayoutAndFirstPage(benchmark::State& state)
-{
-    printing::w_printtool* w = tool();
-    if (!w) {
-        state.SkipWithError("w_printtool did not open");
-        return;
-    }
-    int pages = 0;
-    for (auto _ : state) {
-        w->cb_4_clicked();
-        const QImage page = firstPage(*w->dw_3);
-        if (page.isNull()) {
-            state.SkipWithError("no preview page");
-            break;
-        }
-        benchmark::DoNotOptimize(page.constBits());
-    }
-    pages = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
-    state.counters["pages"] = pages;
-}
-
-// The same finished layout created directly, its rows shared and its first page shown.
-void BM_RawLayoutAndFirstPage(benchmark::State& state)
 {
     printing::w_printtool* w = tool();
     if (!w) {
@@ -109,20 +90,29 @@ void BM_RawLayoutAndFirstPage(benchmark::State& state)
     w->cb_4_clicked();
     const QString syntax = w->dw_3->Describe(QStringLiteral("DataWindow.Syntax"));
     rt::DataWindow raw;
-    for (auto _ : state) {
-        raw.Create(syntax);
-        report().ShareData(raw);
-        raw.Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
-        const QImage page = firstPage(raw);
-        if (page.isNull()) {
-            state.SkipWithError("no preview page");
-            break;
-        }
+    const auto shown = [](rt::DataWindow& dw) {
+        const QImage page = firstPage(dw);
         benchmark::DoNotOptimize(page.constBits());
+        return page.isNull() ? QStringLiteral("no preview page") : QString();
+    };
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] {
+            w->cb_4_clicked();
+            return shown(*w->dw_3);
+        };
+        const auto rawSide = [&] {
+            raw.Create(syntax);
+            report().ShareData(raw);
+            raw.Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
+            return shown(raw);
+        };
+        if (!pair.run(layerSide, rawSide)) break;
     }
+    pair.report();
+    state.counters["pages"] = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
 }
 
 } // namespace
 
-BENCHMARK(BM_LayoutAndFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawLayoutAndFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayoutAndFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime();
