@@ -190,8 +190,9 @@ struct Payment {
 // The payment checked against the card as stored now, inside the unit
 // that holds the write lock: the card, the figures, the balance or what was
 // received, and every sum of the card the write would change staying in
-// its range (the stock's are lowerStockForSale's). Fills result; false when refused (outcome set) or when a read
-// failed (outcome Failed, the caller takes the unit's error).
+// its range (the stocks' ranges are lowerStockForSale's). Fills result;
+// false when refused (outcome set) or when a read failed (outcome Failed,
+// the caller takes the unit's error).
 bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kind, SettleResult& result, Payment& pay)
 {
     const auto refuse = [&](Settle outcome) {
