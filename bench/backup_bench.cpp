@@ -1,5 +1,5 @@
-// The backup and the restore of a 100 MB database (CLUBMAIN_BENCH_SCALE=5:
-// a club's 500 MB). The backup, while another connection commits a
+// The backup and the restore of a database of about 100 MB
+// (CLUBMAIN_BENCH_SCALE=5: a club's 500 MB). The backup, while another connection commits a
 // check-in, against the same steps done raw: the engine's online backup
 // into a temporary file beside the target, the copy's own journal mode,
 // its flush to disk, the rename over the target and the folder's flush.
@@ -33,13 +33,31 @@ struct Database {
         file = bench::deliveredCopyFile(&error);
         if (file.isEmpty()) return;
         raw = std::make_unique<bench::RawDb>(file);
+        // Half of it money rows with their two indexes, which a restore
+        // rebuilds, half pictures and notes, which it only copies.
         QByteArray block(1000, Qt::Uninitialized);
         const bool ok = raw->ok() && raw->exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB); BEGIN", &error)
             && raw->fill(
-                "INSERT INTO filler (data) VALUES (?)", bench::scaled(100000),
+                "INSERT INTO filler (data) VALUES (?)", bench::scaled(50000),
                 [&](bench::RawStatement& q, int) {
                     for (char& c : block) c = char(QRandomGenerator::global()->generate());
                     sqlite3_bind_blob(q.handle(), 1, block.constData(), int(block.size()), SQLITE_STATIC);
+                },
+                &error)
+            && raw->fill(
+                "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, ?, ?, 'sys')",
+                bench::scaled(450000),
+                [&](bench::RawStatement& q, int i) {
+                    const QByteArray card = QByteArray::number(10000000 + quint32(i * 7919) % 100000);
+                    const QByteArray at = QStringLiteral("2026-%1-%2 %3:00:00")
+                                              .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                              .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                              .arg(8 + i % 12, 2, 10, QLatin1Char('0'))
+                                              .toUtf8();
+                    sqlite3_bind_text(q.handle(), 1, card.constData(), int(card.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(q.handle(), 2, i % 4 ? "存款" : "取款", -1, SQLITE_STATIC);
+                    sqlite3_bind_int64(q.handle(), 3, 100 + i % 100000);
+                    sqlite3_bind_text(q.handle(), 4, at.constData(), int(at.size()), SQLITE_TRANSIENT);
                 },
                 &error)
             && raw->exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", &error);

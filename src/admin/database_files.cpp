@@ -210,27 +210,29 @@ QString checkWhole(const QString& file)
     return {};
 }
 
-// The file must be sound all through, not only carry our stamp: every page
-// and every b-tree read once. (The full integrity check also looks every
-// index entry up in its table, which takes several times as long as the
-// whole restore otherwise.)
-QString checkSound(const QString& file)
+QString textOf(sqlite3_stmt* st, int column)
 {
-    sqlite3* db = nullptr;
-    const QByteArray uri =
-        (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro&immutable=1")).toUtf8();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+}
+
+// The copy made sound all through, not only carrying our stamp: every index
+// rebuilt from its table's rows (a backup's index may disagree with them,
+// and a unique key that no longer holds fails the rebuild), then every page
+// and b-tree read once. What goes into service agrees with itself whatever
+// the backup's indexes held.
+QString rebuildAndCheck(const QString& file)
+{
+    QString why;
+    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    if (!db) return why;
     QString problem;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        problem = QStringLiteral("数据库文件打不开");
-    } else {
+    {
         const Watched watched(db);
-        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+        // A scratch copy: nothing of it is kept if this fails half-way.
+        sqlite3_exec(
+            db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; PRAGMA mmap_size=1073741824",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW
-            || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
-            problem = QStringLiteral("数据库文件已损坏");
-        sqlite3_finalize(st);
-        st = nullptr;
         if (problem.isEmpty()
             && (sqlite3_prepare_v2(
                     db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')",
@@ -239,9 +241,27 @@ QString checkSound(const QString& file)
                 || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2))
             problem = QStringLiteral("数据库中缺少本系统的数据表");
         sqlite3_finalize(st);
+        st = nullptr;
+        if (problem.isEmpty()) {
+            const int rc = sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
+            if ((rc & 0xff) == SQLITE_CONSTRAINT)
+                problem = QStringLiteral("数据库文件中有重复的关键字（%1）").arg(errorOf(db));
+            else if (rc != SQLITE_OK)
+                problem = QStringLiteral("数据库文件已损坏");
+        }
+        if (problem.isEmpty()
+            && (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK
+                || sqlite3_step(st) != SQLITE_ROW || textOf(st, 0) != QLatin1String("ok")))
+            problem = QStringLiteral("数据库文件已损坏");
+        sqlite3_finalize(st);
     }
-    sqlite3_close(db);
+    if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = QStringLiteral("不能关闭数据库文件");
     return problem;
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QStringList tablesOf(sqlite3* db)
@@ -266,6 +286,48 @@ int pageSizeOf(sqlite3* db)
         size = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     return size;
+}
+
+// Whole numbers where the schema keeps them (money in fen, counts, points):
+// a text or a fraction there is not this program's data, and would come
+// back as something else from every sum.
+QString checkWholeNumbers(sqlite3* db)
+{
+    for (const QString& table : tablesOf(db)) {
+        QStringList columns;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray info = ("PRAGMA table_info(" + quotedName(table) + ")").toUtf8();
+        if (sqlite3_prepare_v2(db, info.constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                if (textOf(st, 2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) columns << textOf(st, 1);
+        sqlite3_finalize(st);
+        if (columns.isEmpty()) continue;
+        QStringList tests;
+        for (const QString& c : columns) tests << QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(quotedName(c));
+        const QByteArray sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                .arg(tests.join(QStringLiteral(", ")), quotedName(table), tests.join(QStringLiteral(" OR ")))
+                .toUtf8();
+        QString problem;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            problem = QStringLiteral("数据库文件已损坏");
+        } else {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                for (int i = 0; i < columns.size(); ++i)
+                    if (sqlite3_column_int(st, i)) {
+                        problem =
+                            QStringLiteral("不是本系统的数据：表 %1 的 %2 列中有不是整数的值。").arg(table, columns[i]);
+                        break;
+                    }
+            } else if (rc != SQLITE_DONE) {
+                problem = QStringLiteral("数据库文件已损坏");
+            }
+        }
+        sqlite3_finalize(st);
+        if (!problem.isEmpty()) return problem;
+    }
+    return {};
 }
 
 // Brings the copy in file up to this program's version and shape: upgraded,
@@ -294,6 +356,11 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
             why = QStringLiteral("数据库中缺少本系统的数据表：%1").arg(missing.join(QStringLiteral("、")));
             ok = false;
         }
+    }
+    if (ok) {
+        const Watched watched(db);
+        why = checkWholeNumbers(db);
+        ok = why.isEmpty();
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
@@ -424,8 +491,6 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
                           .arg(QFileInfo(target).absolutePath())
                           .arg((needed + (1 << 20) - 1) >> 20)
                           .arg(disk.bytesAvailable() >> 20));
-    // Nothing of the operator's may stay open across the change of data.
-    if (t.commit() != 0) return failed(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
     sqlite3* h = t.handle();
     if (!h) return failed(QStringLiteral("数据库未连接"));
     const QStringList liveTables = tablesOf(h);
@@ -449,11 +514,15 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
     if (!id.ours || !id.problem.isEmpty())
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    if (const QString problem = checkSound(temp); !problem.isEmpty())
+    if (const QString problem = rebuildAndCheck(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     tick();
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
     tick();
+
+    // Nothing of the operator's may stay open across the change of data; a
+    // file refused above left the work in progress as it was.
+    if (t.commit() != 0) return fail(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
 
     // The data in use, kept beside the file until the new data are connected.
     previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &why);

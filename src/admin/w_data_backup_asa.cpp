@@ -8,6 +8,7 @@
 #include "runtime/unit_of_work.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +45,16 @@ void w_data_backup_asa::action()
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("请输入备份数据库名称!"));
         return;
     }
+    // A file already there may be anything (notes, an earlier backup, an
+    // ini file): it goes only when the operator says so.
+    const QFileInfo existing(target);
+    if (existing.isFile()
+        && rt::MessageBox(QStringLiteral("数据备份"),
+                          QStringLiteral("文件") + QDir::toNativeSeparators(existing.absoluteFilePath())
+                              + QStringLiteral("已经存在，是否要覆盖?"),
+                          rt::Icon::Question, rt::Buttons::YesNo, 2)
+            != 1)
+        return;
     rt::Transaction& t = rt::sqlca();
     const FileOutcome r = backupDatabase(t, target);
     {

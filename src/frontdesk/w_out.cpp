@@ -9,6 +9,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
+#include "runtime/progress.h"
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"
 
@@ -54,8 +55,7 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     };
     // The amounts follow once the edited value is in the line.
     dw_1->onItemChanged = [this](long row, const QString& column, const QString&) {
-        QMetaObject::invokeMethod(
-            this, [this, row, column] { lineChanged(row, column); }, Qt::QueuedConnection);
+        rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {

@@ -1,4 +1,5 @@
 #include "grid/pfc_button.h"
+#include "runtime/progress.h"
 
 #include "ui/edge.h"
 
@@ -98,7 +99,10 @@ void pfc_button::setLook(Look look)
     update();
 }
 
-void pfc_button::postClicked() { QMetaObject::invokeMethod(this, &pfc_button::clicked, Qt::QueuedConnection); }
+void pfc_button::postClicked()
+{
+    rt::callLater(this, [this] { emit clicked(); });
+}
 
 void pfc_button::release()
 {
@@ -165,7 +169,7 @@ void pfc_button::keyReleaseEvent(QKeyEvent* e)
         if (ib_default) postClicked();
         return;
     case Qt::Key_Escape:
-        if (ib_cancel) QMetaObject::invokeMethod(this, &pfc_button::ue_cancel, Qt::QueuedConnection);
+        if (ib_cancel) rt::callLater(this, [this] { emit ue_cancel(); });
         return;
     default: QWidget::keyReleaseEvent(e);
     }

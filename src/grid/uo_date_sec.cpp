@@ -1,4 +1,5 @@
 #include "grid/uo_date_sec.h"
+#include "runtime/progress.h"
 
 #include "runtime/units.h"
 #include "ui/uo_comctl_datetime.h"
@@ -103,7 +104,7 @@ uo_date_sec::uo_date_sec(QWidget* parent) : QGroupBox(parent)
 
     connect(ddlb_section, &QComboBox::currentTextChanged, this, [this](const QString& s) { of_set_section(s); });
     // After the hosting window has opened.
-    QMetaObject::invokeMethod(this, "ue_set_default", Qt::QueuedConnection);
+    rt::callLater(this, [this] { ue_set_default(); });
 }
 
 void uo_date_sec::ue_set_default()

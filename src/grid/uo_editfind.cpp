@@ -4,6 +4,7 @@
 #include "grid/wfc_n_cst_dwsrv_sort.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
+#include "runtime/progress.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 
@@ -278,7 +279,9 @@ void uo_editfind::of_set_fields(const QString& list)
         } else {
             item->setData(entry);
             if (first) {
-                QMetaObject::invokeMethod(im_popmenu, "clickItem", Qt::QueuedConnection, Q_ARG(int, j));
+                rt::callLater(im_popmenu, [m = im_popmenu, j] {
+                    if (m) m->clickItem(j);
+                });
                 first = false;
             }
         }

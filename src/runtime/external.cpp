@@ -4,6 +4,7 @@
 #include "runtime/desktop.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
+#include "runtime/progress.h"
 #include "runtime/window.h"
 
 #include <QApplication>
@@ -101,7 +102,10 @@ void keybd_event(int virtualKey, int scan, unsigned long flags, unsigned long ex
     default: break;
     }
     const QEvent::Type type = (flags & 2) ? QEvent::KeyRelease : QEvent::KeyPress;
-    QApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier));
+    callLater(target, [target, type, key] {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    });
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "runtime/object.h"
 
+#include "runtime/progress.h"
+
 #include <QMetaMethod>
 #include <QObject>
 #include <QHash>
@@ -122,7 +124,17 @@ bool triggerEvent(QObject* target, const char* event, const QVariantList& args, 
 
 bool postEvent(QObject* target, const char* event, const QVariantList& args)
 {
-    return invoke(target, event, args, nullptr, Qt::QueuedConnection);
+    if (!target) return false;
+    const QMetaObject* mo = target->metaObject();
+    bool known = false;
+    for (int i = mo->methodCount() - 1; i >= 0 && !known; --i)
+        known = mo->method(i).name() == event && mo->method(i).parameterCount() == args.size();
+    if (!known) return false;
+    // Through callLater: a posted event waits for database work under way.
+    callLater(target, [target, name = QByteArray(event), args] {
+        invoke(target, name.constData(), args, nullptr, Qt::DirectConnection);
+    });
+    return true;
 }
 
 } // namespace rt

@@ -4,7 +4,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <sqlite3.h>
 #include <vector>
 
@@ -93,12 +97,73 @@ namespace {
 // microseconds of work, so a check of the clock costs nothing.
 constexpr int kEngineSteps = 20000;
 bool callbackRunning = false;
+int workUnderWay = 0;
+
+struct Deferred {
+    QPointer<QObject> context;
+    std::function<void()> fn;
+};
+std::vector<Deferred>& deferredCalls()
+{
+    static std::vector<Deferred> calls;
+    return calls;
+}
+
+// Runs fn now, or keeps it for the end of the database work under way.
+void runOrDefer(QObject* context, std::function<void()> fn)
+{
+    if (workUnderWay > 0) {
+        deferredCalls().push_back({context, std::move(fn)});
+        return;
+    }
+    fn();
+}
+
+// What waited goes to the event loop in the order it came.
+void releaseDeferred()
+{
+    std::vector<Deferred> calls;
+    calls.swap(deferredCalls());
+    for (Deferred& d : calls)
+        if (d.context) callLater(d.context, std::move(d.fn));
+}
+
+// A window of its own, not QProgressDialog: that one takes events on every
+// setValue, with nothing to keep timers and queued calls out.
+class BusyWindow : public QWidget {
+public:
+    explicit BusyWindow(const QString& title) : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setWindowTitle(QStringLiteral("请稍候"));
+        setWindowModality(Qt::ApplicationModal);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(title, this));
+        bar_ = new QProgressBar(this);
+        bar_->setRange(0, 100);
+        bar_->setTextVisible(false);
+        bar_->setMinimumWidth(300);
+        layout->addWidget(bar_);
+        adjustSize();
+        if (QWidget* active = QApplication::activeWindow()) {
+            const QRect r = active->frameGeometry();
+            move(r.center() - rect().center());
+        }
+    }
+    // Sweeps from left to right and starts again: the length of the work is
+    // not known.
+    void advance(qint64 moves) { bar_->setValue(int((moves * 4) % 104)); }
+
+private:
+    QProgressBar* bar_ = nullptr;
+};
+
 } // namespace
 
 struct DatabaseProgress::State {
     QString title;
     QElapsedTimer started, lastUpdate;
-    QPointer<QProgressDialog> dialog;
+    QPointer<BusyWindow> dialog;
     std::vector<sqlite3*> watched;
     qint64 moves = 0;
     bool window = false;
@@ -108,7 +173,9 @@ struct DatabaseProgress::State {
     {
         if (callbackRunning) return;
         if (const ProgressHook& hook = hookSlot()) {
+            callbackRunning = true;
             hook(title, ++moves, 0);
+            callbackRunning = false;
             return;
         }
         if (lastUpdate.elapsed() < kUpdateMs) return;
@@ -116,21 +183,12 @@ struct DatabaseProgress::State {
         if (!window || started.elapsed() < kDelayMs) return;
         ++moves;
         if (!dialog) {
-            auto* d = new QProgressDialog(title, QString(), 0, 0);
-            d->setCancelButton(nullptr);
-            d->setWindowTitle(QStringLiteral("请稍候"));
-            d->setWindowModality(Qt::ApplicationModal);
-            d->setMinimumDuration(0);
-            d->setAutoClose(false);
-            d->setAutoReset(false);
-            dialog = d;
-            d->show();
+            dialog = new BusyWindow(title);
+            dialog->show();
         }
-        dialog->setValue(int(moves % 100));
-        // Paints and timers, not the operator's keys and clicks: the work
-        // goes on under them.
+        dialog->advance(moves);
         callbackRunning = true;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        letPaintsThrough();
         callbackRunning = false;
     }
     static int engineCallback(void* self)
@@ -142,6 +200,7 @@ struct DatabaseProgress::State {
 
 DatabaseProgress::DatabaseProgress(const QString& title, sqlite3* db) : state_(std::make_unique<State>())
 {
+    ++workUnderWay;
     state_->title = title;
     state_->window = !hookSlot() && canShow();
     state_->started.start();
@@ -152,6 +211,8 @@ DatabaseProgress::DatabaseProgress(const QString& title, sqlite3* db) : state_(s
 DatabaseProgress::~DatabaseProgress()
 {
     for (sqlite3* db : state_->watched) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    state_.reset();
+    if (--workUnderWay == 0) releaseDeferred();
 }
 
 void DatabaseProgress::watch(sqlite3* db)
@@ -172,5 +233,29 @@ void DatabaseProgress::forget(sqlite3* db)
 void DatabaseProgress::tick() { state_->move(); }
 
 bool DatabaseProgress::inCallback() { return callbackRunning; }
+
+bool DatabaseProgress::active() { return workUnderWay > 0; }
+
+void DatabaseProgress::letPaintsThrough()
+{
+    // Window-system events and paints only: the operator's keys and clicks
+    // and every timer wait, and the program's queued calls that come due
+    // wait in runOrDefer.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
+}
+
+void callLater(QObject* context, std::function<void()> fn, int ms)
+{
+    if (!context) return;
+    QPointer<QObject> guard(context);
+    auto run = [guard, fn = std::move(fn)]() mutable {
+        if (guard) runOrDefer(guard, std::move(fn));
+    };
+    if (ms > 0)
+        QTimer::singleShot(ms, context, std::move(run));
+    else
+        QMetaObject::invokeMethod(context, std::move(run), Qt::QueuedConnection);
+}
 
 } // namespace rt

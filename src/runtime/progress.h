@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 struct sqlite3;
 
 namespace rt {
@@ -35,7 +36,9 @@ private:
 // Long database work (a report's query, a restore, a backup): once it has
 // run a moment, the progress window shows a bar that moves while the engine
 // works, and the program's windows stay painted. Nothing cancels it: the
-// work ends whole, as without the window. The operator's input waits.
+// work ends whole, as without the window. The operator's input, timers and
+// the program's queued calls (callLater, postEvent) wait until it is over:
+// while a statement steps, nothing else may run on its connection.
 class DatabaseProgress {
 public:
     DatabaseProgress(const QString& title, sqlite3* db = nullptr);
@@ -52,6 +55,12 @@ public:
     // True while the window takes events in the middle of a statement: no
     // other statement may run on a connection then.
     static bool inCallback();
+    // True while any such work is under way.
+    static bool active();
+    // What the window does to stay painted, for a test's progress hook that
+    // stands in for it: window-system events and paints, no input, no timer,
+    // no queued call of the program's.
+    static void letPaintsThrough();
 
 private:
     struct State;
@@ -62,6 +71,12 @@ private:
 // steps done and total (0: a database work of unknown length, whose done
 // counts the bar's moves); answering false cancels a job. Returns the
 // previous one.
+// Runs fn from the event loop, as a queued call does, unless context is gone
+// by then; after ms milliseconds when ms > 0. A call that comes due while
+// database work is under way waits until that work is over. The program's
+// timers and posted work go through here (or through postEvent).
+void callLater(QObject* context, std::function<void()> fn, int ms = 0);
+
 using ProgressHook = std::function<bool(const QString& title, qint64 done, qint64 total)>;
 ProgressHook setProgressHook(ProgressHook hook);
 

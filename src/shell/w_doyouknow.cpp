@@ -7,6 +7,7 @@
 
 #include "runtime/external.h"
 #include "runtime/profile.h"
+#include "runtime/progress.h"
 #include "runtime/units.h"
 
 #include <QCheckBox>
@@ -72,7 +73,7 @@ void w_doyouknow::open()
     // A hand-edited number outside the list starts the list again.
     current_ = ok && stored >= 0 && stored <= tips_.size() ? stored : 0;
     // The first tip shows once the window is on screen.
-    QTimer::singleShot(0, cb_next, &QPushButton::click);
+    rt::callLater(cb_next, [b = cb_next] { b->click(); });
     cb_close->setFocus();
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/progress.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
 
@@ -296,7 +297,7 @@ void w_main::keepLockWindow(rt::Window* lock)
     const QString name = lock->className();
     connect(lock, &QObject::destroyed, this, [this, name] {
         if (!locked_ || programEnding()) return;
-        QTimer::singleShot(0, this, [this, name] {
+        rt::callLater(this, [this, name] {
             if (!locked_ || lockWindow_ || programEnding()) return;
             rt::Window* again = rt::openWindow(name);
             if (again)

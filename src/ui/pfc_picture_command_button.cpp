@@ -1,4 +1,5 @@
 #include "ui/pfc_picture_command_button.h"
+#include "runtime/progress.h"
 
 #include "runtime/units.h"
 
@@ -116,7 +117,7 @@ void pfc_picture_command_button::placePicture(bool pressed)
 
 void pfc_picture_command_button::buttonClicked()
 {
-    QMetaObject::invokeMethod(this, &pfc_picture_command_button::clicked, Qt::QueuedConnection);
+    rt::callLater(this, [this] { emit clicked(); });
     ue_click();
 }
 

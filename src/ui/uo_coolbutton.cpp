@@ -1,4 +1,5 @@
 #include "ui/uo_coolbutton.h"
+#include "runtime/progress.h"
 
 #include "runtime/units.h"
 #include "ui/tooltip_service.h"
@@ -400,8 +401,7 @@ void uo_coolbutton::drawFace(QPainter& p)
 
 void uo_coolbutton::postClicked()
 {
-    QMetaObject::invokeMethod(
-        this, [this] { emit clicked(false); }, Qt::QueuedConnection);
+    rt::callLater(this, [this] { emit clicked(false); });
 }
 
 void uo_coolbutton::createTip()

@@ -3,6 +3,8 @@
 #include "admin/w_data_backup.h"
 #include "runtime/schema.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 
@@ -110,4 +112,37 @@ TEST_F(BackupWindows, TheOlderBackupWindowPicksANameAndWritesNothing)
     EXPECT_TRUE(w->isClosed());
     EXPECT_FALSE(QFileInfo::exists(target + ".jyt"));
     EXPECT_EQ(logRows(), 0);
+}
+
+// A file already there goes only when the operator says so: No keeps it as
+// it was, byte for byte, and writes nothing else; Yes replaces it.
+TEST_F(BackupWindows, BackupAsksBeforeReplacingAFile)
+{
+    const QString notes = path(QStringLiteral("notes.txt"));
+    const QByteArray text = "经理的笔记\n";
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString question =
+        QStringLiteral("文件") + QDir::toNativeSeparators(notes) + QStringLiteral("已经存在，是否要覆盖?");
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    type(w, QStringLiteral("sle_filename"), notes);
+    dialogs().expectBox(QStringLiteral("数据备份"), question, 2);
+    press(w, QStringLiteral("cb_3"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), text);
+    f.close();
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_EQ(QDir(dir()).entryList({QStringLiteral(".notes.txt.*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    dialogs()
+        .expectBox(QStringLiteral("数据备份"), question, 1)
+        .expectBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_TRUE(rt::inspectDatabase(notes).ours);
+    EXPECT_EQ(logRows(), 1);
 }

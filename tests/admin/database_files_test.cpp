@@ -551,3 +551,235 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
     for (const QString& f : others) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_EQ(liveRows().size(), rows);
 }
+
+namespace {
+
+// Runs sql on file through a connection of the test's own, with the named
+// index hidden from the engine: the index keeps its entries while the rows
+// change, as in a backup whose index no longer matches its table.
+void changeBehindIndex(const QString& file, const char* index, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT tbl_name, rootpage, sql FROM sqlite_master WHERE name = ?", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, index, -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    const qint64 root = sqlite3_column_int64(st, 1);
+    const QByteArray create(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const QByteArray hide = "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name = '" + QByteArray(index) + "'";
+    writeDb(file, hide.constData());
+    writeDb(file, sql);
+    QByteArray back = "PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES ('index', '" + QByteArray(index) + "', '"
+        + table + "', " + QByteArray::number(root) + ", '" + create + "')";
+    writeDb(file, back.constData());
+}
+
+// Points the member-card key's index at an empty one, then runs sql.
+void emptyCardKeyIndex(const QString& file, const char* sql)
+{
+    writeDb(file, "CREATE TABLE scratch (x TEXT PRIMARY KEY)");
+    const QString empty = valueIn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_scratch_1'");
+    const QString key = valueIn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_member_card_1'");
+    // The two indexes change places; dropping the scratch table frees the
+    // key's old pages.
+    const QByteArray swap =
+        QStringLiteral("PRAGMA writable_schema=ON;"
+                       "UPDATE sqlite_master SET rootpage = %1 WHERE name = 'sqlite_autoindex_member_card_1';"
+                       "UPDATE sqlite_master SET rootpage = %2 WHERE name = 'sqlite_autoindex_scratch_1';")
+            .arg(empty, key)
+            .toUtf8();
+    writeDb(file, swap.constData());
+    writeDb(file, "DROP TABLE scratch");
+    if (*sql) writeDb(file, sql);
+}
+
+class RestoreSoundness : public DatabaseFiles {
+protected:
+    void SetUp() override
+    {
+        DatabaseFiles::SetUp();
+        rt::Transaction& t = rt::sqlca();
+        for (const auto& [card, name] : {std::pair{"10000001", "张三"}, {"10000002", "李四"}, {"10000003", "王五"}})
+            ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡余额) VALUES (?, ?, 10000)"),
+                             {card, name}),
+                      0);
+        for (int i = 0; i < 600; ++i)
+            ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                                            "VALUES (?, '存款', ?, ?, 'sys')"),
+                             {i % 3 == 0 ? "10000001" : "10000002", 1000 + i,
+                              QStringLiteral("2026-12-%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'))}),
+                      0);
+        ASSERT_EQ(t.commit(), 0);
+    }
+    // The live file agrees with itself, and the indexes find what a scan does.
+    void expectSoundLive()
+    {
+        EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM member_card INDEXED BY member_card_name "
+                                     "WHERE 会员姓名 = '张三'")),
+                  one(QStringLiteral("SELECT group_concat(会员卡号) FROM member_card NOT INDEXED WHERE 会员姓名 = '张三'")));
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) || '/' || total(amount) FROM card_money INDEXED BY card_money_card "
+                                     "WHERE 会员卡号 = '10000001'")),
+                  one(QStringLiteral("SELECT count(*) || '/' || total(amount) FROM card_money NOT INDEXED "
+                                     "WHERE 会员卡号 = '10000001'")));
+    }
+};
+
+} // namespace
+
+// A backup whose indexes disagree with their rows is put into service with
+// indexes rebuilt from the rows, or refused where the rows break a unique
+// key; values of a type the schema does not keep are refused by table and
+// column. Every refusal leaves the live data as they were.
+TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        const char* refusal; // empty: restored
+        const char* check;   // a query on the restored data and its answer
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"names swapped behind their index",
+         [](const QString& f) {
+             changeBehindIndex(f, "member_card_name",
+                               "UPDATE member_card SET 会员姓名 = CASE 会员卡号 WHEN '10000001' THEN '李四' ELSE '张三' END "
+                               "WHERE 会员卡号 IN ('10000001', '10000002')");
+         },
+         "", "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'", "10000002"},
+        {"money rows moved to another card behind their index",
+         [](const QString& f) {
+             changeBehindIndex(f, "card_money_card",
+                               "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002'");
+         },
+         "", "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'", "0"},
+        {"the card key's index emptied", [](const QString& f) { emptyCardKeyIndex(f, ""); }, "",
+         "SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '10000003'", "王五"},
+        {"a card issued twice while its key's index was empty",
+         [](const QString& f) {
+             emptyCardKeyIndex(f, "INSERT INTO member_card (会员卡号, 会员姓名) VALUES ('10000001', '重复')");
+         },
+         "数据库文件中有重复的关键字", nullptr, nullptr},
+        {"a balance held as text",
+         [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡余额 = 'lots' WHERE 会员卡号 = '10000002'"); },
+         "不是本系统的数据：表 member_card 的 卡余额 列", nullptr, nullptr},
+        {"an amount with a fraction of a fen",
+         [](const QString& f) { writeDb(f, "UPDATE card_money SET amount = 1000.5 WHERE money_id = 7"); },
+         "不是本系统的数据：表 card_money 的 amount 列", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = backup(QStringLiteral("spoilt.bak"));
+        c.spoil(file);
+        addRows(QStringLiteral("恢复前"), 1);
+        const Rows before = liveRows();
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        if (*c.refusal) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.reason.startsWith(QString::fromUtf8(c.refusal))) << r.reason.toStdString();
+            EXPECT_EQ(liveRows(), before);
+        } else {
+            ASSERT_TRUE(r.ok) << r.reason.toStdString();
+            EXPECT_EQ(one(QString::fromUtf8(c.check)), QString::fromUtf8(c.answer));
+        }
+        EXPECT_TRUE(rt::sqlca().isConnected());
+        expectSoundLive();
+        expectNoLeftovers();
+        QFile::remove(file);
+    }
+}
+
+// Disk rot: single bits flipped in the row data of money pages. Each backup
+// is either refused, leaving the live data, or restored sound.
+TEST_F(RestoreSoundness, FlippedBitsInRowDataNeverLeaveABrokenLiveFile)
+{
+    const QString clean = backup(QStringLiteral("clean.bak"));
+    const qint64 pageSize = valueIn(clean, "PRAGMA page_size").toLongLong();
+    std::vector<qint64> pages;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(clean).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT pageno FROM dbstat WHERE name IN ('card_money', 'member_card') "
+                               "AND pagetype = 'leaf'",
+                               -1, &st, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(db);
+            GTEST_SKIP() << "the engine here has no dbstat table";
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_GE(pages.size(), 2u);
+    quint32 seed = 20261217;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int restored = 0;
+    for (int i = 0; i < 15; ++i) {
+        const QString file = path(QStringLiteral("flip.bak"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(clean, file));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const qint64 page = pages[next() % pages.size()];
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * pageSize));
+        QByteArray bytes = f.read(pageSize);
+        // The cells sit from the content start in the page's header to its end.
+        const int header = page == 1 ? 100 : 0;
+        const int start = (quint8(bytes[header + 5]) << 8) | quint8(bytes[header + 6]);
+        ASSERT_GT(start, 0);
+        const int at = start + int(next() % quint32(pageSize - start));
+        bytes[at] = char(bytes[at] ^ (1 << (next() % 8)));
+        ASSERT_TRUE(f.seek((page - 1) * pageSize));
+        ASSERT_EQ(f.write(bytes), pageSize);
+        f.close();
+
+        const Rows before = liveRows();
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        SCOPED_TRACE(QStringLiteral("page %1 byte %2: %3")
+                         .arg(page)
+                         .arg(at)
+                         .arg(r.ok ? QStringLiteral("restored") : r.reason)
+                         .toStdString());
+        if (r.ok)
+            ++restored;
+        else
+            EXPECT_EQ(liveRows(), before);
+        EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        expectNoLeftovers();
+    }
+    // Some flips only change a value; those are restored, with indexes that
+    // follow the values.
+    EXPECT_GT(restored, 0);
+}
+
+// A refused restore leaves the work in progress as it found it: still
+// uncommitted, and gone with a rollback.
+TEST_F(DatabaseFiles, ARefusedRestoreCommitsNothing)
+{
+    writeDb(path(QStringLiteral("other.db")), "CREATE TABLE t (a); INSERT INTO t VALUES (1)");
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    writeDb(saved, "INSERT INTO member_card (会员卡号, 卡余额) VALUES ('10000009', 'lots')");
+    for (const QString& source : {path(QStringLiteral("other.db")), saved}) {
+        SCOPED_TRACE(source.toStdString());
+        rt::Transaction& t = rt::sqlca();
+        const Rows before = liveRows();
+        ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '未提交')")), 0);
+        EXPECT_FALSE(admin::restoreDatabase(t, source).ok);
+        rt::Row row;
+        ASSERT_EQ(t.selectInto(QStringLiteral("SELECT count(*) FROM operation_log WHERE operation = '未提交'"), {}, row), 0);
+        EXPECT_EQ(row.i64(0), 1);
+        // not committed: another connection does not see it
+        EXPECT_EQ(valueIn(live, "SELECT count(*) FROM operation_log WHERE operation = '未提交'"), QStringLiteral("0"));
+        ASSERT_EQ(t.rollback(), 0);
+        EXPECT_EQ(liveRows(), before);
+    }
+}

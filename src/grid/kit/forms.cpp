@@ -22,16 +22,12 @@ namespace kit {
 long retrieveGrid(rt::DataCore* dw, const QVariantList& args)
 {
     rt::Transaction* t = dw->transObject();
-    // The grid's rows change under the read: it paints again once they are in.
-    auto* view = dynamic_cast<QWidget*>(dw);
-    const bool painting = view && view->updatesEnabled();
-    if (painting) view->setUpdatesEnabled(false);
+    // The grid paints the rows it had until the new ones are in.
     long rows = 0;
     {
         rt::DatabaseProgress progress(QStringLiteral("正在读取数据…"), t && t->isConnected() ? t->handle() : nullptr);
         rows = dw->Retrieve(args);
     }
-    if (painting) view->setUpdatesEnabled(true);
     if (t) t->commit();
     return rows;
 }

@@ -663,43 +663,41 @@ long DataCore::Retrieve(const QVariantList& args)
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }
-    // The rows go once the statement has run: a statement that fails
-    // to start leaves them.
-    bool cleared = start == 2;
-    const auto clear = [&] {
-        if (cleared) return;
-        cleared = true;
-        rows_->primary.clear();
-        rows_->filter.clear();
-        rows_->deleted.clear();
-        forgetUnconfirmed();
-    };
     const int n = int(def.columns.size());
     std::vector<ColType> colTypes(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) colTypes[size_t(c)] = def.columns[size_t(c)].type;
-    auto& buf = rows_->primary;
+    // The new rows gather apart: the grid keeps showing (and painting) the
+    // rows it has while the read goes on, and keeps them if it fails.
+    std::vector<DwRow> buf;
+    const size_t kept = start == 2 ? rows_->primary.size() : 0; // rows a retrieve adds to
     int got = -1;
     QString gathered; // the text items of a row, kept once the row is read
     const bool ran = trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
-        if (got < 0) {
-            clear();
-            got = std::min(n, sqlite3_column_count(st));
-        }
+        if (got < 0) got = std::min(n, sqlite3_column_count(st));
         DwRow r;
         r.v.resize(size_t(n));
         gathered.resize(0);
         for (int c = 0; c < got; ++c) fetchInto(st, c, colTypes[size_t(c)], r.v, gathered);
         r.v.done(gathered);
         buf.push_back(std::move(r));
-        return retrieveRow(long(buf.size())) != 1;
+        return retrieveRow(long(kept + buf.size())) != 1;
     });
     if (!ran) {
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }
-    clear();
-    buf.shrink_to_fit(); // a grid of many rows keeps no room for as many again
-    trans_->setOk(long(buf.size()));
+    if (start == 2) {
+        rows_->primary.insert(rows_->primary.end(), std::make_move_iterator(buf.begin()),
+                              std::make_move_iterator(buf.end()));
+    } else {
+        rows_->primary.clear();
+        rows_->filter.clear();
+        rows_->deleted.clear();
+        forgetUnconfirmed();
+        buf.shrink_to_fit(); // a grid of many rows keeps no room for as many again
+        rows_->primary.swap(buf);
+    }
+    trans_->setOk(long(rows_->primary.size()));
     if (!d_->filterText.isEmpty()) applyFilter();
     if (!d_->sortText.isEmpty()) applySort();
     // Drop-down lists of this grid are read with it when still empty.
