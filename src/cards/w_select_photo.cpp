@@ -76,7 +76,7 @@ void w_select_photo::selected(int index)
         chosen_.clear();
         return;
     }
-    const QPixmap picture(chosen_);
+    const QPixmap picture = rt::loadPicture(chosen_);
     if (!picture.isNull()) p_photo->setPixmap(picture.scaled(p_photo->size(), Qt::KeepAspectRatio));
 }
 

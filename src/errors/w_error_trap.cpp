@@ -200,7 +200,9 @@ void w_error_trap::mailReport()
         rt::MessageBox(QStringLiteral("邮件发送"), QStringLiteral("邮件发送失败!"), rt::Icon::Information);
         return;
     }
-    rt::MessageBox(QStringLiteral("邮件发送"), QStringLiteral("邮件发送成功!"), rt::Icon::Information);
+    // Nothing is sent yet: the operator sends it from the mail program.
+    rt::MessageBox(QStringLiteral("邮件发送"), QStringLiteral("已用邮件程序打开错误报告，请在邮件程序中发送。"),
+                   rt::Icon::Information);
 }
 
 void w_error_trap::dumpConnectionSettings()

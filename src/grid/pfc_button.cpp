@@ -1,6 +1,7 @@
 #include "grid/pfc_button.h"
 #include "runtime/progress.h"
 
+#include "runtime/files.h"
 #include "ui/edge.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ QPixmap loadPicture(const QString& name)
 {
     if (name.isEmpty()) return {};
     if (name.endsWith(QLatin1Char('!'))) return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
-    return QPixmap(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return rt::loadPicture(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 } // namespace
 

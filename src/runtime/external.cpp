@@ -126,6 +126,22 @@ QWidget* liveWidget(quintptr handle)
     return nullptr;
 }
 
+// The pages and their pictures are read as every file is, never the live
+// database (a page or a link named after it would drop the lock).
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!url.isLocalFile()) return QTextBrowser::loadResource(type, name);
+        QByteArray data;
+        return readFileBytes(url.toLocalFile(), &data) ? QVariant(data) : QVariant();
+    }
+};
+
 // Esc closes the window, as it does the program's other windows.
 class EscCloses : public QObject {
 public:
@@ -157,7 +173,7 @@ void showHelpPage(QWidget* owner, const QUrl& page)
         auto* esc = new EscCloses(window);
         window->installEventFilter(esc);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto* browser = new QTextBrowser(window);
+        auto* browser = new HelpBrowser(window);
         browser->setObjectName(QStringLiteral("help_browser"));
         // Addresses outside the pages (the maker's site) go to the browser, if any.
         browser->setOpenExternalLinks(true);

@@ -2,9 +2,12 @@
 
 #include "runtime/dialogs.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -33,13 +36,13 @@ bool failed(QString* error, const QString& why)
 }
 
 int openPrivateTemporary(const QString& target, const QString& kind, QString* name);
+QString resolveLinks(const QString& path);
 
 // The file a link names is the one replaced, not the link.
 QString replacedFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.symLinkTarget().isEmpty()) return info.symLinkTarget();
-    return info.absoluteFilePath();
+    const QString target = resolveLinks(path);
+    return target.isEmpty() ? QFileInfo(path).absoluteFilePath() : target;
 }
 
 int writeAll(int fd, const char* data, qint64 size)
@@ -162,6 +165,58 @@ bool appendLog(const QString& path, const QByteArray& data, const QString& title
     return appendFile(path, data);
 }
 
+bool readFileBytes(const QString& path, QByteArray* data, QString* error)
+{
+    data->clear();
+    if (isLiveDatabaseFile(path)) return failed(error, QStringLiteral("正在使用的数据库文件不能这样读取：%1").arg(path));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return failed(error, f.errorString());
+    *data = f.readAll();
+    return f.error() == QFileDevice::NoError || failed(error, f.errorString());
+}
+
+namespace {
+
+QList<QImage> readImages(const QString& path, bool all)
+{
+    QByteArray bytes;
+    if (!readFileBytes(path, &bytes)) return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The format from the content, as QImage finds it in a file.
+    QImageReader reader(&buffer);
+    QList<QImage> images;
+    do {
+        QImage image = reader.read();
+        if (image.isNull()) break;
+        images << std::move(image);
+    } while (all && reader.jumpToNextImage());
+    return images;
+}
+
+} // namespace
+
+QList<QImage> loadImages(const QString& path) { return readImages(path, true); }
+
+QImage loadImage(const QString& path)
+{
+    const QList<QImage> images = readImages(path, false);
+    return images.isEmpty() ? QImage() : images.first();
+}
+
+QPixmap loadPicture(const QString& path)
+{
+    const QImage image = loadImage(path);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+QIcon loadIcon(const QString& path)
+{
+    QIcon icon;
+    for (const QImage& image : loadImages(path)) icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+
 QString localPath(const QString& windowsStylePath)
 {
     QString p = windowsStylePath;
@@ -196,7 +251,7 @@ constexpr const char* kSideSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
 struct LiveDatabase {
     QString file;     // absolute, as SQLite was given it
-    QString resolved; // the same with its folder resolved through links
+    QString resolved; // the same through every link, as SQLite opened it
 };
 
 QMutex& liveMutex()
@@ -211,12 +266,45 @@ std::vector<LiveDatabase>& liveDatabases()
     return list;
 }
 
-// The folder through its links, the name as it stands: a side file need not
-// exist yet to be recognised under another spelling of its folder.
-QString resolvedPath(const QFileInfo& info)
+// As many links as the system follows before it gives up (ELOOP).
+constexpr int kMaxLinkHops = 40;
+
+// path through every link, as the system would open it, except that a name
+// that is not there ends no search: a dangling link leads to what opening
+// it would create. Empty for a loop of links.
+QString resolveLinks(const QString& path)
 {
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+    if (path.isEmpty()) return QString();
+    // Not cleaned first: "link/.." is the link's target's folder, not this one.
+    const QString abs = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList todo = abs.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList done;
+    int hops = 0;
+    while (!todo.isEmpty()) {
+        const QString part = todo.takeFirst();
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!done.isEmpty()) done.removeLast();
+            continue;
+        }
+        const QString here = QLatin1Char('/') + (done + QStringList{part}).join(QLatin1Char('/'));
+        const QByteArray name = QFile::encodeName(here);
+        struct stat st { };
+        // A name that is not there (yet) is taken as it stands.
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            done << part;
+            continue;
+        }
+        if (++hops > kMaxLinkHops) return QString();
+        QByteArray target(st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size()) return QString();
+        target.truncate(n);
+        // A relative target starts from the link's own folder, already in done.
+        if (target.startsWith('/')) done.clear();
+        todo = QFile::decodeName(target).split(QLatin1Char('/'), Qt::SkipEmptyParts) + todo;
+    }
+    return QLatin1Char('/') + done.join(QLatin1Char('/'));
 }
 
 bool sameInode(const QByteArray& a, const struct stat& sb)
@@ -243,7 +331,7 @@ void noteLiveDatabase(const QString& file, bool live)
     QMutexLocker lock(&liveMutex());
     auto& list = liveDatabases();
     if (live) {
-        list.push_back({abs, resolvedPath(QFileInfo(abs))});
+        list.push_back({abs, resolveLinks(file)});
         return;
     }
     // One entry per connection: another connection to the file keeps it live.
@@ -253,20 +341,20 @@ void noteLiveDatabase(const QString& file, bool live)
 
 bool isLiveDatabaseFile(const QString& path)
 {
-    if (path.isEmpty()) return false;
-    const QFileInfo info(path);
-    const QString abs = QDir::cleanPath(info.absoluteFilePath());
+    // Qt's built-in resources (":/...") are no files on disk.
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':'))) return false;
     QMutexLocker lock(&liveMutex());
     const auto& list = liveDatabases();
     if (list.empty()) return false;
-    const QString resolved = resolvedPath(info);
+    // Through every link, dangling ones too: a link to a side file that is
+    // not there yet would create it beside the database.
+    const QString resolved = resolveLinks(path);
     // stat() follows links and opens nothing.
     struct stat st { };
-    const bool exists = ::stat(QFile::encodeName(abs).constData(), &st) == 0;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     for (const LiveDatabase& d : list) {
         for (const char* suffix : kSideSuffixes) {
             const QString side = d.file + QLatin1String(suffix);
-            if (abs == side) return true;
             if (!resolved.isEmpty() && !d.resolved.isEmpty() && resolved == d.resolved + QLatin1String(suffix)) return true;
             if (exists && sameInode(QFile::encodeName(side), st)) return true;
         }

@@ -1,7 +1,12 @@
 #pragma once
 // File writes that never lose the old file: the new content goes to a
 // temporary file beside the target, which then replaces it in one rename.
+// File reads that never open the live database.
 #include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
 #include <QString>
 
 namespace rt {
@@ -27,6 +32,19 @@ bool appendLog(const QString& path, const QByteArray& data, const QString& title
 QString saveFailure(const QString& file, const QString& why);
 // Why a file operation failed (an errno value), as a short Chinese text.
 QString fileErrorText(int errnum);
+
+// Every file the program reads it opens through these, so that none of them
+// opens the live database behind SQLite's back (see isLiveDatabaseFile): such
+// a file is refused as if it were missing. The whole content of path into
+// *data; false (and *error why) when it is refused or cannot be read.
+bool readFileBytes(const QString& path, QByteArray* data, QString* error = nullptr);
+// The pictures in a picture file (an .ico holds several sizes), the format
+// found from the content; null or empty where there is none, as for a
+// missing file.
+QList<QImage> loadImages(const QString& path);
+QImage loadImage(const QString& path);
+QPixmap loadPicture(const QString& path);
+QIcon loadIcon(const QString& path);
 
 // Paths written Windows-style ("pics\new.ico", "\source\client_main\") are
 // taken relative to the program's current folder.

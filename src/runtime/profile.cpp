@@ -3,7 +3,6 @@
 #include "runtime/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -16,13 +15,11 @@ QString absolute(const QString& file) { return QDir::current().absoluteFilePath(
 
 QStringList readLines(const QString& path, bool* exists = nullptr)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (exists) *exists = false;
-        return {};
-    }
-    if (exists) *exists = true;
-    const QByteArray raw = f.readAll();
+    // A link to the live database reads as a missing file: opening it would drop the lock.
+    QByteArray raw;
+    const bool read = readFileBytes(path, &raw);
+    if (exists) *exists = read;
+    if (!read) return {};
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(raw);
     if (utf8.hasError()) {

@@ -147,7 +147,7 @@ void nvo_supermenu_class::of_set_item_icon(const QString& mode, const QString& i
     if (idx == 0) return;
     menu_entry& e = items_[idx - 1];
     e.icon_file = iconFile;
-    if (e.icon.isNull()) e.icon = QIcon(rt::localPath(iconFile)).pixmap(16, 16);
+    if (e.icon.isNull()) e.icon = rt::loadIcon(rt::localPath(iconFile)).pixmap(16, 16);
 }
 
 int nvo_supermenu_class::of_measure_width(const QStyleOptionMenuItem& opt) const

@@ -23,7 +23,7 @@ QRect winRect(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r 
 
 } // namespace
 
-QPixmap n_cst_gdi32::of_load_bitmap(const QString& file) { return QPixmap(rt::localPath(file)); }
+QPixmap n_cst_gdi32::of_load_bitmap(const QString& file) { return rt::loadPicture(rt::localPath(file)); }
 
 QPixmap n_cst_gdi32::of_load_bitmap_sized(const QString& file, int width, int height)
 {
@@ -78,7 +78,7 @@ QRect n_cst_gdi32::of_get_part_rect(const QSize& window, int code) const
 
 bool n_cst_gdi32::of_draw_icon(const QString& file, QPainter& p, int x, int y)
 {
-    const QPixmap icon = QIcon(rt::localPath(file)).pixmap(16, 16);
+    const QPixmap icon = rt::loadIcon(rt::localPath(file)).pixmap(16, 16);
     if (icon.isNull()) return false;
     p.drawPixmap(QRect(x, y, 16, 16), icon);
     return true;

@@ -1,6 +1,7 @@
 #include "ui/pfc_picture_command_button.h"
 #include "runtime/progress.h"
 
+#include "runtime/files.h"
 #include "runtime/units.h"
 
 #include <QApplication>
@@ -90,7 +91,8 @@ void pfc_picture_command_button::of_set_face()
 {
     if (acceptedPicture(is_picture)) {
         command_button->setText(QStringLiteral("   ") + is_text);
-        QPixmap pix = is_picture.endsWith(QLatin1Char('!')) ? stockPicture(is_picture, style()) : QPixmap(is_picture);
+        QPixmap pix =
+            is_picture.endsWith(QLatin1Char('!')) ? stockPicture(is_picture, style()) : rt::loadPicture(is_picture);
         uo_bitmap->setPixmap(pix);
         uo_bitmap->adjustSize();
         // A face that gets its picture back shows it again.

@@ -152,7 +152,7 @@ int uo_pfc_statusbar::of_build_panels()
         g.text = QRect(g.left + g.indent, int((bottom - top) * 0.5 - 24),
                        g.right - g.left - g.indent - (g.gripRoom ? PX(12) : PX(3)), 56);
         geometry_ << g;
-        pictures_ << (p.has_picture ? QPixmap(rt::localPath(p.picture)) : QPixmap());
+        pictures_ << (p.has_picture ? rt::loadPicture(rt::localPath(p.picture)) : QPixmap());
     }
     grip_ = !parent_maximized;
     ++rebuilds_;

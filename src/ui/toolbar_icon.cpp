@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -20,17 +19,14 @@ bool isIconFile(const QString& name)
 
 QPixmap loadIconFile(const QString& name)
 {
-    QImageReader reader(rt::localPath(name));
     // An .ico holds several sizes: take the one nearest the default size.
     QImage best;
-    do {
-        const QImage img = reader.read();
-        if (img.isNull()) break;
+    for (const QImage& img : rt::loadImages(rt::localPath(name))) {
         if (best.isNull()
             || qAbs(img.width() - uo_toolbar_icon::kDefaultIconSize)
                 < qAbs(best.width() - uo_toolbar_icon::kDefaultIconSize))
             best = img;
-    } while (reader.jumpToNextImage());
+    }
     if (best.isNull()) return {};
     return QPixmap::fromImage(best.scaled(uo_toolbar_icon::kDefaultIconSize, uo_toolbar_icon::kDefaultIconSize,
                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

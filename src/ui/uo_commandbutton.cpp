@@ -25,7 +25,7 @@ QIcon loadIcon(const QString& file, int w, int h)
     if (!file.toLower().contains(QLatin1String(".ico"))) return {};
     const QString path = rt::localPath(file);
     if (!QFileInfo::exists(path)) return {};
-    const QPixmap pm = QIcon(path).pixmap(w, h);
+    const QPixmap pm = rt::loadIcon(path).pixmap(w, h);
     return pm.isNull() ? QIcon() : QIcon(pm);
 }
 
@@ -92,7 +92,7 @@ void uo_commandbutton::of_load_pictures()
     if (!s.is_back_picture.isEmpty()) {
         il_back_brush = QPixmap();
         if (s.is_back_picture.toLower().contains(QLatin1String(".bmp"))) {
-            const QPixmap pm(rt::localPath(s.is_back_picture));
+            const QPixmap pm = rt::loadPicture(rt::localPath(s.is_back_picture));
             // Scaled once to the client size, so painting is a single fill.
             if (!pm.isNull())
                 il_back_brush = pm.scaled(istr_client_rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

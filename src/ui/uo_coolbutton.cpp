@@ -1,12 +1,12 @@
 #include "ui/uo_coolbutton.h"
 #include "runtime/progress.h"
 
+#include "runtime/files.h"
 #include "runtime/units.h"
 #include "ui/tooltip_service.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,7 +158,7 @@ void uo_coolbutton::of_set_skin()
 int uo_coolbutton::of_build_skin()
 {
     if (ib_skin_bitmap) {
-        const QImage strip(QDir(skinFolder()).filePath(is_skin_resource + QStringLiteral(".bmp")));
+        const QImage strip = rt::loadImage(QDir(skinFolder()).filePath(is_skin_resource + QStringLiteral(".bmp")));
         // A strip too small for its five frames is no skin.
         if (strip.isNull() || strip.width() < 5 * ii_skin_frame_width || strip.height() < ii_skin_height) {
             background_ = QImage();
@@ -279,7 +279,7 @@ QPoint uo_coolbutton::of_offset_face(const QRect& picture) const
 QPixmap uo_coolbutton::loadPicture(const QString& name, int size) const
 {
     if (name.contains(QLatin1String(".ico")) || name.contains(QLatin1String(".bmp"))) {
-        QPixmap pix(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        const QPixmap pix = rt::loadPicture(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
         return pix.isNull() ? pix : pix.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     if (name.contains(QLatin1Char('!'))) return style()->standardIcon(QStyle::SP_FileIcon).pixmap(size, size);

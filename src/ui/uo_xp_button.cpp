@@ -44,9 +44,9 @@ void uo_xp_button::of_set_state(QChar state)
 {
     state_ = state;
     const QString prefix = QStringLiteral("pics\\xp\\xp_button_") + state;
-    p_left->setPixmap(QPixmap(rt::localPath(prefix + QStringLiteral("_1.bmp"))));
-    p_right->setPixmap(QPixmap(rt::localPath(prefix + QStringLiteral("_3.bmp"))));
-    p_bkd->setPixmap(QPixmap(rt::localPath(prefix + QStringLiteral("_2.bmp"))));
+    p_left->setPixmap(rt::loadPicture(rt::localPath(prefix + QStringLiteral("_1.bmp"))));
+    p_right->setPixmap(rt::loadPicture(rt::localPath(prefix + QStringLiteral("_3.bmp"))));
+    p_bkd->setPixmap(rt::loadPicture(rt::localPath(prefix + QStringLiteral("_2.bmp"))));
 }
 
 void uo_xp_button::of_show_hover() { of_set_state(QLatin1Char('2')); }

@@ -49,7 +49,8 @@ void w_anc_xe::of_load_skin(const QString& ini, const QString& section)
 void w_anc_xe::of_init_skin()
 {
     of_load_skin(QStringLiteral("content.ini"), rt::app().skin_name);
-    il_caption_bitmap = is_caption_picture.trimmed().isEmpty() ? QPixmap() : QPixmap(rt::localPath(is_caption_picture));
+    il_caption_bitmap =
+        is_caption_picture.trimmed().isEmpty() ? QPixmap() : rt::loadPicture(rt::localPath(is_caption_picture));
     // A picture too small for the caption copies is no skin.
     if (!il_caption_bitmap.isNull() && (il_caption_bitmap.width() < 1052 || il_caption_bitmap.height() < kBand))
         il_caption_bitmap = QPixmap();

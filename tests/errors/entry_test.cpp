@@ -186,7 +186,8 @@ TEST_F(ReportActions, MailHandsTheReportToTheMailProgram)
         sent = url;
         return true;
     });
-    dialogs().expectBox(QStringLiteral("邮件发送"), QStringLiteral("邮件发送成功!"));
+    // The mail program has the report; nothing is sent until the operator sends it there.
+    dialogs().expectBox(QStringLiteral("邮件发送"), QStringLiteral("已用邮件程序打开错误报告，请在邮件程序中发送。"));
     w->cb_1->click();
     EXPECT_EQ(sent.scheme(), "mailto");
     EXPECT_EQ(QUrlQuery(sent).queryItemValue("body", QUrl::FullyDecoded), w->is_report);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,4 +178,148 @@ TEST_F(Files, TheLiveDatabaseIsLeftToTheEngine)
     // Once disconnected the file is an ordinary one again.
     rt::sqlca().disconnect();
     EXPECT_FALSE(rt::isLiveDatabaseFile(live));
+}
+
+namespace {
+void symlinkAs(const QString& target, const QString& name)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0)
+        << name.toStdString();
+}
+} // namespace
+
+// Links are followed as the system follows them when the file is opened:
+// hop by hop, a relative target from the link's own folder, ".." after a
+// link from where the link led. A dangling link counts for what opening it
+// would create (a -journal beside the database).
+TEST_F(Files, TheLiveDatabaseIsKnownThroughEveryLink)
+{
+    connectDatabase();
+    const QString live = rt::sqlca().databaseFile();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("sub/deeper")));
+    symlinkAs(live, QStringLiteral("db-link"));
+    symlinkAs(QStringLiteral("db-link"), QStringLiteral("link-to-link"));
+    symlinkAs(QStringLiteral("clubmain.db"), QStringLiteral("relative-link"));
+    symlinkAs(QStringLiteral("../clubmain.db-wal"), QStringLiteral("sub/wal-up"));
+    symlinkAs(live + QStringLiteral("-journal"), QStringLiteral("journal-link"));
+    symlinkAs(QStringLiteral("../clubmain.db-journal"), QStringLiteral("sub/journal-up"));
+    symlinkAs(QStringLiteral("../journal-up"), QStringLiteral("sub/deeper/to-dangling"));
+    symlinkAs(dir(), QStringLiteral("folder-link"));
+    symlinkAs(QStringLiteral("sub/deeper"), QStringLiteral("deeper-link"));
+    symlinkAs(QStringLiteral("clubmain.db.v1.bak"), QStringLiteral("other-dangling"));
+    symlinkAs(QStringLiteral("loop-b"), QStringLiteral("loop-a"));
+    symlinkAs(QStringLiteral("loop-a"), QStringLiteral("loop-b"));
+    ASSERT_FALSE(QFileInfo::exists(live + QStringLiteral("-journal")));
+
+    const std::pair<QString, bool> spellings[] = {
+        {live, true},
+        {QStringLiteral("clubmain.db"), true},
+        {QStringLiteral("db-link"), true},
+        {QStringLiteral("link-to-link"), true},
+        {QStringLiteral("relative-link"), true},
+        {QStringLiteral("sub/wal-up"), true},
+        {QStringLiteral("journal-link"), true},
+        {QStringLiteral("sub/journal-up"), true},
+        {QStringLiteral("sub/deeper/to-dangling"), true},
+        {path(QStringLiteral("folder-link/clubmain.db-shm")), true},
+        {path(QStringLiteral("folder-link/sub/journal-up")), true},
+        // Two folders up from sub/deeper is this folder, not its parent.
+        {QStringLiteral("deeper-link/../../clubmain.db"), true},
+        // One up is sub, whose clubmain.db is another file.
+        {QStringLiteral("deeper-link/../clubmain.db"), false},
+        {QStringLiteral("sub/clubmain.db-journal"), false},
+        {QStringLiteral("other-dangling"), false},
+        {QStringLiteral("loop-a"), false},
+    };
+    for (const auto& [name, known] : spellings) EXPECT_EQ(rt::isLiveDatabaseFile(name), known) << name.toStdString();
+}
+
+// Opening the live database through a link and closing it again drops every
+// lock the program holds on the file (another desk then takes the database
+// for unused). The ini files, the registry, notes, pictures and help pages
+// read such a link as a missing file and refuse to write it, and the locks
+// stay as /proc/locks lists them.
+TEST_F(Files, ReadingALinkToTheLiveDatabaseKeepsItsLock)
+{
+    connectDatabase();
+    const QString live = rt::sqlca().databaseFile();
+    const int held = testing_support::locksHeldOn(live);
+    ASSERT_GT(held, 0);
+    for (const QString& name : {QStringLiteral("setup.ini"), QStringLiteral("content.ini"), registryFile()}) {
+        QFile::remove(name);
+        symlinkAs(live, name);
+    }
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("help")));
+    symlinkAs(QStringLiteral("../clubmain.db"), QStringLiteral("help/index.htm"));
+    symlinkAs(QStringLiteral("content.ini"), QStringLiteral("picture.bmp"));
+
+    const std::pair<const char*, std::function<bool()>> uses[] = {
+        {"ini read", [] { return rt::ProfileString("setup.ini", "database", "dbms", "<none>") == "<none>"; }},
+        {"ini number", [] { return rt::ProfileInt("content.ini", "General", "skin", 7) == 7; }},
+        {"ini write", [] { return rt::SetProfileString("setup.ini", "database", "dbms", "x") == -1; }},
+        {"registry read",
+         [] {
+             QString v;
+             return rt::RegistryGet("HKEY_CURRENT_USER\\Software\\clubmain", "x", v) == -1;
+         }},
+        {"registry write", [] { return rt::RegistrySet("HKEY_CURRENT_USER\\Software\\clubmain", "x", "1") == -1; }},
+        {"bytes",
+         [&] {
+             QByteArray data;
+             return !rt::readFileBytes(QStringLiteral("db-link"), &data) && data.isEmpty();
+         }},
+        {"picture", [] { return rt::loadPicture(rt::localPath(QStringLiteral("picture.bmp"))).isNull(); }},
+        {"icon", [] { return rt::loadIcon(QStringLiteral("picture.bmp")).isNull(); }},
+        {"image", [&] { return rt::loadImage(live).isNull(); }},
+        {"help page",
+         [] {
+             const bool shown = rt::ext::HtmlHelp(0, QString(), 0, QString());
+             if (QWidget* help = rt::ext::helpViewer()) help->close();
+             return shown;
+         }},
+    };
+    symlinkAs(live, QStringLiteral("db-link"));
+    for (const auto& [what, use] : uses) {
+        EXPECT_TRUE(use()) << what;
+        EXPECT_EQ(testing_support::locksHeldOn(live), held) << what;
+    }
+    EXPECT_TRUE(testing_support::holdsDatabaseLock(live));
+    // Nothing was written in the links' place.
+    EXPECT_TRUE(QFileInfo(QStringLiteral("setup.ini")).isSymLink());
+    EXPECT_TRUE(QFileInfo(registryFile()).isSymLink());
+    EXPECT_EQ(testing_support::sqliteShell(live, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+// An append opens with O_CREAT: through a dangling link to the database's
+// -journal it would create a rollback journal beside the WAL database, and
+// a second desk's own sqlite3 would find the database locked.
+TEST_F(Files, NothingIsWrittenThroughADanglingLinkToASideFile)
+{
+    connectDatabase();
+    const QString live = rt::sqlca().databaseFile();
+    const QString journal = live + QStringLiteral("-journal");
+    const int held = testing_support::locksHeldOn(live);
+    ASSERT_GT(held, 0);
+    ASSERT_FALSE(QFileInfo::exists(journal));
+    symlinkAs(QStringLiteral("clubmain.db-journal"), QStringLiteral("receipt.prn"));
+    symlinkAs(journal, QStringLiteral("err_info.txt"));
+    symlinkAs(QStringLiteral("receipt.prn"), QStringLiteral("notes.ini"));
+
+    const std::pair<const char*, std::function<bool()>> writers[] = {
+        {"append, relative link", [] { return rt::appendFile(QStringLiteral("receipt.prn"), "x"); }},
+        {"append, absolute link", [] { return rt::appendFile(QStringLiteral("err_info.txt"), "x"); }},
+        {"replace", [] { return rt::writeFileAtomic(QStringLiteral("receipt.prn"), "x"); }},
+        {"ini, link to the link", [] { return rt::SetProfileString("notes.ini", "s", "k", "v") == 1; }},
+    };
+    for (const auto& [what, write] : writers) {
+        EXPECT_FALSE(write()) << what;
+        EXPECT_FALSE(QFileInfo::exists(journal)) << what;
+        EXPECT_EQ(testing_support::locksHeldOn(live), held) << what;
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("receipt.prn")).isSymLink());
+    // Another desk's plain sqlite3 reads and writes the database.
+    exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '仍可写')"));
+    EXPECT_EQ(
+        testing_support::sqliteShell(live, QStringLiteral("SELECT operation FROM operation_log WHERE operator_name = 't'")),
+        QStringLiteral("仍可写"));
 }

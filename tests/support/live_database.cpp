@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -123,6 +125,32 @@ bool holdsDatabaseLock(const QString& file)
         return 0;
     });
     return rc == 0;
+}
+
+int locksHeldOn(const QString& file)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0;
+    // "1: POSIX  ADVISORY  READ 4711 08:01:1234 1073741826 1073742335"
+    const QByteArray id = QByteArray::number(::getpid());
+    const QByteArray inode = QStringLiteral("%1:%2:%3")
+                                 .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(quint64(st.st_ino))
+                                 .toLatin1();
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read /proc/locks";
+        return 0;
+    }
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // A waiting request ("1: -> POSIX …") is no lock held.
+        if (f.size() < 6 || f[1] != "POSIX") continue;
+        if (f[4] == id && f[5] == inode) ++held;
+    }
+    return held;
 }
 
 QString sqliteShell(const QString& file, const QString& sql)

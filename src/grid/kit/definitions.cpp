@@ -3,9 +3,9 @@
 #include "club/amounts.h"
 #include "runtime/dw/def.h"
 #include "runtime/dw/typed_amount.h"
+#include "runtime/files.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace kit {
 
@@ -20,10 +20,10 @@ QStringList registerDefinitions()
     });
     const QDir dir(QStringLiteral(":/dw"));
     for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly)) continue;
+        QByteArray syntax;
+        if (!rt::readFileBytes(dir.filePath(file), &syntax)) continue;
         const QString name = file.chopped(5);
-        rt::dw::registerDefinition(name, f.readAll());
+        rt::dw::registerDefinition(name, syntax);
         names << name;
     }
     return names;

@@ -12,7 +12,7 @@ QString systemBlue() { return QStringLiteral("#2f6ea5"); }
 bool showPicture(QLabel* label, const QString& file, const PictureFallback& fallback, QSize size)
 {
     label->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(rt::localPath(file));
+    const QPixmap pm = rt::loadPicture(rt::localPath(file));
     if (!pm.isNull()) {
         if (size.isValid()) {
             // Shrunk to fit, never blown up: a small icon enlarged looks smeared.

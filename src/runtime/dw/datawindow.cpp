@@ -275,8 +275,7 @@ void DataWindow::Impl::buildLayout()
         s.visible = RowProp(p.get(QStringLiteral("visible"), QStringLiteral("1")));
         if (s.isPicture()) {
             const QString file = propDefault(p.get(QStringLiteral("filename"))).trimmed();
-            // Never the database in use: reading it would drop its lock.
-            const QImage image = file.isEmpty() || isLiveDatabaseFile(localPath(file)) ? QImage() : QImage(localPath(file));
+            const QImage image = file.isEmpty() ? QImage() : loadImage(localPath(file));
             // Scaled once here: the grid paints it as the cell's decoration at its own size.
             if (!image.isNull() && s.width > 0 && s.height > 0)
                 s.picture =

@@ -1,6 +1,7 @@
 #include "runtime/dw/def.h"
 
-#include <QFile>
+#include "runtime/files.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -492,8 +493,7 @@ std::shared_ptr<const Definition> findDefinition(const QString& name)
     if (auto it = named().constFind(key); it != named().cend()) return *it;
     QByteArray syntax = pending().value(key);
     if (syntax.isEmpty()) {
-        QFile f(QStringLiteral(":/dw/%1.json").arg(name.trimmed()));
-        if (f.open(QIODevice::ReadOnly)) syntax = f.readAll();
+        readFileBytes(QStringLiteral(":/dw/%1.json").arg(name.trimmed()), &syntax);
     }
     if (syntax.isEmpty()) return nullptr;
     std::shared_ptr<Definition> def = Definition::fromSyntax(syntax);

@@ -629,9 +629,7 @@ struct PageRenderer::Impl {
                 break;
             case Kind::Picture: {
                 const QString file = propDefault(p.get(QStringLiteral("filename"))).trimmed();
-                // Never the database in use: reading it would drop its lock.
-                if (!file.isEmpty() && !rt::isLiveDatabaseFile(rt::localPath(file)))
-                    it.picture = QImage(rt::localPath(file));
+                if (!file.isEmpty()) it.picture = rt::loadImage(rt::localPath(file));
                 if (it.picture.isNull()) continue;
                 break;
             }

@@ -79,8 +79,8 @@ bool removableDevice(const QByteArray& device)
     // A partition's "removable" flag sits on its disk, one folder up.
     QString block = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
     for (int up = 0; up < 2 && !block.isEmpty(); ++up, block = QFileInfo(block).path()) {
-        QFile f(block + QStringLiteral("/removable"));
-        if (f.open(QIODevice::ReadOnly)) return f.readAll().trimmed() == "1";
+        QByteArray flag;
+        if (rt::readFileBytes(block + QStringLiteral("/removable"), &flag)) return flag.trimmed() == "1";
     }
     return false;
 }
