@@ -156,8 +156,9 @@ TEST_F(RedemptionWindows, TheReadButtonReadsTheCardTyped)
         type(w, QStringLiteral("sle_1"), QStringLiteral("60000003"));
         press(w, QStringLiteral("cb_2"));
         EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "15.00");
-        if (auto* member = w->findChild<rt::DataWindow*>(QStringLiteral("dw_2")))
+        if (auto* member = w->findChild<rt::DataWindow*>(QStringLiteral("dw_2"))) {
             EXPECT_EQ(member->GetItemString(1, QStringLiteral("会员卡号")), "60000003");
+        }
 
         rt::DataWindow* dw = grid(w, "dw_1");
         press(w, QStringLiteral("cb_6"));
