@@ -377,8 +377,7 @@ void BM_Settle10(benchmark::State& state)
             }
             const club::PointsSettings rules = bench::readPointsRaw(points);
             std::optional<rt::Money> earned = club::pointsFor(rules, due);
-            if (club::earnsPoints(rules, due))
-                earned = itemPoints ? club::plus(*earned, club::wholePointsOf(*itemPoints)) : std::nullopt;
+            if (club::earnsPoints(rules, due)) earned = itemPoints ? club::plus(*earned, *itemPoints) : std::nullopt;
             if (!earned || !club::plus(c.points, *earned) || !club::plus(c.consumed, due)) return fail("out of range");
 
             // The settlement written.

@@ -211,7 +211,7 @@ void BM_SaleCheckout(benchmark::State& state)
             int next = 0;
             for (const club::SaleLine& l : q.lines) {
                 const QString saleId = ids.at(next++), id = ids.at(next++);
-                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, true);
+                const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount);
                 if (!insert.bind(1, id)
                          .bind(2, saleId)
                          .bind(3, l.buyer)

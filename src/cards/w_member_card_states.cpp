@@ -111,6 +111,20 @@ bool w_member_card_states::checkCardNumber()
     return true;
 }
 
+// A returned card's balance can no longer be withdrawn: the operator is
+// asked to pay it out first, and may still return the card as it is.
+bool w_member_card_states::balancePaidOutOrKept()
+{
+    const club::CheckedCard card = club::checkCard(checked_);
+    if (card.outcome == club::CardCheck::NotFound || card.balance <= rt::Money()) return true;
+    const QString question = QStringLiteral("此卡还有余额 %1 元，退卡后不能再取出。\n"
+                                            "请先在［会员管理］会员卡取钱中把余额退给会员。\n\n仍要现在退卡吗？")
+                                 .arg(card.balance.toGroupedString());
+    if (rt::MessageBox(texts_.title, question, rt::Icon::Question, rt::Buttons::YesNo, 2) == 1) return true;
+    sle_1->setFocus();
+    return false;
+}
+
 bool w_member_card_states::changeState()
 {
     // Changed only on the card that passed the check, and only while the
@@ -120,6 +134,7 @@ bool w_member_card_states::changeState()
         sle_1->setFocus();
         return false;
     }
+    if (change_ == club::StateChange::Logoff && !balancePaidOutOrKept()) return false;
     const club::StateChangeResult r =
         club::changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator.loginName);
     switch (r.outcome) {

@@ -31,6 +31,9 @@ private:
         QString title, addHeading, editHeading, refused, success, failure;
     };
     static Texts textsOf(club::StateChange change);
+    // Before a return: true unless the card holds money and the operator
+    // chose to pay it out first.
+    bool balancePaidOutOrKept();
 
     club::StateChange change_;
     Texts texts_;

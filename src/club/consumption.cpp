@@ -238,10 +238,10 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
         itemPoints = itemPoints && linePoints ? plus(*itemPoints, *linePoints) : std::nullopt;
     }
     // The per-item points come on top of the amount's once the amount earns
-    // points at all, made whole as the amount's are.
+    // points at all, as they are: only the amount's are made whole.
     const PointsSettings rules = readPointsSettings(t);
     std::optional<rt::Money> points = pointsFor(rules, due);
-    if (earnsPoints(rules, due)) points = itemPoints ? plus(*points, wholePointsOf(*itemPoints)) : std::nullopt;
+    if (earnsPoints(rules, due)) points = itemPoints ? plus(*points, *itemPoints) : std::nullopt;
     if (!points) return refuse(Settle::OutOfRange);
     result.points = *points;
     if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) return refuse(Settle::OutOfRange);

@@ -59,16 +59,14 @@ void priceLine(SaleLine& l, SaleRoad road, const QString& cardNo, const rt::Row&
 }
 } // namespace
 
-LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount,
-                        bool memberBuyer)
+LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount)
 {
     LineAmounts a;
     if (quantity && price && discount)
         a.jine = rt::Money::fromFen(product(price->fen(), *quantity, discount->tenThousandths).value_or(0));
-    if (!memberBuyer)
-        a.zkJine = price.value_or(rt::Money());
-    else if (price && discount)
-        a.zkJine = rt::Money::fromFen(product(price->fen(), 1, discount->tenThousandths).value_or(0));
+    // A walk-in buyer's unit price is discounted as a member's: the line's
+    // amount is its quantity times the price shown.
+    if (price && discount) a.zkJine = rt::Money::fromFen(product(price->fen(), 1, discount->tenThousandths).value_or(0));
     return a;
 }
 
@@ -108,7 +106,7 @@ Checkout cardCanPay(const QString& cardNo, rt::Money due)
 rt::Money saleTotal(const SaleRequest& q)
 {
     rt::Money total;
-    for (const SaleLine& l : q.lines) total += lineAmounts(l.quantity, l.price, l.discount, q.road == SaleRoad::Card).jine;
+    for (const SaleLine& l : q.lines) total += lineAmounts(l.quantity, l.price, l.discount).jine;
     return total;
 }
 
@@ -240,7 +238,7 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         // In the order the window made them: the header, the line, the buyer.
         const QString saleId = ids.at(next++), id = ids.at(next++);
         const QString buyer = byCard ? l.buyer : ids.at(next++);
-        const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount, byCard);
+        const LineAmounts a = lineAmounts(l.quantity, l.price, l.discount);
         if (t.exec(insert,
                    {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price, qlonglong(*l.quantity),
                     l.discount->toFactor(), a.zkJine, a.jine, cashier})

@@ -16,12 +16,11 @@ inline const QString kWalkInBuyer = QStringLiteral("散客");
 
 struct LineAmounts {
     rt::Money jine;   // quantity × price × discount
-    rt::Money zkJine; // per unit: price × discount for a member, the price for a walk-in buyer
+    rt::Money zkJine; // per unit: price × discount, whoever buys
 };
 // What a line costs; a missing quantity, price or discount gives 0 where it
 // takes part. Rounded to the fen once, at the end.
-LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount,
-                        bool memberBuyer);
+LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount);
 
 // The discount of a goods line: a walk-in buyer has the goods' own; a member
 // has the card type's on goods at the full price (1 when the card type has

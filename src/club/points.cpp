@@ -32,8 +32,6 @@ rt::Money pointsFor(const PointsSettings& rules, rt::Money paid)
     return rt::Money::fromFen(*points * 100);
 }
 
-rt::Money wholePointsOf(rt::Money points) { return rt::Money::fromFen(*wholePoints(points, rt::Money::fromFen(100)) * 100); }
-
 bool setPerItemPoints(const QString& goodsId, std::optional<rt::Money> points)
 {
     rt::UnitOfWork unit;

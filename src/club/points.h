@@ -21,9 +21,6 @@ rt::Money pointsFor(const PointsSettings& rules, rt::Money paid);
 // switch "t" and at least the minimum amount. Per-item points need it too.
 bool earnsPoints(const PointsSettings& rules, rt::Money paid);
 
-// Points kept in hundredths made whole points, an exact half away from zero.
-rt::Money wholePointsOf(rt::Money points);
-
 // Gives the goods row goodsId the points a unit of it earns at the
 // consumption check-out (goods.单品积分), or takes them away (none),
 // committed at once. False when no goods has the id or the write failed.

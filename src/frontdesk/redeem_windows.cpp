@@ -124,11 +124,6 @@ void RedeemWindow::readCard()
     showCard(typed);
 }
 
-void RedeemWindow::refreshCard()
-{
-    if (!checkedCard_.isEmpty()) showCard(checkedCard_);
-}
-
 void RedeemWindow::showCard(const QString& cardNo)
 {
     const std::optional<rt::Money> points = club::cardPoints(cardNo);
@@ -252,8 +247,7 @@ void RedeemWindow::redeem()
         return;
     }
     // Redeemed on the card that passed the check, and only while the field
-    // still shows it: the read button shows the checked card again, not the
-    // number typed since.
+    // still shows it.
     if (!checkedCard_.isEmpty() && card_->text() != checkedCard_) {
         rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
         card_->setFocus();
@@ -301,7 +295,7 @@ w_dj_oup1::w_dj_oup1() : RedeemWindow(QStringLiteral("w_dj_oup1"), Form::Full)
         pick(row, object);
         return 0;
     };
-    connect(cb_2, &QPushButton::clicked, this, [this] { refreshCard(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { readCard(); });
     connect(cb_5, &QPushButton::clicked, this, [this] { wf_add_line(); });
     connect(cb_6, &QPushButton::clicked, this, [this] { wf_add_line(); });
     connect(cb_7, &QPushButton::clicked, this, [this] { redeem(); });
@@ -325,7 +319,7 @@ w_dj_oup::w_dj_oup() : RedeemWindow(QStringLiteral("w_dj_oup"), Form::Short)
     gb_1->lower();
     gb_2->lower();
     wireUp(sle_1, em_1, dw_1, nullptr);
-    connect(cb_2, &QPushButton::clicked, this, [this] { refreshCard(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { readCard(); });
     connect(cb_6, &QPushButton::clicked, this, [this] { wf_add_line(); });
     connect(cb_5, &QPushButton::clicked, this, [this] { deleteLine(); });
     connect(cb_7, &QPushButton::clicked, this, [this] { redeem(); });

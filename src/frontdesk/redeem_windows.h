@@ -31,10 +31,9 @@ public:
     // The card whose points a redemption takes; empty until a card is read.
     QString checkedCard() const { return checkedCard_; }
 
-    // Enter in a card-number field: the checks, then the card is shown.
+    // Enter in a card-number field and the read button: the card typed is
+    // checked, then shown.
     Q_INVOKABLE void readCard();
-    // The read button: shows the checked card again, without the checks.
-    Q_INVOKABLE void refreshCard();
     Q_INVOKABLE void wf_add_line();
     Q_INVOKABLE void deleteLine();
     Q_INVOKABLE void redeem();

@@ -89,7 +89,7 @@ QStringList saleReceiptLines(const SaleReceipt& r)
     }
     out << rule;
     for (const club::SaleLine& l : r.lines) {
-        const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount, !r.cardNo.isEmpty());
+        const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount);
         out << wrapped(l.goodsName);
         QString each =
             QString::number(l.quantity.value_or(0)) + QStringLiteral(" x ") + l.price.value_or(rt::Money()).toString();

@@ -65,9 +65,9 @@ void setDiscount(grid::wfc_u_dw* dw, long row, club::Discount discount)
     dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
 }
 
-void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v, bool member)
+void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v)
 {
-    const club::LineAmounts a = club::lineAmounts(v.quantity, v.price, v.discount, member);
+    const club::LineAmounts a = club::lineAmounts(v.quantity, v.price, v.discount);
     dw->SetItem(row, QStringLiteral("jine"), a.jine);
     dw->SetItem(row, QStringLiteral("zk_jine"), a.zkJine);
 }
@@ -134,7 +134,7 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
                     return 1;
                 }
             }
-            writeAmounts(dw_1, row, v, memberBuyer());
+            writeAmounts(dw_1, row, v);
         }
         silentTotal();
         return 0;
@@ -247,7 +247,8 @@ void SaleWindow::wf_add_line()
 {
     const long member = dw_2->GetRow() >= 1 ? dw_2->GetRow() : 1;
     const QString cardNo = dw_2->RowCount() >= member ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString();
-    const bool walkIn = cardNo.trimmed().isEmpty();
+    // The line is the chosen buyer kind's, before a card is read too.
+    const bool walkIn = !memberBuyer();
     const long row = dw_1->InsertRow(0);
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("bianhao"));
@@ -263,7 +264,7 @@ void SaleWindow::wf_add_line()
 void SaleWindow::wf_line_amount()
 {
     const long row = dw_1->GetRow();
-    if (row >= 1) writeAmounts(dw_1, row, lineValues(dw_1, row), memberBuyer());
+    if (row >= 1) writeAmounts(dw_1, row, lineValues(dw_1, row));
 }
 
 void SaleWindow::silentTotal()
@@ -375,7 +376,7 @@ void SaleWindow::showPrices(const club::SaleRequest& q)
         dw_1->SetItem(row, QStringLiteral("b_1"), l.buyer);
         dw_1->SetItem(row, QStringLiteral("b_2"), l.buyerName);
         if (l.discount) setDiscount(dw_1, row, *l.discount);
-        writeAmounts(dw_1, row, lineValues(dw_1, row), q.road == club::SaleRoad::Card);
+        writeAmounts(dw_1, row, lineValues(dw_1, row));
     }
 }
 

@@ -98,8 +98,20 @@ bool w_member_login_out::checkCardNumber()
     return true;
 }
 
+// Entered on the card that passed the check, and only while the field still
+// shows it: a number typed since then is checked first.
+bool w_member_login_out::cardUnchanged()
+{
+    if (!held_.isEmpty() && sle_1->text() == held_) return true;
+    rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+    sle_1->setFocus();
+    return false;
+}
+
 bool w_member_login_out::checkPassword()
 {
+    // A password belongs to the card it was typed for.
+    if (!cardUnchanged()) return false;
     if (!club::opens(held_, sle_2->text(), club::PasswordUse::Identify)) {
         wrongPassword();
         return false;
@@ -110,13 +122,7 @@ bool w_member_login_out::checkPassword()
 
 bool w_member_login_out::enter()
 {
-    // Entered on the card that passed the check, and only while the field
-    // still shows it: a number typed since then is checked first.
-    if (held_.isEmpty() || sle_1->text() != held_) {
-        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-        sle_1->setFocus();
-        return false;
-    }
+    if (!cardUnchanged()) return false;
     if (sle_2->text().isEmpty()) {
         rt::MessageBox(kHint, QStringLiteral("请输入会员卡密码"));
         sle_2->setFocus();

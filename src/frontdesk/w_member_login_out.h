@@ -61,6 +61,8 @@ private:
     KIT_CONTROL_MEMBERS(W_MEMBER_LOGIN_OUT_CONTROLS)
 
     void refuseCard(const QString& text);
+    // Whether sle_1 still shows the card that passed the check; says so when not.
+    bool cardUnchanged();
     QString held_;
     QString entered_; // the card of the last entry
     bool passwordChanged_ = false;

@@ -47,8 +47,12 @@ bool w_member_password_check::check()
         rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::NotFound));
         return false;
     case club::PasswordCheck::Wrong:
-    case club::PasswordCheck::NoPassword:
         rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        sle_2->setFocus();
+        return false;
+    case club::PasswordCheck::NoPassword:
+        // No password typed here can ever open it: say where it gets one.
+        rt::MessageBox(QStringLiteral("警告"), kNoPasswordRefusal, rt::Icon::StopSign);
         sle_2->setFocus();
         return false;
     }

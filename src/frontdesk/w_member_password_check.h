@@ -12,6 +12,11 @@ class QPushButton;
 
 namespace frontdesk {
 
+// What a card without a stored password is told: it cannot pay until the
+// card form gives it one.
+inline const QString kNoPasswordRefusal =
+    QStringLiteral("此卡没有设置密码，不能用卡付款。\n请在［会员管理］会员卡发卡中选中此卡，按“修改”为它设置密码。");
+
 class w_member_password_check : public rt::Window {
     Q_OBJECT
 public:

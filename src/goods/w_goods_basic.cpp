@@ -1,5 +1,7 @@
 #include "goods/w_goods_basic.h"
 
+#include "goods/discount_percent.h"
+
 #include "club/amounts.h"
 #include "grid/kit/code_name_save.h"
 #include "grid/kit/definitions.h"
@@ -26,40 +28,17 @@ const kit::CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，
                                      QStringLiteral("提醒!"),
                                      QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
 
-// A discount is a percentage of the price: above 0, at most 100 (none).
-bool discountAdmissible(rt::Money percent) { return percent.fen() > 0 && percent <= rt::Money::fromYuan(100); }
-
-void refuseDiscount(const QString& typed)
-{
-    rt::MessageBox(QStringLiteral("提示"),
-                   QStringLiteral("折扣(%)“%1”须大于 0 且不大于 100，请重新输入").arg(typed.trimmed()));
-}
-
-// A discount is refused where it is typed, before it reaches the row.
-void refuseDiscountsTyped(grid::wfc_u_dw* dw)
-{
-    dw->onItemChanged = [](long, const QString& column, const QString& data) {
-        if (column != QStringLiteral("折扣")) return 0;
-        const std::optional<rt::Money> percent = rt::Money::parse(data.trimmed());
-        if (!percent || discountAdmissible(*percent)) return 0; // a text that is no number: the item error's
-        refuseDiscount(data);
-        return 1;
-    };
-}
+const QString kDiscount = QStringLiteral("折扣");
+const QString kDiscountLabel = QStringLiteral("折扣(%)");
 
 // Values a club could never mean are refused before the save, with a box
 // naming what the row holds: a negative price, a stock beyond its range, a
 // discount outside (0, 100].
 bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
 {
+    if (refuseChangedDiscounts(dw, kDiscount, kDiscountLabel, false) > 0) return false;
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
-        if (!dw->IsNull(row, QStringLiteral("折扣"))
-            && !discountAdmissible(dw->GetItemDecimal(row, QStringLiteral("折扣")))) {
-            refuseDiscount(dw->GetItemString(row, QStringLiteral("折扣")));
-            dw->ScrollToRow(row);
-            return false;
-        }
         if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
             rt::MessageBox(
                 QStringLiteral("提示"),
@@ -100,7 +79,7 @@ w_goods_basic::w_goods_basic() :
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_CONTROLS);
     takeOverButtons(cb_1, cb_修改, cb_删除);
     kit::enterActsAsTab(dw_1, [] { return 8; });
-    refuseDiscountsTyped(dw_1);
+    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel, false);
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
@@ -121,7 +100,7 @@ w_goods_basic_add::w_goods_basic_add() :
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
     dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
-    refuseDiscountsTyped(dw_1);
+    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel, false);
     cb_3->hide();
     cb_2->hide();
     rt::place(gb_1, 40, 250, 1460, 1180);
@@ -227,10 +206,19 @@ bool w_goods_basic_duihuan::save()
                                           QString(),
                                           QString()};
     dw_1->AcceptText();
-    // The stock redemptions lower is filled here: a count, never negative.
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
-        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified || dw_1->IsNull(row, QStringLiteral("stock")))
-            continue;
+        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
+        // An item that needs no points would be given away.
+        if (dw_1->IsNull(row, QStringLiteral("points_needed"))
+            || dw_1->GetItemDecimal(row, QStringLiteral("points_needed")) <= rt::Money()) {
+            rt::MessageBox(QStringLiteral("提示"), QStringLiteral("所需积分必须大于零，请重新输入"));
+            dw_1->ScrollToRow(row);
+            dw_1->SetColumn(QStringLiteral("points_needed"));
+            dw_1->setFocus();
+            return false;
+        }
+        // The stock redemptions lower is filled here: a count, never negative.
+        if (dw_1->IsNull(row, QStringLiteral("stock"))) continue;
         const qint64 stock = dw_1->GetItem(row, QStringLiteral("stock")).toLongLong();
         if (stock < 0 || !club::inStockRange(stock)) {
             rt::MessageBox(QStringLiteral("提示"),

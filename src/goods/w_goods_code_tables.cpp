@@ -1,6 +1,14 @@
 #include "goods/w_goods_code_tables.h"
 
+#include "goods/discount_percent.h"
+#include "grid/wfc_u_dw.h"
+
 namespace goods {
+
+namespace {
+// A rate as the goods window takes a discount: a percentage in (0, 100].
+const QString kRate = QStringLiteral("商品折扣率");
+} // namespace
 
 w_goods_basic_type::w_goods_basic_type() :
     CodeNameTableWindow(
@@ -21,6 +29,14 @@ w_goods_sales_zhekou::w_goods_sales_zhekou() :
                          QStringLiteral("商品折扣率不能为空，请填写<Is_商品折扣率>再保存!....."),
                          QStringLiteral("<商品折扣编号 >数据重复，请重新输入!....."),
                          QStringLiteral("请不要输入相同的商品折扣率!....."), QString(), QString()})
-{ }
+{
+    refuseDiscountsTyped(dw_1, kRate, kRate, true);
+}
+
+bool w_goods_sales_zhekou::saveRows()
+{
+    dw_1->AcceptText();
+    return refuseChangedDiscounts(dw_1, kRate, kRate, true) == 0 && CodeNameTableWindow::saveRows();
+}
 
 } // namespace goods

@@ -10,10 +10,12 @@ public:
     w_goods_basic_type();
 };
 
+// A rate outside (0, 100] is refused where it is typed and at the save.
 class w_goods_sales_zhekou : public kit::CodeNameTableWindow {
     Q_OBJECT
 public:
     w_goods_sales_zhekou();
+    bool saveRows() override;
 };
 
 } // namespace goods

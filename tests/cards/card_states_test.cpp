@@ -65,7 +65,7 @@ TEST_F(CardStates, EachWindowAgainstEachStartingStateCommitsTheStateWithItsLogRo
             SCOPED_TRACE(std::string(win.cls) + " from " + start);
             exec(QStringLiteral("DELETE FROM card_operation_log"));
             exec(QStringLiteral("DELETE FROM member_card"));
-            addCard(kCard, 100, QString::fromUtf8(start));
+            addCard(kCard, 0, QString::fromUtf8(start));
             bool accepted = *start == 0;
             for (const char* a : win.accepts) accepted = accepted || (a && qstrcmp(a, start) == 0);
             rt::Window* w = open(QString::fromLatin1(win.cls));
@@ -96,7 +96,7 @@ TEST_F(CardStates, EachWindowAgainstEachStartingStateCommitsTheStateWithItsLogRo
 
 TEST_F(CardStates, ThePasswordIsVerifiedAndAWrongOneWritesNothing)
 {
-    addCard(kCard, 100);
+    addCard(kCard, 0);
     setPassword(kCard, QStringLiteral("1234"));
     for (const char* cls : {"w_member_card_states_lost", "w_member_card_states_stop", "w_member_card_states_logoff"}) {
         SCOPED_TRACE(cls);
@@ -120,6 +120,37 @@ TEST_F(CardStates, ThePasswordIsVerifiedAndAWrongOneWritesNothing)
     // The password opens the card only; it is stored nowhere else.
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM card_operation_log WHERE amount_text IS NOT NULL")), "0");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card WHERE card_password = '1234'")), "0");
+}
+
+// A returned card's money can no longer be taken out: before the return the
+// balance is shown and the operator asked to pay it out first. No keeps the
+// card as it was; Yes returns it all the same. A card without money is
+// returned without a question.
+TEST_F(CardStates, AReturnWithMoneyLeftAsksToPayItOutFirst)
+{
+    addCard(kCard, 1234567);
+    addCard(QStringLiteral("00000002"), 0);
+    rt::Window* w = open(QStringLiteral("w_member_card_states_logoff"));
+    ASSERT_TRUE(w);
+    const QString question = QStringLiteral("此卡还有余额 12,345.67 元，退卡后不能再取出。\n"
+                                            "请先在［会员管理］会员卡取钱中把余额退给会员。\n\n仍要现在退卡吗？");
+    swipe(w, kCard);
+    type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
+    dialogs().expectBox(QStringLiteral("会员退卡"), question, 2);
+    pressEnter(w, QStringLiteral("sle_2"));
+    EXPECT_EQ(state(), "启用");
+    EXPECT_EQ(logRows(), "<none>");
+    EXPECT_EQ(w->focusWidget(), edit(w, "sle_1"));
+
+    dialogs().expectBox(QStringLiteral("会员退卡"), question, 1);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("退卡成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(state(), "退卡");
+
+    swipe(w, QStringLiteral("00000002"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("退卡成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(state(QStringLiteral("00000002")), "退卡");
 }
 
 TEST_F(CardStates, AFailedStepLeavesNeitherStateNorLogRow)

@@ -143,4 +143,52 @@ TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
     }
 }
 
+// Both rankings count what was charged: a consumption's card-level discount
+// (its header's zk_jine) is shared among its lines by their amounts, to the
+// fen, as the profit report shares it (tests/reports, the same figures), and
+// the concession shows as a positive 让利金额. By hand:
+//   h9 gives 1.70 on 9.00 of G1 and 8.00 of G3: 0.90 and 0.80;
+//   h10 gives 0.01 on three lines of 1.00: the fen falls on the last, G3;
+//   a walk-in line of G2 has no header and gives nothing more.
+TEST_F(LogSearch, TheRankingsCountWhatWasCharged)
+{
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine) VALUES "
+                        "('h9', '00000001', '张三', '2026-12-01', 't', 1530, 90, 170), "
+                        "('h10', '00000001', '张三', '2026-12-02', 't', 299, 99, 1)"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine) VALUES "
+                        "('c91', 'h9', 't', 'G1', 'apple', 300, 3, 900), ('c92', 'h9', 't', 'G3', '毛巾', 1000, 1, 800), "
+                        "('d1', 'h10', 't', 'G1', 'apple', 100, 1, 100), ('d2', 'h10', 't', 'G2', 'avocado', 100, 1, 100), "
+                        "('d3', 'h10', 't', 'G3', '毛巾', 100, 1, 100), ('s9', 'x9', 't', 'G2', 'avocado', 550, 2, 990)"));
+    const struct {
+        const char* window;
+        const char* order;
+    } cases[] = {{"w_goods_xiaofei_lirun_log_search", "G3,G2,G1"}, {"w_goods_xiaofei_count_log_search", "G1,G2,G3"}};
+    const std::map<QString, QString> expected = {{QStringLiteral("G1"), QStringLiteral("4 10.00 9.10 0.90")},
+                                                 {QStringLiteral("G2"), QStringLiteral("3 12.00 10.90 1.10")},
+                                                 {QStringLiteral("G3"), QStringLiteral("2 11.00 8.19 2.81")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        rt::Window* w = rt::openWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+        QStringList order;
+        rt::Money charged;
+        for (long r = 1; r <= dw->RowCount(); ++r) {
+            const QString goods = dw->GetItemString(r, QStringLiteral("bianhao"));
+            order << goods;
+            const QString row = QStringLiteral("%1 %2 %3 %4")
+                                    .arg(dw->GetItemNumber(r, QStringLiteral("shu")))
+                                    .arg(dw->GetItemDecimal(r, QStringLiteral("list_jine")).toString(),
+                                         dw->GetItemDecimal(r, QStringLiteral("jine")).toString(),
+                                         dw->GetItemDecimal(r, QStringLiteral("lirun")).toString());
+            EXPECT_EQ(row, expected.at(goods)) << goods.toStdString();
+            charged += dw->GetItemDecimal(r, QStringLiteral("jine"));
+        }
+        EXPECT_EQ(order.join(QLatin1Char(',')), QString::fromLatin1(c.order));
+        // What the till took: the two consumptions paid and the walk-in line.
+        EXPECT_EQ(charged, rt::Money::fromFen(1530 + 299 + 990));
+        w->closeWindow();
+    }
+}
+
 } // namespace

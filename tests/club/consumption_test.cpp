@@ -246,8 +246,8 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
 }
 
 // Each unit of a looked-up goods line adds its goods' per-item points once
-// the amount earns points at all; their sum is made whole as the amount's.
-// Cash pays the lines' 34.79: 3 points at 10.00 a point.
+// the amount earns points at all, to the hundredth: only the amount's points
+// are made whole. Cash pays the lines' 34.79: 3 points at 10.00 a point.
 TEST_F(Consumption, PerItemPointsComeOnTopOnceTheAmountEarns)
 {
     exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES ('g9', 'X', '手套', 10, 999)"));
@@ -259,7 +259,7 @@ TEST_F(Consumption, PerItemPointsComeOnTopOnceTheAmountEarns)
         qint64 points;
     } cases[] = {
         {"A's only", 200, std::nullopt, 500, nullptr, Settle::Settled, 700},
-        {"a half goes up", 125, 100, std::nullopt, nullptr, Settle::Settled, 900}, // 3 + 2.5 + 3
+        {"hundredths are kept", 125, 33, std::nullopt, nullptr, Settle::Settled, 649}, // 3 + 2 × 1.25 + 3 × 0.33
         {"below the minimum", 200, 100, std::nullopt, "UPDATE points_setting SET amount = 3480 WHERE part = 'pair_1'",
          Settle::Settled, 0},
         {"no amount per point", 200, std::nullopt, std::nullopt,

@@ -13,30 +13,30 @@ using rt::Money;
 
 namespace {
 
-TEST(SaleLineAmounts, MemberAndWalkInBuyers)
+// A line's amount and its discounted unit price, the same for every buyer:
+// the amount is the quantity times the unit price shown, up to the fen.
+TEST(SaleLineAmounts, TheAmountAndTheDiscountedUnitPrice)
 {
     const struct {
         std::optional<qint64> quantity;
         std::optional<Money> price;
         std::optional<club::Discount> discount;
-        bool member;
         qint64 jine, zkJine; // fen
     } cases[] = {
-        {2, Money::fromFen(1550), club::Discount{8000}, true, 2480, 1240},
-        {2, Money::fromFen(1550), club::Discount{8000}, false, 2480, 1550},
-        {3, Money::fromFen(999), club::Discount{9500}, true, 2847, 949}, // 28.4715, kept to the fen
-        {1, Money::fromFen(1), club::Discount{5000}, true, 1, 1},        // half a fen rounds away from zero
-        {std::nullopt, Money::fromFen(1000), club::Discount{}, true, 0, 1000},
-        {2, std::nullopt, club::Discount{}, true, 0, 0},
-        {2, Money::fromFen(1000), std::nullopt, true, 0, 0},
-        {2, Money::fromFen(1000), std::nullopt, false, 0, 1000},
-        {2'000'000'000LL, Money::fromFen(100'000), club::Discount{}, false, 200'000'000'000'000LL, 100'000},
-        {4'000'000'000LL, Money::fromFen(100'000), club::Discount{}, false, 0, 100'000}, // beyond the stock range
+        {2, Money::fromFen(1550), club::Discount{8000}, 2480, 1240},
+        {2, Money::fromFen(2000), club::Discount{8000}, 3200, 1600},
+        {3, Money::fromFen(999), club::Discount{9500}, 2847, 949}, // 28.4715, kept to the fen
+        {1, Money::fromFen(1), club::Discount{5000}, 1, 1},        // half a fen rounds away from zero
+        {std::nullopt, Money::fromFen(1000), club::Discount{}, 0, 1000},
+        {2, std::nullopt, club::Discount{}, 0, 0},
+        {2, Money::fromFen(1000), std::nullopt, 0, 0},
+        {2'000'000'000LL, Money::fromFen(100'000), club::Discount{}, 200'000'000'000'000LL, 100'000},
+        {4'000'000'000LL, Money::fromFen(100'000), club::Discount{}, 0, 100'000}, // beyond the stock range
     };
     for (const auto& c : cases) {
-        const auto a = club::lineAmounts(c.quantity, c.price, c.discount, c.member);
-        EXPECT_EQ(a.jine.fen(), c.jine) << c.quantity.value_or(-1) << " member " << c.member;
-        EXPECT_EQ(a.zkJine.fen(), c.zkJine) << c.quantity.value_or(-1) << " member " << c.member;
+        const auto a = club::lineAmounts(c.quantity, c.price, c.discount);
+        EXPECT_EQ(a.jine.fen(), c.jine) << c.quantity.value_or(-1);
+        EXPECT_EQ(a.zkJine.fen(), c.zkJine) << c.quantity.value_or(-1);
     }
 }
 

@@ -286,8 +286,9 @@ TEST_F(ConsumptionWindows, APaymentAtTheDeskEarnsWholePoints)
 }
 
 // The points a unit of a goods earns are set in the points window and
-// counted at the check-out: 2 × 100.00 at the level's 85% is 170.00 due,
-// 17 points at 10.00 a point, and 2 units of 2 points each make 21.
+// counted at the check-out as they are: 2 × 100.00 at the level's 85% is
+// 170.00 due, 17 whole points at 10.00 a point, and 2 units of 1.25 points
+// each add 2.50, not a rounded 3.
 TEST_F(ConsumptionWindows, PerItemPointsSetInThePointsWindowCountAtTheCheckOut)
 {
     cards::registerCards(rt::classes());
@@ -310,10 +311,10 @@ TEST_F(ConsumptionWindows, PerItemPointsSetInThePointsWindowCountAtTheCheckOut)
     const long g1 = without->Find(QStringLiteral("商品编号 = 'G1'"), 1, without->RowCount());
     ASSERT_GT(g1, 0);
     testing_support::clickRow(*without, g1);
-    type(settings, QStringLiteral("em_4"), QStringLiteral("2"));
+    type(settings, QStringLiteral("em_4"), QStringLiteral("1.25"));
     press(settings, QStringLiteral("cb_1"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品编号 || ':' || 单品积分) FROM goods WHERE 单品积分 IS NOT NULL")),
-              "G1:200");
+              "G1:125");
     settings->closeWindow();
     rules->closeWindow();
 
@@ -332,7 +333,7 @@ TEST_F(ConsumptionWindows, PerItemPointsSetInThePointsWindowCountAtTheCheckOut)
     });
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(col("卡余额", card), 100000 - 17000);
-    EXPECT_EQ(col("卡积分", card), 2100);
+    EXPECT_EQ(col("卡积分", card), 1950);
 }
 
 // A received amount finer than the fen is refused where it is typed, by

@@ -133,6 +133,36 @@ TEST_F(MemberLoginOut, TheEntryIsForTheCardTheFieldShows)
     EXPECT_EQ(visitRows(QStringLiteral("60000001")), 0);
 }
 
+// A password is checked against the card the field shows: after another
+// number is typed without Enter, neither that card's password nor the one
+// of the card checked before is taken for it.
+TEST_F(MemberLoginOut, APasswordAfterAChangedNumberAsksForTheNumberFirst)
+{
+    addCard(QStringLiteral("60000003"), QStringLiteral("次卡"), 0);
+    exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = '60000003'"),
+         {rt::hashPassword(QStringLiteral("456"))});
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000003"));
+    for (const char* password : {"456", "123"}) {
+        SCOPED_TRACE(password);
+        type(w, QStringLiteral("sle_2"), QString::fromLatin1(password));
+        dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        pressEnter(w, QStringLiteral("sle_2"));
+        EXPECT_EQ(w->focusWidget(), testing_support::control(w, QStringLiteral("sle_1")));
+    }
+
+    // Checked, the card takes its own password and enters.
+    pressEnter(w, QStringLiteral("sle_1"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("456"));
+    pressEnter(w, QStringLiteral("sle_2"));
+    EXPECT_EQ(w->focusWidget(), testing_support::control(w, QStringLiteral("sle_3")));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A01"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(openVisits(QStringLiteral("60000003")), 1);
+    EXPECT_EQ(visitRows(QStringLiteral("60000001")), 0);
+}
+
 TEST_F(MemberLoginOut, AWrongPasswordIsRefusedOnConfirmAndOnEntry)
 {
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));

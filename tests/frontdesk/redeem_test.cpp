@@ -121,15 +121,11 @@ TEST_F(RedemptionWindows, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLin
     EXPECT_EQ(dw->RowCount(), 1);
     EXPECT_EQ(lines(), 0);
 
-    // While the field shows another number nothing is redeemed, a click on
-    // the read button (which shows the checked card again) included.
-    for (bool clickRead : {false, true}) {
-        if (clickRead) press(w, QStringLiteral("cb_2"));
-        dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-        press(w, QStringLiteral("cb_7"));
-        EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
-        EXPECT_EQ(lines(), 0);
-    }
+    // While the field shows another number nothing is redeemed.
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+    press(w, QStringLiteral("cb_7"));
+    EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
+    EXPECT_EQ(lines(), 0);
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
     dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("兑换成功，现在卡内积分为： 80.00 分"));
     press(w, QStringLiteral("cb_7"));
@@ -139,6 +135,47 @@ TEST_F(RedemptionWindows, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLin
     // Redeemed lines are gone: pressing again takes nothing more.
     press(w, QStringLiteral("cb_7"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 8000);
+}
+
+// 读卡 reads the number in the field, not the card read before it: the
+// points shown and the card a redemption takes are the typed card's, and a
+// typed card that may not be used is refused as Enter refuses it.
+TEST_F(RedemptionWindows, TheReadButtonReadsTheCardTyped)
+{
+    addCard(QStringLiteral("60000003"), QStringLiteral("储值卡"));
+    setPoints(QStringLiteral("60000003"), 1500);
+    for (const char* window : {"w_dj_oup", "w_dj_oup1"}) {
+        SCOPED_TRACE(window);
+        setPoints(QStringLiteral("60000001"), 10000);
+        setPoints(QStringLiteral("60000003"), 1500);
+        rt::Window* w = rt::openWindow(QString::fromLatin1(window));
+        ASSERT_TRUE(w);
+        type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+        press(w, QStringLiteral("cb_2"));
+        EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "100.00");
+        type(w, QStringLiteral("sle_1"), QStringLiteral("60000003"));
+        press(w, QStringLiteral("cb_2"));
+        EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "15.00");
+        if (auto* member = w->findChild<rt::DataWindow*>(QStringLiteral("dw_2"))) {
+            EXPECT_EQ(member->GetItemString(1, QStringLiteral("会员卡号")), "60000003");
+        }
+
+        rt::DataWindow* dw = grid(w, "dw_1");
+        press(w, QStringLiteral("cb_6"));
+        typeInto(*dw, 1, QStringLiteral("name"), QStringLiteral("水杯"));
+        typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("1"));
+        dialogs().expectBox(w->windowTitle(), QStringLiteral("兑换成功，现在卡内积分为： 5.00 分"));
+        press(w, QStringLiteral("cb_7"));
+        EXPECT_EQ(points(QStringLiteral("60000003")), 500);
+        EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
+
+        type(w, QStringLiteral("sle_1"), QStringLiteral("60000002"));
+        dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号未发行，请检查状态后再试"));
+        press(w, QStringLiteral("cb_2"));
+        EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "");
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), "");
+        w->closeWindow();
+    }
 }
 
 TEST_F(RedemptionWindows, TheFullFormPicksTheGoodsFromTheList)

@@ -4,6 +4,7 @@
 
 #include "club/amounts.h"
 #include "frontdesk/w_find_cp.h"
+#include "frontdesk/w_member_password_check.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/profile.h"
@@ -134,21 +135,46 @@ TEST_F(SaleWindowTest, TheCardCheck)
     EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);
 }
 
-TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheMemberGrid)
+// A new line is the chosen buyer kind's: a walk-in buyer's says 散客, a
+// member's never does, before the card is read too, and names the member
+// once it is.
+TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheBuyerKindAndTheMemberGrid)
 {
     rt::DataWindow* lines = grid(w, "dw_1");
     rt::DataWindow* header = grid(w, "dw_3");
+    press(w, QStringLiteral("rb_3"));
     press(w, QStringLiteral("cb_6"));
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_2")), "散客");
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), ""); // its id comes at the check-out
     EXPECT_EQ(lines->GetItemDate(1, QStringLiteral("b_3")), QDate::currentDate());
 
+    press(w, QStringLiteral("rb_4"));
+    press(w, QStringLiteral("cb_6"));
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_2")), "");
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_1")), "");
+
     checkCard(w, kMember);
     press(w, QStringLiteral("cb_6"));
     EXPECT_EQ(header->RowCount(), 1);
     EXPECT_EQ(header->GetItemString(1, QStringLiteral("bianhao")), kMember);
-    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_1")), kMember);
-    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("b_2")), "张三");
+    EXPECT_EQ(lines->GetItemString(3, QStringLiteral("b_1")), kMember);
+    EXPECT_EQ(lines->GetItemString(3, QStringLiteral("b_2")), "张三");
+}
+
+// A walk-in line shows and stores the unit price its discount gives, so
+// that its amount is its quantity times that price.
+TEST_F(SaleWindowTest, AWalkInLineShowsItsDiscountedUnitPrice)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 2, QStringLiteral("2")); // 15.00 at the goods' own 90 %
+    rt::DataWindow* lines = grid(w, "dw_1");
+    EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 90);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")).fen(), 1350);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 2700);
+    type(w, QStringLiteral("sle_3"), QStringLiteral("30"));
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(one(QStringLiteral("SELECT b_2 || ',' || zk_jine || ',' || jine FROM sale_line")), "散客,1350,2700");
 }
 
 TEST_F(SaleWindowTest, TheLookupWritesTheDiscountOfTheBuyerAndTheLineFollows)
@@ -396,6 +422,27 @@ TEST_F(SaleWindowTest, TheCardRoadAsksThePasswordBeforeCharging)
     EXPECT_EQ(card(), "7300,2700");
     EXPECT_EQ(stock(), "10,1,0");
     EXPECT_EQ(grid(w, "dw_2")->GetItemDecimal(1, QStringLiteral("卡余额")).fen(), 7300);
+}
+
+// A card without a stored password can never pay from its balance: the
+// dialog says so and where it gets one, not that the password is wrong.
+TEST_F(SaleWindowTest, ACardWithoutAPasswordIsToldWhereItGetsOne)
+{
+    exec(QStringLiteral("UPDATE member_card SET card_password = NULL WHERE 会员卡号 = ?"), {kMember});
+    checkCard(w, kMember);
+    sell(w, 2, QStringLiteral("2"));
+    onResponse([this](rt::Window* dialog) {
+        for (const char* typed : {"", "123"}) {
+            type(dialog, QStringLiteral("sle_2"), QString::fromLatin1(typed));
+            dialogs().expectBox(QStringLiteral("警告"), frontdesk::kNoPasswordRefusal);
+            press(dialog, QStringLiteral("cb_1"));
+            EXPECT_FALSE(dialog->isClosed());
+        }
+        press(dialog, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(card(), "10000,0");
+    EXPECT_EQ(stock(), "10,3,0");
 }
 
 TEST_F(SaleWindowTest, TheCardRoadRefusesAShortBalanceOrALostCardWithoutAsking)

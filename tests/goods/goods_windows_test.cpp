@@ -325,7 +325,10 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     press(w, QStringLiteral("cb_插入"));
     ASSERT_EQ(dw->RowCount(), 2);
     EXPECT_EQ(dw->GetColumnName(), QStringLiteral("bianhao"));
-    for (long row : {1L, 2L}) dw->SetItem(row, QStringLiteral("bianhao"), QStringLiteral("D%1").arg(row));
+    for (long row : {1L, 2L}) {
+        dw->SetItem(row, QStringLiteral("bianhao"), QStringLiteral("D%1").arg(row));
+        dw->SetItem(row, QStringLiteral("points_needed"), rt::Money::fromYuan(row));
+    }
     dw->SetItem(1, QStringLiteral("name"), QStringLiteral("水杯"));
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("名称不能为空，请填写<名称>再保存!....."));
     press(w, QStringLiteral("cb_保存"));
@@ -358,6 +361,21 @@ TEST_F(GoodsWindows, RedeemableGoodsAddedInTheGrid)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT stock FROM redeemable_goods WHERE name = '水杯'")), "20");
+
+    // An item needing no points, or fewer than none, would be given away:
+    // refused at the save, with nothing written, the row kept for a fix.
+    for (qint64 fen : {0, -100}) {
+        dw->SetItem(cup, QStringLiteral("points_needed"), rt::Money::fromFen(fen));
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("所需积分必须大于零，请重新输入"));
+        press(w, QStringLiteral("cb_保存"));
+        EXPECT_EQ(one(QStringLiteral("SELECT points_needed FROM redeemable_goods WHERE name = '水杯'")), "100");
+        EXPECT_EQ(dw->GetRow(), cup);
+        EXPECT_EQ(dw->GetColumnName(), QStringLiteral("points_needed"));
+    }
+    dw->SetItem(cup, QStringLiteral("points_needed"), rt::Money::fromFen(1));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT points_needed FROM redeemable_goods WHERE name = '水杯'")), "1");
 }
 
 // A refused stock write keeps the stored stock the redemptions lower; the
@@ -398,6 +416,38 @@ TEST_F(GoodsWindows, DiscountTableOpensOnTheLastRowAndRefusesAStoredRate)
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("请不要输入相同的商品折扣率!....."));
     press(w, QStringLiteral("cb_4"));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "3");
+}
+
+// A rate is taken as the goods window takes a discount, a percentage above 0
+// and at most 100: 150, 0 and a text that is no number are refused where
+// they are typed, and a row holding one anyway is not saved.
+TEST_F(GoodsWindows, TheDiscountTableRefusesARateOutsideAPercentage)
+{
+    exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95')"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    press(w, QStringLiteral("cb_1"));
+    dw->SetItem(2, QStringLiteral("商品折扣编号"), QStringLiteral("02"));
+    const QString rate = QStringLiteral("商品折扣率");
+    for (const char* typed : {"150", "0", "-5", "八五"}) {
+        SCOPED_TRACE(typed);
+        const QString text = QString::fromUtf8(typed);
+        const QString refusal = QStringLiteral("商品折扣率“%1”须大于 0 且不大于 100，请重新输入").arg(text);
+        dialogs().expectBox(QStringLiteral("提示"), refusal);
+        EXPECT_NE(testing_support::typeInto(*dw, 2, rate, text), 1);
+        EXPECT_EQ(dw->GetItemString(2, rate), QString());
+
+        dw->SetItem(2, rate, text);
+        dialogs().expectBox(QStringLiteral("提示"), refusal);
+        press(w, QStringLiteral("cb_4"));
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "1");
+        dw->SetItemNull(2, rate);
+    }
+    EXPECT_EQ(testing_support::typeInto(*dw, 2, rate, QStringLiteral("100")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = '02'")), "100");
 }
 
 } // namespace

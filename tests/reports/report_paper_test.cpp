@@ -129,7 +129,7 @@ TEST_F(ReportPaper, TotalsPrintBelowTheLastRow)
     };
     const Case cases[] = {
         {"w_member_card_loginmoney_search", 600, {"合计", "121,348,264.80"}, "10,000.00"},
-        {"w_goods_sales_lirui_search", 3, {"合计", "6", "34.50", "31.60", "-2.90"}, "5.50"},
+        {"w_goods_sales_lirui_search", 3, {"合计", "6", "34.50", "31.60", "2.90"}, "5.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);

@@ -207,7 +207,7 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         {"w_customer_goods_xiaofei_search", "单号", "240220101010", "total_jine", "5.50"},
         // consumption and counter lines together, per goods
         {"w_goods_xiaofei_total_search", "商品编号", "G1,G2,G3", "total_金额", "37.61"},
-        {"w_goods_sales_lirui_search", "商品编号", "G3,G1,G2", "total_差额", "-12.89"},
+        {"w_goods_sales_lirui_search", "商品编号", "G3,G1,G2", "total_让利金额", "12.89"},
         {"w_member_login_lout_log_search", "会员卡号", "M1,M3", nullptr, nullptr},
         {"w_goods_basic_member_duihuan_search", "会员卡号", "M3,M1", "total_积分", "10.90"},
     };
@@ -223,6 +223,46 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         }
         w->closeWindow();
     }
+}
+
+// The profit report counts what the till took: a consumption's card-level
+// discount (its header's zk_jine) is shared among its lines by their
+// amounts, to the fen, and the concession shows as a positive 让利金额.
+// April, by hand:
+//   H9, 90 % of 17.00 = 15.30: G1 3 × 3.00 = 9.00 takes 0.90 of the 1.70
+//   given (8.10), G3 1 × 10.00 at 80 % = 8.00 the other 0.80 (7.20);
+//   H10, 3.00 less 0.01: the fen falls on its last line, G3 (0.99);
+//   a walk-in G2 2 × 5.50 at 90 % = 9.90, without a header.
+//   G1 4 9.10 (list 10.00), G2 3 10.90 (12.00), G3 2 8.19 (11.00);
+//   the till: 15.30 + 2.99 + 9.90 = 28.19.
+TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
+{
+    exec(QStringLiteral(
+        "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
+        "('H9', 'M1', '张三', '2024-04-10', 1530, 90, 170), ('H10', 'M3', '王五', '2024-04-20', 299, 99, 1)"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, zk, jine) VALUES "
+                        "('c91', 'H9', '2024-04-10', 'G1', 'apple', 300, 3, NULL, 900), "
+                        "('c92', 'H9', '2024-04-10', 'G3', '毛巾', 1000, 1, '80', 800), "
+                        "('d1', 'H10', '2024-04-20', 'G1', 'apple', 100, 1, '100', 100), "
+                        "('d2', 'H10', '2024-04-20', 'G2', 'avocado', 100, 1, '100', 100), "
+                        "('d3', 'H10', '2024-04-20', 'G3', '毛巾', 100, 1, '100', 100)"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, jine) VALUES "
+                        "('s9', 'X9', '240412101010', '散客', '2024-04-12', 'G2', 'avocado', 550, 2, 0.9, 990)"));
+    rt::Window* w = open(QStringLiteral("w_goods_sales_lirui_search"));
+    ASSERT_TRUE(w);
+    period(w, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("2024-04-30 23:59:59"));
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("商品编号")), "G2,G1,G3");
+    EXPECT_EQ(column(w, QStringLiteral("数量")), "3,4,2");
+    EXPECT_EQ(column(w, QStringLiteral("原价金额")), "12.00,10.00,11.00");
+    EXPECT_EQ(column(w, QStringLiteral("销售金额")), "10.90,9.10,8.19");
+    EXPECT_EQ(column(w, QStringLiteral("让利金额")), "1.10,0.90,2.81");
+    EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("total_销售金额")), "28.19");
+    EXPECT_EQ(one(QStringLiteral("SELECT (SELECT sum(jine) FROM sale_header WHERE riqi LIKE '2024-04%') + "
+                                 "(SELECT sum(jine) FROM sale_line WHERE b_2 = '散客' AND b_3 LIKE '2024-04%')")),
+              "2819");
+    EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("total_让利金额")), "4.81");
+    w->closeWindow();
 }
 
 TEST_F(ReportWindows, AWholeYearOfBirthdaysAndOneAcrossNewYear)
@@ -838,7 +878,8 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         while (q.next()) plan << q.value(3).toString();
         for (const QString& step : plan) {
             // The rows a report gathers in its own WITH are scanned by it.
-            const bool own = step.startsWith(QLatin1String("SCAN lines")) || step == QLatin1String("SCAN s")
+            const bool own = step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
+                || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
                 || step.startsWith(QLatin1String("SCAN CONSTANT"));
             EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
         }

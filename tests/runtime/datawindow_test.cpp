@@ -965,6 +965,51 @@ TEST_F(DataWindowTest, ColumnsFitTheirValuesFormatsAndHeadings)
     EXPECT_GE(right, columnRight - 10);
 }
 
+// A long name widens its column only into the room right of the amounts: the
+// balance and its total stay on screen, the name takes what room there is.
+TEST_F(DataWindowTest, AWidenedNameLeavesTheAmountsOnScreen)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_members (name TEXT, balance INTEGER)"), 0);
+    ASSERT_EQ(t.exec("INSERT INTO t_members VALUES ('张三', 100), (?, 1234567)",
+                     {QStringLiteral("健身俱乐部会员姓名很长很长很长很长很长很长很长很长很长很长很长")}),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_members", R"json({
+      "name": "d_grid_members",
+      "datawindow": {"processing": "grid", "detail.height": "76", "header.height": "72", "summary.height": "72"},
+      "table": {
+        "select": "SELECT name, balance FROM t_members ORDER BY balance",
+        "columns": [{"name": "name", "type": "char(40)"}, {"name": "balance", "type": "money"}]
+      },
+      "objects": [
+        {"type": "text", "name": "name_t", "band": "header", "text": "会员姓名"},
+        {"type": "text", "name": "balance_t", "band": "header", "text": "卡余额"},
+        {"type": "column", "name": "name", "band": "detail", "x": "9", "width": "400"},
+        {"type": "column", "name": "balance", "band": "detail", "x": "420", "width": "400", "format": "#,##0.00"},
+        {"type": "compute", "name": "total", "band": "summary", "x": "420", "width": "400",
+         "expression": "sum(balance for all)", "format": "#,##0.00", "alignment": "1"}
+      ]
+    })json");
+    rt::DataWindow grid;
+    grid.SetDataObject("d_grid_members");
+    grid.SetTransObject(t);
+    auto* view = grid.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    grid.resize(rt::unitsToPixelsX(820) + 100, 300);
+    grid.show();
+    QApplication::processEvents();
+    const int nameBefore = view->columnWidth(0);
+    const int room = view->viewport()->width() - view->columnViewportPosition(1) - view->columnWidth(1);
+    ASSERT_GT(room, 0);
+    ASSERT_EQ(grid.Retrieve(), 2);
+    QApplication::processEvents();
+
+    EXPECT_EQ(view->columnWidth(0), nameBefore + room);
+    EXPECT_LE(view->columnViewportPosition(1) + view->columnWidth(1), view->viewport()->width());
+    EXPECT_EQ(cell(grid, 2, "balance"), "12,345.67");
+}
+
 // A definition drawn in pixels (a receipt) shows its columns at their size.
 TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
 {

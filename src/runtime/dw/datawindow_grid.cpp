@@ -28,6 +28,38 @@ template <typename F> void onceLater(QObject* o, bool& pending, F f)
         },
         Qt::QueuedConnection);
 }
+
+bool isMoney(ColType t) { return t == ColType::Money || t == ColType::Decimal; }
+
+// Widening to the values never pushes an amount that is in view out of it
+// (a long member name must leave 卡余额 and its total on screen): the
+// columns left of the last amount column in view share the room the
+// viewport has right of it; the columns after it are not bounded here.
+class AmountsInView {
+public:
+    AmountsInView(const QTableView& view, const Layout& L)
+    {
+        const int width = view.viewport()->width();
+        for (size_t i = 0; i < L.columns.size(); ++i) {
+            const int left = view.columnViewportPosition(int(i));
+            const int right = left + view.columnWidth(int(i));
+            if (view.isColumnHidden(int(i)) || !isMoney(L.columns[i].type) || left < 0 || right > width) continue;
+            last_ = int(i);
+            room_ = width - right;
+        }
+    }
+    // The width column may widen to, from its current width towards need.
+    int allow(int column, const Slot& s, int current, int need)
+    {
+        if (column >= last_ || isMoney(s.type) || need <= current) return need;
+        const int granted = std::min(need, current + room_);
+        room_ -= granted - current;
+        return granted;
+    }
+
+private:
+    int last_ = -1, room_ = 0;
+};
 } // namespace
 
 // ---- model --------------------------------------------------------------
@@ -198,6 +230,7 @@ void DwGridView::fitToValues()
     const long rows = std::min(d_->q->RowCount(), kSampleRows);
     if (rows <= 0) return;
     const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    AmountsInView amounts(*this, L);
     for (size_t i = 0; i < L.columns.size(); ++i) {
         const Slot& s = L.columns[i];
         if (isColumnHidden(int(i)) || s.style == EditStyle::CheckBox || s.style == EditStyle::Radio) continue;
@@ -206,7 +239,7 @@ void DwGridView::fitToValues()
         int need = 0;
         for (long r = 1; r <= rows && need < cap; ++r)
             need = std::max(need, fm.horizontalAdvance(d_->shownText(r, s)) + pad);
-        need = std::min(need, cap);
+        need = amounts.allow(int(i), s, columnWidth(int(i)), std::min(need, cap));
         if (columnWidth(int(i)) < need) setColumnWidth(int(i), need);
     }
 }
