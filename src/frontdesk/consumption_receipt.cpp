@@ -55,6 +55,12 @@ bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const Receipt
     setText(form, "t_6", texts.discount + QStringLiteral("  元"));
     setText(form, "t_8", texts.date);
     setText(form, "t_10", texts.due + QStringLiteral("  元"));
+    const bool cash = !texts.cash.isEmpty();
+    setText(form, "t_11", cash ? texts.cash + QStringLiteral("  元") : QString());
+    setText(form, "t_12", cash ? texts.change + QStringLiteral("  元") : QString());
+    form.Modify(QStringLiteral("DataWindow.Summary.Height=%1").arg(cash ? 64 : 32));
+    for (const char* object : {"t_11_t", "t_11", "t_12_t", "t_12"})
+        form.Modify(QStringLiteral("%1.visible=%2").arg(QLatin1String(object)).arg(cash ? 1 : 0));
     return true;
 }
 

@@ -14,7 +14,10 @@ struct ReceiptTexts {
     QString cardNo;   // t_7
     QString discount; // t_6, before "  元"
     QString date;     // t_8, "yyyy/mm/dd"
-    QString due;      // t_10, before "  元"
+    QString due;      // t_10, before "  元": what the club took
+    // The cash handed over and the change (t_11, t_12), at the check-out
+    // when the payment took cash; empty on a reprint (they are not stored).
+    QString cash, change;
 };
 // The stored consumption's texts for a reprint: plain amounts, its own date.
 // nullopt when no such consumption is stored.
@@ -25,7 +28,8 @@ std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId);
 bool receiptSwitchOn();
 
 // Fills a receipt form (d_out_receipt) with the consumption's lines, the
-// stored headings and the texts, each taken literally. False when the
+// stored headings and the texts, each taken literally; the cash and change
+// lines print only with a cash amount. False when the
 // lines cannot be read.
 bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts);
 

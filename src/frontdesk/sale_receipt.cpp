@@ -13,28 +13,9 @@ namespace frontdesk {
 
 namespace {
 
-constexpr int kWidth = 32; // cells of the receipt printer's line
+constexpr int kWidth = rt::dw::kReceiptCells;
 
-// text in lines of at most kWidth cells, cut between characters.
-QStringList wrapped(const QString& text)
-{
-    QStringList out;
-    QString line;
-    int used = 0;
-    for (char32_t c : text.toUcs4()) {
-        const QString ch = QString::fromUcs4(&c, 1);
-        const int w = rt::dw::textCells(ch);
-        if (used + w > kWidth) {
-            out << line;
-            line.clear();
-            used = 0;
-        }
-        line += ch;
-        used += w;
-    }
-    if (!line.isEmpty() || out.isEmpty()) out << line;
-    return out;
-}
+QStringList wrapped(const QString& text) { return rt::dw::wrapCells(text, kWidth); }
 
 // left, then value against the right edge; value on a line of its own when
 // both do not fit on one.

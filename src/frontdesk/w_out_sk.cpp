@@ -149,11 +149,19 @@ bool w_out_sk::settle()
         em_z_jine->setText(r.change.toGroupedString());
     // The payment is stored; the receipt follows it and cannot undo it.
     if (receiptSwitchOn()) {
-        // 实收金额 is what was handed over: the cash, when the payment took cash.
+        // 实收金额 is what the club took, as the reprint reads it back; the
+        // cash handed over and its change go on lines of their own.
+        ReceiptTexts texts{card_.cardNo,
+                           r.figures.discount.toString(),
+                           QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")),
+                           r.figures.due.toString(),
+                           {},
+                           {}};
         const bool tookCash = q.mode == club::PayMode::Cash || card_.payKind == club::kDiscountCard;
-        const rt::Money paid = tookCash && q.received ? *q.received : r.figures.due;
-        const ReceiptTexts texts{card_.cardNo, r.figures.discount.toGroupedString(),
-                                 QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), paid.toString()};
+        if (tookCash && q.received) {
+            texts.cash = q.received->toString();
+            texts.change = r.change.toString();
+        }
         QString why;
         if (!printReceipt(settledId_, texts, &why))
             rt::MessageBox(windowTitle(), QStringLiteral("收款已保存，小票未能打印：") + why, rt::Icon::Exclamation);

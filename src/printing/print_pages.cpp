@@ -179,11 +179,16 @@ void makePrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
     });
 }
 
-void resetPrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
+void showPrintToFile(const rt::DataCore& grid, QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
 {
-    cbx->setChecked(false);
-    sle->setEnabled(false);
-    select->setEnabled(false);
+    // Where the grid prints now: a file set earlier is seen here, never a
+    // target the operator does not know of.
+    QString file = grid.Describe(QStringLiteral("DataWindow.Print.FileName")).trimmed();
+    if (file == QLatin1String("?") || file == QLatin1String("!")) file.clear();
+    cbx->setChecked(!file.isEmpty());
+    sle->setText(file);
+    sle->setEnabled(!file.isEmpty());
+    select->setEnabled(!file.isEmpty());
 }
 
 void drawSheet(QWidget* picture, bool landscape)

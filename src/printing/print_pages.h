@@ -62,7 +62,8 @@ void makeOrientation(QRadioButton* rb_l, QRadioButton* rb_t, QWidget* p_l, QWidg
 void showOrientation(bool landscape, QRadioButton* rb_l, QRadioButton* rb_t, QWidget* p_l, QWidget* p_t);
 // The print-to-file switch enables the file edit and its chooser.
 void makePrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select);
-void resetPrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select);
+// The switch and the file as the grid's DataWindow.Print.FileName has them.
+void showPrintToFile(const rt::DataCore& grid, QCheckBox* cbx, QLineEdit* sle, QPushButton* select);
 // An orientation picture: a sheet upright or on its side.
 void drawSheet(QWidget* picture, bool landscape);
 

@@ -109,7 +109,7 @@ void w_dw_prnpreview_printer::ue_initialize()
     loadMargins(*dw, {sle_left, sle_top, sle_right, sle_bottom});
 
     sle_bili->setText(scaleText(*dw));
-    resetPrintToFile(cbx_printtofile, sle_printtofile, cb_selectfile);
+    showPrintToFile(*dw, cbx_printtofile, sle_printtofile, cb_selectfile);
     sle_copies->setText(QStringLiteral("1"));
     rb_printall->setChecked(true);
 }

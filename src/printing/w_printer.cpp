@@ -108,7 +108,12 @@ w_printer::w_printer() : rt::Window(QStringLiteral("w_printer"), rt::WindowType:
 
     connect(cb_3, &QPushButton::clicked, this, [this] {
         if (!wf_apply_settings()) return;
-        if (rt::DataCore* r = report()) kit::printGrid(r, QStringLiteral("打印"));
+        if (rt::DataCore* r = report()) {
+            kit::printGrid(r, QStringLiteral("打印"));
+            // A file chosen for this print is for this print: the next one
+            // goes to the printer again, as the dialog will then show.
+            if (cbx_printtofile->isChecked()) setText(*r, QStringLiteral("DataWindow.Print.FileName"), QString());
+        }
         closeWindow();
     });
     connect(cb_1, &QPushButton::clicked, this, [this] {
@@ -159,7 +164,7 @@ void w_printer::ue_postopen()
     loadMargins(*r, {sle_left, sle_top, sle_right, sle_bottom});
 
     sle_bili->setText(scaleText(*r));
-    resetPrintToFile(cbx_printtofile, sle_printtofile, cb_selectfile);
+    showPrintToFile(*r, cbx_printtofile, sle_printtofile, cb_selectfile);
 }
 
 void w_printer::paperSelected(int index)

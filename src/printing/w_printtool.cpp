@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
@@ -172,29 +173,87 @@ bool showsCodeTable(const rt::dw::Object& o)
         || style.contains(QLatin1String("dddw"));
 }
 
+// Text that names something by its characters: letters and digits, at
+// least one digit, no blank (a card number, a record id, a goods code). Cut
+// short it reads as another code.
+bool isCodeText(const QString& text)
+{
+    static const QRegularExpression code(QStringLiteral("^[0-9A-Za-z][0-9A-Za-z._/-]*$"));
+    return code.match(text).hasMatch() && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Gives the object the width, and moves on whatever stands right of it (an
+// object reaching over its right edge, such as its heading, grows with it).
+void widenObject(rt::dw::Definition& def, const QString& name, int wanted)
+{
+    const int at = def.objectIndex(name);
+    if (at < 0) return;
+    const rt::dw::Props& props = def.objects[size_t(at)].props;
+    const int x = props.getInt(QStringLiteral("x")), width = props.getInt(QStringLiteral("width"));
+    if (wanted <= width) return; // a wider neighbour made the room already
+    const int delta = wanted - width, edge = x + width;
+    for (rt::dw::Object& q : def.objects) {
+        if (q.type == QLatin1String("line")) {
+            for (const QString& key : {QStringLiteral("x1"), QStringLiteral("x2")})
+                if (const int v = q.props.getInt(key); v >= edge) q.props.set(key, QString::number(v + delta));
+            continue;
+        }
+        const int qx = q.props.getInt(QStringLiteral("x")), qw = q.props.getInt(QStringLiteral("width"));
+        if (qx >= edge)
+            q.props.set(QStringLiteral("x"), QString::number(qx + delta));
+        else if (qw > 0 && qx + qw >= edge)
+            q.props.set(QStringLiteral("width"), QString::number(qw + delta));
+    }
+}
+
+// The lines text takes in width px, broken between characters.
+int linesFor(const rt::dw::Props& props, const QString& text, double width, const rt::dw::ReportUnits& units)
+{
+    int lines = 1;
+    double used = 0;
+    for (const QChar c : text) {
+        const double w = rt::dw::printedTextWidth(props, QString(c), units);
+        if (used > 0 && used + w > width) {
+            ++lines;
+            used = 0;
+        }
+        used += w;
+    }
+    return lines;
+}
+
 // Numbers and dates are never cut on paper: a column of them, and a total
 // in the summary, gets the width of its widest value, and whatever stands
-// right of it moves on (an object reaching over its right edge, such as its
-// heading, grows with it).
-void widenToValues(rt::dw::Definition& def, const rt::DataCore& data)
+// right of it moves on. A column of codes widens to its widest value as far
+// as the page allows: the printable width of the paper as it lies, or, for a
+// report already wider than that (the layout then turns the page), of the
+// wider way; a code still too wide is wrapped in a taller row, never cut.
+void widenToValues(rt::dw::Definition& def, const rt::DataCore& data, const rt::dw::PageSetup& page)
 {
     const rt::dw::ReportUnits units{std::clamp(def.dw.getInt(QStringLiteral("units")), 0, 3)};
     struct Need {
         QString name;
         int x;
         int width; // in the grid's units
+        QString widest;
     };
-    std::vector<Need> needs;
+    std::vector<Need> needs, codes;
     const long rows = data.RowCount();
     for (const rt::dw::Object& o : def.objects) {
         const int width = o.props.getInt(QStringLiteral("width"));
         if (width <= 0) continue;
         QString widest;
+        bool code = false;
         if (o.band == QLatin1String("detail") && o.type == QLatin1String("column")) {
             const int c = def.columnIndex(o.name);
-            if (c < 0 || def.columns[size_t(c)].type == rt::dw::ColType::Text || showsCodeTable(o)) continue;
+            if (c < 0 || showsCodeTable(o)) continue;
+            code = def.columns[size_t(c)].type == rt::dw::ColType::Text;
             for (long r = 1; r <= rows; ++r) {
                 QString t = data.displayText(r, c + 1);
+                if (code && !t.isEmpty() && !isCodeText(t)) {
+                    widest.clear();
+                    break;
+                }
                 if (t.size() > widest.size()) widest = std::move(t);
             }
         } else if (o.band == QLatin1String("summary") && o.type == QLatin1String("compute") && rows > 0) {
@@ -206,29 +265,43 @@ void widenToValues(rt::dw::Definition& def, const rt::DataCore& data)
         // A little room on either side, as the grid's cells have.
         const double px = rt::dw::printedTextWidth(o.props, widest, units) + 4;
         const int need = int(std::ceil(units.fromPxX(px)));
-        if (need > width) needs.push_back({o.name, o.props.getInt(QStringLiteral("x")), need});
+        if (need > width) (code ? codes : needs).push_back({o.name, o.props.getInt(QStringLiteral("x")), need, widest});
     }
-    std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.x < b.x; });
-    for (const Need& n : needs) {
+    const auto byX = [](const Need& a, const Need& b) { return a.x < b.x; };
+    std::stable_sort(needs.begin(), needs.end(), byX);
+    for (const Need& n : needs) widenObject(def, n.name, n.width);
+
+    int right = 0;
+    for (const rt::dw::Object& o : def.objects)
+        if (o.band == QLatin1String("detail") && (o.type == QLatin1String("column") || o.type == QLatin1String("compute")))
+            right = std::max(right, o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width")));
+    const auto across = [&](bool turned) {
+        const QSizeF paper = turned ? page.paper.transposed() : page.paper;
+        const double px = paper.width() - page.margins.left() - page.margins.right();
+        return int(std::floor(units.fromPxX(std::max(0.0, px))));
+    };
+    const int room = right <= across(false) ? across(false) : std::max(across(false), across(true));
+    std::stable_sort(codes.begin(), codes.end(), byX);
+    int detail = def.bandHeight(QStringLiteral("detail"));
+    for (const Need& n : codes) {
         const int at = def.objectIndex(n.name);
         if (at < 0) continue;
-        const rt::dw::Props& props = def.objects[size_t(at)].props;
-        const int x = props.getInt(QStringLiteral("x")), width = props.getInt(QStringLiteral("width"));
-        if (n.width <= width) continue; // a wider neighbour made the room already
-        const int delta = n.width - width, edge = x + width;
-        for (rt::dw::Object& q : def.objects) {
-            if (q.type == QLatin1String("line")) {
-                for (const QString& key : {QStringLiteral("x1"), QStringLiteral("x2")})
-                    if (const int v = q.props.getInt(key); v >= edge) q.props.set(key, QString::number(v + delta));
-                continue;
-            }
-            const int qx = q.props.getInt(QStringLiteral("x")), qw = q.props.getInt(QStringLiteral("width"));
-            if (qx >= edge)
-                q.props.set(QStringLiteral("x"), QString::number(qx + delta));
-            else if (qw > 0 && qx + qw >= edge)
-                q.props.set(QStringLiteral("width"), QString::number(qw + delta));
-        }
+        const int width = def.objects[size_t(at)].props.getInt(QStringLiteral("width"));
+        const int grow = std::clamp(n.width - width, 0, std::max(0, room - right));
+        widenObject(def, n.name, width + grow);
+        right += grow;
+        if (width + grow >= n.width) continue;
+        // No room left: the code goes on in the lines below, in a row tall enough.
+        rt::dw::Object& o = def.objects[size_t(at)];
+        // Measured with some room to spare: the printer's glyphs are not
+        // hinted as the screen's are, and a line short would cut the code.
+        const int lines = linesFor(o.props, n.widest, 0.85 * (units.toPxX(width + grow) - 4), units);
+        const int y = rt::dw::objectY(def, o);
+        const int height = int(std::ceil(units.fromPxY(1.2 * lines * rt::dw::printedLineHeight(o.props, units)))) + 2;
+        o.props.set(QStringLiteral("height"), QString::number(std::max(height, rt::dw::objectHeight(def, o))));
+        detail = std::max(detail, y + height + 4);
     }
+    def.dw.set(QStringLiteral("detail.height"), QString::number(detail));
 }
 
 void registerPercent(QObject* service, QWidget* control, int moveX, int moveY, int growW, int growH)
@@ -856,8 +929,8 @@ void w_printtool::buildLayout(Style style)
     std::shared_ptr<rt::dw::Definition> def =
         rt::dw::Definition::fromSyntax(dw_2->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
     if (!def) return;
+    widenToValues(*def, *dw_2, rt::dw::PageSetup::of(*dw_2));
     const Bands bands = sizeBands(*def, raise, gridStyle);
-    widenToValues(*def, *dw_2);
     // A PDF of the report is named by its title, not by the grid.
     if (!is_title.isEmpty()) def->dw.set(QStringLiteral("print.documentname"), is_title);
     const Lines lines{!cbx_2->isChecked(), !cbx_3->isChecked(), !cbx_4->isChecked()};

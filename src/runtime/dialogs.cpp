@@ -3,11 +3,14 @@
 #include "runtime/files.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -30,7 +33,9 @@ public:
     }
     QString type(const QFileInfo& info) const override
     {
-        if (!info.isFile()) return QFileIconProvider::type(info); // folders and drives: no contents read
+        // Qt's Chinese catalogue has this word under the file dialog only.
+        if (info.isDir() && !info.isRoot()) return QCoreApplication::translate("QFileDialog", "Folder");
+        if (!info.isFile()) return QFileIconProvider::type(info); // drives: no contents read
         const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
@@ -56,6 +61,19 @@ protected:
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         return !files || !isLiveDatabaseFile(files->filePath(files->index(row, 0, parent)));
+    }
+
+public:
+    // The model writes its dates in the system's locale (C: "17 Dec"); the
+    // program's is Chinese.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == 3) {
+            const QDateTime changed = files->lastModified(mapToSource(index));
+            if (changed.isValid()) return QLocale().toString(changed, QLocale::ShortFormat);
+        }
+        return QSortFilterProxyModel::data(index, role);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "club/amounts.h"
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/printjob.h"
 #include "runtime/profile.h"
 #include "runtime/window.h"
 
@@ -169,6 +170,32 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
     const QString printed = QStringDecoder("GB18030").decode(f.readAll());
     EXPECT_TRUE(printed.contains(QStringLiteral("0.50"))) << printed.toStdString();
     EXPECT_GT(printed.indexOf(QStringLiteral("7.00")), printed.indexOf(QStringLiteral("0.50"))) << printed.toStdString();
+}
+
+// A member's name of 60 characters: the top-up receipt wraps it between
+// characters under its place, no line wider than the printer's 32 cells.
+TEST_F(MoneyWindows, ATopUpReceiptWithALongNameFitsTheRoll)
+{
+    addCard(QStringLiteral("10000004"), 5000);
+    const QString name = QStringLiteral("欧阳Ann-Marie").repeated(6).left(60);
+    exec(QStringLiteral("UPDATE member_card SET 会员姓名 = ? WHERE 会员卡号 = '10000004'"), {name});
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    swipe(w, QStringLiteral("10000004"));
+    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+    type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
+    press(w, QStringLiteral("cb_3"));
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) EXPECT_LE(rt::dw::textCells(line), 32) << line.toStdString();
+    // The name's lines follow one another in its column.
+    QString joined = lines.join(QString());
+    joined.remove(QLatin1Char(' '));
+    EXPECT_TRUE(joined.contains(QStringLiteral("姓名：") + name)) << text.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("10000004"))) << text.toStdString();
 }
 
 // A receipt file that names the live database is refused: the top-up is

@@ -11,6 +11,7 @@
 #include "club/amounts.h"
 #include "club/consumption.h"
 #include "frontdesk/consumption_receipt.h"
+#include "runtime/dw/printjob.h"
 #include "runtime/dw/printpreview.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
@@ -28,11 +29,20 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 using rt::Money;
 
 namespace {
+
+// Sixty characters, Chinese and Latin mixed, no run of them repeated.
+QString sixty(int from)
+{
+    QString s;
+    for (int i = 0; i < 60; ++i) s += i % 4 == 3 ? QChar(u'a' + (from + i) % 26) : QChar(0x4E00 + from + i);
+    return s;
+}
 
 using ConsumptionDesk = frontdesk_testing::FrontdeskOn<club_testing::ConsumptionTest>;
 
@@ -560,11 +570,64 @@ TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)
     EXPECT_EQ(lines->RowCount(), 2);
 }
 
-// A discount card pays in cash: its receipt says as 实收金额 the cash
-// handed over, not the amount due.
-TEST_F(ConsumptionWindows, ADiscountCardsReceiptShowsTheCashReceived)
+// Headings and a goods name of 60 characters: the check-out's receipt and
+// its reprint wrap them between characters, no line wider than the 32
+// cells of the printer, nothing left out.
+TEST_F(ConsumptionWindows, LongHeadingsAndNamesWrapWithinTheRoll)
 {
-    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
+    const QString heading = sixty(100);
+    const QString goods = sixty(300);
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't', title_1 = ?, title_3 = ?"),
+         {heading, heading});
+    exec(QStringLiteral("UPDATE goods SET 商品名称 = ? WHERE 商品编号 = 'B'"), {goods});
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    addPayCard(QStringLiteral("80000005"), QStringLiteral("折扣次卡"), 500);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000005"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3");
+    testing_support::onResponse([](rt::Window* pay) {
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("20"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    ASSERT_EQ(rows("sale_header"), 1);
+    press(w, QStringLiteral("cb_print"));
+    rt::Window* reprint = rt::findWindow(QStringLiteral("w_print_brow"));
+    ASSERT_TRUE(reprint);
+    rt::triggerEvent(reprint, "fill", {1});
+    press(reprint, QStringLiteral("cb_save"));
+
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString text = QStringDecoder("GB18030").decode(bytes);
+    // Cut between characters: the bytes decode whole.
+    EXPECT_EQ(QStringEncoder("GB18030").encode(text), bytes);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) EXPECT_LE(rt::dw::textCells(line), 32) << line.toStdString();
+    // Each receipt: the headings whole over their lines, the goods name
+    // whole down its column beside the quantity and amount.
+    const QString all = lines.join(QString());
+    EXPECT_EQ(all.count(heading), 4) << text.toStdString();
+    int names = 0;
+    QString run;
+    for (const QString& line : lines) {
+        const QString left = line.section(QLatin1Char(' '), 0, 0);
+        run = goods.startsWith(run + left) ? run + left : QString();
+        if (run == goods) ++names, run.clear();
+    }
+    EXPECT_EQ(names, 2) << text.toStdString();
+}
+
+// A discount card pays in cash: 实收金额 is what the club took, the cash
+// handed over and the change are lines of their own, and the reprint says
+// the same of the payment.
+TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
+{
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't', title_1 = '健身俱乐部'"));
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     addPayCard(QStringLiteral("80000004"), QStringLiteral("折扣次卡"), 500);
     rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
@@ -574,15 +637,34 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptShowsTheCashReceived)
     enterCode(w, QStringLiteral("B"));
     edit(w, 1, "shu", "3"); // 9.99; 8.49 at 85%
     testing_support::onResponse([](rt::Window* pay) {
-        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("10"));
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("20"));
         press(pay, QStringLiteral("cb_2"));
     });
     press(w, QStringLiteral("cb_2"));
     ASSERT_EQ(rows("sale_header"), 1);
-    QFile f(path(QStringLiteral("receipt.prn")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString printed = QStringDecoder("GB18030").decode(f.readAll());
-    EXPECT_TRUE(printed.contains(QStringLiteral("实收金额：10.00  元"))) << printed.toStdString();
+    const auto printed = [this] {
+        QFile f(path(QStringLiteral("receipt.prn")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QStringDecoder("GB18030").decode(f.readAll());
+        f.close();
+        QFile::remove(path(QStringLiteral("receipt.prn")));
+        QStringList receipt = text.split(QStringLiteral("\r\n"));
+        if (!receipt.isEmpty() && receipt.last().isEmpty()) receipt.removeLast();
+        return receipt;
+    };
+    const QStringList paid = printed();
+    const QString charged = QStringLiteral("实收金额：8.49  元");
+    ASSERT_TRUE(paid.contains(charged)) << paid.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(paid.mid(paid.indexOf(charged)), (QStringList{charged, "收现金额：20.00  元", "找零：    11.51  元"}))
+        << paid.join(QLatin1Char('\n')).toStdString();
+
+    press(w, QStringLiteral("cb_print"));
+    rt::Window* reprint = rt::findWindow(QStringLiteral("w_print_brow"));
+    ASSERT_TRUE(reprint);
+    rt::triggerEvent(reprint, "fill", {1});
+    press(reprint, QStringLiteral("cb_save"));
+    // The same receipt but for the cash, which is not kept.
+    EXPECT_EQ(printed(), paid.mid(0, paid.indexOf(charged) + 1));
 }
 
 } // namespace

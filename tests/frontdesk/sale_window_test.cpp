@@ -27,6 +27,14 @@ using testing_support::type;
 
 namespace {
 
+// Sixty characters, Chinese and Latin mixed, no run of them repeated.
+QString sixty(int from)
+{
+    QString s;
+    for (int i = 0; i < 60; ++i) s += i % 4 == 3 ? QChar(u'a' + (from + i) % 26) : QChar(0x4E00 + from + i);
+    return s;
+}
+
 const QString kMember = QStringLiteral("60000001");
 
 class SaleWindowTest : public frontdesk_testing::FrontdeskTest {
@@ -640,6 +648,36 @@ TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
         EXPECT_EQ(printed[4], "收银员：sys");
         EXPECT_EQ(printed.mid(5), sale.expected) << text.toStdString();
     }
+}
+
+// Headings, a member's and a goods name of 60 characters: every line of
+// the counter sale's receipt within the 32 cells, each text whole over its lines.
+TEST_F(SaleWindowTest, LongTextsOnTheReceiptWrapWithinTheRoll)
+{
+    const QString heading = sixty(100);
+    const QString member = sixty(200);
+    const QString goods = sixty(300);
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = ?, title_4 = ?"), {heading, heading});
+    exec(QStringLiteral("UPDATE member_card SET 会员姓名 = ? WHERE 会员卡号 = ?"), {member, kMember});
+    exec(QStringLiteral("UPDATE goods SET 商品名称 = ?"), {goods});
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    rt::Window* entry = open("w_member_jinchangDxiaofei", kMember);
+    sell(entry, 1, QStringLiteral("1"));
+    onResponse([](rt::Window* dialog) {
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+        press(dialog, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+    press(entry, QStringLiteral("cb_1"));
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) EXPECT_LE(rt::dw::textCells(line), 32) << line.toStdString();
+    const QString all = lines.join(QString());
+    EXPECT_EQ(all.count(heading), 2) << text.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("会员：") + member)) << text.toStdString();
+    EXPECT_TRUE(all.contains(goods)) << text.toStdString();
 }
 
 TEST_F(SaleWindowTest, TheEntryDeskOpensTheSaleForTheMemberWhoEntered)

@@ -350,8 +350,10 @@ TEST_F(PrinterDialogs, PrinterSettingsOpenOnTheReport)
         EXPECT_EQ(testing_support::textOf(w, "sle_left"), QStringLiteral("2.6"));
         EXPECT_EQ(testing_support::textOf(w, "sle_top"), QStringLiteral("0.5"));
         EXPECT_EQ(testing_support::textOf(w, "sle_bili"), QStringLiteral("80"));
-        EXPECT_FALSE(control<QCheckBox>(w, "cbx_printtofile")->isChecked());
-        EXPECT_FALSE(control(w, "sle_printtofile")->isEnabled());
+        // The report prints to its file, and the dialog says so.
+        EXPECT_TRUE(control<QCheckBox>(w, "cbx_printtofile")->isChecked());
+        EXPECT_TRUE(control(w, "sle_printtofile")->isEnabled());
+        EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), QStringLiteral("x.pdf"));
 
         // Another printer shows its own driver and port; A4 its size.
         type(w, "ddlb_printername", QStringLiteral("LaserJet"));
@@ -498,6 +500,9 @@ TEST_F(PrinterDialogs, PrintToFileOffPrintsToThePrinterAgain)
 {
     report->Modify(QStringLiteral("DataWindow.Print.FileName='%1' DataWindow.Print.Scale=90").arg(path("old.pdf")));
     withDialog("w_printer", [&](rt::Window* w) {
+        EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("old.pdf"));
+        press(w, "cbx_printtofile");
+        EXPECT_FALSE(control(w, "sle_printtofile")->isEnabled());
         // A scale that is not a number keeps the report's.
         type(w, "sle_bili", QStringLiteral("abc"));
         press(w, "cb_1");
@@ -549,11 +554,12 @@ TEST_F(PreviewPrinterDialog, OkAppliesAndThePdfShowsIt)
     grid->Modify(QStringLiteral("DataWindow.Print.Copies=3 DataWindow.Print.FileName='%1'").arg(path("old.pdf")));
     const QString file = path("preview.prn");
     onResponse([&](rt::Window* d) {
-        // Each opening starts from one copy, all pages, on the printer.
+        // Each opening starts from one copy, all pages, and shows where the grid prints.
         EXPECT_EQ(testing_support::textOf(d, "sle_copies"), QStringLiteral("1"));
         EXPECT_TRUE(control<QRadioButton>(d, "rb_all")->isChecked());
         EXPECT_TRUE(control<QRadioButton>(d, "rb_printall")->isChecked());
-        EXPECT_FALSE(control<QCheckBox>(d, "cbx_printtofile")->isChecked());
+        EXPECT_TRUE(control<QCheckBox>(d, "cbx_printtofile")->isChecked());
+        EXPECT_EQ(testing_support::textOf(d, "sle_printtofile"), path("old.pdf"));
         EXPECT_EQ(testing_support::textOf(d, "st_driver"), QStringLiteral("HP LaserJet 4250"));
         EXPECT_EQ(testing_support::textOf(d, "sle_bili"), QStringLiteral("100"));
         EXPECT_EQ(qobject_cast<printing::w_dw_prnpreview_printer*>(d)->paperSize(), 256);
@@ -562,7 +568,6 @@ TEST_F(PreviewPrinterDialog, OkAppliesAndThePdfShowsIt)
         type(d, "sle_bili", QStringLiteral("50"));
         arrow(d, "vsb_copies", true);
         press(d, "rb_printsingle");
-        press(d, "cbx_printtofile");
         type(d, "sle_printtofile", file);
         press(d, "cb_1");
     });
@@ -593,6 +598,8 @@ TEST_F(PreviewPrinterDialog, OkAppliesAndThePdfShowsIt)
         EXPECT_EQ(testing_support::textOf(d, "sle_bili"), QStringLiteral("50"));
         type(d, "ddlb_printername", QStringLiteral("LaserJet"));
         EXPECT_EQ(testing_support::textOf(d, "st_port"), QStringLiteral("前台"));
+        EXPECT_TRUE(control<QCheckBox>(d, "cbx_printtofile")->isChecked());
+        press(d, "cbx_printtofile");
         press(d, "cb_1");
     });
     press(preview, "cb_option");

@@ -6,6 +6,7 @@
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/printsystem.h"
 #include "runtime/dw/render.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPageSize>
@@ -27,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <cmath>
 #include <memory>
 
 using testing_support::press;
@@ -312,14 +316,17 @@ TEST_F(PrintTool, TotalsStayUnderTheirColumnsWithAndWithoutRowNumbers)
             band.kind = kind;
             band.row = row;
             for (const auto& t : renderer.texts(band, 1))
-                if (t.text == text) return t.rect;
+                if (t.text == text) return t;
             ADD_FAILURE() << text.toStdString();
-            return QRectF();
+            return rt::dw::PageRenderer::Text{};
         };
-        const QRectF value = placeOf(rt::dw::BandSlice::Detail, 5, QStringLiteral("5"));
-        const QRectF total = placeOf(rt::dw::BandSlice::Summary, 5, QStringLiteral("15"));
-        EXPECT_GE(total.left(), value.left() - 0.01);
-        EXPECT_LE(total.right(), value.right() + 0.01);
+        const auto value = placeOf(rt::dw::BandSlice::Detail, 5, QStringLiteral("5"));
+        const auto total = placeOf(rt::dw::BandSlice::Summary, 5, QStringLiteral("15"));
+        EXPECT_GE(total.rect.left(), value.rect.left() - 0.01);
+        EXPECT_LE(total.rect.right(), value.rect.right() + 0.01);
+        // The total has no alignment of its own: it takes its column's (numbers on the right).
+        EXPECT_EQ(value.align, Qt::AlignRight);
+        EXPECT_EQ(total.align, value.align);
         press(tool, QStringLiteral("cb_9"));
     }
 }
@@ -527,6 +534,41 @@ TEST_F(PrintTool, WithoutAPrinterPrintingSaysSoOnceAndAFileStillPrints)
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* shown : {"会员生日查询", "二〇二六年度", "M0001", "会员3"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+
+    // That file was for that print: the next goes to the printer, and says
+    // there is none; the file is left as it was.
+    const auto bytesOf = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray printed = bytesOf(file);
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("打印失败：没有安装打印机。要生成 PDF 文件，请在打印设置中选“打印到文件”。"));
+    press(tool, QStringLiteral("cb_6"));
+    dialogs().verify();
+    EXPECT_EQ(bytesOf(file), printed);
+
+    // A file kept with 确定 is shown in the settings, and prints go there.
+    const QString kept = path(QStringLiteral("kept.prn"));
+    const auto printToFile = [](rt::Window* w) {
+        return qobject_cast<QCheckBox*>(testing_support::control(w, QStringLiteral("cbx_printtofile")));
+    };
+    testing_support::onResponse([&](rt::Window* w) {
+        EXPECT_FALSE(printToFile(w)->isChecked());
+        press(w, QStringLiteral("cbx_printtofile"));
+        testing_support::type(w, QStringLiteral("sle_printtofile"), kept);
+        press(w, QStringLiteral("cb_1"));
+    });
+    press(tool, QStringLiteral("cb_7"));
+    testing_support::onResponse([&](rt::Window* w) {
+        EXPECT_TRUE(printToFile(w)->isChecked());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(testing_support::control(w, QStringLiteral("sle_printtofile")))->text(), kept);
+        press(w, QStringLiteral("cb_2"));
+    });
+    press(tool, QStringLiteral("cb_7"));
+    press(tool, QStringLiteral("cb_6"));
+    EXPECT_TRUE(bytesOf(kept).startsWith("%PDF"));
+    EXPECT_EQ(bytesOf(file), printed);
 }
 
 TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)
@@ -612,6 +654,32 @@ TEST_F(PrintTool, SaveAsWritesTheRowsBeforeAnyLayout)
     EXPECT_TRUE(tool->dw_3->isHidden());
 }
 
+// A typed ending picks its format whatever file type the dialog showed; an
+// ending of a format not offered is said, and nothing is written.
+TEST_F(PrintTool, SaveAsTakesTheTypedEndingOrSaysItIsNotOffered)
+{
+    ASSERT_TRUE(openGrid());
+    const QString text = QStringLiteral("文本文件 (*.txt)");
+    dialogs().expectSaveFile(path(QStringLiteral("nm.xlsx")), text);
+    press(tool, QStringLiteral("cb_5"));
+    QFile book(path(QStringLiteral("nm.xlsx")));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_EQ(book.read(2), "PK");
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("nm.xlsx.txt"))));
+
+    for (const char* name : {"nm.pdf", "月报.DOC"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromUtf8(name));
+        dialogs().expectSaveFile(file, text);
+        dialogs().expectBox(QStringLiteral("另存为"),
+                            QStringLiteral("不能保存为 .%1 文件。请用 .txt、.csv、.htm 或 .xlsx 结尾，或选择文件类型。")
+                                .arg(QFileInfo(file).suffix()));
+        press(tool, QStringLiteral("cb_5"));
+        dialogs().verify();
+        EXPECT_TRUE(QDir(QFileInfo(file).absolutePath()).entryList({QString::fromUtf8(name) + QLatin1Char('*')}).isEmpty());
+    }
+}
+
 TEST_F(PrintTool, AFailedSaveAsSaysSo)
 {
     ASSERT_TRUE(openGrid());
@@ -623,9 +691,9 @@ TEST_F(PrintTool, AFailedSaveAsSaysSo)
 
 // Thirteen columns on A4 portrait, as the consumption reports are: the
 // layout is fitted to the paper and says so; every column and the page
-// counter print; record ids and card numbers print as their digits (cut
-// with a mark), the totals and datetimes whole, money on the right; the PDF
-// is named by the title.
+// counter print; record ids and card numbers print as their digits, the
+// totals and datetimes whole, money on the right; the PDF is named by the
+// title.
 TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
 {
     QString columns, objects;
@@ -691,8 +759,9 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     const QString page = pages[0];
     for (int i = 1; i <= 13; ++i) EXPECT_TRUE(page.contains(QStringLiteral("列%1").arg(i))) << i << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("第 1 页 共 1页"))) << page.toStdString();
-    // A record id wider than its column is cut like text, with the mark, never '#'.
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("2405011\\d*…")))) << page.toStdString();
+    // A record id wider than its column widens it as the turned page allows: whole, never '#'.
+    EXPECT_TRUE(page.contains(QStringLiteral("24050112304501"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("88000001"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("2024-05-01 12:30:45"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("1,370,367.36"))) << page.toStdString();
@@ -701,6 +770,88 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     info.start(QStringLiteral("pdfinfo"), {path(QStringLiteral("layout.pdf"))});
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("会员消费查询")));
+}
+
+// A 17-digit card number in a narrow report: on paper its column widens to
+// the whole number, as far as the page allows, and it prints whole.
+TEST_F(PrintTool, ACardNumberColumnWidensToItsNumberOnPaper)
+{
+    makeReport(kGrid, 3);
+    const QString card = QStringLiteral("12345678901234567");
+    report.SetItem(2, QStringLiteral("a"), card);
+    ASSERT_TRUE(open(record(QStringLiteral("会员查询"), QString())));
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_TRUE(tool->fitNote().isEmpty()); // room enough on the paper as it lies
+    const auto def = rt::dw::Definition::fromSyntax(tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
+    ASSERT_TRUE(def);
+    const rt::dw::ReportUnits units{0};
+    const double need = rt::dw::printedTextWidth(def->object(QStringLiteral("a"))->props, card, units);
+    rt::dw::PageRenderer renderer(*tool->dw_3);
+    rt::dw::BandSlice detail;
+    detail.row = 2;
+    QRectF number, name;
+    for (const auto& t : renderer.texts(detail, 1)) {
+        if (t.text == card) number = t.rect;
+        if (t.text == QStringLiteral("会员2")) name = t.rect;
+    }
+    EXPECT_GE(number.width(), need);
+    EXPECT_GE(name.left(), number.right()); // the columns after it moved on
+    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*tool->dw_3);
+    EXPECT_EQ(setup.landscape, false);
+
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString page = printedPages().value(0);
+    EXPECT_TRUE(page.contains(card)) << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
+}
+
+// A report wider than the paper either way leaves a card number no room:
+// it is wrapped in a taller row, never cut.
+TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
+{
+    QString columns, objects;
+    for (int i = 1; i <= 30; ++i) {
+        columns += QStringLiteral(R"j({"name": "c%1", "type": "char(20)"},)j").arg(i);
+        objects += QStringLiteral(R"j({"type": "text", "name": "c%1_t", "band": "header", "x": "%2", "width": "320",
+            "text": "列%1"}, {"type": "column", "name": "c%1", "band": "detail", "x": "%2", "width": "320"},)j")
+                       .arg(i)
+                       .arg(9 + (i - 1) * 330);
+    }
+    columns.chop(1);
+    objects.chop(1);
+    ASSERT_EQ(report.Create(QStringLiteral(R"j({"name": "d_wider", "datawindow": {"processing": "1", "units": "0",
+        "header.height": "72", "detail.height": "80"}, "table": {"columns": [%1]}, "objects": [%2]})j")
+                                .arg(columns, objects)),
+              1);
+    const QString card = QStringLiteral("12345678901234567890123456");
+    const long row = report.InsertRow(0);
+    report.SetItem(row, QStringLiteral("c1"), card);
+    for (int c = 2; c <= 30; ++c) report.SetItem(row, QStringLiteral("c%1").arg(c), QStringLiteral("v"));
+    ASSERT_TRUE(open(record(QStringLiteral("会员查询"), QString())));
+    press(tool, QStringLiteral("cb_4"));
+    EXPECT_FALSE(tool->fitNote().isEmpty());
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("c1.width")), "320");
+    const auto def = rt::dw::Definition::fromSyntax(tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
+    ASSERT_TRUE(def);
+    const rt::dw::Object* c1 = def->object(QStringLiteral("c1"));
+    const rt::dw::ReportUnits units{0};
+    // Room for the lines the number takes in its width, inside the row.
+    const double width = units.toPxX(320) - 4;
+    const int lines = int(std::ceil(rt::dw::printedTextWidth(c1->props, card, units) / width));
+    ASSERT_GE(lines, 2);
+    EXPECT_GE(units.toPxY(rt::dw::objectHeight(*def, *c1)), lines * rt::dw::printedLineHeight(c1->props, units));
+    EXPECT_GE(def->bandHeight(QStringLiteral("detail")), rt::dw::objectY(*def, *c1) + rt::dw::objectHeight(*def, *c1));
+
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString page = printedPages().value(0);
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
+    // Its lines, one under the other, make the whole number.
+    QString digits;
+    for (const QString& line : page.split(QLatin1Char('\n'))) {
+        const QString first = line.trimmed().section(QLatin1Char(' '), 0, 0);
+        if (!first.isEmpty() && card.mid(digits.size()).startsWith(first)) digits += first;
+    }
+    EXPECT_EQ(digits, card) << page.toStdString();
 }
 
 // A layout that fits keeps its paper and says nothing.

@@ -185,9 +185,9 @@ TEST_F(ReportPaper, TotalsPrintBelowTheLastRow)
     }
 }
 
-// A card number wider than its column prints cut with a mark, never as
-// the number of another card.
-TEST_F(ReportPaper, ACutCardNumberEndsWithTheMark)
+// A card number wider than its column on the screen's layout widens it on
+// paper, where the page has room: it prints whole, not cut.
+TEST_F(ReportPaper, ACardNumberPrintsWhole)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ASSERT_TRUE(openReport("w_member_card_loginmoney_search"));
@@ -197,9 +197,7 @@ TEST_F(ReportPaper, ACutCardNumberEndsWithTheMark)
     QStringList cards;
     for (const Word& w : words)
         if (w.text.startsWith(QLatin1String("123456789"))) cards << w.text;
-    ASSERT_EQ(cards.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^1234567890\\d*…$")).match(cards[0]).hasMatch())
-        << cards[0].toStdString();
+    EXPECT_EQ(cards, QStringList{QStringLiteral("12345678901234567")});
 }
 
 // On screen the deposit column is as wide as its total, which shows as its

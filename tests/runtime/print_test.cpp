@@ -251,6 +251,47 @@ TEST_F(PrintTest, GroupAggregatesPrintEachGroupsValue)
     EXPECT_EQ(ds.Describe("Evaluate('count(card_no for group 1)', 8)"), "3");
 }
 
+// No receipt line is wider than the printer's 32 cells: text longer than
+// its room goes on in the lines below, at its column, cut between
+// characters; a heading as wide as the roll wraps at the roll's edge.
+TEST_F(PrintTest, ReceiptTextsWrapUnderTheirColumnWithinTheRoll)
+{
+    const char* receipt = R"json({
+      "datawindow": {"units": "1", "header.height": "16", "detail.height": "16", "summary.height": "0",
+                     "footer.height": "0"},
+      "table": {"columns": [{"name": "name", "type": "char(60)"}, {"name": "qty", "type": "long"}]},
+      "objects": [
+        {"type": "text", "name": "title", "band": "header", "x": "0", "width": "192", "height": "16"},
+        {"type": "text", "name": "name_t", "band": "detail", "x": "0", "width": "36", "height": "16", "text": "姓名："},
+        {"type": "column", "name": "name", "band": "detail", "x": "36", "width": "96", "height": "16"},
+        {"type": "column", "name": "qty", "band": "detail", "x": "138", "width": "54", "height": "16", "alignment": "1"}
+      ]
+    })json";
+    rt::DataStore grid;
+    ASSERT_EQ(grid.Create(receipt), 1);
+    grid.Modify(QStringLiteral("title.text='%1'").arg(QStringLiteral("健身俱乐部Club欢迎您").repeated(3)));
+    const struct {
+        const char* name;
+        int qty;
+    } rows[] = {{"一二三四五六七八九十一二三", 12}, {"ABCDEFGHIJKLMNOPQ一二", 3}};
+    for (const auto& r : rows) {
+        const long row = grid.InsertRow(0);
+        grid.SetItem(row, "name", QString::fromUtf8(r.name));
+        grid.SetItem(row, "qty", r.qty);
+    }
+    const QStringList expected{
+        "健身俱乐部Club欢迎您健身俱乐部Cl", // 32 cells
+        "ub欢迎您健身俱乐部Club欢迎您",
+        "姓名：一二三四五六七八        12", // the name's room ends at the quantity
+        "      九十一二三",
+        "姓名：ABCDEFGHIJKLMNOPQ        3", // no room for a wide character
+        "      一二",
+    };
+    const QStringList lines = rt::dw::receiptLines(grid);
+    EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : lines) EXPECT_LE(rt::dw::textCells(line), rt::dw::kReceiptCells);
+}
+
 // A number wider than its field is never cut into another number: a
 // printed page fills the field with '#', a receipt prints the whole number
 // and moves the next field on.

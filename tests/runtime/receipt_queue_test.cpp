@@ -39,7 +39,8 @@ TEST(ReceiptQueue, TheServiceStatesAsTheOperatorReadsThem)
         {"idle", queue(3), 0, false, ""},
         {"stopped", queue(5, true, {"paused"}), 0, false, "小票打印机 TM 已暂停"},
         {"paused, still idle", queue(3, true, {"paused"}), 0, false, "小票打印机 TM 已暂停"},
-        {"rejecting", queue(3, false), 0, false, "小票打印机 TM 不接受打印任务"},
+        {"rejecting", queue(3, false), 0, false, "小票打印机 TM 不接受打印任务：Unable to open device"},
+        {"rejecting, no message", QueueState{true, 3, false, {}, {}}, 0, false, "小票打印机 TM 不接受打印任务"},
         {"stopped, out of reach", queue(5, true, {"paused", "connecting-to-device"}), 0, false, "小票打印机 TM 无法连接"},
         {"completed", queue(3), 9, true, ""},
         {"still printing after the wait", queue(4), 5, true, "小票打印机 TM 无法连接"},
@@ -175,8 +176,9 @@ TEST_F(CupsQueue, AQueueThatCannotPrintSaysWhichAndWhy)
     EXPECT_EQ(activeJobs(QStringLiteral("ready")), 0);
 
     ASSERT_TRUE(run(QStringLiteral("cupsenable"), {"ready"}));
-    ASSERT_TRUE(run(QStringLiteral("cupsreject"), {"ready"}));
-    EXPECT_EQ(printTo(QStringLiteral("ready")), QStringLiteral("小票打印机 ready 不接受打印任务"));
+    // The reason the queue refuses is the service's own, and is said.
+    ASSERT_TRUE(run(QStringLiteral("cupsreject"), {"-r", "out of paper roll", "ready"}));
+    EXPECT_EQ(printTo(QStringLiteral("ready")), QStringLiteral("小票打印机 ready 不接受打印任务：out of paper roll"));
 
     EXPECT_EQ(printTo(QStringLiteral("TM-U220")), QStringLiteral("小票打印机 TM-U220 不存在"));
 

@@ -1454,6 +1454,15 @@ int DataCore::SaveAs() const
     const Format* format = nullptr;
     for (const Format& f : formats)
         if (suffix == QLatin1String(f.ending) || (f.other && suffix == QLatin1String(f.other))) format = &f;
+    if (!format && !suffix.isEmpty()) {
+        // A typed ending of a format not offered ("nm.pdf") is not quietly
+        // given another ending.
+        dialogs().messageBox(QStringLiteral("另存为"),
+                             QStringLiteral("不能保存为 .%1 文件。请用 .txt、.csv、.htm 或 .xlsx 结尾，或选择文件类型。")
+                                 .arg(QFileInfo(file).suffix()),
+                             Icon::Exclamation, Buttons::OK, 1);
+        return 0;
+    }
     if (!format) {
         for (const Format& f : formats)
             if (chosenFilter == QString::fromUtf8(f.filter)) format = &f;

@@ -1,5 +1,6 @@
 #include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/printpreview.h"
+#include "runtime/dw/render.h"
 #include "runtime/files.h"
 #include "runtime/focus.h"
 
@@ -362,6 +363,12 @@ void DataWindow::Impl::buildLayout()
         }
     }
     std::stable_sort(L.columns.begin(), L.columns.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
+    // A total lines up as the values of the column it stands under, unless it says otherwise.
+    std::vector<std::pair<double, double>> spans;
+    for (const Slot& c : L.columns) spans.emplace_back(c.x, c.x + c.width);
+    for (Slot& s : L.summary)
+        if (s.isCompute() && s.obj.props.get(QStringLiteral("alignment")).isEmpty())
+            if (const int at = dw::spanUnder(s.x, s.x + s.width, spans); at >= 0) s.align = L.columns[size_t(at)].align;
     if (!L.form)
         for (Slot& s : L.columns) s.minWidth = neededWidth(s);
     layout = std::move(L);

@@ -84,20 +84,6 @@ int cellsOf(const QString& s)
     return n;
 }
 
-// The longest start of s that fits in cells.
-QString fitCells(const QString& s, int cells)
-{
-    QString out;
-    int used = 0;
-    for (char32_t c : s.toUcs4()) {
-        const int w = cellsOf(c);
-        if (used + w > cells) break;
-        used += w;
-        out += QString::fromUcs4(&c, 1);
-    }
-    return out;
-}
-
 bool plausibleQueue(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('-'))) return false;
@@ -111,6 +97,25 @@ bool plausibleQueue(const QString& name)
 namespace dw {
 
 int textCells(const QString& text) { return cellsOf(text); }
+
+QStringList wrapCells(const QString& text, int cells)
+{
+    QStringList out;
+    QString line;
+    int used = 0;
+    for (char32_t c : text.toUcs4()) {
+        const int w = cellsOf(c);
+        if (used + w > cells && !line.isEmpty()) {
+            out << line;
+            line.clear();
+            used = 0;
+        }
+        line += QString::fromUcs4(&c, 1);
+        used += w;
+    }
+    if (!line.isEmpty() || out.isEmpty()) out << line;
+    return out;
+}
 
 QString stripControls(const QString& text)
 {
@@ -162,36 +167,57 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
         }
         for (auto& pieces : rows) {
             std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.col < b.col; });
-            QString line;
-            int used = 0;
+            // Each item in its own column: text too long for its room goes on
+            // under itself, cut between characters; a number is never cut
+            // (that would print another number) and moves what follows on.
+            struct Placed {
+                int col;
+                QStringList parts;
+                Qt::Alignment align;
+                int room;
+            };
+            std::vector<Placed> placed;
             for (size_t i = 0; i < pieces.size(); ++i) {
                 const Piece& pc = pieces[i];
-                if (used < pc.col) {
-                    line += QString(pc.col - used, QLatin1Char(' '));
-                    used = pc.col;
-                } else if (used > pc.col && used > 0) {
-                    line += QLatin1Char(' ');
-                    ++used;
-                }
-                // Left-aligned text may run on up to the next item; aligned text keeps to its width.
+                const int col = std::min(pc.col, kReceiptCells - 1);
                 const bool left = !(pc.align & (Qt::AlignRight | Qt::AlignHCenter));
-                const int room = left && i + 1 < pieces.size() ? std::max(1, pieces[i + 1].col - used)
-                    : left                                     ? 1 << 20
-                                                               : pc.width;
-                // A number is never cut (that would print another number): it
-                // takes the room it needs, and what follows moves on.
-                QString text = isNumberText(pc.text) ? pc.text : fitCells(pc.text, room);
-                const int cells = cellsOf(text);
-                if (!left && cells < room) {
-                    const int pad = pc.align & Qt::AlignRight ? room - cells : (room - cells) / 2;
-                    text.prepend(QString(pad, QLatin1Char(' ')));
-                    used += pad;
-                }
-                line += text;
-                used += cells;
+                int end = left ? kReceiptCells : col + pc.width;
+                if (left && i + 1 < pieces.size() && pieces[i + 1].col > col) end = pieces[i + 1].col;
+                // Fewer than two cells left would take no Chinese character.
+                const int room = std::max(2, std::min(end, kReceiptCells) - col);
+                const QStringList parts = isNumberText(pc.text) ? QStringList{pc.text} : wrapCells(pc.text, room);
+                placed.push_back(Placed{col, parts, pc.align, room});
             }
-            while (line.endsWith(QLatin1Char(' '))) line.chop(1);
-            out << line;
+            size_t depth = 0;
+            for (const Placed& p : placed) depth = std::max(depth, size_t(p.parts.size()));
+            for (size_t k = 0; k < depth; ++k) {
+                QString line;
+                int used = 0;
+                for (const Placed& p : placed) {
+                    if (size_t(p.parts.size()) <= k) continue;
+                    QString text = p.parts[qsizetype(k)];
+                    if (used < p.col) {
+                        line += QString(p.col - used, QLatin1Char(' '));
+                        used = p.col;
+                    } else if (used > p.col && used > 0) {
+                        line += QLatin1Char(' ');
+                        ++used;
+                    }
+                    const int cells = cellsOf(text);
+                    const bool left = !(p.align & (Qt::AlignRight | Qt::AlignHCenter));
+                    if (!left && cells < p.room) {
+                        const int pad = p.align & Qt::AlignRight ? p.room - cells : (p.room - cells) / 2;
+                        text.prepend(QString(pad, QLatin1Char(' ')));
+                        used += pad;
+                    }
+                    line += text;
+                    used += cells;
+                }
+                while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+                // What a moved number pushed past the edge goes on the next line.
+                out << (cellsOf(line) > kReceiptCells ? wrapCells(line, kReceiptCells) : QStringList{line});
+            }
+            if (depth == 0) out << QString();
         }
     }
     return out;

@@ -38,17 +38,25 @@ int PrintCancel(long job);
 
 namespace dw {
 
+// The cells of the receipt printer's line.
+constexpr int kReceiptCells = 32;
+
 // The grid as the receipt printer prints it: header, group bands, rows,
 // summary and footer one after the other, each band as many lines as its
 // height holds at 1/6 inch a line, each item at the column its x gives
 // (a character cell is half the height of a 9 pt character; Chinese
-// characters take two cells). Data text has its control characters removed.
+// characters take two cells). No line is wider than kReceiptCells: text
+// longer than its room goes on in the lines below, at its column, cut
+// between characters. Data text has its control characters removed.
 // pages: the pages (1-based) whose bands print, in order; empty for all.
 QStringList receiptLines(const DataCore& grid, const std::vector<int>& pages = {});
 
 // The cells text takes on the receipt printer: two for an East Asian wide
 // character, one for any other.
 int textCells(const QString& text);
+
+// text in lines of at most cells cells, cut between characters.
+QStringList wrapCells(const QString& text, int cells);
 
 // Text without control characters (below U+0020, and U+007F to U+009F), so
 // that data cannot carry printer commands.

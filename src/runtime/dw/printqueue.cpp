@@ -107,14 +107,15 @@ QString queueFault(const QString& queue, const QueueState& printer, int jobState
     const auto text = [&](const char* what) {
         return QStringLiteral("小票打印机 %1 %2").arg(queue, QString::fromUtf8(what));
     };
+    // The queue's own words, where the service keeps some ("out of paper roll").
+    const QString said = printer.message.isEmpty() ? QString() : QStringLiteral("：") + printer.message;
     if (!printer.found) return text("不存在");
     const bool stopped = printer.state == kPrinterStopped || hasReason(printer.reasons, "paused") || jobState == kJobStopped;
     // A queue stopped because its printer could not be reached says so.
     if (stopped) return text(outOfReach(printer.reasons) ? "无法连接" : "已暂停");
-    if (jobState == 0 && !printer.accepting) return text("不接受打印任务");
+    if (jobState == 0 && !printer.accepting) return text("不接受打印任务") + said;
     if (jobState == kJobCanceled) return text("的打印任务已被取消");
-    if (jobState == kJobAborted)
-        return text("打印失败") + (printer.message.isEmpty() ? QString() : QStringLiteral("：") + printer.message);
+    if (jobState == kJobAborted) return text("打印失败") + said;
     if (settled && waiting(jobState)) return text("无法连接");
     return QString();
 }

@@ -325,7 +325,8 @@ QFont makeFont(const QString& face, int height, int weight, bool italic, bool un
     return f;
 }
 
-double printedTextWidth(const Props& p, const QString& text, const ReportUnits& units)
+namespace {
+QFontMetricsF printedMetrics(const Props& p, const ReportUnits& units)
 {
     auto get = [&](const char* k, const QString& d) { return propDefault(p.get(QLatin1String(k), d)); };
     auto number = [&](const char* k, int d) {
@@ -342,8 +343,16 @@ double printedTextWidth(const Props& p, const QString& text, const ReportUnits& 
         i.setDotsPerMeterY(3780);
         return i;
     }();
-    return QFontMetricsF(font, &probe).horizontalAdvance(text);
+    return QFontMetricsF(font, &probe);
 }
+} // namespace
+
+double printedTextWidth(const Props& p, const QString& text, const ReportUnits& units)
+{
+    return printedMetrics(p, units).horizontalAdvance(text);
+}
+
+double printedLineHeight(const Props& p, const ReportUnits& units) { return printedMetrics(p, units).height(); }
 
 namespace {
 
@@ -423,6 +432,7 @@ struct Item {
     const Expression* compute = nullptr;
     int font = -1; // into Impl::fonts
     Qt::Alignment align = Qt::AlignLeft;
+    bool ownAlign = false; // set in the definition, not taken from the column
     int border = 0;
     QPen pen;
     QBrush brush;
@@ -529,6 +539,26 @@ struct PageRenderer::Impl {
         return int(fonts.size()) - 1;
     }
 
+    // A total under a column lines up as the column's values do, unless
+    // it says otherwise.
+    void alignTotals()
+    {
+        std::vector<std::pair<double, double>> spans;
+        std::vector<Qt::Alignment> aligns;
+        for (const Item& c : bands[QStringLiteral("detail")])
+            if (c.kind == Kind::Column || c.kind == Kind::Compute) {
+                spans.emplace_back(c.rect.left(), c.rect.right());
+                aligns.push_back(c.align);
+            }
+        for (auto& [band, items] : bands) {
+            if (band == QLatin1String("detail")) continue;
+            for (Item& it : items) {
+                if (it.kind != Kind::Compute || it.ownAlign) continue;
+                if (const int at = spanUnder(it.rect.left(), it.rect.right(), spans); at >= 0) it.align = aligns[size_t(at)];
+            }
+        }
+    }
+
     void build()
     {
         const Definition& def = *core.definition();
@@ -579,6 +609,7 @@ struct PageRenderer::Impl {
                     it.holds = Item::Holds::Temporal;
             }
             const QString alignment = p.get(QStringLiteral("alignment"));
+            it.ownAlign = !alignment.isEmpty();
             const int defaultAlign = it.holds == Item::Holds::Number ? 1 : 0;
             switch (alignment.isEmpty() ? defaultAlign : intOf(alignment, defaultAlign)) {
             case 1: it.align = Qt::AlignRight; break;
@@ -637,6 +668,7 @@ struct PageRenderer::Impl {
             }
             bands[o.band.toLower()].push_back(std::move(it));
         }
+        alignTotals();
 
         // The grid presentation rules its columns itself when asked to print lines.
         const QString lines = propDefault(def.dw.get(QStringLiteral("grid.lines"), QStringLiteral("0"))).trimmed();
@@ -872,6 +904,20 @@ QString bandName(const BandSlice& b)
     case BandSlice::Footer: return QStringLiteral("footer");
     }
     return QString();
+}
+
+int spanUnder(double left, double right, const std::vector<std::pair<double, double>>& spans)
+{
+    int best = -1;
+    double most = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const double overlap = std::min(right, spans[i].second) - std::max(left, spans[i].first);
+        if (overlap > most) {
+            most = overlap;
+            best = int(i);
+        }
+    }
+    return best;
 }
 
 bool isNumberText(QStringView text)

@@ -14,6 +14,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -158,9 +159,16 @@ int objectHeight(const Definition& def, const Object& o);
 // would show another number, so it is never cut.
 bool isNumberText(QStringView text);
 
+// Which of spans (left, right) a total from left to right stands under:
+// the one it overlaps most, -1 when none. A total without an alignment of
+// its own takes that column's.
+int spanUnder(double left, double right, const std::vector<std::pair<double, double>>& spans);
+
 // The width in px (1/96 inch, before any print scale) that text takes in
 // the font of an object's properties.
 double printedTextWidth(const Props& props, const QString& text, const ReportUnits& units);
+// The height in px of a line of text in that font.
+double printedLineHeight(const Props& props, const ReportUnits& units);
 
 // A font from a definition's font properties, its family mapped to an
 // installed one (mapFont of the view, so Chinese never shows as boxes).
