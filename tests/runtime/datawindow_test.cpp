@@ -1,4 +1,5 @@
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/def.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
@@ -963,6 +964,65 @@ TEST_F(DataWindowTest, ColumnsFitTheirValuesFormatsAndHeadings)
     EXPECT_GE(left, columnLeft);
     EXPECT_LE(right, columnRight);
     EXPECT_GE(right, columnRight - 10);
+}
+
+// Rows inserted one at a time, the event loop turning between them, cost
+// only their own measuring however many rows the grid holds; each still
+// widens its column, also when rows were inserted before it meanwhile.
+TEST_F(DataWindowTest, InsertedRowsAreMeasuredAloneAndStillWidenTheirColumns)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
+    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, '银卡' FROM n"),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    rt::DataWindow grid;
+    grid.resize(900, 300);
+    grid.SetDataObject("d_grid_narrow");
+    grid.SetTransObject(t);
+    ASSERT_EQ(grid.Retrieve(), 300);
+    grid.show();
+    QApplication::processEvents();
+    auto* view = grid.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    const int columns = int(shownColumns(grid).size());
+    const int kind = int(shownColumns(grid).indexOf("kind"));
+    const auto fits = [&](long row) {
+        const QFont font = view->model()->index(int(row - 1), kind).data(Qt::FontRole).value<QFont>();
+        return view->columnWidth(kind) > QFontMetrics(font).horizontalAdvance(cell(grid, row, "kind")) + 4;
+    };
+
+    QString text = QStringLiteral("卡");
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const long before = rt::ColumnFitting::measuredCells;
+        text += QStringLiteral("金卡");
+        const long row = grid.InsertRow(0);
+        grid.SetItem(row, "kind", text);
+        QApplication::processEvents();
+        EXPECT_EQ(rt::ColumnFitting::measuredCells - before, columns);
+        EXPECT_TRUE(fits(row));
+    }
+
+    // Appended, then a row put before it and another removed before either is
+    // measured: the two inserted rows alone, the appended one where it went.
+    const long before = rt::ColumnFitting::measuredCells;
+    const long last = grid.InsertRow(0);
+    grid.SetItem(last, "kind", text + QStringLiteral("（季度）"));
+    ASSERT_EQ(grid.InsertRow(1), 1);
+    ASSERT_EQ(grid.DeleteRow(3), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(rt::ColumnFitting::measuredCells - before, 2 * columns);
+    EXPECT_EQ(cell(grid, last, "kind"), text + QStringLiteral("（季度）"));
+    EXPECT_TRUE(fits(last));
+
+    // A retrieve measures its first rows again, once.
+    const long retrieved = rt::ColumnFitting::measuredCells;
+    ASSERT_EQ(grid.Retrieve(), 300);
+    QApplication::processEvents();
+    EXPECT_EQ(rt::ColumnFitting::measuredCells - retrieved, 300 * columns);
 }
 
 // A definition drawn in pixels (a receipt) shows its columns at their size.

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
+#include <numeric>
 
 namespace rt {
 
@@ -183,30 +185,74 @@ void DwGridView::applyLayout(bool widths)
     placeEditor();
 }
 
+long ColumnFitting::measuredCells = 0;
+bool ColumnFitting::enabled = true;
+
 void DwGridView::fitToValuesLater()
 {
+    fitAll_ = true;
+    fitRows_.clear();
+    onceLater(this, fitPending_, [this] { fitToValues(); });
+}
+
+void DwGridView::fitRowsLater(long first, long count)
+{
+    if (fitAll_) return;
+    if (count == 0) return fitToValuesLater(); // rows replaced: no telling which
+    // Rows appended come after every pending one: nothing moves.
+    const auto at = std::lower_bound(fitRows_.begin(), fitRows_.end(), first);
+    if (count < 0) {
+        // Pending rows removed need no measuring; those after them move up.
+        const auto end = std::lower_bound(at, fitRows_.end(), first - count);
+        for (auto r = end; r != fitRows_.end(); ++r) *r += count;
+        fitRows_.erase(at, end);
+        return;
+    }
+    for (auto r = at; r != fitRows_.end(); ++r) *r += count;
+    std::vector<long> added(static_cast<size_t>(count));
+    std::iota(added.begin(), added.end(), first);
+    fitRows_.insert(at, added.begin(), added.end());
     onceLater(this, fitPending_, [this] { fitToValues(); });
 }
 
 // A column too narrow for its values cuts them ("金卡折…"): widen it to the
 // widest of the first rows, as far as a bound, so a long list costs no more
 // than a screenful or two and a long remark does not push the rest away.
+// Rows added later are measured alone against the widest kept.
 void DwGridView::fitToValues()
 {
     constexpr long kSampleRows = 500;
+    const bool all = fitAll_;
+    std::vector<long> rows;
+    if (all) {
+        rows.resize(size_t(std::min(d_->q->RowCount(), kSampleRows)));
+        std::iota(rows.begin(), rows.end(), 1L);
+    } else {
+        rows.swap(fitRows_);
+    }
+    fitAll_ = false;
+    fitRows_.clear();
+    if (ColumnFitting::enabled) measureRows(rows, all);
+}
+
+void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
+{
     const Layout& L = d_->layout;
-    const long rows = std::min(d_->q->RowCount(), kSampleRows);
-    if (rows <= 0) return;
+    if (fresh || widest_.size() != L.columns.size()) widest_.assign(L.columns.size(), 0);
+    const long count = d_->q->RowCount();
+    if (rows.empty()) return;
     const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
     for (size_t i = 0; i < L.columns.size(); ++i) {
         const Slot& s = L.columns[i];
         if (isColumnHidden(int(i)) || s.style == EditStyle::CheckBox || s.style == EditStyle::Radio) continue;
         const QFontMetrics fm(s.font);
         const int cap = std::max(L.shownWidth(s), fm.averageCharWidth() * 40);
-        int need = 0;
-        for (long r = 1; r <= rows && need < cap; ++r)
-            need = std::max(need, fm.horizontalAdvance(d_->shownText(r, s)) + pad);
-        need = std::min(need, cap);
+        int need = widest_[i];
+        for (auto r = rows.begin(); r != rows.end() && *r <= count && need < cap; ++r) {
+            need = std::max(need, fm.horizontalAdvance(d_->shownText(*r, s)) + pad);
+            ++ColumnFitting::measuredCells;
+        }
+        widest_[i] = need = std::min(need, cap);
         if (columnWidth(int(i)) < need) setColumnWidth(int(i), need);
     }
 }
@@ -317,6 +363,36 @@ void DwGridView::keyPressEvent(QKeyEvent* e)
         return;
     }
     e->ignore();
+}
+
+// Rows are of one height and never hidden: a row's place is its index times
+// that height. The vertical header would count every row again after each
+// one inserted, which a long list would pay at every InsertRow.
+void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (isRightToLeft()) return QTableView::scrollTo(index, hint);
+    if (!index.isValid() || index.model() != model() || isColumnHidden(index.column())) return;
+    const int x = horizontalHeader()->sectionPosition(index.column()), width = columnWidth(index.column());
+    const int viewWidth = viewport()->width(), left = horizontalHeader()->offset();
+    if (x - left < 0 || width > viewWidth)
+        horizontalScrollBar()->setValue(x);
+    else if (x - left + width > viewWidth)
+        horizontalScrollBar()->setValue(x - viewWidth + width);
+    const int height = verticalHeader()->defaultSectionSize(), y = index.row() * height;
+    const int viewHeight = viewport()->height(), top = verticalHeader()->offset();
+    if (hint == EnsureVisible) {
+        if (y - top < 0 || height > viewHeight)
+            hint = PositionAtTop;
+        else if (y - top + height > viewHeight)
+            hint = PositionAtBottom;
+    }
+    switch (hint) {
+    case PositionAtTop: verticalScrollBar()->setValue(y); break;
+    case PositionAtBottom: verticalScrollBar()->setValue(y - viewHeight + height); break;
+    case PositionAtCenter: verticalScrollBar()->setValue(y - (viewHeight - height) / 2); break;
+    case EnsureVisible: break;
+    }
+    viewport()->update(QRect(x - horizontalHeader()->offset(), y - verticalHeader()->offset(), width, height));
 }
 
 void DwGridView::scrollContentsBy(int dx, int dy)
