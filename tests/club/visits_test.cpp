@@ -207,7 +207,8 @@ TEST_F(Visits, NoStatementOfAnEntryOrAnExitScansAGrowingTable)
         ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
         std::string plan;
-        while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
         sqlite3_finalize(st);
         if (!plan.empty()) ++planned;
         for (const char* table : {"SCAN entry_log", "SCAN sale_line", "SCAN member_card"})
