@@ -966,15 +966,17 @@ TEST_F(DataWindowTest, ColumnsFitTheirValuesFormatsAndHeadings)
     EXPECT_GE(right, columnRight - 10);
 }
 
-// Rows inserted one at a time, the event loop turning between them, cost
-// only their own measuring however many rows the grid holds; each still
-// widens its column, also when rows were inserted before it meanwhile.
-TEST_F(DataWindowTest, InsertedRowsAreMeasuredAloneAndStillWidenTheirColumns)
+// The widening measures the rows on screen, those a scroll brings in, and
+// each row inserted, once: rows inserted one at a time with the event loop
+// turning cost their own measuring however many rows the grid holds, and
+// each still widens its column, also when rows were inserted before it.
+TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
 {
     rt::Transaction& t = rt::sqlca();
     ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
     ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, '银卡' FROM n"),
+                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, "
+                     "CASE i WHEN 300 THEN '金卡折扣卡（季度）' ELSE '银卡' END FROM n"),
               0);
     ASSERT_EQ(t.commit(), 0);
     rt::dw::registerDefinition("d_grid_narrow", kNarrow);
@@ -982,17 +984,33 @@ TEST_F(DataWindowTest, InsertedRowsAreMeasuredAloneAndStillWidenTheirColumns)
     grid.resize(900, 300);
     grid.SetDataObject("d_grid_narrow");
     grid.SetTransObject(t);
-    ASSERT_EQ(grid.Retrieve(), 300);
     grid.show();
     QApplication::processEvents();
     auto* view = grid.findChild<QTableView*>();
     ASSERT_TRUE(view);
+    const long retrieved = rt::ColumnFitting::measuredCells;
+    ASSERT_EQ(grid.Retrieve(), 300);
+    QApplication::processEvents();
     const int columns = int(shownColumns(grid).size());
     const int kind = int(shownColumns(grid).indexOf("kind"));
+    const long onScreen = view->rowAt(view->viewport()->height() - 1) + 1;
+    ASSERT_GT(onScreen, 1);
+    ASSERT_LT(onScreen, 100);
+    EXPECT_EQ(rt::ColumnFitting::measuredCells - retrieved, onScreen * columns);
     const auto fits = [&](long row) {
         const QFont font = view->model()->index(int(row - 1), kind).data(Qt::FontRole).value<QFont>();
         return view->columnWidth(kind) > QFontMetrics(font).horizontalAdvance(cell(grid, row, "kind")) + 4;
     };
+    EXPECT_FALSE(fits(300));
+
+    // Scrolled to the end: the rows brought in, the widest of them included.
+    const long scrolled = rt::ColumnFitting::measuredCells;
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(fits(300));
+    EXPECT_LE(rt::ColumnFitting::measuredCells - scrolled, (onScreen + 1) * columns);
+    view->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
 
     QString text = QStringLiteral("卡");
     for (int i = 0; i < 5; ++i) {
@@ -1017,12 +1035,6 @@ TEST_F(DataWindowTest, InsertedRowsAreMeasuredAloneAndStillWidenTheirColumns)
     EXPECT_EQ(rt::ColumnFitting::measuredCells - before, 2 * columns);
     EXPECT_EQ(cell(grid, last, "kind"), text + QStringLiteral("（季度）"));
     EXPECT_TRUE(fits(last));
-
-    // A retrieve measures its first rows again, once.
-    const long retrieved = rt::ColumnFitting::measuredCells;
-    ASSERT_EQ(grid.Retrieve(), 300);
-    QApplication::processEvents();
-    EXPECT_EQ(rt::ColumnFitting::measuredCells - retrieved, 300 * columns);
 }
 
 // A definition drawn in pixels (a receipt) shows its columns at their size.

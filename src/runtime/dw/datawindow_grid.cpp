@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <numeric>
@@ -195,10 +196,30 @@ void DwGridView::fitToValuesLater()
     onceLater(this, fitPending_, [this] { fitToValues(); });
 }
 
+void DwGridView::fitShownLater()
+{
+    onceLater(this, fitPending_, [this] { fitToValues(); });
+}
+
 void DwGridView::fitRowsLater(long first, long count)
 {
     if (fitAll_) return;
     if (count == 0) return fitToValuesLater(); // rows replaced: no telling which
+    // The rows measured move with the rows; the removed ones leave the range.
+    if (count < 0) {
+        const long end = first - count;
+        if (shownFirst_ >= end)
+            shownFirst_ += count;
+        else if (shownFirst_ > first)
+            shownFirst_ = first;
+        if (shownLast_ >= end)
+            shownLast_ += count;
+        else if (shownLast_ >= first)
+            shownLast_ = first - 1;
+    } else {
+        if (shownFirst_ >= first) shownFirst_ += count;
+        if (shownLast_ >= first) shownLast_ += count;
+    }
     // Rows appended come after every pending one: nothing moves.
     const auto at = std::lower_bound(fitRows_.begin(), fitRows_.end(), first);
     if (count < 0) {
@@ -216,22 +237,39 @@ void DwGridView::fitRowsLater(long first, long count)
 }
 
 // A column too narrow for its values cuts them ("金卡折…"): widen it to the
-// widest of the first rows, as far as a bound, so a long list costs no more
-// than a screenful or two and a long remark does not push the rest away.
-// Rows added later are measured alone against the widest kept.
+// widest value shown, as far as a bound, so that a long remark does not push
+// the rest away. A retrieve measures the rows on screen, a scroll the rows it
+// brings in, an inserted row itself: each row once, against the widest kept,
+// so a long list costs no more than its screenful.
 void DwGridView::fitToValues()
 {
-    constexpr long kSampleRows = 500;
     const bool all = fitAll_;
     std::vector<long> rows;
-    if (all) {
-        rows.resize(size_t(std::min(d_->q->RowCount(), kSampleRows)));
-        std::iota(rows.begin(), rows.end(), 1L);
-    } else {
-        rows.swap(fitRows_);
-    }
+    rows.swap(fitRows_);
     fitAll_ = false;
-    fitRows_.clear();
+    if (all) {
+        rows.clear();
+        shownFirst_ = 1;
+        shownLast_ = 0;
+    }
+    // The rows on screen not measured yet: rows are of one height.
+    const long n = d_->q->RowCount();
+    const int height = std::max(1, verticalHeader()->defaultSectionSize()), top = verticalHeader()->offset();
+    const long first = std::min(n, long(top / height) + 1);
+    const long last = std::min(n, long((top + std::max(viewport()->height(), 1) - 1) / height) + 1);
+    const size_t added = rows.size(); // ascending
+    for (long r = first; r <= last; ++r)
+        if ((r < shownFirst_ || r > shownLast_) && !std::binary_search(rows.begin(), rows.begin() + long(added), r))
+            rows.push_back(r);
+    if (first <= last) {
+        if (last + 1 < shownFirst_ || first > shownLast_ + 1) {
+            shownFirst_ = first; // a jump: what lies between is measured when shown
+            shownLast_ = last;
+        } else {
+            shownFirst_ = std::min(shownFirst_, first);
+            shownLast_ = std::max(shownLast_, last);
+        }
+    }
     if (ColumnFitting::enabled) measureRows(rows, all);
 }
 
@@ -398,8 +436,15 @@ void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 void DwGridView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0) fitShownLater();
     placeEditor();
     if (d_->summary) d_->summary->update();
+}
+
+void DwGridView::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    if (e->size().height() > e->oldSize().height()) fitShownLater();
 }
 
 void DwGridView::updateGeometries()

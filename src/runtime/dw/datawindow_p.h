@@ -229,17 +229,21 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void focusInEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void hit(const QPoint& pos, long* row, int* slot) const;
     void fitToValues();
+    void fitShownLater(); // the rows a scroll or a resize brought on screen
     void measureRows(const std::vector<long>& rows, bool fresh);
     DataWindow::Impl* d_;
     bool fitPending_ = false;
-    // What the next widening measures: the whole sample, or the rows added
-    // since (ascending, moved along with the rows inserted or removed).
+    // What the next widening measures: the rows on screen anew, or the rows
+    // added since (ascending, moved along with the rows inserted or removed).
     bool fitAll_ = false;
     std::vector<long> fitRows_;
+    long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
+
     std::vector<int> widest_; // per column: the widest value measured, within its bound
 };
 
