@@ -286,7 +286,8 @@ void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
         const QFontMetrics fm(s.font);
         const int cap = std::max(L.shownWidth(s), fm.averageCharWidth() * 40);
         int need = widest_[i];
-        for (auto r = rows.begin(); r != rows.end() && *r <= count && need < cap; ++r) {
+        for (auto r = rows.begin(); r != rows.end() && need < cap; ++r) {
+            if (*r < 1 || *r > count) continue;
             need = std::max(need, fm.horizontalAdvance(d_->shownText(*r, s)) + pad);
             ++ColumnFitting::measuredCells;
         }
