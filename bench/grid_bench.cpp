@@ -592,13 +592,20 @@ void BM_InsertRowBatched(benchmark::State& state)
     if (kit::retrieveGrid(&dw) != rows) return state.SkipWithError("retrieve failed");
     QApplication::processEvents();
     const int n = 1000;
-    std::vector<double> perRow;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    const auto insert = [&] {
         for (int r = 0; r < n; ++r) {
             const long row = dw.InsertRow(0);
             dw.SetItem(row, QStringLiteral("会员姓名"), QStringLiteral("新会员%1").arg(r));
         }
+    };
+    // Once untimed: the rows' buffer grows once, not in the first timed run.
+    insert();
+    dw.RowsDiscard(rows + 1, dw.RowCount(), rt::Buffer::Primary);
+    QApplication::processEvents();
+    std::vector<double> perRow;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        insert();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         perRow.push_back(seconds * 1e3 / n);
