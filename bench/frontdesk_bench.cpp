@@ -291,10 +291,14 @@ void BM_CheckOut(benchmark::State& state)
     bench::RawStatement& close = db.prepared("UPDATE entry_log SET 出场时间 = ? WHERE id = ? AND 出场时间 IS NULL");
     bench::RawStatement& release = db.prepared("UPDATE hand_tag SET status = ? WHERE id = ? AND NOT EXISTS (SELECT 1 "
                                                "FROM entry_log WHERE 手牌号 = hand_tag.id AND 出场时间 IS NULL)");
-    // The entries the exits end, written as a check-in writes them.
-    bench::RawStatement& enter = db.prepared("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES "
-                                             "(?, ?, ?, '2026-12-17 09:00:00', 'sys')");
-    bench::RawStatement& take = db.prepared("UPDATE hand_tag SET status = ? WHERE id = ?");
+    // The entries the exits end, written as a check-in writes them, on a
+    // connection of its own: each side then finds the file changed by
+    // another, as a desk does after the entry.
+    bench::RawDb entries(d->file);
+    bench::RawStatement& enter =
+        entries.prepared("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES "
+                         "(?, ?, ?, '2026-12-17 09:00:00', 'sys')");
+    bench::RawStatement& take = entries.prepared("UPDATE hand_tag SET status = ? WHERE id = ?");
     std::vector<QVariant> visit, time;
     static int visits = 0; // ids of their own at every run
 
@@ -305,7 +309,7 @@ void BM_CheckOut(benchmark::State& state)
         ++i;
         const QString rawCard = cardNo(i % cardCount()), rawTag = tagNo(i % kTags);
         ++i;
-        bool entered = db.beginImmediate();
+        bool entered = entries.beginImmediate();
         for (const auto& [card, tag] : {std::pair(layerCard, layerTag), std::pair(rawCard, rawTag)})
             entered = entered
                 && enter.bind(1, QStringLiteral("O%1").arg(++visits, 9, 10, QLatin1Char('0')))
@@ -313,8 +317,8 @@ void BM_CheckOut(benchmark::State& state)
                        .bind(3, tag)
                        .run()
                 && take.bind(1, club::kTagInUse).bind(2, tag).run();
-        if (!entered || !db.commit()) {
-            state.SkipWithError(("entry failed: " + db.error()).toStdString().c_str());
+        if (!entered || !entries.commit()) {
+            state.SkipWithError(("entry failed: " + entries.error()).toStdString().c_str());
             break;
         }
         const auto layerSide = [&]() -> QString {
