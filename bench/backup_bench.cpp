@@ -210,5 +210,5 @@ void BM_Restore(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

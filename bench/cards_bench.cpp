@@ -134,5 +134,5 @@ void BM_TopUp(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CardCheck)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_TopUp)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CardCheck)->Unit(benchmark::kMicrosecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_TopUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

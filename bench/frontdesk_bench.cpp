@@ -1,8 +1,8 @@
 // The front desk at 100,000 cards and 1,000,000 visits: a card swiped at the
-// consumption until the member is shown, a check-in committed, and the
-// settlement of a 10-line consumption, each against the same statements in
-// the same transactions stepped raw on a connection of its own (WAL,
-// synchronous=FULL, as the program's).
+// consumption until the member is shown, a check-in and a check-out
+// committed, and the settlement of a 10-line consumption, each against the
+// same statements in the same transactions stepped raw on a connection of
+// its own (WAL, synchronous=FULL, as the program's).
 #include "club/points.h"
 #include "raw_card_check.h"
 #include "raw_points.h"
@@ -276,6 +276,75 @@ void BM_CheckIn(benchmark::State& state)
     pair.report();
 }
 
+// ---- a check-out committed (the entry before it is not timed) -----------------
+// The visits kept decide nothing: the open visit is found by its card, the
+// tag freed unless another open visit holds it, both through their indexes.
+
+void BM_CheckOut(benchmark::State& state)
+{
+    Desk* d = desk(state);
+    if (!d) return;
+    bench::RawDb& db = *d->raw;
+    bench::RawStatement& open = db.prepared("SELECT id, 手牌号 FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL "
+                                            "ORDER BY 入场时间 DESC LIMIT 1");
+    bench::RawStatement& now = db.prepared("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+    bench::RawStatement& close = db.prepared("UPDATE entry_log SET 出场时间 = ? WHERE id = ? AND 出场时间 IS NULL");
+    bench::RawStatement& release = db.prepared("UPDATE hand_tag SET status = ? WHERE id = ? AND NOT EXISTS (SELECT 1 "
+                                               "FROM entry_log WHERE 手牌号 = hand_tag.id AND 出场时间 IS NULL)");
+    // The entries the exits end, written as a check-in writes them, on a
+    // connection of its own: each side then finds the file changed by
+    // another, as a desk does after the entry.
+    bench::RawDb entries(d->file);
+    bench::RawStatement& enter =
+        entries.prepared("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES "
+                         "(?, ?, ?, '2026-12-17 09:00:00', 'sys')");
+    bench::RawStatement& take = entries.prepared("UPDATE hand_tag SET status = ? WHERE id = ?");
+    std::vector<QVariant> visit, time;
+    static int visits = 0; // ids of their own at every run
+
+    bench::Interleaved pair(state);
+    int i = 0;
+    for (auto _ : state) {
+        const QString layerCard = cardNo(i % cardCount()), layerTag = tagNo(i % kTags);
+        ++i;
+        const QString rawCard = cardNo(i % cardCount()), rawTag = tagNo(i % kTags);
+        ++i;
+        bool entered = entries.beginImmediate();
+        for (const auto& [card, tag] : {std::pair(layerCard, layerTag), std::pair(rawCard, rawTag)})
+            entered = entered
+                && enter.bind(1, QStringLiteral("O%1").arg(++visits, 9, 10, QLatin1Char('0')))
+                       .bind(2, card)
+                       .bind(3, tag)
+                       .run()
+                && take.bind(1, club::kTagInUse).bind(2, tag).run();
+        if (!entered || !entries.commit()) {
+            state.SkipWithError(("entry failed: " + entries.error()).toStdString().c_str());
+            break;
+        }
+        const auto layerSide = [&]() -> QString {
+            const club::CheckOutResult r = club::checkOut(layerCard);
+            return r.outcome == club::CheckOut::Left ? QString() : QStringLiteral("not left: ") + r.error;
+        };
+        const auto rawSide = [&]() -> QString {
+            const auto fail = [&](const char* what) {
+                const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + db.error();
+                db.rollback();
+                return why;
+            };
+            if (!db.beginImmediate()) return fail("begin");
+            if (open.bind(1, rawCard).selectInto(visit) != 0) return fail("open visit");
+            if (now.selectInto(time) != 0) return fail("server time");
+            if (!close.bind(1, time[0].toString()).bind(2, visit[0].toString()).run() || db.changes() != 1)
+                return fail("close");
+            if (!release.bind(1, club::kTagFree).bind(2, visit[1].toString()).run()) return fail("free tag");
+            if (!db.commit()) return fail("commit");
+            return QString();
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+}
+
 // ---- the settlement of a 10-line consumption ---------------------------------
 
 std::vector<club::ConsumptionLine> tenLines(int i)
@@ -429,6 +498,7 @@ void BM_Settle10(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CardSwipe)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_CheckIn)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_Settle10)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CardSwipe)->Unit(benchmark::kMicrosecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_CheckIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_CheckOut)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_Settle10)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

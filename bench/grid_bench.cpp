@@ -5,11 +5,15 @@
 // the grid does (typed values, the same comparisons on the same rows, keys
 // computed once per sort). The fetch of each column type alone and an
 // update of 1,000 rows run on a table of member-like rows of their own, as
-// the list updates nothing but its key.
+// the list updates nothing but its key. The columns' widening: the first
+// paint of a retrieve with it and without, rows inserted one at a time with
+// the event loop turning against a batch, and InsertRow's cost per row by
+// the rows the grid holds.
 #include "cards/cards.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "runtime/dw/datastore.h"
+#include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
 #include "member_db.h"
@@ -18,10 +22,12 @@
 #include "support.h"
 #include "runtime/transaction.h"
 
+#include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -496,15 +502,131 @@ void BM_Update1000(benchmark::State& state)
     pair.report();
 }
 
+// ---- the grid's column widening and its inserted rows --------------------------
+
+// A shown member list of its first rows, retrieved as the window retrieves
+// it.
+struct ShownList {
+    rt::DataWindow grid;
+    explicit ShownList(benchmark::State& state, const QString& select)
+    {
+        grid.resize(1000, 700);
+        grid.SetDataObject(kList);
+        grid.SetTransObject(layer());
+        reportDbErrors(grid, state);
+        grid.SetSQLSelect(select);
+    }
+};
+
+// The first paint of a retrieve of 10,000 rows of the member list, shown,
+// with the columns widened to their values and without: the widening
+// measures the rows once a retrieve, and no more than the first ones.
+void BM_FirstPaintWidened(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    const long rows = std::min(10000L, long(bench::memberCount()));
+    ShownList l(state, listDefinition().sql + QStringLiteral(" LIMIT %1").arg(rows));
+    l.grid.show();
+    QApplication::processEvents();
+    const auto firstPaint = [&](bool widen) {
+        rt::ColumnFitting::enabled = widen;
+        const long read = kit::retrieveGrid(&l.grid);
+        // The widening queued by the retrieve, then the paint it asks for.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return read == rows ? QString() : QStringLiteral("retrieve failed");
+    };
+    bench::Interleaved pair(state, "widened_ms", "plain_ms");
+    for (auto _ : state)
+        if (!pair.run([&] { return firstPaint(true); }, [&] { return firstPaint(false); })) break;
+    rt::ColumnFitting::enabled = true;
+    pair.report();
+}
+
+// 1,000 rows inserted into the retrieved member list and given a name, one
+// at a time with the event loop turning after each (the widening measuring
+// each row as it comes), against the same in one batch. The grid is not on
+// screen: what a turn costs is the grid's, not the painting's.
+void BM_InsertRowsTurning(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    ShownList l(state, listDefinition().sql);
+    rt::DataWindow& dw = l.grid;
+    if (kit::retrieveGrid(&dw) != bench::memberCount()) return state.SkipWithError("retrieve failed");
+    QApplication::processEvents();
+    const long base = dw.RowCount();
+    const int n = 1000;
+    const auto insert = [&](bool turning) {
+        const long before = dw.RowCount();
+        for (int r = 0; r < n; ++r) {
+            const long row = dw.InsertRow(0);
+            dw.SetItem(row, QStringLiteral("会员姓名"), QStringLiteral("新会员%1").arg(r));
+            if (turning) QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        return dw.RowCount() == before + n ? QString() : QStringLiteral("rows not inserted");
+    };
+    bench::Interleaved pair(state, "turning_ms", "batched_ms");
+    for (auto _ : state) {
+        if (!pair.run([&] { return insert(true); }, [&] { return insert(false); })) break;
+        dw.RowsDiscard(base + 1, dw.RowCount(), rt::Buffer::Primary);
+        QApplication::processEvents();
+    }
+    pair.report();
+}
+
+// InsertRow and SetItem of 1,000 rows in one batch into a grid that holds
+// range(0) rows already: the time per row, which is not to grow with them.
+void BM_InsertRowBatched(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    const long rows = bench::scaled(int(state.range(0)));
+    state.SetLabel(std::to_string(rows) + " rows");
+    // The member list's columns over generated rows: no fixture to build.
+    ShownList l(state,
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "SELECT printf('%08d', i), '会员' || i, '1990-01-01', '储值卡', '启用', i * 100, i, "
+                               "0, 0, 0, '2026-01-01', NULL, NULL FROM n")
+                    .arg(rows));
+    rt::DataWindow& dw = l.grid;
+    if (kit::retrieveGrid(&dw) != rows) return state.SkipWithError("retrieve failed");
+    QApplication::processEvents();
+    const int n = 1000;
+    const auto insert = [&] {
+        for (int r = 0; r < n; ++r) {
+            const long row = dw.InsertRow(0);
+            dw.SetItem(row, QStringLiteral("会员姓名"), QStringLiteral("新会员%1").arg(r));
+        }
+    };
+    // Once untimed: the rows' buffer grows once, not in the first timed run.
+    insert();
+    dw.RowsDiscard(rows + 1, dw.RowCount(), rt::Buffer::Primary);
+    QApplication::processEvents();
+    std::vector<double> perRow;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        insert();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        perRow.push_back(seconds * 1e3 / n);
+        dw.RowsDiscard(rows + 1, dw.RowCount(), rt::Buffer::Primary);
+        QApplication::processEvents();
+    }
+    state.counters["per_row_ms"] = bench::median(perRow);
+}
+
 } // namespace
 
-BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Retrieve_QSqlQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemberListMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_RetrieveColumn)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MemberListMemory)->Unit(benchmark::kMillisecond)->Apply(bench::againstRaw);
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_RetrieveColumn)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_RetrieveColumn_QSqlQuery)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_FirstPaintWidened)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_InsertRowsTurning)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_InsertRowBatched)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();

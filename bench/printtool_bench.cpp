@@ -115,4 +115,4 @@ void BM_LayoutAndFirstPage(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LayoutAndFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LayoutAndFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

@@ -159,7 +159,9 @@ QVariantList june(QVariantList after = {})
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;
-    const auto timed = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseManualTime(); };
+    const auto timed = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+    };
     timed(RegisterBenchmark("BM_Reminder/birthday", BM_Reminder, "w_member_birthday_tixing", "d_member_birthday_tixing", 30,
                             birthdayArgs()));
     for (const int days : {30, 365})

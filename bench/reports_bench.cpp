@@ -212,7 +212,8 @@ const bool registered = [] {
         const std::string name = std::string(r.name) + "/" + std::to_string(i++);
         benchmark::RegisterBenchmark(("BM_Report/" + name).c_str(), BM_Report, r)
             ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
+            ->UseManualTime()
+            ->Apply(bench::againstRaw);
     }
     return true;
 }();

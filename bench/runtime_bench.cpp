@@ -107,6 +107,6 @@ void BM_Cursor(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SelectInto_TransactionEach)->UseManualTime();
-BENCHMARK(BM_SelectInto_OneTransaction)->UseManualTime();
-BENCHMARK(BM_Cursor)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SelectInto_TransactionEach)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_SelectInto_OneTransaction)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_Cursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

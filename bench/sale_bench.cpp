@@ -283,6 +283,6 @@ void BM_PeriodSummary_Raw(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SaleCheckout)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SaleCheckout)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_PeriodSummary_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodSummary_Raw)->Unit(benchmark::kMillisecond);

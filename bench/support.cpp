@@ -37,13 +37,19 @@ long privateResident()
     return (resident - shared) * sysconf(_SC_PAGESIZE);
 }
 
+void againstRaw(benchmark::internal::Benchmark* b)
+{
+    // Any warm-up time at all runs one iteration before the first run.
+    b->MinWarmUpTime(1e-9)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+}
+
 void Interleaved::report()
 {
     if (layer_.empty() || raw_.empty()) return;
     // Medians: one flush that waited on the disk says nothing of the rest.
     const double layer = median(layer_), raw = median(raw_);
-    state_.counters["layer_ms"] = benchmark::Counter(layer * 1e3);
-    state_.counters["raw_ms"] = benchmark::Counter(raw * 1e3);
+    state_.counters[names_[0]] = benchmark::Counter(layer * 1e3);
+    state_.counters[names_[1]] = benchmark::Counter(raw * 1e3);
     if (raw > 0) state_.counters["ratio"] = benchmark::Counter(layer / raw);
 }
 

@@ -40,6 +40,14 @@ template <class F> F* fixture(benchmark::State& state)
     return &f;
 }
 
+// Sets up a benchmark with a raw side (->Apply(bench::againstRaw)): one
+// iteration first, unreported, to warm the caches, the statements and the
+// fixture's pages, then kRepetitions runs, reported by their mean, median
+// (the "_median" row: the figure to read) and spread. A slow benchmark runs
+// a single iteration a run: without this its one cold run is what it shows.
+constexpr int kRepetitions = 5;
+void againstRaw(benchmark::internal::Benchmark* b);
+
 // A write benchmark whose every iteration does one layer operation and one
 // raw operation, each on its own clock, the order alternating, so that a
 // drift of the disk's flush times falls on both alike. Register it with
@@ -56,6 +64,9 @@ template <class F> F* fixture(benchmark::State& state)
 class Interleaved {
 public:
     explicit Interleaved(benchmark::State& state) : state_(state) { }
+    // Two ways of the layer against each other: the counters take these
+    // names ("widened_ms", "plain_ms") instead of layer_ms and raw_ms.
+    Interleaved(benchmark::State& state, const char* first, const char* second) : state_(state), names_{first, second} { }
     template <class Layer, class Raw> bool run(Layer&& layer, Raw&& raw)
     {
         const bool layerFirst = (n_++ % 2) == 0;
@@ -90,6 +101,7 @@ private:
     benchmark::State& state_;
     long n_ = 0;
     std::vector<double> layer_, raw_;
+    const char* names_[2] = {"layer_ms", "raw_ms"};
 };
 
 } // namespace bench

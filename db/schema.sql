@@ -386,7 +386,11 @@ ALTER TABLE goods ADD COLUMN 单品积分 INTEGER CHECK (单品积分 > 0);
 -- their result.
 CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);
 
+-- The open visits by hand tag: a check-out frees its tag unless another
+-- open visit holds it, a look-up that must not grow with the visits kept.
+CREATE INDEX entry_log_open_tag ON entry_log (手牌号) WHERE 出场时间 IS NULL;
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 20;
+PRAGMA user_version = 21;

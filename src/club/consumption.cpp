@@ -193,7 +193,8 @@ struct Payment {
 // its range (the stocks' ranges are lowerStockForSale's). Fills result;
 // false when refused (outcome set) or when a read failed (outcome Failed,
 // the caller takes the unit's error).
-bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kind, SettleResult& result, Payment& pay)
+bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kind, SettleResult& result, Payment& pay,
+                  StocksRead& stocks)
 {
     const auto refuse = [&](Settle outcome) {
         result.outcome = outcome;
@@ -228,11 +229,15 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
         auto it = perItem.find(l.goodsCode);
         if (it == perItem.end()) {
             rt::Row stored;
-            rc = t.selectInto(QStringLiteral("SELECT ifnull(单品积分, 0) FROM goods WHERE 商品编号 = ?"), {l.goodsCode},
-                              stored);
-            if (rc == rt::kNoRow) continue;
+            rc = t.selectInto(QStringLiteral("SELECT ifnull(单品积分, 0), 商品数量 FROM goods WHERE 商品编号 = ?"),
+                              {l.goodsCode}, stored);
+            if (rc == rt::kNoRow) {
+                stocks.emplace(l.goodsCode, std::nullopt);
+                continue;
+            }
             if (rc != 0) return refuse(Settle::Failed);
             it = perItem.emplace(l.goodsCode, stored.money(0)).first;
+            stocks.emplace(l.goodsCode, stored.i64(1)); // for the stock lowered below
         }
         const std::optional<rt::Money> linePoints = lineAmount(it->second, l.quantity);
         itemPoints = itemPoints && linePoints ? plus(*itemPoints, *linePoints) : std::nullopt;
@@ -319,12 +324,13 @@ SettleResult settleConsumption(const SettleRequest& q)
     };
     if (t.beginWrite() != 0) return fail();
     Payment pay;
-    if (!checkPayment(t, q, *kind, result, pay)) return result.outcome == Settle::Failed ? fail() : result;
+    StocksRead stocks;
+    if (!checkPayment(t, q, *kind, result, pay, stocks)) return result.outcome == Settle::Failed ? fail() : result;
     // What the member consumed is gone: the stock may go negative.
     std::vector<GoodsTaken> taken;
     for (const ConsumptionLine& l : q.lines)
         if (l.counts() && l.quantity != 0) taken.push_back({l.goodsCode, l.quantity});
-    switch (lowerStockForSale(t, taken, ShortStock::MayGoNegative).outcome) {
+    switch (lowerStockForSale(t, taken, ShortStock::MayGoNegative, stocks).outcome) {
     case StockLowering::Lowered: break;
     case StockLowering::OutOfRange: result.outcome = Settle::OutOfRange; return result;
     default: return fail();

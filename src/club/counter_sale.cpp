@@ -194,8 +194,12 @@ CheckoutResult checkOutSale(const SaleRequest& request)
 
     // The counter hands over only goods in stock.
     std::vector<GoodsTaken> taken;
-    for (const auto& [code, quantity] : sold) taken.push_back({code, quantity});
-    const StockLoweringResult lowered = lowerStockForSale(t, taken, ShortStock::Refuse);
+    StocksRead stocks; // read with the goods above
+    for (const auto& [code, quantity] : sold) {
+        taken.push_back({code, quantity});
+        stocks.emplace(code, goods[code].i64(0));
+    }
+    const StockLoweringResult lowered = lowerStockForSale(t, taken, ShortStock::Refuse, stocks);
     switch (lowered.outcome) {
     case StockLowering::Lowered: break;
     case StockLowering::NoGoods: return refuse(Checkout::NoGoods, firstLine[lowered.code]);

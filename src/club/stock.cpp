@@ -81,7 +81,8 @@ StockResult bookStock(const StockEntry& entry)
     return result;
 }
 
-StockLoweringResult lowerStockForSale(rt::Transaction& t, const std::vector<GoodsTaken>& taken, ShortStock shortStock)
+StockLoweringResult lowerStockForSale(rt::Transaction& t, const std::vector<GoodsTaken>& taken, ShortStock shortStock,
+                                      const StocksRead& read)
 {
     StockLoweringResult result;
     const auto refuse = [&](StockLowering outcome, const QString& code) {
@@ -89,18 +90,25 @@ StockLoweringResult lowerStockForSale(rt::Transaction& t, const std::vector<Good
         result.code = code;
         return result;
     };
+    StocksRead stocks = read; // as they stand after the lines lowered so far
     for (const GoodsTaken& g : taken) {
-        qint64 stock = 0;
-        const int rc = readStock(t, g.code, stock);
-        if (rc == rt::kNoRow) {
+        auto known = stocks.find(g.code);
+        if (known == stocks.end()) {
+            qint64 stored = 0;
+            const int rc = readStock(t, g.code, stored);
+            if (rc != 0 && rc != rt::kNoRow) return refuse(StockLowering::Failed, g.code);
+            known = stocks.emplace(g.code, rc == 0 ? std::optional<qint64>(stored) : std::nullopt).first;
+        }
+        if (!known->second) {
             if (shortStock == ShortStock::Refuse) return refuse(StockLowering::NoGoods, g.code);
             continue; // goods no longer stored have no stock to lower
         }
-        if (rc != 0) return refuse(StockLowering::Failed, g.code);
+        const qint64 stock = *known->second;
         if (shortStock == ShortStock::Refuse && stock < g.quantity) return refuse(StockLowering::Short, g.code);
         const std::optional<qint64> after = stockAfter(stock, -g.quantity);
         if (!after) return refuse(StockLowering::OutOfRange, g.code);
         if (!moveStock(t, g.code, -g.quantity)) return refuse(StockLowering::Failed, g.code);
+        known->second = after;
     }
     result.outcome = StockLowering::Lowered;
     return result;

@@ -3,6 +3,8 @@
 // its movement row, and the goods a sale takes at either desk.
 #include <QDate>
 #include <QString>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace rt {
@@ -59,11 +61,17 @@ struct StockLoweringResult {
     QString code; // the goods of NoGoods, Short and OutOfRange
 };
 
+// The stocks a desk has read in its unit already with the rest of the goods
+// row, by goods code (nullopt: no goods row), so that the row is read once.
+using StocksRead = std::map<QString, std::optional<qint64>>;
+
 // Lowers each goods' stock by what the sale takes of it, in the order
 // given, inside the caller's unit (which holds the write lock); a goods
-// code may stand more than once. NoGoods and Short only under
-// ShortStock::Refuse; OutOfRange when a stock would leave its range. A
-// refusal or a failure leaves the caller's unit to be rolled back.
-StockLoweringResult lowerStockForSale(rt::Transaction& t, const std::vector<GoodsTaken>& taken, ShortStock shortStock);
+// code may stand more than once. A stock in read is taken as it is, any
+// other read here. NoGoods and Short only under ShortStock::Refuse;
+// OutOfRange when a stock would leave its range. A refusal or a failure
+// leaves the caller's unit to be rolled back.
+StockLoweringResult lowerStockForSale(rt::Transaction& t, const std::vector<GoodsTaken>& taken, ShortStock shortStock,
+                                      const StocksRead& read = {});
 
 } // namespace club

@@ -343,6 +343,8 @@ CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
     {19, R"sql(ALTER TABLE goods ADD COLUMN 单品积分 INTEGER CHECK (单品积分 > 0);)sql"},
     // A covering index for the goods rankings' sums by goods.
     {20, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
+    // The open visits by hand tag, for the tag freed at check-out.
+    {21, R"sql(CREATE INDEX entry_log_open_tag ON entry_log (手牌号) WHERE 出场时间 IS NULL;)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

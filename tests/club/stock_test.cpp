@@ -150,20 +150,24 @@ TEST_F(StockTest, ASaleLowersTheStockByItsDesksRule)
     };
     addGoods(a1, QStringLiteral("毛巾"));
     addGoods(b2, QStringLiteral("水"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A1' THEN 3 ELSE 5 END"));
-        rt::UnitOfWork unit;
-        ASSERT_EQ(unit.transaction().beginWrite(), 0);
-        const club::StockLoweringResult r = club::lowerStockForSale(unit.transaction(), c.taken, c.rule);
-        EXPECT_EQ(r.outcome, c.outcome);
-        if (r.outcome == StockLowering::Lowered) {
-            EXPECT_EQ(unit.commit(), 0);
-        } else {
-            EXPECT_EQ(r.code, QString::fromLatin1(c.code));
-            unit.rollback();
+    // The same with the stocks as the desk read them with the goods rows.
+    const club::StocksRead asRead = {{a1, 3}, {b2, 5}, {zz, std::nullopt}};
+    for (const bool given : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (given ? ", stocks given" : ""));
+            exec(QStringLiteral("UPDATE goods SET 商品数量 = CASE 商品编号 WHEN 'A1' THEN 3 ELSE 5 END"));
+            rt::UnitOfWork unit;
+            ASSERT_EQ(unit.transaction().beginWrite(), 0);
+            const club::StockLoweringResult r =
+                club::lowerStockForSale(unit.transaction(), c.taken, c.rule, given ? asRead : club::StocksRead());
+            EXPECT_EQ(r.outcome, c.outcome);
+            if (r.outcome == StockLowering::Lowered) {
+                EXPECT_EQ(unit.commit(), 0);
+            } else {
+                EXPECT_EQ(r.code, QString::fromLatin1(c.code));
+                unit.rollback();
+            }
+            EXPECT_EQ(stock(a1), c.a1);
+            EXPECT_EQ(stock(b2), c.b2);
         }
-        EXPECT_EQ(stock(a1), c.a1);
-        EXPECT_EQ(stock(b2), c.b2);
-    }
 }

@@ -4,7 +4,12 @@
 
 #include "club/visits.h"
 
+#include "runtime/transaction.h"
+
 #include <QFile>
+#include <cstring>
+#include <set>
+#include <string>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -172,6 +177,45 @@ TEST_F(Visits, AFailedStepOfAnExitLeavesTheVisitOpen)
     }
     EXPECT_EQ(club::checkOut(QStringLiteral("50000001")).outcome, club::CheckOut::Left);
     EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+}
+
+// Every statement an entry and an exit run, as the engine was given it,
+// seeks: none reads the visits, sales or cards kept, whose number grows
+// without end while the desk waits on the write lock.
+TEST_F(Visits, NoStatementOfAnEntryOrAnExitScansAGrowingTable)
+{
+    addCard(QStringLiteral("60000001"), QStringLiteral("次卡"));
+    sqlite3* db = rt::sqlca().handle();
+    ASSERT_NE(db, nullptr);
+    std::set<std::string> run;
+    const auto keep = [](unsigned, void* seen, void*, void* text) {
+        const char* sql = static_cast<const char*>(text);
+        if (std::strncmp(sql, "--", 2) != 0) static_cast<std::set<std::string>*>(seen)->insert(sql);
+        return 0;
+    };
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, keep, &run);
+    const club::CheckInResult in = enter(QStringLiteral("60000001"));
+    const club::CheckOutResult out = club::checkOut(QStringLiteral("60000001"));
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    ASSERT_EQ(in.outcome, CheckIn::Entered) << in.error.toStdString();
+    ASSERT_EQ(out.outcome, CheckOut::Left) << out.error.toStdString();
+
+    int planned = 0;
+    for (const std::string& sql : run) {
+        SCOPED_TRACE(sql);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        std::string plan;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+        sqlite3_finalize(st);
+        if (!plan.empty()) ++planned;
+        for (const char* table : {"SCAN entry_log", "SCAN sale_line", "SCAN member_card"})
+            EXPECT_EQ(plan.find(table), std::string::npos) << plan;
+    }
+    // The card, the open visit, the tag, the visit written, the tag freed.
+    EXPECT_GE(planned, 5);
 }
 
 TEST_F(Visits, TheDesksLookUpsUseTheirIndexes)

@@ -1,4 +1,5 @@
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/def.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
@@ -1008,6 +1009,77 @@ TEST_F(DataWindowTest, AWidenedNameLeavesTheAmountsOnScreen)
     EXPECT_EQ(view->columnWidth(0), nameBefore + room);
     EXPECT_LE(view->columnViewportPosition(1) + view->columnWidth(1), view->viewport()->width());
     EXPECT_EQ(cell(grid, 2, "balance"), "12,345.67");
+}
+
+// The widening measures the rows on screen, those a scroll brings in, and
+// each row inserted, once: rows inserted one at a time with the event loop
+// turning cost their own measuring however many rows the grid holds, and
+// each still widens its column, also when rows were inserted before it.
+TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
+    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, "
+                     "CASE i WHEN 300 THEN '金卡折扣卡（季度）' ELSE '银卡' END FROM n"),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    rt::DataWindow grid;
+    grid.resize(900, 300);
+    grid.SetDataObject("d_grid_narrow");
+    grid.SetTransObject(t);
+    grid.show();
+    QApplication::processEvents();
+    auto* view = grid.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    const long retrieved = rt::ColumnFitting::measuredCells;
+    ASSERT_EQ(grid.Retrieve(), 300);
+    QApplication::processEvents();
+    const int columns = int(shownColumns(grid).size());
+    const int kind = int(shownColumns(grid).indexOf("kind"));
+    const long onScreen = view->rowAt(view->viewport()->height() - 1) + 1;
+    ASSERT_GT(onScreen, 1);
+    ASSERT_LT(onScreen, 100);
+    EXPECT_EQ(rt::ColumnFitting::measuredCells - retrieved, onScreen * columns);
+    const auto fits = [&](long row) {
+        const QFont font = view->model()->index(int(row - 1), kind).data(Qt::FontRole).value<QFont>();
+        return view->columnWidth(kind) > QFontMetrics(font).horizontalAdvance(cell(grid, row, "kind")) + 4;
+    };
+    EXPECT_FALSE(fits(300));
+
+    // Scrolled to the end: the rows brought in, the widest of them included.
+    const long scrolled = rt::ColumnFitting::measuredCells;
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(fits(300));
+    EXPECT_LE(rt::ColumnFitting::measuredCells - scrolled, (onScreen + 1) * columns);
+    view->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+
+    QString text = QStringLiteral("卡");
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const long before = rt::ColumnFitting::measuredCells;
+        text += QStringLiteral("金卡");
+        const long row = grid.InsertRow(0);
+        grid.SetItem(row, "kind", text);
+        QApplication::processEvents();
+        EXPECT_EQ(rt::ColumnFitting::measuredCells - before, columns);
+        EXPECT_TRUE(fits(row));
+    }
+
+    // Appended, then a row put before it and another removed before either is
+    // measured: the two inserted rows alone, the appended one where it went.
+    const long before = rt::ColumnFitting::measuredCells;
+    const long last = grid.InsertRow(0);
+    grid.SetItem(last, "kind", text + QStringLiteral("（季度）"));
+    ASSERT_EQ(grid.InsertRow(1), 1);
+    ASSERT_EQ(grid.DeleteRow(3), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(rt::ColumnFitting::measuredCells - before, 2 * columns);
+    EXPECT_EQ(cell(grid, last, "kind"), text + QStringLiteral("（季度）"));
+    EXPECT_TRUE(fits(last));
 }
 
 // A definition drawn in pixels (a receipt) shows its columns at their size.

@@ -300,6 +300,25 @@ TEST_F(Schema, GoodsOfAnEarlierVersionGetPerItemPointsToSet)
               "G1:4:200,G2:2:-");
 }
 
+// Visits stored before the step, open and closed, are found by their tag
+// through the index of open visits: freeing a tag reads no other visit.
+TEST_F(Schema, OpenVisitsOfAnEarlierVersionAreFoundByTheirTag)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        upgradeV1("open-tags.db", 20,
+                  "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) VALUES "
+                  "('v1', 'C1', 'A01', '2026-12-01 08:00:00', 'sys', '2026-12-01 09:00:00'), "
+                  "('v2', 'C2', 'A01', '2026-12-02 08:00:00', 'sys', NULL), "
+                  "('v3', 'C3', 'A02', '2026-12-02 08:00:00', 'sys', '2026-12-02 09:00:00')",
+                  21));
+    closeDb();
+    const char* sql = "SELECT group_concat(id) FROM entry_log WHERE 手牌号 = 'A01' AND 出场时间 IS NULL";
+    const QString plan = planOf(file, sql);
+    EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX entry_log_open_tag"))) << plan.toStdString();
+    EXPECT_EQ(valueIn(file, sql), "v2");
+    EXPECT_EQ(valueIn(file, "SELECT count(*) FROM entry_log WHERE 手牌号 = 'A02' AND 出场时间 IS NULL"), "0");
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)

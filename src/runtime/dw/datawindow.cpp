@@ -1318,13 +1318,22 @@ void DataWindow::dataChanged(Change what, long row, int column)
         d.refreshTotals();
         d.syncCurrent();
         break;
-    case Change::Rows:
+    case Change::Rows: {
         d.closeEditor();
+        const long before = d.model ? d.model->rowCount() : 0;
         if (d.model) d.model->rowsChanged(row);
-        if (d.grid) d.grid->fitToValuesLater();
+        if (d.grid) {
+            const long added = RowCount() - before;
+            // Rows added where the model could not place them were shown anew.
+            if (added > 0 && (row < 1 || row > before + 1))
+                d.grid->fitToValuesLater();
+            else
+                d.grid->fitRowsLater(row, added);
+        }
         d.refreshTotals();
         d.syncCurrent();
         break;
+    }
     case Change::Item:
         if (d.model) d.model->rowChanged(row);
         d.refreshTotals();

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <algorithm>
+#include <numeric>
 
 namespace rt {
 
@@ -215,20 +218,99 @@ void DwGridView::applyLayout(bool widths)
     placeEditor();
 }
 
+long ColumnFitting::measuredCells = 0;
+bool ColumnFitting::enabled = true;
+
 void DwGridView::fitToValuesLater()
+{
+    fitAll_ = true;
+    fitRows_.clear();
+    onceLater(this, fitPending_, [this] { fitToValues(); });
+}
+
+void DwGridView::fitShownLater()
 {
     onceLater(this, fitPending_, [this] { fitToValues(); });
 }
 
+void DwGridView::fitRowsLater(long first, long count)
+{
+    if (fitAll_) return;
+    if (count == 0) return fitToValuesLater(); // rows replaced: no telling which
+    // The rows measured move with the rows; the removed ones leave the range.
+    if (count < 0) {
+        const long end = first - count;
+        if (shownFirst_ >= end)
+            shownFirst_ += count;
+        else if (shownFirst_ > first)
+            shownFirst_ = first;
+        if (shownLast_ >= end)
+            shownLast_ += count;
+        else if (shownLast_ >= first)
+            shownLast_ = first - 1;
+    } else {
+        if (shownFirst_ >= first) shownFirst_ += count;
+        if (shownLast_ >= first) shownLast_ += count;
+    }
+    // Rows appended come after every pending one: nothing moves.
+    const auto at = std::lower_bound(fitRows_.begin(), fitRows_.end(), first);
+    if (count < 0) {
+        // Pending rows removed need no measuring; those after them move up.
+        const auto end = std::lower_bound(at, fitRows_.end(), first - count);
+        for (auto r = end; r != fitRows_.end(); ++r) *r += count;
+        fitRows_.erase(at, end);
+        return;
+    }
+    for (auto r = at; r != fitRows_.end(); ++r) *r += count;
+    std::vector<long> added(static_cast<size_t>(count));
+    std::iota(added.begin(), added.end(), first);
+    fitRows_.insert(at, added.begin(), added.end());
+    onceLater(this, fitPending_, [this] { fitToValues(); });
+}
+
 // A column too narrow for its values cuts them ("金卡折…"): widen it to the
-// widest of the first rows, as far as a bound, so a long list costs no more
-// than a screenful or two and a long remark does not push the rest away.
+// widest value shown, as far as a bound, so that a long remark does not push
+// the rest away. A retrieve measures the rows on screen, a scroll the rows it
+// brings in, an inserted row itself: each row once, against the widest kept,
+// so a long list costs no more than its screenful.
 void DwGridView::fitToValues()
 {
-    constexpr long kSampleRows = 500;
+    const bool all = fitAll_;
+    std::vector<long> rows;
+    rows.swap(fitRows_);
+    fitAll_ = false;
+    if (all) {
+        rows.clear();
+        shownFirst_ = 1;
+        shownLast_ = 0;
+    }
+    // The rows on screen not measured yet: rows are of one height.
+    const long n = d_->q->RowCount();
+    const int height = std::max(1, verticalHeader()->defaultSectionSize()), top = verticalHeader()->offset();
+    const long first = std::min(n, long(top / height) + 1);
+    const long last = std::min(n, long((top + std::max(viewport()->height(), 1) - 1) / height) + 1);
+    const size_t added = rows.size(); // ascending
+    for (long r = first; r <= last; ++r)
+        if ((r < shownFirst_ || r > shownLast_) && !std::binary_search(rows.begin(), rows.begin() + long(added), r))
+            rows.push_back(r);
+    if (first <= last) {
+        if (last + 1 < shownFirst_ || first > shownLast_ + 1) {
+            shownFirst_ = first; // a jump: what lies between is measured when shown
+            shownLast_ = last;
+        } else {
+            shownFirst_ = std::min(shownFirst_, first);
+            shownLast_ = std::max(shownLast_, last);
+        }
+    }
+    if (ColumnFitting::enabled) measureRows(rows, all);
+}
+
+void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
+{
     const Layout& L = d_->layout;
-    const long rows = std::min(d_->q->RowCount(), kSampleRows);
-    if (rows <= 0) return;
+    if (fresh || widest_.size() != L.columns.size()) widest_.assign(L.columns.size(), 0);
+    const long count = d_->q->RowCount();
+    if (rows.empty()) return;
     const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
     AmountsInView amounts(*this, L);
     for (size_t i = 0; i < L.columns.size(); ++i) {
@@ -236,10 +318,14 @@ void DwGridView::fitToValues()
         if (isColumnHidden(int(i)) || s.style == EditStyle::CheckBox || s.style == EditStyle::Radio) continue;
         const QFontMetrics fm(s.font);
         const int cap = std::max(L.shownWidth(s), fm.averageCharWidth() * 40);
-        int need = 0;
-        for (long r = 1; r <= rows && need < cap; ++r)
-            need = std::max(need, fm.horizontalAdvance(d_->shownText(r, s)) + pad);
-        need = amounts.allow(int(i), s, columnWidth(int(i)), std::min(need, cap));
+        int need = widest_[i];
+        for (auto r = rows.begin(); r != rows.end() && need < cap; ++r) {
+            if (*r < 1 || *r > count) continue;
+            need = std::max(need, fm.horizontalAdvance(d_->shownText(*r, s)) + pad);
+            ++ColumnFitting::measuredCells;
+        }
+        widest_[i] = need = std::min(need, cap);
+        need = amounts.allow(int(i), s, columnWidth(int(i)), need);
         if (columnWidth(int(i)) < need) setColumnWidth(int(i), need);
     }
 }
@@ -352,11 +438,48 @@ void DwGridView::keyPressEvent(QKeyEvent* e)
     e->ignore();
 }
 
+// Rows are of one height and never hidden: a row's place is its index times
+// that height. The vertical header would count every row again after each
+// one inserted, which a long list would pay at every InsertRow.
+void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (isRightToLeft()) return QTableView::scrollTo(index, hint);
+    if (!index.isValid() || index.model() != model() || isColumnHidden(index.column())) return;
+    const int x = horizontalHeader()->sectionPosition(index.column()), width = columnWidth(index.column());
+    const int viewWidth = viewport()->width(), left = horizontalHeader()->offset();
+    if (x - left < 0 || width > viewWidth)
+        horizontalScrollBar()->setValue(x);
+    else if (x - left + width > viewWidth)
+        horizontalScrollBar()->setValue(x - viewWidth + width);
+    const int height = verticalHeader()->defaultSectionSize(), y = index.row() * height;
+    const int viewHeight = viewport()->height(), top = verticalHeader()->offset();
+    if (hint == EnsureVisible) {
+        if (y - top < 0 || height > viewHeight)
+            hint = PositionAtTop;
+        else if (y - top + height > viewHeight)
+            hint = PositionAtBottom;
+    }
+    switch (hint) {
+    case PositionAtTop: verticalScrollBar()->setValue(y); break;
+    case PositionAtBottom: verticalScrollBar()->setValue(y - viewHeight + height); break;
+    case PositionAtCenter: verticalScrollBar()->setValue(y - (viewHeight - height) / 2); break;
+    case EnsureVisible: break;
+    }
+    viewport()->update(QRect(x - horizontalHeader()->offset(), y - verticalHeader()->offset(), width, height));
+}
+
 void DwGridView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0) fitShownLater();
     placeEditor();
     if (d_->summary) d_->summary->update();
+}
+
+void DwGridView::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    if (e->size().height() > e->oldSize().height()) fitShownLater();
 }
 
 void DwGridView::updateGeometries()

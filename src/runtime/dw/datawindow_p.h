@@ -209,10 +209,14 @@ public:
     DwGridView(DataWindow::Impl* d, QWidget* parent);
     void applyLayout(bool widths = true);
     void fitToValuesLater(); // widen columns to the values now shown, once for a run of changes
+    // Rows first.. inserted (count > 0) or removed (count < 0): only the
+    // inserted ones are measured, once for a run of changes.
+    void fitRowsLater(long first, long count);
     void placeEditor();
     void syncGeometries() { updateGeometries(); }
     long firstVisibleRow() const;
     long lastVisibleRow() const;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     bool event(QEvent* e) override;
@@ -225,12 +229,29 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void focusInEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void hit(const QPoint& pos, long* row, int* slot) const;
     void fitToValues();
+    void fitShownLater(); // the rows a scroll or a resize brought on screen
+    void measureRows(const std::vector<long>& rows, bool fresh);
     DataWindow::Impl* d_;
     bool fitPending_ = false;
+    // What the next widening measures: the rows on screen anew, or the rows
+    // added since (ascending, moved along with the rows inserted or removed).
+    bool fitAll_ = false;
+    std::vector<long> fitRows_;
+    long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
+
+    std::vector<int> widest_; // per column: the widest value measured, within its bound
+};
+
+// The cells the grids' widening has measured, and whether it runs: for the
+// tests that count its work and the benchmarks that time it against none.
+struct ColumnFitting {
+    static long measuredCells;
+    static bool enabled;
 };
 
 // The summary band's computed fields under the grid, following its columns.
