@@ -6,6 +6,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "support/goods_rows.h"
+#include "support/grid.h"
 #include "support/keys.h"
 
 #include <QApplication>
@@ -44,6 +45,14 @@ protected:
             if (stops.back() == stops.front()) break;
         }
         return stops.join(QLatin1Char(' '));
+    }
+
+    // Closed without a question about the rows the case added.
+    static void closeDroppingEdits(rt::Window* w)
+    {
+        if (!w) return;
+        for (rt::DataWindow* dw : w->findChildren<rt::DataWindow*>()) dw->Reset();
+        w->closeWindow();
     }
 
     static QString reversed(const QString& round)
@@ -118,8 +127,8 @@ TEST_F(TabRounds, TabLeavesEveryEditingGridAndReachesEveryButton)
         shell_testing::pump();
         QPointer<rt::Window> opened = rt::findWindow(QStringLiteral("w_out"));
         expectRounds(opened ? opened : w, c.opensAt, c.forward);
-        if (opened) opened->closeWindow();
-        if (w) w->closeWindow();
+        closeDroppingEdits(opened);
+        closeDroppingEdits(w);
         shell_testing::pump();
     }
 }
@@ -139,4 +148,24 @@ TEST_F(TabRounds, ThePickersButtonsTakeTheFocus)
         press(desk, QString::fromUtf8(button));
         shell_testing::pump();
     }
+}
+
+// 兑换商品设置: what is typed field after field with Tab between lands in
+// the fields in their order, the points needed among them.
+TEST_F(TabRounds, TabTakesTheRedeemableGoodsFieldsInTurn)
+{
+    QPointer<rt::Window> w = command(QStringLiteral("兑换商品设置（Ｂ）"), QStringLiteral("w_goods_basic_duihuan"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testing_support::activate(w));
+    press(w, QStringLiteral("cb_插入"));
+    auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    for (const char* typed : {"T1", "奖品", "3", "10"}) {
+        testing_support::typeKeys(*dw, QString::fromUtf8(typed));
+        testing_support::keyOnFocus(Qt::Key_Tab);
+    }
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("bianhao")), "T1");
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), "奖品");
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("points_needed")), rt::Money::fromFen(300));
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("stock")), "10");
+    closeDroppingEdits(w);
 }
