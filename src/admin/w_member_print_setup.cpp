@@ -20,6 +20,8 @@ void w_member_print_setup::open()
 {
     MaintenanceDialog::open();
     kit::retrieveGrid(dw_1);
+    // The work starts in the headings, not on the save button.
+    dw_1->tabInto();
 }
 
 void w_member_print_setup::action()

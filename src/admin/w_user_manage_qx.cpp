@@ -8,6 +8,7 @@
 #include "ui/toolbar.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/focus.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 
@@ -52,6 +53,8 @@ w_user_manage_qx::w_user_manage_qx() : rt::Window(QStringLiteral("w_user_manage_
     tv_1->setObjectName(QStringLiteral("tv_1"));
     tv_1->setStyleSheet(QStringLiteral("QTreeView { background: rgb(228, 218, 223); }"));
     rt::place(tv_1, 1180, 360, 1700, 1500);
+    // The tree, made after the table's controls, goes under the switches above it.
+    rt::setTabOrder({dw_1, cbx_1, cbx_2, cbx_3, cbx_4, tv_1, cb_1, cb_2});
     gb_1->lower();
 
     // The window's own menu, shown as its toolbar: save and, after a space, exit.
@@ -91,6 +94,8 @@ w_user_manage_qx::~w_user_manage_qx() { delete im_main; }
 
 void w_user_manage_qx::open()
 {
+    // The work starts in the list of operators, not on a button.
+    dw_1->tabInto();
     ii_level = 0;
     is_parent_name.clear();
     is_menu_name = kMenuName;

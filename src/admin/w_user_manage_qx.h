@@ -26,12 +26,12 @@ class u_tv;
 #define W_USER_MANAGE_QX_CONTROLS(X)                        \
     X(QLabel, st_1, 40, 20, 1200, 90, "用户权限设置", 0)    \
     X(QLabel, st_3, 40, 130, 1000, 70, "操作员：", 0)       \
-    X(QPushButton, cb_2, 2500, 20, 330, 100, "关闭", 0)     \
-    X(QPushButton, cb_1, 2150, 20, 330, 100, "保存权限", 0) \
-    X(QCheckBox, cbx_4, 2444, 250, 380, 80, "选项四", 0)    \
-    X(QCheckBox, cbx_2, 1644, 250, 380, 80, "选项二", 0)    \
-    X(QCheckBox, cbx_3, 2044, 250, 380, 80, "选项三", 0)    \
-    X(QCheckBox, cbx_1, 1244, 250, 380, 80, "选项一", 0)    \
+    X(QPushButton, cb_2, 2500, 20, 330, 100, "关闭", 7)     \
+    X(QPushButton, cb_1, 2150, 20, 330, 100, "保存权限", 6) \
+    X(QCheckBox, cbx_4, 2444, 250, 380, 80, "选项四", 5)    \
+    X(QCheckBox, cbx_2, 1644, 250, 380, 80, "选项二", 3)    \
+    X(QCheckBox, cbx_3, 2044, 250, 380, 80, "选项三", 4)    \
+    X(QCheckBox, cbx_1, 1244, 250, 380, 80, "选项一", 2)    \
     X(QGroupBox, gb_1, 1180, 200, 1700, 160, "其他权限", 0) \
     X(grid::wfc_u_dw, dw_1, 40, 200, 1100, 1660, "", 1)     \
     X(ui::uo_toolbar, uo_1, 1300, 10, 800, 180, "", 0)

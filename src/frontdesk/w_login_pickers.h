@@ -23,11 +23,11 @@ public:
 
 private:
 #define FRONTDESK_PICKER_CONTROLS(X)                              \
-    X(ui::uo_commandbutton, cb_2, 1200, 1530, 300, 92, "查找", 0) \
+    X(ui::uo_commandbutton, cb_2, 1200, 1530, 300, 92, "查找", 2) \
     X(QLineEdit, sle_1, 400, 1530, 780, 92, "", 1)                \
     X(QLabel, st_1, 40, 1540, 340, 80, "查找：", 0)               \
-    X(ui::uo_commandbutton, cb_1, 1880, 1530, 300, 92, "关闭", 0) \
-    X(ui::uo_commandbutton, cb_save, 1540, 1530, 300, 92, "选择", 0)
+    X(ui::uo_commandbutton, cb_1, 1880, 1530, 300, 92, "关闭", 4) \
+    X(ui::uo_commandbutton, cb_save, 1540, 1530, 300, 92, "选择", 3)
     KIT_CONTROL_MEMBERS(FRONTDESK_PICKER_CONTROLS)
     QString emptySearch_;
 };

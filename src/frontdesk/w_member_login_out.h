@@ -37,20 +37,20 @@ public:
 
 private:
 #define W_MEMBER_LOGIN_OUT_CONTROLS(X)                         \
-    X(QPushButton, cb_4, 2700, 1900, 360, 110, "关闭", 9)      \
-    X(QPushButton, cb_5, 2280, 1900, 360, 110, "消费", 10)     \
-    X(QPushButton, cb_6, 1860, 1900, 360, 110, "入场购物", 11) \
-    X(QPushButton, cb_3, 1150, 145, 330, 100, "选择会员", 0)   \
-    X(QPushButton, pb_1, 1150, 545, 330, 100, "选择手牌", 0)   \
-    X(QPushButton, cb_2, 2650, 145, 360, 110, "出场", 8)       \
-    X(QLineEdit, sle_4, 1980, 150, 600, 92, "", 7)             \
+    X(QPushButton, cb_4, 2700, 1900, 360, 110, "关闭", 11)     \
+    X(QPushButton, cb_5, 2280, 1900, 360, 110, "消费", 12)     \
+    X(QPushButton, cb_6, 1860, 1900, 360, 110, "入场购物", 13) \
+    X(QPushButton, cb_3, 1150, 145, 330, 100, "选择会员", 4)   \
+    X(QPushButton, pb_1, 1150, 545, 330, 100, "选择手牌", 7)   \
+    X(QPushButton, cb_2, 2650, 145, 360, 110, "出场", 10)      \
+    X(QLineEdit, sle_4, 1980, 150, 600, 92, "", 9)             \
     X(QLabel, st_4, 1600, 160, 360, 80, "出场卡号：", 0)       \
-    X(QPushButton, cb_1, 1150, 345, 330, 110, "入场", 6)       \
+    X(QPushButton, cb_1, 1150, 345, 330, 110, "入场", 8)       \
     X(grid::wfc_u_dw, dw_2, 60, 990, 3000, 260, "", 0)         \
     X(grid::wfc_u_dw, dw_1, 60, 1360, 3000, 500, "", 0)        \
-    X(QLineEdit, sle_3, 420, 550, 700, 92, "", 5)              \
+    X(QLineEdit, sle_3, 420, 550, 700, 92, "", 6)              \
     X(QLabel, st_3, 100, 560, 300, 80, "手牌号：", 0)          \
-    X(QLineEdit, sle_2, 420, 350, 700, 92, "", 4)              \
+    X(QLineEdit, sle_2, 420, 350, 700, 92, "", 5)              \
     X(QLabel, st_2, 100, 360, 300, 80, "密码：", 0)            \
     X(QLineEdit, sle_1, 420, 150, 700, 92, "", 3)              \
     X(QLabel, st_1, 100, 160, 300, 80, "卡号：", 0)            \

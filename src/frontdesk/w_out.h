@@ -52,13 +52,13 @@ private:
     X(QLabel, st_1, 100, 190, 260, 80, "会员卡号：", 0)                    \
     X(QLineEdit, sle_1, 380, 180, 700, 92, "", 1)                          \
     X(ui::uo_commandbutton, cb_1, 1110, 175, 300, 104, "查询", 2)          \
-    X(ui::uo_commandbutton, cb_3, 1440, 175, 360, 104, "当月消费", 0)      \
+    X(ui::uo_commandbutton, cb_3, 1440, 175, 360, 104, "当月消费", 3)      \
     X(grid::wfc_u_dw, dw_2, 60, 330, 2600, 220, "", 0)                     \
-    X(grid::wfc_u_dw, dw_1, 60, 640, 2600, 1000, "", 3)                    \
-    X(ui::uo_commandbutton, cb_2, 2720, 640, 330, 110, "结帐", 4)          \
-    X(ui::uo_commandbutton, cb_delete, 2720, 790, 330, 110, "删除", 0)     \
-    X(ui::uo_commandbutton, cb_del, 2720, 940, 330, 110, "清除", 5)        \
-    X(ui::uo_commandbutton, cb_print, 2720, 1090, 330, 110, "补打小票", 0) \
+    X(grid::wfc_u_dw, dw_1, 60, 640, 2600, 1000, "", 4)                    \
+    X(ui::uo_commandbutton, cb_2, 2720, 640, 330, 110, "结帐", 5)          \
+    X(ui::uo_commandbutton, cb_delete, 2720, 790, 330, 110, "删除", 6)     \
+    X(ui::uo_commandbutton, cb_del, 2720, 940, 330, 110, "清除", 7)        \
+    X(ui::uo_commandbutton, cb_print, 2720, 1090, 330, 110, "补打小票", 8) \
     X(QGroupBox, gb_1, 40, 120, 3040, 460, "会员卡", 0)
     KIT_CONTROL_MEMBERS(W_OUT_CONTROLS)
 

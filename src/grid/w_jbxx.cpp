@@ -54,14 +54,19 @@ w_jbxx::w_jbxx(const QString& className, const QString& dataObject) : w_public(c
     dw_1 = new EditorGrid(this);
     dw_1->setObjectName(QStringLiteral("dw_1"));
     rt::place(dw_1, 80, 200, 2640, 1140);
-    rt::setTabOrder({dw_1, cb_1});
+    rt::setTabOrder({dw_1, cb_1, cb_2, cb_3, cb_4});
     gb_1->lower();
     gb_2->lower();
     dw_1->SetDataObject(dataObject);
     connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
-void w_jbxx::open() { kit::retrieveGrid(dw_1); }
+void w_jbxx::open()
+{
+    kit::retrieveGrid(dw_1);
+    // The work starts in the list, not on a button.
+    dw_1->tabInto();
+}
 
 bool w_jbxx::shortcut(int key, Qt::KeyboardModifiers modifiers)
 {

@@ -5,6 +5,7 @@
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/grid.h"
+#include "support/keys.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -341,6 +342,61 @@ TEST_F(DataWindowTest, KeysMoveBetweenColumnsAndRows)
     pressKey(*dw, Qt::Key_Enter);
     EXPECT_EQ(dw->GetRow(), 1);
     EXPECT_EQ(keys, 1);
+}
+
+// Tab runs through the rows' items and on past the last row's last one to
+// the next control; Shift+Tab comes back into the current row at its last
+// item and leaves past the first row's first. Tab from the control before
+// enters the current row at its first item, never at an edit left open.
+TEST_F(DataWindowTest, TabLeavesTheGridPastItsLastItemAndEntersTheCurrentRow)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    before->setObjectName("before");
+    before->setGeometry(0, 0, 100, 20);
+    dw->setParent(&window);
+    dw->setGeometry(0, 30, 900, 200);
+    auto* after = new QLineEdit(&window);
+    after->setObjectName("after");
+    after->setGeometry(0, 240, 100, 20);
+    window.show();
+    ASSERT_TRUE(testing_support::activate(&window));
+    const auto where = [&] {
+        QWidget* f = QApplication::focusWidget();
+        if (f == before || f == after) return f->objectName();
+        if (!f || !dw->isAncestorOf(f)) return QStringLiteral("-");
+        const bool editing = dw->editWidget() && (f == dw->editWidget() || dw->editWidget()->isAncestorOf(f));
+        return editing ? QStringLiteral("%1.%2").arg(dw->GetRow()).arg(dw->GetColumnName()) : QStringLiteral("grid");
+    };
+    struct Step {
+        int key; // 0: a click on the item named click, in row
+        const char* click;
+        long row;
+        const char* at;
+    };
+    const Step steps[] = {
+        {0, "vip", 4, "4.vip"},
+        {Qt::Key_Tab, "", 0, "4.level_id"},
+        {Qt::Key_Tab, "", 0, "after"},
+        {Qt::Key_Backtab, "", 0, "4.level_id"},
+        {Qt::Key_Tab, "", 0, "after"},
+        {Qt::Key_Tab, "", 0, "before"},
+        {Qt::Key_Tab, "", 0, "4.name"},
+        {0, "type_id", 1, "1.type_id"},
+        {Qt::Key_Backtab, "", 0, "1.name"},
+        {Qt::Key_Backtab, "", 0, "before"},
+        {Qt::Key_Backtab, "", 0, "after"},
+        {Qt::Key_Backtab, "", 0, "1.level_id"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.at);
+        if (s.key == 0)
+            clickItem(*dw, s.row, s.click);
+        else
+            testing_support::keyOnFocus(s.key, s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(where().toStdString(), s.at);
+    }
+    dw->setParent(nullptr);
 }
 
 TEST_F(DataWindowTest, LeavingTheGridPutsThePendingEditIntoTheItem)

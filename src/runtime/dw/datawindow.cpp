@@ -688,6 +688,12 @@ void DataWindow::Impl::openEditor(bool focus)
     if (!editor) {
         if (grid) {
             editor = createEditor(*s, grid->viewport());
+            // Tab reaches the edit through the grid's order only: from
+            // Qt's chain it would be entered past the grid's own stop.
+            QList<QWidget*> parts = editor->findChildren<QWidget*>();
+            parts << editor;
+            for (QWidget* part : parts)
+                if (part->focusPolicy() & Qt::TabFocus) part->setFocusPolicy(Qt::ClickFocus);
         } else if (form) {
             editor = form->widgetOf(col);
             if (!editor) return;
@@ -892,13 +898,20 @@ QKeyEvent* tabPress(QEvent* e)
 void DataWindow::Impl::tab(int step)
 {
     if (q->AcceptText() != 1) return;
-    // A grid that takes no input is one stop of the window's Tab order; a
-    // free form is left past its last item (its first, going back); a grid
-    // of rows that takes input keeps Tab for its items.
+    // A grid that takes no input is one stop of the window's Tab order; one
+    // that takes input is left past its last item (its first, going back):
+    // a form's, or the last row's of a grid of rows.
     const long row = q->GetRow();
     const auto& items = layout.form ? layout.objects : layout.columns;
     const bool input = row >= 1 && std::any_of(items.begin(), items.end(), [&](const Slot& s) { return editable(row, s); });
-    if (input && (moveColumn(step) || !layout.form)) return;
+    // On a grid's item that takes none, Tab goes into the row's items first.
+    const Slot* current = slotFor(q->GetColumn());
+    if (input && !layout.form && (!current || !editable(row, *current))) {
+        enter(step > 0);
+        openEditor(true);
+        return;
+    }
+    if (input && moveColumn(step)) return;
     QWidget* view = grid ? static_cast<QWidget*>(grid) : form;
     if (view) focusPast(view, q, step > 0);
 }
@@ -918,6 +931,12 @@ std::vector<const Slot*> DataWindow::Impl::tabOrder() const
         return a->x < b->x;
     });
     return order;
+}
+
+void DataWindow::tabInto(bool forward)
+{
+    p_->enter(forward);
+    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void DataWindow::Impl::enter(bool forward)

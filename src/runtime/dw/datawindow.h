@@ -61,6 +61,9 @@ public:
         setFocus(Qt::OtherFocusReason);
         return 1;
     }
+    // The focus as Tab brings it: on the current row's first item that
+    // takes input (Shift+Tab: its last), also in a window not yet active.
+    void tabInto(bool forward = true);
 
     // ---- scrolling a page (a free-form grid: a row); the row at the top
     // becomes current and is the answer.

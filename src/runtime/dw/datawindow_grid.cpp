@@ -491,7 +491,11 @@ void DwGridView::updateGeometries()
 void DwGridView::focusInEvent(QFocusEvent* e)
 {
     QTableView::focusInEvent(e);
-    if (!d_->closing) d_->openEditor(true);
+    if (d_->closing) return;
+    // Tab enters the current row at its first item that takes input, Shift+Tab at its last.
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+        d_->enter(e->reason() == Qt::TabFocusReason);
+    d_->openEditor(true);
 }
 
 // ---- summary line -----------------------------------------------------
