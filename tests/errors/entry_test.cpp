@@ -1,4 +1,5 @@
 #include "errors/error_entry.h"
+#include "errors/errors.h"
 #include "errors/w_error_trap.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
@@ -13,10 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUrlQuery>
-
-namespace errors {
-void registerErrors(rt::ClassRegistry& registry);
-}
 
 using testing_support::AppTest;
 

@@ -1,4 +1,5 @@
 #include "errors/error_entry.h"
+#include "errors/errors.h"
 #include "errors/report_text.h"
 #include "errors/w_error_trap.h"
 #include "runtime/globals.h"
@@ -10,10 +11,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
-
-namespace errors {
-void registerErrors(rt::ClassRegistry& registry);
-}
 
 using testing_support::AppTest;
 

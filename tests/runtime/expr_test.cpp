@@ -8,9 +8,6 @@
 #include <random>
 #include <vector>
 
-// Readable QString in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using rt::Money;
 using namespace rt::dw;
 using T = Value::Type;

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <string_view>
+
 namespace rt::dw {
 
 // ---- Props ------------------------------------------------------------
@@ -80,9 +82,12 @@ const PropInfo kDwProps[] = {
     {"detail.color", "536870912", Kind::Text},
     {"summary.color", "536870912", Kind::Text},
     {"footer.color", "536870912", Kind::Text},
+    {"header.height", "72", Kind::Text},
+    {"detail.height", "76", Kind::Text},
     {"summary.height", "0", Kind::Text},
     {"footer.height", "0", Kind::Text},
     {"readonly", "no", Kind::YesNo},
+    {"grid.lines", "0", Kind::Text},
     {"selected", "", Kind::Text},
     {"table.filter", "", Kind::Text},
     {"table.sort", "", Kind::Text},
@@ -124,6 +129,7 @@ const PropInfo kObjectProps[] = {
     {"pen.color", "0", Kind::Text},
     {"pen.style", "0", Kind::Text},
     {"brush.color", "16777215", Kind::Text},
+    {"brush.hatch", "6", Kind::Text},
     {"filename", "", Kind::Text},
     {"values", "", Kind::Text},
     {"dddw.name", "", Kind::Text},
@@ -132,6 +138,7 @@ const PropInfo kObjectProps[] = {
     {"checkbox.on", "", Kind::Text},
     {"checkbox.off", "", Kind::Text},
     {"checkbox.text", "", Kind::Text},
+    {"radiobuttons.columns", "1", Kind::Text},
     {"tag", "", Kind::Text},
     {"pointer", "arrow!", Kind::Text},
     {"slideup", "no", Kind::YesNo},
@@ -161,6 +168,16 @@ const PropInfo* findAny(const QString& key)
 }
 
 } // namespace
+
+QStringList knownProperties(bool dataWindowLevel)
+{
+    QStringList keys;
+    if (dataWindowLevel)
+        for (const PropInfo& p : kDwProps) keys << QLatin1String(p.key);
+    else
+        for (const PropInfo& p : kObjectProps) keys << QLatin1String(p.key);
+    return keys;
+}
 
 const char* propertyDefault(bool dataWindowLevel, const QString& key)
 {
@@ -266,6 +283,35 @@ QString colTypeName(ColType t)
 
 namespace {
 
+constexpr const char* kFile = "";
+constexpr const char* kTable = "table";
+constexpr const char* kArguments = "table.arguments";
+constexpr const char* kColumns = "table.columns";
+constexpr const char* kGroups = "groups";
+constexpr const char* kObjects = "objects";
+
+// The keys of a definition file, the properties apart.
+constexpr SyntaxKey kSyntaxKeys[] = {
+    {kFile, "name"},          {kFile, "datawindow"},       {kFile, "table"},
+    {kFile, "groups"},        {kFile, "objects"},          {kTable, "select"},
+    {kTable, "update"},       {kTable, "arguments"},       {kTable, "columns"},
+    {kArguments, "name"},     {kArguments, "type"},        {kColumns, "name"},
+    {kColumns, "dbname"},     {kColumns, "type"},          {kColumns, "key"},
+    {kColumns, "update"},     {kColumns, "required"},      {kColumns, "initial"},
+    {kColumns, "validation"}, {kColumns, "validationmsg"}, {kGroups, "by"},
+    {kGroups, "newpage"},     {kGroups, "resetpagecount"}, {kObjects, "type"},
+    {kObjects, "name"},       {kObjects, "band"},
+};
+
+// A key as the loader reads or writes it: one missing from kSyntaxKeys does
+// not compile, so the table (and the page that describes it) holds every key.
+consteval QLatin1String key(const char* within, const char* name)
+{
+    for (const SyntaxKey& k : kSyntaxKeys)
+        if (std::string_view(k.within) == within && std::string_view(k.key) == name) return QLatin1String(name);
+    throw "a key missing from kSyntaxKeys";
+}
+
 QString text(const QJsonValue& v)
 {
     if (v.isString()) return v.toString();
@@ -292,49 +338,51 @@ QJsonObject writeProps(const Props& p)
 
 } // namespace
 
+std::span<const SyntaxKey> syntaxKeys() { return kSyntaxKeys; }
+
 QByteArray Definition::toSyntax() const
 {
     QJsonObject root;
-    root.insert(QStringLiteral("name"), name);
-    root.insert(QStringLiteral("datawindow"), writeProps(dw));
+    root.insert(key(kFile, "name"), name);
+    root.insert(key(kFile, "datawindow"), writeProps(dw));
     QJsonObject table;
-    table.insert(QStringLiteral("select"), sql);
-    if (!updateTable.isEmpty()) table.insert(QStringLiteral("update"), updateTable);
+    table.insert(key(kTable, "select"), sql);
+    if (!updateTable.isEmpty()) table.insert(key(kTable, "update"), updateTable);
     QJsonArray args;
     for (const Argument& a : arguments)
-        args.append(QJsonObject{{QStringLiteral("name"), a.name}, {QStringLiteral("type"), a.type}});
-    table.insert(QStringLiteral("arguments"), args);
+        args.append(QJsonObject{{key(kArguments, "name"), a.name}, {key(kArguments, "type"), a.type}});
+    table.insert(key(kTable, "arguments"), args);
     QJsonArray cols;
     for (const Column& c : columns) {
-        QJsonObject o{{QStringLiteral("name"), c.name},
-                      {QStringLiteral("type"), c.typeText.isEmpty() ? colTypeName(c.type) : c.typeText}};
-        if (!c.dbName.isEmpty()) o.insert(QStringLiteral("dbname"), c.dbName);
-        if (c.key) o.insert(QStringLiteral("key"), true);
-        if (c.updatable) o.insert(QStringLiteral("update"), true);
-        if (c.required) o.insert(QStringLiteral("required"), true);
-        if (!c.initial.isEmpty()) o.insert(QStringLiteral("initial"), c.initial);
-        if (!c.validation.isEmpty()) o.insert(QStringLiteral("validation"), c.validation);
-        if (!c.validationMsg.isEmpty()) o.insert(QStringLiteral("validationmsg"), c.validationMsg);
+        QJsonObject o{{key(kColumns, "name"), c.name},
+                      {key(kColumns, "type"), c.typeText.isEmpty() ? colTypeName(c.type) : c.typeText}};
+        if (!c.dbName.isEmpty()) o.insert(key(kColumns, "dbname"), c.dbName);
+        if (c.key) o.insert(key(kColumns, "key"), true);
+        if (c.updatable) o.insert(key(kColumns, "update"), true);
+        if (c.required) o.insert(key(kColumns, "required"), true);
+        if (!c.initial.isEmpty()) o.insert(key(kColumns, "initial"), c.initial);
+        if (!c.validation.isEmpty()) o.insert(key(kColumns, "validation"), c.validation);
+        if (!c.validationMsg.isEmpty()) o.insert(key(kColumns, "validationmsg"), c.validationMsg);
         cols.append(o);
     }
-    table.insert(QStringLiteral("columns"), cols);
-    root.insert(QStringLiteral("table"), table);
+    table.insert(key(kTable, "columns"), cols);
+    root.insert(key(kFile, "table"), table);
     QJsonArray groupList;
     for (const Group& g : groups) {
-        groupList.append(QJsonObject{{QStringLiteral("by"), QJsonArray::fromStringList(g.by)},
-                                     {QStringLiteral("newpage"), g.newPage},
-                                     {QStringLiteral("resetpagecount"), g.resetPageCount}});
+        groupList.append(QJsonObject{{key(kGroups, "by"), QJsonArray::fromStringList(g.by)},
+                                     {key(kGroups, "newpage"), g.newPage},
+                                     {key(kGroups, "resetpagecount"), g.resetPageCount}});
     }
-    if (!groupList.isEmpty()) root.insert(QStringLiteral("groups"), groupList);
+    if (!groupList.isEmpty()) root.insert(key(kFile, "groups"), groupList);
     QJsonArray objs;
     for (const Object& ob : objects) {
         QJsonObject o = writeProps(ob.props);
-        o.insert(QStringLiteral("type"), ob.type);
-        o.insert(QStringLiteral("name"), ob.name);
-        o.insert(QStringLiteral("band"), ob.band);
+        o.insert(key(kObjects, "type"), ob.type);
+        o.insert(key(kObjects, "name"), ob.name);
+        o.insert(key(kObjects, "band"), ob.band);
         objs.append(o);
     }
-    root.insert(QStringLiteral("objects"), objs);
+    root.insert(key(kFile, "objects"), objs);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -348,46 +396,46 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     }
     const QJsonObject root = doc.object();
     auto def = std::make_shared<Definition>();
-    def->name = root.value(QStringLiteral("name")).toString();
-    readProps(root.value(QStringLiteral("datawindow")).toObject(), def->dw, {});
-    const QJsonObject table = root.value(QStringLiteral("table")).toObject();
-    def->sql = table.value(QStringLiteral("select")).toString();
-    def->updateTable = table.value(QStringLiteral("update")).toString();
-    for (const QJsonValue& a : table.value(QStringLiteral("arguments")).toArray())
-        def->arguments.push_back({a[QStringLiteral("name")].toString(), a[QStringLiteral("type")].toString()});
-    for (const QJsonValue& v : table.value(QStringLiteral("columns")).toArray()) {
+    def->name = root.value(key(kFile, "name")).toString();
+    readProps(root.value(key(kFile, "datawindow")).toObject(), def->dw, {});
+    const QJsonObject table = root.value(key(kFile, "table")).toObject();
+    def->sql = table.value(key(kTable, "select")).toString();
+    def->updateTable = table.value(key(kTable, "update")).toString();
+    for (const QJsonValue& a : table.value(key(kTable, "arguments")).toArray())
+        def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
+    for (const QJsonValue& v : table.value(key(kTable, "columns")).toArray()) {
         const QJsonObject o = v.toObject();
         Column c;
-        c.name = o.value(QStringLiteral("name")).toString();
+        c.name = o.value(key(kColumns, "name")).toString();
         if (c.name.isEmpty()) {
             if (error) *error = QStringLiteral("数据窗口定义有误：列没有名字");
             return nullptr;
         }
-        c.dbName = o.value(QStringLiteral("dbname")).toString();
-        c.typeText = o.value(QStringLiteral("type")).toString(QStringLiteral("char"));
+        c.dbName = o.value(key(kColumns, "dbname")).toString();
+        c.typeText = o.value(key(kColumns, "type")).toString(QStringLiteral("char"));
         c.type = parseColType(c.typeText, &c.length);
-        c.key = o.value(QStringLiteral("key")).toBool();
-        c.updatable = o.value(QStringLiteral("update")).toBool();
-        c.required = o.value(QStringLiteral("required")).toBool();
-        c.initial = text(o.value(QStringLiteral("initial")));
-        c.validation = o.value(QStringLiteral("validation")).toString();
-        c.validationMsg = o.value(QStringLiteral("validationmsg")).toString();
+        c.key = o.value(key(kColumns, "key")).toBool();
+        c.updatable = o.value(key(kColumns, "update")).toBool();
+        c.required = o.value(key(kColumns, "required")).toBool();
+        c.initial = text(o.value(key(kColumns, "initial")));
+        c.validation = o.value(key(kColumns, "validation")).toString();
+        c.validationMsg = o.value(key(kColumns, "validationmsg")).toString();
         def->columns.push_back(c);
     }
-    for (const QJsonValue& v : root.value(QStringLiteral("groups")).toArray()) {
+    for (const QJsonValue& v : root.value(key(kFile, "groups")).toArray()) {
         Group g;
-        for (const QJsonValue& b : v[QStringLiteral("by")].toArray()) g.by << b.toString();
-        g.newPage = v[QStringLiteral("newpage")].toBool();
-        g.resetPageCount = v[QStringLiteral("resetpagecount")].toBool();
+        for (const QJsonValue& b : v[key(kGroups, "by")].toArray()) g.by << b.toString();
+        g.newPage = v[key(kGroups, "newpage")].toBool();
+        g.resetPageCount = v[key(kGroups, "resetpagecount")].toBool();
         def->groups.push_back(g);
     }
-    for (const QJsonValue& v : root.value(QStringLiteral("objects")).toArray()) {
+    for (const QJsonValue& v : root.value(key(kFile, "objects")).toArray()) {
         const QJsonObject o = v.toObject();
         Object ob;
-        ob.type = o.value(QStringLiteral("type")).toString().toLower();
-        ob.name = o.value(QStringLiteral("name")).toString();
-        ob.band = o.value(QStringLiteral("band")).toString(QStringLiteral("detail")).toLower();
-        readProps(o, ob.props, {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("band")});
+        ob.type = o.value(key(kObjects, "type")).toString().toLower();
+        ob.name = o.value(key(kObjects, "name")).toString();
+        ob.band = o.value(key(kObjects, "band")).toString(QStringLiteral("detail")).toLower();
+        readProps(o, ob.props, {key(kObjects, "type"), key(kObjects, "name"), key(kObjects, "band")});
         def->objects.push_back(std::move(ob));
     }
     return def;
@@ -444,13 +492,9 @@ QString Definition::presentation() const
 
 int Definition::bandHeight(const QString& band) const
 {
-    const QString b = band.toLower();
-    int dflt = 0;
-    if (b == QLatin1String("detail"))
-        dflt = 76;
-    else if (b == QLatin1String("header"))
-        dflt = 72;
-    return dw.getInt(b + QLatin1String(".height"), dflt);
+    const QString key = band.toLower() + QLatin1String(".height");
+    const char* dflt = propertyDefault(true, key); // a group's header and trailer have none
+    return dw.getInt(key, dflt ? QLatin1String(dflt).toInt() : 0);
 }
 
 QStringList Definition::bandNames() const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace rt::dw {
@@ -92,6 +93,18 @@ public:
 // styles in lower case. The expression after a tab is kept as written.
 const char* propertyDefault(bool dataWindowLevel, const QString& key);
 QString normalizeProperty(const QString& key, const QString& value);
+// The keys of that table: of the data window or of an object.
+QStringList knownProperties(bool dataWindowLevel);
+
+// A key of a definition file other than a property, and where it stands:
+// "" the file itself, "table", "table.arguments", "table.columns", "groups",
+// "objects". The loader reads and writes these keys only through this table
+// (docs/grid-definitions.md describes them).
+struct SyntaxKey {
+    const char* within;
+    const char* key;
+};
+std::span<const SyntaxKey> syntaxKeys();
 
 ColType parseColType(const QString& typeText, int* length = nullptr);
 QString colTypeName(ColType t); // "char", "long", "decimal", "money", "date", "datetime", "time"

@@ -1,3 +1,5 @@
+#include "shell/common/register_common.h"
+
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
 #include "shell/common/centring.h"
@@ -27,7 +29,6 @@ rt::DataCore* gridArg(const QVariantList& args, int i) { return dynamic_cast<rt:
 
 } // namespace
 
-// Common services used by windows of every module.
 void registerCommonServices(rt::ClassRegistry& registry)
 {
     registry.addObject(QStringLiteral("pfc_n_cst_resize"), [] { return new pfc_n_cst_resize; });

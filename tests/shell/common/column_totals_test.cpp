@@ -1,14 +1,11 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/object.h"
 #include "shell/common/column_totals.h"
+#include "shell/common/register_common.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
-
-namespace shell {
-void registerCommonServices(rt::ClassRegistry& registry);
-}
 
 namespace {
 

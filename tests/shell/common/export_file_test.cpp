@@ -3,6 +3,7 @@
 #include "runtime/money.h"
 #include "runtime/object.h"
 #include "shell/common/export_file.h"
+#include "shell/common/register_common.h"
 #include "support/testenv.h"
 #include "support/zip.h"
 
@@ -11,10 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-namespace shell {
-void registerCommonServices(rt::ClassRegistry& registry);
-}
 
 using testing_support::AppTest;
 

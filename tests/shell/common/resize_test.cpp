@@ -2,15 +2,12 @@
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "shell/common/pfc_n_cst_resize.h"
+#include "shell/common/register_common.h"
 
 #include <QMdiArea>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
-
-namespace shell {
-void registerCommonServices(rt::ClassRegistry& registry);
-}
 
 using shell::pfc_n_cst_resize;
 using shell::str_resize_entry;

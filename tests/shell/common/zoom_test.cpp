@@ -3,6 +3,7 @@
 #include "runtime/dw/print.h"
 #include "runtime/object.h"
 #include "runtime/window.h"
+#include "shell/common/register_common.h"
 #include "shell/common/w_set_zoom.h"
 #include "support/testenv.h"
 #include "support/ui.h"
@@ -11,10 +12,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
-
-namespace shell {
-void registerCommonServices(rt::ClassRegistry& registry);
-}
 
 using testing_support::AppTest;
 using testing_support::press;
