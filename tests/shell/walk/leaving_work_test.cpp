@@ -7,6 +7,9 @@
 
 #include "runtime/dw/datawindow.h"
 #include "support/grid.h"
+#include "support/scripted_dialogs.h"
+
+#include <functional>
 
 using testing_support::press;
 using testing_support::type;
@@ -38,7 +41,10 @@ protected:
             {{QStringLiteral("［系统管理］"), QStringLiteral("1")}, {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
     }
 
-    static rt::DataWindow* grid(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, "dw_1"); }
+    static rt::DataWindow* grid(rt::Window* w)
+    {
+        return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    }
 
     // The windows with work typed into them, in the order they opened.
     struct Work {
@@ -127,18 +133,19 @@ protected:
 // change to an operator who may open none of them.
 struct Leaving {
     const char* how;
+    bool endsTheProgram;
     // Boxes before the windows' questions, and after a Cancel kept one.
     std::function<void(testing_support::ScriptedDialogs&)> before;
     std::function<void(testing_support::ScriptedDialogs&, rt::Window* kept)> refused;
 };
 
 const Leaving kLeavings[] = {
-    {"更换用户", [](testing_support::ScriptedDialogs&) {},
+    {"更换用户", false, [](testing_support::ScriptedDialogs&) {},
      [](testing_support::ScriptedDialogs& d, rt::Window* kept) {
          d.expectBox(QStringLiteral("提示"),
                      QStringLiteral("“%1”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！").arg(kept->windowTitle()));
      }},
-    {"关闭系统",
+    {"关闭系统", true,
      [](testing_support::ScriptedDialogs& d) {
          d.expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1);
      },
@@ -161,7 +168,7 @@ TEST_F(LeavingWork, EveryWindowAsksBeforeAnyClosesAndCancelKeepsThemAll)
         EXPECT_EQ(w.codes->windowTitle(), "卡等级设置");
         EXPECT_EQ(w.goods->windowTitle(), "商品资料");
         const auto leave = [&] {
-            if (QString::fromUtf8(l.how) == QLatin1String("关闭系统")) {
+            if (l.endsTheProgram) {
                 choose(frame, QStringLiteral("关闭系统（Z）"));
                 shell_testing::pump();
             } else {
@@ -192,7 +199,7 @@ TEST_F(LeavingWork, EveryWindowAsksBeforeAnyClosesAndCancelKeepsThemAll)
         EXPECT_EQ(visitors(), "K7");
         EXPECT_EQ(levels(), "");
         EXPECT_EQ(goodsName(), "浴巾");
-        if (QString::fromUtf8(l.how) == QLatin1String("关闭系统")) {
+        if (l.endsTheProgram) {
             EXPECT_EQ(programEnds, 1);
             continue;
         }
