@@ -24,19 +24,26 @@ void w_member_print_setup::open()
     dw_1->tabInto();
 }
 
-void w_member_print_setup::action()
+bool w_member_print_setup::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
+
+bool w_member_print_setup::saveRows()
 {
-    if (dw_1->AcceptText() != 1) return;
+    if (dw_1->AcceptText() != 1) return false;
     rt::UnitOfWork unit;
     // A refused row has been reported by the grid itself.
-    if (dw_1->Update(true, false) != 1) return;
+    if (dw_1->Update(true, false) != 1) return false;
     if (unit.commit() != 0) {
         rt::MessageBox(QStringLiteral("数据储存错误"), QStringLiteral("打印设置没有保存：") + unit.error(),
                        rt::Icon::StopSign);
-        return;
+        return false;
     }
     dw_1->ResetUpdate();
-    closeWindow();
+    return true;
+}
+
+void w_member_print_setup::action()
+{
+    if (saveRows()) closeWindow();
 }
 
 } // namespace admin

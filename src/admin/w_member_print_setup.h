@@ -16,6 +16,9 @@ class w_member_print_setup : public MaintenanceDialog {
 public:
     w_member_print_setup();
     void open() override;
+    // Settings edited and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return saveRows(); }
 
 protected:
     // Saves and closes; a refused save is rolled back and the window stays
@@ -23,6 +26,7 @@ protected:
     void action() override;
 
 private:
+    bool saveRows();
     KIT_CONTROL_MEMBERS(W_MEMBER_PRINT_SETUP_CONTROLS)
 };
 

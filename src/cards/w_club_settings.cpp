@@ -285,6 +285,8 @@ void w_b_print_setup::open()
     kit::retrieveGrid(dw_1);
 }
 
+bool w_b_print_setup::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
+
 bool w_b_print_setup::saveSettings()
 {
     dw_1->AcceptText();

@@ -174,6 +174,9 @@ public:
     // Stores the grid's changes and closes; a failed save keeps the window
     // open with the changes.
     Q_INVOKABLE bool saveSettings(); // cb_save
+    // Headings edited and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return saveSettings(); }
 
 #define W_B_PRINT_SETUP_CONTROLS(X)                                    \
     X(grid::wfc_u_dw, dw_1, 80, 100, 2340, 800, "", 1)                 \

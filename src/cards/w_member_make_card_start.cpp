@@ -41,6 +41,9 @@ const struct RequiredField {
     {"卡类型", true, "卡类型不能为空，请填写<卡类型>再登记!....."},
     {"卡状态", true, "卡状态不能为空，请填写<卡状态>再登记!....."},
 };
+constexpr int typeRefusal = 2;
+const QString kNoCardTypes = QStringLiteral("卡类型不能为空：还没有设置任何卡类型。\n"
+                                            "请先按右边的“卡类型…”按钮添加卡类型，再选择卡类型登记。");
 } // namespace
 
 w_member_make_card_start::w_member_make_card_start() :
@@ -144,6 +147,13 @@ void w_member_make_card_start::readChoices()
             kit::retrieveGrid(choices);
             // The form lays its lists out again with what was read.
             dw_1->Modify(column + QStringLiteral(".dddw.allowedit=no"));
+            // A new club has no card types yet: the refusal says where they
+            // are added.
+            if (column == kType)
+                for (Required& r : requiredColumns)
+                    if (r.column == kType)
+                        r.message =
+                            choices->RowCount() > 0 ? QString::fromUtf8(kRequiredFields[typeRefusal].refusal) : kNoCardTypes;
         }
 }
 

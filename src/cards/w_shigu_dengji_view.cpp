@@ -95,6 +95,8 @@ bool w_shigu_dengji_view::refusesStoredChange()
     return changed;
 }
 
+bool w_shigu_dengji_view::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
+
 bool w_shigu_dengji_view::saveRows()
 {
     dw_1->AcceptText();

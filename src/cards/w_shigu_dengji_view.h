@@ -41,6 +41,9 @@ public:
     Q_INVOKABLE void insertRow();
     // cb_保存: true when written and committed.
     Q_INVOKABLE bool saveRows();
+    // Rows edited and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return saveRows(); }
 
 private:
     // A stored row changed or deleted while stored rows are fixed: the box

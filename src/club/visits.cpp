@@ -174,4 +174,11 @@ bool freeTag(const QString& tagNo)
     return unit.commit() == 0;
 }
 
+bool anyTagRegistered()
+{
+    rt::UnitOfWork read; // a read: ended by the unit's rollback
+    rt::Row r;
+    return read.transaction().selectInto(QStringLiteral("SELECT 1 FROM hand_tag LIMIT 1"), {}, r) == 0;
+}
+
 } // namespace club

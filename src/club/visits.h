@@ -59,6 +59,10 @@ CheckOutResult checkOut(const QString& cardNo);
 // use or the write failed (the tag is then left as it was).
 bool freeTag(const QString& tagNo);
 
+// Whether any hand tag is registered: a new club has none until it
+// registers them, and nobody can enter before.
+bool anyTagRegistered();
+
 // Whether a card of this kind, with this many counted visits against the
 // type's limit (either missing: not tested) and this end date (invalid: none), may
 // enter on the given day.

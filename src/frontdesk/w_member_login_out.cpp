@@ -144,7 +144,11 @@ bool w_member_login_out::enter()
     case club::CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
     case club::CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
     case club::CheckIn::TagUnknown:
-        rt::MessageBox(kHint, QStringLiteral("手牌号不存在"));
+        // A new club meets this first: it says where tags are registered.
+        rt::MessageBox(kHint,
+                       club::anyTagRegistered() ? QStringLiteral("手牌号不存在")
+                                                : QStringLiteral("手牌号不存在：还没有登记任何手牌。\n请先在［健身消费］›"
+                                                                 "“手牌设置”中登记手牌，再办理入场。"));
         sle_3->setFocus();
         return false;
     case club::CheckIn::TagInUse:

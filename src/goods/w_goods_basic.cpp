@@ -83,6 +83,8 @@ w_goods_basic::w_goods_basic() :
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
+bool w_goods_basic::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
+
 bool w_goods_basic::save()
 {
     dw_1->AcceptText();
@@ -115,6 +117,13 @@ void w_goods_basic_add::prepareRow()
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("商品编号"));
     dw_1->SetItem(row, QStringLiteral("商品数量"), 0);
+    offered_ = kit::gridContents(dw_1);
+}
+
+bool w_goods_basic_add::hasUnsavedWork()
+{
+    dw_1->AcceptText();
+    return kit::gridContents(dw_1) != offered_;
 }
 
 void w_goods_basic_add::open()
@@ -194,6 +203,8 @@ void w_goods_basic_duihuan::insertRow()
     // than left out; its id is claimed when it is written.
     dw_1->SetItemNull(row, QStringLiteral("id"));
 }
+
+bool w_goods_basic_duihuan::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
 
 bool w_goods_basic_duihuan::save()
 {

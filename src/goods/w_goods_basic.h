@@ -17,6 +17,9 @@ class w_goods_basic : public kit::RecordListWindow {
 public:
     w_goods_basic();
     Q_INVOKABLE bool save();
+    // Rows edited and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return save(); }
 
 private:
     KIT_CONTROL_MEMBERS(W_GOODS_BASIC_CONTROLS)
@@ -37,9 +40,14 @@ public:
     void open() override;
     void onClose() override;
     Q_INVOKABLE bool save();
+    // The new goods typed and not saved; Yes to the close question saves
+    // them as cb_1 does.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return save(); }
 
 private:
     void prepareRow();
+    QString offered_;
 
     KIT_CONTROL_MEMBERS(W_GOODS_BASIC_ADD_CONTROLS)
 };
@@ -54,6 +62,9 @@ public:
     w_goods_basic_duihuan();
     Q_INVOKABLE void insertRow();
     Q_INVOKABLE bool save();
+    // Rows edited and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return save(); }
 
 private:
     KIT_CONTROL_MEMBERS(W_GOODS_BASIC_DUIHUAN_CONTROLS)

@@ -91,6 +91,13 @@ void StockEntryDialog::open()
         }
     }
     dw_1->SetItem(row, QStringLiteral("io"), receipt_ ? club::kReceipt : club::kReturn);
+    offered_ = kit::gridContents(dw_1);
+}
+
+bool StockEntryDialog::hasUnsavedWork()
+{
+    dw_1->AcceptText();
+    return kit::gridContents(dw_1) != offered_;
 }
 
 void StockEntryDialog::chooseReceipt()
@@ -146,6 +153,7 @@ bool StockEntryDialog::save()
         return false;
     }
     grid::wfc_u_dw* list = listGrid();
+    offered_ = kit::gridContents(dw_1); // booked: nothing left to ask about
     closeWindow();
     if (list) {
         kit::retrieveGrid(list);

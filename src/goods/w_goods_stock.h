@@ -47,11 +47,16 @@ public:
     Q_INVOKABLE bool save();
     Q_INVOKABLE void chooseReceipt();
     Q_INVOKABLE void chooseReturn();
+    // The movement changed from the one offered; Yes to the close question
+    // books it as cb_1 does.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return save(); }
 
 private:
     grid::wfc_u_dw* listGrid() const;
 
     QString list_;
+    QString offered_;
     bool receipt_;
     KIT_CONTROL_MEMBERS(STOCK_ENTRY_DIALOG_CONTROLS)
 };

@@ -133,15 +133,6 @@ void w_jbxx::refuseSave(rt::UnitOfWork& unit, const QString& refusal)
     rt::MessageBox(QStringLiteral("警告"), refusal);
 }
 
-int w_jbxx::closequery()
-{
-    dw_1->AcceptText();
-    if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return 0;
-    return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
-                          rt::Buttons::YesNo, 2)
-            == 2
-        ? 1
-        : 0;
-}
+bool w_jbxx::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
 
 } // namespace grid

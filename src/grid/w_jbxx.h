@@ -1,7 +1,7 @@
 #pragma once
 // The one-table editor: every row of one grid, appended (Ctrl+I), deleted
 // (Ctrl+D) and saved (Ctrl+S) as one update that is committed or rolled
-// back; Ctrl+X closes, asking first when changes are pending. A descendant
+// back; Ctrl+X closes, asking first whether to save pending changes. A descendant
 // gives the grid its definition, adds its controls and may give the save,
 // delete and insert buttons their clicked code (they have none here).
 #include "grid/kit/controls.h"
@@ -39,7 +39,10 @@ class w_jbxx : public w_public {
 public:
     w_jbxx(const QString& className, const QString& dataObject);
     void open() override;
-    int closequery() override;
+    // Rows edited, appended or deleted and not saved; Yes to the close
+    // question saves them as Ctrl+S does.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return ue_save(); }
 
     virtual void ue_insert();
     virtual void ue_delete();

@@ -3,6 +3,7 @@
 #include "runtime/focus.h"
 
 #include "runtime/centring.h"
+#include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 
@@ -29,6 +30,8 @@ ResponseHook& hookSlot()
     static ResponseHook h;
     return h;
 }
+bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept);
+bool closeAsked(const QList<QPointer<Window>>& asked, QString* kept);
 } // namespace
 
 Window::Window(const QString& className, WindowType type, QWidget* parent) :
@@ -113,16 +116,24 @@ void Window::closeEvent(QCloseEvent* e)
         return;
     }
     if (closequery() == 1) {
+        unsavedSettled_ = false;
         e->ignore();
         return;
     }
-    // A frame closes its sheets first; one that refuses keeps the frame open.
-    if (auto* frame = qobject_cast<FrameWindow*>(this)) {
-        for (Window* sheet : frame->sheets())
-            if (!sheet->closeWindow()) {
-                e->ignore();
-                return;
-            }
+    // A frame closes its sheets first, each asked about its work before any
+    // closes; one that is kept keeps the frame open.
+    QList<Window*> sheets;
+    if (auto* frame = qobject_cast<FrameWindow*>(this)) sheets = frame->sheets();
+    QList<QPointer<Window>> asked;
+    if (!settleAll(sheets + QList<Window*>{this}, asked, nullptr)) {
+        e->ignore();
+        return;
+    }
+    asked.removeAll(QPointer<Window>(this));
+    if (!closeAsked(asked, nullptr)) {
+        unsavedSettled_ = false;
+        e->ignore();
+        return;
     }
     closed_ = true;
     if (timer_) timer_->stop();
@@ -186,6 +197,79 @@ void bringToFront(Window* w)
     w->raise();
     w->activateWindow();
 }
+
+} // namespace
+
+QString unsavedWorkQuestion(const Window* w)
+{
+    const QString title = w->windowTitle().isEmpty() ? w->className() : w->windowTitle();
+    return QStringLiteral("“%1”中有尚未保存的数据。\n你是否要保存你所填写的数据？").arg(title);
+}
+
+bool Window::settleUnsavedWork()
+{
+    if (unsavedSettled_ || closed_) return true;
+    if (!hasUnsavedWork()) {
+        unsavedSettled_ = true;
+        return true;
+    }
+    // The operator sees which window asks.
+    bringToFront(this);
+    switch (MessageBox(QStringLiteral("保存数据"), unsavedWorkQuestion(this), Icon::Question, Buttons::YesNoCancel)) {
+    case 1:
+        // A save that fails keeps the window, and the work, for another try.
+        if (!saveUnsavedWork()) return false;
+        break;
+    case 2: break;
+    default: return false;
+    }
+    unsavedSettled_ = true;
+    return true;
+}
+
+namespace {
+
+// The first step of closing windows together: each with unsaved work asks,
+// in order. False at the first one kept, every one asked before it asking
+// again at its next close.
+bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept)
+{
+    for (Window* w : windows) {
+        if (!w || w->isClosed()) continue;
+        asked << w;
+        if (w->settleUnsavedWork()) continue;
+        for (const QPointer<Window>& a : asked)
+            if (a) a->unsettleUnsavedWork();
+        if (kept) *kept = w->windowTitle();
+        return false;
+    }
+    return true;
+}
+
+// The second step: the windows asked close; false when one stays.
+bool closeAsked(const QList<QPointer<Window>>& asked, QString* kept)
+{
+    for (const QPointer<Window>& w : asked) {
+        // Gone already with the window that owned it.
+        if (!w || w->isClosed()) continue;
+        if (w->closeWindow()) continue;
+        for (const QPointer<Window>& a : asked)
+            if (a) a->unsettleUnsavedWork();
+        if (kept) *kept = w->windowTitle();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool closeWindows(const QList<Window*>& windows, QString* kept)
+{
+    QList<QPointer<Window>> asked;
+    return settleAll(windows, asked, kept) && closeAsked(asked, kept);
+}
+
+namespace {
 
 Window* runOpen(Window* w, const QVariant& parm)
 {
@@ -251,6 +335,35 @@ QWidget* ownerFor(QWidget* opener)
     return opener ? opener->window() : nullptr;
 }
 
+// The window or sheet that holds widget, or nullptr.
+Window* windowOf(QWidget* widget)
+{
+    for (QWidget* p = widget; p; p = p->parentWidget())
+        if (auto* w = qobject_cast<Window*>(p); w && (w->isWindow() || w->isSheet())) return w->isClosed() ? nullptr : w;
+    return nullptr;
+}
+
+// The window the operator is working in: the one with the keyboard focus,
+// else the active one (in a frame, its active sheet).
+Window* operatingWindow()
+{
+    if (Window* w = windowOf(QApplication::focusWidget())) return w;
+    Window* w = windowOf(QApplication::activeWindow());
+    if (auto* frame = qobject_cast<FrameWindow*>(w))
+        if (QMdiSubWindow* sw = frame->mdiArea()->activeSubWindow())
+            if (Window* sheet = windowOf(sw->widget())) return sheet;
+    return w;
+}
+
+// Notes where w opens from: the window it is opened for, else the one the
+// operator works in, with that one's own openers.
+void noteOpener(Window* w, QWidget* parent)
+{
+    Window* opener = parent ? windowOf(parent) : operatingWindow();
+    if (!opener || opener == w) return;
+    w->setOpenedFrom(QStringList{opener->className()} + opener->openedFrom());
+}
+
 } // namespace
 
 QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent);
@@ -258,6 +371,7 @@ QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent);
 Window* show(Window* w, const QVariant& parm, QWidget* parent)
 {
     if (!w) return nullptr;
+    noteOpener(w, parent);
     switch (w->windowType()) {
     case WindowType::Child:
         if (parent) w->setParent(parent, Qt::Widget);
@@ -326,6 +440,7 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
     if (!frame) return openWindow(className, parm);
     Window* w = classes().createWindow(className);
     if (!w) return nullptr;
+    noteOpener(w, frame);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     const QSize own = w->size();
     QMdiSubWindow* sw = frame->mdiArea()->addSubWindow(w);

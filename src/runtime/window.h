@@ -6,6 +6,7 @@
 // in another case: runTimer starts the timer event, openWindow opens a window
 // whose open event then runs.
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -47,6 +48,25 @@ public:
     virtual void onResize(int newWidth, int newHeight) { } // units
     virtual void timer() { }
 
+    // Unsaved work: a window holding typed changes that its close would drop
+    // answers true, and stores them on request (false: not stored, and the
+    // window has said why).
+    virtual bool hasUnsavedWork() { return false; }
+    virtual bool saveUnsavedWork() { return true; }
+    // Before a close: with unsaved work, the window comes forward and asks,
+    // naming itself, whether to save it: Yes stores it, No lets the close
+    // drop it, Cancel keeps it. True when the window may close; its next
+    // close then asks no more (until unsettleUnsavedWork).
+    bool settleUnsavedWork();
+    // A close that did not happen after all: the next one asks again.
+    void unsettleUnsavedWork() { unsavedSettled_ = false; }
+
+    // The classes of the windows this one was opened from, nearest first:
+    // the window the operator was working in when it opened (or the owner
+    // it was opened for), that window's own openers after it.
+    QStringList openedFrom() const { return openedFrom_; }
+    void setOpenedFrom(const QStringList& classes) { openedFrom_ = classes; }
+
     // Starts (seconds > 0) or stops (0) the window's timer event.
     void runTimer(double seconds);
     // Closes the window; false when closequery kept it open.
@@ -61,6 +81,8 @@ signals:
     void closed();
 
 protected:
+    // The next close drops the unsaved work without asking (a form's Esc).
+    void dropUnsavedWorkOnClose() { unsavedSettled_ = true; }
     void closeEvent(QCloseEvent* e) override;
     // Tab and Shift+Tab take the next stop of the Tab order itself: Qt
     // would stop at a control whose focus goes to a part placed elsewhere
@@ -73,7 +95,9 @@ private:
     WindowType type_;
     QTimer* timer_ = nullptr;
     QVariant return_;
+    QStringList openedFrom_;
     bool closed_ = false;
+    bool unsavedSettled_ = false;
 };
 
 // The MDI frame: menu bar, tool bar area, sheets, status bar.
@@ -112,6 +136,18 @@ Window* show(Window* w, const QVariant& parm = {}, QWidget* parent = nullptr);
 
 Window* findWindow(const QString& className);
 QList<Window*> openWindows();
+
+// The question of a window with unsaved work, titled "保存数据": its text
+// names the window by its title (its class without one).
+QString unsavedWorkQuestion(const Window* w);
+
+// Closes the windows as one step: first every one with unsaved work asks
+// its question, in order, and only when none is kept (Cancel, or a save
+// that failed) do they close; a kept one leaves every window open, those
+// asked before it too (its title in *kept). A window's own close question
+// (closequery) still runs as it closes, and may keep it: the windows closed
+// before it stay closed then.
+bool closeWindows(const QList<Window*>& windows, QString* kept = nullptr);
 
 // Tests answer response windows through this hook: it runs once the window
 // is shown, inside its modal loop.

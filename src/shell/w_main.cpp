@@ -73,18 +73,23 @@ bool closeOpenWindows(const std::function<bool(rt::Window*)>& which, QString* ke
         if (auto* frame = qobject_cast<rt::FrameWindow*>(w))
             for (rt::Window* sheet : frame->sheets())
                 if (!open.contains(sheet)) open << sheet;
-    QList<QPointer<rt::Window>> closing;
+    QList<rt::Window*> closing;
     for (rt::Window* w : open)
         if (which(w)) closing << w;
-    for (const QPointer<rt::Window>& w : closing) {
-        // Gone already with the window that opened it.
-        if (!w || w->isClosed()) continue;
-        if (!w->closeWindow()) {
-            if (kept) *kept = w->windowTitle();
-            return false;
-        }
+    return rt::closeWindows(closing, kept);
+}
+
+bool operatorMayKeep(const rt::Window* w, const std::function<bool(const QString&)>& enabled)
+{
+    // The window's own command decides, else the command of a window it
+    // was opened from: one he may open himself opens it again.
+    bool refused = false;
+    for (const QString& c : QStringList{w->className()} + w->openedFrom()) {
+        const std::optional<bool> may = operatorMayOpen(c, enabled);
+        if (may == true) return true;
+        if (may == false) refused = true;
     }
-    return true;
+    return !refused;
 }
 
 bool closeWindowsRefusedTo(const QString& uid, QString* kept)
@@ -97,7 +102,7 @@ bool closeWindowsRefusedTo(const QString& uid, QString* kept)
         const QString* abled = rights.abled(item);
         return all || (abled && *abled == QLatin1String("1"));
     };
-    return closeOpenWindows([&](rt::Window* w) { return operatorMayOpen(w->className(), enabled) == false; }, kept);
+    return closeOpenWindows([&](rt::Window* w) { return !operatorMayKeep(w, enabled); }, kept);
 }
 
 w_main::w_main() : rt::FrameWindow(QStringLiteral("w_main")), menuService_(std::make_unique<ui::nvo_supermenu_class>())

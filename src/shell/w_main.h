@@ -30,14 +30,20 @@ struct RightsRows {
 };
 
 // Closes every open window (the frames' sheets among them) for which which
-// holds, each with its own close question. False when one of them stays
-// open (its title in *kept); the windows closed so far stay closed.
+// holds, as one step (rt::closeWindows). False when one of them stays open
+// (its title in *kept).
 bool closeOpenWindows(const std::function<bool(rt::Window*)>& which, QString* kept = nullptr);
 
+// Whether an operator, given which main-menu items his rights enable, could
+// have opened w: by a command of its own, or from a window he could open
+// (the windows it was opened from, rt::Window::openedFrom). A window that
+// neither a command nor such a window opens is everybody's.
+bool operatorMayKeep(const rt::Window* w, const std::function<bool(const QString&)>& enabled);
+
 // Before a change of operator: closes every open window the operator uid
-// could not open from a menu, each with its own close question. False when
-// one of them stays open (its title in *kept): the change is refused then,
-// and the windows closed so far stay closed.
+// could not have opened (operatorMayKeep), as one step (rt::closeWindows):
+// each with unsaved work asks first, and one kept (its title in *kept)
+// keeps them all open and refuses the change.
 bool closeWindowsRefusedTo(const QString& uid, QString* kept = nullptr);
 
 class w_main : public rt::FrameWindow {

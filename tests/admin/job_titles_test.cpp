@@ -2,6 +2,7 @@
 #include "admin_fixture.h"
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
 
 #include <functional>
 
@@ -157,6 +158,8 @@ TEST_F(JobTitles, EveryChangedRowIsChecked)
         EXPECT_EQ(dw->GetRow(), c.row);
         EXPECT_EQ(dw->ModifiedCount(), pending);
         EXPECT_EQ(table(), before);
+        // The refused rows are still pending: closing asks, No drops them.
+        dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
         w->closeWindow();
         exec(QStringLiteral("DELETE FROM job_title WHERE 职务编号 > '03'"));
         w = rt::openWindow(QStringLiteral("w_xitong_zhiwu_weihu"));

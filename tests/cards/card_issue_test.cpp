@@ -8,6 +8,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -226,7 +227,7 @@ TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
     ASSERT_TRUE(w);
     fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("月卡"), QStringLiteral("启用"));
     typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
     dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
     dialogs().expectBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"));
     press(w, QStringLiteral("cb_2"));
@@ -275,7 +276,7 @@ TEST_F(CardIssue, AWrongValueNamesItsColumnAndAnUntouchedNewFormStillAsks)
     // The prepared row holds a balance and an issue time: closing asks,
     // after the value still in the field is refused again.
     dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
     press(w, QStringLiteral("cb_2"));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(cards(), 0);
@@ -386,7 +387,7 @@ TEST_F(CardList, TheFormOpensFromTheListAndTheListShowsTheSavedCard)
     typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(grid->RowCount(), 3);
 }
@@ -414,7 +415,7 @@ TEST_F(CardList, TheFormNeverWritesACardsMoney)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(money, {QStringLiteral("00000003")}), "0/0/0");
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
     press(w, QStringLiteral("cb_2"));
 
     testing_support::clickRow(*grid, 1);
@@ -429,4 +430,28 @@ TEST_F(CardList, TheFormNeverWritesACardsMoney)
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(money, {QStringLiteral("00000001")}), "5000/700/800");
     EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '00000001'")), "张三丰");
+}
+
+// A new club has no card types: the refusal says where they are added, and
+// once one is added the form offers it.
+TEST_F(CardIssue, WithoutAnyCardTypeTheRefusalSaysWhereTypesAreAdded)
+{
+    exec(QStringLiteral("DELETE FROM card_type"));
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    fill(QStringLiteral("00000001"), QStringLiteral("张三"), QString(), QString());
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("卡类型不能为空：还没有设置任何卡类型。\n"
+                                       "请先按右边的“卡类型…”按钮添加卡类型，再选择卡类型登记。"));
+    press(w, QStringLiteral("cb_3"));
+
+    exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) VALUES ('月卡', 10000, 0, 10)"));
+    press(w, QStringLiteral("cb_卡类型"));
+    QPointer<rt::Window> types = rt::findWindow(QStringLiteral("w_card_type_weihu"));
+    ASSERT_TRUE(types);
+    types->closeWindow();
+    QCoreApplication::processEvents();
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("卡类型不能为空，请填写<卡类型>再登记!....."));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(cards(), 0);
 }

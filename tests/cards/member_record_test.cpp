@@ -128,10 +128,10 @@ TEST_F(MemberRecord, EscIsTheCloseButtonOfBothMemberForms)
             testing_support::clickItem(dw, 1, QStringLiteral("会员姓名"));
             if (typed) {
                 testing_support::typeKeys(dw, QStringLiteral("赵"));
-                dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 3);
+                dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 3);
                 esc();
                 ASSERT_TRUE(w && w->isVisible());
-                dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+                dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
             }
             esc();
             EXPECT_TRUE(!w || w->isClosed());

@@ -247,3 +247,20 @@ TEST_F(MemberLoginOut, TheConsumptionOpensForTheCardShown)
 }
 
 } // namespace
+
+// A new club has registered no tags yet: the refusal says where they are
+// registered.
+TEST_F(MemberLoginOut, WithoutAnyRegisteredTagTheRefusalSaysWhereTagsAreRegistered)
+{
+    exec(QStringLiteral("DELETE FROM entry_log"));
+    exec(QStringLiteral("DELETE FROM hand_tag"));
+    type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A02"));
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("手牌号不存在：还没有登记任何手牌。\n"
+                                       "请先在［健身消费］›“手牌设置”中登记手牌，再办理入场。"));
+    press(w, QStringLiteral("cb_1"));
+    EXPECT_EQ(openVisits(QStringLiteral("60000001")), 0);
+}

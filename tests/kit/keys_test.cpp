@@ -198,7 +198,7 @@ TEST_F(Keys, EscOnTheRecordEntryFormsClosesThemWithoutSaving)
         if (dw->RowCount() < 1) dw->InsertRow(0);
         dw->SetItem(1, c.column, QStringLiteral("88888888"));
         // An unexpected box fails the test; No drops the record.
-        if (c.asks) dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+        if (c.asks) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &esc);
         QCoreApplication::processEvents();

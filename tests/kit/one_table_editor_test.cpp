@@ -95,11 +95,18 @@ TEST_F(OneTableEditor, AFailedSaveWarnsRollsBackAndKeepsTheRows)
     EXPECT_EQ(dw->RowCount(), rows + 1);
     EXPECT_EQ(stored(), rows);
 
-    // Leaving with the changes asks; No stays, Yes drops them.
-    dialogs().expectBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), 2);
+    // Leaving with the changes asks; Cancel stays, Yes saves (here it fails
+    // again, and the window stays), No drops them.
+    const QString question = rt::unsavedWorkQuestion(w);
+    dialogs().expectBox(QStringLiteral("保存数据"), question, 3);
     key(w, Qt::Key_X);
     EXPECT_FALSE(w->isClosed());
-    dialogs().expectBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), 1);
+    dialogs()
+        .expectBox(QStringLiteral("保存数据"), question, 1)
+        .expectBox(QStringLiteral("警告!"), QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查！"));
+    key(w, Qt::Key_X);
+    EXPECT_FALSE(w->isClosed());
+    dialogs().expectBox(QStringLiteral("保存数据"), question, 2);
     testing_support::press(w, QStringLiteral("cb_4"));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(stored(), rows);

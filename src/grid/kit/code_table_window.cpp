@@ -68,6 +68,8 @@ void CodeTableWindow::insertRow()
     dw_1->setFocus();
 }
 
+bool CodeTableWindow::hasUnsavedWork() { return gridHasChanges(dw_1); }
+
 bool CodeTableWindow::saveRows()
 {
     rt::UnitOfWork unit;

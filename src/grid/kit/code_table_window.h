@@ -20,6 +20,10 @@ public:
     // Every pending change in one unit; true when committed.
     Q_INVOKABLE virtual bool saveRows();
     Q_INVOKABLE virtual bool deleteRow();
+    // Rows edited, added or deleted and not saved; Yes to the close
+    // question saves them as cb_4 does.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return saveRows(); }
 
 protected:
     grid::wfc_u_dw* dw_1;

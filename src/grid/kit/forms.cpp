@@ -62,6 +62,23 @@ void rejectWrongFormatsOf(rt::DataWindow* dw)
     };
 }
 
+bool gridHasChanges(rt::DataCore* dw)
+{
+    dw->AcceptText();
+    return dw->ModifiedCount() + dw->DeletedCount() > 0;
+}
+
+QString gridContents(const rt::DataCore* dw)
+{
+    QStringList rows;
+    for (long row = 1; row <= dw->RowCount(); ++row) {
+        QStringList items;
+        for (int c = 1; c <= dw->columnCount(); ++c) items << dw->GetItemString(row, dw->columnName(c));
+        rows << items.join(QChar(0x1f));
+    }
+    return QString::number(dw->DeletedCount()) + QChar(0x1e) + rows.join(QChar(0x1e));
+}
+
 void deleteCurrentRow(rt::DataCore* dw)
 {
     const long row = dw->GetRow();
@@ -120,8 +137,8 @@ void RecordEntryWindow::keyPressEvent(QKeyEvent* e)
     }
     e->accept();
     if (!escapeCloses) return;
-    answered_ = true;
-    closeWindow();
+    dropUnsavedWorkOnClose();
+    if (!closeWindow()) unsettleUnsavedWork();
 }
 
 bool RecordEntryWindow::requiredFilled()
@@ -202,26 +219,19 @@ bool RecordEntryWindow::save()
     return true;
 }
 
-int RecordEntryWindow::closequery()
+bool RecordEntryWindow::hasUnsavedWork() { return gridHasChanges(dw_1); }
+
+bool RecordEntryWindow::saveUnsavedWork()
 {
-    dw_1->AcceptText();
-    if (answered_ || dw_1->ModifiedCount() + dw_1->DeletedCount() == 0) return 0;
-    switch (rt::MessageBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), rt::Icon::Question,
-                           rt::Buttons::YesNoCancel)) {
-    case 1:
-        switch (write()) {
-        case Write::Refused: return 1;
-        case Write::Failed:
-            // The typed record stays for another try rather than being lost.
-            rt::MessageBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"), rt::Icon::StopSign);
-            return 1;
-        case Write::Done: break;
-        }
-        answered_ = true;
-        return 0;
-    case 2: answered_ = true; return 0;
-    default: return 1;
+    switch (write()) {
+    case Write::Refused: return false;
+    case Write::Failed:
+        // The typed record stays for another try rather than being lost.
+        rt::MessageBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"), rt::Icon::StopSign);
+        return false;
+    case Write::Done: return true;
     }
+    return false;
 }
 
 } // namespace kit

@@ -30,6 +30,12 @@ bool printGrid(rt::DataCore* dw, const QString& title);
 // The forms' item error: "数据类型不匹配" naming the column number, the
 // value rejected without the grid's own message.
 void rejectWrongFormatsOf(rt::DataWindow* dw);
+// Whether the grid holds changes not written: items edited, rows added or
+// deleted (the text being edited taken first).
+bool gridHasChanges(rt::DataCore* dw);
+// Every item of the grid's rows and the rows deleted, to tell a grid the
+// operator changed from the one a window offered him.
+QString gridContents(const rt::DataCore* dw);
 // The grid delete button's question and write: on Yes the current row is
 // deleted and every pending change of the grid written and committed (rolled
 // back on failure). The caller reads the grid again after either answer.
@@ -44,14 +50,17 @@ void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn);
 // being edited, tests the required columns in their order, looks the key up
 // for duplicates (excluding a stored row's own key) and writes the grid
 // with its log row as one unit of work. Closing with changes asks whether
-// to save. Enter acts as Tab up to the last Enter column; Esc closes; F5 saves.
+// to save (rt::Window::settleUnsavedWork). Enter acts as Tab up to the last Enter column; Esc closes; F5 saves.
 class RecordEntryWindow : public rt::Window {
     Q_OBJECT
 public:
     RecordEntryWindow(const QString& className, const QString& dataObject);
     ~RecordEntryWindow() override;
 
-    int closequery() override;
+    // Changes in the record; Yes to the close question saves them as cb_3
+    // does.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override;
     // cb_3: true when the record is written and committed.
     Q_INVOKABLE bool save();
 
@@ -88,7 +97,6 @@ private:
     Write write();
     bool requiredFilled();
     bool keyIsFree();
-    bool answered_ = false;
 };
 
 } // namespace kit

@@ -204,7 +204,7 @@ TEST_F(MenuWalk, WindowsOpenedFromWindowsAreTheFramesAndOutliveTheirOpener)
         EXPECT_TRUE(opened->isVisible());
         EXPECT_FALSE(opened->isClosed());
         // Its close question is still asked.
-        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(opened), 2);
         opened->closeWindow();
         shell_testing::pump();
         EXPECT_TRUE(!opened || opened->isClosed());
@@ -319,7 +319,7 @@ TEST_F(MenuWalk, TextsFitTheirControls)
             const QColor edge = shot.pixelColor(shot.width() - 2, band->geometry().center().y());
             EXPECT_GT(edge.blue(), edge.red() + 40) << edge.name().toStdString();
         }
-        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
+        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
         w->closeWindow();
         closeAllBut(frame);
         dialogs().verify();

@@ -56,7 +56,7 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheVisitorFormToSaveItsVisitor)
     ASSERT_EQ(typeInto(*grid(form), 1, QStringLiteral("会籍顾问"), QStringLiteral("王五")), 1);
 
     expectExitQuestion();
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 3);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(form), 3);
     EXPECT_FALSE(exitProgram());
     EXPECT_EQ(programEnds, 0);
     ASSERT_TRUE(form);
@@ -65,14 +65,14 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheVisitorFormToSaveItsVisitor)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM visitor")), "0");
 
     expectExitQuestion();
-    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(form), 1);
     EXPECT_TRUE(exitProgram());
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(one(QStringLiteral("SELECT 客户编号 || '/' || 会籍顾问 FROM visitor")), "K7/王五");
 }
 
-// The operators' list with a changed row asks before it goes: No keeps the
-// program running with the change still in the list.
+// The operators' list with a changed row asks before it goes: Cancel keeps
+// the program running with the change still in the list.
 TEST_F(OpenWork, LeavingTheProgramAsksTheOperatorsListAboutItsChangedRow)
 {
     QPointer<rt::Window> users = command(QStringLiteral("用户设置（U）"), QStringLiteral("w_rybm"));
@@ -82,9 +82,9 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheOperatorsListAboutItsChangedRow)
     ASSERT_GT(sys, 0);
     ASSERT_EQ(typeInto(*dw, sys, QStringLiteral("u_name"), QStringLiteral("值班经理")), 1);
 
-    const QString changed = QStringLiteral("数据已更改，是否退出？");
+    const QString changed = rt::unsavedWorkQuestion(users);
     expectExitQuestion();
-    dialogs().expectBox(QStringLiteral("提示!"), changed, 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), changed, 3);
     EXPECT_FALSE(exitProgram());
     EXPECT_EQ(programEnds, 0);
     ASSERT_TRUE(users);
@@ -92,7 +92,7 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheOperatorsListAboutItsChangedRow)
     EXPECT_EQ(dw->GetItemString(sys, QStringLiteral("u_name")), "值班经理");
 
     expectExitQuestion();
-    dialogs().expectBox(QStringLiteral("提示!"), changed, 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), changed, 2);
     EXPECT_TRUE(exitProgram());
     EXPECT_EQ(programEnds, 1);
 }

@@ -1,0 +1,320 @@
+// Typed work inside the real frame when the operator leaves it: a record
+// form, a code table and an edited grid each ask, naming themselves, on
+// their own close, on 关闭系统 and on 更换用户, before any of them closes.
+// And a change of operator takes every window the new one could not have
+// opened, also one opened from inside another.
+#include "walk_fixture.h"
+
+#include "runtime/dw/datawindow.h"
+#include "support/grid.h"
+#include "support/scripted_dialogs.h"
+
+#include <functional>
+
+using testing_support::press;
+using testing_support::type;
+using testing_support::typeInto;
+
+namespace {
+
+const QString kSaveTitle = QStringLiteral("保存数据");
+// The text stated once more here, so that a change to it shows.
+QString saveQuestion(const rt::Window* w)
+{
+    const QString text = QStringLiteral("“%1”中有尚未保存的数据。\n你是否要保存你所填写的数据？").arg(w->windowTitle());
+    EXPECT_EQ(text, rt::unsavedWorkQuestion(w));
+    return text;
+}
+enum Answer { Yes = 1, No = 2, Cancel = 3 };
+
+class LeavingWork : public shell_testing::FrameWalkTest {
+protected:
+    void SetUp() override
+    {
+        FrameWalkTest::SetUp();
+        exec(QStringLiteral(
+            "INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 折扣) VALUES ('g1', 'A1', '毛巾', 1250, 9000)"));
+        // clerk may change the operator and nothing else.
+        addOperator(QStringLiteral("clerk"));
+        addRights(
+            QStringLiteral("clerk"),
+            {{QStringLiteral("［系统管理］"), QStringLiteral("1")}, {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
+    }
+
+    static rt::DataWindow* grid(rt::Window* w)
+    {
+        return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    }
+
+    // The windows with work typed into them, in the order they opened.
+    struct Work {
+        QPointer<rt::Window> form, codes, goods;
+        QList<QPointer<rt::Window>> all() const { return {form, codes, goods}; }
+    };
+    Work typeWork()
+    {
+        Work w;
+        rt::Window* visitors = command(QStringLiteral("访客登记（X）"), QStringLiteral("w_fangke_dengji_view"));
+        EXPECT_TRUE(visitors);
+        if (!visitors) return w;
+        press(visitors, QStringLiteral("cb_1"));
+        shell_testing::pump();
+        w.form = rt::findWindow(QStringLiteral("w_fangke_dengji_view_add"));
+        EXPECT_TRUE(w.form);
+        if (!w.form) return w;
+        EXPECT_EQ(typeInto(*grid(w.form), 1, QStringLiteral("客户编号"), QStringLiteral("K7")), 1);
+        EXPECT_EQ(typeInto(*grid(w.form), 1, QStringLiteral("会籍顾问"), QStringLiteral("王五")), 1);
+
+        w.codes = command(QStringLiteral("卡等级设置（W）"), QStringLiteral("w_card_level_weihu"));
+        EXPECT_TRUE(w.codes);
+        if (!w.codes) return w;
+        press(w.codes, QStringLiteral("cb_1"));
+        const long level = grid(w.codes)->RowCount();
+        EXPECT_EQ(typeInto(*grid(w.codes), level, QStringLiteral("卡编号"), QStringLiteral("L9")), 1);
+        EXPECT_EQ(typeInto(*grid(w.codes), level, QStringLiteral("卡名称"), QStringLiteral("金卡")), 1);
+
+        w.goods = command(QStringLiteral("商品资料（Ａ）"), QStringLiteral("w_goods_basic"));
+        EXPECT_TRUE(w.goods);
+        if (!w.goods) return w;
+        EXPECT_EQ(typeInto(*grid(w.goods), 1, QStringLiteral("商品名称"), QStringLiteral("浴巾")), 1);
+        return w;
+    }
+
+    // The question each window asks, answered; a Yes that saves shows the
+    // window's own success box after it.
+    void expectQuestion(rt::Window* w, Answer answer)
+    {
+        ASSERT_TRUE(w);
+        dialogs().expectBox(kSaveTitle, saveQuestion(w), answer);
+        if (answer == Yes && w->className() != QLatin1String("w_fangke_dengji_view_add"))
+            dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    }
+
+    static QString visitors() { return one(QStringLiteral("SELECT group_concat(客户编号) FROM visitor")); }
+    static QString levels()
+    {
+        return one(QStringLiteral("SELECT group_concat(卡名称) FROM card_level WHERE 卡编号 = 'L9'"));
+    }
+    static QString goodsName() { return one(QStringLiteral("SELECT 商品名称 FROM goods WHERE id = 'g1'")); }
+
+    void expectAllOpenWithTheirWork(const Work& w)
+    {
+        for (const QPointer<rt::Window>& win : w.all()) {
+            ASSERT_TRUE(win);
+            EXPECT_FALSE(win->isClosed()) << win->className().toStdString();
+        }
+        EXPECT_EQ(grid(w.form)->GetItemString(1, QStringLiteral("客户编号")), "K7");
+        EXPECT_EQ(grid(w.codes)->GetItemString(grid(w.codes)->RowCount(), QStringLiteral("卡名称")), "金卡");
+        EXPECT_EQ(grid(w.goods)->GetItemString(1, QStringLiteral("商品名称")), "浴巾");
+        EXPECT_EQ(visitors(), "");
+        EXPECT_EQ(levels(), "");
+        EXPECT_EQ(goodsName(), "毛巾");
+    }
+
+    void changeOperatorTo(const QString& uid, const QString& password = shell_testing::kPassword)
+    {
+        choose(frame, QStringLiteral("更换用户（W）"));
+        shell_testing::pump();
+        rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
+        ASSERT_TRUE(login);
+        type(login, QStringLiteral("ddlb_1"), uid);
+        type(login, QStringLiteral("sle_1"), password);
+        press(login, QStringLiteral("cb_1"));
+        shell_testing::pump();
+    }
+    void cancelLogin()
+    {
+        if (rt::Window* login = rt::findWindow(QStringLiteral("w_login"))) press(login, QStringLiteral("cb_2"));
+        shell_testing::pump();
+    }
+};
+
+// The two ways of leaving every window at once: the program's end and a
+// change to an operator who may open none of them.
+struct Leaving {
+    const char* how;
+    bool endsTheProgram;
+    // Boxes before the windows' questions, and after a Cancel kept one.
+    std::function<void(testing_support::ScriptedDialogs&)> before;
+    std::function<void(testing_support::ScriptedDialogs&, rt::Window* kept)> refused;
+};
+
+const Leaving kLeavings[] = {
+    {"更换用户", false, [](testing_support::ScriptedDialogs&) {},
+     [](testing_support::ScriptedDialogs& d, rt::Window* kept) {
+         d.expectBox(QStringLiteral("提示"),
+                     QStringLiteral("“%1”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！").arg(kept->windowTitle()));
+     }},
+    {"关闭系统", true,
+     [](testing_support::ScriptedDialogs& d) {
+         d.expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1);
+     },
+     [](testing_support::ScriptedDialogs&, rt::Window*) {}},
+};
+
+} // namespace
+
+// Cancel in the second window keeps every window, the first one that was
+// answered No too, with its work; then Yes saves and No drops, and the
+// program ends or the operator changes.
+TEST_F(LeavingWork, EveryWindowAsksBeforeAnyClosesAndCancelKeepsThemAll)
+{
+    for (const Leaving& l : kLeavings) {
+        SCOPED_TRACE(l.how);
+        exec(QStringLiteral("DELETE FROM visitor"));
+        exec(QStringLiteral("UPDATE goods SET 商品名称 = '毛巾'"));
+        Work w = typeWork();
+        ASSERT_TRUE(w.form && w.codes && w.goods);
+        EXPECT_EQ(w.codes->windowTitle(), "卡等级设置");
+        EXPECT_EQ(w.goods->windowTitle(), "商品资料");
+        const auto leave = [&] {
+            if (l.endsTheProgram) {
+                choose(frame, QStringLiteral("关闭系统（Z）"));
+                shell_testing::pump();
+            } else {
+                changeOperatorTo(QStringLiteral("clerk"));
+            }
+        };
+
+        l.before(dialogs());
+        expectQuestion(w.form, No);
+        expectQuestion(w.codes, Cancel);
+        l.refused(dialogs(), w.codes);
+        leave();
+        dialogs().verify();
+        EXPECT_EQ(programEnds, 0);
+        EXPECT_EQ(rt::app().current_operator_name, "sys");
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(frame->isClosed());
+        expectAllOpenWithTheirWork(w);
+        cancelLogin();
+
+        l.before(dialogs());
+        expectQuestion(w.form, Yes);
+        expectQuestion(w.codes, No);
+        expectQuestion(w.goods, Yes);
+        leave();
+        dialogs().verify();
+        for (const QPointer<rt::Window>& win : w.all()) EXPECT_TRUE(!win || win->isClosed());
+        EXPECT_EQ(visitors(), "K7");
+        EXPECT_EQ(levels(), "");
+        EXPECT_EQ(goodsName(), "浴巾");
+        if (l.endsTheProgram) {
+            EXPECT_EQ(programEnds, 1);
+            continue;
+        }
+        EXPECT_EQ(rt::app().current_operator_name, "clerk");
+        EXPECT_EQ(programEnds, 0);
+        changeOperatorTo(QStringLiteral("sys"), QStringLiteral("sys"));
+        ASSERT_EQ(rt::app().current_operator_name, "sys");
+    }
+}
+
+// A Yes whose save fails keeps that window and stops the leaving: the
+// program goes on, and the windows asked before it stay open.
+TEST_F(LeavingWork, AFailedSaveStopsTheProgramsEnd)
+{
+    Work w = typeWork();
+    ASSERT_TRUE(w.form && w.codes && w.goods);
+    ASSERT_EQ(typeInto(*grid(w.codes), grid(w.codes)->RowCount(), QStringLiteral("卡名称"), QString()), 1);
+    kLeavings[1].before(dialogs());
+    expectQuestion(w.form, No);
+    dialogs().expectBox(kSaveTitle, saveQuestion(w.codes), Yes);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("卡名称不能为空，请填写<Is_卡名称>再保存!....."));
+    choose(frame, QStringLiteral("关闭系统（Z）"));
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_EQ(programEnds, 0);
+    for (const QPointer<rt::Window>& win : w.all()) {
+        ASSERT_TRUE(win);
+        EXPECT_FALSE(win->isClosed()) << win->className().toStdString();
+    }
+    EXPECT_EQ(grid(w.form)->GetItemString(1, QStringLiteral("客户编号")), "K7");
+}
+
+// Each window's own close asks the same question: Cancel keeps it with its
+// work, Yes saves and closes.
+TEST_F(LeavingWork, EachWindowsOwnCloseAsksTheSameQuestion)
+{
+    Work w = typeWork();
+    ASSERT_TRUE(w.form && w.codes && w.goods);
+    const struct {
+        QPointer<rt::Window> window;
+        const char* closeButton;
+    } closes[] = {{w.form, "cb_2"}, {w.codes, "cb_6"}, {w.goods, "cb_退出"}};
+    for (const auto& c : closes) {
+        ASSERT_TRUE(c.window);
+        SCOPED_TRACE(c.window->className().toStdString());
+        expectQuestion(c.window, Cancel);
+        press(c.window, QString::fromUtf8(c.closeButton));
+        shell_testing::pump();
+        dialogs().verify();
+        ASSERT_TRUE(c.window);
+        EXPECT_FALSE(c.window->isClosed());
+        expectQuestion(c.window, Yes);
+        press(c.window, QString::fromUtf8(c.closeButton));
+        shell_testing::pump();
+        dialogs().verify();
+        EXPECT_TRUE(!c.window || c.window->isClosed());
+    }
+    EXPECT_EQ(visitors(), "K7");
+    EXPECT_EQ(levels(), "金卡");
+    EXPECT_EQ(goodsName(), "浴巾");
+}
+
+// sys opens the card form from the card list, and the card types from the
+// form; the new operator keeps them only when he may open the card list.
+TEST_F(LeavingWork, AChangeOfOperatorTakesTheWindowsOpenedFromInsideAnother)
+{
+    addOperator(QStringLiteral("cashier"));
+    addRights(QStringLiteral("cashier"),
+              {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+               {QStringLiteral("更换用户（W）"), QStringLiteral("1")},
+               {QStringLiteral("［健身消费］"), QStringLiteral("1")},
+               {QStringLiteral("会员进场（Z）"), QStringLiteral("1")}});
+    addOperator(QStringLiteral("desk"));
+    addRights(QStringLiteral("desk"),
+              {{QStringLiteral("［系统管理］"), QStringLiteral("1")},
+               {QStringLiteral("更换用户（W）"), QStringLiteral("1")},
+               {QStringLiteral("［会员管理］"), QStringLiteral("1")},
+               {QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("1")}});
+    const struct {
+        const char* uid;
+        bool keeps;
+    } cases[] = {{"desk", true}, {"cashier", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid);
+        rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
+        ASSERT_TRUE(list);
+        press(list, QStringLiteral("cb_1"));
+        shell_testing::pump();
+        QPointer<rt::Window> form = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+        ASSERT_TRUE(form);
+        press(form, QStringLiteral("cb_卡类型"));
+        shell_testing::pump();
+        QPointer<rt::Window> types = rt::findWindow(QStringLiteral("w_card_type_weihu"));
+        ASSERT_TRUE(types);
+        EXPECT_EQ(types->openedFrom().mid(0, 2),
+                  (QStringList{QStringLiteral("w_member_make_card_start"), QStringLiteral("w_member_make_card_view")}));
+        ASSERT_EQ(typeInto(*grid(form), 1, QStringLiteral("会员卡号"), QStringLiteral("10000004")), 1);
+
+        if (!c.keeps) expectQuestion(form, No);
+        changeOperatorTo(QString::fromUtf8(c.uid));
+        dialogs().verify();
+        EXPECT_EQ(rt::app().current_operator_name, QString::fromUtf8(c.uid));
+        for (const QPointer<rt::Window>& w : {QPointer<rt::Window>(list), form, types})
+            EXPECT_EQ(w && !w->isClosed(), c.keeps) << (w ? w->className().toStdString() : "gone");
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card")), "0");
+
+        // Back to sys, with nothing left open but what sys opened before.
+        if (form && !form->isClosed()) {
+            expectQuestion(form, No);
+            form->closeWindow();
+        }
+        if (types) types->closeWindow();
+        if (list) list->closeWindow();
+        shell_testing::pump();
+        dialogs().verify();
+        changeOperatorTo(QStringLiteral("sys"), QStringLiteral("sys"));
+    }
+}
