@@ -39,7 +39,8 @@ protected:
     static long book()
     {
         rt::Transaction& t = rt::sqlca();
-        const long code = t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '读时')"));
+        const long code =
+            t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '读时')"));
         return code == 0 ? t.commit() : code;
     }
 };
