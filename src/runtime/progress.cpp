@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <sqlite3.h>
@@ -145,10 +146,11 @@ public:
         bar_->setMinimumWidth(300);
         layout->addWidget(bar_);
         adjustSize();
-        if (QWidget* active = QApplication::activeWindow()) {
-            const QRect r = active->frameGeometry();
-            move(r.center() - rect().center());
-        }
+        // Over the window the operator works in, else mid-screen.
+        const QWidget* over = QApplication::activeWindow();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = over ? over->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+        if (!area.isEmpty()) move(area.center() - rect().center());
     }
     // Sweeps from left to right and starts again: the length of the work is
     // not known.
