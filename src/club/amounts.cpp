@@ -42,11 +42,7 @@ std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 ten
 {
     // Each factor is bounded before the product: at most 2^57 × 2^31 × 2^14.
     if (!inRange(price) || !inStockRange(quantity) || tenThousandths < 0 || tenThousandths > 1'000'000) return std::nullopt;
-    __int128 n = __int128(price.fen()) * quantity * tenThousandths;
-    const bool negative = n < 0;
-    if (negative) n = -n;
-    __int128 q = (n + 5000) / 10000;
-    return checked(negative ? -q : q);
+    return checked(rt::divideRounded(__int128(price.fen()) * quantity * tenThousandths, 10000));
 }
 
 std::optional<qint64> stockAfter(qint64 stock, qint64 change)

@@ -83,9 +83,11 @@ Money Money::mulRatio(std::int64_t num, std::int64_t den) const
 {
     if (den == 0) return Money();
     // 128-bit intermediate: fen * num must not overflow for large rates.
-    const __int128 p = static_cast<__int128>(fen_) * num;
-    __int128 d = den;
-    __int128 n = p;
+    return fromFen(static_cast<std::int64_t>(divideRounded(static_cast<__int128>(fen_) * num, den)));
+}
+
+__int128 divideRounded(__int128 n, __int128 d)
+{
     if (d < 0) {
         n = -n;
         d = -d;
@@ -93,7 +95,7 @@ Money Money::mulRatio(std::int64_t num, std::int64_t den) const
     __int128 q = n / d;
     const __int128 r = n % d;
     if (2 * (r < 0 ? -r : r) >= d) q += (n < 0 ? -1 : 1);
-    return fromFen(static_cast<std::int64_t>(q));
+    return q;
 }
 
 } // namespace rt

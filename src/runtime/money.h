@@ -63,4 +63,8 @@ private:
     std::int64_t fen_ = 0;
 };
 
+// n / d rounded to the nearest whole, halves away from zero: the one
+// rounding of an amount times a rate (a discount, a line's factor). d != 0.
+__int128 divideRounded(__int128 n, __int128 d);
+
 } // namespace rt
