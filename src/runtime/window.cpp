@@ -229,6 +229,15 @@ bool Window::settleUnsavedWork()
 
 namespace {
 
+// One window stays: every window asked asks again at its next close.
+bool keep(const QList<QPointer<Window>>& asked, const Window* stays, QString* kept)
+{
+    for (const QPointer<Window>& a : asked)
+        if (a) a->unsettleUnsavedWork();
+    if (kept) *kept = stays->windowTitle();
+    return false;
+}
+
 // The first step of closing windows together: each with unsaved work asks,
 // in order. False at the first one kept, every one asked before it asking
 // again at its next close.
@@ -238,10 +247,7 @@ bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QS
         if (!w || w->isClosed()) continue;
         asked << w;
         if (w->settleUnsavedWork()) continue;
-        for (const QPointer<Window>& a : asked)
-            if (a) a->unsettleUnsavedWork();
-        if (kept) *kept = w->windowTitle();
-        return false;
+        return keep(asked, w, kept);
     }
     return true;
 }
@@ -253,10 +259,7 @@ bool closeAsked(const QList<QPointer<Window>>& asked, QString* kept)
         // Gone already with the window that owned it.
         if (!w || w->isClosed()) continue;
         if (w->closeWindow()) continue;
-        for (const QPointer<Window>& a : asked)
-            if (a) a->unsettleUnsavedWork();
-        if (kept) *kept = w->windowTitle();
-        return false;
+        return keep(asked, w, kept);
     }
     return true;
 }
