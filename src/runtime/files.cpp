@@ -1,13 +1,8 @@
-#include "runtime/files.h"
+#include "runtime/files_core.h"
 
-#include "runtime/dialogs.h"
-
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
-#include <QImageReader>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -25,9 +20,9 @@
 
 namespace rt {
 
-namespace {
+QString liveDatabaseRefusal(const QString& path) { return QStringLiteral("不能写入正在使用的数据库文件：%1").arg(path); }
 
-QString refusedLive(const QString& path) { return QStringLiteral("不能写入正在使用的数据库文件：%1").arg(path); }
+namespace {
 
 bool failed(QString* error, const QString& why)
 {
@@ -64,7 +59,7 @@ int writeAll(int fd, const char* data, qint64 size)
 bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, QString* error)
 {
     const QString target = replacedFile(path);
-    if (isLiveDatabaseFile(path) || isLiveDatabaseFile(target)) return failed(error, refusedLive(path));
+    if (isLiveDatabaseFile(path) || isLiveDatabaseFile(target)) return failed(error, liveDatabaseRefusal(path));
     if (QFileInfo(target).isDir()) return failed(error, fileErrorText(EISDIR));
     QString temporary;
     const int fd = openPrivateTemporary(target, QStringLiteral("part"), &temporary);
@@ -143,7 +138,7 @@ bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
 
 bool appendFile(const QString& path, const QByteArray& data, QString* error)
 {
-    if (isLiveDatabaseFile(path)) return failed(error, refusedLive(path));
+    if (isLiveDatabaseFile(path)) return failed(error, liveDatabaseRefusal(path));
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return failed(error, fileErrorText(errno));
     // One made readable by others before (an older version) becomes private
@@ -156,15 +151,6 @@ bool appendFile(const QString& path, const QByteArray& data, QString* error)
     return err ? failed(error, fileErrorText(err)) : true;
 }
 
-bool appendLog(const QString& path, const QByteArray& data, const QString& title)
-{
-    if (isLiveDatabaseFile(path)) {
-        MessageBox(title, refusedLive(QFileInfo(path).absoluteFilePath()), Icon::StopSign);
-        return false;
-    }
-    return appendFile(path, data);
-}
-
 bool readFileBytes(const QString& path, QByteArray* data, QString* error)
 {
     data->clear();
@@ -173,48 +159,6 @@ bool readFileBytes(const QString& path, QByteArray* data, QString* error)
     if (!f.open(QIODevice::ReadOnly)) return failed(error, f.errorString());
     *data = f.readAll();
     return f.error() == QFileDevice::NoError || failed(error, f.errorString());
-}
-
-namespace {
-
-QList<QImage> readImages(const QString& path, bool all)
-{
-    QByteArray bytes;
-    if (!readFileBytes(path, &bytes)) return {};
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The format from the content, as QImage finds it in a file.
-    QImageReader reader(&buffer);
-    QList<QImage> images;
-    do {
-        QImage image = reader.read();
-        if (image.isNull()) break;
-        images << std::move(image);
-    } while (all && reader.jumpToNextImage());
-    return images;
-}
-
-} // namespace
-
-QList<QImage> loadImages(const QString& path) { return readImages(path, true); }
-
-QImage loadImage(const QString& path)
-{
-    const QList<QImage> images = readImages(path, false);
-    return images.isEmpty() ? QImage() : images.first();
-}
-
-QPixmap loadPicture(const QString& path)
-{
-    const QImage image = loadImage(path);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-}
-
-QIcon loadIcon(const QString& path)
-{
-    QIcon icon;
-    for (const QImage& image : loadImages(path)) icon.addPixmap(QPixmap::fromImage(image));
-    return icon;
 }
 
 QString localPath(const QString& windowsStylePath)

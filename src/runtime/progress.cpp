@@ -1,5 +1,7 @@
 #include "runtime/progress.h"
 
+#include "runtime/statement_callback.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -97,7 +99,6 @@ namespace {
 // The engine calls back after this many of its steps: a few hundred
 // microseconds of work, so a check of the clock costs nothing.
 constexpr int kEngineSteps = 20000;
-bool callbackRunning = false;
 int workUnderWay = 0;
 
 struct Deferred {
@@ -173,11 +174,11 @@ struct DatabaseProgress::State {
 
     void move()
     {
-        if (callbackRunning) return;
+        if (inStatementCallback()) return;
         if (const ProgressHook& hook = hookSlot()) {
-            callbackRunning = true;
+            setInStatementCallback(true);
             hook(title, ++moves, 0);
-            callbackRunning = false;
+            setInStatementCallback(false);
             return;
         }
         if (lastUpdate.elapsed() < kUpdateMs) return;
@@ -189,9 +190,9 @@ struct DatabaseProgress::State {
             dialog->show();
         }
         dialog->advance(moves);
-        callbackRunning = true;
+        setInStatementCallback(true);
         letPaintsThrough();
-        callbackRunning = false;
+        setInStatementCallback(false);
     }
     static int engineCallback(void* self)
     {
@@ -234,7 +235,7 @@ void DatabaseProgress::forget(sqlite3* db)
 
 void DatabaseProgress::tick() { state_->move(); }
 
-bool DatabaseProgress::inCallback() { return callbackRunning; }
+bool DatabaseProgress::inCallback() { return inStatementCallback(); }
 
 bool DatabaseProgress::active() { return workUnderWay > 0; }
 

@@ -1,8 +1,8 @@
 #include "runtime/transaction.h"
 
-#include "runtime/files.h"
-#include "runtime/progress.h"
+#include "runtime/files_core.h"
 #include "runtime/schema.h"
+#include "runtime/statement_callback.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -263,7 +263,7 @@ bool Transaction::requireConnection()
 {
     // The progress window of a statement still running paints and fires
     // timers; no statement may start in between.
-    if (DatabaseProgress::inCallback()) {
+    if (inStatementCallback()) {
         setError({-1, QStringLiteral("数据库正忙，请稍后再试")});
         return false;
     }

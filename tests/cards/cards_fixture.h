@@ -6,14 +6,16 @@
 #include "runtime/money.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
+#include "support/testenv.h"
+#include "support/ui.h"
 
 namespace cards_testing {
 
-class CardsTest : public club_testing::ClubTest {
+class CardsTest : public testing_support::WithWindows<club_testing::ClubTest> {
 protected:
     void SetUp() override
     {
-        ClubTest::SetUp();
+        WithWindows::SetUp();
         cards::registerCards(rt::classes());
         loginAs(QStringLiteral("sys"));
     }

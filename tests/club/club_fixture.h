@@ -1,8 +1,7 @@
 #pragma once
 // The club's rules on a fresh delivered database, with no module
 // registered: nothing here may depend on a window or a registry name.
-#include "support/testenv.h"
-#include "support/ui.h"
+#include "support/database_test.h"
 
 #include "runtime/transaction.h"
 
@@ -10,11 +9,11 @@
 
 namespace club_testing {
 
-class ClubTest : public testing_support::AppTest {
+class ClubTest : public testing_support::DatabaseTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        DatabaseTest::SetUp();
         connectDatabase();
     }
     // A card with a state (none: null), balance and points in fen, and a

@@ -7,15 +7,18 @@
 
 #include "frontdesk/frontdesk.h"
 #include "runtime/object.h"
+#include "support/testenv.h"
+#include "support/ui.h"
 
 namespace frontdesk_testing {
 
-// Base's data with the front desk's windows and a logged-in operator.
-template <class Base> class FrontdeskOn : public Base {
+// Base's data (a fixture of the club's) with the windows' harness, the front
+// desk's windows and a logged-in operator.
+template <class Base> class FrontdeskOn : public testing_support::WithWindows<Base> {
 protected:
     void SetUp() override
     {
-        Base::SetUp();
+        testing_support::WithWindows<Base>::SetUp();
         frontdesk::registerFrontdesk(rt::classes());
         Base::loginAs(QStringLiteral("sys"));
         // Delivered on; a test that prints a check-out receipt turns it on.

@@ -1,7 +1,7 @@
 #pragma once
 // Goods rows and their stock, for the tests of the stock and of the goods
 // windows: Base is the test's fixture.
-#include "support/testenv.h"
+#include "support/database_test.h"
 
 namespace testing_support {
 

@@ -1,59 +1,53 @@
 #pragma once
 // A fresh working folder per test with the delivered database and the
-// default ini files, the scripted dialogs and a registry of its own.
-#include "runtime/transaction.h"
+// default ini files (database_test.h), the scripted dialogs and a registry
+// of its own.
+#include "support/database_test.h"
 #include "support/scripted_dialogs.h"
 
 #include <QString>
-#include <QStringList>
-#include <gtest/gtest.h>
-#include <memory>
-
-class QTemporaryDir;
 
 namespace testing_support {
 
-// A password's hash, made once per test run: hashing is slow on purpose.
-const QString& cachedHash(const QString& password);
-
-class AppTest : public ::testing::Test {
+// The windows' part of a test: the scripted dialogs and the registry in,
+// and at the end every window closed and every expected box checked.
+class WindowHarness {
 public:
-    AppTest();
-    ~AppTest() override;
-
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
+    void setUp(const QString& registryFile);
+    // Closes the windows left open (before the database goes).
+    void closeWindows();
+    void tearDown();
     ScriptedDialogs& dialogs() { return *dialogs_; }
-    QString dir() const; // the working folder (also the current folder)
-    QString path(const QString& name) const;
-    QString registryFile() const;
-    // Connects the shared transaction to the folder's clubmain.db.
-    void connectDatabase();
-    // Removes the folder's database (for the connection-failure roads).
-    void removeDatabase();
-    // Makes the database refuse statements of this kind ("INSERT", "UPDATE"
-    // …) on table, or only those for which the condition on NEW/OLD holds.
-    void refuse(const char* statement, const char* table, const char* when = nullptr);
-    // Takes back every refusal made so far.
-    void allowAll();
-    // Makes uid the logged-in operator, as a successful login does.
-    static void loginAs(const QString& uid);
-    // A statement of the fixture's own, committed; a failure fails the test.
-    void exec(const QString& sql, const rt::Binds& binds = {});
-    // The first column of the first row ("<none>" without a row), read and
-    // ended at once.
-    static QString one(const QString& sql, const rt::Binds& binds = {});
-    // The engine's query plan of sql on the shared connection: its lines'
-    // details, one a line.
-    static QString queryPlan(const QString& sql, const rt::Binds& binds = {});
 
 private:
-    std::unique_ptr<QTemporaryDir> tmp_;
-    QString oldCwd_;
     ScriptedDialogs* dialogs_ = nullptr;
-    QStringList refusals_;
 };
+
+// Base, a fixture of the database (DatabaseTest or one of the club's on it),
+// with the windows' harness.
+template <class Base> class WithWindows : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (::testing::Test::HasFatalFailure()) return;
+        harness_.setUp(registryFile());
+    }
+    void TearDown() override
+    {
+        harness_.closeWindows();
+        Base::closeDatabase();
+        harness_.tearDown();
+        Base::TearDown();
+    }
+    ScriptedDialogs& dialogs() { return harness_.dialogs(); }
+    QString registryFile() const { return Base::path(QStringLiteral("registry.ini")); }
+
+private:
+    WindowHarness harness_;
+};
+
+// A class, not an alias: fixtures derived from it name it (AppTest::SetUp).
+class AppTest : public WithWindows<DatabaseTest> { };
 
 } // namespace testing_support

@@ -7,8 +7,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +16,6 @@
 #include <QTextEdit>
 #include <deque>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace testing_support {
 
@@ -115,21 +112,6 @@ QStringList tabRound(QWidget* window, bool backward, int presses)
         if (now == stops.front()) break;
     }
     return stops;
-}
-
-QString openTransaction()
-{
-    rt::Transaction& t = rt::sqlca();
-    if (!t.isConnected() || !t.database().driver()) return QString();
-    const QVariant h = t.database().driver()->handle();
-    if (qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
-    sqlite3* db = *static_cast<sqlite3* const*>(h.data());
-    if (!db || sqlite3_get_autocommit(db)) return QString();
-    switch (sqlite3_txn_state(db, nullptr)) {
-    case SQLITE_TXN_WRITE: return QStringLiteral("a write pending in the shared transaction");
-    case SQLITE_TXN_READ: return QStringLiteral("a read transaction left open");
-    default: return QStringLiteral("a transaction begun and left open");
-    }
 }
 
 void operatorAction(const QString& what, const std::function<void()>& action)

@@ -1,6 +1,8 @@
 #pragma once
 // Driving windows as the operator does: find a control by its name, type,
 // press, and answer response windows.
+#include "support/database_test.h" // openTransaction
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,11 +27,9 @@ QWidget* nextTabStop(QWidget* from);
 
 // An operator action (a press, a typed Enter, a menu command) runs through
 // here: when it returns, nothing may stay open in the shared transaction,
-// neither a pending write nor a read. Nested actions (inside a response
-// window) are checked with the outermost one.
+// neither a pending write nor a read (openTransaction). Nested actions
+// (inside a response window) are checked with the outermost one.
 void operatorAction(const QString& what, const std::function<void()>& action);
-// What is open in the shared transaction: "" none, else a description.
-QString openTransaction();
 
 // Answers the next response windows, one handler each, in order; a response
 // window that opens with no handler left fails the test and is closed.

@@ -1,0 +1,62 @@
+#pragma once
+// File writes that never lose the old file: the new content goes to a
+// temporary file beside the target, which then replaces it in one rename.
+// File reads that never open the live database. What needs no screen, for
+// the database layer (runtime_core); files.h adds the box and the pictures.
+#include <QByteArray>
+#include <QString>
+
+namespace rt {
+
+// Every file the program writes is its owner's alone (0600): exports,
+// receipts and reports carry members' data. These are the only ways it
+// writes a file, and a file they replace or add to ends 0600 too. *error,
+// on failure, says why in the operator's words (fileErrorText).
+
+// Writes data to path; returns false (and leaves any old file as it was)
+// when the temporary file cannot be written or renamed.
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+// Copies src over dst the same way.
+bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
+// Appends to a log or receipt file (error.log, err_info.txt, receipt.prn):
+// appending never destroys earlier content, so it needs no temporary file.
+bool appendFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+// The text of a box for a file that could not be saved, naming it and why.
+QString saveFailure(const QString& file, const QString& why);
+// Why a file operation failed (an errno value), as a short Chinese text.
+QString fileErrorText(int errnum);
+
+// Every file the program reads it opens through these, so that none of them
+// opens the live database behind SQLite's back (see isLiveDatabaseFile): such
+// a file is refused as if it were missing. The whole content of path into
+// *data; false (and *error why) when it is refused or cannot be read.
+bool readFileBytes(const QString& path, QByteArray* data, QString* error = nullptr);
+// Paths written Windows-style ("pics\new.ico", "\source\client_main\") are
+// taken relative to the program's current folder.
+QString localPath(const QString& windowsStylePath);
+// A file name built from operator input: no folder separators, no control
+// characters, nothing that climbs out of the folder it is put in.
+QString sanitizeFileName(const QString& name);
+
+// The database files SQLite keeps open in this process. Closing any
+// descriptor of a file drops every POSIX lock the process holds on it, and
+// without its lock another program takes the database for unused and
+// removes its log: so nothing but SQLite may open one of these files or its
+// side files (-wal, -shm, -journal), and nothing may write over them.
+// Transaction notes its file on connect and disconnect.
+void noteLiveDatabase(const QString& file, bool live);
+// True for such a file or side file under any name (a link, another spelling).
+bool isLiveDatabaseFile(const QString& path);
+// What a write to such a file answers, naming path.
+QString liveDatabaseRefusal(const QString& path);
+
+// A new empty file beside target that only its owner can read and write,
+// named ".<target's name>.<kind>-<process id>-<random>"; kind is "part" or
+// "previous". Empty when it cannot be made (*error says why).
+QString createPrivateTemporary(const QString& target, const QString& kind, QString* error = nullptr);
+// Removes from folder the temporary files made above (with what was put
+// beside them: -journal, -wal, -shm, an upgrade's copy) whose process has
+// ended: what a killed backup or restore left. Answers how many files went.
+int removeStaleTemporaries(const QString& folder);
+
+} // namespace rt

@@ -1,0 +1,142 @@
+#include "support/database_test.h"
+
+#include "runtime/globals.h"
+#include "runtime/secrets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace testing_support {
+
+const QString& cachedHash(const QString& password)
+{
+    static QHash<QString, QString> hashes;
+    auto it = hashes.find(password);
+    if (it == hashes.end()) it = hashes.insert(password, rt::hashPassword(password));
+    return *it;
+}
+
+QString openTransaction()
+{
+    rt::Transaction& t = rt::sqlca();
+    if (!t.isConnected() || !t.database().driver()) return QString();
+    const QVariant h = t.database().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
+    sqlite3* db = *static_cast<sqlite3* const*>(h.data());
+    if (!db || sqlite3_get_autocommit(db)) return QString();
+    switch (sqlite3_txn_state(db, nullptr)) {
+    case SQLITE_TXN_WRITE: return QStringLiteral("a write pending in the shared transaction");
+    case SQLITE_TXN_READ: return QStringLiteral("a read transaction left open");
+    default: return QStringLiteral("a transaction begun and left open");
+    }
+}
+
+DatabaseTest::DatabaseTest() = default;
+DatabaseTest::~DatabaseTest() = default;
+
+void DatabaseTest::SetUp()
+{
+    tmp_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(tmp_->isValid());
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(tmp_->path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), path(QStringLiteral("clubmain.db"))));
+    QFile::setPermissions(path(QStringLiteral("clubmain.db")), QFile::ReadOwner | QFile::WriteOwner);
+    const QDir defaults(QStringLiteral(CLUBMAIN_SOURCE_DIR "/resources/defaults"));
+    for (const QString& f : defaults.entryList(QDir::Files)) QFile::copy(defaults.filePath(f), path(f));
+    QDir().mkpath(path(QStringLiteral("pics")));
+    rt::app() = rt::AppGlobals();
+}
+
+void DatabaseTest::TearDown()
+{
+    closeDatabase();
+    QDir::setCurrent(oldCwd_);
+    tmp_.reset();
+}
+
+QString DatabaseTest::dir() const { return tmp_->path(); }
+QString DatabaseTest::path(const QString& name) const { return tmp_->filePath(name); }
+
+void DatabaseTest::connectDatabase()
+{
+    rt::Transaction& t = rt::sqlca();
+    t.DBMS = QStringLiteral("sqlite");
+    t.DBParm.clear();
+    t.Database = path(QStringLiteral("clubmain.db"));
+    ASSERT_EQ(t.connect(), 0) << t.SQLErrText.toStdString();
+}
+
+void DatabaseTest::closeDatabase()
+{
+    rt::Transaction& t = rt::sqlca();
+    if (t.isConnected()) {
+        t.rollback();
+        t.disconnect();
+    }
+}
+
+void DatabaseTest::refuse(const char* statement, const char* table, const char* when)
+{
+    static int n = 0;
+    rt::Transaction& t = rt::sqlca();
+    const QString name = QStringLiteral("refuse_%1").arg(++n);
+    const QString sql = QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(name)
+                            .arg(QString::fromUtf8(statement), QString::fromUtf8(table),
+                                 when ? QStringLiteral("WHEN ") + QString::fromUtf8(when) : QString());
+    ASSERT_EQ(t.exec(sql), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.commit(), 0);
+    refusals_ << name;
+}
+
+void DatabaseTest::allowAll()
+{
+    rt::Transaction& t = rt::sqlca();
+    for (const QString& name : refusals_)
+        ASSERT_EQ(t.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name)), 0) << t.SQLErrText.toStdString();
+    refusals_.clear();
+    ASSERT_EQ(t.commit(), 0);
+}
+
+void DatabaseTest::loginAs(const QString& uid)
+{
+    rt::app().current_operator.loginName = uid;
+    rt::app().current_operator_name = uid;
+}
+
+void DatabaseTest::removeDatabase() { QFile::remove(path(QStringLiteral("clubmain.db"))); }
+
+void DatabaseTest::exec(const QString& sql, const rt::Binds& binds)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.commit(), 0);
+}
+
+QString DatabaseTest::one(const QString& sql, const rt::Binds& binds)
+{
+    rt::Row r;
+    rt::sqlca().selectInto(sql, binds, r);
+    rt::sqlca().commit();
+    return r.size() ? r.str(0) : QStringLiteral("<none>");
+}
+
+QString DatabaseTest::queryPlan(const QString& sql, const rt::Binds& binds)
+{
+    rt::Cursor cur = rt::sqlca().declare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
+    EXPECT_EQ(cur.open(), 0) << rt::sqlca().SQLErrText.toStdString();
+    QStringList plan;
+    rt::Row row;
+    while (cur.fetch(row) == 0) plan << row.str(3);
+    cur.close();
+    rt::sqlca().commit();
+    return plan.join(QLatin1Char('\n'));
+}
+
+} // namespace testing_support
