@@ -3,6 +3,7 @@
 #include "frontdesk_fixture.h"
 
 #include "club/amounts.h"
+#include "frontdesk/sale_receipt.h"
 #include "frontdesk/w_find_cp.h"
 #include "frontdesk/w_member_password_check.h"
 #include "runtime/dw/datawindow.h"
@@ -648,6 +649,40 @@ TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
         EXPECT_EQ(printed[4], "收银员：sys");
         EXPECT_EQ(printed.mid(5), sale.expected) << text.toStdString();
     }
+    // What was printed is what the lines booked.
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(jine || '/' || cashier, ',') FROM (SELECT jine, cashier FROM "
+                                 "sale_line ORDER BY b_2 DESC, jine)")),
+              "600/sys,1350/sys,510/sys");
+}
+
+// The receipt is the sale as the check-out booked it: each line's amount as
+// stored with the line (here one the line's price would not give again),
+// the request's cashier, the result's total and balance.
+TEST_F(SaleWindowTest, TheReceiptPrintsTheBookedAmounts)
+{
+    club::SaleRequest sold;
+    sold.road = club::SaleRoad::Card;
+    sold.cardNo = kMember;
+    sold.operatorName = QStringLiteral("clerk");
+    club::SoldLine line;
+    line.line.buyerName = QStringLiteral("张三");
+    line.line.goodsName = QStringLiteral("矿泉水");
+    line.line.quantity = 3;
+    line.line.price = rt::Money::fromFen(200);
+    line.line.discount = club::Discount{8500};
+    line.booked = {rt::Money::fromFen(509), rt::Money::fromFen(170)};
+    club::CheckoutResult result;
+    result.outcome = club::Checkout::Done;
+    result.lines = {line};
+    result.total = rt::Money::fromFen(509);
+    result.balanceAfter = rt::Money::fromFen(9491);
+    const frontdesk::SaleReceipt receipt = frontdesk::saleReceipt(sold, result, std::nullopt);
+    EXPECT_EQ(receipt.cashier, "clerk");
+    EXPECT_EQ(receipt.memberName, "张三");
+    const QStringList printed = frontdesk::saleReceiptLines(receipt);
+    const QString amount = QStringLiteral("3 x 2.00 85%") + QString(32 - 12 - 4, QLatin1Char(' ')) + QStringLiteral("5.09");
+    EXPECT_TRUE(printed.contains(amount)) << printed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("收银员：clerk")));
 }
 
 // Headings, a member's and a goods name of 60 characters: every line of
