@@ -108,11 +108,7 @@ void AppTest::allowAll()
     ASSERT_EQ(t.commit(), 0);
 }
 
-void AppTest::loginAs(const QString& uid)
-{
-    rt::app().current_operator.loginName = uid;
-    rt::app().current_operator_name = uid;
-}
+void AppTest::loginAs(const QString& uid) { rt::app().current_operator_name = uid; }
 
 void AppTest::removeDatabase() { QFile::remove(path(QStringLiteral("clubmain.db"))); }
 
