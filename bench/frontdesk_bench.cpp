@@ -393,6 +393,7 @@ void BM_Settle10(benchmark::State& state)
             q.lines = tenLines(layerN);
             q.mode = club::PayMode::Cash;
             q.received = received;
+            q.operatorName = rt::app().current_operator_name;
             const club::SettleResult r = club::settleConsumption(q);
             return r.outcome == club::Settle::Settled ? QString() : QStringLiteral("not settled: ") + r.error;
         };
@@ -463,7 +464,7 @@ void BM_Settle10(benchmark::State& state)
                      .bind(8, QString())
                      .run())
                 return fail("header");
-            const QString cashier = rt::app().current_operator.loginName;
+            const QString cashier = rt::app().current_operator_name;
             int next = 1;
             for (const club::ConsumptionLine& l : lines) {
                 const QString percent = l.discount ? l.discount->toPercentText() : QString();

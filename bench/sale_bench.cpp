@@ -91,6 +91,7 @@ club::SaleRequest sale(int n)
     club::SaleRequest q;
     q.road = club::SaleRoad::Card;
     q.cardNo = cardNo(n % cardCount());
+    q.operatorName = rt::app().current_operator_name;
     for (int i = 0; i < 10; ++i) {
         club::SaleLine l;
         l.buyer = q.cardNo;
@@ -205,7 +206,7 @@ void BM_SaleCheckout(benchmark::State& state)
             if (!charge.bind(1, total->fen()).bind(2, total->fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
                 || db.changes() != 1)
                 return fail("charge");
-            const QString cashier = rt::app().current_operator.loginName;
+            const QString cashier = rt::app().current_operator_name;
             const QStringList ids = bench::claimIdsRaw(db, 2 * int(q.lines.size()));
             if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
             int next = 0;

@@ -52,7 +52,7 @@ void w_change_password::confirm()
 void w_change_password::wf_save_password()
 {
     const PasswordChangeResult r =
-        changeOperatorPassword(rt::app().current_operator.loginName, sle_1->text(), sle_2->text(), sle_3->text());
+        changeOperatorPassword(rt::app().current_operator_name, sle_1->text(), sle_2->text(), sle_3->text());
     switch (r.outcome) {
     case PasswordChange::OldPasswordWrong:
         rt::MessageBox(kInfo, QStringLiteral("原口令不一致，请重新输入 !"));

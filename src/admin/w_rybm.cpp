@@ -113,7 +113,7 @@ void w_rybm::ue_delete()
                        rt::Icon::Question, rt::Buttons::YesNo, 1)
         != 1)
         return;
-    const OperatorDeleteResult r = deleteOperator(uid, rt::app().current_operator.loginName);
+    const OperatorDeleteResult r = deleteOperator(uid, rt::app().current_operator_name);
     switch (r.outcome) {
     case OperatorDelete::Self: rt::MessageBox(QStringLiteral("警告"), QStringLiteral("不能删除当前登录的用户！")); return;
     case OperatorDelete::LastAdministrator:

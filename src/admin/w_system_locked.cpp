@@ -83,7 +83,7 @@ void w_system_locked::confirm()
 
 void w_system_locked::wf_check_password()
 {
-    const bool ok = club::operatorPasswordMatches(rt::app().current_operator.loginName, sle_1->text());
+    const bool ok = club::operatorPasswordMatches(rt::app().current_operator_name, sle_1->text());
     rt::sqlca().commit();
     if (!ok) {
         rt::MessageBox(QStringLiteral("密码错误！"), kAgain);

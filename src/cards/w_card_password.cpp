@@ -125,7 +125,7 @@ bool CardPasswordWindow::save()
         return false;
     }
     const club::PasswordChange r =
-        club::changeCardPassword(verifiedCard_, verifiedOld_, sle_3->text(), rt::app().current_operator.loginName);
+        club::changeCardPassword(verifiedCard_, verifiedOld_, sle_3->text(), rt::app().current_operator_name);
     if (r != club::PasswordChange::Changed) {
         rt::MessageBox(kWarning, QStringLiteral("密码更改出现错误，请重新登陆后重试！"), rt::Icon::StopSign);
         return false;

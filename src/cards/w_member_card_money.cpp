@@ -51,7 +51,7 @@ w_member_card_money_out::w_member_card_money_out() :
 bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
 {
     const club::BookingResult r =
-        club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator.loginName);
+        club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator_name);
     switch (r.outcome) {
     case club::Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
     case club::Booking::BalanceTooLow:
@@ -77,7 +77,7 @@ w_member_card_paymoney::w_member_card_paymoney() :
 bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
 {
     const club::BookingResult r =
-        club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator.loginName);
+        club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator_name);
     if (refusedCard(r.outcome)) return false;
     if (r.outcome != club::Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("存款不成功"));
@@ -101,8 +101,7 @@ w_member_card_money_sales::w_member_card_money_sales() :
 
 bool w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
 {
-    const club::BookingResult r =
-        club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator.loginName);
+    const club::BookingResult r = club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator_name);
     if (refusedCard(r.outcome)) return false;
     if (r.outcome != club::Booking::Booked) {
         rt::MessageBox(kNote, QStringLiteral("赠送不成功"));

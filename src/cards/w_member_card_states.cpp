@@ -136,7 +136,7 @@ bool w_member_card_states::changeState()
     }
     if (change_ == club::StateChange::Logoff && !balancePaidOutOrKept()) return false;
     const club::StateChangeResult r =
-        club::changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator.loginName);
+        club::changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator_name);
     switch (r.outcome) {
     case club::StateChangeOutcome::Changed:
         rt::MessageBox(QStringLiteral("提示"), texts_.success);

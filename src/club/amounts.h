@@ -24,6 +24,13 @@ std::optional<rt::Money> minus(rt::Money a, rt::Money b);
 // price × quantity × tenThousandths / 10000, rounded once to the fen
 // (halves away from zero): a line's amount.
 std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 tenThousandths = 10000);
+// A line's amounts as a sale or a consumption books them (sale_line.jine
+// and zk_jine).
+struct LineAmounts {
+    rt::Money jine;   // quantity × price × discount
+    rt::Money zkJine; // per unit: price × discount, whoever buys
+};
+
 // stock + change, none when either or the result leaves the stock range.
 std::optional<qint64> stockAfter(qint64 stock, qint64 change);
 

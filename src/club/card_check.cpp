@@ -1,5 +1,6 @@
 #include "club/card_check.h"
 
+#include "club/card.h"
 #include "club/settings.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -23,8 +24,6 @@ bool hasCardNumberLength(const QString& cardNo, std::optional<int> length)
 
 bool stateInUse(const std::optional<QString>& state) { return !state || *state == kCardInUse; }
 
-bool stateInUse(const rt::Row& row, int i) { return row.isNull(i) || row.str(i) == kCardInUse; }
-
 CheckedCard checkCard(rt::Transaction& t, const QString& cardNo)
 {
     CheckedCard c;
@@ -33,18 +32,16 @@ CheckedCard checkCard(rt::Transaction& t, const QString& cardNo)
         c.outcome = CardCheck::WrongLength;
         return c;
     }
-    rt::Row r;
-    if (t.selectInto(QStringLiteral("SELECT 卡状态, 会员姓名, 卡类型, 卡余额, 卡积分 FROM member_card WHERE 会员卡号 = ?"),
-                     {cardNo}, r)
-        != 0) {
+    Card card;
+    if (readCard(t, cardNo, card) != 0) {
         c.outcome = CardCheck::NotFound;
         return c;
     }
-    if (!r.isNull(0)) c.state = r.str(0);
-    c.memberName = r.str(1);
-    c.cardType = r.str(2);
-    c.balance = r.money(3);
-    c.points = r.money(4);
+    c.state = card.state;
+    c.memberName = card.memberName;
+    c.cardType = card.cardType;
+    c.balance = card.balance;
+    c.points = card.points;
     c.outcome = stateInUse(c.state) ? CardCheck::Passed : CardCheck::NotInUse;
     return c;
 }

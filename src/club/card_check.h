@@ -7,9 +7,8 @@
 #include <optional>
 
 namespace rt {
-class Row;
 class Transaction;
-} // namespace rt
+}
 
 namespace club {
 
@@ -26,8 +25,6 @@ bool hasCardNumberLength(const QString& cardNo, std::optional<int> length);
 // Whether a card in this state may be used: "启用", or no recorded state
 // (null). A card without a state is one nobody has disabled.
 bool stateInUse(const std::optional<QString>& state);
-// The same for the state read into column i of a row.
-bool stateInUse(const rt::Row& row, int i);
 
 enum class CardCheck { Passed, WrongLength, NotFound, NotInUse };
 

@@ -1,6 +1,6 @@
 #include "club/card_operations.h"
 
-#include "club/amounts.h"
+#include "club/card.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/operators.h"
@@ -12,15 +12,6 @@ namespace club {
 QString kindText(MoneyKind kind) { return kind == MoneyKind::TopUp ? QStringLiteral("存款") : QStringLiteral("取款"); }
 
 namespace {
-
-// Opens the write and reads columns (a fixed list) of the card under the
-// write lock: 0, 100 when there is no such card, or -1.
-int readCardLocked(rt::Transaction& t, const char* columns, const QString& cardNo, rt::Row& card)
-{
-    if (t.beginWrite() != 0) return -1;
-    return t.selectInto(QStringLiteral("SELECT %1 FROM member_card WHERE 会员卡号 = ?").arg(QString::fromUtf8(columns)),
-                        {cardNo}, card);
-}
 
 // A change of the checked card's balance with the row that records it, in
 // one unit: the card is read again under the write lock (it must still
@@ -35,8 +26,8 @@ template <class WriteRow> BookingResult changeBalance(const QString& checkedCard
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    rt::Row card;
-    const int rc = readCardLocked(t, "卡状态, 卡余额", checkedCard, card);
+    Card card;
+    const int rc = readCard(t, checkedCard, card, CardRead::Own, true);
     if (rc == rt::kNoRow) {
         result.outcome = Booking::NoCard;
         return result;
@@ -45,33 +36,27 @@ template <class WriteRow> BookingResult changeBalance(const QString& checkedCard
         result.error = unit.error();
         return result;
     }
-    if (!stateInUse(card, 0)) {
+    if (!stateInUse(card.state)) {
         result.outcome = Booking::NotInUse;
         return result;
     }
-    const rt::Money before = card.money(1);
-    if (change.isNegative() && before < -change) {
-        result.outcome = Booking::BalanceTooLow;
-        result.balance = before;
-        return result;
-    }
-    const std::optional<rt::Money> after = plus(before, change);
-    if (!after) {
-        result.outcome = Booking::OutOfRange;
-        result.balance = before;
-        return result;
+    result.balance = card.balance;
+    switch (chargeCard(t, checkedCard, {-change, {}, {}, 0})) {
+    case Charge::Charged: break;
+    case Charge::NoCard: result.outcome = Booking::NoCard; return result;
+    case Charge::ShortBalance: result.outcome = Booking::BalanceTooLow; return result;
+    case Charge::ShortPoints:
+    case Charge::OutOfRange: result.outcome = Booking::OutOfRange; return result;
+    case Charge::Failed: result.error = unit.error(); return result;
     }
     rt::Row id;
-    if (writeRow(t) != 0 || t.selectInto(QStringLiteral("SELECT last_insert_rowid()"), {}, id) != 0
-        || t.exec(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?"), {change, checkedCard})
-            != 0
-        || t.SQLNRows != 1 || unit.commit() != 0) {
+    if (writeRow(t) != 0 || t.selectInto(QStringLiteral("SELECT last_insert_rowid()"), {}, id) != 0 || unit.commit() != 0) {
         result.error = unit.error();
         return result;
     }
     result.outcome = Booking::Booked;
     result.rowId = id.i64(0);
-    result.balance = *after;
+    result.balance = card.balance + change;
     return result;
 }
 
@@ -106,8 +91,8 @@ PasswordChange changeCardPassword(const QString& cardNo, const QString& oldPassw
     if (newPassword.isEmpty()) return PasswordChange::EmptyNew;
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    rt::Row card;
-    const int rc = readCardLocked(t, "1", cardNo, card);
+    Card card;
+    const int rc = readCard(t, cardNo, card, CardRead::Own, true);
     if (rc == rt::kNoRow) return PasswordChange::NoCard;
     if (rc != 0) return PasswordChange::Failed;
     if (!admits(checkCardPassword(t, cardNo, oldPassword), PasswordUse::Change)) return PasswordChange::WrongOld;
@@ -161,8 +146,8 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    rt::Row card;
-    const int rc = readCardLocked(t, "卡状态", checkedCard, card);
+    Card card;
+    const int rc = readCard(t, checkedCard, card, CardRead::Own, true);
     if (rc == rt::kNoRow) {
         result.outcome = StateChangeOutcome::NoCard;
         return result;
@@ -171,8 +156,8 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
         result.error = unit.error();
         return result;
     }
-    result.state = card.isNull(0) ? QString() : card.str(0);
-    if (!acceptsState(change, result.state, card.isNull(0))) {
+    result.state = card.state.value_or(QString());
+    if (!acceptsState(change, result.state, !card.state)) {
         result.outcome = StateChangeOutcome::WrongState;
         return result;
     }
@@ -218,8 +203,8 @@ bool writeOpeningValues(rt::Transaction& t, const QString& cardNo)
 bool cardExists(const QString& cardNo)
 {
     rt::UnitOfWork unit;
-    rt::Row r;
-    return unit.transaction().selectInto(QStringLiteral("SELECT 1 FROM member_card WHERE 会员卡号 = ?"), {cardNo}, r) == 0;
+    Card card;
+    return readCard(unit.transaction(), cardNo, card) == 0;
 }
 
 } // namespace club

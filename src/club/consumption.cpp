@@ -7,8 +7,6 @@
 #include "club/settings.h"
 #include "club/stock.h"
 
-#include "runtime/globals.h"
-#include "runtime/object.h"
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -24,42 +22,21 @@ namespace {
 bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
 bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
 
-std::optional<qint64> optInt(const rt::Row& r, int i)
-{
-    if (r.isNull(i)) return std::nullopt;
-    return r.i64(i);
-}
-
-// The card's row with its type and level: 0, 100 without a card, or -1.
-int readCard(rt::Transaction& t, const QString& cardNo, rt::Row& r)
-{
-    return t.selectInto(
-        QStringLiteral("SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
-                       "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
-                       "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
-                       "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?"),
-        {kStoredValueCard, cardNo}, r);
-}
-
-CheckoutCard cardOf(const rt::Row& r)
+CheckoutCard checkoutCardOf(const Card& card)
 {
     CheckoutCard c;
-    c.cardNo = r.str(0);
-    c.memberName = r.str(1);
-    c.balance = r.money(3);
-    const QString kind = r.str(6);
-    c.endDateChecked = timedKind(kind);
-    c.endDate = r.isNull(4) ? QDate() : r.dateTime(4).date();
-    if (!c.endDate.isValid() && !r.isNull(4)) c.endDate = r.date(4);
-    c.countsUses = countedKind(kind);
-    c.usesLeft = optInt(r, 5);
-    c.payKind = r.str(7);
-    c.levelName = r.str(8);
-    if (!r.isNull(9)) c.levelDiscount = Discount::fromWholePercent(r.i64(9));
+    c.cardNo = card.cardNo;
+    c.memberName = card.memberName;
+    c.balance = card.balance;
+    c.endDateChecked = timedKind(card.kind);
+    c.endDate = card.endDate;
+    c.countsUses = countedKind(card.kind);
+    c.usesLeft = card.usesLeft;
+    c.payKind = card.payKind;
+    c.levelName = card.levelName;
+    c.levelDiscount = card.levelDiscount;
     return c;
 }
-
-bool inUse(const rt::Row& r) { return stateInUse(r, 2); }
 
 } // namespace
 
@@ -74,10 +51,10 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
     case CardCheck::NotFound: return result;
     case CardCheck::NotInUse: result.outcome = CardLookup::NotInUse; return result;
     }
-    rt::Row r;
-    if (readCard(unit.transaction(), cardNo, r) != 0) return result;
+    Card card;
+    if (readCard(unit.transaction(), cardNo, card, CardRead::WithTypeAndLevel) != 0) return result;
     const QDate day = today.isValid() ? today : rt::serverToday(unit.transaction());
-    result.card = cardOf(r);
+    result.card = checkoutCardOf(card);
     const CheckoutCard& c = result.card;
     if (c.endDateChecked && c.endDate.isValid() && c.endDate < day) {
         result.outcome = CardLookup::Expired;
@@ -160,14 +137,14 @@ std::optional<QString> checkRequest(const SettleRequest& q, SettleResult& result
     QString kind;
     {
         rt::UnitOfWork read;
-        rt::Row r;
-        const int rc = readCard(read.transaction(), q.cardNo, r);
+        Card card;
+        const int rc = readCard(read.transaction(), q.cardNo, card, CardRead::WithTypeAndLevel);
         if (rc == rt::kNoRow) return refuse(Settle::NoCard);
         if (rc != 0) {
             result.error = read.error();
             return refuse(Settle::Failed);
         }
-        kind = r.str(7);
+        kind = card.payKind;
     }
     if (q.mode == PayMode::Card && kind != kStoredValueCard && kind != kDiscountCard) return refuse(Settle::OtherKind);
     if (q.mode == PayMode::Card && kind == kStoredValueCard) {
@@ -188,11 +165,12 @@ struct Payment {
 };
 
 // The payment checked against the card as stored now, inside the unit
-// that holds the write lock: the card, the figures, the balance or what was
-// received, and every sum of the card the write would change staying in
-// its range (the stocks' ranges are lowerStockForSale's). Fills result;
-// false when refused (outcome set) or when a read failed (outcome Failed,
-// the caller takes the unit's error).
+// that holds the write lock, and charged: the card, the figures, what was
+// received, the points, then the card's charge, whose guards are the
+// balance's and the card's sums' ranges (the stocks' ranges are
+// lowerStockForSale's). Fills result; false when refused (outcome set) or
+// when a statement failed (outcome Failed, the caller takes the unit's
+// error).
 bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kind, SettleResult& result, Payment& pay,
                   StocksRead& stocks)
 {
@@ -200,25 +178,21 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
         result.outcome = outcome;
         return false;
     };
-    rt::Row r;
-    int rc = readCard(t, q.cardNo, r);
+    Card card;
+    int rc = readCard(t, q.cardNo, card, CardRead::WithTypeAndLevel);
     if (rc == rt::kNoRow) return refuse(Settle::NoCard);
     if (rc != 0) return refuse(Settle::Failed);
-    if (!inUse(r)) return refuse(Settle::NotInUse);
-    pay.card = cardOf(r);
+    if (!stateInUse(card.state)) return refuse(Settle::NotInUse);
+    pay.card = checkoutCardOf(card);
     if (pay.card.payKind != kind) return refuse(Settle::Failed); // the type changed since the check before the unit
     pay.fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     result.payKind = kind;
     result.figures = paymentFigures(totalOf(q.lines), pay.card.levelDiscount, q.mode);
     const rt::Money due = result.figures.due;
-    if (pay.fromBalance) {
-        result.balanceAfter = pay.card.balance;
-        if (pay.card.balance < due) return refuse(Settle::BalanceTooLow);
-        result.balanceAfter = pay.card.balance - due;
-    } else {
+    result.balanceAfter = pay.card.balance;
+    if (!pay.fromBalance) {
         if (!q.received || *q.received < due) return refuse(Settle::ShortPayment);
         result.change = *q.received - due;
-        result.balanceAfter = pay.card.balance;
     }
     // Each unit of a goods with per-item points earns them (none without a
     // goods row).
@@ -249,20 +223,28 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     if (earnsPoints(rules, due)) points = itemPoints ? plus(*points, *itemPoints) : std::nullopt;
     if (!points) return refuse(Settle::OutOfRange);
     result.points = *points;
-    if (!plus(r.money(10), result.points) || !plus(r.money(11), due)) return refuse(Settle::OutOfRange);
+    // The card's paid consumption, whichever way it was paid, as at the
+    // counter sale; points awarded only when there are any to award.
+    const CardCharge charge{pay.fromBalance ? due : rt::Money(), result.points > rt::Money() ? -result.points : rt::Money(),
+                            due, pay.card.countsUses ? 1 : 0};
+    switch (chargeCard(t, q.cardNo, charge)) {
+    case Charge::Charged: break;
+    case Charge::ShortBalance: return refuse(Settle::BalanceTooLow);
+    case Charge::NoCard: return refuse(Settle::NoCard);
+    case Charge::ShortPoints:
+    case Charge::OutOfRange: return refuse(Settle::OutOfRange);
+    case Charge::Failed: return refuse(Settle::Failed);
+    }
+    if (pay.fromBalance) result.balanceAfter = pay.card.balance - due;
     return true;
 }
 
 // The checked payment written: the header and the counting lines with ids
-// claimed here, the balance debit, the accumulated consumption, the points
-// and the card's use, each statement checked. The header's id, or empty
-// when a statement failed.
-QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Payment& pay, const SettleResult& result)
+// claimed here, each statement checked; the lines' amounts as booked go
+// into result. The header's id, or empty when a statement failed.
+QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Payment& pay, SettleResult& result)
 {
     const rt::Money due = result.figures.due;
-    const auto changesOneCard = [&](const QString& sql, const rt::Binds& binds) {
-        return t.exec(sql, binds) == 0 && t.SQLNRows == 1;
-    };
     const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
     const int lineCount =
         int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
@@ -279,31 +261,17 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
     int next = 1;
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts()) continue;
+        const LineAmounts booked{l.amount(), l.discountedPrice()};
         if (t.exec(QStringLiteral(
                        "INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
                        "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {ids.at(next++), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
-                    l.discount ? rt::Bind(l.discount->toPercentText()) : rt::Bind(), l.discountedPrice(), l.amount(),
-                    rt::app().current_operator.loginName})
+                    l.discount ? rt::Bind(l.discount->toPercentText()) : rt::Bind(), booked.zkJine, booked.jine,
+                    q.operatorName})
             != 0)
             return {};
+        result.booked.push_back(booked);
     }
-    if (pay.fromBalance
-        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡余额 = 卡余额 - ? WHERE 会员卡号 = ? AND 卡余额 >= ?"),
-                           {due, q.cardNo, due}))
-        return {};
-    // The card's paid consumption, whichever way it was paid, as at the counter sale.
-    if (!changesOneCard(QStringLiteral("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?"),
-                        {due, q.cardNo}))
-        return {};
-    if (result.points > rt::Money()
-        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?"),
-                           {result.points, q.cardNo}))
-        return {};
-    if (pay.card.countsUses
-        && !changesOneCard(QStringLiteral("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?"),
-                           {q.cardNo}))
-        return {};
     return id;
 }
 

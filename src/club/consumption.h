@@ -2,6 +2,8 @@
 // A member's consumption at the front desk, without the windows: the card
 // look-up of the check-out, the goods lines and their amounts, the payment
 // figures and the settlement that stores a paid consumption.
+#include "club/amounts.h"
+#include "club/card.h"
 #include "club/discount.h"
 #include "runtime/money.h"
 
@@ -11,10 +13,6 @@
 #include <vector>
 
 namespace club {
-
-// How a card pays at the check-out (the card type's pay_kind).
-inline const QString kStoredValueCard = QStringLiteral("储值卡");
-inline const QString kDiscountCard = QStringLiteral("折扣卡");
 
 // ---- the card look-up ------------------------------------------------------
 
@@ -88,6 +86,7 @@ struct SettleRequest {
     QString password;                  // stored-value payment, verified exactly
     std::optional<rt::Money> received; // discount-card and cash payment
     QString remark;                    // bj
+    QString operatorName;              // the cashier of every line
 };
 
 enum class Settle {
@@ -110,10 +109,11 @@ struct SettleResult {
     QString consumptionId; // the header id, claimed in the settlement
     PaymentFigures figures;
     QString payKind;
-    rt::Money change;       // received - due (discount card, cash)
-    rt::Money balanceAfter; // stored-value payment
-    rt::Money points;       // awarded, in hundredths of a point
-    QString error;          // the database's reason of a failure
+    rt::Money change;                // received - due (discount card, cash)
+    rt::Money balanceAfter;          // stored-value payment
+    rt::Money points;                // awarded, in hundredths of a point
+    std::vector<LineAmounts> booked; // the counting lines' amounts as stored, in their order
+    QString error;                   // the database's reason of a failure
 };
 
 // Checks the payment against the card as stored now, then writes the

@@ -2,6 +2,7 @@
 // The counter sale without its windows: the amounts of a line, the
 // discounts the goods lookup writes, and the check-out that writes a sale's
 // lines with the stock, points and card charge that follow them.
+#include "club/amounts.h"
 #include "club/discount.h"
 #include "runtime/money.h"
 
@@ -14,10 +15,6 @@ namespace club {
 
 inline const QString kWalkInBuyer = QStringLiteral("散客");
 
-struct LineAmounts {
-    rt::Money jine;   // quantity × price × discount
-    rt::Money zkJine; // per unit: price × discount, whoever buys
-};
 // What a line costs; a missing quantity, price or discount gives 0 where it
 // takes part. Rounded to the fen once, at the end.
 LineAmounts lineAmounts(std::optional<qint64> quantity, std::optional<rt::Money> price, std::optional<Discount> discount);
@@ -49,6 +46,14 @@ struct SaleRequest {
     SaleRoad road = SaleRoad::WalkIn;
     QString cardNo; // the checked card of the card road
     std::vector<SaleLine> lines;
+    QString operatorName; // the cashier of every line
+};
+
+// A line as the check-out wrote it: priced for the buyer who paid, with the
+// amounts booked.
+struct SoldLine {
+    SaleLine line;
+    LineAmounts booked;
 };
 
 enum class Checkout {
@@ -71,7 +76,7 @@ struct CheckoutResult {
     rt::Money total;             // the sum of the line amounts
     rt::Money points;            // awarded to the card, in hundredths of a point
     rt::Money balanceAfter;      // the card's, on the card road
-    std::vector<SaleLine> lines; // as written, priced for the buyer who paid
+    std::vector<SoldLine> lines; // as written, priced for the buyer who paid
     QString error;               // the database's reason of Failed
 };
 

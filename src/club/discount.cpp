@@ -42,4 +42,10 @@ std::optional<Discount> checkedDiscount(std::optional<Discount> discount)
 
 Discount goodsDiscount(qint64 stored) { return *checkedDiscount(Discount{stored}); }
 
+std::optional<Discount> typeFactorDiscount(double factor)
+{
+    if (!(factor > 0.0) || factor > 1.0) return std::nullopt;
+    return Discount::fromFactor(factor);
+}
+
 } // namespace club

@@ -38,5 +38,8 @@ std::optional<Discount> checkedDiscount(std::optional<Discount> discount);
 // The goods' stored discount (goods.折扣), checked: both desks read it
 // through this, so no sale charges more than the price or gives goods away.
 Discount goodsDiscount(qint64 stored);
+// A card type's factor (card_type.discount_factor, 0.85); none when it is
+// not in (0, 1].
+std::optional<Discount> typeFactorDiscount(double factor);
 
 } // namespace club

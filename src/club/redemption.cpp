@@ -1,5 +1,6 @@
 #include "club/redemption.h"
 
+#include "club/card.h"
 #include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -20,10 +21,9 @@ std::optional<rt::Money> pointsIn(rt::Transaction& t, const QString& name)
 
 std::optional<rt::Money> cardPointsIn(rt::Transaction& t, const QString& cardNo)
 {
-    rt::Row r;
-    if (t.selectInto(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = ?"), {cardNo}, r) != 0)
-        return std::nullopt;
-    return r.money(0);
+    Card card;
+    if (readCard(t, cardNo, card) != 0) return std::nullopt;
+    return card.points;
 }
 
 RedeemResult failed(const rt::UnitOfWork& unit, const QString& fallback = {})
@@ -95,14 +95,17 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     // The test and the change are one statement on the stored value: points
     // changed at another desk since the card was read are neither lost nor
     // overdrawn.
-    if (t.exec(QStringLiteral("UPDATE member_card SET 卡积分 = 卡积分 - ? WHERE 会员卡号 = ? AND 卡积分 >= ?"),
-               {result.total, cardNo, result.total})
-        != 0)
-        return failed(unit);
-    if (t.SQLNRows != 1) {
+    switch (chargeCard(t, cardNo, {{}, result.total, {}, 0})) {
+    case Charge::Charged: break;
+    case Charge::NoCard: result.outcome = Redeem::NoCard; return result;
+    // A total beyond the amount range is more than any card holds.
+    case Charge::ShortPoints:
+    case Charge::ShortBalance:
+    case Charge::OutOfRange:
         result.outcome = Redeem::NotEnoughPoints;
         result.balance = *held;
         return result;
+    case Charge::Failed: return failed(unit);
     }
 
     const QDate riqi = day.isValid() ? day : QDate::currentDate();

@@ -1,5 +1,6 @@
 #include "club/visits.h"
 
+#include "club/card.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "runtime/record_id.h"
@@ -12,12 +13,6 @@ namespace {
 const QString kCounted = QStringLiteral("记次");
 const QString kTimed = QStringLiteral("记时");
 const QString kTimedCounted = QStringLiteral("记时记次");
-
-std::optional<qint64> optInt(const rt::Row& r, int i)
-{
-    if (r.isNull(i)) return std::nullopt;
-    return r.i64(i);
-}
 } // namespace
 
 bool countsVisits(const QString& kind) { return kind == kCounted || kind == kTimedCounted; }
@@ -56,17 +51,14 @@ CheckInResult checkIn(const CheckInRequest& q)
         return result;
     };
     if (t.beginWrite() != 0) return fail();
-    rt::Row card;
-    int rc = t.selectInto(QStringLiteral("SELECT c.卡状态, c.visit_count, c.截止日期, ty.card_kind, ty.uses "
-                                         "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
-                                         "WHERE c.会员卡号 = ?"),
-                          {q.cardNo}, card);
+    Card card;
+    int rc = readCard(t, q.cardNo, card, CardRead::WithTypeAndLevel);
     if (rc == rt::kNoRow) {
         result.outcome = CheckIn::NoCard;
         return result;
     }
     if (rc != 0) return fail();
-    if (!stateInUse(card, 0)) {
+    if (!stateInUse(card.state)) {
         result.outcome = CheckIn::NotInUse;
         return result;
     }
@@ -82,10 +74,9 @@ CheckInResult checkIn(const CheckInRequest& q)
         return result;
     }
     if (rc != rt::kNoRow) return fail();
-    const QString kind = card.str(3);
-    const QDate endDate = card.isNull(2) ? QDate() : card.dateTime(2).date();
+    const QString kind = card.kind;
     const QDate today = q.today.isValid() ? q.today : QDate::currentDate();
-    if (!validForEntry(kind, optInt(card, 1), optInt(card, 4), endDate, today)) {
+    if (!validForEntry(kind, card.visitCount, card.typeUses, card.endDate, today)) {
         result.outcome = CheckIn::Expired;
         return result;
     }

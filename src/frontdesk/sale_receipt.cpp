@@ -5,8 +5,6 @@
 #include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/printjob.h"
-#include "runtime/globals.h"
-#include "runtime/object.h"
 #include "runtime/unit_of_work.h"
 
 namespace frontdesk {
@@ -38,12 +36,12 @@ SaleReceipt saleReceipt(const club::SaleRequest& sold, const club::CheckoutResul
         if (const auto titles = club::readReceiptTitles(read.transaction())) r.titles = *titles;
     }
     r.when = QDateTime::currentDateTime();
-    r.cashier = rt::app().current_operator.loginName;
+    r.cashier = sold.operatorName;
     r.lines = result.lines;
     r.total = result.total;
     if (sold.road == club::SaleRoad::Card) {
         r.cardNo = sold.cardNo;
-        if (!result.lines.empty()) r.memberName = result.lines.front().buyerName;
+        if (!result.lines.empty()) r.memberName = result.lines.front().line.buyerName;
         r.received = result.total;
         r.balanceAfter = result.balanceAfter;
     } else {
@@ -69,14 +67,14 @@ QStringList saleReceiptLines(const SaleReceipt& r)
         if (!r.memberName.trimmed().isEmpty()) out << wrapped(QStringLiteral("会员：") + r.memberName.trimmed());
     }
     out << rule;
-    for (const club::SaleLine& l : r.lines) {
-        const club::LineAmounts a = club::lineAmounts(l.quantity, l.price, l.discount);
+    for (const club::SoldLine& sold : r.lines) {
+        const club::SaleLine& l = sold.line;
         out << wrapped(l.goodsName);
         QString each =
             QString::number(l.quantity.value_or(0)) + QStringLiteral(" x ") + l.price.value_or(rt::Money()).toString();
         // The amount is the discounted one: say by how much.
         if (l.discount && !l.discount->isFull()) each += QLatin1Char(' ') + l.discount->toPercentText() + QLatin1Char('%');
-        out << spread(each, a.jine.toString());
+        out << spread(each, sold.booked.jine.toString());
     }
     out << rule;
     out << spread(QStringLiteral("合计："), r.total.toString());

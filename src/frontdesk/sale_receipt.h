@@ -16,14 +16,14 @@ struct SaleReceipt {
     std::array<QString, 4> titles; // the stored receipt headings
     QDateTime when;
     QString cashier;
-    QString cardNo, memberName; // empty card: a walk-in buyer
-    std::vector<club::SaleLine> lines;
+    QString cardNo, memberName;        // empty card: a walk-in buyer
+    std::vector<club::SoldLine> lines; // with the amounts the check-out booked
     rt::Money total, received, change;
     std::optional<rt::Money> balanceAfter; // after a card payment
 };
 
-// The receipt of a check-out: the stored headings, the operator, the time,
-// the lines as written, what the buyer paid and, on the card road, the card's
+// The receipt of a check-out: the stored headings, the sale's cashier, the
+// time, the lines as written with their booked amounts, what the buyer paid and, on the card road, the card's
 // balance. received is the cash received (none: the due) on the walk-in road.
 SaleReceipt saleReceipt(const club::SaleRequest& sold, const club::CheckoutResult& result,
                         std::optional<rt::Money> received);

@@ -9,6 +9,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
@@ -352,6 +353,7 @@ club::SaleRequest SaleWindow::request() const
 {
     club::SaleRequest q;
     q.road = rb_3->isChecked() ? club::SaleRoad::WalkIn : club::SaleRoad::Card;
+    q.operatorName = rt::app().current_operator_name;
     if (dw_2->RowCount() >= 1) q.cardNo = dw_2->GetItemString(1, QStringLiteral("会员卡号"));
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
         const LineValues v = lineValues(dw_1, row);

@@ -5,6 +5,7 @@
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
+#include "runtime/globals.h"
 #include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
@@ -128,6 +129,7 @@ bool w_out_sk::settle()
     q.password = sle_car_pass->text();
     q.received = received();
     q.remark = sle_4->text();
+    q.operatorName = rt::app().current_operator_name;
     const club::SettleResult r = club::settleConsumption(q);
     switch (r.outcome) {
     case club::Settle::Settled: break;

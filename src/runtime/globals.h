@@ -5,15 +5,11 @@
 
 namespace rt {
 
-// The logged-in operator (the record the login fills). No password here.
-struct OperatorRecord {
-    QString loginName; // the operator's u_id: the key of his rights and log rows
-};
-
 struct AppGlobals {
     QString appName = QStringLiteral("toolbar");
     QString skin_name;
-    OperatorRecord current_operator;
+    // The logged-in operator's u_id (the login sets it): the key of his
+    // rights, his password checks and the rows he writes. No password here.
     QString current_operator_name;
     // The line the printed reports carry under their title.
     QString report_second_line;

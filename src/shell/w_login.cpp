@@ -99,7 +99,6 @@ void w_login::login()
         return;
     }
 
-    rt::app().current_operator.loginName = name;
     rt::app().current_operator_name = name;
 
     // A change of operator finds the frame open: it takes the new

@@ -191,7 +191,7 @@ void w_main::open()
 
 bool w_main::applyOperatorRights()
 {
-    const QString uid = rt::app().current_operator.loginName;
+    const QString uid = rt::app().current_operator_name;
     if (uid == kSys) {
         menu_->forEach([](MenuItem* m) { m->setEnabled(true); });
         return true;
@@ -226,7 +226,7 @@ void setItemIcons(ui::nvo_supermenu_class& service)
 
 bool applyRights(MenuItem* menu)
 {
-    const QString uid = rt::app().current_operator.loginName;
+    const QString uid = rt::app().current_operator_name;
     RightsRows rights;
     const bool read = uid == kSys || readRights(uid, rights);
     menu->forEach([&](MenuItem* m) {

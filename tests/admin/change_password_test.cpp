@@ -102,7 +102,7 @@ TEST_F(ChangePassword, AnEmptyNewPasswordIsRefused)
 
 TEST_F(ChangePassword, AMissingOperatorRowRefusesEveryOldPassword)
 {
-    rt::app().current_operator.loginName = QStringLiteral("ghost");
+    rt::app().current_operator_name = QStringLiteral("ghost");
     fill(kPassword, QStringLiteral("x"), QStringLiteral("x"));
     dialogs().expectBox(kInfo, QStringLiteral("原口令不一致，请重新输入 !"));
     press(w, QStringLiteral("cb_3"));

@@ -70,7 +70,7 @@ TEST_F(Lock, NoOtherWayOut)
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
 
     // Without the operator's row no entry unlocks.
-    rt::app().current_operator.loginName = QStringLiteral("ghost");
+    rt::app().current_operator_name = QStringLiteral("ghost");
     type(w, QStringLiteral("sle_1"), kPassword);
     dialogs().expectBox(QStringLiteral("密码错误！"), kAgain);
     press(w, QStringLiteral("cb_3"));

@@ -147,7 +147,7 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
     ASSERT_TRUE(w);
     EXPECT_EQ(textOf(w, QStringLiteral("st_3")), "卡上充值添加");
     swipe(w, QStringLiteral("00000001"));
-    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false);
     type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(balance(QStringLiteral("00000001")), 15000);
@@ -159,7 +159,7 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
     auto* print = grid(w, "dw_print");
     for (const char* amount : {"0.5", "7"}) {
         swipe(w, QStringLiteral("00000001"));
-        dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+        dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), true);
         type(w, QStringLiteral("sle_2"), QString::fromLatin1(amount));
         press(w, QStringLiteral("cb_3"));
     }
@@ -183,7 +183,7 @@ TEST_F(MoneyWindows, ATopUpReceiptWithALongNameFitsTheRoll)
     rt::Window* w = open("w_member_card_paymoney");
     ASSERT_TRUE(w);
     swipe(w, QStringLiteral("10000004"));
-    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+    dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), true);
     type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
     press(w, QStringLiteral("cb_3"));
     QFile f(path(QStringLiteral("receipt.prn")));
@@ -216,7 +216,7 @@ TEST_F(MoneyWindows, AReceiptFileThatIsTheDatabaseIsRefused)
         rt::Window* w = open("w_member_card_paymoney");
         ASSERT_TRUE(w);
         swipe(w, QStringLiteral("00000001"));
-        dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
+        dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), true);
         dialogs().expectBox(
             QStringLiteral("存款成功"),
             QStringLiteral("打印失败：小票文件 %1 是正在使用的数据库文件，不能写入").arg(QString::fromLatin1(name)));
@@ -268,7 +268,7 @@ TEST_F(MoneyWindows, AmountsAndBalancesBeyondTheirRangeAreRefused)
     EXPECT_EQ(moneyRows(), 0);
 
     exec(QStringLiteral("UPDATE member_card SET 卡余额 = 0"));
-    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false);
     press(w, QStringLiteral("cb_3"));
     swipe(w, QStringLiteral("00000001"));
     dialogs().expectBox(club::kRangeTitle, club::kAmountOutOfRange);
@@ -291,7 +291,7 @@ TEST_F(MoneyWindows, ATopUpEarnsNoPointsWhateverTheBasis)
         SCOPED_TRACE(basis);
         exec(QStringLiteral("UPDATE points_setting SET basis = ? WHERE part = 'basis'"), {QString::fromUtf8(basis)});
         swipe(w, QStringLiteral("00000001"));
-        dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+        dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false);
         type(w, QStringLiteral("sle_2"), QStringLiteral("35"));
         press(w, QStringLiteral("cb_3"));
     }

@@ -55,6 +55,7 @@ protected:
         q.password = password;
         q.received = received;
         q.remark = QStringLiteral("备注");
+        q.operatorName = QStringLiteral("clerk");
         return q;
     }
     static qint64 col(const char* column, const QString& card)

@@ -205,6 +205,12 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
                                      "WHERE id_2 = ? ORDER BY bianhao)"),
                       {id}),
                   "A,毛巾,1550,2,80,1240,2480;B,矿泉水,333,3,100,333,999");
+        // The result carries the lines' amounts as booked, and every line the request's cashier.
+        ASSERT_EQ(r.booked.size(), 2u);
+        EXPECT_EQ(r.booked[0].jine.fen(), 2480);
+        EXPECT_EQ(r.booked[0].zkJine.fen(), 1240);
+        EXPECT_EQ(r.booked[1].jine.fen(), 999);
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(DISTINCT cashier) FROM sale_line WHERE id_2 = ?"), {id}), "clerk");
         EXPECT_EQ(stock(), "8,2");
     }
 }

@@ -82,6 +82,7 @@ protected:
         q.road = club::SaleRoad::Card;
         q.cardNo = QStringLiteral("60000001");
         q.lines = {line("01", 2, 200), line("01", 3, 200), line("02", 1, 1500, 9000)};
+        q.operatorName = QStringLiteral("clerk");
         return q;
     }
     static QString state()
@@ -110,6 +111,12 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
                                  "|| min(length(id_2)) || ',' || group_concat(DISTINCT b_1) FROM sale_line")),
               "3,3,14,14,60000001");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line WHERE id IN (SELECT id_2 FROM sale_line)")), "0");
+    // The result's lines carry what was booked; the cashier is the request's.
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[2].booked.jine.fen(), 1350);
+    EXPECT_EQ(r.lines[2].booked.zkJine.fen(), 1350);
+    EXPECT_EQ(r.lines[0].booked.jine.fen(), 400);
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(DISTINCT cashier) FROM sale_line")), "clerk");
 }
 
 // A line added while another card was shown is still the paying card's, at

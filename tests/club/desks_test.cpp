@@ -70,6 +70,7 @@ protected:
             pay.lines = {{QStringLiteral("G1"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, club::Discount{8000}},
                          {QStringLiteral("G2"), QStringLiteral("矿泉水"), Money::fromFen(300), 1, club::Discount{10000}}};
             pay.password = QStringLiteral("123");
+            pay.operatorName = QStringLiteral("sys");
             const club::SettleResult settled = club::settleConsumption(pay);
             if (settled.outcome != club::Settle::Settled) return failed("settlement", r, settled.error);
             ++done.settled;
@@ -77,6 +78,7 @@ protected:
             club::SaleRequest sale;
             sale.road = club::SaleRoad::Card;
             sale.cardNo = shared;
+            sale.operatorName = QStringLiteral("sys");
             for (const char* code : {"G1", "G2"}) {
                 club::SaleLine l;
                 l.buyer = shared;

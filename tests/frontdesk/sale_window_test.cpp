@@ -3,6 +3,7 @@
 #include "frontdesk_fixture.h"
 
 #include "club/amounts.h"
+#include "frontdesk/sale_receipt.h"
 #include "frontdesk/w_find_cp.h"
 #include "frontdesk/w_member_password_check.h"
 #include "runtime/dw/datawindow.h"
@@ -86,6 +87,26 @@ protected:
             lines->SetText(quantity);
             lines->AcceptText();
         });
+    }
+    // The check-out button, then the "消费成功" question answered: print the
+    // receipt or not.
+    void checkOut(rt::Window* win, bool print = false)
+    {
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), print);
+        press(win, QStringLiteral("cb_1"));
+    }
+    // The card pays: its password "123" in the card password dialog (which
+    // shows payingCard, when given), then the check-out's question.
+    void payByCard(rt::Window* win, bool print = false, const QString& payingCard = {})
+    {
+        onResponse([payingCard](rt::Window* dialog) {
+            if (!payingCard.isEmpty()) {
+                EXPECT_EQ(textOf(dialog, QStringLiteral("sle_1")), payingCard);
+            }
+            type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+            press(dialog, QStringLiteral("cb_1"));
+        });
+        checkOut(win, print);
     }
     static QString stock()
     {
@@ -180,8 +201,7 @@ TEST_F(SaleWindowTest, AWalkInLineShowsItsDiscountedUnitPrice)
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("zk_jine")).fen(), 1350);
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 2700);
     type(w, QStringLiteral("sle_3"), QStringLiteral("30"));
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(w, QStringLiteral("cb_1"));
+    checkOut(w);
     EXPECT_EQ(one(QStringLiteral("SELECT b_2 || ',' || zk_jine || ',' || jine FROM sale_line")), "散客,1350,2700");
 }
 
@@ -255,12 +275,7 @@ TEST_F(SaleWindowTest, ACardSaleEarnsWholePoints)
     exec(QStringLiteral("UPDATE points_setting SET basis = '消费' WHERE part = 'basis'"));
     checkCard(w, kMember);
     sell(w, 2, QStringLiteral("2")); // 2 × 15.00 at the goods' own 0.9
-    onResponse([](rt::Window* dialog) {
-        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
-        press(dialog, QStringLiteral("cb_1"));
-    });
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(w, QStringLiteral("cb_1"));
+    payByCard(w);
     EXPECT_EQ(card(), "7300,2700");
     EXPECT_EQ(one(QStringLiteral("SELECT 卡积分 FROM member_card WHERE 会员卡号 = ?"), {kMember}), "300");
 }
@@ -326,8 +341,7 @@ TEST_F(SaleWindowTest, AWalkInSaleChecksOutOnceAndEmptiesTheWindow)
     type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
     pressEnter(w, QStringLiteral("sle_3"));
     EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "40.00");
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(w, QStringLiteral("cb_1"));
+    checkOut(w);
     EXPECT_EQ(stock(), "5,3,0");
     EXPECT_EQ(card(), "10000,0");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || sum(jine) || ',' || min(b_2) FROM sale_line")), "2,1000,散客");
@@ -423,7 +437,7 @@ TEST_F(SaleWindowTest, TheCardRoadAsksThePasswordBeforeCharging)
         EXPECT_FALSE(dialog->isClosed());
         type(dialog, QStringLiteral("sle_1"), QStringLiteral("60000002")); // the card given stays the one checked
         type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
-        dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
         pressEnter(dialog, QStringLiteral("sle_2"));
     });
     press(w, QStringLiteral("cb_1"));
@@ -492,16 +506,10 @@ TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
     EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "2.00");
     EXPECT_EQ(textOf(entry, QStringLiteral("sle_2")), "1.70");
 
-    onResponse([](rt::Window* dialog) {
-        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
-        press(dialog, QStringLiteral("cb_1"));
-    });
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(entry, QStringLiteral("cb_1"));
+    payByCard(entry);
     EXPECT_EQ(card(), "9830,170");
     EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1); // the counter's sale is untouched
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(w, QStringLiteral("cb_1"));
+    checkOut(w);
     EXPECT_EQ(stock(), "8,3,0");
     EXPECT_EQ(card(), "9830,170");
 }
@@ -528,13 +536,7 @@ TEST_F(SaleWindowTest, ALinePricedForOneCardIsPaidAtThePayingCardsPrice)
     EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "10.00");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line")), "0");
 
-    onResponse([](rt::Window* dialog) {
-        EXPECT_EQ(textOf(dialog, QStringLiteral("sle_1")), "60000006");
-        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
-        press(dialog, QStringLiteral("cb_1"));
-    });
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(w, QStringLiteral("cb_1"));
+    payByCard(w, false, QStringLiteral("60000006"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(卡余额, ',') FROM (SELECT 卡余额 FROM member_card WHERE 会员卡号 IN "
                                  "('60000005', '60000006') ORDER BY 会员卡号)")),
               "10000,9000");
@@ -559,8 +561,7 @@ TEST_F(SaleWindowTest, AWalkInCheckOutAfterMemberLinesIsAWalkInSale)
     pressEnter(w, QStringLiteral("sle_3"));
     EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "1.00");
 
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-    press(w, QStringLiteral("cb_1"));
+    checkOut(w);
     EXPECT_EQ(card(), "10000,0");
     EXPECT_EQ(stock(), "8,3,0");
     EXPECT_EQ(one(QStringLiteral("SELECT b_2 || ',' || length(b_1) || ',' || zk || ',' || zk_jine || ',' || jine "
@@ -579,8 +580,7 @@ TEST_F(SaleWindowTest, AStoredDiscountOutsideAPercentageSellsAtTheFullPrice)
         sell(w, 1, QStringLiteral("2"));
         EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "4.00");
         EXPECT_DOUBLE_EQ(grid(w, "dw_1")->GetItemNumber(1, QStringLiteral("zk")), 100);
-        dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
-        press(w, QStringLiteral("cb_1"));
+        checkOut(w);
     }
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || sum(jine) || ',' || max(zk) FROM sale_line")), "4,1600,1");
     EXPECT_EQ(stock(), "2,3,0");
@@ -624,14 +624,10 @@ TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
         if (sale.walkIn) {
             sell(sale.win, 2, QStringLiteral("1"));
             type(sale.win, QStringLiteral("sle_3"), QStringLiteral("50"));
+            checkOut(sale.win, true);
         } else {
-            onResponse([](rt::Window* dialog) {
-                type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
-                press(dialog, QStringLiteral("cb_1"));
-            });
+            payByCard(sale.win, true);
         }
-        dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
-        press(sale.win, QStringLiteral("cb_1"));
 
         QFile f(path(QStringLiteral("receipt.prn")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -648,6 +644,40 @@ TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
         EXPECT_EQ(printed[4], "收银员：sys");
         EXPECT_EQ(printed.mid(5), sale.expected) << text.toStdString();
     }
+    // What was printed is what the lines booked.
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(jine || '/' || cashier, ',') FROM (SELECT jine, cashier FROM "
+                                 "sale_line ORDER BY b_2 DESC, jine)")),
+              "600/sys,1350/sys,510/sys");
+}
+
+// The receipt is the sale as the check-out booked it: each line's amount as
+// stored with the line (here one the line's price would not give again),
+// the request's cashier, the result's total and balance.
+TEST_F(SaleWindowTest, TheReceiptPrintsTheBookedAmounts)
+{
+    club::SaleRequest sold;
+    sold.road = club::SaleRoad::Card;
+    sold.cardNo = kMember;
+    sold.operatorName = QStringLiteral("clerk");
+    club::SoldLine line;
+    line.line.buyerName = QStringLiteral("张三");
+    line.line.goodsName = QStringLiteral("矿泉水");
+    line.line.quantity = 3;
+    line.line.price = rt::Money::fromFen(200);
+    line.line.discount = club::Discount{8500};
+    line.booked = {rt::Money::fromFen(509), rt::Money::fromFen(170)};
+    club::CheckoutResult result;
+    result.outcome = club::Checkout::Done;
+    result.lines = {line};
+    result.total = rt::Money::fromFen(509);
+    result.balanceAfter = rt::Money::fromFen(9491);
+    const frontdesk::SaleReceipt receipt = frontdesk::saleReceipt(sold, result, std::nullopt);
+    EXPECT_EQ(receipt.cashier, "clerk");
+    EXPECT_EQ(receipt.memberName, "张三");
+    const QStringList printed = frontdesk::saleReceiptLines(receipt);
+    const QString amount = QStringLiteral("3 x 2.00 85%") + QString(32 - 12 - 4, QLatin1Char(' ')) + QStringLiteral("5.09");
+    EXPECT_TRUE(printed.contains(amount)) << printed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("收银员：clerk")));
 }
 
 // Headings, a member's and a goods name of 60 characters: every line of
@@ -663,12 +693,7 @@ TEST_F(SaleWindowTest, LongTextsOnTheReceiptWrapWithinTheRoll)
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     rt::Window* entry = open("w_member_jinchangDxiaofei", kMember);
     sell(entry, 1, QStringLiteral("1"));
-    onResponse([](rt::Window* dialog) {
-        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
-        press(dialog, QStringLiteral("cb_1"));
-    });
-    dialogs().expectBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 1);
-    press(entry, QStringLiteral("cb_1"));
+    payByCard(entry, true);
     QFile f(path(QStringLiteral("receipt.prn")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QStringDecoder("GB18030").decode(f.readAll());

@@ -48,7 +48,7 @@ private:
             return;
         }
         const club::BookingResult r =
-            club::bookRebate(card.cardNo, *amount, sle_amount->text().trimmed(), rt::app().current_operator.loginName);
+            club::bookRebate(card.cardNo, *amount, sle_amount->text().trimmed(), rt::app().current_operator_name);
         switch (r.outcome) {
         case club::Booking::Booked:
             rt::MessageBox(windowTitle(), QStringLiteral("返利成功，卡余额：") + r.balance.toString());

@@ -64,7 +64,6 @@ TEST_F(Login, RefusalsLeaveThePreviousOperator)
         dialogs().expectBox(QString::fromUtf8(c.title), QString::fromUtf8(c.text));
         press(w, QStringLiteral("cb_1"));
         EXPECT_FALSE(w->isClosed());
-        EXPECT_EQ(rt::app().current_operator.loginName, "before");
         EXPECT_EQ(rt::app().current_operator_name, "before");
         EXPECT_EQ(rt::findWindow(QStringLiteral("w_main")), nullptr);
         // A wrong password is emptied for the next try; a refused operator keeps it.
@@ -83,7 +82,6 @@ TEST_F(Login, SuccessRecordsTheOperatorOpensTheFrameAndCloses)
     type(w, QStringLiteral("sle_1"), kPassword);
     press(w, QStringLiteral("cb_1"));
     EXPECT_TRUE(w->isClosed());
-    EXPECT_EQ(rt::app().current_operator.loginName, "clerk");
     EXPECT_EQ(rt::app().current_operator_name, "clerk");
     EXPECT_NE(rt::findWindow(QStringLiteral("w_main")), nullptr);
 }

@@ -112,7 +112,6 @@ TEST_F(ToolbarDemo, ANewOperatorGetsHisOwnRightsOnTheDemonstrationMenu)
     EXPECT_TRUE(lock->isEnabled());
 
     // What the login does once the new operator is checked.
-    rt::app().current_operator.loginName = QStringLiteral("clerk");
     rt::app().current_operator_name = QStringLiteral("clerk");
     EXPECT_TRUE(rt::triggerEvent(w, "ue_operator_changed"));
     EXPECT_FALSE(lock->isEnabled());

@@ -104,11 +104,7 @@ void DatabaseTest::allowAll()
     ASSERT_EQ(t.commit(), 0);
 }
 
-void DatabaseTest::loginAs(const QString& uid)
-{
-    rt::app().current_operator.loginName = uid;
-    rt::app().current_operator_name = uid;
-}
+void DatabaseTest::loginAs(const QString& uid) { rt::app().current_operator_name = uid; }
 
 void DatabaseTest::removeDatabase() { QFile::remove(path(QStringLiteral("clubmain.db"))); }
 

@@ -16,6 +16,10 @@ ScriptedDialogs& ScriptedDialogs::expectBoxPrefix(const QString& title, const QS
     script_.push_back({Kind::BoxPrefix, title, prefix, {}, answer, {}});
     return *this;
 }
+ScriptedDialogs& ScriptedDialogs::expectReceiptQuestion(const QString& title, bool print)
+{
+    return expectBox(title, QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), print ? 1 : 2);
+}
 ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& answer)
 {
     script_.push_back({Kind::OpenFile, {}, {}, answer, 1, {}});

@@ -23,6 +23,9 @@ public:
     ScriptedDialogs& expectBox(const QString& title, const QString& text, int answer = 1);
     // Expects a box with this title whose text starts with `prefix`.
     ScriptedDialogs& expectBoxPrefix(const QString& title, const QString& prefix, int answer = 1);
+    // Expects the question a booking that has a receipt asks under its
+    // title ("消费成功", "存款成功"): Yes prints the receipt, No does not.
+    ScriptedDialogs& expectReceiptQuestion(const QString& title, bool print);
     ScriptedDialogs& expectOpenFile(const QString& answer);
     // filter: the file type the operator leaves chosen (none: not known).
     ScriptedDialogs& expectSaveFile(const QString& answer, const QString& filter = {});

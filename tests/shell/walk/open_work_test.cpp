@@ -156,7 +156,7 @@ TEST_F(OpenWork, TheCardListItsButtonBringsForwardShowsTheStoredBalance)
     testing_support::type(topUp, QStringLiteral("sle_1"), QStringLiteral("00000002"));
     testing_support::pressEnter(topUp, QStringLiteral("sle_1"));
     testing_support::type(topUp, QStringLiteral("sle_2"), QStringLiteral("100"));
-    dialogs().expectBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), 2);
+    dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false);
     press(topUp, QStringLiteral("cb_3"));
     ASSERT_EQ(one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = '00000002'")), "15000");
     EXPECT_EQ(testing_support::cell(*cards, row, QStringLiteral("卡余额")), "50.00");

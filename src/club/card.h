@@ -1,0 +1,83 @@
+#pragma once
+// A member card as the club's rules read it, and the one writer of its
+// sums. Every rule reads a card through readCard, by its number, in the
+// caller's unit; every change of its balance, points, accumulated
+// consumption and uses left goes through chargeCard, whose one statement
+// holds the guards, so that a desk that read the card earlier can neither
+// overdraw it nor push a sum out of its range.
+#include "club/discount.h"
+#include "runtime/money.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace rt {
+class Transaction;
+}
+
+namespace club {
+
+struct Card {
+    QString cardNo;                   // 会员卡号
+    QString memberName;               // 会员姓名
+    QString cardType;                 // 卡类型
+    std::optional<QString> state;     // 卡状态; none: no recorded state
+    rt::Money balance;                // 卡余额
+    rt::Money points;                 // 卡积分, in hundredths of a point
+    rt::Money spent;                  // 累计消费金额
+    std::optional<qint64> usesLeft;   // 卡有效次数
+    std::optional<qint64> visitCount; // visit_count: the visits counted
+    QDate endDate;                    // 截止日期; invalid: none
+    QString levelCode;                // car_jb
+    // Read with CardRead::WithTypeAndLevel only (empty or none otherwise,
+    // and when the card has no such type or level).
+    QString kind;                          // card_type.card_kind
+    QString payKind;                       // card_type.pay_kind; kStoredValueCard when none
+    std::optional<qint64> typeUses;        // card_type.uses
+    std::optional<Discount> typeDiscount;  // card_type.discount_factor, when in (0, 1]
+    QString levelName;                     // card_level.卡名称
+    std::optional<Discount> levelDiscount; // card_level.discount as stored
+};
+
+// How a stored-value card pays at the check-outs (the card type's
+// pay_kind; a type without one is this).
+inline const QString kStoredValueCard = QStringLiteral("储值卡");
+inline const QString kDiscountCard = QStringLiteral("折扣卡");
+
+enum class CardRead {
+    Own,              // the card's own columns
+    WithTypeAndLevel, // and those of its type and level
+};
+
+// Reads the card cardNo in t's open transaction; forUpdate first opens the
+// write (the card cannot change before the unit ends). 0, rt::kNoRow when
+// there is no such card, or -1 (t holds the error).
+int readCard(rt::Transaction& t, const QString& cardNo, Card& card, CardRead read = CardRead::Own, bool forUpdate = false);
+
+// What one charge does to a card. Positive balance and points are taken
+// from it, negative ones put on it; spent is added to the accumulated
+// consumption; uses are taken from the uses left.
+struct CardCharge {
+    rt::Money balance;
+    rt::Money points;
+    rt::Money spent;
+    qint64 uses = 0;
+};
+
+enum class Charge {
+    Charged,
+    NoCard,
+    ShortBalance, // the balance does not cover what is taken
+    ShortPoints,  // the points do not cover what is taken
+    OutOfRange,   // a sum would leave the amount range
+    Failed,       // t holds the error
+};
+
+// Charges the card in t's open transaction with one statement: what is
+// taken must be covered by the card as stored when the statement runs and
+// every sum must stay in its range, else nothing changes. A refusal reads
+// the card to say which guard refused it.
+Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& charge);
+
+} // namespace club
