@@ -5,6 +5,7 @@
 #include "club/card_check.h"
 #include "delivered_db.h"
 #include "raw_card_check.h"
+#include "raw_card.h"
 #include "raw_db.h"
 #include "support.h"
 #include "runtime/transaction.h"
@@ -84,20 +85,18 @@ void BM_CardCheck(benchmark::State& state)
 
 // A top-up of 1.00 booked and committed, layer and raw in turn. The raw side
 // runs the booking's statements: the card read under the write lock, the
-// server's time, the money row, its row id, the balance, the commit.
+// guarded charge, the server's time, the money row, its row id, the commit.
 void BM_TopUp(benchmark::State& state)
 {
     Cards* c = cards(state);
     if (!c) return;
     bench::RawDb& db = *c->raw;
-    bench::RawStatement& read = db.prepared("SELECT 卡状态, 卡余额 FROM member_card WHERE 会员卡号 = ?");
     bench::RawStatement& now = db.prepared("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
     bench::RawStatement& insert =
         db.prepared("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, ?, ?, ?)");
     bench::RawStatement& rowId = db.prepared("SELECT last_insert_rowid()");
-    bench::RawStatement& update = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 + ? WHERE 会员卡号 = ?");
     const QString kind = club::kindText(club::MoneyKind::TopUp), op = QStringLiteral("sys");
-    std::vector<QVariant> card, time, id;
+    std::vector<QVariant> time, id;
 
     bench::Interleaved pair(state);
     int i = 0;
@@ -115,16 +114,17 @@ void BM_TopUp(benchmark::State& state)
                 return why;
             };
             if (!db.beginImmediate()) return fail("begin");
-            if (read.bind(1, rawCard).selectInto(card) != 0) return fail("card");
-            if (card[0].isValid() && card[0].toString() != club::kCardInUse) return fail("card not in use");
-            const qint64 balance = card[1].toLongLong();
+            club::Card card;
+            if (bench::readCardRaw(db, rawCard, card) != 0) return fail("card");
+            if (!club::stateInUse(card.state)) return fail("card not in use");
+            if (bench::chargeCardRaw(db, rawCard, {-rt::Money::fromFen(100), {}, {}, 0}) != club::Charge::Charged)
+                return fail("charge");
             if (now.selectInto(time) != 0) return fail("server time");
             if (!insert.bind(1, rawCard).bind(2, kind).bind(3, qint64(100)).bind(4, time[0].toString()).bind(5, op).run())
                 return fail("insert");
             if (rowId.selectInto(id) != 0) return fail("row id");
-            if (!update.bind(1, qint64(100)).bind(2, rawCard).run() || db.changes() != 1) return fail("update");
             if (!db.commit()) return fail("commit");
-            benchmark::DoNotOptimize(balance + 100 + id[0].toLongLong());
+            benchmark::DoNotOptimize(card.balance.fen() + 100 + id[0].toLongLong());
             return QString();
         };
         if (!pair.run(layerSide, rawSide)) break;

@@ -5,6 +5,7 @@
 #include "club/points.h"
 #include "delivered_db.h"
 #include "raw_points.h"
+#include "raw_card.h"
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
@@ -122,11 +123,6 @@ void BM_SaleCheckout(benchmark::State& state)
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
     bench::RawStatement& goods = db.prepared("SELECT 商品数量, 商品名称, 折扣 FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
-    bench::RawStatement& card =
-        db.prepared("SELECT c.卡余额, c.卡状态, c.累计消费金额, c.卡积分, c.会员姓名, ty.discount_factor "
-                    "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 WHERE c.会员卡号 = ?");
-    bench::RawStatement& charge = db.prepared("UPDATE member_card SET 卡余额 = 卡余额 - ?, 累计消费金额 = 累计消费金额 + ?, "
-                                              "卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
     bench::RawStatement& insert =
         db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
                     "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -153,18 +149,11 @@ void BM_SaleCheckout(benchmark::State& state)
             };
             if (!db.beginImmediate()) return fail("begin");
             // The paying card, read again inside the unit.
-            card.bind(1, q.cardNo);
-            if (card.step() != SQLITE_ROW) return fail("card");
-            const rt::Money balance = rt::Money::fromFen(card.i64(0));
-            const std::optional<QString> cardState = card.isNull(1) ? std::nullopt : std::optional<QString>(card.text(1));
-            const rt::Money consumed = rt::Money::fromFen(card.i64(2)), held = rt::Money::fromFen(card.i64(3));
-            const QString member = card.text(4);
-            const double factor = card.isNull(5) ? 0.0 : card.dbl(5);
-            const std::optional<club::Discount> typeDiscount =
-                factor > 0.0 && factor <= 1.0 ? std::optional(club::Discount::fromFactor(factor)) : std::nullopt;
-            if (card.step() != SQLITE_DONE) return fail("card");
-            card.reset();
-            if (!club::stateInUse(cardState)) return fail("card refused");
+            club::Card card;
+            if (bench::readCardRaw(db, q.cardNo, card, club::CardRead::WithTypeAndLevel) != 0) return fail("card");
+            if (!club::stateInUse(card.state)) return fail("card refused");
+            const QString member = card.memberName;
+            const std::optional<club::Discount> typeDiscount = card.typeDiscount;
 
             // Each line priced from its goods as stored now.
             struct Goods {
@@ -200,11 +189,8 @@ void BM_SaleCheckout(benchmark::State& state)
                 if (left < quantity || !club::stockAfter(left, -quantity)) return fail("stock short");
                 if (!lower.bind(1, quantity).bind(2, code).run() || db.changes() != 1) return fail("stock");
             }
-            if (balance < *total) return fail("short balance");
             const rt::Money earned = club::pointsFor(bench::readPointsRaw(points), *total);
-            if (!club::plus(consumed, *total) || !club::plus(held, earned)) return fail("out of range");
-            if (!charge.bind(1, total->fen()).bind(2, total->fen()).bind(3, earned.fen()).bind(4, q.cardNo).run()
-                || db.changes() != 1)
+            if (bench::chargeCardRaw(db, q.cardNo, {*total, -earned, *total, 0}) != club::Charge::Charged)
                 return fail("charge");
             const QString cashier = rt::app().current_operator_name;
             const QStringList ids = bench::claimIdsRaw(db, 2 * int(q.lines.size()));
