@@ -259,11 +259,6 @@ QString rebuildAndCheck(const QString& file)
     return problem;
 }
 
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QStringList tablesOf(sqlite3* db)
 {
     QStringList names;
@@ -296,17 +291,18 @@ QString checkWholeNumbers(sqlite3* db)
     for (const QString& table : tablesOf(db)) {
         QStringList columns;
         sqlite3_stmt* st = nullptr;
-        const QByteArray info = ("PRAGMA table_info(" + quotedName(table) + ")").toUtf8();
+        const QByteArray info = ("PRAGMA table_info(" + rt::quotedIdentifier(table) + ")").toUtf8();
         if (sqlite3_prepare_v2(db, info.constData(), -1, &st, nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)
                 if (textOf(st, 2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) columns << textOf(st, 1);
         sqlite3_finalize(st);
         if (columns.isEmpty()) continue;
         QStringList tests;
-        for (const QString& c : columns) tests << QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(quotedName(c));
+        for (const QString& c : columns)
+            tests << QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(rt::quotedIdentifier(c));
         const QByteArray sql =
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                .arg(tests.join(QStringLiteral(", ")), quotedName(table), tests.join(QStringLiteral(" OR ")))
+                .arg(tests.join(QStringLiteral(", ")), rt::quotedIdentifier(table), tests.join(QStringLiteral(" OR ")))
                 .toUtf8();
         QString problem;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {

@@ -869,4 +869,9 @@ QDateTime serverNow(Transaction& t)
 
 QDate serverToday(Transaction& t) { return serverNow(t).date(); }
 
+QString quotedIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 } // namespace rt

@@ -205,4 +205,8 @@ QString connectStringValue(const QString& dbparm, const QString& key);
 // that could end it or be read as a brace, "}" doubled inside.
 QString connectStringQuote(const QString& value);
 
+// A table or column name as it goes into a statement: double-quoted, a
+// quote inside doubled. For names the program reads from its own schema.
+QString quotedIdentifier(const QString& name);
+
 } // namespace rt

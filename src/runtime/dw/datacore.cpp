@@ -1187,12 +1187,6 @@ void DataCore::showDbError(long code, const QString& text)
 // ---- update -----------------------------------------------------------
 
 namespace {
-QString quoteIdent(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 QString dbColumn(const Column& c)
 {
     QString n = c.dbName.isEmpty() ? c.name : c.dbName;
@@ -1214,7 +1208,7 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
     const size_t n = def.columns.size();
     if (size_t(d_->quotedColumns.size()) != n) {
         d_->quotedColumns.clear();
-        for (const Column& col : def.columns) d_->quotedColumns.push_back(quoteIdent(dbColumn(col)));
+        for (const Column& col : def.columns) d_->quotedColumns.push_back(rt::quotedIdentifier(dbColumn(col)));
     }
     // The statement depends only on its kind, the changed columns and the
     // null originals: build it once per shape. An update finds its row by
@@ -1247,7 +1241,7 @@ int DataCore::writeRow(const DwRow& r, Buffer b, long row, bool isDelete)
     if (shape[0] != 'I') binds.insert(binds.end(), whereBinds.begin(), whereBinds.end());
     QString& sql = d_->statements[shape];
     if (sql.isEmpty()) {
-        const QString table = quoteIdent(def.updateTable);
+        const QString table = rt::quotedIdentifier(def.updateTable);
         QStringList sets, where, cols, marks;
         for (size_t c = 0; c < n; ++c) {
             const Column& col = def.columns[c];
