@@ -5,8 +5,10 @@
 #include "runtime/units.h"
 
 #include <QAbstractTableModel>
+#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 
@@ -193,7 +195,8 @@ public:
     void resetAll();
     void rowsChanged(long row);
     void rowChanged(long row);
-    void refresh(); // same shape, new looks
+    void refresh();     // same shape, new looks
+    void refreshRows(); // the rows' looks; the headings stay
 
     // headerData roles for the harness and the view.
     static constexpr int NameRole = Qt::UserRole; // the object's name
@@ -230,14 +233,17 @@ protected:
     void updateGeometries() override;
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
 
 private:
     void hit(const QPoint& pos, long* row, int* slot) const;
     void fitToValues();
     void fitShownLater(); // the rows a scroll or a resize brought on screen
+    void fitLater();      // once for a run of changes
     void measureRows(const std::vector<long>& rows, bool fresh);
     DataWindow::Impl* d_;
-    bool fitPending_ = false;
+    QBasicTimer fitTimer_;
     // What the next widening measures: the rows on screen anew, or the rows
     // added since (ascending, moved along with the rows inserted or removed).
     bool fitAll_ = false;
@@ -245,6 +251,11 @@ private:
     long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
 
     std::vector<int> widest_; // per column: the widest value measured, within its bound
+    // Per column, for the layout applied: its font's metrics and the width it
+    // widens to at most; the margin of a cell.
+    std::vector<QFontMetrics> metrics_;
+    std::vector<int> caps_;
+    int pad_ = 0;
 };
 
 // The cells the grids' widening has measured, and whether it runs: for the
