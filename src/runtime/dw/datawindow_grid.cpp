@@ -230,18 +230,25 @@ void DwGridView::applyLayout(bool widths)
 long ColumnFitting::measuredCells = 0;
 bool ColumnFitting::enabled = true;
 
+// A retrieve, a scroll or a resize: a posted call, which runs before the
+// paint it asks for (posted at a lower priority), so that the rows are drawn
+// once, already widened.
 void DwGridView::fitToValuesLater()
 {
     fitAll_ = true;
     fitRows_.clear();
-    fitLater();
+    fitShownLater();
 }
 
-void DwGridView::fitShownLater() { fitLater(); }
+void DwGridView::fitShownLater()
+{
+    onceLater(this, fitPending_, [this] { fitToValues(); });
+}
 
-// A timer of no delay, not a posted call: a timer runs in the same turn
-// without waking the event loop, which rows set one by one would pay at each.
-void DwGridView::fitLater()
+// Rows inserted: a timer of no delay, not a posted call; it runs in the same
+// turn without waking the event loop, which rows set one by one would pay
+// at each.
+void DwGridView::fitRowsSoon()
 {
     if (!fitTimer_.isActive()) fitTimer_.start(0, this);
 }
@@ -285,7 +292,7 @@ void DwGridView::fitRowsLater(long first, long count)
     std::vector<long> added(static_cast<size_t>(count));
     std::iota(added.begin(), added.end(), first);
     fitRows_.insert(at, added.begin(), added.end());
-    fitLater();
+    fitRowsSoon();
 }
 
 // A column too narrow for its values cuts them ("金卡折…"): widen it to the
@@ -336,6 +343,7 @@ void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
         // Once a layout: a row inserted measures its own values and no more.
         metrics_.clear();
         caps_.clear();
+        advances_.assign(L.columns.size(), {});
         for (const Slot& s : L.columns) {
             metrics_.emplace_back(s.font);
             caps_.push_back(std::max(L.shownWidth(s), metrics_.back().averageCharWidth() * 40));
@@ -354,7 +362,7 @@ void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
         int need = widest_[i];
         for (auto r = rows.begin(); r != rows.end() && need < cap; ++r) {
             if (*r < 1 || *r > count) continue;
-            need = std::max(need, metrics_[i].horizontalAdvance(d_->shownText(*r, s)) + pad_);
+            need = std::max(need, advance(i, d_->shownText(*r, s)) + pad_);
             ++ColumnFitting::measuredCells;
         }
         widest_[i] = std::min(need, cap);
@@ -367,6 +375,18 @@ void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
         const int need = amounts.allow(int(i), L.columns[i], columnWidth(int(i)), widest_[i]);
         if (columnWidth(int(i)) < need) setColumnWidth(int(i), need);
     }
+}
+
+// Values repeat down a column (a card type, a state, a face value): each is
+// shaped once, within a bound on what is kept.
+int DwGridView::advance(size_t column, const QString& text)
+{
+    QHash<QString, int>& seen = advances_[column];
+    if (const auto it = seen.constFind(text); it != seen.cend()) return *it;
+    if (seen.size() >= 256) seen.clear();
+    const int width = metrics_[column].horizontalAdvance(text);
+    seen.insert(text, width);
+    return width;
 }
 
 void DwGridView::placeEditor()

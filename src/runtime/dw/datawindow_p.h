@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 
@@ -240,9 +241,11 @@ private:
     void hit(const QPoint& pos, long* row, int* slot) const;
     void fitToValues();
     void fitShownLater(); // the rows a scroll or a resize brought on screen
-    void fitLater();      // once for a run of changes
+    void fitRowsSoon();   // the rows inserted, once for a run of changes
     void measureRows(const std::vector<long>& rows, bool fresh);
+    int advance(size_t column, const QString& text); // the text's width in the column's font
     DataWindow::Impl* d_;
+    bool fitPending_ = false;
     QBasicTimer fitTimer_;
     // What the next widening measures: the rows on screen anew, or the rows
     // added since (ascending, moved along with the rows inserted or removed).
@@ -255,6 +258,7 @@ private:
     // widens to at most; the margin of a cell.
     std::vector<QFontMetrics> metrics_;
     std::vector<int> caps_;
+    std::vector<QHash<QString, int>> advances_; // texts measured, by column
     int pad_ = 0;
 };
 
