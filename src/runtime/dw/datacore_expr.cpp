@@ -470,7 +470,11 @@ void DataCore::applyFilter()
     const auto judge = [&](const std::vector<DwRow>& buf, size_t* passing) {
         std::vector<char> pass(buf.size());
         BufferContext ctx(*this, buf);
-        for (size_t i = 0; i < buf.size(); ++i) *passing += (pass[i] = test.pass(ctx, buf[i], int(i + 1)));
+        constexpr size_t ahead = 8;
+        for (size_t i = 0; i < buf.size(); ++i) {
+            if (i + ahead < buf.size()) buf[i + ahead].v.prefetch();
+            *passing += (pass[i] = test.pass(ctx, buf[i], int(i + 1)));
+        }
         return pass;
     };
     size_t shownPass = 0, hiddenPass = 0;

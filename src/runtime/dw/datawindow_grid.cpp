@@ -156,19 +156,27 @@ void DwGridModel::rowsChanged(long row)
         resetAll();
         return;
     }
-    refresh(); // row numbers, aggregates and colours of the other rows may move
+    refreshRows(); // row numbers, aggregates and colours of the other rows may move
 }
 
 void DwGridModel::rowChanged(long)
 {
     // Computed fields and colour expressions may read other rows.
-    refresh();
+    refreshRows();
 }
 
 void DwGridModel::refresh()
 {
     const int cols = columnCount();
     if (cols > 0) emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+    refreshRows();
+}
+
+// The headings come from the definition alone: a change of rows leaves them,
+// and the header spares a layout of its own at each row set or inserted.
+void DwGridModel::refreshRows()
+{
+    const int cols = columnCount();
     if (rows_ > 0 && cols > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols - 1));
 }
 
@@ -212,6 +220,7 @@ void DwGridView::applyLayout(bool widths)
     h->setMinimumHeight(L.headerHeight);
     if (widths)
         for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), L.shownWidth(L.columns[i]));
+    metrics_.clear(); // fonts and widths may have changed
     QPalette pal = QApplication::palette();
     if (L.controlColor.isValid()) pal.setColor(QPalette::Base, L.controlColor);
     setPalette(pal);
@@ -221,16 +230,34 @@ void DwGridView::applyLayout(bool widths)
 long ColumnFitting::measuredCells = 0;
 bool ColumnFitting::enabled = true;
 
+// A retrieve, a scroll or a resize: a posted call, which runs before the
+// paint it asks for (posted at a lower priority), so that the rows are drawn
+// once, already widened.
 void DwGridView::fitToValuesLater()
 {
     fitAll_ = true;
     fitRows_.clear();
-    onceLater(this, fitPending_, [this] { fitToValues(); });
+    fitShownLater();
 }
 
 void DwGridView::fitShownLater()
 {
     onceLater(this, fitPending_, [this] { fitToValues(); });
+}
+
+// Rows inserted: a timer of no delay, not a posted call; it runs in the same
+// turn without waking the event loop, which rows set one by one would pay
+// at each.
+void DwGridView::fitRowsSoon()
+{
+    if (!fitTimer_.isActive()) fitTimer_.start(0, this);
+}
+
+void DwGridView::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != fitTimer_.timerId()) return QTableView::timerEvent(e);
+    fitTimer_.stop();
+    fitToValues();
 }
 
 void DwGridView::fitRowsLater(long first, long count)
@@ -265,7 +292,7 @@ void DwGridView::fitRowsLater(long first, long count)
     std::vector<long> added(static_cast<size_t>(count));
     std::iota(added.begin(), added.end(), first);
     fitRows_.insert(at, added.begin(), added.end());
-    onceLater(this, fitPending_, [this] { fitToValues(); });
+    fitRowsSoon();
 }
 
 // A column too narrow for its values cuts them ("金卡折…"): widen it to the
@@ -275,6 +302,7 @@ void DwGridView::fitRowsLater(long first, long count)
 // so a long list costs no more than its screenful.
 void DwGridView::fitToValues()
 {
+    fitTimer_.stop();
     const bool all = fitAll_;
     std::vector<long> rows;
     rows.swap(fitRows_);
@@ -311,23 +339,54 @@ void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
     if (fresh || widest_.size() != L.columns.size()) widest_.assign(L.columns.size(), 0);
     const long count = d_->q->RowCount();
     if (rows.empty()) return;
-    const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
-    AmountsInView amounts(*this, L);
-    for (size_t i = 0; i < L.columns.size(); ++i) {
+    if (metrics_.size() != L.columns.size()) {
+        // Once a layout: a row inserted measures its own values and no more.
+        metrics_.clear();
+        caps_.clear();
+        advances_.assign(L.columns.size(), {});
+        for (const Slot& s : L.columns) {
+            metrics_.emplace_back(s.font);
+            caps_.push_back(std::max(L.shownWidth(s), metrics_.back().averageCharWidth() * 40));
+        }
+        pad_ = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    }
+    const auto measured = [&](size_t i) {
         const Slot& s = L.columns[i];
-        if (isColumnHidden(int(i)) || s.style == EditStyle::CheckBox || s.style == EditStyle::Radio) continue;
-        const QFontMetrics fm(s.font);
-        const int cap = std::max(L.shownWidth(s), fm.averageCharWidth() * 40);
+        return s.style != EditStyle::CheckBox && s.style != EditStyle::Radio && !isColumnHidden(int(i));
+    };
+    bool wider = false;
+    for (size_t i = 0; i < L.columns.size(); ++i) {
+        if (!measured(i)) continue;
+        const Slot& s = L.columns[i];
+        const int cap = caps_[i];
         int need = widest_[i];
         for (auto r = rows.begin(); r != rows.end() && need < cap; ++r) {
             if (*r < 1 || *r > count) continue;
-            need = std::max(need, fm.horizontalAdvance(d_->shownText(*r, s)) + pad);
+            need = std::max(need, advance(i, d_->shownText(*r, s)) + pad_);
             ++ColumnFitting::measuredCells;
         }
-        widest_[i] = need = std::min(need, cap);
-        need = amounts.allow(int(i), s, columnWidth(int(i)), need);
+        widest_[i] = std::min(need, cap);
+        wider = wider || widest_[i] > columnWidth(int(i));
+    }
+    if (!wider) return;
+    AmountsInView amounts(*this, L);
+    for (size_t i = 0; i < L.columns.size(); ++i) {
+        if (!measured(i)) continue;
+        const int need = amounts.allow(int(i), L.columns[i], columnWidth(int(i)), widest_[i]);
         if (columnWidth(int(i)) < need) setColumnWidth(int(i), need);
     }
+}
+
+// Values repeat down a column (a card type, a state, a face value): each is
+// shaped once, within a bound on what is kept.
+int DwGridView::advance(size_t column, const QString& text)
+{
+    QHash<QString, int>& seen = advances_[column];
+    if (const auto it = seen.constFind(text); it != seen.cend()) return *it;
+    if (seen.size() >= 256) seen.clear();
+    const int width = metrics_[column].horizontalAdvance(text);
+    seen.insert(text, width);
+    return width;
 }
 
 void DwGridView::placeEditor()
@@ -468,6 +527,12 @@ void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
     viewport()->update(QRect(x - horizontalHeader()->offset(), y - verticalHeader()->offset(), width, height));
 }
 
+// The model holds every row (none to fetch) and the edit is placed by
+// placeEditor, not as Qt's item editor: rows inserted leave the view nothing
+// to do beyond its header and the widening, and no timer of Qt's at each
+// row inserted one by one.
+void DwGridView::rowsInserted(const QModelIndex&, int, int) { }
+
 void DwGridView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
@@ -512,7 +577,8 @@ void DwSummaryBar::applyLayout()
 
 void DataWindow::Impl::refreshTotals()
 {
-    if (!summary) return;
+    // Without a summary band there is nothing to draw or fit: no turn's work.
+    if (!summary || layout.summary.empty() || layout.summaryHeight <= 0) return;
     summary->update();
     summary->fitColumnsLater();
 }

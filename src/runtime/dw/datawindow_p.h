@@ -5,8 +5,11 @@
 #include "runtime/units.h"
 
 #include <QAbstractTableModel>
+#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 
@@ -193,7 +196,8 @@ public:
     void resetAll();
     void rowsChanged(long row);
     void rowChanged(long row);
-    void refresh(); // same shape, new looks
+    void refresh();     // same shape, new looks
+    void refreshRows(); // the rows' looks; the headings stay
 
     // headerData roles for the harness and the view.
     static constexpr int NameRole = Qt::UserRole; // the object's name
@@ -230,14 +234,19 @@ protected:
     void updateGeometries() override;
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
 
 private:
     void hit(const QPoint& pos, long* row, int* slot) const;
     void fitToValues();
     void fitShownLater(); // the rows a scroll or a resize brought on screen
+    void fitRowsSoon();   // the rows inserted, once for a run of changes
     void measureRows(const std::vector<long>& rows, bool fresh);
+    int advance(size_t column, const QString& text); // the text's width in the column's font
     DataWindow::Impl* d_;
     bool fitPending_ = false;
+    QBasicTimer fitTimer_;
     // What the next widening measures: the rows on screen anew, or the rows
     // added since (ascending, moved along with the rows inserted or removed).
     bool fitAll_ = false;
@@ -245,6 +254,12 @@ private:
     long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
 
     std::vector<int> widest_; // per column: the widest value measured, within its bound
+    // Per column, for the layout applied: its font's metrics and the width it
+    // widens to at most; the margin of a cell.
+    std::vector<QFontMetrics> metrics_;
+    std::vector<int> caps_;
+    std::vector<QHash<QString, int>> advances_; // texts measured, by column
+    int pad_ = 0;
 };
 
 // The cells the grids' widening has measured, and whether it runs: for the

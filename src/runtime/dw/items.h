@@ -36,6 +36,14 @@ public:
     // Whether two items hold the same value, as QVariant's == finds.
     bool same(size_t c, const Items& o, size_t oc) const;
 
+    // Brings the items' words and kinds towards the cache ahead of a scan
+    // that reads them row after row: each row's items are a block of their own.
+    void prefetch() const
+    {
+        __builtin_prefetch(words_.get());
+        __builtin_prefetch(bytes());
+    }
+
     // The stored forms, for the fast roads.
     Kind kind(size_t c) const { return Kind(bytes()[c]); }
     QStringView text(size_t c) const
