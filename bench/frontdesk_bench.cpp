@@ -2,7 +2,9 @@
 // consumption until the member is shown, a check-in and a check-out
 // committed, and the settlement of a 10-line consumption, each against the
 // same statements in the same transactions stepped raw on a connection of
-// its own (WAL, synchronous=FULL, as the program's).
+// its own (WAL, synchronous=FULL, as the program's). The check-in once more
+// at 10,000, 100,000 and 1,000,000 cards without the disk's and the password
+// hash's share.
 #include "club/points.h"
 #include "raw_card_check.h"
 #include "raw_points.h"
@@ -28,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sodium.h>
 #include <sqlite3.h>
 
 namespace {
@@ -41,6 +44,40 @@ int visitCount() { return bench::scaled(1000000); }
 QString cardNo(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')); }
 QString tagNo(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+// Stored-value cards of level L1 with the password hash, closed visits
+// spread over the year and free tags, in the open transaction of db.
+bool addCardsAndVisits(bench::RawDb& db, int cards, int visits, const QString& hash, QString* error)
+{
+    return db.exec("INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡'); "
+                   "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85)",
+                   error)
+        && db.fill(
+            "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
+            "VALUES (?, ?, '储值卡', '启用', 100000000, 'L1', ?)",
+            cards,
+            [&](bench::RawStatement& q, int i) {
+                q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, hash);
+            },
+            error)
+        && db.fill(
+            "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) "
+            "VALUES (?, ?, 'T0000', ?, 'sys', ?)",
+            visits,
+            [&](bench::RawStatement& q, int i) {
+                const QString at = QStringLiteral("2026-%1-%2 10:00:00")
+                                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+                q.bind(1, QStringLiteral("V%1").arg(i, 9, 10, QLatin1Char('0')))
+                    .bind(2, cardNo(i % cards))
+                    .bind(3, at)
+                    .bind(4, at);
+            },
+            error)
+        && db.fill(
+            "INSERT INTO hand_tag (id, status) VALUES (?, '空闲')", kTags,
+            [](bench::RawStatement& q, int i) { q.bind(1, tagNo(i)); }, error);
+}
 
 // The delivered database with the cards (password "123", as a hash),
 // closed visits, goods earning points per unit, points on consumption and
@@ -58,35 +95,13 @@ struct Desk {
         raw = std::make_unique<bench::RawDb>(file);
         bench::RawDb& db = *raw;
         const QString hash = rt::hashPassword(QStringLiteral("123"));
-        const bool ok = db.ok() && !hash.isEmpty()
-            && db.exec("BEGIN; INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡'); "
-                       "INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L1', '金卡', 85); "
-                       // Points on consumption, and a point for each unit of goods.
-                       "UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'; "
+        const bool ok = db.ok()
+            && !hash.isEmpty()
+            // Points on consumption, and a point for each unit of goods.
+            && db.exec("BEGIN; UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'; "
                        "UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'",
                        &error)
-            && db.fill(
-                "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, car_jb, card_password) "
-                "VALUES (?, ?, '储值卡', '启用', 100000000, 'L1', ?)",
-                cardCount(),
-                [&](bench::RawStatement& q, int i) {
-                    q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, hash);
-                },
-                &error)
-            && db.fill(
-                "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) "
-                "VALUES (?, ?, 'T0000', ?, 'sys', ?)",
-                visitCount(),
-                [](bench::RawStatement& q, int i) {
-                    const QString at = QStringLiteral("2026-%1-%2 10:00:00")
-                                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                           .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-                    q.bind(1, QStringLiteral("V%1").arg(i, 9, 10, QLatin1Char('0')))
-                        .bind(2, cardNo(i % cardCount()))
-                        .bind(3, at)
-                        .bind(4, at);
-                },
-                &error)
+            && addCardsAndVisits(db, cardCount(), visitCount(), hash, &error)
             && db.fill(
                 "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣, 单品积分) "
                 "VALUES (?, ?, ?, 1000000000, 350, 10000, 100)",
@@ -95,15 +110,22 @@ struct Desk {
                     q.bind(1, goodsCode(i)).bind(2, goodsCode(i)).bind(3, QStringLiteral("商品%1").arg(i));
                 },
                 &error)
-            && db.fill(
-                "INSERT INTO hand_tag (id, status) VALUES (?, '空闲')", kTags,
-                [](bench::RawStatement& q, int i) { q.bind(1, tagNo(i)); }, &error)
             && db.exec("COMMIT", &error) && bench::connectShared(file, &error);
         if (!ok && error.isEmpty()) error = hash.isEmpty() ? QStringLiteral("no password hash") : db.error();
     }
 };
 
-Desk* desk(benchmark::State& state) { return bench::fixture<Desk>(state); }
+// The fixture, the shared transaction connected to it (another benchmark
+// may have connected it to its own).
+Desk* desk(benchmark::State& state)
+{
+    Desk* d = bench::fixture<Desk>(state);
+    if (d && rt::sqlca().databaseFile() != d->file && !bench::connectShared(d->file, &d->error)) {
+        state.SkipWithError(d->error.toStdString().c_str());
+        return nullptr;
+    }
+    return d;
+}
 
 // ---- the card as the check-out reads it ---------------------------------------
 
@@ -211,11 +233,14 @@ void BM_CardSwipe(benchmark::State& state)
 // ---- a check-in committed (the exit that frees the tag is not timed) ---------
 // The card password's hash check is part of both; it is slow on purpose.
 
-void BM_CheckIn(benchmark::State& state)
+// Check-ins of the layer and raw in turn, on cards and tags taken in
+// order, both visits ended (untimed) on the connection of exits before the
+// next pair.
+void checkInsAgainstRaw(benchmark::State& state, bench::RawDb& db, bench::RawDb& exits, int cards)
 {
-    Desk* d = desk(state);
-    if (!d) return;
-    bench::RawDb& db = *d->raw;
+    bench::RawStatement& leave =
+        exits.prepared("UPDATE entry_log SET 出场时间 = '2026-12-17 18:00:00' WHERE 会员卡号 = ? AND 出场时间 IS NULL");
+    bench::RawStatement& release = exits.prepared("UPDATE hand_tag SET status = ? WHERE id = ?");
     bench::RawStatement& password = db.prepared("SELECT card_password FROM member_card WHERE 会员卡号 = ?");
     bench::RawStatement& card = db.prepared("SELECT c.卡状态, c.visit_count, c.截止日期, ty.card_kind, ty.uses "
                                             "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
@@ -232,9 +257,9 @@ void BM_CheckIn(benchmark::State& state)
     bench::Interleaved pair(state);
     int i = 0;
     for (auto _ : state) {
-        const QString layerCard = cardNo(i % cardCount()), layerTag = tagNo(i % kTags);
+        const QString layerCard = cardNo(i % cards), layerTag = tagNo(i % kTags);
         ++i;
-        const QString rawCard = cardNo(i % cardCount()), rawTag = tagNo(i % kTags);
+        const QString rawCard = cardNo(i % cards), rawTag = tagNo(i % kTags);
         ++i;
         const auto layerSide = [&]() -> QString {
             const club::CheckInResult r = club::checkIn({layerCard, typed, layerTag, op, kToday});
@@ -267,13 +292,98 @@ void BM_CheckIn(benchmark::State& state)
             return QString();
         };
         if (!pair.run(layerSide, rawSide)) break;
-        if (club::checkOut(layerCard).outcome != club::CheckOut::Left
-            || club::checkOut(rawCard).outcome != club::CheckOut::Left) {
-            state.SkipWithError("not left");
+        bool left = exits.beginImmediate();
+        for (const auto& [card, tag] : {std::pair(layerCard, layerTag), std::pair(rawCard, rawTag)})
+            left = left && leave.bind(1, card).run() && exits.changes() == 1
+                && release.bind(1, club::kTagFree).bind(2, tag).run();
+        if (!left || !exits.commit()) {
+            state.SkipWithError(("exit failed: " + exits.error()).toStdString().c_str());
             break;
         }
     }
     pair.report();
+}
+
+// The exits on a connection of their own: each side then finds the file
+// changed by another, as a desk does after another desk's exit, whichever
+// side goes first.
+void BM_CheckIn(benchmark::State& state)
+{
+    Desk* d = desk(state);
+    if (!d) return;
+    bench::RawDb exits(d->file);
+    checkInsAgainstRaw(state, *d->raw, exits, cardCount());
+}
+
+// ---- a check-in committed, without the disk's and the hash's share ------------
+// range(0) cards (scaled), a closed visit each, under a password hash of the
+// least cost and synchronous=OFF on both sides: what is left is the work of
+// the statements, which must not grow apart with the cards.
+
+struct CpuDesk {
+    int cards = 0;
+    QString file, error;
+    std::unique_ptr<bench::RawDb> raw;
+    explicit CpuDesk(int n) : cards(n)
+    {
+        file = bench::deliveredCopyFile(&error);
+        if (file.isEmpty()) return;
+        raw = std::make_unique<bench::RawDb>(file);
+        bench::RawDb& db = *raw;
+        char hash[crypto_pwhash_STRBYTES];
+        if (sodium_init() < 0
+            || crypto_pwhash_str(hash, "123", 3, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0) {
+            error = QStringLiteral("no password hash");
+            return;
+        }
+        if (!(db.ok() && db.exec("BEGIN", &error) && addCardsAndVisits(db, cards, cards, QString::fromLatin1(hash), &error)
+              && db.exec("COMMIT", &error) && db.exec("PRAGMA synchronous=OFF", &error))
+            && error.isEmpty())
+            error = db.error();
+    }
+};
+
+// The fixture of range(0) cards (built on first use and kept), the shared
+// transaction connected to it.
+CpuDesk* cpuDesk(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<CpuDesk>> built;
+    const int cards = bench::scaled(int(state.range(0)));
+    std::unique_ptr<CpuDesk>& d = built[cards];
+    if (!d) d = std::make_unique<CpuDesk>(cards);
+    if (d->error.isEmpty() && rt::sqlca().databaseFile() != d->file && bench::connectShared(d->file, &d->error)) {
+        char* message = nullptr;
+        if (sqlite3_exec(rt::sqlca().handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, &message) != SQLITE_OK)
+            d->error = QString::fromUtf8(message);
+        sqlite3_free(message);
+    }
+    if (!d->error.isEmpty()) {
+        state.SkipWithError(d->error.toStdString().c_str());
+        return nullptr;
+    }
+    state.SetLabel(std::to_string(cards) + " cards");
+    return d.get();
+}
+
+// Each side after another desk's exit, as BM_CheckIn: the pages each
+// connection keeps are stale and read again.
+void BM_CheckInCpu(benchmark::State& state)
+{
+    CpuDesk* d = cpuDesk(state);
+    if (!d) return;
+    bench::RawDb exits(d->file);
+    checkInsAgainstRaw(state, *d->raw, exits, d->cards);
+}
+
+// One desk alone: the raw statements and the exits step on the layer's own
+// connection, whose pages then stay current, so that nothing but the
+// layer's own work tells the sides apart.
+void BM_CheckInCpuOneDesk(benchmark::State& state)
+{
+    CpuDesk* d = cpuDesk(state);
+    if (!d) return;
+    bench::RawDb shared(rt::sqlca().handle());
+    checkInsAgainstRaw(state, shared, shared, d->cards);
 }
 
 // ---- a check-out committed (the entry before it is not timed) -----------------
@@ -501,5 +611,19 @@ void BM_Settle10(benchmark::State& state)
 
 BENCHMARK(BM_CardSwipe)->Unit(benchmark::kMicrosecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_CheckIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_CheckInCpu)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Apply(bench::againstRaw);
+BENCHMARK(BM_CheckInCpuOneDesk)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Apply(bench::againstRaw);
 BENCHMARK(BM_CheckOut)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Settle10)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

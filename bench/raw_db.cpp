@@ -182,6 +182,16 @@ RawDb::RawDb(const QString& file)
                        "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384",
                        nullptr, nullptr, nullptr)
         == SQLITE_OK;
+    prepareControl();
+}
+
+RawDb::RawDb(sqlite3* shared) : db_(shared), owned_(false), ok_(shared != nullptr)
+{
+    if (ok_) prepareControl();
+}
+
+void RawDb::prepareControl()
+{
     const char* const control[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
     for (int i = 0; i < 4; ++i) {
         control_[i] = &prepared(control[i]);
@@ -192,7 +202,7 @@ RawDb::RawDb(const QString& file)
 RawDb::~RawDb()
 {
     statements_.clear();
-    sqlite3_close(db_);
+    if (owned_) sqlite3_close(db_);
 }
 
 QString RawDb::error() const { return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("no connection"); }

@@ -73,6 +73,9 @@ private:
 class RawDb {
 public:
     explicit RawDb(const QString& file);
+    // On a connection opened elsewhere (the layer's own), set up as it is
+    // and left open.
+    explicit RawDb(sqlite3* shared);
     ~RawDb();
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
@@ -96,7 +99,9 @@ public:
     bool rollback();
 
 private:
+    void prepareControl();
     sqlite3* db_ = nullptr;
+    bool owned_ = true;
     bool ok_ = false;
     RawStatement* control_[4] = {}; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
     std::unordered_map<std::string, std::unique_ptr<RawStatement>> statements_;

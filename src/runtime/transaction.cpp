@@ -228,6 +228,23 @@ struct Transaction::Impl {
     Statement control[4] = {noStatement(), noStatement(), noStatement(),
                             noStatement()}; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
     std::vector<std::weak_ptr<std::function<void(bool)>>> endListeners;
+    // The statement of sql on the engine's handle h, prepared once; null on
+    // failure (the engine's error on h).
+    sqlite3_stmt* rawStatement(sqlite3* h, const QString& sql)
+    {
+        auto it = rawCache.find(sql);
+        if (it == rawCache.end()) {
+            sqlite3_stmt* made = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &made, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(made);
+                return nullptr;
+            }
+            if (rawCache.size() >= kCacheLimit) rawCache.clear();
+            it = rawCache.emplace(sql, Statement(made, sqlite3_finalize)).first;
+        }
+        return it->second.get();
+    }
     void finishAll()
     {
         for (auto& [sql, q] : cache) q->finish();
@@ -722,19 +739,11 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
 {
     if (!requireConnection()) return -1;
     sqlite3* h = handleOf(d_->db);
-    auto it = d_->rawCache.find(sql);
-    if (it == d_->rawCache.end()) {
-        sqlite3_stmt* made = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &made, nullptr) != SQLITE_OK) {
-            setError(engineError(h));
-            sqlite3_finalize(made);
-            return -1;
-        }
-        if (d_->rawCache.size() >= kCacheLimit) d_->rawCache.clear();
-        it = d_->rawCache.emplace(sql, Statement(made, sqlite3_finalize)).first;
+    sqlite3_stmt* st = d_->rawStatement(h, sql);
+    if (!st) {
+        setError(engineError(h));
+        return -1;
     }
-    sqlite3_stmt* st = it->second.get();
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
     sqlite3_clear_bindings(st);
     const bool write = !sqlite3_stmt_readonly(st);
@@ -859,10 +868,32 @@ Transaction& sqlca()
 
 QDateTime serverNow(Transaction& t)
 {
-    if (t.isConnected()) {
-        QSqlQuery q(t.database());
-        if (q.exec(QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')")) && q.next())
-            return parseDateTime(q.value(0).toString());
+    // Asked at every entry and exit: the statement comes from the cache and
+    // its text is read by hand, a parse by format costing more than the
+    // statement. It begins no transaction and reads no table.
+    static const QString sql = QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+    sqlite3* h = t.handle();
+    sqlite3_stmt* st = h ? t.d_->rawStatement(h, sql) : nullptr;
+    if (st) {
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* s = sqlite3_column_text(st, 0);
+            const int n = sqlite3_column_bytes(st, 0);
+            const auto field = [s](int at, int size) {
+                int v = 0;
+                for (int i = at; i < at + size; ++i) {
+                    if (s[i] < '0' || s[i] > '9') return -1;
+                    v = v * 10 + (s[i] - '0');
+                }
+                return v;
+            };
+            if (s && n == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
+                const QDate day(field(0, 4), field(5, 2), field(8, 2));
+                const QTime time(field(11, 2), field(14, 2), field(17, 2));
+                if (day.isValid() && time.isValid()) return QDateTime(day, time);
+            }
+            return parseDateTime(QString::fromUtf8(reinterpret_cast<const char*>(s), n));
+        }
     }
     return QDateTime::currentDateTime();
 }

@@ -169,6 +169,7 @@ public:
 
 private:
     friend class Cursor;
+    friend QDateTime serverNow(Transaction& t);
     bool begin(bool write);
     bool requireConnection(); // false (status set) when not connected
     bool execRaw(const QString& sql);

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 using testing_support::AppTest;
@@ -319,6 +320,32 @@ TEST_F(TransactionTest, ManyDistinctStatementsInOneTransaction)
     }
     EXPECT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES (?, ?)", {"Z1", "z"}), 0);
     EXPECT_EQ(t.commit(), 0);
+}
+
+// The clock every entry and exit is stamped with: the engine's local time,
+// from a statement kept with the connection, which neither opens a
+// transaction nor touches the unit in progress, and is made anew on the
+// next connection.
+TEST_F(TransactionTest, TheDatabaseClockIsTheLocalTimeAndLeavesTheUnitAlone)
+{
+    rt::Transaction& t = rt::sqlca();
+    const auto current = [](const QDateTime& at) {
+        return at.isValid() && std::abs(at.secsTo(QDateTime::currentDateTime())) <= 2;
+    };
+    EXPECT_TRUE(current(rt::serverNow(t)));
+    EXPECT_FALSE(t.engineInTransaction());
+
+    ASSERT_EQ(t.exec("INSERT INTO card (card_no, name) VALUES (?, ?)", {"C1", "c"}), 0);
+    EXPECT_TRUE(current(rt::serverNow(t)));
+    EXPECT_EQ(t.SQLNRows, 1);
+    EXPECT_EQ(t.rollback(), 0);
+    EXPECT_EQ(countOf(t, "SELECT count(*) FROM card"), 0);
+    EXPECT_EQ(t.rollback(), 0);
+
+    ASSERT_EQ(t.disconnect(), 0);
+    EXPECT_TRUE(current(rt::serverNow(t))); // the local clock
+    connectDatabase();
+    EXPECT_TRUE(current(rt::serverNow(t)));
 }
 
 TEST(ConnectString, ValuesAreFoundByKey)
