@@ -9,6 +9,7 @@
 #include "raw_card_check.h"
 #include "raw_points.h"
 #include "delivered_db.h"
+#include "raw_card.h"
 #include "raw_db.h"
 #include "support.h"
 #include "cards/cards.h"
@@ -129,56 +130,40 @@ Desk* desk(benchmark::State& state)
 
 // ---- the card as the check-out reads it ---------------------------------------
 
-const char* kReadCard = "SELECT c.会员卡号, c.会员姓名, c.卡状态, c.卡余额, c.截止日期, c.卡有效次数, "
-                        "ty.card_kind, ifnull(ty.pay_kind, ?), l.卡名称, l.discount, c.卡积分, c.累计消费金额 "
-                        "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
-                        "LEFT JOIN card_level l ON l.卡编号 = c.car_jb WHERE c.会员卡号 = ?";
-
 // The card as the check-out types it, with the state, points and paid
-// consumption it checks before it writes.
+// consumption it checks before it writes: read as club::readCard reads it
+// with its type and level.
 struct RawCard {
     club::CheckoutCard card;
     std::optional<QString> state;
     rt::Money points, consumed;
 };
 
-std::optional<qint64> optionalInt(const bench::RawStatement& q, int c)
-{
-    return q.isNull(c) ? std::nullopt : std::optional<qint64>(q.i64(c));
-}
-
 bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
 bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
 
-// The look-up's statement: 0 with the card typed as the layer types it,
-// 100 without a card, -1 on an error or a second row.
-int readCard(bench::RawStatement& q, const QString& no, RawCard& raw)
+// 0 with the card typed as the layer types it, 100 without a card, -1 on
+// an error.
+int readCard(bench::RawDb& db, const QString& no, RawCard& raw)
 {
-    q.bind(1, club::kStoredValueCard).bind(2, no);
-    int rc = q.step();
-    if (rc != SQLITE_ROW) {
-        q.reset();
-        return rc == SQLITE_DONE ? 100 : -1;
-    }
+    club::Card c;
+    const int rc = bench::readCardRaw(db, no, c, club::CardRead::WithTypeAndLevel);
+    if (rc != 0) return rc;
     club::CheckoutCard& card = raw.card;
-    card.cardNo = q.text(0);
-    card.memberName = q.text(1);
-    raw.state = q.isNull(2) ? std::nullopt : std::optional<QString>(q.text(2));
-    card.balance = rt::Money::fromFen(q.i64(3));
-    const QString kind = q.text(6);
-    card.endDateChecked = timedKind(kind);
-    card.endDate = q.isNull(4) ? QDate() : q.dateTime(4).date();
-    if (!card.endDate.isValid() && !q.isNull(4)) card.endDate = q.date(4);
-    card.countsUses = countedKind(kind);
-    card.usesLeft = optionalInt(q, 5);
-    card.payKind = q.text(7);
-    card.levelName = q.text(8);
-    if (!q.isNull(9)) card.levelDiscount = club::Discount::fromWholePercent(q.i64(9));
-    raw.points = rt::Money::fromFen(q.i64(10));
-    raw.consumed = rt::Money::fromFen(q.i64(11));
-    rc = q.step();
-    q.reset();
-    return rc == SQLITE_DONE ? 0 : -1;
+    card.cardNo = c.cardNo;
+    card.memberName = c.memberName;
+    card.balance = c.balance;
+    card.endDateChecked = timedKind(c.kind);
+    card.endDate = c.endDate;
+    card.countsUses = countedKind(c.kind);
+    card.usesLeft = c.usesLeft;
+    card.payKind = c.payKind;
+    card.levelName = c.levelName;
+    card.levelDiscount = c.levelDiscount;
+    raw.state = c.state;
+    raw.points = c.points;
+    raw.consumed = c.spent;
+    return 0;
 }
 
 // ---- a card swiped until the member is shown -------------------------------
@@ -196,7 +181,6 @@ void BM_CardSwipe(benchmark::State& state)
         return 1;
     };
     bench::RawDb& db = *d->raw;
-    bench::RawStatement& card = db.prepared(kReadCard);
     const auto memberDef = rt::dw::findDefinition(QStringLiteral("d_out_member"));
     if (!memberDef) return state.SkipWithError("no d_out_member");
     std::vector<bench::RawRow> rows;
@@ -216,7 +200,7 @@ void BM_CardSwipe(benchmark::State& state)
         // then the member grid's retrieve (its statement prepared as the
         // grid prepares it) until the commit.
         const auto rawSide = [&] {
-            const bool found = db.begin() && bench::checkCardRaw(db, no).passed() && readCard(card, no, c) == 0
+            const bool found = db.begin() && bench::checkCardRaw(db, no).passed() && readCard(db, no, c) == 0
                 && !(c.card.endDateChecked && c.card.endDate.isValid() && c.card.endDate < kToday)
                 && !(c.card.payKind == club::kDiscountCard && c.card.countsUses && c.card.usesLeft && *c.card.usesLeft <= 0);
             db.rollback();
@@ -242,9 +226,6 @@ void checkInsAgainstRaw(benchmark::State& state, bench::RawDb& db, bench::RawDb&
         exits.prepared("UPDATE entry_log SET 出场时间 = '2026-12-17 18:00:00' WHERE 会员卡号 = ? AND 出场时间 IS NULL");
     bench::RawStatement& release = exits.prepared("UPDATE hand_tag SET status = ? WHERE id = ?");
     bench::RawStatement& password = db.prepared("SELECT card_password FROM member_card WHERE 会员卡号 = ?");
-    bench::RawStatement& card = db.prepared("SELECT c.卡状态, c.visit_count, c.截止日期, ty.card_kind, ty.uses "
-                                            "FROM member_card c LEFT JOIN card_type ty ON ty.type_name = c.卡类型 "
-                                            "WHERE c.会员卡号 = ?");
     bench::RawStatement& open = db.prepared("SELECT id FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL LIMIT 1");
     bench::RawStatement& tag = db.prepared("SELECT status FROM hand_tag WHERE id = ?");
     bench::RawStatement& now = db.prepared("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
@@ -252,7 +233,8 @@ void checkInsAgainstRaw(benchmark::State& state, bench::RawDb& db, bench::RawDb&
         db.prepared("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES (?, ?, ?, ?, ?)");
     bench::RawStatement& take = db.prepared("UPDATE hand_tag SET status = ? WHERE id = ? AND status = ?");
     const QString typed = QStringLiteral("123"), op = QStringLiteral("sys");
-    std::vector<QVariant> row, cardRow, time;
+    bench::RawStatement& visits = db.prepared("UPDATE member_card SET visit_count = visit_count + 1 WHERE 会员卡号 = ?");
+    std::vector<QVariant> row, time;
 
     bench::Interleaved pair(state);
     int i = 0;
@@ -277,10 +259,15 @@ void checkInsAgainstRaw(benchmark::State& state, bench::RawDb& db, bench::RawDb&
             db.rollback();
             const bool opens = row[0].toString().isEmpty() || rt::verifyPassword(row[0].toString(), typed);
             if (!db.beginImmediate()) return fail("begin");
-            if (card.bind(1, rawCard).selectInto(cardRow) != 0) return fail("card");
-            if (cardRow[0].toString() != QStringLiteral("启用") || !opens) return fail("card refused");
+            club::Card card;
+            if (bench::readCardRaw(db, rawCard, card, club::CardRead::WithTypeAndLevel) != 0) return fail("card");
+            if (!club::stateInUse(card.state) || !opens) return fail("card refused");
             if (open.bind(1, rawCard).selectInto(row) != 100) return fail("open visit");
+            if (!club::validForEntry(card.kind, card.visitCount, card.typeUses, card.endDate, kToday))
+                return fail("expired");
             if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != club::kTagFree) return fail("tag");
+            if (club::countsVisits(card.kind) && (!visits.bind(1, rawCard).run() || db.changes() != 1))
+                return fail("visits");
             const QString id = bench::claimIdRaw(db);
             if (id.isEmpty()) return fail("id");
             if (now.selectInto(time) != 0) return fail("server time");
@@ -477,17 +464,13 @@ void BM_Settle10(benchmark::State& state)
     Desk* d = desk(state);
     if (!d) return;
     bench::RawDb& db = *d->raw;
-    bench::RawStatement& card = db.prepared(kReadCard);
-    bench::RawStatement& goods = db.prepared("SELECT 商品数量, ifnull(单品积分, 0) FROM goods WHERE 商品编号 = ?");
+    bench::RawStatement& goods = db.prepared("SELECT ifnull(单品积分, 0), 商品数量 FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
     bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
     bench::RawStatement& line =
         db.prepared("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
                     "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
-    bench::RawStatement& consumed = db.prepared("UPDATE member_card SET 累计消费金额 = 累计消费金额 + ? WHERE 会员卡号 = ?");
-    bench::RawStatement& award = db.prepared("UPDATE member_card SET 卡积分 = 卡积分 + ? WHERE 会员卡号 = ?");
-    bench::RawStatement& uses = db.prepared("UPDATE member_card SET 卡有效次数 = 卡有效次数 - 1 WHERE 会员卡号 = ?");
     bench::RawStatement& stock = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));
     const rt::Money received = rt::Money::fromYuan(100);
@@ -521,13 +504,13 @@ void BM_Settle10(benchmark::State& state)
             const std::optional<rt::Money> total = club::checkedTotalOf(lines);
             if (!total || *total <= rt::Money()) return QStringLiteral("nothing to pay");
             RawCard c;
-            if (!db.begin() || readCard(card, no, c) != 0) return fail("card");
+            if (!db.begin() || readCard(db, no, c) != 0) return fail("card");
             db.rollback();
             const QString kind = c.card.payKind;
 
             // The payment checked under the write lock.
             if (!db.beginImmediate()) return fail("begin");
-            if (readCard(card, no, c) != 0 || !club::stateInUse(c.state) || c.card.payKind != kind) return fail("card");
+            if (readCard(db, no, c) != 0 || !club::stateInUse(c.state) || c.card.payKind != kind) return fail("card");
             const club::PaymentFigures figures =
                 club::paymentFigures(club::totalOf(lines), c.card.levelDiscount, club::PayMode::Cash);
             const rt::Money due = figures.due;
@@ -544,7 +527,7 @@ void BM_Settle10(benchmark::State& state)
                 if (it == stored.end()) {
                     goods.bind(1, l.goodsCode);
                     if (goods.step() != SQLITE_ROW) return fail("goods");
-                    const Goods g{goods.i64(0), rt::Money::fromFen(goods.i64(1))};
+                    const Goods g{goods.i64(1), rt::Money::fromFen(goods.i64(0))};
                     if (goods.step() != SQLITE_DONE) return fail("goods");
                     goods.reset();
                     it = stored.emplace(l.goodsCode, g).first;
@@ -558,7 +541,13 @@ void BM_Settle10(benchmark::State& state)
             const club::PointsSettings rules = bench::readPointsRaw(points);
             std::optional<rt::Money> earned = club::pointsFor(rules, due);
             if (club::earnsPoints(rules, due)) earned = itemPoints ? club::plus(*earned, *itemPoints) : std::nullopt;
-            if (!earned || !club::plus(c.points, *earned) || !club::plus(c.consumed, due)) return fail("out of range");
+            if (!earned) return fail("out of range");
+            const club::CardCharge charge{rt::Money(), *earned > rt::Money() ? -*earned : rt::Money(), due,
+                                          c.card.countsUses ? 1 : 0};
+            if (bench::chargeCardRaw(db, no, charge) != club::Charge::Charged) return fail("charge");
+            for (const club::ConsumptionLine& l : lines)
+                if (l.counts() && l.quantity != 0 && !stock.bind(1, l.quantity).bind(2, l.goodsCode).run())
+                    return fail("stock");
 
             // The settlement written.
             const QStringList ids = bench::claimIdsRaw(db, 1 + int(lines.size()));
@@ -592,13 +581,6 @@ void BM_Settle10(benchmark::State& state)
                          .run())
                     return fail("line");
             }
-            if (!consumed.bind(1, due.fen()).bind(2, no).run() || db.changes() != 1) return fail("consumption");
-            if (*earned > rt::Money() && (!award.bind(1, earned->fen()).bind(2, no).run() || db.changes() != 1))
-                return fail("points");
-            if (c.card.countsUses && (!uses.bind(1, no).run() || db.changes() != 1)) return fail("uses");
-            for (const club::ConsumptionLine& l : lines)
-                if (l.counts() && l.quantity != 0 && !stock.bind(1, l.quantity).bind(2, l.goodsCode).run())
-                    return fail("stock");
             if (!db.commit()) return fail("commit");
             return QString();
         };
