@@ -225,6 +225,17 @@ TEST_F(DataStoreTest, FilterAndFindTakeTheRowsTheExpressionFindsTrue)
         "pos(string(balance), '1') > 0",
         "pos(string(opened), '01-05') > 0",
         "pos(string(name), 'a') > 1",
+        "left(card_no, 2) = 'A0'",
+        "left(name, 1) = '😀'",
+        "'a' = left(name, 1)",
+        "left(name, 0) = ''",
+        "left(name, -1) <> ''",
+        "left(card_no, 2.7) = 'A0'",
+        "left(card_no, 3) > 'A02'",
+        "'A02' >= left(card_no, 3)",
+        "left(name, 5) = 'a'",
+        "left(balance, 1) = '1'",
+        "left(card_no, 2) = 'A0' and left(name, 1) <> 'b'",
     };
     for (const char* f : filters) {
         SCOPED_TRACE(f);

@@ -902,9 +902,9 @@ void DataCore::setStored(long row, int c, QVariant stored)
     if (r.status == ItemStatus::NotModified || r.status == ItemStatus::DataModified) {
         if (!r.orig) r.orig = std::make_unique<Items>(r.v);
     }
-    if (r.mod.empty()) r.mod.assign(r.v.size(), false);
+    if (r.mod.empty()) r.mod.assign(r.v.size());
     r.v.set(size_t(c), stored);
-    r.mod[size_t(c)] = true;
+    r.mod.set(size_t(c), true);
     if (r.status == ItemStatus::NotModified)
         r.status = ItemStatus::DataModified;
     else if (r.status == ItemStatus::New)
@@ -952,8 +952,8 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
     }
     const int c = d_->def->columnIndex(column);
     if (c < 0) return -1;
-    if (r.mod.empty()) r.mod.assign(r.v.size(), false);
-    r.mod[size_t(c)] = s == ItemStatus::DataModified;
+    if (r.mod.empty()) r.mod.assign(r.v.size());
+    r.mod.set(size_t(c), s == ItemStatus::DataModified);
     if (s == ItemStatus::DataModified) {
         if (r.status == ItemStatus::NotModified) {
             if (!r.orig) r.orig = std::make_unique<Items>(r.v);
@@ -961,7 +961,7 @@ int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatu
         } else if (r.status == ItemStatus::New) {
             r.status = ItemStatus::NewModified;
         }
-    } else if (std::none_of(r.mod.begin(), r.mod.end(), [](bool m) { return m; }) && r.status == ItemStatus::DataModified) {
+    } else if (!r.mod.any() && r.status == ItemStatus::DataModified) {
         r.status = ItemStatus::NotModified;
     }
     return 1;
@@ -1343,9 +1343,9 @@ bool DataCore::claimRecordIds()
         DwRow& r = rows_->buffer(targets[k].buffer)[targets[k].index];
         bool ok = false;
         QVariant stored = toStored(ids[qsizetype(k)], d_->def->columns[size_t(c)].type, &ok);
-        if (r.mod.empty()) r.mod.assign(r.v.size(), false);
+        if (r.mod.empty()) r.mod.assign(r.v.size());
         r.v.set(size_t(c), stored);
-        r.mod[size_t(c)] = true;
+        r.mod.set(size_t(c), true);
         if (targets[k].buffer == Buffer::Primary) notify(Change::Item, long(targets[k].index + 1), c + 1);
     }
     return true;
@@ -1396,8 +1396,9 @@ void DataCore::settle(bool committed)
             if (it == saved.end()) continue;
             Private::SavedFlags& s = it->second;
             if (!s.mod.empty()) {
-                if (r.mod.size() != s.mod.size()) r.mod.assign(s.mod.size(), false);
-                for (size_t c = 0; c < s.mod.size(); ++c) r.mod[c] = r.mod[c] || s.mod[c];
+                if (r.mod.size() != s.mod.size()) r.mod.assign(s.mod.size());
+                for (size_t c = 0; c < s.mod.size(); ++c)
+                    if (s.mod[c]) r.mod.set(c, true);
             }
             if (s.status == ItemStatus::New || s.status == ItemStatus::NewModified) {
                 // A new row nobody typed in stays out of the next save.

@@ -422,7 +422,7 @@ void writeBuffer(QDataStream& s, const std::vector<DwRow>& buf)
         if (r.orig)
             for (size_t c = 0; c < r.orig->size(); ++c) s << r.orig->get(c);
         s << quint32(r.mod.size());
-        for (bool m : r.mod) s << m;
+        for (size_t c = 0; c < r.mod.size(); ++c) s << r.mod[c];
     }
 }
 bool readBuffer(QDataStream& s, std::vector<DwRow>& buf)
@@ -453,11 +453,11 @@ bool readBuffer(QDataStream& s, std::vector<DwRow>& buf)
         }
         quint32 m = 0;
         s >> m;
-        r.mod.resize(m);
+        r.mod.assign(m);
         for (quint32 k = 0; k < m; ++k) {
             bool b = false;
             s >> b;
-            r.mod[k] = b;
+            r.mod.set(k, b);
         }
         buf.push_back(std::move(r));
     }

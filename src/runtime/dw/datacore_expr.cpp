@@ -294,14 +294,14 @@ constexpr qint64 kMsPerDay = 86400000;
 // the stored item directly where the column's type and the literal allow,
 // with the language's result; anything else is evaluated.
 struct RowTest {
-    enum class Kind { And, Or, Text, Contains, Real, Integer, Evaluate } kind = Kind::Evaluate;
+    enum class Kind { And, Or, Text, Contains, Left, Real, Integer, Evaluate } kind = Kind::Evaluate;
     using Op = Expression::Part::Op;
     Op op = Op::Eq;
     int column = -1;
     ColType type = ColType::Text;
     QString text;
     double real = 0;
-    qint64 integer = 0;
+    qint64 integer = 0; // Left: characters taken
     std::vector<RowTest> parts;
     std::shared_ptr<Expression> expression;
 
@@ -322,6 +322,16 @@ struct RowTest {
             t.type = ColType::Text;
             t.text = part.literal.stringRef();
             t.kind = Kind::Contains;
+            return t;
+        }
+        if (part.kind == PK::Left) {
+            const int c = def.columnIndex(part.name);
+            if (c < 0 || def.columns[size_t(c)].type != ColType::Text) return t;
+            t.column = c;
+            t.op = part.op;
+            t.text = part.literal.stringRef();
+            t.integer = part.count;
+            t.kind = Kind::Left;
             return t;
         }
         if (part.kind != PK::Compare) return t;
@@ -419,6 +429,13 @@ struct RowTest {
         case Kind::Contains:
             if (k != IK::Text) break;
             return r.v.text(c).contains(text);
+        case Kind::Left: {
+            if (k != IK::Text) break;
+            const QStringView all = r.v.text(c);
+            const QStringView head = all.left(integer <= 0 ? 0 : charOffset(all, integer));
+            if (op == Op::Eq || op == Op::Ne) return (head == text) == (op == Op::Eq);
+            return holds(compareCodePoints(head, text));
+        }
         case Kind::Real:
             if (k != IK::Integer) break;
             return holds(double(r.v.integer(c)), real);

@@ -34,7 +34,7 @@ struct DataCore::Private {
         ItemStatus status;
         dw::Items orig;
         bool hasOrig;
-        std::vector<bool> mod;
+        dw::ModFlags mod;
     };
     std::unordered_map<quint64, SavedFlags> unconfirmed; // by row id
     std::vector<dw::DwRow> unconfirmedDeleted;

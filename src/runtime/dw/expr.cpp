@@ -228,6 +228,14 @@ double decimalAdjust(double x, int n, bool roundHalf)
 
 } // namespace
 
+qsizetype charOffset(QStringView s, qint64 chars)
+{
+    qsizetype i = 0;
+    for (qint64 c = 0; c < chars && i < s.size(); ++c)
+        i += s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+    return i;
+}
+
 int compareCodePoints(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());

@@ -160,11 +160,13 @@ public:
     // false, as "and" and "or" have no negation above them.
     struct Part {
         // Contains: pos(string(name), 'literal') > 0, the quick search's test.
-        enum class Kind { And, Or, Compare, Contains, Other } kind = Kind::Other;
+        // Left: left(name, count) op 'literal', a test of the text's start.
+        enum class Kind { And, Or, Compare, Contains, Left, Other } kind = Kind::Other;
         enum class Op { Eq, Ne, Lt, Gt, Le, Ge } op = Op::Eq;
         std::vector<Part> parts;                // And, Or
         QString name;                           // Compare: name op literal, the name on the left; Contains
-        Value literal;                          // Compare; Contains: the non-empty text
+        Value literal;                          // Compare; Contains: the non-empty text; Left
+        qint64 count = 0;                       // Left: characters taken
         std::shared_ptr<Expression> expression; // Compare and Other: the part alone
     };
     Part parts() const;
@@ -184,6 +186,9 @@ QString quoteLiteral(QStringView s);
 int compareValues(const Value& a, const Value& b);
 // Texts in Unicode code point order, as compareValues orders strings.
 int compareCodePoints(QStringView a, QStringView b);
+// The UTF-16 offset of character index `chars`, clamped to the end: text
+// functions count characters, not UTF-16 units.
+qsizetype charOffset(QStringView s, qint64 chars);
 
 // Display format codes shared by string(x, format) and column formats:
 // numbers "#,##0.00", "0.00", "0", "0.0%", "￥#,##0.00", "#,##0.00;(#,##0.00)";

@@ -934,15 +934,6 @@ qsizetype charCount(QStringView s)
     return n;
 }
 
-// UTF-16 offset of character index `chars` (clamped to the end).
-qsizetype charOffset(QStringView s, qint64 chars)
-{
-    qsizetype i = 0;
-    for (qint64 c = 0; c < chars && i < s.size(); ++c)
-        i += s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
-    return i;
-}
-
 bool intArg(const Value& v, qint64& out)
 {
     if (!v.isNumeric()) return false;
@@ -1693,17 +1684,29 @@ Expression::Part Expression::parts() const
                 }
             }
         }
+        // 5 < x is x > 5.
+        static const P::Op flipped[] = {P::Op::Eq, P::Op::Ne, P::Op::Gt, P::Op::Lt, P::Op::Ge, P::Op::Le};
         for (const auto& [k, op] : ops) {
             if (n.kind != k) continue;
             const Node& l = prog.nodes[size_t(prog.kids[size_t(n.first)])];
             const Node& r = prog.nodes[size_t(prog.kids[size_t(n.first + 1)])];
+            const bool callFirst = l.kind == K::Call;
+            const Node& call = callFirst ? l : r;
+            const Node& text = callFirst ? r : l;
+            if (call.kind == K::Call && Fn(call.fn) == Fn::Left && call.count == 2 && kid(call, 0).kind == K::Name
+                && kid(call, 1).kind == K::Lit && intArg(kid(call, 1).lit, part.count) && text.kind == K::Lit
+                && text.lit.type() == Value::Type::String) {
+                part.kind = P::Kind::Left;
+                part.name = prog.slotNames[size_t(kid(call, 0).slot)];
+                part.literal = text.lit;
+                part.op = callFirst ? op : flipped[int(op)];
+                return part;
+            }
             const bool nameFirst = l.kind == K::Name && r.kind == K::Lit;
             if (!nameFirst && !(r.kind == K::Name && l.kind == K::Lit)) break;
             part.kind = P::Kind::Compare;
             part.name = prog.slotNames[size_t((nameFirst ? l : r).slot)];
             part.literal = (nameFirst ? r : l).lit;
-            // 5 < x is x > 5.
-            static const P::Op flipped[] = {P::Op::Eq, P::Op::Ne, P::Op::Gt, P::Op::Lt, P::Op::Ge, P::Op::Le};
             part.op = nameFirst ? op : flipped[int(op)];
             return part;
         }

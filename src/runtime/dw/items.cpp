@@ -32,20 +32,10 @@ Items& Items::operator=(const Items& o)
     return *this;
 }
 
-Items& Items::operator=(Items&& o) noexcept
+void Items::releaseAll()
 {
-    if (this == &o) return *this;
-    for (size_t c = 0; c < n_; ++c) release(c);
-    n_ = o.n_;
-    words_ = std::move(o.words_);
-    text_ = std::move(o.text_);
-    o.n_ = 0;
-    return *this;
-}
-
-Items::~Items()
-{
-    for (size_t c = 0; c < n_; ++c) release(c);
+    for (size_t c = 0; c < n_; ++c)
+        if (kind(c) == Kind::Other) delete reinterpret_cast<QVariant*>(words_[c]);
 }
 
 void Items::release(size_t c)

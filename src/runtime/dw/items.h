@@ -21,8 +21,22 @@ public:
     Items(const Items& o);
     Items& operator=(const Items& o);
     Items(Items&& o) noexcept : n_(o.n_), words_(std::move(o.words_)), text_(std::move(o.text_)) { o.n_ = 0; }
-    Items& operator=(Items&& o) noexcept;
-    ~Items();
+    Items& operator=(Items&& o) noexcept
+    {
+        if (this == &o) return *this;
+        if (n_) releaseAll();
+        n_ = o.n_;
+        words_ = std::move(o.words_);
+        text_ = std::move(o.text_);
+        o.n_ = 0;
+        return *this;
+    }
+    // Inline: rows moved out of a buffer leave empty items behind, and a
+    // filter destroys thousands of them.
+    ~Items()
+    {
+        if (n_) releaseAll();
+    }
 
     size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
@@ -75,6 +89,7 @@ private:
         bytes()[c] = quint8(k);
     }
     void release(size_t c);
+    void releaseAll();
     void setText(size_t c, QStringView s);
 
     quint32 n_ = 0;
