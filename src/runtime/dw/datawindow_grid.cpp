@@ -156,13 +156,20 @@ void DwGridModel::rowsChanged(long row)
         resetAll();
         return;
     }
-    refreshRows(); // row numbers, aggregates and colours of the other rows may move
+    // Row numbers, aggregates and colours of the other rows may move; rows
+    // that read none of them are drawn anew where they moved anyway.
+    if (diff == 0 || !d_->rowsStandAlone()) refreshRows();
 }
 
-void DwGridModel::rowChanged(long)
+void DwGridModel::rowChanged(long row)
 {
-    // Computed fields and colour expressions may read other rows.
-    refreshRows();
+    // Computed fields and colour expressions may read other rows; without
+    // them the row changed is all there is to redraw, whatever the rows.
+    const int cols = columnCount();
+    if (row >= 1 && row <= rows_ && cols > 0 && d_->rowsStandAlone())
+        emit dataChanged(index(int(row) - 1, 0), index(int(row) - 1, cols - 1));
+    else
+        refreshRows();
 }
 
 void DwGridModel::refresh()

@@ -150,6 +150,9 @@ struct DataWindow::Impl {
     QString dataText(const dw::Slot& s, const QString& text) const;
     QString shownText(long row, const dw::Slot& s) const; // a cell or form item as shown
     void refreshTotals();                                 // the summary line after a change of rows
+    // No colour, visibility, protection or computed field of the rows reads
+    // another row or the row's place: a change of one row redraws that row.
+    bool rowsStandAlone() const;
 
     // ---- the edit
     QWidget* createEditor(const dw::Slot& s, QWidget* parent);
