@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace rt {
@@ -538,7 +539,54 @@ void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 // placeEditor, not as Qt's item editor: rows inserted leave the view nothing
 // to do beyond its header and the widening, and no timer of Qt's at each
 // row inserted one by one.
-void DwGridView::rowsInserted(const QModelIndex&, int, int) { }
+void DwGridView::rowsInserted(const QModelIndex&, int first, int) { rowsMoved(first); }
+
+void DwGridView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    QTableView::rowsAboutToBeRemoved(parent, first, last);
+    rowsMoved(first);
+}
+
+void DwGridView::rowsMoved(int first) { movedFrom_ = movedFrom_ < 0 ? first : std::min(movedFrom_, first); }
+
+void DwGridView::updateRows(int first, int last)
+{
+    const int height = std::max(1, verticalHeader()->defaultSectionSize());
+    const int top = first * height - verticalHeader()->offset();
+    const int bottom = last == INT_MAX ? viewport()->height() : (last + 1) * height - verticalHeader()->offset();
+    const int from = std::max(0, top), to = std::min(bottom, viewport()->height());
+    if (to > from) viewport()->update(QRect(0, from, viewport()->width(), to - from));
+}
+
+// Qt redraws the whole viewport for a range of items changed: one row
+// changed redraws that row's strip, and nothing when it is off screen.
+void DwGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.row() == bottomRight.row() && topLeft != bottomRight) {
+        if (isVisible()) updateRows(topLeft.row(), topLeft.row());
+        return;
+    }
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void DwGridView::reset()
+{
+    movedFrom_ = -1;
+    QTableView::reset();
+}
+
+// Rows inserted or removed: Qt lays out and redraws the whole viewport; the
+// rows are of one height, so only those from the first moved down change,
+// and a row appended off screen redraws nothing.
+void DwGridView::doItemsLayout()
+{
+    if (movedFrom_ < 0) return QTableView::doItemsLayout();
+    const int from = movedFrom_;
+    movedFrom_ = -1;
+    if (!verticalHeader()->updatesEnabled()) verticalHeader()->setUpdatesEnabled(true);
+    updateGeometries();
+    updateRows(from, INT_MAX);
+}
 
 void DwGridView::scrollContentsBy(int dx, int dy)
 {
