@@ -537,8 +537,8 @@ void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 // The model holds every row (none to fetch) and the edit is placed by
 // placeEditor, not as Qt's item editor: rows inserted leave the view nothing
-// to do beyond its header and the widening, and no timer of Qt's at each
-// row inserted one by one.
+// to do beyond its header, the widening and redrawing the rows they moved,
+// and no timer of Qt's at each row inserted one by one.
 void DwGridView::rowsInserted(const QModelIndex&, int first, int) { rowsMoved(first); }
 
 void DwGridView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
