@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <climits>
 #include <numeric>
@@ -19,6 +20,34 @@ namespace rt {
 using namespace rt::dw;
 
 namespace {
+// The rows' scroll bar: each row inserted moves its maximum, which in a long
+// list leaves the slider where it was to the pixel; a repaint for that would
+// cost every row inserted a drawing of the bar.
+class RowScrollBar : public QScrollBar {
+public:
+    explicit RowScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) { }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+        const Look look{slider, value() > minimum(), value() < maximum(), isVisible()};
+        if (change == SliderRangeChange && look == drawn_) return;
+        drawn_ = look;
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    struct Look {
+        QRect slider;
+        bool up = false, down = false, visible = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look drawn_;
+};
+
 // Once for a run of changes (rows set one by one), when they are done.
 template <typename F> void onceLater(QObject* o, bool& pending, F f)
 {
@@ -205,6 +234,7 @@ DwGridView::DwGridView(DataWindow::Impl* d, QWidget* parent) : QTableView(parent
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setVerticalScrollBar(new RowScrollBar(this));
     QHeaderView* h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setMinimumSectionSize(1);
