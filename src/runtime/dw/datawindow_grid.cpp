@@ -34,7 +34,7 @@ protected:
         initStyleOption(&opt);
         const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
         const Look look{slider, value() > minimum(), value() < maximum(), isVisible()};
-        if (change == SliderRangeChange && look == drawn_) return;
+        if ((change == SliderRangeChange || change == SliderStepsChange) && look == drawn_) return;
         drawn_ = look;
         QScrollBar::sliderChange(change);
     }
