@@ -543,18 +543,20 @@ void BM_FirstPaintWidened(benchmark::State& state)
     pair.report();
 }
 
-// 1,000 rows inserted into the retrieved member list and given a name, one
-// at a time with the event loop turning after each (the widening measuring
-// each row as it comes), against the same in one batch. The grid is not on
-// screen: what a turn costs is the grid's, not the painting's.
-void BM_InsertRowsTurning(benchmark::State& state)
+// The member list's columns over generated rows: no fixture to build.
+QString generatedRows(long rows)
 {
-    if (!listReady(state)) return;
-    ShownList l(state, listDefinition().sql);
-    rt::DataWindow& dw = l.grid;
-    if (kit::retrieveGrid(&dw) != bench::memberCount()) return state.SkipWithError("retrieve failed");
-    QApplication::processEvents();
-    const long base = dw.RowCount();
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "SELECT printf('%08d', i), '会员' || i, '1990-01-01', '储值卡', '启用', i * 100, i, "
+                          "0, 0, 0, '2026-01-01', NULL, NULL FROM n")
+        .arg(rows);
+}
+
+// Appends 1,000 rows to the grid and names them, one at a time
+// with the event loop turning after each or in one batch, each way on its
+// own clock; the rows beyond `base` are discarded after each pair.
+void insertTurningAgainstBatched(benchmark::State& state, rt::DataWindow& dw, long base)
+{
     const int n = 1000;
     const auto insert = [&](bool turning) {
         const long before = dw.RowCount();
@@ -575,6 +577,38 @@ void BM_InsertRowsTurning(benchmark::State& state)
     pair.report();
 }
 
+// 1,000 rows inserted into the retrieved member list and given a name, one
+// at a time with the event loop turning after each (the widening measuring
+// each row as it comes), against the same in one batch. The grid is not on
+// screen: what a turn costs is the grid's, not the painting's.
+void BM_InsertRowsTurning(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    ShownList l(state, listDefinition().sql);
+    rt::DataWindow& dw = l.grid;
+    if (kit::retrieveGrid(&dw) != bench::memberCount()) return state.SkipWithError("retrieve failed");
+    QApplication::processEvents();
+    insertTurningAgainstBatched(state, dw, dw.RowCount());
+}
+
+// The same on a shown grid of range(0) rows, the size of a desk window, as
+// the operator sees it: a row inserted or set repaints and measures itself,
+// whatever the length of the list.
+void BM_InsertRowsTurningShown(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    const long rows = bench::scaled(int(state.range(0)));
+    state.SetLabel(std::to_string(rows) + " rows");
+    ShownList l(state, generatedRows(rows));
+    rt::DataWindow& dw = l.grid;
+    l.grid.show();
+    QApplication::processEvents();
+    if (kit::retrieveGrid(&dw) != rows) return state.SkipWithError("retrieve failed");
+    QApplication::processEvents();
+    QApplication::processEvents();
+    insertTurningAgainstBatched(state, dw, rows);
+}
+
 // InsertRow and SetItem of 1,000 rows in one batch into a grid that holds
 // range(0) rows already: the time per row, which is not to grow with them.
 void BM_InsertRowBatched(benchmark::State& state)
@@ -582,12 +616,7 @@ void BM_InsertRowBatched(benchmark::State& state)
     if (!listReady(state)) return;
     const long rows = bench::scaled(int(state.range(0)));
     state.SetLabel(std::to_string(rows) + " rows");
-    // The member list's columns over generated rows: no fixture to build.
-    ShownList l(state,
-                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                               "SELECT printf('%08d', i), '会员' || i, '1990-01-01', '储值卡', '启用', i * 100, i, "
-                               "0, 0, 0, '2026-01-01', NULL, NULL FROM n")
-                    .arg(rows));
+    ShownList l(state, generatedRows(rows));
     rt::DataWindow& dw = l.grid;
     if (kit::retrieveGrid(&dw) != rows) return state.SkipWithError("retrieve failed");
     QApplication::processEvents();
@@ -629,4 +658,10 @@ BENCHMARK(BM_RetrieveColumn_QSqlQuery)->DenseRange(0, 5)->Unit(benchmark::kMilli
 BENCHMARK(BM_Update1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_FirstPaintWidened)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_InsertRowsTurning)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_InsertRowsTurningShown)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(bench::againstRaw);
 BENCHMARK(BM_InsertRowBatched)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1138,6 +1138,68 @@ TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
     EXPECT_TRUE(fits(last));
 }
 
+// A row set or inserted redraws that row alone, however long the list,
+// unless a colour, visibility or computed field of the rows reads other rows
+// or the row's place: then every row is redrawn, as each may have changed.
+TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOther)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
+    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, '银卡' FROM n"),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    struct Case {
+        const char* modify; // "" keeps the definition
+        bool wholeRange;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"kind.color='0~tif(amount > 10, 255, 0)'", false},
+        {"amount.background.color='536870912~tif(getrow() = 1, 255, 536870912)'", true},
+        {"create compute(band=detail x=\"860\" y=\"0\" width=\"100\" height=\"60\" "
+         "expression=\"cumulativesum(amount for all)\" name=running)",
+         true},
+        // A colour reading a computed field, off screen, that reads every row.
+        {"create compute(band=summary x=\"860\" y=\"0\" width=\"100\" height=\"60\" "
+         "expression=\"amount / sum(amount for all)\" name=share) kind.color='0~tif(share > 0.5, 255, 0)'",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modify);
+        rt::DataWindow grid;
+        grid.resize(900, 300);
+        grid.SetDataObject("d_grid_narrow");
+        grid.SetTransObject(t);
+        ASSERT_EQ(grid.Modify(c.modify), "");
+        grid.show();
+        ASSERT_EQ(grid.Retrieve(), 40);
+        QApplication::processEvents();
+        auto* view = grid.findChild<QTableView*>();
+        ASSERT_TRUE(view);
+        using Ranges = std::vector<std::pair<int, int>>;
+        Ranges changed; // first and last row of each signal
+        int inserted = 0;
+        QObject::connect(
+            view->model(), &QAbstractItemModel::dataChanged, view,
+            [&](const QModelIndex& from, const QModelIndex& to) { changed.emplace_back(from.row(), to.row()); });
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view,
+                         [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+
+        ASSERT_EQ(grid.SetItem(5, "spent", QVariant(7)), 1);
+        const Ranges whole{{0, int(grid.RowCount()) - 1}};
+        const Ranges row5{{4, 4}};
+        EXPECT_EQ(changed, c.wholeRange ? whole : row5);
+        changed.clear();
+        ASSERT_EQ(grid.InsertRow(3), 3);
+        EXPECT_EQ(inserted, 1);
+        const Ranges wholeNow{{0, int(grid.RowCount()) - 1}};
+        EXPECT_EQ(changed, c.wholeRange ? wholeNow : Ranges());
+        QApplication::processEvents();
+    }
+}
+
 // A definition drawn in pixels (a receipt) shows its columns at their size.
 TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
 {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <utility>
 
@@ -572,6 +573,30 @@ QString DataWindow::Impl::shownText(long row, const Slot& s) const
     }
     if (s.obj.type == QLatin1String("text")) return propDefault(s.obj.props.get(QStringLiteral("text")));
     return QString();
+}
+
+bool DataWindow::Impl::rowsStandAlone() const
+{
+    // Computed fields are followed through the names they read, each once.
+    QSet<QString> seen;
+    const std::function<bool(const Expression&)> alone = [&](const Expression& e) {
+        if (e.readsOtherRows()) return false;
+        for (const QString& name : e.names()) {
+            const QString key = name.toLower();
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+            const Expression* c = q->computeExpression(name);
+            if (c && !alone(*c)) return false;
+        }
+        return true;
+    };
+    const auto propAlone = [&](const RowProp& p) { return !p.hasExpr() || alone(p.expr); };
+    if (!propAlone(layout.detailColor)) return false;
+    for (const Slot& s : layout.columns) {
+        if (!propAlone(s.color) || !propAlone(s.background) || !propAlone(s.protect) || !propAlone(s.visible)) return false;
+        if (const Expression* c = s.isCompute() ? q->computeExpression(s.obj.name) : nullptr; c && !alone(*c)) return false;
+    }
+    return true;
 }
 
 // ---- the edit ---------------------------------------------------------

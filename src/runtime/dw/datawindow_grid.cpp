@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace rt {
@@ -18,6 +20,34 @@ namespace rt {
 using namespace rt::dw;
 
 namespace {
+// The rows' scroll bar: each row inserted moves its maximum, which in a long
+// list leaves the slider where it was to the pixel; a repaint for that would
+// cost every row inserted a drawing of the bar.
+class RowScrollBar : public QScrollBar {
+public:
+    explicit RowScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) { }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+        const Look look{slider, value() > minimum(), value() < maximum(), isVisible()};
+        if ((change == SliderRangeChange || change == SliderStepsChange) && look == drawn_) return;
+        drawn_ = look;
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    struct Look {
+        QRect slider;
+        bool up = false, down = false, visible = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look drawn_;
+};
+
 // Once for a run of changes (rows set one by one), when they are done.
 template <typename F> void onceLater(QObject* o, bool& pending, F f)
 {
@@ -156,13 +186,20 @@ void DwGridModel::rowsChanged(long row)
         resetAll();
         return;
     }
-    refreshRows(); // row numbers, aggregates and colours of the other rows may move
+    // Row numbers, aggregates and colours of the other rows may move; rows
+    // that read none of them are drawn anew where they moved anyway.
+    if (diff == 0 || !d_->rowsStandAlone()) refreshRows();
 }
 
-void DwGridModel::rowChanged(long)
+void DwGridModel::rowChanged(long row)
 {
-    // Computed fields and colour expressions may read other rows.
-    refreshRows();
+    // Computed fields and colour expressions may read other rows; without
+    // them the row changed is all there is to redraw, whatever the rows.
+    const int cols = columnCount();
+    if (row >= 1 && row <= rows_ && cols > 0 && d_->rowsStandAlone())
+        emit dataChanged(index(int(row) - 1, 0), index(int(row) - 1, cols - 1));
+    else
+        refreshRows();
 }
 
 void DwGridModel::refresh()
@@ -197,6 +234,7 @@ DwGridView::DwGridView(DataWindow::Impl* d, QWidget* parent) : QTableView(parent
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setVerticalScrollBar(new RowScrollBar(this));
     QHeaderView* h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setMinimumSectionSize(1);
@@ -529,9 +567,56 @@ void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 // The model holds every row (none to fetch) and the edit is placed by
 // placeEditor, not as Qt's item editor: rows inserted leave the view nothing
-// to do beyond its header and the widening, and no timer of Qt's at each
-// row inserted one by one.
-void DwGridView::rowsInserted(const QModelIndex&, int, int) { }
+// to do beyond its header, the widening and redrawing the rows they moved,
+// and no timer of Qt's at each row inserted one by one.
+void DwGridView::rowsInserted(const QModelIndex&, int first, int) { rowsMoved(first); }
+
+void DwGridView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    QTableView::rowsAboutToBeRemoved(parent, first, last);
+    rowsMoved(first);
+}
+
+void DwGridView::rowsMoved(int first) { movedFrom_ = movedFrom_ < 0 ? first : std::min(movedFrom_, first); }
+
+void DwGridView::updateRows(int first, int last)
+{
+    const int height = std::max(1, verticalHeader()->defaultSectionSize());
+    const int top = first * height - verticalHeader()->offset();
+    const int bottom = last == INT_MAX ? viewport()->height() : (last + 1) * height - verticalHeader()->offset();
+    const int from = std::max(0, top), to = std::min(bottom, viewport()->height());
+    if (to > from) viewport()->update(QRect(0, from, viewport()->width(), to - from));
+}
+
+// Qt redraws the whole viewport for a range of items changed: one row
+// changed redraws that row's strip, and nothing when it is off screen.
+void DwGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.row() == bottomRight.row() && topLeft != bottomRight) {
+        if (isVisible()) updateRows(topLeft.row(), topLeft.row());
+        return;
+    }
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void DwGridView::reset()
+{
+    movedFrom_ = -1;
+    QTableView::reset();
+}
+
+// Rows inserted or removed: Qt lays out and redraws the whole viewport; the
+// rows are of one height, so only those from the first moved down change,
+// and a row appended off screen redraws nothing.
+void DwGridView::doItemsLayout()
+{
+    if (movedFrom_ < 0) return QTableView::doItemsLayout();
+    const int from = movedFrom_;
+    movedFrom_ = -1;
+    if (!verticalHeader()->updatesEnabled()) verticalHeader()->setUpdatesEnabled(true);
+    updateGeometries();
+    updateRows(from, INT_MAX);
+}
 
 void DwGridView::scrollContentsBy(int dx, int dy)
 {

@@ -150,6 +150,9 @@ struct DataWindow::Impl {
     QString dataText(const dw::Slot& s, const QString& text) const;
     QString shownText(long row, const dw::Slot& s) const; // a cell or form item as shown
     void refreshTotals();                                 // the summary line after a change of rows
+    // No colour, visibility, protection or computed field of the rows reads
+    // another row or the row's place: a change of one row redraws that row.
+    bool rowsStandAlone() const;
 
     // ---- the edit
     QWidget* createEditor(const dw::Slot& s, QWidget* parent);
@@ -236,6 +239,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void rowsInserted(const QModelIndex& parent, int first, int last) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void reset() override;
+    void doItemsLayout() override;
 
 private:
     void hit(const QPoint& pos, long* row, int* slot) const;
@@ -252,6 +260,11 @@ private:
     bool fitAll_ = false;
     std::vector<long> fitRows_;
     long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
+    // Rows inserted or removed since the last layout: the rows from this one
+    // (0-based) down moved; -1 when none, or when the view is redrawn whole.
+    int movedFrom_ = -1;
+    void rowsMoved(int first);
+    void updateRows(int first, int last); // the viewport's strip of those rows (0-based)
 
     std::vector<int> widest_; // per column: the widest value measured, within its bound
     // Per column, for the layout applied: its font's metrics and the width it

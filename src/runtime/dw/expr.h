@@ -152,6 +152,10 @@ public:
     // True when the value depends on other rows (aggregates, cumulativesum):
     // it changes whenever any row changes.
     bool usesAggregate() const;
+    // True when the value may change with a change of another row: an
+    // aggregate, or the row's place or the rows' count (getrow(), rowcount(),
+    // currentrow(), page(), pagecount()).
+    bool readsOtherRows() const;
 
     // The expression as "and"/"or" over parts, for an engine that tests rows
     // itself: a comparison of a name with a literal, or any other part as an

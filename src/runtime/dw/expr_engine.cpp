@@ -1643,6 +1643,24 @@ QString Expression::text() const { return d ? d->text : QString(); }
 QStringList Expression::names() const { return d ? d->prog.names : QStringList(); }
 bool Expression::usesAggregate() const { return d && d->prog.aggCount > 0; }
 
+bool Expression::readsOtherRows() const
+{
+    if (!d) return false;
+    const Program& p = d->prog;
+    if (p.aggCount > 0) return true;
+    return std::any_of(p.nodes.begin(), p.nodes.end(), [](const Node& n) {
+        if (n.kind != K::Call) return false;
+        switch (Fn(n.fn)) {
+        case Fn::GetRow:
+        case Fn::RowCount:
+        case Fn::CurrentRow:
+        case Fn::Page:
+        case Fn::PageCount: return true;
+        default: return false;
+        }
+    });
+}
+
 Expression::Part Expression::parts() const
 {
     using P = Part;
