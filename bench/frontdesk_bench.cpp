@@ -139,9 +139,6 @@ struct RawCard {
     rt::Money points, consumed;
 };
 
-bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
-bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
-
 // 0 with the card typed as the layer types it, 100 without a card, -1 on
 // an error.
 int readCard(bench::RawDb& db, const QString& no, RawCard& raw)
@@ -149,17 +146,7 @@ int readCard(bench::RawDb& db, const QString& no, RawCard& raw)
     club::Card c;
     const int rc = bench::readCardRaw(db, no, c, club::CardRead::WithTypeAndLevel);
     if (rc != 0) return rc;
-    club::CheckoutCard& card = raw.card;
-    card.cardNo = c.cardNo;
-    card.memberName = c.memberName;
-    card.balance = c.balance;
-    card.endDateChecked = timedKind(c.kind);
-    card.endDate = c.endDate;
-    card.countsUses = countedKind(c.kind);
-    card.usesLeft = c.usesLeft;
-    card.payKind = c.payKind;
-    card.levelName = c.levelName;
-    card.levelDiscount = c.levelDiscount;
+    raw.card = club::checkoutCardOf(c);
     raw.state = c.state;
     raw.points = c.points;
     raw.consumed = c.spent;
@@ -266,8 +253,7 @@ void checkInsAgainstRaw(benchmark::State& state, bench::RawDb& db, bench::RawDb&
             if (!club::validForEntry(card.kind, card.visitCount, card.typeUses, card.endDate, kToday))
                 return fail("expired");
             if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != club::kTagFree) return fail("tag");
-            if (club::countsVisits(card.kind) && (!visits.bind(1, rawCard).run() || db.changes() != 1))
-                return fail("visits");
+            if (club::countedKind(card.kind) && (!visits.bind(1, rawCard).run() || db.changes() != 1)) return fail("visits");
             const QString id = bench::claimIdRaw(db);
             if (id.isEmpty()) return fail("id");
             if (now.selectInto(time) != 0) return fail("server time");

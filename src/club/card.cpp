@@ -50,6 +50,9 @@ void fill(const rt::Row& r, CardRead read, Card& c)
 
 } // namespace
 
+bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
+bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
+
 int readCard(rt::Transaction& t, const QString& cardNo, Card& card, CardRead read, bool forUpdate)
 {
     if (forUpdate && t.beginWrite() != 0) return -1;

@@ -45,6 +45,11 @@ struct Card {
 inline const QString kStoredValueCard = QStringLiteral("储值卡");
 inline const QString kDiscountCard = QStringLiteral("折扣卡");
 
+// A card type's kind (card_type.card_kind): a timed card holds until its
+// end date, a counted one for its uses, a timed-counted one both.
+bool timedKind(const QString& kind);
+bool countedKind(const QString& kind);
+
 enum class CardRead {
     Own,              // the card's own columns
     WithTypeAndLevel, // and those of its type and level

@@ -17,10 +17,7 @@
 
 namespace club {
 
-namespace {
-
-bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
-bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
+namespace { } // namespace
 
 CheckoutCard checkoutCardOf(const Card& card)
 {
@@ -37,8 +34,6 @@ CheckoutCard checkoutCardOf(const Card& card)
     c.levelDiscount = card.levelDiscount;
     return c;
 }
-
-} // namespace
 
 CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
 {

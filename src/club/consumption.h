@@ -29,6 +29,9 @@ struct CheckoutCard {
     std::optional<Discount> levelDiscount; // as stored; none, or outside (0, 100 %]: no discount
 };
 
+// The card as the check-out shows and checks it.
+CheckoutCard checkoutCardOf(const Card& card);
+
 enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, UsedUp };
 struct CardLookupResult {
     CardLookup outcome = CardLookup::NoCard;

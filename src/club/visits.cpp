@@ -9,23 +9,12 @@
 
 namespace club {
 
-namespace {
-const QString kCounted = QStringLiteral("记次");
-const QString kTimed = QStringLiteral("记时");
-const QString kTimedCounted = QStringLiteral("记时记次");
-} // namespace
-
-bool countsVisits(const QString& kind) { return kind == kCounted || kind == kTimedCounted; }
-
 bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
                    const QDate& today)
 {
     const bool usedUp = visits && limit && *visits >= *limit;
     const bool expired = endDate.isValid() && today > endDate;
-    if (kind == kCounted) return !usedUp;
-    if (kind == kTimed) return !expired;
-    if (kind == kTimedCounted) return !usedUp && !expired;
-    return true;
+    return !(countedKind(kind) && usedUp) && !(timedKind(kind) && expired);
 }
 
 CheckInResult checkIn(const CheckInRequest& q)
@@ -92,7 +81,7 @@ CheckInResult checkIn(const CheckInRequest& q)
         return result;
     }
 
-    if (countsVisits(kind)
+    if (countedKind(kind)
         && (t.exec(QStringLiteral("UPDATE member_card SET visit_count = visit_count + 1 WHERE 会员卡号 = ?"), {q.cardNo})
                 != 0
             || t.SQLNRows != 1))

@@ -68,7 +68,4 @@ bool anyTagRegistered();
 // enter on the given day.
 bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
                    const QDate& today);
-// Whether an entry of this kind counts a visit.
-bool countsVisits(const QString& kind);
-
 } // namespace club
