@@ -146,6 +146,24 @@ protected:
         lines->applyText(row, lines->columnNumber(QString::fromLatin1(column)), QString::fromUtf8(text));
         QCoreApplication::processEvents();
     }
+    // A discount card of 5.00 buys three of goods B (9.99, 8.49 at 85 %) and
+    // hands over 20.00 in cash; the check-out window, left open.
+    rt::Window* threeBPaidInCash(const QString& cardNo)
+    {
+        addPayCard(cardNo, QStringLiteral("折扣次卡"), 500);
+        rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+        if (!w) return nullptr;
+        type(w, QStringLiteral("sle_1"), cardNo);
+        pressEnter(w, QStringLiteral("sle_1"));
+        enterCode(w, QStringLiteral("B"));
+        edit(w, 1, "shu", "3");
+        testing_support::onResponse([](rt::Window* pay) {
+            type(pay, QStringLiteral("em_s_jine"), QStringLiteral("20"));
+            press(pay, QStringLiteral("cb_2"));
+        });
+        press(w, QStringLiteral("cb_2"));
+        return w;
+    }
 };
 
 TEST_F(ConsumptionWindows, AConsumptionIsEnteredPaidAndPrintedAgain)
@@ -581,18 +599,8 @@ TEST_F(ConsumptionWindows, LongHeadingsAndNamesWrapWithinTheRoll)
          {heading, heading});
     exec(QStringLiteral("UPDATE goods SET 商品名称 = ? WHERE 商品编号 = 'B'"), {goods});
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
-    addPayCard(QStringLiteral("80000005"), QStringLiteral("折扣次卡"), 500);
-    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    rt::Window* w = threeBPaidInCash(QStringLiteral("80000005"));
     ASSERT_TRUE(w);
-    type(w, QStringLiteral("sle_1"), QStringLiteral("80000005"));
-    pressEnter(w, QStringLiteral("sle_1"));
-    enterCode(w, QStringLiteral("B"));
-    edit(w, 1, "shu", "3");
-    testing_support::onResponse([](rt::Window* pay) {
-        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("20"));
-        press(pay, QStringLiteral("cb_2"));
-    });
-    press(w, QStringLiteral("cb_2"));
     ASSERT_EQ(rows("sale_header"), 1);
     press(w, QStringLiteral("cb_print"));
     rt::Window* reprint = rt::findWindow(QStringLiteral("w_print_brow"));
@@ -629,18 +637,8 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
 {
     exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't', title_1 = '健身俱乐部'"));
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
-    addPayCard(QStringLiteral("80000004"), QStringLiteral("折扣次卡"), 500);
-    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    rt::Window* w = threeBPaidInCash(QStringLiteral("80000004"));
     ASSERT_TRUE(w);
-    type(w, QStringLiteral("sle_1"), QStringLiteral("80000004"));
-    pressEnter(w, QStringLiteral("sle_1"));
-    enterCode(w, QStringLiteral("B"));
-    edit(w, 1, "shu", "3"); // 9.99; 8.49 at 85%
-    testing_support::onResponse([](rt::Window* pay) {
-        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("20"));
-        press(pay, QStringLiteral("cb_2"));
-    });
-    press(w, QStringLiteral("cb_2"));
     ASSERT_EQ(rows("sale_header"), 1);
     const auto printed = [this] {
         QFile f(path(QStringLiteral("receipt.prn")));
