@@ -1067,10 +1067,11 @@ TEST_F(DataWindowTest, AWidenedNameLeavesTheAmountsOnScreen)
     EXPECT_EQ(cell(grid, 2, "balance"), "12,345.67");
 }
 
-// The widening measures the rows on screen, those a scroll brings in, and
-// each row inserted, once: rows inserted one at a time with the event loop
-// turning cost their own measuring however many rows the grid holds, and
-// each still widens its column, also when rows were inserted before it.
+// The widening measures the rows on screen, those a scroll brings in, each
+// row inserted once and each value set: rows inserted one at a time with the
+// event loop turning cost their own measuring however many rows the grid
+// holds, and each still widens its column, also when rows were inserted
+// before it.
 TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
 {
     rt::Transaction& t = rt::sqlca();
@@ -1121,19 +1122,29 @@ TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
         const long row = grid.InsertRow(0);
         grid.SetItem(row, "kind", text);
         QApplication::processEvents();
-        EXPECT_EQ(rt::ColumnFitting::measuredCells - before, columns);
+        EXPECT_EQ(rt::ColumnFitting::measuredCells - before, columns + 1); // the row, then the value set
         EXPECT_TRUE(fits(row));
     }
 
-    // Appended, then a row put before it and another removed before either is
-    // measured: the two inserted rows alone, the appended one where it went.
+    // A value changed in a row already there: that cell alone.
+    {
+        const long before = rt::ColumnFitting::measuredCells;
+        text += QStringLiteral("（月）");
+        grid.SetItem(2, "kind", text);
+        QApplication::processEvents();
+        EXPECT_EQ(rt::ColumnFitting::measuredCells - before, 1);
+        EXPECT_TRUE(fits(2));
+    }
+
+    // Appended, then a row put before it and another removed: the two
+    // inserted rows and the value set alone, the appended one where it went.
     const long before = rt::ColumnFitting::measuredCells;
     const long last = grid.InsertRow(0);
     grid.SetItem(last, "kind", text + QStringLiteral("（季度）"));
     ASSERT_EQ(grid.InsertRow(1), 1);
     ASSERT_EQ(grid.DeleteRow(3), 1);
     QApplication::processEvents();
-    EXPECT_EQ(rt::ColumnFitting::measuredCells - before, 2 * columns);
+    EXPECT_EQ(rt::ColumnFitting::measuredCells - before, 2 * columns + 1);
     EXPECT_EQ(cell(grid, last, "kind"), text + QStringLiteral("（季度）"));
     EXPECT_TRUE(fits(last));
 }

@@ -1372,7 +1372,7 @@ void DataWindow::dataChanged(Change what, long row, int column)
             if (added > 0 && (row < 1 || row > before + 1))
                 d.grid->fitToValuesLater();
             else
-                d.grid->fitRowsLater(row, added);
+                d.grid->fitRows(row, added);
         }
         d.refreshTotals();
         d.syncCurrent();
@@ -1380,6 +1380,7 @@ void DataWindow::dataChanged(Change what, long row, int column)
     }
     case Change::Item:
         if (d.model) d.model->rowChanged(row);
+        if (d.grid) d.grid->fitItem(row, column);
         d.refreshTotals();
         if (d.form) d.form->refresh();
         if (row == d.editRow && column == d.editCol) d.refreshEditor();

@@ -274,7 +274,6 @@ bool ColumnFitting::enabled = true;
 void DwGridView::fitToValuesLater()
 {
     fitAll_ = true;
-    fitRows_.clear();
     fitShownLater();
 }
 
@@ -283,26 +282,15 @@ void DwGridView::fitShownLater()
     onceLater(this, fitPending_, [this] { fitToValues(); });
 }
 
-// Rows inserted: a timer of no delay, not a posted call; it runs in the same
-// turn without waking the event loop, which rows set one by one would pay
-// at each.
-void DwGridView::fitRowsSoon()
-{
-    if (!fitTimer_.isActive()) fitTimer_.start(0, this);
-}
-
-void DwGridView::timerEvent(QTimerEvent* e)
-{
-    if (e->timerId() != fitTimer_.timerId()) return QTableView::timerEvent(e);
-    fitTimer_.stop();
-    fitToValues();
-}
-
-void DwGridView::fitRowsLater(long first, long count)
+// Rows first.. inserted (count > 0) or removed (count < 0). An inserted row
+// measures itself at once, and a value set into it measures its own cell:
+// nothing is left for a later turn of the event loop, which rows set one by
+// one would pay at each.
+void DwGridView::fitRows(long first, long count)
 {
     if (fitAll_) return;
     if (count == 0) return fitToValuesLater(); // rows replaced: no telling which
-    // The rows measured move with the rows; the removed ones leave the range.
+    // The rows on screen measured move with the rows; the removed ones leave the range.
     if (count < 0) {
         const long end = first - count;
         if (shownFirst_ >= end)
@@ -313,24 +301,21 @@ void DwGridView::fitRowsLater(long first, long count)
             shownLast_ += count;
         else if (shownLast_ >= first)
             shownLast_ = first - 1;
-    } else {
-        if (shownFirst_ >= first) shownFirst_ += count;
-        if (shownLast_ >= first) shownLast_ += count;
-    }
-    // Rows appended come after every pending one: nothing moves.
-    const auto at = std::lower_bound(fitRows_.begin(), fitRows_.end(), first);
-    if (count < 0) {
-        // Pending rows removed need no measuring; those after them move up.
-        const auto end = std::lower_bound(at, fitRows_.end(), first - count);
-        for (auto r = end; r != fitRows_.end(); ++r) *r += count;
-        fitRows_.erase(at, end);
         return;
     }
-    for (auto r = at; r != fitRows_.end(); ++r) *r += count;
+    if (shownFirst_ >= first) shownFirst_ += count;
+    if (shownLast_ >= first) shownLast_ += count;
+    if (!ColumnFitting::enabled) return;
     std::vector<long> added(static_cast<size_t>(count));
     std::iota(added.begin(), added.end(), first);
-    fitRows_.insert(at, added.begin(), added.end());
-    fitRowsSoon();
+    measureRows(added, false);
+}
+
+// A value set: its column, and the computed fields that may read it.
+void DwGridView::fitItem(long row, int column)
+{
+    if (fitAll_ || !ColumnFitting::enabled) return;
+    measureRows({row}, false, column);
 }
 
 // A column too narrow for its values cuts them ("金卡折…"): widen it to the
@@ -340,13 +325,9 @@ void DwGridView::fitRowsLater(long first, long count)
 // so a long list costs no more than its screenful.
 void DwGridView::fitToValues()
 {
-    fitTimer_.stop();
     const bool all = fitAll_;
-    std::vector<long> rows;
-    rows.swap(fitRows_);
     fitAll_ = false;
     if (all) {
-        rows.clear();
         shownFirst_ = 1;
         shownLast_ = 0;
     }
@@ -355,10 +336,9 @@ void DwGridView::fitToValues()
     const int height = std::max(1, verticalHeader()->defaultSectionSize()), top = verticalHeader()->offset();
     const long first = std::min(n, long(top / height) + 1);
     const long last = std::min(n, long((top + std::max(viewport()->height(), 1) - 1) / height) + 1);
-    const size_t added = rows.size(); // ascending
+    std::vector<long> rows;
     for (long r = first; r <= last; ++r)
-        if ((r < shownFirst_ || r > shownLast_) && !std::binary_search(rows.begin(), rows.begin() + long(added), r))
-            rows.push_back(r);
+        if (r < shownFirst_ || r > shownLast_) rows.push_back(r);
     if (first <= last) {
         if (last + 1 < shownFirst_ || first > shownLast_ + 1) {
             shownFirst_ = first; // a jump: what lies between is measured when shown
@@ -371,7 +351,7 @@ void DwGridView::fitToValues()
     if (ColumnFitting::enabled) measureRows(rows, all);
 }
 
-void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
+void DwGridView::measureRows(const std::vector<long>& rows, bool fresh, int column)
 {
     const Layout& L = d_->layout;
     if (fresh || widest_.size() != L.columns.size()) widest_.assign(L.columns.size(), 0);
@@ -390,7 +370,8 @@ void DwGridView::measureRows(const std::vector<long>& rows, bool fresh)
     }
     const auto measured = [&](size_t i) {
         const Slot& s = L.columns[i];
-        return s.style != EditStyle::CheckBox && s.style != EditStyle::Radio && !isColumnHidden(int(i));
+        return s.style != EditStyle::CheckBox && s.style != EditStyle::Radio && !isColumnHidden(int(i))
+            && (column == 0 || s.column == column || s.isCompute());
     };
     bool wider = false;
     for (size_t i = 0; i < L.columns.size(); ++i) {

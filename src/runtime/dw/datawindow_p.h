@@ -5,7 +5,6 @@
 #include "runtime/units.h"
 
 #include <QAbstractTableModel>
-#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -216,9 +215,10 @@ public:
     DwGridView(DataWindow::Impl* d, QWidget* parent);
     void applyLayout(bool widths = true);
     void fitToValuesLater(); // widen columns to the values now shown, once for a run of changes
-    // Rows first.. inserted (count > 0) or removed (count < 0): only the
-    // inserted ones are measured, once for a run of changes.
-    void fitRowsLater(long first, long count);
+    // Rows first.. inserted (count > 0) or removed (count < 0): the inserted
+    // ones are measured now, as is a value set (column 1-based).
+    void fitRows(long first, long count);
+    void fitItem(long row, int column);
     void placeEditor();
     void syncGeometries() { updateGeometries(); }
     long firstVisibleRow() const;
@@ -237,7 +237,6 @@ protected:
     void updateGeometries() override;
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void timerEvent(QTimerEvent* e) override;
     void rowsInserted(const QModelIndex& parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -249,16 +248,12 @@ private:
     void hit(const QPoint& pos, long* row, int* slot) const;
     void fitToValues();
     void fitShownLater(); // the rows a scroll or a resize brought on screen
-    void fitRowsSoon();   // the rows inserted, once for a run of changes
-    void measureRows(const std::vector<long>& rows, bool fresh);
+    // The rows' cells; those of one column (1-based) and the computed fields when column > 0.
+    void measureRows(const std::vector<long>& rows, bool fresh, int column = 0);
     int advance(size_t column, const QString& text); // the text's width in the column's font
     DataWindow::Impl* d_;
     bool fitPending_ = false;
-    QBasicTimer fitTimer_;
-    // What the next widening measures: the rows on screen anew, or the rows
-    // added since (ascending, moved along with the rows inserted or removed).
-    bool fitAll_ = false;
-    std::vector<long> fitRows_;
+    bool fitAll_ = false; // the next widening measures the rows on screen anew
     long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
     // Rows inserted or removed since the last layout: the rows from this one
     // (0-based) down moved; -1 when none, or when the view is redrawn whole.
