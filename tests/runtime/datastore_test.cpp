@@ -1,6 +1,7 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
+#include "runtime/dw/items.h"
 #include "runtime/transaction.h"
 #include "support/testenv.h"
 
@@ -769,6 +770,44 @@ TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)
     QString error;
     EXPECT_TRUE(rt::dw::positionalSql("SELECT a FROM t WHERE c = :nosuch", args, &order, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A row's items live in one block: a text set anew, a null, a value kept
+// as given, a growth and a shrink each leave every other item as it was,
+// and a copy is a copy.
+TEST(RowItems, EveryItemKeepsItsValueThroughChangesGrowthAndCopies)
+{
+    rt::dw::Items row(4);
+    const QVariant utc(QDateTime(QDate(2026, 12, 18), QTime(8, 30), Qt::UTC)); // kept as given
+    row.set(0, QStringLiteral("00000123"));
+    row.set(1, QStringLiteral("张三"));
+    row.set(2, qlonglong(500));
+    row.set(3, utc);
+    const auto expect = [](const rt::dw::Items& r, const QVariantList& values) {
+        ASSERT_EQ(r.size(), size_t(values.size()));
+        for (qsizetype c = 0; c < values.size(); ++c) EXPECT_EQ(r.get(size_t(c)), values[c]) << c;
+    };
+    expect(row, {"00000123", "张三", qlonglong(500), utc});
+
+    row.set(1, QStringLiteral("欧阳娜娜"));
+    row.set(0, QVariant());
+    expect(row, {QVariant(), "欧阳娜娜", qlonglong(500), utc});
+
+    rt::dw::Items copy = row;
+    copy.set(1, QStringLiteral("李四"));
+    copy.set(3, QVariant());
+    expect(row, {QVariant(), "欧阳娜娜", qlonglong(500), utc});
+    expect(copy, {QVariant(), "李四", qlonglong(500), QVariant()});
+
+    row.resize(6);
+    row.set(5, QStringLiteral("备注"));
+    expect(row, {QVariant(), "欧阳娜娜", qlonglong(500), utc, QVariant(), "备注"});
+    row.resize(2);
+    expect(row, {QVariant(), "欧阳娜娜"});
+
+    rt::dw::Items moved = std::move(row);
+    EXPECT_EQ(row.size(), 0u);
+    expect(moved, {QVariant(), "欧阳娜娜"});
 }
 
 // Decimal and money columns add up exactly however many rows, whether the

@@ -253,7 +253,7 @@ private:
     int advance(size_t column, const QString& text); // the text's width in the column's font
     DataWindow::Impl* d_;
     bool fitPending_ = false;
-    bool fitAll_ = false; // the next widening measures the rows on screen anew
+    bool fitAll_ = false;                 // the next widening measures the rows on screen anew
     long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
     // Rows inserted or removed since the last layout: the rows from this one
     // (0-based) down moved; -1 when none, or when the view is redrawn whole.

@@ -1,6 +1,6 @@
 #pragma once
 // The items of one grid row, kept compactly: a word and a kind byte per
-// item in one block, the text of every text item in one string. Grids hold
+// item and the text of every text item, in one block. Grids hold
 // tens of thousands of rows; a QVariant and a string of its own per item
 // cost three times the memory. Items go in and come out as the QVariant the
 // column stores (QString, qlonglong, double, QDate, QDateTime, QTime, or
@@ -18,28 +18,26 @@ public:
 
     Items() = default;
     explicit Items(size_t n) { resize(n); }
-    Items(const Items& o);
+    Items(const Items& o) { *this = o; }
     Items& operator=(const Items& o);
-    Items(Items&& o) noexcept : n_(o.n_), words_(std::move(o.words_)), text_(std::move(o.text_)) { o.n_ = 0; }
+    Items(Items&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     Items& operator=(Items&& o) noexcept
     {
         if (this == &o) return *this;
-        if (n_) releaseAll();
-        n_ = o.n_;
-        words_ = std::move(o.words_);
-        text_ = std::move(o.text_);
-        o.n_ = 0;
+        if (p_) clear();
+        p_ = o.p_;
+        o.p_ = nullptr;
         return *this;
     }
     // Inline: rows moved out of a buffer leave empty items behind, and a
     // filter destroys thousands of them.
     ~Items()
     {
-        if (n_) releaseAll();
+        if (p_) clear();
     }
 
-    size_t size() const { return n_; }
-    bool empty() const { return n_ == 0; }
+    size_t size() const { return p_ ? p_->n : 0; }
+    bool empty() const { return size() == 0; }
     // Items added are null.
     void resize(size_t n);
 
@@ -50,26 +48,29 @@ public:
     // Whether two items hold the same value, as QVariant's == finds.
     bool same(size_t c, const Items& o, size_t oc) const;
 
-    // Brings the items' words and kinds towards the cache ahead of a scan
-    // that reads them row after row: each row's items are a block of their own.
+    // Brings the row's block towards the cache ahead of a scan that reads
+    // rows one after another: its head, words and first texts.
     void prefetch() const
     {
-        __builtin_prefetch(words_.get());
-        __builtin_prefetch(bytes());
+        const char* b = reinterpret_cast<const char*>(p_);
+        __builtin_prefetch(b);
+        __builtin_prefetch(b + 64);
+        __builtin_prefetch(b + 128);
     }
 
     // The stored forms, for the fast roads.
     Kind kind(size_t c) const { return Kind(bytes()[c]); }
     QStringView text(size_t c) const
     {
-        return QStringView(text_).mid(qsizetype(words_[c] >> 32), qsizetype(words_[c] & 0xffffffffu));
+        const quint64 w = words()[c];
+        return QStringView(chars() + (w >> 32), qsizetype(w & 0xffffffffu));
     }
-    qint64 integer(size_t c) const { return qint64(words_[c]); } // Integer; Date: julian day; Time: msecs of the day
+    qint64 integer(size_t c) const { return qint64(words()[c]); } // Integer; Date: julian day; Time: msecs of the day
     double real(size_t c) const;
     // DateTime: julian day and msecs of the day (local wall-clock time).
     qint64 julianDay(size_t c) const;
     int msecsOfDay(size_t c) const;
-    const QVariant& other(size_t c) const { return *reinterpret_cast<const QVariant*>(words_[c]); }
+    const QVariant& other(size_t c) const { return *reinterpret_cast<const QVariant*>(words()[c]); }
 
     // Filling a new row item by item, as a retrieve does: the texts given
     // are gathered in text, then kept once with done().
@@ -82,19 +83,28 @@ public:
     void done(const QString& gathered);
 
 private:
-    quint8* bytes() const { return reinterpret_cast<quint8*>(words_.get() + n_); }
+    // A row's items in one block: this head, a word per item, a kind byte
+    // per item, then the text of every text item. A filter or a sort moves a
+    // row by one pointer, and a scan reads one block per row.
+    struct Head {
+        quint32 n;        // items
+        quint32 textSize; // UTF-16 units after the kinds
+    };
+    static size_t textAt(size_t n) { return sizeof(Head) + n * sizeof(quint64) + ((n + 1) & ~size_t(1)); }
+    static Head* allocate(size_t n, size_t textSize);
+    quint64* words() const { return reinterpret_cast<quint64*>(p_ + 1); }
+    quint8* bytes() const { return reinterpret_cast<quint8*>(words() + p_->n); }
+    char16_t* chars() const { return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(p_) + textAt(p_->n)); }
     void put(size_t c, Kind k, quint64 w)
     {
-        words_[c] = w;
+        words()[c] = w;
         bytes()[c] = quint8(k);
     }
     void release(size_t c);
-    void releaseAll();
+    void clear(); // every item and the block
     void setText(size_t c, QStringView s);
 
-    quint32 n_ = 0;
-    std::unique_ptr<quint64[]> words_; // n words, then n kind bytes
-    QString text_;
+    Head* p_ = nullptr;
 };
 
 } // namespace rt::dw
