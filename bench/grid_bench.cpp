@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -554,27 +556,41 @@ QString generatedRows(long rows)
 
 // Appends 1,000 rows to the grid and names them, one at a time
 // with the event loop turning after each or in one batch, each way on its
-// own clock; the rows beyond `base` are discarded after each pair.
+// own clock; the rows beyond `base` are discarded after each pair. Beside
+// them, the batch with one system call between rows (syscall_ms): the
+// least a turn of the event loop, which polls, costs the rows after it on
+// this machine.
 void insertTurningAgainstBatched(benchmark::State& state, rt::DataWindow& dw, long base)
 {
     const int n = 1000;
-    const auto insert = [&](bool turning) {
+    enum class Between { Nothing, Turn, SystemCall };
+    const auto insert = [&](Between between) {
         const long before = dw.RowCount();
         for (int r = 0; r < n; ++r) {
             const long row = dw.InsertRow(0);
             dw.SetItem(row, QStringLiteral("会员姓名"), QStringLiteral("新会员%1").arg(r));
-            if (turning) QApplication::processEvents();
+            if (between == Between::Turn) QApplication::processEvents();
+            if (between == Between::SystemCall) ::syscall(SYS_getppid);
         }
         QApplication::processEvents();
         return dw.RowCount() == before + n ? QString() : QStringLiteral("rows not inserted");
     };
-    bench::Interleaved pair(state, "turning_ms", "batched_ms");
-    for (auto _ : state) {
-        if (!pair.run([&] { return insert(true); }, [&] { return insert(false); })) break;
+    const auto discard = [&] {
         dw.RowsDiscard(base + 1, dw.RowCount(), rt::Buffer::Primary);
         QApplication::processEvents();
+    };
+    bench::Interleaved pair(state, "turning_ms", "batched_ms");
+    std::vector<double> syscalled;
+    for (auto _ : state) {
+        if (!pair.run([&] { return insert(Between::Turn); }, [&] { return insert(Between::Nothing); })) break;
+        discard();
+        const auto start = std::chrono::steady_clock::now();
+        insert(Between::SystemCall);
+        syscalled.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        discard();
     }
     pair.report();
+    if (!syscalled.empty()) state.counters["syscall_ms"] = bench::median(syscalled) * 1e3;
 }
 
 // 1,000 rows inserted into the retrieved member list and given a name, one
