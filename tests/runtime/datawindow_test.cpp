@@ -1211,6 +1211,71 @@ TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOt
     }
 }
 
+// Rows appended one at a time to a shown list that scrolls draw neither
+// scroll bar while their sliders stay put, and the range still reaches
+// each; a list that comes to need its bar shows it, and removed rows take
+// their length back.
+TEST_F(DataWindowTest, RowsAppendedToAScrollingListLengthenItWithoutRedrawingTheScrollBars)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
+    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2) "
+                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, '银卡' FROM n"),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    rt::DataWindow grid;
+    grid.resize(300, 200); // narrower than the columns: both bars
+    grid.SetDataObject("d_grid_narrow");
+    grid.SetTransObject(t);
+    // A list, as the member list is: no cell to edit, whose closing at each
+    // row inserted would redraw the grid whole.
+    ASSERT_EQ(grid.Modify("no.tabsequence=0 at.tabsequence=0 amount.tabsequence=0 spent.tabsequence=0 "
+                          "kind.tabsequence=0"),
+              "");
+    grid.show();
+    ASSERT_EQ(grid.Retrieve(), 2);
+    QApplication::processEvents();
+    auto* view = grid.findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(view->horizontalScrollBar()->isVisible());
+    ASSERT_FALSE(bar->isVisible());
+    const int height = view->verticalHeader()->defaultSectionSize();
+    const auto append = [&] {
+        const long row = grid.InsertRow(0);
+        grid.SetItem(row, "no", QStringLiteral("%1").arg(row, 4, 10, QLatin1Char('0')));
+        QApplication::processEvents();
+    };
+    while (!bar->isVisible() && grid.RowCount() < 100) append();
+    ASSERT_TRUE(bar->isVisible());
+    for (int i = 0; i < 200; ++i) append(); // the slider at its shortest, at the top
+
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    view->horizontalScrollBar()->installEventFilter(&paints);
+    const int before = bar->maximum();
+    for (int i = 0; i < 5; ++i) append();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(bar->maximum(), before + 5 * height);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), int(grid.RowCount()) - 1);
+
+    ASSERT_EQ(grid.RowsDiscard(3, grid.RowCount(), rt::Buffer::Primary), 1);
+    QApplication::processEvents(); // the layout, at the paint
+    QApplication::processEvents(); // the bars shown or hidden for it
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_FALSE(bar->isVisible());
+}
+
 // A definition drawn in pixels (a receipt) shows its columns at their size.
 TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
 {

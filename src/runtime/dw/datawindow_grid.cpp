@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <climits>
@@ -595,8 +596,26 @@ void DwGridView::doItemsLayout()
     const int from = movedFrom_;
     movedFrom_ = -1;
     if (!verticalHeader()->updatesEnabled()) verticalHeader()->setUpdatesEnabled(true);
-    updateGeometries();
+    if (lengthenRows())
+        placeEditor();
+    else
+        updateGeometries();
     updateRows(from, INT_MAX);
+}
+
+// Rows added to a list that scrolls already: only the scroll bar's range
+// grows, and it grows quietly. Qt answers each change of the range with a
+// layout of the scroll bars, which repaints both whenever both show; a row
+// appended at each turn of the event loop would draw the two bars each time.
+bool DwGridView::lengthenRows()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height(), max = verticalHeader()->length() - height;
+    if (verticalScrollMode() != ScrollPerPixel || bar->maximum() <= 0 || max < bar->maximum() || bar->pageStep() != height)
+        return false;
+    const QSignalBlocker quiet(bar);
+    bar->setRange(bar->minimum(), max);
+    return true;
 }
 
 void DwGridView::scrollContentsBy(int dx, int dy)

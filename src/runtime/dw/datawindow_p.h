@@ -260,6 +260,7 @@ private:
     int movedFrom_ = -1;
     void rowsMoved(int first);
     void updateRows(int first, int last); // the viewport's strip of those rows (0-based)
+    bool lengthenRows();                  // rows added: the scroll range alone grows, when that is all
 
     std::vector<int> widest_; // per column: the widest value measured, within its bound
     // Per column, for the layout applied: its font's metrics and the width it
