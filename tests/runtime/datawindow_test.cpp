@@ -961,6 +961,21 @@ const char* kNarrow = R"json({
   ]
 })json";
 
+// The narrow grid's table, rows "0001".. with the kind given as an SQL
+// expression of i, and its definition.
+void narrowRows(int rows, const char* kind = "'银卡'")
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
+    ASSERT_EQ(t.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, %2 FROM n")
+                         .arg(rows)
+                         .arg(QString::fromUtf8(kind))),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+}
+
 } // namespace
 
 TEST_F(DataWindowTest, ColumnsFitTheirValuesFormatsAndHeadings)
@@ -1075,13 +1090,7 @@ TEST_F(DataWindowTest, AWidenedNameLeavesTheAmountsOnScreen)
 TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
 {
     rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
-    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, "
-                     "CASE i WHEN 300 THEN '金卡折扣卡（季度）' ELSE '银卡' END FROM n"),
-              0);
-    ASSERT_EQ(t.commit(), 0);
-    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    ASSERT_NO_FATAL_FAILURE(narrowRows(300, "CASE i WHEN 300 THEN '金卡折扣卡（季度）' ELSE '银卡' END"));
     rt::DataWindow grid;
     grid.resize(900, 300);
     grid.SetDataObject("d_grid_narrow");
@@ -1155,12 +1164,7 @@ TEST_F(DataWindowTest, ColumnsWidenToTheRowsShownAndInsertedMeasuringEachOnce)
 TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOther)
 {
     rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
-    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, '银卡' FROM n"),
-              0);
-    ASSERT_EQ(t.commit(), 0);
-    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    ASSERT_NO_FATAL_FAILURE(narrowRows(40));
     struct Case {
         const char* modify; // "" keeps the definition
         bool wholeRange;
@@ -1218,12 +1222,7 @@ TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOt
 TEST_F(DataWindowTest, RowsAppendedToAScrollingListLengthenItWithoutRedrawingTheScrollBars)
 {
     rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.exec("CREATE TABLE t_narrow (no TEXT, at TEXT, amount INTEGER, spent INTEGER, kind TEXT)"), 0);
-    ASSERT_EQ(t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2) "
-                     "INSERT INTO t_narrow SELECT printf('%04d', i), '2026-12-30 08:00:00', i, 0, '银卡' FROM n"),
-              0);
-    ASSERT_EQ(t.commit(), 0);
-    rt::dw::registerDefinition("d_grid_narrow", kNarrow);
+    ASSERT_NO_FATAL_FAILURE(narrowRows(2));
     rt::DataWindow grid;
     grid.resize(300, 200); // narrower than the columns: both bars
     grid.SetDataObject("d_grid_narrow");
