@@ -1215,11 +1215,12 @@ TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOt
     }
 }
 
-// Rows appended one at a time to a shown list that scrolls draw neither
-// scroll bar while their sliders stay put, and the range still reaches
-// each; a list that comes to need its bar shows it, and removed rows take
-// their length back.
-TEST_F(DataWindowTest, RowsAppendedToAScrollingListLengthenItWithoutRedrawingTheScrollBars)
+// Rows appended one at a time off screen to a shown list that scrolls draw
+// nothing: not the rows on screen, the current one among them, nor either
+// scroll bar while their sliders stay put; the range still reaches each. A
+// list that comes to need its bar shows it, and removed rows take their
+// length back.
+TEST_F(DataWindowTest, RowsAppendedOffScreenLengthenTheListAndDrawNothing)
 {
     rt::Transaction& t = rt::sqlca();
     ASSERT_NO_FATAL_FAILURE(narrowRows(2));
@@ -1260,6 +1261,8 @@ TEST_F(DataWindowTest, RowsAppendedToAScrollingListLengthenItWithoutRedrawingThe
     } paints;
     bar->installEventFilter(&paints);
     view->horizontalScrollBar()->installEventFilter(&paints);
+    view->viewport()->installEventFilter(&paints);
+    ASSERT_EQ(grid.GetRow(), 1); // on screen
     const int before = bar->maximum();
     for (int i = 0; i < 5; ++i) append();
     EXPECT_EQ(paints.count, 0);

@@ -544,7 +544,9 @@ void DwGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
     case PositionAtCenter: verticalScrollBar()->setValue(y - (viewHeight - height) / 2); break;
     case EnsureVisible: break;
     }
-    viewport()->update(QRect(x - horizontalHeader()->offset(), y - verticalHeader()->offset(), width, height));
+    // No repaint of the cell: a scroll repaints what it brings in, and a new
+    // current cell is repainted as it becomes current. The current row
+    // brought into view at each row inserted would otherwise repaint it.
 }
 
 // The model holds every row (none to fetch) and the edit is placed by
