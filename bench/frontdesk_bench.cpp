@@ -575,23 +575,17 @@ void BM_Settle10(benchmark::State& state)
     pair.report();
 }
 
+// The CPU-only check-in at 10,000, 100,000 and 1,000,000 cards.
+void atCardCounts(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseManualTime()->Apply(bench::againstRaw);
+}
+
 } // namespace
 
 BENCHMARK(BM_CardSwipe)->Unit(benchmark::kMicrosecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_CheckIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
-BENCHMARK(BM_CheckInCpu)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Apply(bench::againstRaw);
-BENCHMARK(BM_CheckInCpuOneDesk)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Apply(bench::againstRaw);
+BENCHMARK(BM_CheckInCpu)->Apply(atCardCounts);
+BENCHMARK(BM_CheckInCpuOneDesk)->Apply(atCardCounts);
 BENCHMARK(BM_CheckOut)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Settle10)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

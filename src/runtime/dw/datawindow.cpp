@@ -373,6 +373,7 @@ void DataWindow::Impl::buildLayout()
     if (!L.form)
         for (Slot& s : L.columns) s.minWidth = neededWidth(s);
     layout = std::move(L);
+    standAlone = -1; // the expressions may have changed with it
 }
 
 QString DataWindow::Impl::structureKey() const
@@ -576,6 +577,12 @@ QString DataWindow::Impl::shownText(long row, const Slot& s) const
 }
 
 bool DataWindow::Impl::rowsStandAlone() const
+{
+    if (standAlone < 0) standAlone = readRowsStandAlone();
+    return standAlone == 1;
+}
+
+bool DataWindow::Impl::readRowsStandAlone() const
 {
     // Computed fields are followed through the names they read, each once.
     QSet<QString> seen;

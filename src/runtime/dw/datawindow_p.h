@@ -151,7 +151,10 @@ struct DataWindow::Impl {
     void refreshTotals();                                 // the summary line after a change of rows
     // No colour, visibility, protection or computed field of the rows reads
     // another row or the row's place: a change of one row redraws that row.
+    // Known once a layout, which every change of the definition builds anew.
     bool rowsStandAlone() const;
+    bool readRowsStandAlone() const;
+    mutable int standAlone = -1; // -1 not known yet
 
     // ---- the edit
     QWidget* createEditor(const dw::Slot& s, QWidget* parent);
