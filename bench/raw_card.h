@@ -75,6 +75,10 @@ inline club::Charge chargeCardRaw(RawDb& db, const QString& cardNo, const club::
     if (charge.uses != 0) {
         sets += std::string(sets.empty() ? "" : ", ") + "卡有效次数 = 卡有效次数 - ?";
         setBinds.push_back(charge.uses);
+        if (charge.uses > 0) {
+            guards += " AND 卡有效次数 >= ?";
+            guardBinds.push_back(charge.uses);
+        }
     }
     if (sets.empty()) sets = "卡余额 = 卡余额";
     const std::string sql = "UPDATE member_card SET " + sets + " WHERE " + guards;
@@ -91,6 +95,7 @@ inline club::Charge chargeCardRaw(RawDb& db, const QString& cardNo, const club::
     if (rc != 0) return club::Charge::Failed;
     if (charge.balance > rt::Money() && card.balance < charge.balance) return club::Charge::ShortBalance;
     if (charge.points > rt::Money() && card.points < charge.points) return club::Charge::ShortPoints;
+    if (charge.uses > 0 && card.usesLeft && *card.usesLeft < charge.uses) return club::Charge::ShortUses;
     return club::Charge::OutOfRange;
 }
 

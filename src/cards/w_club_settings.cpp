@@ -207,11 +207,20 @@ bool GoodsPointsPage::writePoints(grid::wfc_u_dw* list, std::optional<rt::Money>
     // No goods listed: nothing to write.
     if (row < 1) return false;
     const QString id = list->GetItemString(row, QStringLiteral("id"));
-    // A redeemable item's points are never null: taking them away stores 0.
-    const bool ok =
-        rb_3->isChecked() ? club::setPerItemPoints(id, points) : club::setPointsNeeded(id, points.value_or(rt::Money()));
+    if (rb_3->isChecked()) {
+        const bool ok = club::setPerItemPoints(id, points);
+        readLists();
+        return report(ok, false);
+    }
+    // A redeemable item always takes points: the club refuses to take them
+    // away, as the redeemable goods window refuses it.
+    switch (club::setPointsNeeded(id, points.value_or(rt::Money()))) {
+    case club::PointsNeeded::Set: readLists(); return true;
+    case club::PointsNeeded::NotAboveZero: rt::MessageBox(QStringLiteral("提示"), club::kPointsNeededRefusal); return false;
+    case club::PointsNeeded::Failed: break;
+    }
     readLists();
-    return report(ok, false);
+    return report(false, false);
 }
 
 bool GoodsPointsPage::setPoints()

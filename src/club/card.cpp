@@ -87,6 +87,11 @@ Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& c
     if (charge.uses != 0) {
         sets << QStringLiteral("卡有效次数 = 卡有效次数 - ?");
         setBinds.push_back(qlonglong(charge.uses));
+        // Two desks on the last use: the second finds none left.
+        if (charge.uses > 0) {
+            guards << QStringLiteral("卡有效次数 >= ?");
+            guardBinds.push_back(qlonglong(charge.uses));
+        }
     }
     if (sets.isEmpty()) sets << QStringLiteral("卡余额 = 卡余额"); // still only an existing card is charged
     guards.prepend(QStringLiteral("会员卡号 = ?"));
@@ -106,6 +111,7 @@ Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& c
     if (rc != 0) return Charge::Failed;
     if (charge.balance > rt::Money() && card.balance < charge.balance) return Charge::ShortBalance;
     if (charge.points > rt::Money() && card.points < charge.points) return Charge::ShortPoints;
+    if (charge.uses > 0 && card.usesLeft && *card.usesLeft < charge.uses) return Charge::ShortUses;
     return Charge::OutOfRange;
 }
 

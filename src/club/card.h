@@ -75,13 +75,15 @@ enum class Charge {
     NoCard,
     ShortBalance, // the balance does not cover what is taken
     ShortPoints,  // the points do not cover what is taken
+    ShortUses,    // the uses left do not cover the uses taken
     OutOfRange,   // a sum would leave the amount range
     Failed,       // t holds the error
 };
 
 // Charges the card in t's open transaction with one statement: what is
-// taken must be covered by the card as stored when the statement runs and
-// every sum must stay in its range, else nothing changes. A refusal reads
+// taken must be covered by the card as stored when the statement runs (uses
+// taken too, by its uses left) and every sum must stay in its range, else
+// nothing changes. A refusal reads
 // the card to say which guard refused it.
 Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& charge);
 

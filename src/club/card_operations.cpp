@@ -46,6 +46,7 @@ template <class WriteRow> BookingResult changeBalance(const QString& checkedCard
     case Charge::NoCard: result.outcome = Booking::NoCard; return result;
     case Charge::ShortBalance: result.outcome = Booking::BalanceTooLow; return result;
     case Charge::ShortPoints:
+    case Charge::ShortUses:
     case Charge::OutOfRange: result.outcome = Booking::OutOfRange; return result;
     case Charge::Failed: result.error = unit.error(); return result;
     }

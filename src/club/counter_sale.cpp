@@ -193,6 +193,7 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         case Charge::ShortBalance: result.outcome = Checkout::ShortBalance; return result;
         case Charge::NoCard: result.outcome = Checkout::NoCard; return result;
         case Charge::ShortPoints:
+        case Charge::ShortUses:
         case Charge::OutOfRange: result.outcome = Checkout::OutOfRange; return result;
         case Charge::Failed: return fail();
         }

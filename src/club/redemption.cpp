@@ -101,6 +101,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     // A total beyond the amount range is more than any card holds.
     case Charge::ShortPoints:
     case Charge::ShortBalance:
+    case Charge::ShortUses:
     case Charge::OutOfRange:
         result.outcome = Redeem::NotEnoughPoints;
         result.balance = *held;
@@ -131,15 +132,18 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     return result;
 }
 
-bool setPointsNeeded(const QString& goodsId, rt::Money points)
+bool pointsNeededAllowed(std::optional<rt::Money> points) { return points && *points > rt::Money(); }
+
+PointsNeeded setPointsNeeded(const QString& goodsId, rt::Money points)
 {
+    if (!pointsNeededAllowed(points)) return PointsNeeded::NotAboveZero;
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     const bool ok =
         t.exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = ? WHERE id = ?"), {points, goodsId}) == 0
         && t.SQLNRows == 1 && unit.commit() == 0;
     if (!ok) unit.rollback();
-    return ok;
+    return ok ? PointsNeeded::Set : PointsNeeded::Failed;
 }
 
 } // namespace club

@@ -43,10 +43,16 @@ std::optional<rt::Money> pointsPerItem(const QString& name);
 // The stored points of a card; none when there is no such card.
 std::optional<rt::Money> cardPoints(const QString& cardNo);
 
-// Sets the points an item of redeemable goods takes (0: it is no longer
-// offered), committed at once. False when no item has the id or the write
-// failed.
-bool setPointsNeeded(const QString& goodsId, rt::Money points);
+// What an item of redeemable goods takes is above 0 points: one that takes
+// none would be given away. Every window that stores it refuses with this.
+bool pointsNeededAllowed(std::optional<rt::Money> points);
+inline const QString kPointsNeededRefusal = QStringLiteral("所需积分必须大于零，请重新输入");
+
+enum class PointsNeeded { Set, NotAboveZero, Failed };
+// Sets the points an item of redeemable goods takes, committed at once;
+// refuses what pointsNeededAllowed refuses. Failed when no item has the id
+// or the write failed.
+PointsNeeded setPointsNeeded(const QString& goodsId, rt::Money points);
 
 // Redeems the lines on the card: prices every line, tests the card's stored
 // points inside the unit, lowers them by the total, stores one

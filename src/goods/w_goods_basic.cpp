@@ -3,6 +3,7 @@
 #include "goods/discount_percent.h"
 
 #include "club/amounts.h"
+#include "club/redemption.h"
 #include "grid/kit/code_name_save.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -220,9 +221,10 @@ bool w_goods_basic_duihuan::save()
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
         if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         // An item that needs no points would be given away.
-        if (dw_1->IsNull(row, QStringLiteral("points_needed"))
-            || dw_1->GetItemDecimal(row, QStringLiteral("points_needed")) <= rt::Money()) {
-            rt::MessageBox(QStringLiteral("提示"), QStringLiteral("所需积分必须大于零，请重新输入"));
+        if (!club::pointsNeededAllowed(dw_1->IsNull(row, QStringLiteral("points_needed"))
+                                           ? std::nullopt
+                                           : std::optional(dw_1->GetItemDecimal(row, QStringLiteral("points_needed"))))) {
+            rt::MessageBox(QStringLiteral("提示"), club::kPointsNeededRefusal);
             dw_1->ScrollToRow(row);
             dw_1->SetColumn(QStringLiteral("points_needed"));
             dw_1->setFocus();

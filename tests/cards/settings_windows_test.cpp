@@ -2,6 +2,7 @@
 #include "cards_fixture.h"
 
 #include "cards/club_settings.h"
+#include "club/redemption.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
@@ -136,7 +137,8 @@ TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
     auto* without = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
     auto* with = control<rt::DataWindow>(w, QStringLiteral("dw_3"));
     EXPECT_EQ(without->RowCount(), 0); // read when the page is turned to
-    control<QTabWidget>(w, QStringLiteral("tab_1"))->setCurrentIndex(1);
+    auto* tab = control<QTabWidget>(w, QStringLiteral("tab_1"));
+    tab->setCurrentIndex(1);
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.table);
         const auto stored = [&k] {
@@ -169,6 +171,27 @@ TEST_F(SettingsWindows, TheGoodsPageGivesAndTakesTheGoodsPointsOneCommitEach)
         press(w, QStringLiteral("cb_1")); // no goods left without points: nothing
         EXPECT_EQ(stored(), expected("275", "500"));
         with->SetRow(2);
+        if (QString::fromUtf8(k.table) == QLatin1String("redeemable_goods")) {
+            // A redeemable item always takes points: the club refuses to
+            // take them away, as the redeemable goods window refuses it.
+            dialogs().expectBox(QStringLiteral("提示"), club::kPointsNeededRefusal);
+            press(w, QStringLiteral("cb_2"));
+            EXPECT_EQ(stored(), expected("275", "500"));
+            EXPECT_EQ(with->RowCount(), 2);
+            // A write that fails is reported.
+            exec(QStringLiteral("UPDATE redeemable_goods SET points_needed = 0 WHERE bianhao = 'P2'"));
+            tab->setCurrentIndex(0);
+            tab->setCurrentIndex(1);
+            ASSERT_EQ(without->RowCount(), 1);
+            refuse("UPDATE", k.table);
+            type(w, QStringLiteral("em_4"), QStringLiteral("3"));
+            dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+            press(w, QStringLiteral("cb_1"));
+            EXPECT_EQ(stored(), expected("275", nullptr));
+            EXPECT_EQ(testing_support::openTransaction(), QString());
+            allowAll();
+            continue;
+        }
         press(w, QStringLiteral("cb_2"));
         EXPECT_EQ(stored(), expected("275", nullptr));
         EXPECT_EQ(without->GetItemString(1, QString::fromUtf8(k.code)), "P2");

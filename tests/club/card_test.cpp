@@ -102,6 +102,16 @@ TEST_F(CardRecord, TheGuardRefusesAnOverdraftAndBooksNothing)
     EXPECT_EQ(charge({Money::fromFen(1), {}, {}, 0}, QStringLiteral("69999999")), Charge::NoCard);
 }
 
+// Uses are taken as the balance is: two desks that both read the last use
+// left, the second is refused and the uses never go below none.
+TEST_F(CardRecord, TheGuardRefusesAUseTheCardHasNotLeft)
+{
+    exec(QStringLiteral("UPDATE member_card SET 卡有效次数 = 1 WHERE 会员卡号 = ?"), {kCard});
+    EXPECT_EQ(charge({Money::fromFen(100), {}, Money::fromFen(100), 1}), Charge::Charged);
+    EXPECT_EQ(charge({Money::fromFen(100), {}, Money::fromFen(100), 1}), Charge::ShortUses);
+    EXPECT_EQ(sums(), "9900,500,2100,0");
+}
+
 // A sum that would leave the amount range is refused, in either direction,
 // and nothing of the charge is kept.
 TEST_F(CardRecord, TheGuardKeepsEverySumInItsRange)

@@ -91,3 +91,24 @@ TEST_F(Redemption, AFailureAfterThePointsChangeLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// What a redeemable item takes is one rule for every window that stores it:
+// above 0, or the item would be given away.
+TEST_F(Redemption, WhatAnItemTakesIsAboveNone)
+{
+    for (qint64 fen : {0LL, -100LL}) {
+        EXPECT_EQ(club::setPointsNeeded(QStringLiteral("1"), rt::Money::fromFen(fen)), club::PointsNeeded::NotAboveZero)
+            << fen;
+        EXPECT_FALSE(club::pointsNeededAllowed(rt::Money::fromFen(fen)));
+    }
+    EXPECT_FALSE(club::pointsNeededAllowed(std::nullopt));
+    EXPECT_EQ(one(QStringLiteral("SELECT points_needed FROM redeemable_goods WHERE id = '1'")), "1000");
+    EXPECT_EQ(club::setPointsNeeded(QStringLiteral("1"), rt::Money::fromFen(1)), club::PointsNeeded::Set);
+    EXPECT_EQ(one(QStringLiteral("SELECT points_needed FROM redeemable_goods WHERE id = '1'")), "1");
+    EXPECT_EQ(club::setPointsNeeded(QStringLiteral("9"), rt::Money::fromFen(1)), club::PointsNeeded::Failed);
+    EXPECT_FALSE(rt::sqlca().engineInTransaction());
+}
+
+} // namespace
