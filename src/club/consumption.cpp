@@ -17,8 +17,6 @@
 
 namespace club {
 
-namespace { } // namespace
-
 CheckoutCard checkoutCardOf(const Card& card)
 {
     CheckoutCard c;
@@ -67,14 +65,14 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
 
 rt::Money ConsumptionLine::discountedPrice() const
 {
-    return discount ? lineAmount(price, 1, discount->tenThousandths).value_or(rt::Money()) : rt::Money();
+    return lineAmount(price, 1, rate().tenThousandths).value_or(rt::Money());
 }
 
 rt::Money ConsumptionLine::amount() const { return checkedAmount().value_or(rt::Money()); }
 
 std::optional<rt::Money> ConsumptionLine::checkedAmount() const
 {
-    return discount ? lineAmount(price, quantity, discount->tenThousandths) : rt::Money();
+    return lineAmount(price, quantity, rate().tenThousandths);
 }
 
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines) { return checkedTotalOf(lines).value_or(rt::Money()); }
@@ -92,6 +90,50 @@ std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& line
     return total;
 }
 
+// ---- the lines as they are booked -----------------------------------------
+
+namespace {
+
+// What a line never looked up is priced from.
+const QString kLineGoods = QStringLiteral("SELECT 商品名称, 预售价, 折扣 FROM goods WHERE 商品编号 = ?");
+
+PricedLines priceLines(rt::Transaction& t, const std::vector<ConsumptionLine>& lines)
+{
+    PricedLines p;
+    p.lines = lines;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        ConsumptionLine& l = p.lines[i];
+        if (!l.counts()) continue;
+        if (!l.lookedUp()) {
+            rt::Row goods;
+            const int rc = t.selectInto(kLineGoods, {l.goodsCode}, goods);
+            if (rc == rt::kNoRow) {
+                p.outcome = Pricing::UnknownGoods;
+                p.line = int(i) + 1;
+                p.goodsCode = l.goodsCode;
+                return p;
+            }
+            if (rc != 0) return p;
+            l.name = goods.str(0);
+            l.price = goods.money(1);
+            l.discount = goodsDiscount(goods.i64(2));
+        }
+        l.discount = l.rate();
+    }
+    p.outcome = Pricing::Priced;
+    return p;
+}
+
+} // namespace
+
+PricedLines priceLines(const std::vector<ConsumptionLine>& lines)
+{
+    rt::UnitOfWork unit; // reads only
+    PricedLines p = priceLines(unit.transaction(), lines);
+    if (p.outcome == Pricing::Failed) p.error = unit.error();
+    return p;
+}
+
 // ---- the payment -----------------------------------------------------------
 
 PaymentFigures paymentFigures(rt::Money total, std::optional<Discount> levelDiscount, PayMode mode)
@@ -106,6 +148,46 @@ PaymentFigures paymentFigures(rt::Money total, std::optional<Discount> levelDisc
 
 namespace {
 
+// False (the result's outcome set) when the lines could not be priced.
+bool takePriced(PricedLines& p, std::vector<ConsumptionLine>& lines, SettleResult& result)
+{
+    if (p.outcome == Pricing::Priced) {
+        lines = std::move(p.lines);
+        return true;
+    }
+    result.outcome = p.outcome == Pricing::UnknownGoods ? Settle::UnknownGoods : Settle::Failed;
+    result.line = p.line;
+    result.goodsCode = p.goodsCode;
+    result.error = p.error;
+    return false;
+}
+
+// False (the result's outcome set) when the priced lines pay nothing or
+// cannot be booked.
+bool linesPayable(const std::vector<ConsumptionLine>& lines, SettleResult& result)
+{
+    for (const ConsumptionLine& l : lines)
+        if (l.counts() && (l.quantity < 0 || l.price.isNegative())) {
+            result.error = QStringLiteral("数量或单价不能为负");
+            result.outcome = Settle::Failed;
+            return false;
+        }
+    const std::optional<rt::Money> total = checkedTotalOf(lines);
+    if (!total || *total <= rt::Money()) {
+        result.outcome = total ? Settle::NothingToPay : Settle::OutOfRange;
+        return false;
+    }
+    return true;
+}
+
+// What the look-up refuses of a card that pays on day.
+std::optional<Settle> cardRefusal(const CheckoutCard& c, const QDate& day)
+{
+    if (c.endDateChecked && c.endDate.isValid() && c.endDate < day) return Settle::Expired;
+    if (c.payKind == kDiscountCard && c.countsUses && c.usesLeft && *c.usesLeft <= 0) return Settle::UsedUp;
+    return std::nullopt;
+}
+
 // Refusals of the request itself and of the card's road, before the unit:
 // the password check runs a read of its own and is slow on purpose. The
 // card's pay kind on success.
@@ -119,14 +201,9 @@ std::optional<QString> checkRequest(const SettleRequest& q, SettleResult& result
         result.consumptionId = q.settledId;
         return refuse(Settle::AlreadyPaid);
     }
-    for (const ConsumptionLine& l : q.lines)
-        if (l.counts() && (l.quantity < 0 || l.price.isNegative())) {
-            result.error = QStringLiteral("数量或单价不能为负");
-            return refuse(Settle::Failed);
-        }
-    const std::optional<rt::Money> total = checkedTotalOf(q.lines);
-    if (!total) return refuse(Settle::OutOfRange);
-    if (*total <= rt::Money()) return refuse(Settle::NothingToPay);
+    std::vector<ConsumptionLine> lines;
+    PricedLines priced = priceLines(q.lines);
+    if (!takePriced(priced, lines, result) || !linesPayable(lines, result)) return std::nullopt;
     if (q.cardNo.isEmpty()) return refuse(Settle::NoCard);
 
     QString kind;
@@ -180,6 +257,10 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     if (!stateInUse(card.state)) return refuse(Settle::NotInUse);
     pay.card = checkoutCardOf(card);
     if (pay.card.payKind != kind) return refuse(Settle::Failed); // the type changed since the check before the unit
+    // Checked again under the write lock: since its look-up the card may
+    // have passed its end date or spent its last use at another desk.
+    if (const std::optional<Settle> refused = cardRefusal(pay.card, q.day.isValid() ? q.day : rt::serverToday(t)))
+        return refuse(*refused);
     pay.fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     result.payKind = kind;
     result.figures = paymentFigures(totalOf(q.lines), pay.card.levelDiscount, q.mode);
@@ -225,6 +306,7 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     switch (chargeCard(t, q.cardNo, charge)) {
     case Charge::Charged: break;
     case Charge::ShortBalance: return refuse(Settle::BalanceTooLow);
+    case Charge::ShortUses: return refuse(Settle::UsedUp);
     case Charge::NoCard: return refuse(Settle::NoCard);
     case Charge::ShortPoints:
     case Charge::OutOfRange: return refuse(Settle::OutOfRange);
@@ -272,10 +354,10 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
 
 } // namespace
 
-SettleResult settleConsumption(const SettleRequest& q)
+SettleResult settleConsumption(const SettleRequest& request)
 {
     SettleResult result;
-    const std::optional<QString> kind = checkRequest(q, result);
+    const std::optional<QString> kind = checkRequest(request, result);
     if (!kind) return result;
 
     rt::UnitOfWork unit;
@@ -286,6 +368,11 @@ SettleResult settleConsumption(const SettleRequest& q)
         return result;
     };
     if (t.beginWrite() != 0) return fail();
+    // Priced again with the goods as they stand under the write lock.
+    SettleRequest q = request;
+    PricedLines priced = priceLines(t, request.lines);
+    if (!takePriced(priced, q.lines, result)) return result.outcome == Settle::Failed ? fail() : result;
+    if (!linesPayable(q.lines, result)) return result;
     Payment pay;
     StocksRead stocks;
     if (!checkPayment(t, q, *kind, result, pay, stocks)) return result.outcome == Settle::Failed ? fail() : result;

@@ -51,10 +51,15 @@ struct ConsumptionLine {
     QString name;                                  // empty: the goods was never looked up
     rt::Money price;                               // jia
     qint64 quantity = 0;                           // shu
-    std::optional<Discount> discount = Discount{}; // zk; none: the line costs nothing
-    // Only a looked-up goods line with a code is stored and counted.
-    bool counts() const { return !goodsCode.isEmpty() && !name.isEmpty(); }
-    // zk_jine and jine; 0 without a discount or beyond the amount range.
+    std::optional<Discount> discount = Discount{}; // zk as typed
+    // Every line with a goods code is stored and counted, looked up or not:
+    // the settlement prices one never looked up from its goods.
+    bool counts() const { return !goodsCode.isEmpty(); }
+    bool lookedUp() const { return !name.isEmpty(); }
+    // The rate the line is charged at: none, not above 0 or above the full
+    // price is the full price.
+    Discount rate() const { return checkedDiscount(discount).value_or(Discount{}); }
+    // zk_jine and jine at the rate; 0 beyond the amount range.
     rt::Money discountedPrice() const;
     rt::Money amount() const;
     // jine, none when the quantity or the amount leaves its range.
@@ -64,6 +69,23 @@ struct ConsumptionLine {
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines);
 // The same, none when a counting line or the sum leaves its range.
 std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& lines);
+
+// ---- the lines as they are booked -----------------------------------------
+
+enum class Pricing { Priced, UnknownGoods, Failed };
+struct PricedLines {
+    Pricing outcome = Pricing::Failed;
+    int line = 0;      // 1-based, of UnknownGoods
+    QString goodsCode; // of UnknownGoods
+    std::vector<ConsumptionLine> lines;
+    QString error; // the database's reason of Failed
+};
+// The lines as the settlement books them, in their order, with the goods
+// as stored now: a line whose code was typed but never looked up takes its
+// goods' name, price and rate (goodsDiscount), the quantity as typed; every
+// counting line's discount becomes its rate(). A code that no goods has
+// refuses the lines, naming the first such. Reads only.
+PricedLines priceLines(const std::vector<ConsumptionLine>& lines);
 
 // ---- the payment -----------------------------------------------------------
 
@@ -104,6 +126,9 @@ enum class Settle {
     ShortPayment, // received less than due (or nothing received)
     AlreadyPaid,  // the request names the settlement that paid it
     OutOfRange,   // a line, the total, the card's points or a stock would leave its range
+    Expired,      // a timed card past its end date on the consumption's day
+    UsedUp,       // a counted card without a use left
+    UnknownGoods, // a line's goods code that no goods has: line and goodsCode say which
     Failed,
 };
 
@@ -116,14 +141,19 @@ struct SettleResult {
     rt::Money balanceAfter;          // stored-value payment
     rt::Money points;                // awarded, in hundredths of a point
     std::vector<LineAmounts> booked; // the counting lines' amounts as stored, in their order
+    int line = 0;                    // 1-based line of UnknownGoods
+    QString goodsCode;               // its code
     QString error;                   // the database's reason of a failure
 };
 
-// Checks the payment against the card as stored now, then writes the
-// header, the counting lines, the balance debit, the accumulated
-// consumption (what was paid, card or cash), the points, the card's use and
-// the stock in one unit, each statement checked: all or nothing. The
-// header's and the lines' ids are claimed in that unit.
+// Prices the lines as priceLines does and checks the payment against the
+// card as stored now, inside the unit that holds the write lock (its state,
+// a timed card's end date on the consumption's day, a counted card's uses
+// left, as its look-up checks them), then writes the header, the counting
+// lines, the balance debit, the accumulated consumption (what was paid,
+// card or cash), the points, the card's use and the stock in one unit, each
+// statement checked: all or nothing. The header's and the lines' ids are
+// claimed in that unit.
 SettleResult settleConsumption(const SettleRequest& request);
 
 } // namespace club

@@ -34,9 +34,23 @@ QString refusalText(Settle outcome)
     case Settle::ShortPayment: return QStringLiteral("实收小于应收,结算错误 ...");
     case Settle::AlreadyPaid: return QStringLiteral("该消费已经结帐，不能重复收款 ...");
     case Settle::OutOfRange: return kAmountOutOfRange;
+    case Settle::Expired: return refusalText(CardLookup::Expired);
+    case Settle::UsedUp: return refusalText(CardLookup::UsedUp);
+    case Settle::UnknownGoods: return QStringLiteral("找不到该产品信息 ...");
     case Settle::Failed: return QStringLiteral("收款数据保存错误 ...");
     }
     return {};
+}
+
+QString refusalText(const SettleResult& result)
+{
+    if (result.outcome == Settle::UnknownGoods) return unknownGoodsText(result.line, result.goodsCode);
+    return refusalText(result.outcome);
+}
+
+QString unknownGoodsText(int line, const QString& goodsCode)
+{
+    return QStringLiteral("第 %1 行的商品编号“%2”找不到该产品信息，不能结帐 ...").arg(line).arg(goodsCode);
 }
 
 } // namespace club

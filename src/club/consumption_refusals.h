@@ -13,5 +13,9 @@ QString refusalText(CardLookup outcome);
 // Empty for Settled, and for OtherKind, which is refused without a word.
 // A Failed box adds the database's reason.
 QString refusalText(Settle outcome);
+// The same, naming the line and the code of an UnknownGoods refusal.
+QString refusalText(const SettleResult& result);
+// A line whose goods code no goods has (line 1-based).
+QString unknownGoodsText(int line, const QString& goodsCode);
 
 } // namespace club

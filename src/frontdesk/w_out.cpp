@@ -53,8 +53,25 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         dw_1->SetColumn(dw_1->GetColumn() + 1);
         return 1;
     };
+    // Tab out of a goods code looks the goods up as Enter does, then moves
+    // on along the line.
+    dw_1->onKeyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
+        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+            || dw_1->GetColumnName() != QLatin1String("bianhao"))
+            return 0;
+        if (dw_1->AcceptText() != 1) return 1;
+        const long row = dw_1->GetRow();
+        if (row < 1 || dw_1->GetItemString(row, QStringLiteral("bianhao")).isEmpty()
+            || !dw_1->GetItemString(row, QStringLiteral("name")).isEmpty())
+            return 0;
+        if (!lookUpLine(row)) return 1;
+        if (row == dw_1->RowCount()) dw_1->InsertRow(0); // the empty line kept last
+        return 0;
+    };
     // The amounts follow once the edited value is in the line.
     dw_1->onItemChanged = [this](long row, const QString& column, const QString&) {
+        // A code typed anew is not yet looked up: the goods of the old one go.
+        if (column == QLatin1String("bianhao")) dw_1->SetItemNull(row, QStringLiteral("name"));
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
@@ -142,7 +159,9 @@ bool w_out::newLine()
         message(QStringLiteral("无会员信息，请刷会员卡 ..."));
         return false;
     }
-    if (dw_1->RowCount() > 0 && dw_1->GetRow() > 0 && dw_1->IsNull(dw_1->GetRow(), QStringLiteral("name")))
+    // Only a line with nothing typed goes: a typed code is billed.
+    if (dw_1->RowCount() > 0 && dw_1->GetRow() > 0 && dw_1->IsNull(dw_1->GetRow(), QStringLiteral("name"))
+        && dw_1->GetItemString(dw_1->GetRow(), QStringLiteral("bianhao")).isEmpty())
         dw_1->DeleteRow(dw_1->GetRow());
     // The lines' and the consumption's ids are claimed when it is settled.
     const long row = dw_1->InsertRow(0);
@@ -164,7 +183,11 @@ void setDiscount(rt::DataCore* dw, long row, club::Discount discount)
 bool w_out::enterGoodsCode()
 {
     const long row = dw_1->GetRow();
-    if (row < 1) return false;
+    return row >= 1 && lookUpLine(row) && newLine();
+}
+
+bool w_out::lookUpLine(long row)
+{
     const GoodsLookup g = f_find_cp(dw_1->GetItemString(row, QStringLiteral("bianhao")));
     if (!g.found()) {
         message(QStringLiteral("找不到该产品信息 ..."));
@@ -176,12 +199,12 @@ bool w_out::enterGoodsCode()
     dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
     dw_1->SetItem(row, QStringLiteral("name"), g.name);
     dw_1->SetItem(row, QStringLiteral("jia"), g.price);
-    setDiscount(dw_1, row, club::Discount{g.discount});
+    setDiscount(dw_1, row, club::goodsDiscount(g.discount));
     dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
     dw_1->SetItem(row, QStringLiteral("shu"), 0);
     dw_1->SetItem(row, QStringLiteral("zk_jine"), rt::Money());
     dw_1->SetItem(row, QStringLiteral("jine"), rt::Money());
-    return newLine();
+    return true;
 }
 
 namespace {
@@ -241,8 +264,20 @@ bool w_out::settle()
         message(QStringLiteral("暂无会员信息，请刷会员卡 ..."));
         return false;
     }
-    if (total() <= rt::Money()) {
-        message(club::refusalText(club::Settle::NothingToPay));
+    // Priced as the settlement books them: a code typed but never looked up
+    // is billed from its goods, or names its line when no goods has it.
+    const club::PricedLines priced = club::priceLines(lines());
+    if (priced.outcome == club::Pricing::UnknownGoods) {
+        message(club::unknownGoodsText(priced.line, priced.goodsCode));
+        dw_1->ScrollToRow(priced.line);
+        dw_1->SetRow(priced.line);
+        dw_1->SetColumn(QStringLiteral("bianhao"));
+        dw_1->setFocus();
+        return false;
+    }
+    if (priced.outcome != club::Pricing::Priced || club::totalOf(priced.lines) <= rt::Money()) {
+        message(
+            club::refusalText(priced.outcome == club::Pricing::Priced ? club::Settle::NothingToPay : club::Settle::Failed));
         dw_1->setFocus();
         return false;
     }

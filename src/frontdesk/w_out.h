@@ -65,6 +65,7 @@ private:
     void message(const QString& text);
     void refuse(const QString& text, bool empty);
     void computeLine(long row);
+    bool lookUpLine(long row); // the goods of the line's code into the line
     club::CheckoutCard card_;
 };
 

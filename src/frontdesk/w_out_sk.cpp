@@ -25,7 +25,9 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     kit::fixSize(this);
     if (consumption) {
         card_ = consumption->card();
-        lines_ = consumption->lines();
+        // The figures shown are those the settlement books.
+        club::PricedLines priced = club::priceLines(consumption->lines());
+        lines_ = priced.outcome == club::Pricing::Priced ? std::move(priced.lines) : consumption->lines();
     }
     sle_1->setReadOnly(true);
     em_y_jine->setReadOnly(true);
@@ -140,7 +142,7 @@ bool w_out_sk::settle()
                        rt::Icon::StopSign);
         return false;
     default:
-        message(club::refusalText(r.outcome));
+        message(club::refusalText(r));
         // The field the operator has to correct.
         if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) sle_car_pass->setFocus();
         if (r.outcome == club::Settle::ShortPayment) em_s_jine->setFocus();

@@ -35,13 +35,12 @@ protected:
                             "WHERE 会员卡号 = ?"),
              {qlonglong(balance), level, qlonglong(uses), no});
     }
-    // 2 × 15.50 at 80% (24.80) and 3 × 3.33 (9.99): 34.79; then a line
-    // typed but never looked up, and the empty line the window keeps last.
+    // 2 × 15.50 at 80% (24.80) and 3 × 3.33 (9.99): 34.79; then the empty
+    // line the window keeps last.
     static std::vector<club::ConsumptionLine> lines()
     {
         return {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1550), 2, club::Discount{8000}},
                 {QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(333), 3, club::Discount{10000}},
-                {QStringLiteral("X"), QString(), Money::fromFen(999), 9, club::Discount{10000}},
                 {QString(), QString(), Money(), 0, club::Discount{10000}}};
     }
     static club::SettleRequest request(const QString& card, club::PayMode mode, const QString& password = {},

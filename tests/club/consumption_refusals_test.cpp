@@ -16,7 +16,8 @@ TEST(ConsumptionRefusals, EveryRefusalHasItsWordsAndACardIsRefusedAsTheCardCheck
          {CardLookup::WrongLength, CardLookup::NoCard, CardLookup::NotInUse, CardLookup::Expired, CardLookup::UsedUp})
         EXPECT_FALSE(club::refusalText(o).isEmpty()) << int(o);
     for (Settle o : {Settle::NothingToPay, Settle::NoCard, Settle::NotInUse, Settle::WrongPassword, Settle::NoPassword,
-                     Settle::BalanceTooLow, Settle::ShortPayment, Settle::AlreadyPaid, Settle::OutOfRange, Settle::Failed})
+                     Settle::BalanceTooLow, Settle::ShortPayment, Settle::AlreadyPaid, Settle::OutOfRange, Settle::Expired,
+                     Settle::UsedUp, Settle::UnknownGoods, Settle::Failed})
         EXPECT_FALSE(club::refusalText(o).isEmpty()) << int(o);
     EXPECT_EQ(club::refusalText(CardLookup::Found), QString());
     EXPECT_EQ(club::refusalText(Settle::Settled), QString());
@@ -28,6 +29,8 @@ TEST(ConsumptionRefusals, EveryRefusalHasItsWordsAndACardIsRefusedAsTheCardCheck
     EXPECT_EQ(club::refusalText(CardLookup::NotInUse), club::refusalText(CardCheck::NotInUse, Desk::Consumption));
     EXPECT_EQ(club::refusalText(Settle::NoCard), club::refusalText(CardLookup::NoCard));
     EXPECT_EQ(club::refusalText(Settle::NotInUse), club::refusalText(CardLookup::NotInUse));
+    EXPECT_EQ(club::refusalText(Settle::Expired), club::refusalText(CardLookup::Expired));
+    EXPECT_EQ(club::refusalText(Settle::UsedUp), club::refusalText(CardLookup::UsedUp));
 }
 
 } // namespace

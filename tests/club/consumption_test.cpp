@@ -4,6 +4,8 @@
 
 #include "club/amounts.h"
 #include "club/consumption.h"
+#include "club/consumption_refusals.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,10 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
     } lineCases[] = {
         {1550, 2, club::Discount{8000}, 1240, 2480},
         {1550, 2, club::Discount{10000}, 1550, 3100},
-        {1550, 2, std::nullopt, 0, 0},
+        // A rate the club does not give is the full price.
+        {1550, 2, std::nullopt, 1550, 3100},
+        {1550, 2, club::Discount{15000}, 1550, 3100},
+        {1550, 2, club::Discount{0}, 1550, 3100},
         {333, 3, club::Discount{3333}, 111, 333}, // 3.33 × 33.33% = 1.1099 → 1.11; × 3 = 3.3297 → 3.33
         {1, 1, club::Discount{5000}, 1, 1},       // half a fen rounds away from zero
     };
@@ -36,7 +41,7 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
         EXPECT_EQ(l.discountedPrice().fen(), c.unit) << c.price << " " << c.quantity;
         EXPECT_EQ(l.amount().fen(), c.amount) << c.price << " " << c.quantity;
     }
-    EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479)); // the unlooked and empty lines count nothing
+    EXPECT_EQ(club::totalOf(lines()), Money::fromFen(3479)); // the empty line counts nothing
 
     for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{bad}), club::Discount{});
     for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{good}), club::Discount{good});
@@ -251,29 +256,26 @@ TEST_F(Consumption, PointsFollowTheStoredRules)
     EXPECT_EQ(col("卡积分", QStringLiteral("50000001")), 300);
 }
 
-// Each unit of a looked-up goods line adds its goods' per-item points once
-// the amount earns points at all, to the hundredth: only the amount's points
+// Each unit of a goods line adds its goods' per-item points once the
+// amount earns points at all, to the hundredth: only the amount's points
 // are made whole. Cash pays the lines' 34.79: 3 points at 10.00 a point.
 TEST_F(Consumption, PerItemPointsComeOnTopOnceTheAmountEarns)
 {
-    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES ('g9', 'X', '手套', 10, 999)"));
     const struct Case {
         const char* what;
-        std::optional<qint64> a, b, x; // per-item points of A (2 units), B (3) and X (never looked up)
-        const char* setting;           // changed from the rules of pointsOn
+        std::optional<qint64> a, b; // per-item points of A (2 units) and B (3)
+        const char* setting;        // changed from the rules of pointsOn
         Settle outcome;
         qint64 points;
     } cases[] = {
-        {"A's only", 200, std::nullopt, 500, nullptr, Settle::Settled, 700},
-        {"hundredths are kept", 125, 33, std::nullopt, nullptr, Settle::Settled, 649}, // 3 + 2 × 1.25 + 3 × 0.33
-        {"below the minimum", 200, 100, std::nullopt, "UPDATE points_setting SET amount = 3480 WHERE part = 'pair_1'",
-         Settle::Settled, 0},
-        {"no amount per point", 200, std::nullopt, std::nullopt,
-         "UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'", Settle::Settled, 400},
-        {"basis 储值", 200, 100, std::nullopt, "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'",
-         Settle::Settled, 0},
-        {"too many to keep", club::kMaxFen, std::nullopt, std::nullopt, nullptr, Settle::OutOfRange, 0},
-        {"too many, none earned", club::kMaxFen, std::nullopt, std::nullopt,
+        {"A's only", 200, std::nullopt, nullptr, Settle::Settled, 700},
+        {"hundredths are kept", 125, 33, nullptr, Settle::Settled, 649}, // 3 + 2 × 1.25 + 3 × 0.33
+        {"below the minimum", 200, 100, "UPDATE points_setting SET amount = 3480 WHERE part = 'pair_1'", Settle::Settled, 0},
+        {"no amount per point", 200, std::nullopt, "UPDATE points_setting SET amount = 0 WHERE part = 'pair_2'",
+         Settle::Settled, 400},
+        {"basis 储值", 200, 100, "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'", Settle::Settled, 0},
+        {"too many to keep", club::kMaxFen, std::nullopt, nullptr, Settle::OutOfRange, 0},
+        {"too many, none earned", club::kMaxFen, std::nullopt,
          "UPDATE points_setting SET basis = '储值' WHERE part = 'basis'", Settle::Settled, 0},
     };
     const auto bind = [](std::optional<qint64> v) { return v ? rt::Bind(qlonglong(*v)) : rt::Bind(); };
@@ -282,7 +284,7 @@ TEST_F(Consumption, PerItemPointsComeOnTopOnceTheAmountEarns)
         SCOPED_TRACE(c.what);
         pointsOn();
         if (c.setting) exec(QString::fromUtf8(c.setting));
-        for (const auto& [code, points] : {std::pair{"A", c.a}, std::pair{"B", c.b}, std::pair{"X", c.x}})
+        for (const auto& [code, points] : {std::pair{"A", c.a}, std::pair{"B", c.b}})
             exec(QStringLiteral("UPDATE goods SET 单品积分 = ? WHERE 商品编号 = ?"), {bind(points), code});
         const QString card = QStringLiteral("5100000%1").arg(++n);
         addPayCard(card, QStringLiteral("储值卡"), 0);
@@ -334,5 +336,161 @@ TEST_F(Consumption, AFailureAtAnyWriteLeavesNothing)
     EXPECT_EQ(col("卡有效次数", QStringLiteral("60000001")), 4);
     EXPECT_EQ(rows("sale_line"), 2);
     EXPECT_EQ(stock(), "8,2");
+}
+
+// A line whose goods code was typed but never looked up is billed from its
+// goods as stored: name, price and the goods' rate, the quantity as typed,
+// its stock lowered and its points earned. A code no goods has refuses the
+// whole check-out, naming the line; nothing is written.
+TEST_F(Consumption, ALineTypedButNeverLookedUpIsBilledFromItsGoodsOrRefusesTheCheckOut)
+{
+    pointsOn();
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣, 单品积分) VALUES "
+                        "('g9', 'X', '手套', 10, 999, 5000, 100)"));
+    addPayCard(QStringLiteral("52000001"), QStringLiteral("储值卡"), 0);
+    // As the window holds it: the code, the quantity, nothing looked up.
+    const club::ConsumptionLine typed{QStringLiteral("X"), QString(), Money(), 2, club::Discount{}};
+
+    struct Case {
+        qint64 storedRate;
+        const char* booked; // the X line as stored
+        qint64 due;
+    } cases[] = {
+        {5000, "X,手套,999,2,50,500,999", 3479 + 999},
+        {0, "X,手套,999,2,100,999,1998", 3479 + 1998},     // a goods rate the club does not give: the full price
+        {15000, "X,手套,999,2,100,999,1998", 3479 + 1998}, // nor more than it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedRate);
+        exec(QStringLiteral("UPDATE goods SET 折扣 = ?, 商品数量 = 10 WHERE 商品编号 = 'X'"), {qlonglong(c.storedRate)});
+        club::SettleRequest q = request(QStringLiteral("52000001"), PayMode::Cash, {}, Money::fromFen(10000));
+        q.lines.insert(q.lines.begin() + 1, typed);
+
+        const club::PricedLines priced = club::priceLines(q.lines);
+        ASSERT_EQ(priced.outcome, club::Pricing::Priced);
+        EXPECT_EQ(club::totalOf(priced.lines).fen(), c.due);
+
+        const club::SettleResult r = club::settleConsumption(q);
+        ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+        EXPECT_EQ(r.figures.due.fen(), c.due);
+        EXPECT_EQ(one(QStringLiteral("SELECT bianhao || ',' || name || ',' || jia || ',' || shu || ',' || zk || ',' || "
+                                     "zk_jine || ',' || jine FROM sale_line WHERE id_2 = ? AND bianhao = 'X'"),
+                      {r.consumptionId}),
+                  c.booked);
+        EXPECT_EQ(one(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = 'X'")), "8");
+        ASSERT_EQ(r.booked.size(), 3u);
+    }
+    // 44.78 earns 4 points, and X's two units one each.
+    EXPECT_EQ(col("卡积分", QStringLiteral("52000001")), 400 + 2 * 100 + 2 * (500 + 2 * 100));
+
+    const QString before = stock();
+    const int headers = rows("sale_header");
+    club::SettleRequest q = request(QStringLiteral("52000001"), PayMode::Cash, {}, Money::fromFen(10000));
+    q.lines.insert(q.lines.begin() + 1, {QStringLiteral("NOPE"), QString(), Money(), 1, club::Discount{}});
+    const club::SettleResult r = club::settleConsumption(q);
+    EXPECT_EQ(r.outcome, Settle::UnknownGoods);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(r.goodsCode, "NOPE");
+    EXPECT_TRUE(club::refusalText(r).contains(QStringLiteral("第 2 行")));
+    EXPECT_TRUE(club::refusalText(r).contains(QStringLiteral("NOPE")));
+    EXPECT_EQ(club::priceLines(q.lines).line, 2);
+    EXPECT_EQ(stock(), before);
+    EXPECT_EQ(rows("sale_header"), headers);
+    EXPECT_FALSE(rt::sqlca().engineInTransaction());
+}
+
+// What a window sends is not what is booked: the settlement charges each
+// line at the rate the club gives, price × quantity × rate.
+TEST_F(Consumption, TheSettlementChargesTheRateTheClubGivesWhateverTheLineSays)
+{
+    addPayCard(QStringLiteral("53000001"), QStringLiteral("储值卡"), 100000, QStringLiteral("L0"));
+    struct Case {
+        std::optional<qint64> sent;
+        const char* zk;
+        qint64 jine;
+    } cases[] = {
+        {15000, "100", 1000}, {0, "100", 1000}, {-500, "100", 1000}, {std::nullopt, "100", 1000}, {8550, "85.5", 855},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zk);
+        club::SettleRequest q = request(QStringLiteral("53000001"), PayMode::Card, QStringLiteral("123"));
+        q.lines = {{QStringLiteral("A"), QStringLiteral("毛巾"), Money::fromFen(1000), 1,
+                    c.sent ? std::optional(club::Discount{*c.sent}) : std::nullopt}};
+        const qint64 balance = col("卡余额", QStringLiteral("53000001"));
+        const club::SettleResult r = club::settleConsumption(q);
+        ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+        EXPECT_EQ(one(QStringLiteral("SELECT zk || ',' || jine FROM sale_line WHERE id_2 = ?"), {r.consumptionId}),
+                  QStringLiteral("%1,%2").arg(QString::fromUtf8(c.zk)).arg(c.jine));
+        EXPECT_EQ(balance - col("卡余额", QStringLiteral("53000001")), c.jine);
+    }
+}
+
+// The card is checked again where it is charged: a counted card's last use
+// pays once, and a timed card whose end date passed since its look-up (the
+// consumption's day the next one, past midnight) pays nothing.
+TEST_F(Consumption, TheLastUseAndTheEndDateAreCheckedWhenTheCardIsCharged)
+{
+    const QDate day(2026, 12, 17);
+    const auto cash = [&](const QString& card, const QDate& on) {
+        club::SettleRequest q = request(card, PayMode::Card, {}, Money::fromFen(5000));
+        q.day = on;
+        return club::settleConsumption(q);
+    };
+
+    // Two desks looked the card up with its last use left.
+    addPayCard(QStringLiteral("54000001"), QStringLiteral("折扣次卡"), 0, QStringLiteral("L85"), 1);
+    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("54000001"), day).outcome, CardLookup::Found);
+    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("54000001"), day).outcome, CardLookup::Found);
+    EXPECT_EQ(cash(QStringLiteral("54000001"), day).outcome, Settle::Settled);
+    const club::SettleResult second = cash(QStringLiteral("54000001"), day);
+    EXPECT_EQ(second.outcome, Settle::UsedUp);
+    EXPECT_EQ(club::refusalText(second), club::refusalText(CardLookup::UsedUp));
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("54000001")), 0);
+    EXPECT_EQ(rows("sale_header"), 1);
+
+    // A stored-value counted card takes a use too, and never below none left.
+    addPayCard(QStringLiteral("54000002"), QStringLiteral("储值次卡"), 10000, QStringLiteral("L85"), 0);
+    EXPECT_EQ(club::settleConsumption(request(QStringLiteral("54000002"), PayMode::Card, QStringLiteral("123"))).outcome,
+              Settle::UsedUp);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("54000002")), 0);
+    EXPECT_EQ(col("卡余额", QStringLiteral("54000002")), 10000);
+
+    // Ends on the 17th at 23:59: looked up that evening, paid after midnight.
+    addCard(QStringLiteral("54000003"), QStringLiteral("折扣月卡"), 0, day);
+    EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("54000003"), day).outcome, CardLookup::Found);
+    const club::SettleResult late = cash(QStringLiteral("54000003"), day.addDays(1));
+    EXPECT_EQ(late.outcome, Settle::Expired);
+    EXPECT_EQ(club::refusalText(late), club::refusalText(CardLookup::Expired));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = '54000003'")), "0");
+    EXPECT_EQ(stock(), "8,2");
+    EXPECT_EQ(cash(QStringLiteral("54000003"), day).outcome, Settle::Settled);
+    EXPECT_FALSE(rt::sqlca().engineInTransaction());
+}
+
+// Desks in processes of their own settle on the last use of the same cards
+// at once: each card pays once and keeps no use below none.
+TEST_F(Consumption, DesksAtOnceOnTheLastUseChargeItOnce)
+{
+    constexpr int kCards = 20, kDesks = 3;
+    const auto card = [](int i) { return QStringLiteral("550000%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < kCards; ++i) addPayCard(card(i), QStringLiteral("折扣次卡"), 0, QStringLiteral("L85"), 1);
+    exec(QStringLiteral("UPDATE goods SET 商品数量 = 1000"));
+    rt::sqlca().disconnect(); // no connection of the parent crosses the fork
+    std::vector<pid_t> desks;
+    for (int d = 0; d < kDesks; ++d)
+        desks.push_back(testing_support::startChild([&] {
+            if (rt::sqlca().connect() != 0) return 2;
+            for (int i = 0; i < kCards; ++i) {
+                const Settle o = club::settleConsumption(request(card(i), PayMode::Card, {}, Money::fromFen(5000))).outcome;
+                if (o != Settle::Settled && o != Settle::UsedUp) return 1;
+            }
+            return 0;
+        }));
+    for (pid_t d : desks) EXPECT_EQ(testing_support::waitChild(d), 0);
+    connectDatabase();
+    EXPECT_EQ(rows("sale_header"), kCards);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card WHERE 卡有效次数 <> 0")), "0");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT bianhao) FROM sale_header")).toInt(), kCards);
+    EXPECT_EQ(stock(), QStringLiteral("%1,%2").arg(1000 - 2 * kCards).arg(1000 - 3 * kCards));
 }
 } // namespace
