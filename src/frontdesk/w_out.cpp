@@ -281,6 +281,15 @@ bool w_out::settle()
         dw_1->setFocus();
         return false;
     }
+    // A line priced from its goods shows what it is billed.
+    for (long row = 1; row <= dw_1->RowCount() && row <= long(priced.lines.size()); ++row) {
+        const club::ConsumptionLine& l = priced.lines[size_t(row - 1)];
+        if (!l.counts() || !dw_1->GetItemString(row, QStringLiteral("name")).isEmpty()) continue;
+        dw_1->SetItem(row, QStringLiteral("name"), l.name);
+        dw_1->SetItem(row, QStringLiteral("jia"), l.price);
+        setDiscount(dw_1, row, l.rate());
+        computeLine(row);
+    }
     auto* pay = new w_out_sk(this);
     const bool settled = rt::runResponse(pay, {}, this).toBool();
     if (settled) clear();

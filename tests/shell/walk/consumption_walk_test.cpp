@@ -58,14 +58,22 @@ protected:
         shell_testing::pump();
         return w;
     }
-    static rt::DataWindow* lines(rt::Window* w) { return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
+    static rt::DataWindow* lines(rt::Window* w)
+    {
+        return testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
+    }
     // 结帐, and in the payment window the cash typed and 结帐 there; what
-    // the payment window showed as due.
-    static QString checkOut(rt::Window* w, const char* cash)
+    // the payment window showed as due. shown: the lines' names and amounts
+    // the desk showed meanwhile.
+    static QString checkOut(rt::Window* w, const char* cash, QString* shown = nullptr)
     {
         QString due;
-        testing_support::onResponse([&due, cash](rt::Window* pay) {
+        testing_support::onResponse([&due, cash, shown, w](rt::Window* pay) {
             due = testing_support::textOf(pay, QStringLiteral("em_y_jine"));
+            rt::DataWindow* dw = lines(w);
+            for (long r = 1; shown && r <= dw->RowCount(); ++r)
+                *shown += dw->GetItemString(r, QStringLiteral("name")) + QLatin1Char(' ')
+                    + dw->GetItemDecimal(r, QStringLiteral("jine")).toString() + QLatin1Char(';');
             type(pay, QStringLiteral("em_s_jine"), QString::fromUtf8(cash));
             press(pay, QStringLiteral("cb_2"));
             if (pay->isVisible()) press(pay, QStringLiteral("cb_1")); // refused: cancelled
@@ -133,7 +141,9 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
     EXPECT_TRUE(dw->GetItemString(2, QStringLiteral("name")).isEmpty());
 
     // 2 × 15.50 at 80 % and 3 × 3.00.
-    EXPECT_EQ(checkOut(w, "50"), QStringLiteral("33.80"));
+    QString shown;
+    EXPECT_EQ(checkOut(w, "50", &shown), QStringLiteral("33.80"));
+    EXPECT_EQ(shown, QStringLiteral("毛巾 24.80;矿泉水 9.00;"));
     EXPECT_EQ(soldLines(), QStringLiteral("G1,毛巾,1550,2,80,2480;G2,矿泉水,300,3,100,900"));
     EXPECT_EQ(one(QStringLiteral("SELECT jine FROM sale_header")), "3380");
     EXPECT_EQ(stock(), QStringLiteral("8,7"));
@@ -147,6 +157,7 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
 
     // A code typed that no goods has, the check-out clicked at once: the
     // whole check-out is refused naming the line, nothing is written.
+    ASSERT_TRUE(testing_support::activate(w));
     type(w, QStringLiteral("sle_1"), kCard);
     testing_support::keyOnFocus(Qt::Key_Return);
     shell_testing::pump();
@@ -176,8 +187,7 @@ TEST_F(ConsumptionWalk, ACardThatLostItsLastUseOrEndDateSinceItsLookUpIsNotCharg
         club::CardLookup refusal;
     } cases[] = {
         {"折扣次卡", "UPDATE member_card SET 卡有效次数 = 0", club::CardLookup::UsedUp},
-        {"折扣月卡", "UPDATE member_card SET 截止日期 = datetime('now', 'localtime', '-1 day')",
-         club::CardLookup::Expired},
+        {"折扣月卡", "UPDATE member_card SET 截止日期 = datetime('now', 'localtime', '-1 day')", club::CardLookup::Expired},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.since);
