@@ -128,9 +128,12 @@ PricedLines priceLines(rt::Transaction& t, const std::vector<ConsumptionLine>& l
 
 PricedLines priceLines(const std::vector<ConsumptionLine>& lines)
 {
-    rt::UnitOfWork unit; // reads only
-    PricedLines p = priceLines(unit.transaction(), lines);
-    if (p.outcome == Pricing::Failed) p.error = unit.error();
+    // Reads only, and only for a line never looked up.
+    std::optional<rt::UnitOfWork> unit;
+    if (std::any_of(lines.begin(), lines.end(), [](const ConsumptionLine& l) { return l.counts() && !l.lookedUp(); }))
+        unit.emplace();
+    PricedLines p = priceLines(unit ? unit->transaction() : rt::sqlca(), lines);
+    if (p.outcome == Pricing::Failed && unit) p.error = unit->error();
     return p;
 }
 
