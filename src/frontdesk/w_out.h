@@ -1,9 +1,10 @@
 #pragma once
 // The consumption window: the member's card (sle_1, looked up by cb_1 or
 // Enter), the member row dw_2 and the goods lines dw_1, entered by goods
-// code and Enter. cb_2 opens the payment, which settles and empties the
-// window; cb_3 lists the card's consumption of the month, cb_print opens the
-// receipt reprint, cb_delete drops the current line and cb_del clears.
+// code and Enter (or Tab out of the code). cb_2 opens the payment, which
+// settles and empties the window; cb_3 lists the card's consumption of the
+// month, cb_print opens the receipt reprint, cb_delete drops the current
+// line and cb_del clears.
 #include "club/consumption.h"
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
