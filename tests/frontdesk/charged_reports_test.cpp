@@ -69,7 +69,7 @@ protected:
         QCoreApplication::processEvents();
         control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本日"));
         if (!item.isEmpty()) control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(item);
-        press(w, QStringLiteral("uo_cb_1"));
+        press(w, w->findChild<QWidget*>(QStringLiteral("uo_cb_1")) ? QStringLiteral("uo_cb_1") : QStringLiteral("cb_1"));
         return w;
     }
 };
