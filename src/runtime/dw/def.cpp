@@ -294,15 +294,15 @@ constexpr const char* kObjects = "objects";
 
 // The keys of a definition file, the properties apart.
 constexpr SyntaxKey kSyntaxKeys[] = {
-    {kFile, "name"},       {kFile, "datawindow"},    {kFile, "table"},
-    {kFile, "groups"},     {kFile, "objects"},       {kTable, "select"},
-    {kTable, "update"},    {kTable, "arguments"},    {kTable, "columns"},
-    {kTable, "select_of"}, {kArguments, "name"},     {kArguments, "type"},
-    {kColumns, "name"},    {kColumns, "dbname"},     {kColumns, "type"},
-    {kColumns, "key"},     {kColumns, "update"},     {kColumns, "required"},
-    {kColumns, "initial"}, {kColumns, "validation"}, {kColumns, "validationmsg"},
-    {kGroups, "by"},       {kGroups, "newpage"},     {kGroups, "resetpagecount"},
-    {kObjects, "type"},    {kObjects, "name"},       {kObjects, "band"},
+    {kFile, "name"},          {kFile, "datawindow"},       {kFile, "table"},
+    {kFile, "groups"},        {kFile, "objects"},          {kTable, "select"},
+    {kTable, "update"},       {kTable, "arguments"},       {kTable, "columns"},
+    {kArguments, "name"},     {kArguments, "type"},        {kColumns, "name"},
+    {kColumns, "dbname"},     {kColumns, "type"},          {kColumns, "key"},
+    {kColumns, "update"},     {kColumns, "required"},      {kColumns, "initial"},
+    {kColumns, "validation"}, {kColumns, "validationmsg"}, {kGroups, "by"},
+    {kGroups, "newpage"},     {kGroups, "resetpagecount"}, {kObjects, "type"},
+    {kObjects, "name"},       {kObjects, "band"},          {kTable, "select_of"},
 };
 
 // A key as the loader reads or writes it: one missing from kSyntaxKeys does
