@@ -455,8 +455,8 @@ void BM_Settle10(benchmark::State& state)
     bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
                                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
     bench::RawStatement& line =
-        db.prepared("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
-                    "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+        db.prepared("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, charged, "
+                    "cashier) VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bench::RawStatement& stock = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));
     const rt::Money received = rt::Money::fromYuan(100);
@@ -550,9 +550,13 @@ void BM_Settle10(benchmark::State& state)
                      .run())
                 return fail("header");
             const QString cashier = rt::app().current_operator_name;
+            std::vector<rt::Money> amounts;
+            for (const club::ConsumptionLine& l : lines) amounts.push_back(l.amount());
+            const std::vector<rt::Money> charged = club::apportion(due, amounts);
             int next = 1;
             for (const club::ConsumptionLine& l : lines) {
                 const QString percent = l.discount ? l.discount->toPercentText() : QString();
+                const rt::Money lineCharged = charged.at(size_t(next - 1));
                 if (!line.bind(1, ids.at(next++))
                          .bind(2, id)
                          .bind(3, day)
@@ -563,7 +567,8 @@ void BM_Settle10(benchmark::State& state)
                          .bind(8, percent)
                          .bind(9, l.discountedPrice().fen())
                          .bind(10, l.amount().fen())
-                         .bind(11, cashier)
+                         .bind(11, lineCharged.fen())
+                         .bind(12, cashier)
                          .run())
                     return fail("line");
             }

@@ -3,7 +3,10 @@
 // movements, points redemptions) answering one month (the goods rankings:
 // all of it), read into the report's grid as its query does, against the
 // same statement with the same arguments stepped raw on a connection of its
-// own, every value typed as the grid types its column.
+// own, every value typed as the grid types its column. The goods rankings
+// and the profit report, whose consumptions mostly carry a card-level
+// discount, are held against a plain GROUP BY of the sale lines by goods
+// instead: what summing the lines costs at all.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -11,6 +14,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "cards/cards.h"
+#include "club/amounts.h"
 #include "reports/reports.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
@@ -79,8 +83,8 @@ Year::Year()
                                  QDate(1970, 1, 1).addDays(i % 15000).toString(Qt::ISODate), stamp(i, kCards).left(10),
                                  QStringLiteral("L%1").arg(i % 5)};
          });
-    fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) "
-         "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, ?)",
+    fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, 1000, ?)",
          kCounterLines, [](int i) {
              const bool walkIn = i % 3 == 0;
              return QVariantList{QStringLiteral("S%1").arg(i),
@@ -92,14 +96,36 @@ Year::Year()
                                  QStringLiteral("商品%1").arg(i % kGoods),
                                  QStringLiteral("op%1").arg(i % 8)};
          });
-    fill("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, 2000, 100, 0)",
-         kHeaders, [](int i) {
-             return QVariantList{QStringLiteral("H%1").arg(i), card(i), stamp(i, kHeaders).left(10)};
+    // A consumption: 5.00 × 2 and 3.33 × 3, 19.99; 17 in 20 at a card
+    // level of 88 % (17.59 taken), its lines charged as the check-out
+    // shares it.
+    const std::vector<rt::Money> amounts{rt::Money::fromFen(1000), rt::Money::fromFen(999)};
+    const auto discounted = [](int header) { return header % 20 < 17; };
+    const rt::Money total = amounts[0] + amounts[1], taken = total.mulRatio(88, 100);
+    const std::vector<rt::Money> shares = club::apportion(taken, amounts);
+    fill("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, ?, ?, ?)", kHeaders,
+         [&](int i) {
+             const bool off = discounted(i);
+             return QVariantList{QStringLiteral("H%1").arg(i),
+                                 card(i),
+                                 stamp(i, kHeaders).left(10),
+                                 qlonglong((off ? taken : total).fen()),
+                                 off ? 88 : 100,
+                                 qlonglong((off ? total - taken : rt::Money()).fen())};
          });
-    fill("INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES (?, ?, ?, ?, 500, 2, 1000)",
-         kHeaders * kLinesPerHeader, [](int i) {
-             return QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("H%1").arg(i / kLinesPerHeader), goods(i * 7),
-                                 QStringLiteral("商品%1").arg(i * 7 % kGoods)};
+    static_assert(kLinesPerHeader == 2);
+    fill("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         kHeaders * kLinesPerHeader, [&](int i) {
+             const int header = i / kLinesPerHeader, at = i % kLinesPerHeader;
+             return QVariantList{QStringLiteral("C%1").arg(i),
+                                 QStringLiteral("H%1").arg(header),
+                                 stamp(header, kHeaders).left(10),
+                                 goods(i * 7),
+                                 QStringLiteral("商品%1").arg(i * 7 % kGoods),
+                                 at ? 333 : 500,
+                                 at ? 3 : 2,
+                                 qlonglong(amounts[size_t(at)].fen()),
+                                 qlonglong((discounted(header) ? shares[size_t(at)] : amounts[size_t(at)]).fen())};
          });
     fill("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 10000, ?, 'sys')",
          kCardMoney, [](int i) {
@@ -134,11 +160,21 @@ Year::Year()
 
 Year* year(benchmark::State& state) { return bench::fixture<Year>(state); }
 
-// One month of the year, and each report's further arguments.
+// One month of the year, and each report's further arguments; the raw
+// side's own statement where it is not the report's.
 struct Report {
     const char* name;
     QVariantList args;
+    const char* raw = nullptr;
 };
+// The lines summed by goods, as plainly as SQL can: the columns of the
+// profit report and the rankings, from the lines' own amounts.
+#define PLAIN_SUM_BY_GOODS \
+    "SELECT bianhao, max(name), sum(shu), sum(jia * shu), sum(jine), sum(jia * shu) - sum(jine) FROM sale_line "
+const char* const kPlainSumInPeriod =
+    PLAIN_SUM_BY_GOODS "WHERE b_3 >= date(:period_start) AND b_3 < date(:period_end, '+1 day') GROUP BY bianhao";
+const char* const kPlainSum = PLAIN_SUM_BY_GOODS "GROUP BY bianhao";
+#undef PLAIN_SUM_BY_GOODS
 QVariantList month(QVariantList before = {}, QVariantList after = {})
 {
     return before + QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))}
@@ -156,7 +192,7 @@ const std::vector<Report>& reportsToTime()
         {"d_member_consumption_search", month()},
         {"d_member_goods_search", month()},
         {"d_goods_consumption_total", month()},
-        {"d_goods_sales_profit", month()},
+        {"d_goods_sales_profit", month(), kPlainSumInPeriod},
         {"d_member_entry_search", month()},
         {"d_card_operation_search", month({}, {QStringLiteral("返点")})},
         {"d_goods_single_sales", month({}, {QStringLiteral("商品7")})},
@@ -165,8 +201,8 @@ const std::vector<Report>& reportsToTime()
         {"d_xshz_sp", month({}, {QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>())})},
         {"d_goods_login_out_search", month({QStringLiteral("%%")}, {QStringLiteral("%%")})},
         // The goods rankings sum every sale line of every year.
-        {"d_goods_xiaofei_count_log", {}},
-        {"d_goods_xiaofei_lirun_log", {}},
+        {"d_goods_xiaofei_count_log", {}, kPlainSum},
+        {"d_goods_xiaofei_lirun_log", {}, kPlainSum},
     };
     return list;
 }
@@ -181,6 +217,8 @@ void BM_Report(benchmark::State& state, const Report& r)
     if (!y) return;
     const auto def = rt::dw::findDefinition(QString::fromLatin1(r.name));
     if (!def) return state.SkipWithError("no definition");
+    rt::dw::Definition raw = *def;
+    if (r.raw) raw.sql = QString::fromUtf8(r.raw);
     grid::wfc_u_dw dw;
     dw.SetDataObject(QString::fromLatin1(r.name));
     QString dbError;
@@ -188,7 +226,7 @@ void BM_Report(benchmark::State& state, const Report& r)
         dbError = QStringLiteral("database error %1: %2").arg(code).arg(text);
         return 1;
     };
-    long shown = 0, raw = 0;
+    long shown = 0, rawRows = 0;
     bench::Interleaved pair(state);
     for (auto _ : state) {
         const auto layerSide = [&] {
@@ -196,9 +234,10 @@ void BM_Report(benchmark::State& state, const Report& r)
             return !dbError.isEmpty() ? dbError : shown < 1 ? QStringLiteral("nothing found") : QString();
         };
         const auto rawSide = [&] {
-            const QString error = bench::retrieveRawRead(*y->raw, *def, r.args, &raw);
+            const QString error = bench::retrieveRawRead(*y->raw, raw, r.args, &rawRows);
             if (!error.isEmpty()) return error;
-            return raw == shown || shown == 0 ? QString() : QStringLiteral("%1 rows, the grid finds %2").arg(raw).arg(shown);
+            return rawRows == shown || shown == 0 ? QString()
+                                                  : QStringLiteral("%1 rows, the grid finds %2").arg(rawRows).arg(shown);
         };
         if (!pair.run(layerSide, rawSide)) break;
     }

@@ -68,8 +68,8 @@ struct Shop {
                 &error)
             // A year of lines, spread over its days.
             && db.fill(
-                "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, zk_jine, jine) "
-                "VALUES (?, ?, ?, '会员', ?, ?, ?, 250, 2, 1, 250, 500)",
+                "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, zk_jine, jine, charged) "
+                "VALUES (?, ?, ?, '会员', ?, ?, ?, 250, 2, 1, 250, 500, 500)",
                 lineCount(),
                 [&](bench::RawStatement& q, int i) {
                     q.bind(1, QStringLiteral("X%1").arg(i, 13, 10, QLatin1Char('0')))
@@ -125,7 +125,7 @@ void BM_SaleCheckout(benchmark::State& state)
     bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     bench::RawStatement& insert =
         db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
-                    "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "zk_jine, jine, charged, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
     bench::Interleaved pair(state);
     static int n = 0; // ids stay new across the runs of the benchmark
@@ -211,7 +211,8 @@ void BM_SaleCheckout(benchmark::State& state)
                          .bind(10, l.discount->toFactor())
                          .bind(11, a.zkJine.fen())
                          .bind(12, a.jine.fen())
-                         .bind(13, cashier)
+                         .bind(13, a.jine.fen())
+                         .bind(14, cashier)
                          .run())
                     return fail("line");
             }

@@ -1,5 +1,8 @@
 #include "club/amounts.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace club {
 
 namespace {
@@ -43,6 +46,27 @@ std::optional<rt::Money> lineAmount(rt::Money price, qint64 quantity, qint64 ten
     // Each factor is bounded before the product: at most 2^57 × 2^31 × 2^14.
     if (!inRange(price) || !inStockRange(quantity) || tenThousandths < 0 || tenThousandths > 1'000'000) return std::nullopt;
     return checked(rt::divideRounded(__int128(price.fen()) * quantity * tenThousandths, 10000));
+}
+
+std::vector<rt::Money> apportion(rt::Money whole, const std::vector<rt::Money>& parts)
+{
+    __int128 sum = 0;
+    for (rt::Money p : parts) sum += p.fen();
+    if (sum <= 0) return parts;
+    std::vector<rt::Money> shares;
+    std::vector<__int128> rests;
+    __int128 given = 0;
+    for (rt::Money p : parts) {
+        const __int128 exact = __int128(p.fen()) * whole.fen();
+        shares.push_back(rt::Money::fromFen(qint64(exact / sum)));
+        rests.push_back(exact % sum);
+        given += exact / sum;
+    }
+    std::vector<size_t> order(parts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rests[a] > rests[b]; });
+    for (size_t i = 0; i < order.size() && given < whole.fen(); ++i, ++given) shares[order[i]] += rt::Money::fromFen(1);
+    return shares;
 }
 
 std::optional<qint64> stockAfter(qint64 stock, qint64 change)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace club {
 
@@ -30,6 +31,16 @@ struct LineAmounts {
     rt::Money jine;   // quantity × price × discount
     rt::Money zkJine; // per unit: price × discount, whoever buys
 };
+
+// A consumption's lines' shares of what its header took, by largest-remainder
+// apportionment: each part's share is part × whole / sum rounded down, and
+// the fen left over go one each to the parts with the largest remainders,
+// the earlier part first on a tie. The shares add up to whole exactly and
+// each is within a fen of its exact share. Parts are not negative; with
+// parts adding to nothing the shares are the parts. What a line was charged
+// (sale_line.charged) is its share by this rule; the schema step that
+// filled the lines stored before applies the same rule in SQL.
+std::vector<rt::Money> apportion(rt::Money whole, const std::vector<rt::Money>& parts);
 
 // stock + change, none when either or the result leaves the stock range.
 std::optional<qint64> stockAfter(qint64 stock, qint64 change);

@@ -338,18 +338,23 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
                 result.figures.discount, q.remark})
         != 0)
         return {};
+    // What each line was charged: its share of what the header took.
+    std::vector<rt::Money> amounts;
+    for (const ConsumptionLine& l : q.lines)
+        if (l.counts()) amounts.push_back(l.amount());
+    const std::vector<rt::Money> charged = apportion(due, amounts);
     int next = 1;
     for (const ConsumptionLine& l : q.lines) {
         if (!l.counts()) continue;
         const LineAmounts booked{l.amount(), l.discountedPrice()};
-        if (t.exec(QStringLiteral(
-                       "INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, cashier) "
-                       "VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {ids.at(next++), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
+        if (t.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, "
+                                  "charged, cashier) VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {ids.at(next), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
                     l.discount ? rt::Bind(l.discount->toPercentText()) : rt::Bind(), booked.zkJine, booked.jine,
-                    q.operatorName})
+                    charged.at(size_t(next - 1)), q.operatorName})
             != 0)
             return {};
+        ++next;
         result.booked.push_back(booked);
     }
     return id;

@@ -200,8 +200,11 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         result.balanceAfter = card.balance - result.total;
     }
 
-    const QString insert = QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
-                                          "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
+    // No discount comes after the line's own: a line is charged its amount.
+    const QString insert =
+        QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
+                       "zk_jine, jine, charged, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?)");
     // A walk-in line's buyer is known by an id of its own.
     const int needed = (byCard ? 2 : 3) * int(q.lines.size());
     const QStringList ids = rt::claimRecordIds(t, needed);
@@ -215,7 +218,7 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         const QString buyer = byCard ? l.buyer : ids.at(next++);
         if (t.exec(insert,
                    {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price, qlonglong(*l.quantity),
-                    l.discount->toFactor(), a.zkJine, a.jine, q.operatorName})
+                    l.discount->toFactor(), a.zkJine, a.jine, a.jine, q.operatorName})
             != 0)
             return fail();
     }

@@ -345,6 +345,23 @@ CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
     {20, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
     // The open visits by hand tag, for the tag freed at check-out.
     {21, R"sql(CREATE INDEX entry_log_open_tag ON entry_log (手牌号) WHERE 出场时间 IS NULL;)sql"},
+    // What each sale line was charged, its consumption's level discount
+    // shared by largest-remainder apportionment (club::apportion); a line's
+    // day from its header where it has none; the rankings' index on it.
+    {22, R"sql(ALTER TABLE sale_line ADD COLUMN charged INTEGER NOT NULL DEFAULT 0;
+DROP INDEX sale_line_ranking;
+UPDATE sale_line SET b_3 = h.riqi FROM sale_header h WHERE sale_line.b_3 IS NULL AND h.id = sale_line.id_2;
+UPDATE sale_line SET charged = jine;
+UPDATE sale_line SET charged = s.charged FROM (
+    WITH lines AS (SELECT l.rowid AS rid, l.id, l.id_2, l.jine, h.zk_jine AS given, sum(l.jine) OVER (PARTITION BY l.id_2) AS whole
+            FROM sale_header h CROSS JOIN sale_line l ON l.id_2 = h.id WHERE h.zk_jine <> 0),
+        floored AS (SELECT rid, id, id_2, whole - given AS due, jine * (whole - given) / whole AS base,
+            jine * (whole - given) % whole AS rest FROM lines WHERE whole > 0 AND whole >= given),
+        placed AS (SELECT rid, due, base, sum(base) OVER (PARTITION BY id_2) AS based,
+            row_number() OVER (PARTITION BY id_2 ORDER BY rest DESC, id) AS place FROM floored)
+    SELECT rid, base + (place <= due - based) AS charged FROM placed) AS s
+    WHERE sale_line.rowid = s.rid AND sale_line.charged <> s.charged;
+CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, name);)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

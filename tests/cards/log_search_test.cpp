@@ -26,7 +26,8 @@ protected:
 };
 
 // The consumption records are the paid consumptions, not card money; the
-// two goods lists rank the goods sold by the discount given and by quantity.
+// two goods lists rank the goods sold by what they brought in and by
+// quantity.
 TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
 {
     addCard(QStringLiteral("00000001"), 0);
@@ -38,8 +39,9 @@ TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
                         "('h1', '00000001', '张三', '2026-12-01', 't', 900, 90, 100), "
                         "('h2', '00000001', '张三', '2026-12-02', 't', 300, 100, 0)"));
     // Towels: 2 sold at 10.00 for 16.00 (4.00 given); water: 5 sold at 1.00, full price.
-    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine) VALUES "
-                        "('l1', 'h1', 't', 'A', '毛巾', 1000, 2, 1600), ('l2', 'h2', 't', 'B', '矿泉水', 100, 5, 500)"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine, charged) VALUES "
+                        "('l1', 'h1', 't', 'A', '毛巾', 1000, 2, 1600, 1600), "
+                        "('l2', 'h2', 't', 'B', '矿泉水', 100, 5, 500, 500)"));
     rt::classes().addWindow(QStringLiteral("w_dw_filter"),
                             [] { return new rt::Window(QStringLiteral("w_dw_filter"), rt::WindowType::Response); });
     struct Case {
@@ -75,7 +77,7 @@ TEST_F(LogSearch, EachNameListsItsOwnRowsAndFindsAmongThem)
 }
 
 // Both rankings sum each goods item's sale lines (returns left out), in
-// their own order, read once through the covering index: computed here by
+// their own order (by what was charged, by quantity), read once through the covering index: computed here by
 // hand on lines in no order, with ties broken by the next key.
 TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
 {
@@ -91,7 +93,7 @@ TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
         const QString name = QStringLiteral("商品%1-%2").arg(goods).arg(i % 4);
         const qint64 jia = 100 * (1 + i % 5), shu = 1 + (i * 3) % 4, jine = jia * shu - (i % 3) * 50;
         const bool sold = i % 11 != 0;
-        values << QStringLiteral("('L%1', 'H', '%2', '%3', '%4', %5, %6, %7)")
+        values << QStringLiteral("('L%1', 'H', '%2', '%3', '%4', %5, %6, %7, %7)")
                       .arg(i)
                       .arg(sold ? QLatin1Char('t') : QLatin1Char('f'))
                       .arg(goods, name)
@@ -105,7 +107,8 @@ TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
         s.list += jia * shu;
         s.jine += jine;
     }
-    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine) VALUES ") + values.join(','));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine, charged) VALUES ")
+         + values.join(','));
     struct Case {
         const char *window, *object;
         bool byCount;
@@ -116,7 +119,7 @@ TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
         std::vector<std::pair<QString, Sum>> expected(sums.begin(), sums.end());
         std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
             const auto key = [&](const Sum& s) {
-                return c.byCount ? std::pair{s.shu, s.lirun()} : std::pair{s.lirun(), s.shu};
+                return c.byCount ? std::pair{s.shu, s.lirun()} : std::pair{s.jine, s.shu};
             };
             return key(a.second) > key(b.second);
         });
@@ -143,29 +146,37 @@ TEST_F(LogSearch, TheRankingsSumEveryLineOnceThroughTheirIndex)
     }
 }
 
-// Both rankings count what was charged: a consumption's card-level discount
-// (its header's zk_jine) is shared among its lines by their amounts, to the
-// fen, as the profit report shares it (tests/reports, the same figures), and
-// the concession shows as a positive 让利金额. By hand:
-//   h9 gives 1.70 on 9.00 of G1 and 8.00 of G3: 0.90 and 0.80;
-//   h10 gives 0.01 on three lines of 1.00: the fen falls on the last, G3;
-//   a walk-in line of G2 has no header and gives nothing more.
+// Both rankings count what was charged, as each line stored it when it was
+// booked, and rank what brought in most first: a goods item sold ten times
+// at full price for 1,000.00 before one sold once at a discount for 8.02.
+// By hand:
+//   h9 took 15.30 for 9.00 of G1 and 8.00 of G3: 8.10 and 7.20;
+//   h10 took 2.99 for three lines of 1.00: 1.00, 1.00 and G3's 0.99;
+//   walk-in lines of G2, G4 and G5 are charged their amounts.
 TEST_F(LogSearch, TheRankingsCountWhatWasCharged)
 {
     exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine) VALUES "
                         "('h9', '00000001', '张三', '2026-12-01', 't', 1530, 90, 170), "
                         "('h10', '00000001', '张三', '2026-12-02', 't', 299, 99, 1)"));
-    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine) VALUES "
-                        "('c91', 'h9', 't', 'G1', 'apple', 300, 3, 900), ('c92', 'h9', 't', 'G3', '毛巾', 1000, 1, 800), "
-                        "('d1', 'h10', 't', 'G1', 'apple', 100, 1, 100), ('d2', 'h10', 't', 'G2', 'avocado', 100, 1, 100), "
-                        "('d3', 'h10', 't', 'G3', '毛巾', 100, 1, 100), ('s9', 'x9', 't', 'G2', 'avocado', 550, 2, 990)"));
+    exec(
+        QStringLiteral("INSERT INTO sale_line (id, id_2, io, bianhao, name, jia, shu, jine, charged) VALUES "
+                       "('c91', 'h9', 't', 'G1', 'apple', 300, 3, 900, 810), ('c92', 'h9', 't', 'G3', '毛巾', 1000, 1, 800, "
+                       "720), ('d1', 'h10', 't', 'G1', 'apple', 100, 1, 100, 100), "
+                       "('d2', 'h10', 't', 'G2', 'avocado', 100, 1, 100, 100), "
+                       "('d3', 'h10', 't', 'G3', '毛巾', 100, 1, 100, 99), "
+                       "('s9', 'x9', 't', 'G2', 'avocado', 550, 2, 990, 990), "
+                       "('s10', 'x10', 't', 'G4', '哑铃', 10000, 10, 100000, 100000), "
+                       "('s11', 'x11', 't', 'G5', '手套', 1000, 1, 802, 802)"));
     const struct {
         const char* window;
         const char* order;
-    } cases[] = {{"w_goods_xiaofei_lirun_log_search", "G3,G2,G1"}, {"w_goods_xiaofei_count_log_search", "G1,G2,G3"}};
+    } cases[] = {{"w_goods_xiaofei_lirun_log_search", "G4,G2,G1,G3,G5"},
+                 {"w_goods_xiaofei_count_log_search", "G4,G1,G2,G3,G5"}};
     const std::map<QString, QString> expected = {{QStringLiteral("G1"), QStringLiteral("4 10.00 9.10 0.90")},
                                                  {QStringLiteral("G2"), QStringLiteral("3 12.00 10.90 1.10")},
-                                                 {QStringLiteral("G3"), QStringLiteral("2 11.00 8.19 2.81")}};
+                                                 {QStringLiteral("G3"), QStringLiteral("2 11.00 8.19 2.81")},
+                                                 {QStringLiteral("G4"), QStringLiteral("10 1000.00 1000.00 0.00")},
+                                                 {QStringLiteral("G5"), QStringLiteral("1 10.00 8.02 1.98")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         rt::Window* w = rt::openWindow(QString::fromLatin1(c.window));
@@ -185,8 +196,8 @@ TEST_F(LogSearch, TheRankingsCountWhatWasCharged)
             charged += dw->GetItemDecimal(r, QStringLiteral("jine"));
         }
         EXPECT_EQ(order.join(QLatin1Char(',')), QString::fromLatin1(c.order));
-        // What the till took: the two consumptions paid and the walk-in line.
-        EXPECT_EQ(charged, rt::Money::fromFen(1530 + 299 + 990));
+        // What the till took: the two consumptions paid and the walk-in lines.
+        EXPECT_EQ(charged, rt::Money::fromFen(1530 + 299 + 990 + 100000 + 802));
         w->closeWindow();
     }
 }

@@ -494,3 +494,68 @@ TEST_F(Consumption, DesksAtOnceOnTheLastUseChargeItOnce)
     EXPECT_EQ(stock(), QStringLiteral("%1,%2").arg(1000 - 2 * kCards).arg(1000 - 3 * kCards));
 }
 } // namespace
+
+namespace {
+
+// Each counting line stores what it was charged: its share of what the
+// header took, the shares adding to the header exactly, each within a fen
+// of its amount at the level's discount. By hand, at 88 %:
+//   31.49 and 6.00 (37.49, 32.99 taken): 27.7112 and 5.28 exactly;
+//   three lines of 0.01 (0.03 taken): 0.0088 each, a fen each;
+//   five lines of 0.01 (0.04 taken): 0.0088 each, the last goes without;
+//   one line: all of it; a line of 0.00 among others: nothing.
+TEST_F(Consumption, EachLineStoresItsShareOfWhatTheHeaderTook)
+{
+    exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L88', '银卡', 88)"));
+    const auto line = [](qint64 fen) {
+        return ConsumptionLine{QStringLiteral("B"), QStringLiteral("矿泉水"), Money::fromFen(fen), 1, club::Discount{}};
+    };
+    struct Case {
+        std::vector<qint64> amounts;
+        qint64 due;
+        const char* charged;
+    } cases[] = {
+        {{3149, 600}, 3299, "2771,528"},      {{1, 1, 1}, 3, "1,1,1"},
+        {{1, 1, 1, 1, 1}, 4, "1,1,1,1,0"},    {{3749}, 3299, "3299"},
+        {{3149, 0, 600}, 3299, "2771,0,528"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString card = QStringLiteral("4100%1").arg(++n, 4, 10, QLatin1Char('0'));
+        SCOPED_TRACE(card.toStdString());
+        addPayCard(card, QStringLiteral("储值卡"), 100000, QStringLiteral("L88"));
+        club::SettleRequest q = request(card, PayMode::Card, QStringLiteral("123"));
+        q.lines.clear();
+        for (qint64 fen : c.amounts) q.lines.push_back(line(fen));
+        const club::SettleResult r = club::settleConsumption(q);
+        ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+        EXPECT_EQ(r.figures.due.fen(), c.due);
+        EXPECT_EQ(one(QStringLiteral("SELECT jine FROM sale_header WHERE id = ?"), {r.consumptionId}).toLongLong(), c.due);
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(charged) FROM (SELECT charged FROM sale_line WHERE id_2 = ? "
+                                     "ORDER BY id)"),
+                      {r.consumptionId}),
+                  QString::fromLatin1(c.charged));
+    }
+}
+
+// A line apportioned in the club's rule: the fen left over go to the largest
+// remainders, the earlier line first on a tie; with nothing to share by, the
+// parts as they are.
+TEST(Apportion, LargestRemaindersTakeTheFenLeftOver)
+{
+    const auto shares = [](qint64 whole, std::vector<qint64> parts) {
+        std::vector<Money> in;
+        for (qint64 p : parts) in.push_back(Money::fromFen(p));
+        QStringList out;
+        for (Money m : club::apportion(Money::fromFen(whole), in)) out << QString::number(m.fen());
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(shares(299, {100, 100, 100}), "100,100,99");
+    EXPECT_EQ(shares(2, {1, 1, 1}), "1,1,0");
+    EXPECT_EQ(shares(10, {1, 2, 7}), "1,2,7");
+    EXPECT_EQ(shares(7, {1, 1, 8}), "1,1,5"); // 0.7, 0.7 and 5.6
+    EXPECT_EQ(shares(5, {0, 0}), "0,0");
+    EXPECT_EQ(shares(0, {}), "");
+}
+
+} // namespace

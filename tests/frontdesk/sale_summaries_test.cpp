@@ -29,14 +29,15 @@ protected:
         grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
         exec(QStringLiteral(
             "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', '01', '矿泉水'), ('g2', '02', '毛巾|大')"));
-        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, shu, jine) VALUES "
-                            "('L1', 'S1', '2024-02-29', '01', '矿泉水', 2, 400), "
-                            "('L2', 'S2', '2024-02-29', '01', '矿泉水', 1, 200), "
-                            "('L3', 'S2', '2024-02-29', '02', '毛巾|大', 1, 1350), "
-                            "('L4', 'S3', '2024-02-28', '01', '矿泉水', 5, 1000), "
-                            "('L5', 'C1', NULL, '01', '矿泉水', 1, 150), "
-                            "('L6', 'S4', '2024-01-02', '01', '矿泉水', 9, 1800)"));
-        // A consumption: its lines carry no date of their own.
+        // Lines as booked: what each was charged beside its amount; L5 is a
+        // consumption's, dated as its header.
+        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, shu, jine, charged) VALUES "
+                            "('L1', 'S1', '2024-02-29', '01', '矿泉水', 2, 400, 400), "
+                            "('L2', 'S2', '2024-02-29', '01', '矿泉水', 1, 200, 200), "
+                            "('L3', 'S2', '2024-02-29', '02', '毛巾|大', 1, 1350, 1350), "
+                            "('L4', 'S3', '2024-02-28', '01', '矿泉水', 5, 1000, 1000), "
+                            "('L5', 'C1', '2024-02-29', '01', '矿泉水', 1, 150, 150), "
+                            "('L6', 'S4', '2024-01-02', '01', '矿泉水', 9, 1800, 1800)"));
         exec(QStringLiteral("INSERT INTO sale_header (id, riqi) VALUES ('C1', '2024-02-29')"));
     }
     void TearDown() override

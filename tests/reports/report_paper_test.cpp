@@ -45,10 +45,11 @@ protected:
                             "datetime('2024-02-01', '+' || i || ' minutes'), 'sys' FROM n"));
         exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
                             "('12345678901234567', '存款', 1000000, '2024-02-28 12:00:00', 'sys')"));
-        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
-                            "('s1', 'X1', 'M1', '张三', '2024-02-20', 'G1', 'apple', 300, 3, 810, 'sys'), "
-                            "('s2', 'X2', 'M2', '李四', '2024-02-21', 'G2', 'avocado', 550, 1, 550, 'sys'), "
-                            "('s3', 'X3', 'M3', '王五', '2024-02-22', 'G3', '毛巾', 1000, 2, 1800, 'sys')"));
+        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, "
+                            "cashier) VALUES "
+                            "('s1', 'X1', 'M1', '张三', '2024-02-20', 'G1', 'apple', 300, 3, 810, 810, 'sys'), "
+                            "('s2', 'X2', 'M2', '李四', '2024-02-21', 'G2', 'avocado', 550, 1, 550, 550, 'sys'), "
+                            "('s3', 'X3', 'M3', '王五', '2024-02-22', 'G3', '毛巾', 1000, 2, 1800, 1800, 'sys')"));
     }
     void TearDown() override
     {

@@ -66,19 +66,21 @@ protected:
             "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES "
             "('p1', 'M1', '毛巾', '2024-02-29', 2, 1000), ('p2', 'M3', '水杯', '2024-02-01', 1, 90), ('p3', 'M1', '水杯', "
             "'2024-01-31', 1, 90);"
-            // Consumption: a header per visit, lines without a sale date.
+            // Consumption: a header per visit, its lines dated and charged
+            // as booked (no card-level discount).
             "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
             "('H1', 'M1', '张三', '2024-02-10', 1999, 100, 0), ('H2', 'M2', '李四', '2024-01-31', 500, 100, 0), "
             "('H3', 'M3', '王五', '2024-02-29', 1, 100, 0);"
-            "INSERT INTO sale_line (id, id_2, bianhao, name, jia, shu, jine) VALUES "
-            "('c1', 'H1', 'G1', 'apple', 300, 2, 600), ('c2', 'H2', 'G1', 'apple', 300, 1, 300), ('c3', 'H3', 'G3', '毛巾', "
-            "1000, 1, 1);"
+            "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES "
+            "('c1', 'H1', '2024-02-10', 'G1', 'apple', 300, 2, 600, 600), "
+            "('c2', 'H2', '2024-01-31', 'G1', 'apple', 300, 1, 300, 300), "
+            "('c3', 'H3', '2024-02-29', 'G3', '毛巾', 1000, 1, 1, 1);"
             // Counter sales: member and walk-in lines with their sale date.
-            "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, cashier) VALUES "
-            "('s1', 'X1', 'M1', '张三', '2024-02-20', 'G1', 'apple', 300, 3, 810, 'sys'), "
-            "('s2', 'X2', '240220101010', '散客', '2024-02-20', 'G2', 'avocado', 550, 1, 550, 'clerk'), "
-            "('s3', 'X3', '240301101010', '散客', '2024-03-01', 'G2', 'avocado', 550, 9, 4950, 'sys'), "
-            "('s4', 'X4', 'M3', '王五', '2024-02-29', 'G3', '毛巾', 1000, 2, 1800, 'sys');"
+            "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) VALUES "
+            "('s1', 'X1', 'M1', '张三', '2024-02-20', 'G1', 'apple', 300, 3, 810, 810, 'sys'), "
+            "('s2', 'X2', '240220101010', '散客', '2024-02-20', 'G2', 'avocado', 550, 1, 550, 550, 'clerk'), "
+            "('s3', 'X3', '240301101010', '散客', '2024-03-01', 'G2', 'avocado', 550, 9, 4950, 4950, 'sys'), "
+            "('s4', 'X4', 'M3', '王五', '2024-02-29', 'G3', '毛巾', 1000, 2, 1800, 1800, 'sys');"
             "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) VALUES "
             "('e1', 'M1', 'T1', '2024-02-29 08:00:00', 'sys', '2024-02-29 09:00:00'), "
             "('e2', 'M2', 'T2', '2024-01-29 08:00:00', 'sys', NULL), ('e3', 'M3', 'T3', '2024-02-29 17:59:59', 'sys', NULL);"
@@ -225,13 +227,12 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
     }
 }
 
-// The profit report counts what the till took: a consumption's card-level
-// discount (its header's zk_jine) is shared among its lines by their
-// amounts, to the fen, and the concession shows as a positive 让利金额.
-// April, by hand:
-//   H9, 90 % of 17.00 = 15.30: G1 3 × 3.00 = 9.00 takes 0.90 of the 1.70
-//   given (8.10), G3 1 × 10.00 at 80 % = 8.00 the other 0.80 (7.20);
-//   H10, 3.00 less 0.01: the fen falls on its last line, G3 (0.99);
+// The profit report counts what the till took: what each line was charged,
+// as stored when it was booked, and the concession shows as a positive
+// 让利金额. April, by hand:
+//   H9, 90 % of 17.00 = 15.30: G1 3 × 3.00 = 9.00 charged 8.10, G3 1 ×
+//   10.00 at 80 % = 8.00 charged 7.20;
+//   H10, 3.00 less 0.01: G1 1.00, G2 1.00, G3 0.99;
 //   a walk-in G2 2 × 5.50 at 90 % = 9.90, without a header.
 //   G1 4 9.10 (list 10.00), G2 3 10.90 (12.00), G3 2 8.19 (11.00);
 //   the till: 15.30 + 2.99 + 9.90 = 28.19.
@@ -240,14 +241,14 @@ TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
     exec(QStringLiteral(
         "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
         "('H9', 'M1', '张三', '2024-04-10', 1530, 90, 170), ('H10', 'M3', '王五', '2024-04-20', 299, 99, 1)"));
-    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, zk, jine) VALUES "
-                        "('c91', 'H9', '2024-04-10', 'G1', 'apple', 300, 3, NULL, 900), "
-                        "('c92', 'H9', '2024-04-10', 'G3', '毛巾', 1000, 1, '80', 800), "
-                        "('d1', 'H10', '2024-04-20', 'G1', 'apple', 100, 1, '100', 100), "
-                        "('d2', 'H10', '2024-04-20', 'G2', 'avocado', 100, 1, '100', 100), "
-                        "('d3', 'H10', '2024-04-20', 'G3', '毛巾', 100, 1, '100', 100)"));
-    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, jine) VALUES "
-                        "('s9', 'X9', '240412101010', '散客', '2024-04-12', 'G2', 'avocado', 550, 2, 0.9, 990)"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, zk, jine, charged) VALUES "
+                        "('c91', 'H9', '2024-04-10', 'G1', 'apple', 300, 3, NULL, 900, 810), "
+                        "('c92', 'H9', '2024-04-10', 'G3', '毛巾', 1000, 1, '80', 800, 720), "
+                        "('d1', 'H10', '2024-04-20', 'G1', 'apple', 100, 1, '100', 100, 100), "
+                        "('d2', 'H10', '2024-04-20', 'G2', 'avocado', 100, 1, '100', 100, 100), "
+                        "('d3', 'H10', '2024-04-20', 'G3', '毛巾', 100, 1, '100', 100, 99)"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, zk, jine, charged) VALUES "
+                        "('s9', 'X9', '240412101010', '散客', '2024-04-12', 'G2', 'avocado', 550, 2, 0.9, 990, 990)"));
     rt::Window* w = open(QStringLiteral("w_goods_sales_lirui_search"));
     ASSERT_TRUE(w);
     period(w, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("2024-04-30 23:59:59"));

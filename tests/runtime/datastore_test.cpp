@@ -1017,3 +1017,22 @@ TEST_F(DataStoreTest, AggregatesFollowTheRows)
     ds.SetItem(1, "balance", rt::Money::fromYuan(10));
     EXPECT_EQ(ds.GetItemString(1, "total"), "10.00");
 }
+
+// A print definition reads its screen definition's query: the same rows for
+// the same arguments. Definitions that name each other in a circle, or one
+// that names none, are not found.
+TEST_F(DataStoreTest, ADefinitionTakesTheQueryOfTheOneItNames)
+{
+    rt::dw::registerDefinition("d_cards_print", R"json({"table": {"select_of": "d_cards",
+        "columns": [{"name": "card_no", "type": "char(10)"}, {"name": "name", "type": "char(20)"}]}})json");
+    rt::DataStore print;
+    print.SetDataObject("d_cards_print");
+    print.SetTransObject(rt::sqlca());
+    ASSERT_EQ(print.Retrieve({QVariant::fromValue(rt::Money::fromFen(500))}), 3);
+    EXPECT_EQ(print.GetItemString(3, "name"), "王五");
+
+    rt::dw::registerDefinition("d_loop_a", R"json({"table": {"select_of": "d_loop_b"}})json");
+    rt::dw::registerDefinition("d_loop_b", R"json({"table": {"select_of": "d_loop_a"}})json");
+    rt::dw::registerDefinition("d_nowhere", R"json({"table": {"select_of": "d_missing"}})json");
+    for (const char* name : {"d_loop_a", "d_loop_b", "d_nowhere"}) EXPECT_EQ(rt::dw::findDefinition(name), nullptr) << name;
+}

@@ -319,6 +319,41 @@ TEST_F(Schema, OpenVisitsOfAnEarlierVersionAreFoundByTheirTag)
     EXPECT_EQ(valueIn(file, "SELECT count(*) FROM entry_log WHERE 手牌号 = 'A02' AND 出场时间 IS NULL"), "0");
 }
 
+// Sale lines stored before the step get what they were charged by the rule
+// the check-outs book with (largest remainders), so that each consumption's
+// lines add up to what it took, and the day of their header where they had
+// none; the rankings read the charged amounts from their index. By hand:
+//   H1 took 32.99 for 31.49 and 6.00 (4.50 off): 27.71 and 5.28;
+//   H2 took 2.99 for three lines of 1.00: 1.00, 1.00, 0.99;
+//   H3 gave nothing: its line as it is; a counter line (X1) its amount.
+TEST_F(Schema, StoredSaleLinesGetWhatTheyWereChargedAndTheirDay)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        upgradeV1("charged.db", 21,
+                  "INSERT INTO sale_header (id, riqi, jine, zk, zk_jine) VALUES ('H1', '2026-12-01', 3299, 88, 450), "
+                  "('H2', '2026-12-02', 299, 99, 1), ('H3', '2026-12-03', 500, 100, 0);"
+                  "INSERT INTO sale_line (id, id_2, b_3, bianhao, jia, shu, jine) VALUES "
+                  "('a1', 'H1', NULL, 'G1', 1235, 3, 3149), ('a2', 'H1', NULL, 'G2', 300, 2, 600), "
+                  "('b1', 'H2', '2026-12-02', 'G1', 100, 1, 100), ('b2', 'H2', '2026-12-02', 'G2', 100, 1, 100), "
+                  "('b3', 'H2', '2026-12-02', 'G3', 100, 1, 100), ('c1', 'H3', NULL, 'G3', 500, 1, 500), "
+                  "('x1', 'X1', '2026-12-04', 'G2', 550, 2, 990), ('x2', 'X2', NULL, 'G2', 100, 1, 100)",
+                  22));
+    closeDb();
+    EXPECT_EQ(valueIn(file,
+                      "SELECT group_concat(id || ':' || charged || ':' || ifnull(b_3, '-'), ',') "
+                      "FROM (SELECT * FROM sale_line ORDER BY id)"),
+              "a1:2771:2026-12-01,a2:528:2026-12-01,b1:100:2026-12-02,b2:100:2026-12-02,b3:99:2026-12-02,"
+              "c1:500:2026-12-03,x1:990:2026-12-04,x2:100:-");
+    EXPECT_EQ(valueIn(file,
+                      "SELECT count(*) FROM sale_header h "
+                      "WHERE jine <> (SELECT sum(charged) FROM sale_line WHERE id_2 = h.id)"),
+              "0");
+    const char* ranking = "SELECT bianhao, max(name), sum(shu), sum(jia * shu), sum(charged) FROM sale_line "
+                          "WHERE io = 't' GROUP BY bianhao";
+    EXPECT_TRUE(planOf(file, ranking).contains(QLatin1String("USING COVERING INDEX sale_line_ranking")))
+        << planOf(file, ranking).toStdString();
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)

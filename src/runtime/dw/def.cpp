@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <string_view>
 
@@ -300,7 +302,7 @@ constexpr SyntaxKey kSyntaxKeys[] = {
     {kColumns, "update"},     {kColumns, "required"},      {kColumns, "initial"},
     {kColumns, "validation"}, {kColumns, "validationmsg"}, {kGroups, "by"},
     {kGroups, "newpage"},     {kGroups, "resetpagecount"}, {kObjects, "type"},
-    {kObjects, "name"},       {kObjects, "band"},
+    {kObjects, "name"},       {kObjects, "band"},          {kTable, "select_of"},
 };
 
 // A key as the loader reads or writes it: one missing from kSyntaxKeys does
@@ -403,6 +405,16 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     def->updateTable = table.value(key(kTable, "update")).toString();
     for (const QJsonValue& a : table.value(key(kTable, "arguments")).toArray())
         def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
+    // A print twin reads what its screen definition reads: one query.
+    if (const QString of = table.value(key(kTable, "select_of")).toString(); !of.isEmpty()) {
+        const std::shared_ptr<const Definition> other = findDefinition(of);
+        if (!other || other->sql.isEmpty()) {
+            if (error) *error = QStringLiteral("数据窗口定义有误：没有可取查询的定义 %1").arg(of);
+            return nullptr;
+        }
+        def->sql = other->sql;
+        def->arguments = other->arguments;
+    }
     for (const QJsonValue& v : table.value(key(kTable, "columns")).toArray()) {
         const QJsonObject o = v.toObject();
         Column c;
@@ -510,7 +522,8 @@ QStringList Definition::bandNames() const
 // ---- named definitions ------------------------------------------------
 
 namespace {
-QMutex registryMutex;
+// Recursive: a definition read while it is found may name another's query.
+QRecursiveMutex registryMutex;
 QHash<QString, std::shared_ptr<const Definition>>& named()
 {
     static QHash<QString, std::shared_ptr<const Definition>> h;
@@ -535,6 +548,11 @@ std::shared_ptr<const Definition> findDefinition(const QString& name)
     QMutexLocker lock(&registryMutex);
     const QString key = name.trimmed().toLower();
     if (auto it = named().constFind(key); it != named().cend()) return *it;
+    // Definitions that name each other's query in a circle are none.
+    static QSet<QString> reading;
+    if (reading.contains(key)) return nullptr;
+    reading.insert(key);
+    const auto done = qScopeGuard([&] { reading.remove(key); });
     QByteArray syntax = pending().value(key);
     if (syntax.isEmpty()) {
         readFileBytes(QStringLiteral(":/dw/%1.json").arg(name.trimmed()), &syntax);
