@@ -1216,6 +1216,18 @@ TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOt
     }
 }
 
+namespace {
+// The paints of the widgets it filters.
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
 // Rows appended one at a time off screen to a shown list that scrolls draw
 // nothing: not the rows on screen, the current one among them, nor either
 // scroll bar while their sliders stay put; the range still reaches each. A
@@ -1252,14 +1264,7 @@ TEST_F(DataWindowTest, RowsAppendedOffScreenLengthenTheListAndDrawNothing)
     ASSERT_TRUE(bar->isVisible());
     for (int i = 0; i < 200; ++i) append(); // the slider at its shortest, at the top
 
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    PaintCounter paints;
     bar->installEventFilter(&paints);
     view->horizontalScrollBar()->installEventFilter(&paints);
     view->viewport()->installEventFilter(&paints);
@@ -1303,14 +1308,7 @@ TEST_F(DataWindowTest, RowsInsertedIntoAnEditableGridKeepItsEditAndDrawNothingOf
 
     auto* view = grid->findChild<QTableView*>();
     ASSERT_TRUE(view);
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    PaintCounter paints;
     for (QWidget* w : {view->viewport(), static_cast<QWidget*>(view->verticalScrollBar()),
                        static_cast<QWidget*>(view->horizontalHeader()), static_cast<QWidget*>(view)})
         w->installEventFilter(&paints);
