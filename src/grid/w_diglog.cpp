@@ -110,7 +110,8 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     const long rows = kit::retrieveGrid(dw_1, args);
     if (progress) progress->closeWindow();
     if (rows >= 1) return true;
-    // A read that did not run leaves the grid its rows: they are not this query's.
+    // A read that failed or was refused has left the rows of the query
+    // before: they are not this one's, and would show and print as if they were.
     dw_1->Reset();
     rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     return false;
