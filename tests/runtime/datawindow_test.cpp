@@ -1348,8 +1348,14 @@ TEST_F(DataWindowTest, GridWindowsOpenedAndClosedThousandsOfTimesLeaveTheHeapFla
     struct Case {
         const char* object;
         const char* column; // the item clicked into, if any
+        const char* modify;
     };
-    const Case cases[] = {{"d_grid_members", nullptr}, {"d_grid_card", "name"}, {"d_grid_members", "type_id"}};
+    const Case cases[] = {
+        {"d_grid_members", nullptr, "datawindow.color='12639424'"},
+        // black text named, as most definitions do
+        {"d_grid_card", "name", "datawindow.color='12639424' name.color='0' balance.color='0'"},
+        {"d_grid_members", "type_id", "datawindow.color='12639424'"},
+    };
     QWidget frame; // the windows are sheets in it
     frame.resize(600, 300);
     frame.show();
@@ -1362,7 +1368,7 @@ TEST_F(DataWindowTest, GridWindowsOpenedAndClosedThousandsOfTimesLeaveTheHeapFla
                 auto* grid = new rt::DataWindow(&sheet);
                 grid->setGeometry(0, 0, 600, 300);
                 grid->SetDataObject(QString::fromLatin1(c.object));
-                ASSERT_EQ(grid->Modify("datawindow.color='12639424'"), "");
+                ASSERT_EQ(grid->Modify(QString::fromLatin1(c.modify)), "");
                 grid->SetTransObject(rt::sqlca());
                 grid->Retrieve();
                 sheet.show();

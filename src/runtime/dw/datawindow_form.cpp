@@ -148,10 +148,14 @@ void DwFormView::refresh()
 }
 
 // An item's own colours, set only when they change (each palette set is a
-// new one, and the style caches pictures under it); an item without them
+// new one, and the style caches pictures under it); an item without them,
+// or with the application's text colour (most definitions name black),
 // inherits its palette.
-void DwFormView::colour(Item& it, const QColor& color, const QColor& background)
+void DwFormView::colour(Item& it, QColor color, const QColor& background)
 {
+    if (color == QApplication::palette().color(QPalette::Text)
+        && color == QApplication::palette().color(QPalette::WindowText))
+        color = QColor();
     if (it.color == color && it.background == background) return;
     it.color = color;
     it.background = background;

@@ -328,7 +328,7 @@ private:
         QPointer<QWidget> widget;
         QColor color, background; // its own, as last set (none: inherited)
     };
-    void colour(Item& it, const QColor& color, const QColor& background);
+    void colour(Item& it, QColor color, const QColor& background);
     std::vector<Item> items_;
 };
 
