@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -61,14 +60,9 @@ w_xshz_yyr::w_xshz_yyr(const QString& className, const QString& title, const QSt
 
 bool w_xshz_yyr::retrieveSummary(const QDateTime& start, const QDateTime& end, const QVariantList& more)
 {
-    QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
-    const long rows = kit::retrieveGrid(dw_1, QVariantList{start, end} + more);
-    if (progress) progress->closeWindow();
     idt_start = start;
     idt_end = end;
-    if (rows >= 1) return true;
-    rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
-    return false;
+    return retrieveReport(QVariantList{start, end} + more);
 }
 
 void w_xshz_yyr::query()

@@ -145,9 +145,9 @@ void uo_date_sec::of_get_range(QDateTime& start, QDateTime& end) const
     end = at(uo_end->of_get_date(), em_2->text());
 }
 
-void uo_date_sec::refreshEnd()
+void uo_date_sec::refreshSection()
 {
-    if (ddlb_section->currentText() != kCustomSection) em_2->setText(now().time().toString(kTimeFormat));
+    if (ddlb_section->currentText() != kCustomSection) of_set_section(ddlb_section->currentText());
 }
 
 } // namespace grid

@@ -49,9 +49,11 @@ public:
     void of_get_dates(QDate& start, QDate& end) const;
     // The chosen period; a date or time that is not set gives a null end.
     void of_get_range(QDateTime& start, QDateTime& end) const;
-    // What every report does before it reads the period: a fixed section
-    // ends now.
-    void refreshEnd();
+    // What every report does before it reads the period: a named section is
+    // worked out again, whole, for the moment of the query (one chosen before
+    // midnight is queried as the day, month or year it is now); a custom
+    // period stays as typed.
+    void refreshSection();
 
     QComboBox* ddlb_section;
     ui::uo_comctl_datetime* uo_start;

@@ -2,6 +2,7 @@
 #include "runtime/focus.h"
 
 #include "grid/kit/dialog_frame.h"
+#include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace grid {
@@ -102,9 +104,22 @@ bool w_diglog::of_get_period(QDateTime& start, QDateTime& end)
     return true;
 }
 
+bool w_diglog::retrieveReport(const QVariantList& args)
+{
+    QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
+    const long rows = kit::retrieveGrid(dw_1, args);
+    if (progress) progress->closeWindow();
+    if (rows >= 1) return true;
+    // A read that failed or was refused has left the rows of the query
+    // before: they are not this one's, and would show and print as if they were.
+    dw_1->Reset();
+    rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    return false;
+}
+
 void w_diglog::queryClicked()
 {
-    uo_1->refreshEnd();
+    uo_1->refreshSection();
     query();
 }
 

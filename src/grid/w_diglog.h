@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QRect>
+#include <QVariantList>
 
 class QFrame;
 class QGroupBox;
@@ -42,12 +43,17 @@ public:
     // The period of the report; a start after the end is refused with the
     // operator's message and false.
     bool of_get_period(QDateTime& start, QDateTime& end);
+    // The query of a report: dw_1 read under the progress window. A read
+    // that finds nothing, or is refused or fails, leaves the grid empty, so
+    // that nothing of an earlier query shows or prints, and says
+    // "无此范围统计数据！"; false then.
+    bool retrieveReport(const QVariantList& args);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
-    // The query and print of a report; the base has refreshed the period's
-    // end before query() runs.
+    // The query and print of a report; the base has worked the period's
+    // named section out again before query() runs.
     virtual void query() { }
     virtual void print() { }
 

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,16 +32,6 @@ void printReport(grid::wfc_u_dw* dw, const QString& title)
     reportLayoutTool()(kit::reportPrintTool(dw, title));
 }
 
-bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args)
-{
-    QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
-    const long rows = kit::retrieveGrid(dw, args);
-    if (progress) progress->closeWindow();
-    if (rows >= 1) return true;
-    rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
-    return false;
-}
-
 // ---- one period ------------------------------------------------------------
 
 PeriodReport::PeriodReport(const PeriodReportSettings& settings) : w_diglog(settings.className), s_(settings)
@@ -59,7 +48,7 @@ void PeriodReport::query()
 {
     QDateTime start, end;
     if (!of_get_period(start, end)) return;
-    retrieveReport(dw_1, {start, end});
+    retrieveReport({start, end});
 }
 
 void PeriodReport::print() { printReport(dw_1, s_.title); }
@@ -261,9 +250,9 @@ void PickerReport::query()
     const QString item = s_.allMeansEvery && text == QStringLiteral("全部") ? QStringLiteral("%%") : text;
     using A = PickerReportSettings::Args;
     switch (s_.args) {
-    case A::PeriodThenItem: retrieveReport(dw_1, {start, end, item}); break;
-    case A::ItemThenPeriod: retrieveReport(dw_1, {item, start, end}); break;
-    case A::ItemOnly: retrieveReport(dw_1, {item}); break;
+    case A::PeriodThenItem: retrieveReport({start, end, item}); break;
+    case A::ItemThenPeriod: retrieveReport({item, start, end}); break;
+    case A::ItemOnly: retrieveReport({item}); break;
     }
 }
 
@@ -366,7 +355,7 @@ void w_xshz_sp::query()
     end_ = end;
     cashierName_ = cashierName;
     categoryName_ = categoryName;
-    retrieveReport(dw_1, {start, end, category, cashier});
+    retrieveReport({start, end, category, cashier});
 }
 
 void w_xshz_sp::print()
@@ -405,7 +394,7 @@ void w_goods_basic_login_out_search::query()
     if (!of_get_period(start, end)) return;
     // "全部", or a picker left empty, is every value.
     const auto arg = [](const QString& t) { return t.isEmpty() || t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
-    retrieveReport(dw_1, {arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
+    retrieveReport({arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
 }
 
 void w_goods_basic_login_out_search::print() { printReport(dw_1, QStringLiteral("销售商品进退货查询")); }

@@ -27,9 +27,6 @@ std::function<void(const kit::str_printtool&)>& reportLayoutTool();
 // The print of a report: "无打印数据" when the grid is empty, otherwise the
 // block with the report's title and the application's second line.
 void printReport(grid::wfc_u_dw* dw, const QString& title);
-// The query of a report: the grid read under the progress window; false and
-// "无此范围统计数据！" when nothing was found (or the read failed).
-bool retrieveReport(grid::wfc_u_dw* dw, const QVariantList& args);
 
 // One report over one period.
 struct PeriodReportSettings {

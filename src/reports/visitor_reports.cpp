@@ -57,7 +57,7 @@ void w_fangke_dengji_view_search::query()
 {
     QDateTime start, end;
     if (!of_get_period(start, end)) return;
-    retrieveReport(dw_1, {start, end});
+    retrieveReport({start, end});
 }
 
 void w_fangke_dengji_view_search::print() { printReport(dw_1, QStringLiteral("访客情况查询")); }

@@ -70,7 +70,7 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
     EXPECT_FALSE(picker.uo_start->isEnabled());
 
     clock = at("2024-03-05T10:30:00");
-    picker.refreshEnd(); // a fixed section ends at the query
+    picker.refreshSection(); // a fixed section ends at the query
     picker.of_get_range(start, end);
     EXPECT_EQ(end, at("2024-03-05T10:30:00"));
 
@@ -78,7 +78,7 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
     EXPECT_TRUE(picker.em_1->isEnabled());
     picker.uo_start->of_set_date(QDate(2024, 3, 4));
     picker.em_1->setText(QStringLiteral("08:00:00"));
-    picker.refreshEnd(); // custom keeps what was typed
+    picker.refreshSection(); // custom keeps what was typed
     picker.of_get_range(start, end);
     EXPECT_EQ(start, at("2024-03-04T08:00:00"));
     EXPECT_EQ(end, at("2024-03-05T23:59:59"));

@@ -291,6 +291,101 @@ TEST_F(ReportWindows, APeriodEndingBeforeItStartsIsRefusedAndTheRowsStay)
     w->closeWindow();
 }
 
+// A read that fails, or that is refused before it runs, leaves the report
+// empty: the message says there is nothing, and nothing of the query before
+// shows or prints.
+TEST_F(ReportWindows, AReadThatFailsOrIsRefusedLeavesNothingToShowOrPrint)
+{
+    struct Case {
+        Queried report;
+        const char* table; // what the report reads
+        const char* query;
+        const char* print;
+    };
+    const Case cases[] = {
+        {{"w_member_card_loginmoney_search"}, "card_money", "uo_cb_1", "uo_cb_3"},
+        {{"w_goods_simple_search_totile", "sle_1", "apple"}, "sale_line", "uo_cb_1", "uo_cb_3"},
+        {{"w_goods_basic_login_out_search", "sle_商品类别", "全部"}, "stock_movement", "cb_1", "cb_3"},
+    };
+    for (const Case& c : cases) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(c.report.window) + (refused ? " refused" : " failed"));
+            printed.clear();
+            rt::Window* w = queried(c.report);
+            ASSERT_TRUE(w);
+            ASSERT_GT(grid(w)->RowCount(), 0);
+            const QString table = QString::fromLatin1(c.table);
+            if (refused)
+                closeDatabase();
+            else
+                exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table));
+            dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QStringLiteral("第 0 行错误 !"));
+            dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+            press(w, QString::fromLatin1(c.query));
+            EXPECT_EQ(grid(w)->RowCount(), 0);
+            EXPECT_EQ(contents(*grid(w)), QStringList());
+            dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+            press(w, QString::fromLatin1(c.print));
+            EXPECT_TRUE(printed.empty());
+            w->closeWindow();
+            if (refused)
+                connectDatabase();
+            else
+                exec(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(table));
+        }
+    }
+}
+
+// A named period is worked out when the query runs: chosen before midnight
+// (a month's end, a year's end) and queried after it, it is the day, month
+// or year of the query. A period typed by hand stays as typed.
+TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
+{
+    QDateTime now;
+    grid::uo_date_sec::setClock([&] { return now; });
+    const auto at = [](const char* t) { return QDateTime::fromString(QString::fromLatin1(t), Qt::ISODate); };
+    struct Case {
+        const char* section;
+        const char* chosen;
+        const char* queried;
+        const char* start;
+        const char* end;
+        const char* rows;
+    };
+    const Case cases[] = {
+        // left open overnight
+        {"本日", "2024-02-28T23:50:00", "2024-02-29T18:30:00", "2024-02-29T00:00:00", "2024-02-29T18:30:00", "M3,M1"},
+        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T00:10:00", ""},
+        {"本月", "2024-01-31T23:59:00", "2024-02-01T00:00:30", "2024-02-01T00:00:00", "2024-02-01T00:00:30", "M1"},
+        {"本年", "2023-12-31T23:00:00", "2024-02-01T00:00:00", "2024-01-01T00:00:00", "2024-02-01T00:00:00", "M2,M1"},
+        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T18:00:00", "M3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.chosen);
+        now = at(c.chosen);
+        rt::Window* w = open(QStringLiteral("w_member_card_loginmoney_search"));
+        ASSERT_TRUE(w);
+        section(w, QString::fromUtf8(c.section));
+        now = at(c.queried);
+        if (!*c.rows) dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+        press(w, QStringLiteral("uo_cb_1"));
+        QDateTime start, end;
+        w->findChild<grid::uo_date_sec*>(QStringLiteral("uo_1"))->of_get_range(start, end);
+        EXPECT_EQ(start, at(c.start));
+        EXPECT_EQ(end, at(c.end));
+        EXPECT_EQ(column(w, QStringLiteral("会员卡号")), QString::fromUtf8(c.rows));
+        w->closeWindow();
+    }
+
+    now = at("2024-02-01T12:00:00");
+    rt::Window* w = open(QStringLiteral("w_member_card_loginmoney_search"));
+    period(w, QStringLiteral("2024-01-31 00:00:00"), QStringLiteral("2024-02-01 00:00:00"));
+    now = at("2024-02-02T09:00:00");
+    press(w, QStringLiteral("uo_cb_1"));
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M2,M1");
+    w->closeWindow();
+}
+
 TEST_F(ReportWindows, ThePrintHandsTheGridTitleAndSecondLineToTheLayoutTool)
 {
     rt::Window* w = open(QStringLiteral("w_member_login_lout_log_search"));

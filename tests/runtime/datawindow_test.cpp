@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <malloc.h>
 
 using namespace testing_support;
 
@@ -1215,6 +1216,18 @@ TEST_F(DataWindowTest, AChangedOrInsertedRowRedrawsItselfUnlessTheRowsReadEachOt
     }
 }
 
+namespace {
+// The paints of the widgets it filters.
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
 // Rows appended one at a time off screen to a shown list that scrolls draw
 // nothing: not the rows on screen, the current one among them, nor either
 // scroll bar while their sliders stay put; the range still reaches each. A
@@ -1251,14 +1264,7 @@ TEST_F(DataWindowTest, RowsAppendedOffScreenLengthenTheListAndDrawNothing)
     ASSERT_TRUE(bar->isVisible());
     for (int i = 0; i < 200; ++i) append(); // the slider at its shortest, at the top
 
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
+    PaintCounter paints;
     bar->installEventFilter(&paints);
     view->horizontalScrollBar()->installEventFilter(&paints);
     view->viewport()->installEventFilter(&paints);
@@ -1276,6 +1282,108 @@ TEST_F(DataWindowTest, RowsAppendedOffScreenLengthenTheListAndDrawNothing)
     QApplication::processEvents(); // the bars shown or hidden for it
     EXPECT_EQ(bar->maximum(), 0);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// The same in a grid that takes input, its edit open with the focus: rows set
+// one by one off screen draw nothing, and the edit stays open on its row,
+// with the focus, also when a row is inserted above it.
+TEST_F(DataWindowTest, RowsInsertedIntoAnEditableGridKeepItsEditAndDrawNothingOffScreen)
+{
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_NO_FATAL_FAILURE(narrowRows(400)); // the slider at its shortest
+    QWidget window;
+    auto* grid = new rt::DataWindow(&window);
+    grid->setGeometry(0, 0, 300, 200);
+    grid->SetDataObject("d_grid_narrow");
+    grid->SetTransObject(t);
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_EQ(grid->Retrieve(), 400);
+    QApplication::processEvents();
+    clickItem(*grid, 2, "kind");
+    const QPointer<QWidget> edit = grid->editWidget();
+    ASSERT_TRUE(edit && edit->hasFocus());
+    QApplication::processEvents();
+
+    auto* view = grid->findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    PaintCounter paints;
+    for (QWidget* w : {view->viewport(), static_cast<QWidget*>(view->verticalScrollBar()),
+                       static_cast<QWidget*>(view->horizontalHeader()), static_cast<QWidget*>(view)})
+        w->installEventFilter(&paints);
+    const auto append = [&](int i) {
+        const long row = grid->InsertRow(0);
+        grid->SetItem(row, "no", QStringLiteral("new%1").arg(i));
+        QApplication::processEvents();
+    };
+    append(0); // the bar drawn once as the rows now stand
+    paints.count = 0;
+    for (int i = 1; i <= 5; ++i) append(i);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(grid->editWidget(), edit.data());
+    EXPECT_TRUE(edit && edit->hasFocus());
+
+    ASSERT_EQ(grid->InsertRow(1), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetRow(), 3);
+    ASSERT_EQ(grid->editWidget(), edit.data());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(view->visualRect(view->model()->index(2, 4)), edit->geometry()); // kind, the fifth column
+    pressKey(*grid, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(*grid, "x");
+    grid->AcceptText();
+    EXPECT_EQ(grid->GetItemString(3, "kind"), "x");
+    EXPECT_EQ(grid->GetItemString(2, "kind"), "银卡");
+}
+
+// A window with a grid, opened, drawn and closed thousands of times, leaves
+// the heap where it was: the style caches pictures under names that include
+// the palette, and a palette of its own for each grid (or form item) shown
+// would leave a name behind at each open. A grid of a colour, a form of a
+// colour and the edit of a drop-down list in a grid of a colour.
+TEST_F(DataWindowTest, GridWindowsOpenedAndClosedThousandsOfTimesLeaveTheHeapFlat)
+{
+    rt::dw::registerDefinition("d_grid_card", kCard);
+    struct Case {
+        const char* object;
+        const char* column; // the item clicked into, if any
+        const char* modify;
+    };
+    const Case cases[] = {
+        {"d_grid_members", nullptr, "datawindow.color='12639424'"},
+        // black text named, as most definitions do
+        {"d_grid_card", "name", "datawindow.color='12639424' name.color='0' balance.color='0'"},
+        {"d_grid_members", "type_id", "datawindow.color='12639424'"},
+    };
+    QWidget frame; // the windows are sheets in it
+    frame.resize(600, 300);
+    frame.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " " + (c.column ? c.column : ""));
+        const auto openAndClose = [&] {
+            {
+                QWidget sheet(&frame);
+                sheet.resize(600, 300);
+                auto* grid = new rt::DataWindow(&sheet);
+                grid->setGeometry(0, 0, 600, 300);
+                grid->SetDataObject(QString::fromLatin1(c.object));
+                ASSERT_EQ(grid->Modify(QString::fromLatin1(c.modify)), "");
+                grid->SetTransObject(rt::sqlca());
+                grid->Retrieve();
+                sheet.show();
+                if (c.column) clickItem(*grid, 1, c.column);
+                frame.grab();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        for (int i = 0; i < 200; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
+        const size_t before = mallinfo2().uordblks;
+        const int opens = 3000;
+        for (int i = 0; i < opens; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
+        const double perOpen = (double(mallinfo2().uordblks) - double(before)) / opens;
+        EXPECT_LT(perOpen, 200.0) << "bytes per open";
+    }
 }
 
 // A definition drawn in pixels (a receipt) shows its columns at their size.

@@ -1370,8 +1370,14 @@ void DataWindow::dataChanged(Change what, long row, int column)
         d.syncCurrent();
         break;
     case Change::Rows: {
-        d.closeEditor();
         const long before = d.model ? d.model->rowCount() : 0;
+        // Rows inserted move an open edit with its row: closing it would take
+        // the focus through the grid, which redraws the grid whole each time.
+        if (const long added = RowCount() - before; d.editor && d.grid && added > 0 && row >= 1 && row <= before + 1) {
+            if (d.editRow >= row) d.editRow += added;
+        } else {
+            d.closeEditor();
+        }
         if (d.model) d.model->rowsChanged(row);
         if (d.grid) {
             const long added = RowCount() - before;

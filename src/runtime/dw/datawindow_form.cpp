@@ -24,15 +24,23 @@ QColor propColor(const Props& p, const QString& key, const QString& dflt)
 // Draws the lines, rectangles and ellipses; the other objects are widgets on it.
 class FormCanvas : public QWidget {
 public:
-    FormCanvas(DataWindow::Impl* d, QWidget* parent) : QWidget(parent), d_(d) { setAutoFillBackground(true); }
+    FormCanvas(DataWindow::Impl* d, QWidget* parent) : QWidget(parent), d_(d) { }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    // The background is painted, not set in a palette: the items keep the
+    // palette they inherit, under whose key the style caches their pictures.
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, false);
         const Layout& L = d_->layout;
-        const bool hasRow = d_->q->GetRow() > 0;
+        const long row = d_->q->GetRow();
+        const QColor band = d_->rowColor(L.detailColor, row);
+        p.fillRect(e->rect(),
+                   band.isValid()                 ? band
+                       : L.controlColor.isValid() ? L.controlColor
+                                                  : palette().color(QPalette::Window));
+        const bool hasRow = row > 0;
         for (const Slot& s : L.objects) {
             const QString& t = s.obj.type;
             if (s.obj.band == QLatin1String("detail") && !hasRow) continue;
@@ -83,9 +91,6 @@ void DwFormView::build()
     canvas_ = new FormCanvas(d_, this);
     canvas_->installEventFilter(this);
     const Layout& L = d_->layout;
-    QPalette pal = QApplication::palette();
-    if (L.controlColor.isValid()) pal.setColor(QPalette::Window, L.controlColor);
-    canvas_->setPalette(pal);
     int right = 0, bottom = 0;
     for (const Slot& s : L.objects) {
         const QRect r(L.scaleX(s.x), L.scaleY(s.y), std::max(1, L.scaleX(s.width)), std::max(1, L.scaleY(s.height)));
@@ -112,7 +117,7 @@ void DwFormView::build()
             continue;
         }
         w->setGeometry(r);
-        items_.push_back({&s, w});
+        items_.push_back({&s, w, {}, {}});
     }
     canvas_->resize(std::max(right + 4, 1), std::max(bottom + 4, 1));
     setWidget(canvas_);
@@ -123,31 +128,14 @@ void DwFormView::refresh()
 {
     if (!canvas_) return;
     const long row = d_->q->GetRow();
-    const QColor band = d_->rowColor(d_->layout.detailColor, row);
-    QPalette cp = canvas_->palette();
-    cp.setColor(QPalette::Window,
-                band.isValid()                          ? band
-                    : d_->layout.controlColor.isValid() ? d_->layout.controlColor
-                                                        : QApplication::palette().color(QPalette::Window));
-    canvas_->setPalette(cp);
-    for (const Item& it : items_) {
+    for (Item& it : items_) {
         QWidget* w = it.widget;
         if (!w) continue;
         const Slot& s = *it.slot;
         const bool detail = s.obj.band == QLatin1String("detail");
         w->setVisible((!detail || row > 0) && d_->shown(row, s));
         if (!w->isVisibleTo(canvas_)) continue;
-        QPalette pal = w->palette();
-        const QColor fg = d_->rowColor(s.color, row);
-        const QColor bg = d_->rowColor(s.background, row);
-        pal.setColor(QPalette::WindowText, fg.isValid() ? fg : QApplication::palette().color(QPalette::WindowText));
-        pal.setColor(QPalette::Text, fg.isValid() ? fg : QApplication::palette().color(QPalette::Text));
-        if (bg.isValid()) {
-            pal.setColor(QPalette::Window, bg);
-            pal.setColor(QPalette::Base, bg);
-        }
-        w->setPalette(pal);
-        w->setAutoFillBackground(bg.isValid());
+        colour(it, d_->rowColor(s.color, row), d_->rowColor(s.background, row));
         if (w->property("dwColumn").isValid()) {
             if (w == d_->editor && d_->dirty) continue;
             d_->fillEditor(w, d_->editText(row, s.column));
@@ -157,6 +145,36 @@ void DwFormView::refresh()
         }
     }
     canvas_->update();
+}
+
+// An item's own colours, set only when they change (each palette set is a
+// new one, and the style caches pictures under it); an item without them,
+// or with the application's text colour (most definitions name black),
+// inherits its palette.
+void DwFormView::colour(Item& it, QColor color, const QColor& background)
+{
+    if (color == QApplication::palette().color(QPalette::Text)
+        && color == QApplication::palette().color(QPalette::WindowText))
+        color = QColor();
+    if (it.color == color && it.background == background) return;
+    it.color = color;
+    it.background = background;
+    QWidget* w = it.widget;
+    w->setAutoFillBackground(background.isValid());
+    if (!color.isValid() && !background.isValid()) {
+        w->setPalette(QPalette());
+        return;
+    }
+    QPalette pal;
+    if (color.isValid()) {
+        pal.setColor(QPalette::WindowText, color);
+        pal.setColor(QPalette::Text, color);
+    }
+    if (background.isValid()) {
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Base, background);
+    }
+    w->setPalette(pal);
 }
 
 QWidget* DwFormView::widgetOf(int column) const

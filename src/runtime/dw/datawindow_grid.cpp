@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <utility>
 
 namespace rt {
 
@@ -260,9 +261,15 @@ void DwGridView::applyLayout(bool widths)
     if (widths)
         for (size_t i = 0; i < L.columns.size(); ++i) setColumnWidth(int(i), L.shownWidth(L.columns[i]));
     metrics_.clear(); // fonts and widths may have changed
-    QPalette pal = QApplication::palette();
-    if (L.controlColor.isValid()) pal.setColor(QPalette::Base, L.controlColor);
-    setPalette(pal);
+    // The grid's colour is painted (paintEvent), not set in a palette: the
+    // style caches its pictures (the header, the bars, an edit's drop-down)
+    // under names that include the palette, and a palette set on a widget is
+    // always one of its own, inherited as such by every widget in it: the
+    // cache would keep names for every grid ever shown.
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor was =
+        std::exchange(background_, L.controlColor.isValid() && L.controlColor != base ? L.controlColor : QColor());
+    if (background_ != was) viewport()->update();
     placeEditor();
 }
 
@@ -416,6 +423,12 @@ void DwGridView::placeEditor()
     const int slot = d_->layout.slotOfColumn(d_->editCol);
     if (slot < 0 || d_->editRow < 1 || d_->editRow > d_->model->rowCount()) return;
     e->setGeometry(visualRect(d_->model->index(int(d_->editRow - 1), slot)));
+}
+
+void DwGridView::paintEvent(QPaintEvent* e)
+{
+    if (background_.isValid()) QPainter(viewport()).fillRect(e->rect(), background_);
+    QTableView::paintEvent(e);
 }
 
 long DwGridView::firstVisibleRow() const

@@ -240,6 +240,7 @@ protected:
     void updateGeometries() override;
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void rowsInserted(const QModelIndex& parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -255,6 +256,7 @@ private:
     void measureRows(const std::vector<long>& rows, bool fresh, int column = 0);
     int advance(size_t column, const QString& text); // the text's width in the column's font
     DataWindow::Impl* d_;
+    QColor background_; // the grid's colour; none: the application's
     bool fitPending_ = false;
     bool fitAll_ = false;                 // the next widening measures the rows on screen anew
     long shownFirst_ = 1, shownLast_ = 0; // the rows on screen measured since
@@ -324,7 +326,9 @@ private:
     struct Item {
         const dw::Slot* slot;
         QPointer<QWidget> widget;
+        QColor color, background; // its own, as last set (none: inherited)
     };
+    void colour(Item& it, QColor color, const QColor& background);
     std::vector<Item> items_;
 };
 
