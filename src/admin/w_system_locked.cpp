@@ -8,13 +8,13 @@
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 #include "runtime/units.h"
+#include "runtime/progress.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QWindow>
 
 namespace admin {
@@ -54,7 +54,7 @@ void w_system_locked::changeEvent(QEvent* e)
     rt::Window::changeEvent(e);
     // Minimised, it would leave a frame that takes no input and no way back.
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !unlocked_)
-        QTimer::singleShot(0, this, [this] {
+        rt::callLater(this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             show();
             raise();

@@ -9,6 +9,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
+#include "runtime/progress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace frontdesk {
 
@@ -148,7 +148,7 @@ bool w_xshz_sp_date::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == sle_1 && event->type() == QEvent::FocusOut) {
         // Leaving the edit closes the list, unless the focus went into it
         // (a click on a goods takes it there).
-        QTimer::singleShot(0, dw_2, [this] {
+        rt::callLater(dw_2, [this] {
             QWidget* f = QApplication::focusWidget();
             if (f != dw_2 && !dw_2->isAncestorOf(f)) dw_2->hide();
         });

@@ -2,6 +2,7 @@
 
 #include "grid/f_listdberror.h"
 #include "runtime/transaction.h"
+#include "runtime/progress.h"
 
 #include <QMetaObject>
 
@@ -136,12 +137,9 @@ void wfc_u_dw::itemFocusChanged(long row, const QString& column)
 {
     SelectText(1, 999);
     // The view opens the new item's edit after this event: select there too.
-    QMetaObject::invokeMethod(
-        this,
-        [this, row, column] {
-            if (GetRow() == row && GetColumnName() == column) SelectText(1, 999);
-        },
-        Qt::QueuedConnection);
+    rt::callLater(this, [this, row, column] {
+        if (GetRow() == row && GetColumnName() == column) SelectText(1, 999);
+    });
     if (inv_dropdownsearch) inv_dropdownsearch->of_item_focus_changed(row, column);
     rt::DataWindow::itemFocusChanged(row, column);
 }

@@ -14,6 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
+#include "runtime/progress.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -553,8 +554,7 @@ w_printtool::w_printtool() : rt::Window(QStringLiteral("w_printtool"), rt::Windo
         else if (action == QAbstractSlider::SliderSingleStepSub)
             zoomStep(1);
         // The position means nothing: the bar stays ready for both arrows.
-        QMetaObject::invokeMethod(
-            vsb_1, [this] { vsb_1->setValue(1); }, Qt::QueuedConnection);
+        rt::callLater(vsb_1, [this] { vsb_1->setValue(1); });
     });
     connect(em_1, &QLineEdit::textEdited, this, [this] { zoomEdited_ = true; });
     connect(em_1, &QLineEdit::editingFinished, this, [this] {

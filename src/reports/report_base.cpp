@@ -8,12 +8,12 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
+#include "runtime/progress.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace reports {
 
@@ -168,7 +168,7 @@ bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
             // edit places the cursor after the focus came, so it is chosen
             // again once the press is done.
             edit_->selectAll();
-            if (why == Qt::MouseFocusReason) QTimer::singleShot(0, edit_, [e = edit_] { e->selectAll(); });
+            if (why == Qt::MouseFocusReason) rt::callLater(edit_, [e = edit_] { e->selectAll(); });
             showList();
             break;
         }

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <sqlite3.h>
@@ -130,6 +131,45 @@ void releaseDeferred()
         if (d.context) callLater(d.context, std::move(d.fn));
 }
 
+// A socket notifier fires in the window's pump whatever its flags say (the
+// glib dispatcher does not look at ExcludeSocketNotifiers). While database
+// work is under way its activation is taken here and the notifier rests;
+// after the work, in its turn among the queued calls, it wakes and the
+// activation is given to it.
+class SocketHold : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose) return false;
+        auto* notifier = qobject_cast<QSocketNotifier*>(target);
+        if (!notifier || workUnderWay == 0) return false;
+        notifier->setEnabled(false);
+        const QEvent::Type type = e->type();
+        QPointer<QSocketNotifier> guard(notifier);
+        deferredCalls().push_back({notifier, [guard, type] {
+                                       if (!guard) return;
+                                       guard->setEnabled(true);
+                                       QEvent activation(type);
+                                       QCoreApplication::sendEvent(guard, &activation);
+                                   }});
+        return true;
+    }
+};
+
+void holdSockets(bool on)
+{
+    static SocketHold* hold = nullptr;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (on && !hold) {
+        hold = new SocketHold;
+        app->installEventFilter(hold);
+    } else if (!on && hold) {
+        delete hold;
+        hold = nullptr;
+    }
+}
+
 // A window of its own, not QProgressDialog: that one takes events on every
 // setValue, with nothing to keep timers and queued calls out.
 class BusyWindow : public QWidget {
@@ -203,7 +243,7 @@ struct DatabaseProgress::State {
 
 DatabaseProgress::DatabaseProgress(const QString& title, sqlite3* db) : state_(std::make_unique<State>())
 {
-    ++workUnderWay;
+    if (workUnderWay++ == 0) holdSockets(true);
     state_->title = title;
     state_->window = !hookSlot() && canShow();
     state_->started.start();
@@ -215,7 +255,10 @@ DatabaseProgress::~DatabaseProgress()
 {
     for (sqlite3* db : state_->watched) sqlite3_progress_handler(db, 0, nullptr, nullptr);
     state_.reset();
-    if (--workUnderWay == 0) releaseDeferred();
+    if (--workUnderWay == 0) {
+        holdSockets(false);
+        releaseDeferred();
+    }
 }
 
 void DatabaseProgress::watch(sqlite3* db)
@@ -242,8 +285,8 @@ bool DatabaseProgress::active() { return workUnderWay > 0; }
 void DatabaseProgress::letPaintsThrough()
 {
     // Window-system events and paints only: the operator's keys and clicks
-    // and every timer wait, and the program's queued calls that come due
-    // wait in runOrDefer.
+    // and every timer wait, the program's queued calls that come due wait in
+    // runOrDefer and socket activations in SocketHold.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                     | QEventLoop::X11ExcludeTimers);
 }

@@ -36,9 +36,12 @@ private:
 // Long database work (a report's query, a restore, a backup): once it has
 // run a moment, the progress window shows a bar that moves while the engine
 // works, and the program's windows stay painted. Nothing cancels it: the
-// work ends whole, as without the window. The operator's input, timers and
-// the program's queued calls (callLater, postEvent) wait until it is over:
-// while a statement steps, nothing else may run on its connection.
+// work ends whole, as without the window. The operator's input, timers,
+// socket notifiers and the program's queued calls (callLater, postEvent)
+// wait until it is over, in order: while a statement steps, nothing else may
+// run on its connection. A raw QTimer::singleShot(0) or queued invokeMethod
+// would be delivered by the window (Qt cannot hold one back): the program's
+// posted work goes through callLater.
 class DatabaseProgress {
 public:
     DatabaseProgress(const QString& title, sqlite3* db = nullptr);
@@ -59,7 +62,7 @@ public:
     static bool active();
     // What the window does to stay painted, for a test's progress hook that
     // stands in for it: window-system events and paints, no input, no timer,
-    // no queued call of the program's.
+    // no socket notifier, no queued call of the program's.
     static void letPaintsThrough();
 
 private:

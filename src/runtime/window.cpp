@@ -6,6 +6,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
+#include "runtime/progress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -141,7 +142,7 @@ void Window::closeEvent(QCloseEvent* e)
     e->accept();
     emit closed();
     // A sheet lives in its sub-window, which must go with it.
-    if (QMdiSubWindow* sw = subWindow()) QTimer::singleShot(0, sw, [sw] { sw->close(); });
+    if (QMdiSubWindow* sw = subWindow()) callLater(sw, [sw] { sw->close(); });
 }
 
 void Window::resizeEvent(QResizeEvent* e)

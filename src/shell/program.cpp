@@ -3,9 +3,9 @@
 #include "club/operators.h"
 #include "runtime/globals.h"
 #include "runtime/unit_of_work.h"
+#include "runtime/progress.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 namespace shell {
@@ -39,7 +39,7 @@ void endProgram()
     for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
     QCoreApplication::exit(0);
     // Also when the event loop has not started yet.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    rt::callLater(qApp, [] { QCoreApplication::quit(); });
 }
 
 bool logOperation(const QString& operation)

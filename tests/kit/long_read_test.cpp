@@ -1,6 +1,7 @@
 // While a grid's read steps under the progress window, the window lets paints
-// through and nothing else: a timer and posted work that want the database
-// neither run nor fail until the read is over, then run and succeed.
+// through and nothing else: timers, sockets and posted work that want the
+// database neither run nor fail until the read is over, then run in order
+// and succeed.
 #include "support/testenv.h"
 
 #include "grid/kit/forms.h"
@@ -13,7 +14,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,13 +41,21 @@ protected:
         AppTest::TearDown();
     }
     // A top-up's shape: one statement and a commit on the shared connection.
-    static long book()
+    static long book(const QString& operation = QStringLiteral("读时"))
     {
         rt::Transaction& t = rt::sqlca();
         const long code =
-            t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '读时')"));
+            t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', ?)"), {operation});
         return code == 0 ? t.commit() : code;
     }
+};
+
+// A window's posted event (rt::postEvent names it).
+class Booker : public QObject {
+    Q_OBJECT
+public:
+    std::function<void()> onBook;
+    Q_INVOKABLE void ue_book() { onBook(); }
 };
 
 } // namespace
@@ -88,3 +101,64 @@ TEST_F(LongRead, TimersAndPostedWorkWaitForTheReadAndThenRun)
     EXPECT_TRUE(doomed.isNull());
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM operation_log WHERE operation = '读时'")), QStringLiteral("2"));
 }
+
+TEST_F(LongRead, QueuedPostedSocketAndZeroTimerWorkRunAfterTheReadInOrder)
+{
+    std::vector<QString> ran;
+    std::vector<long> codes;
+    const auto work = [&](const QString& what) {
+        ran.push_back(rt::DatabaseProgress::active() ? what + QStringLiteral(" during the read") : what);
+        codes.push_back(book(QStringLiteral("读后 ") + what));
+    };
+    int moves = 0;
+    rt::setProgressHook([&](const QString&, qint64, qint64 total) {
+        if (total != 0) return true;
+        ++moves;
+        rt::DatabaseProgress::letPaintsThrough();
+        return true;
+    });
+    QObject owner;
+    rt::callLater(&owner, [&] { work(QStringLiteral("queued")); });
+    Booker booker;
+    booker.onBook = [&] { work(QStringLiteral("posted")); };
+    ASSERT_TRUE(rt::postEvent(&booker, "ue_book"));
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &owner, [&] {
+        char c;
+        if (::read(fds[0], &c, 1) == 1) work(QStringLiteral("socket"));
+    });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    QTimer zero;
+    zero.setSingleShot(true);
+    zero.setInterval(0);
+    QObject::connect(&zero, &QTimer::timeout, &owner, [&] { work(QStringLiteral("timer")); });
+    zero.start();
+
+    rt::DataStore ds(QStringLiteral("d_long_read"));
+    ds.SetTransObject(rt::sqlca());
+    EXPECT_EQ(kit::retrieveGrid(&ds), 200000);
+    EXPECT_GT(moves, 1);
+    EXPECT_EQ(ran, std::vector<QString>{});
+
+    QElapsedTimer waited;
+    waited.start();
+    while (ran.size() < 4 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const std::vector<QString> inOrder{QStringLiteral("queued"), QStringLiteral("posted"), QStringLiteral("socket"),
+                                       QStringLiteral("timer")};
+    EXPECT_EQ(ran, inOrder);
+    EXPECT_EQ(codes, std::vector<long>(4, 0));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(operation, ',') FROM (SELECT operation FROM operation_log "
+                                 "WHERE operation LIKE '读后%' ORDER BY rowid)")),
+              QStringLiteral("读后 queued,读后 posted,读后 socket,读后 timer"));
+    // The notifier woke again: the next byte is taken at once.
+    ASSERT_EQ(::write(fds[1], "y", 1), 1);
+    waited.restart();
+    while (ran.size() < 5 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(ran.size(), 5u);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+#include "long_read_test.moc"

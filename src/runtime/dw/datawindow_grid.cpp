@@ -1,6 +1,7 @@
 // The grid and tabular view: a table model over the primary buffer.
 #include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/render.h"
+#include "runtime/progress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,13 +56,10 @@ template <typename F> void onceLater(QObject* o, bool& pending, F f)
 {
     if (pending) return;
     pending = true;
-    QMetaObject::invokeMethod(
-        o,
-        [&pending, f] {
-            pending = false;
-            f();
-        },
-        Qt::QueuedConnection);
+    callLater(o, [&pending, f] {
+        pending = false;
+        f();
+    });
 }
 
 bool isMoney(ColType t) { return t == ColType::Money || t == ColType::Decimal; }

@@ -145,7 +145,8 @@ void Items::setText(size_t c, QStringView s)
     auto* out = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(h) + textAt(n));
     size_t from = 0;
     const auto place = [&](size_t k, QStringView t) {
-        std::memcpy(out + from, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+        // An empty text may have no characters at all (a null utf16()).
+        if (!t.isEmpty()) std::memcpy(out + from, t.utf16(), size_t(t.size()) * sizeof(char16_t));
         words[k] = (quint64(from) << 32) | quint64(t.size());
         from += size_t(t.size());
     };

@@ -284,7 +284,8 @@ TEST_F(LeavingWork, AChangeOfOperatorTakesTheWindowsOpenedFromInsideAnother)
     } cases[] = {{"desk", true}, {"cashier", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uid);
-        rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
+        // Guarded from the start: a change of operator may delete it.
+        QPointer<rt::Window> list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
         ASSERT_TRUE(list);
         press(list, QStringLiteral("cb_1"));
         shell_testing::pump();
@@ -302,7 +303,7 @@ TEST_F(LeavingWork, AChangeOfOperatorTakesTheWindowsOpenedFromInsideAnother)
         changeOperatorTo(QString::fromUtf8(c.uid));
         dialogs().verify();
         EXPECT_EQ(rt::app().current_operator_name, QString::fromUtf8(c.uid));
-        for (const QPointer<rt::Window>& w : {QPointer<rt::Window>(list), form, types})
+        for (const QPointer<rt::Window>& w : {list, form, types})
             EXPECT_EQ(w && !w->isClosed(), c.keeps) << (w ? w->className().toStdString() : "gone");
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card")), "0");
 
