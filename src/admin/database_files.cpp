@@ -387,31 +387,6 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
 }
 
 // A byte copy of source into temp (made empty and private beforehand).
-bool copyTo(const QString& source, const QString& temp, QString* why);
-
-// The backup's journal put beside the copy (file), where the engine rolls
-// back the transaction it holds when the copy is first read; the backup and
-// its journal stay as they are.
-bool rollBackJournal(const QString& journal, const QString& file, QString* why)
-{
-    const QString beside = file + QLatin1String("-journal");
-    QFile created(beside);
-    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *why = QStringLiteral("不能写入 %1（%2）").arg(beside, created.errorString());
-        return false;
-    }
-    created.close();
-    if (!copyTo(journal, beside, why)) return false;
-    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, why);
-    if (!db) return false;
-    const bool ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) *why = QStringLiteral("备份文件旁的日志文件（%1）不能读入：%2").arg(journal, errorOf(db));
-    sqlite3_close(db);
-    // One the engine did not take as left by a failed writer.
-    QFile::remove(beside);
-    return ok;
-}
-
 bool copyTo(const QString& source, const QString& temp, QString* why)
 {
     QFile in(source), out(temp);
@@ -448,6 +423,29 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         return false;
     }
     return true;
+}
+
+// The backup's journal put beside the copy (file), where the engine rolls
+// back the transaction it holds when the copy is first read; the backup and
+// its journal stay as they are.
+bool rollBackJournal(const QString& journal, const QString& file, QString* why)
+{
+    const QString beside = file + QLatin1String("-journal");
+    QFile created(beside);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *why = QStringLiteral("不能写入 %1（%2）").arg(beside, created.errorString());
+        return false;
+    }
+    created.close();
+    if (!copyTo(journal, beside, why)) return false;
+    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, why);
+    if (!db) return false;
+    const bool ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) *why = QStringLiteral("备份文件旁的日志文件（%1）不能读入：%2").arg(journal, errorOf(db));
+    sqlite3_close(db);
+    // One the engine did not take as left by a failed writer.
+    QFile::remove(beside);
+    return ok;
 }
 
 // Puts the database in file into the live one at target, through a
