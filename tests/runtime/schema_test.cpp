@@ -462,6 +462,12 @@ TEST_F(Schema, AnUpgradeKilledPartWayLeavesNoCopyAfterTheNextStart)
         const QStringList left = QDir(folder).entryList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
         EXPECT_FALSE(left.isEmpty());
         EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
+        // what an earlier version's killed upgrade left under the copy's own name
+        for (const char* name : {"/clubmain.db.v1-20261201080000.bak", "/clubmain.db.v1-20261201080000.bak-journal"}) {
+            QFile f(folder + QString::fromLatin1(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
 
         ASSERT_EQ(connect(t, file), 0) << t.SQLErrText.toStdString(); // the next start
         t.disconnect();
