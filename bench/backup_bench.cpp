@@ -34,14 +34,17 @@ struct Database {
         if (file.isEmpty()) return;
         raw = std::make_unique<bench::RawDb>(file);
         // Half of it money rows with their two indexes, which a restore
-        // rebuilds, half pictures and notes, which it only copies.
+        // rebuilds, half notes (the accidents' accounts), which it only
+        // copies: tables of the program's own, whose schema it checks.
         QByteArray block(1000, Qt::Uninitialized);
-        const bool ok = raw->ok() && raw->exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, data BLOB); BEGIN", &error)
+        const bool ok = raw->ok() && raw->exec("BEGIN", &error)
             && raw->fill(
-                "INSERT INTO filler (data) VALUES (?)", bench::scaled(50000),
-                [&](bench::RawStatement& q, int) {
+                "INSERT INTO accident_register (reg_id, 事故经过) VALUES (?, ?)", bench::scaled(50000),
+                [&](bench::RawStatement& q, int i) {
                     for (char& c : block) c = char(QRandomGenerator::global()->generate());
-                    sqlite3_bind_blob(q.handle(), 1, block.constData(), int(block.size()), SQLITE_STATIC);
+                    const QByteArray id = QByteArray::number(i);
+                    sqlite3_bind_text(q.handle(), 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_blob(q.handle(), 2, block.constData(), int(block.size()), SQLITE_STATIC);
                 },
                 &error)
             && raw->fill(

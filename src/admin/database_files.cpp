@@ -1,5 +1,7 @@
 #include "admin/database_files.h"
 
+#include "admin/schema_check.h"
+
 #include "runtime/files.h"
 #include "runtime/progress.h"
 #include "runtime/schema.h"
@@ -13,7 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -34,7 +36,8 @@ std::function<bool()>& connectHook()
     return hook;
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// In the operator's words where he can do something about it (a full disk).
+QString systemError() { return rt::fileErrorText(errno); }
 
 FileOutcome failed(const QString& reason, bool connected = true) { return {false, connected, reason}; }
 
@@ -102,7 +105,16 @@ private:
     sqlite3* db_;
 };
 
-QString errorOf(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
+QString engineText(int rc)
+{
+    return (rc & 0xff) == SQLITE_FULL ? rt::fileErrorText(ENOSPC) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+QString errorOf(sqlite3* db)
+{
+    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_FULL) return engineText(SQLITE_FULL);
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+}
 
 // A connection of the restore's own on a file that is not the live one.
 sqlite3* openFile(const QString& file, int flags, QString* why)
@@ -150,7 +162,7 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
-        *why = QString::fromUtf8(sqlite3_errstr(rc));
+        *why = engineText(rc);
         return false;
     }
     return true;
@@ -355,7 +367,9 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
     }
     if (ok) {
         const Watched watched(db);
-        why = checkWholeNumbers(db);
+        why = schemaDifference(db);
+        if (!why.isEmpty()) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
+        if (why.isEmpty()) why = checkWholeNumbers(db);
         ok = why.isEmpty();
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
@@ -411,6 +425,29 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
     return true;
 }
 
+// The backup's journal put beside the copy (file), where the engine rolls
+// back the transaction it holds when the copy is first read; the backup and
+// its journal stay as they are.
+bool rollBackJournal(const QString& journal, const QString& file, QString* why)
+{
+    const QString beside = file + QLatin1String("-journal");
+    QFile created(beside);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *why = QStringLiteral("不能写入 %1（%2）").arg(beside, created.errorString());
+        return false;
+    }
+    created.close();
+    if (!copyTo(journal, beside, why)) return false;
+    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, why);
+    if (!db) return false;
+    const bool ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) *why = QStringLiteral("备份文件旁的日志文件（%1）不能读入：%2").arg(journal, errorOf(db));
+    sqlite3_close(db);
+    // One the engine did not take as left by a failed writer.
+    QFile::remove(beside);
+    return ok;
+}
+
 // Puts the database in file into the live one at target, through a
 // connection of its own: one write transaction, so other connections (this
 // program's and other desks') go on with the new contents, or with the old
@@ -434,19 +471,27 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why)
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
 void setRestoreConnectHook(std::function<bool()> hook) { connectHook() = std::move(hook); }
 
+QString backupTargetProblem(const QString& target)
+{
+    // The name travels whole; a quote is no part of a file name we write.
+    if (target.contains(QLatin1Char('"'))) return QStringLiteral("备份文件名中不能有双引号（\"）。");
+    if (target.trimmed().isEmpty()) return QStringLiteral("请输入备份数据库名称!");
+    const QString file = QFileInfo(target).absoluteFilePath();
+    // Neither the live file nor one of its log files, under any name.
+    if (rt::isLiveDatabaseFile(file)) return QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file);
+    if (QFileInfo(file).isDir()) return QStringLiteral("%1 是文件夹，请输入文件名。").arg(file);
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir()) return QStringLiteral("文件夹不存在：%1").arg(folder);
+    return {};
+}
+
 FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
 {
     sqlite3* source = t.handle();
     if (!source) return failed(QStringLiteral("数据库未连接"));
-    // The name travels whole; a quote is no part of a file name we write.
-    if (target.contains(QLatin1Char('"'))) return failed(QStringLiteral("备份文件名中不能有双引号（\"）。"));
-    if (target.trimmed().isEmpty()) return failed(QStringLiteral("请输入备份数据库名称!"));
+    if (const QString problem = backupTargetProblem(target); !problem.isEmpty()) return failed(problem);
     const QString file = QFileInfo(target).absoluteFilePath();
-    // Neither the live file nor one of its log files, under any name.
-    if (rt::isLiveDatabaseFile(file)) return failed(QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file));
-    if (QFileInfo(file).isDir()) return failed(QStringLiteral("%1 是文件夹，请输入文件名。").arg(file));
     const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo(folder).isDir()) return failed(QStringLiteral("文件夹不存在：%1").arg(folder));
 
     // What an earlier backup killed half-way left here.
     rt::removeStaleTemporaries(folder);
@@ -461,7 +506,7 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
     return {true, true, {}};
 }
 
-FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
+FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std::function<bool()>& beforeReplace)
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(QStringLiteral("数据库未连接"), t.isConnected());
@@ -470,11 +515,18 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
     // Before anything opens it: reading the live file would drop its lock.
     if (rt::isLiveDatabaseFile(src.absoluteFilePath()))
         return failed(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复。"));
+    // The engine keeps the log files beside the file a name leads to.
+    const QString real = src.canonicalFilePath();
     // Content still in a log beside the file would be lost by copying the
     // file alone.
-    if (QFileInfo(source + QLatin1String("-wal")).size() > 0)
-        return failed(QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(source));
-    if (const QString problem = checkWhole(src.absoluteFilePath()); !problem.isEmpty())
+    if (QFileInfo(real + QLatin1String("-wal")).size() > 0)
+        return failed(QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(real));
+    // A journal left by a writer that died holds what its transaction
+    // changed: rolled back in the copy, as the engine does when it reads the
+    // file. Until then the file's size need not fit its pages.
+    const QString journal = real + QLatin1String("-journal");
+    const bool withJournal = QFileInfo(journal).size() > 0;
+    if (const QString problem = withJournal ? QString() : checkWhole(real); !problem.isEmpty())
         return failed(QStringLiteral("%1：%2").arg(problem, source));
     // Room for the copy beside the live file, the copy of the data in use
     // and the log the new data pass through: refused before anything is
@@ -494,7 +546,8 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
 
     // A copy beside the live file, checked and upgraded there, while the
     // live file stays in use.
-    const ProgressScope progress(QStringLiteral("正在恢复数据库…"));
+    const QString title = QStringLiteral("正在恢复数据库…");
+    std::optional<ProgressScope> progress(std::in_place, title);
     QString why;
     QString temp = rt::createPrivateTemporary(target, QStringLiteral("part"), &why);
     QString previous;
@@ -503,7 +556,8 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
         removeWithSidecars(previous);
         return failed(reason, connected);
     };
-    if (temp.isEmpty() || !copyTo(src.absoluteFilePath(), temp, &why)) return fail(why);
+    if (temp.isEmpty() || !copyTo(real, temp, &why)) return fail(why);
+    if (withJournal && !rollBackJournal(journal, temp, &why)) return fail(QStringLiteral("%1：%2").arg(why, source));
     tick();
     if (const QString problem = checkWhole(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
@@ -515,6 +569,18 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source)
     tick();
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
     tick();
+
+    // The operator's windows on the data in use close first, asking about
+    // their unsaved work; no question is asked under the progress window.
+    if (beforeReplace) {
+        progress.reset();
+        if (!beforeReplace()) {
+            FileOutcome stopped = fail(QString());
+            stopped.cancelled = true;
+            return stopped;
+        }
+        progress.emplace(title);
+    }
 
     // Nothing of the operator's may stay open across the change of data; a
     // file refused above left the work in progress as it was.

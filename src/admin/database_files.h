@@ -13,9 +13,14 @@ namespace admin {
 
 struct FileOutcome {
     bool ok = false;
-    bool connected = true; // the transaction is connected afterwards
-    QString reason;        // why not, for the operator
+    bool connected = true;  // the transaction is connected afterwards
+    QString reason;         // why not, for the operator
+    bool cancelled = false; // stopped by the operator: nothing to tell him
 };
+
+// Why target cannot take a backup (a quote in the name, the live database
+// under any name, a folder, a missing folder); empty when it can.
+QString backupTargetProblem(const QString& target);
 
 // An online copy of t's open database into target, taken by the engine in
 // one read snapshot: other connections go on writing meanwhile. A name with
@@ -29,8 +34,11 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target);
 // write transaction of the engine's, so other connections (other desks) go
 // on with the new data. The data replaced are kept beside the file until t
 // is connected to the new ones and go back on any failure: every failure
-// ends with the old data connected.
-FileOutcome restoreDatabase(rt::Transaction& t, const QString& source);
+// ends with the old data connected. A backup's journal left by a writer that
+// died is rolled back in the copy. beforeReplace runs once the file has
+// passed every check, before anything of the operator's ends: false stops
+// the restore there (cancelled).
+FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std::function<bool()>& beforeReplace = {});
 
 // Tests break the restore's copy: called after each block with the bytes
 // copied so far; false fails the copy there. Empty removes the hook.

@@ -40,8 +40,8 @@ void registerAdmin(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_data_dele_all_asa"), [] { return new w_data_dele_all_asa; });
     registry.addWindow(QStringLiteral("w_member_print_setup"), [] { return new w_member_print_setup; });
     registry.addWindow(QStringLiteral("w_see_howdo"), [] { return new w_see_howdo; });
-    registry.addFunction(QStringLiteral("f_restore_database"), [](const QVariantList&) {
-        runRestore();
+    registry.addFunction(QStringLiteral("f_restore_database"), [](const QVariantList& a) {
+        runRestore(qobject_cast<rt::Window*>(a.value(0).value<QObject*>()));
         return QVariant();
     });
     registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {

@@ -3,19 +3,40 @@
 #include "admin/database_files.h"
 #include "runtime/dialogs.h"
 #include "runtime/transaction.h"
+#include "runtime/window.h"
 
 namespace admin {
 
 namespace {
 const QString kTitle = QStringLiteral("Korvan会员管理系统");
+
+// Every window but the frames and from, the frames' sheets among them (a
+// minimised sheet is open without showing), closed as a change of operator
+// closes them: each with unsaved work asks first; one kept keeps them all.
+bool closeWindowsOnTheData(rt::Window* from)
+{
+    QList<rt::Window*> closing;
+    const auto add = [&](rt::Window* w) {
+        if (w != from && !closing.contains(w)) closing << w;
+    };
+    for (rt::Window* w : rt::openWindows()) {
+        auto* frame = qobject_cast<rt::FrameWindow*>(w);
+        if (!frame) {
+            add(w);
+            continue;
+        }
+        for (rt::Window* sheet : frame->sheets()) add(sheet);
+    }
+    return rt::closeWindows(closing);
 }
+} // namespace
 
 // The backups 数据备份 writes end in ".bak" (the copies kept before an
 // upgrade too); older ones may end in ".db". The chooser never lists the
 // database in use.
 const QString kBackupFilter = QStringLiteral("Korvan会员管理系统(*.bak *.db);;所有文件 (*)");
 
-void runRestore()
+void runRestore(rt::Window* from)
 {
     const QString source = rt::dialogs().openFile(QStringLiteral("打开备份数据库文件"), QString(), kBackupFilter);
     if (source.isEmpty()) return;
@@ -23,7 +44,8 @@ void runRestore()
                        rt::Buttons::YesNo, 2)
         != 1)
         return;
-    const FileOutcome r = restoreDatabase(rt::sqlca(), source);
+    const FileOutcome r = restoreDatabase(rt::sqlca(), source, [from] { return closeWindowsOnTheData(from); });
+    if (r.cancelled) return;
     if (r.ok) {
         rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。"));
         return;

@@ -45,18 +45,23 @@ void w_data_backup_asa::action()
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("请输入备份数据库名称!"));
         return;
     }
-    // A file already there may be anything (notes, an earlier backup, an
-    // ini file): it goes only when the operator says so.
-    const QFileInfo existing(target);
-    if (existing.isFile()
-        && rt::MessageBox(QStringLiteral("数据备份"),
-                          QStringLiteral("文件") + QDir::toNativeSeparators(existing.absoluteFilePath())
-                              + QStringLiteral("已经存在，是否要覆盖?"),
-                          rt::Icon::Question, rt::Buttons::YesNo, 2)
-            != 1)
-        return;
+    // A name that cannot take a backup (the live database through a link)
+    // is refused before the question about replacing it.
+    FileOutcome r{false, true, backupTargetProblem(target)};
     rt::Transaction& t = rt::sqlca();
-    const FileOutcome r = backupDatabase(t, target);
+    if (r.reason.isEmpty()) {
+        // A file already there may be anything (notes, an earlier backup, an
+        // ini file): it goes only when the operator says so.
+        const QFileInfo existing(target);
+        if (existing.isFile()
+            && rt::MessageBox(QStringLiteral("数据备份"),
+                              QStringLiteral("文件") + QDir::toNativeSeparators(existing.absoluteFilePath())
+                                  + QStringLiteral("已经存在，是否要覆盖?"),
+                              rt::Icon::Question, rt::Buttons::YesNo, 2)
+                != 1)
+            return;
+        r = backupDatabase(t, target);
+    }
     {
         rt::UnitOfWork unit(t);
         club::writeLogRow(rt::app().current_operator_name,

@@ -29,6 +29,6 @@ void w_data_w_restore_asa::browse()
     sle_filename->setText(folder);
 }
 
-void w_data_w_restore_asa::action() { runRestore(); }
+void w_data_w_restore_asa::action() { runRestore(this); }
 
 } // namespace admin

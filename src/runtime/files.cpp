@@ -359,6 +359,18 @@ int removeStaleTemporaries(const QString& folder)
         if (isLiveDatabaseFile(file)) continue;
         if (QFile::remove(file)) ++removed;
     }
+    // A copy an earlier version's upgrade was killed while writing under its
+    // final name: the engine's journal is still beside it.
+    static const QRegularExpression unfinished(QStringLiteral("^.+\\.v[0-9]+(?:-[0-9]{14})?\\.bak-journal$"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.bak-journal")}, QDir::Files)) {
+        if (!unfinished.match(name).hasMatch()) continue;
+        const QString journal = dir.filePath(name);
+        const QString copy = journal.chopped(int(std::strlen("-journal")));
+        if (isLiveDatabaseFile(copy) || isLiveDatabaseFile(journal)) continue;
+        // The copy first: a journal left alone is nothing's.
+        if (QFile::remove(copy)) ++removed;
+        if (QFile::remove(journal)) ++removed;
+    }
     return removed;
 }
 

@@ -56,7 +56,9 @@ QString liveDatabaseRefusal(const QString& path);
 QString createPrivateTemporary(const QString& target, const QString& kind, QString* error = nullptr);
 // Removes from folder the temporary files made above (with what was put
 // beside them: -journal, -wal, -shm, an upgrade's copy) whose process has
-// ended: what a killed backup or restore left. Answers how many files went.
+// ended: what a killed backup or restore left; and an upgrade's copy that an
+// earlier version left unfinished (its -journal beside it). Answers how many
+// files went.
 int removeStaleTemporaries(const QString& folder);
 
 } // namespace rt

@@ -1,10 +1,13 @@
 #include "runtime/schema.h"
 
+#include "runtime/files_core.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -388,7 +391,15 @@ bool execAll(sqlite3* db, const QByteArray& sql, QString* error)
     return false;
 }
 
+UpgradeProgress& upgradeProgress()
+{
+    static UpgradeProgress show;
+    return show;
+}
+
 } // namespace
+
+void setUpgradeProgress(UpgradeProgress show) { upgradeProgress() = std::move(show); }
 
 const std::vector<SchemaStep>& schemaSteps() { return kSteps; }
 
@@ -461,15 +472,13 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         return false;
     }
     if (from == target) return true;
+    const std::shared_ptr<void> shown = upgradeProgress() ? upgradeProgress()(db) : nullptr;
 
     // A consistent copy (WAL contents included), as private as the database.
-    const int shown = std::max(from, 1);
-    QString copy = file + QStringLiteral(".v%1.bak").arg(shown);
-    if (QFileInfo::exists(copy))
-        copy = file
-            + QStringLiteral(".v%1-%2.bak")
-                  .arg(shown)
-                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    // It takes its name only once the upgrade has ended: one killed part-way
+    // leaves a temporary, which the next start removes.
+    QString copy = createPrivateTemporary(file, QStringLiteral("part"), error);
+    if (copy.isEmpty()) return false;
     {
         sqlite3_stmt* st = nullptr;
         const QByteArray name = QFile::encodeName(copy);
@@ -486,9 +495,22 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
             return false;
         }
     }
-    if (backup) *backup = copy;
+    const auto keepCopy = [&] {
+        const int version = std::max(from, 1);
+        QString kept = file + QStringLiteral(".v%1.bak").arg(version);
+        if (QFileInfo::exists(kept))
+            kept = file
+                + QStringLiteral(".v%1-%2.bak")
+                      .arg(version)
+                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(kept).constData()) == 0) copy = kept;
+        if (backup) *backup = copy;
+    };
 
-    if (!execAll(db, "BEGIN IMMEDIATE", error)) return false;
+    if (!execAll(db, "BEGIN IMMEDIATE", error)) {
+        keepCopy();
+        return false;
+    }
     // Another instance may have upgraded it while this one waited.
     from = pragmaInt(db, "PRAGMA user_version", &ok);
     QString why;
@@ -509,6 +531,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                          .toLatin1(),
                      &why)
             && execAll(db, "COMMIT", &why);
+    keepCopy();
     if (!ok) {
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
         if (error) *error = QStringLiteral("数据库升级失败，数据库没有改变（副本：%1）：%2").arg(copy, why);

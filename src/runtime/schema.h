@@ -4,6 +4,8 @@
 // earlier version is brought up to date on connect by the steps in
 // schema.cpp, in one transaction, after a copy of it is kept beside it.
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -35,5 +37,11 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schem
 // transaction. On failure nothing is changed and *error says why.
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
                      QString* backup = nullptr);
+
+// What shows an upgrade at work (the progress window; none without a
+// screen): made with the connection as the upgrade starts, ended with the
+// object it answers.
+using UpgradeProgress = std::function<std::shared_ptr<void>(sqlite3* db)>;
+void setUpgradeProgress(UpgradeProgress show);
 
 } // namespace rt

@@ -4,7 +4,9 @@
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/progress.h"
 #include "runtime/registry.h"
+#include "runtime/schema.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
 
@@ -119,6 +121,11 @@ bool ApplicationToolbar::open()
     sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=")
         + rt::connectStringQuote(dbFile) + QStringLiteral(";uid=") + rt::connectStringQuote(uid) + QStringLiteral(";pwd=")
         + rt::connectStringQuote(pwd) + QStringLiteral("'");
+    // An upgrade on the way in shows the program at work.
+    rt::setUpgradeProgress([](sqlite3* db) -> std::shared_ptr<void> {
+        if (rt::DatabaseProgress::active()) return nullptr;
+        return std::make_shared<rt::DatabaseProgress>(QStringLiteral("正在升级数据库…"), db);
+    });
     sqlca.connect();
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),

@@ -158,7 +158,10 @@ void MenuItem::runCommand()
     case Act::TriggerEvent:
         if (frame) rt::triggerEvent(frame, window_.toLatin1().constData());
         break;
-    case Act::Restore: rt::classes().call(QString::fromLatin1(kRestoreFunction)); break;
+    case Act::Restore:
+        // The window holding the menu stays open through the restore.
+        rt::classes().call(QString::fromLatin1(kRestoreFunction), {QVariant::fromValue<QObject*>(frame)});
+        break;
     case Act::Calculator: startTool(QStringLiteral("calculator"), kCalculators, text_, QStringLiteral("计算器")); break;
     case Act::Notepad: startTool(QStringLiteral("editor"), kEditors, text_, QStringLiteral("文本编辑器")); break;
     case Act::Navigation:

@@ -146,3 +146,21 @@ TEST_F(BackupWindows, BackupAsksBeforeReplacingAFile)
     EXPECT_TRUE(rt::inspectDatabase(notes).ours);
     EXPECT_EQ(logRows(), 1);
 }
+
+// A name that leads to the database in use is refused before the question
+// about replacing the file there.
+TEST_F(BackupWindows, ALinkToTheLiveDatabaseIsRefusedBeforeTheQuestion)
+{
+    const QString link = path(QStringLiteral("link.bak"));
+    ASSERT_TRUE(QFile::link(rt::sqlca().databaseFile(), link));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    type(w, QStringLiteral("sle_filename"), link);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(link));
+    press(w, QStringLiteral("cb_3"));
+    dialogs().verify();
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().shown()[0].icon, rt::Icon::StopSign);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(logRows(), 1); // the refusal's row
+}

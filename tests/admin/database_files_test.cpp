@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 #include <atomic>
 #include <csignal>
 #include <sched.h>
@@ -54,11 +55,17 @@ void writeDb(const QString& file, const char* sql)
     sqlite3_close(db);
 }
 
-QString valueIn(const QString& file, const char* sql)
+// A value read from file; immutable: as its bytes stand, whatever log lies
+// beside it.
+QString valueIn(const QString& file, const char* sql, bool immutable = false)
 {
     sqlite3* db = nullptr;
     QString value = QStringLiteral("<none>");
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const QByteArray name = immutable
+        ? (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?immutable=1")).toUtf8()
+        : QFile::encodeName(file);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0), nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -782,4 +789,213 @@ TEST_F(DatabaseFiles, ARefusedRestoreCommitsNothing)
         ASSERT_EQ(t.rollback(), 0);
         EXPECT_EQ(liveRows(), before);
     }
+}
+
+namespace {
+
+QByteArray digestOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A copy of from as a writer leaves it that dies before its COMMIT: its
+// changes in file, the pages they replaced in file's journal.
+void leaveHotJournal(const QString& from, const QString& file)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(from).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN; UPDATE operation_log SET operation = '未提交'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    // every changed page into the file, the transaction still open
+    ASSERT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);
+    EXPECT_TRUE(QFile::copy(from, file));
+    EXPECT_TRUE(QFile::copy(from + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// A copy of from with committed rows still in its -wal (none of them
+// checkpointed into the file).
+void leaveCommittedWal(const QString& file)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO operation_log (operator_name, operation) VALUES ('t', '已提交')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Makes table in file anew from its statement with before replaced by
+// after, with its rows and indexes.
+void remakeTable(const QString& file, const QString& table, const QString& before, const QString& after)
+{
+    const QByteArray name = table.toUtf8();
+    QString create = valueIn(file, ("SELECT sql FROM sqlite_master WHERE name = '" + name + "'").constData());
+    ASSERT_TRUE(create.contains(before)) << create.toStdString();
+    const QString indexes =
+        valueIn(file,
+                ("SELECT ifnull(group_concat(sql, ';'), '') FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                 "AND tbl_name = '"
+                 + name + "'")
+                    .constData());
+    const QString script = QStringLiteral("BEGIN; ALTER TABLE %1 RENAME TO old_%1; %2; INSERT INTO %1 SELECT * FROM old_%1; "
+                                          "DROP TABLE old_%1; %3; COMMIT")
+                               .arg(table, create.replace(before, after), indexes);
+    writeDb(file, script.toUtf8().constData());
+}
+
+} // namespace
+
+// What goes into service is what the backup committed, in the program's own
+// schema: a journal a dead writer left beside the backup is rolled back in
+// the copy (the backup as the engine reads it), a log beside the file a link
+// leads to is found there, and a schema that differs is refused naming its
+// first difference. Only a missing index is made instead. The backup and its
+// log files stay as they were.
+TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
+{
+    const Rows committed = liveRows();
+    const QString plain = backup(QStringLiteral("plain.bak"));
+    const QString hot = path(QStringLiteral("hot.bak"));
+    leaveHotJournal(backup(QStringLiteral("writer.bak")), hot);
+    // the fault shows without the journal: the file itself holds the change
+    ASSERT_EQ(valueIn(hot, "SELECT count(*) FROM operation_log WHERE operation = '未提交'", true), QStringLiteral("50"));
+    QFile::link(hot, path(QStringLiteral("hot-link.bak")));
+    const QString wal = backup(QStringLiteral("wal.db"));
+    leaveCommittedWal(wal);
+    ASSERT_GT(QFileInfo(wal + QStringLiteral("-wal")).size(), 0);
+    QFile::link(wal, path(QStringLiteral("wal-link.bak")));
+
+    const auto variant = [&](const char* name, const std::function<void(const QString&)>& change) {
+        const QString file = path(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::copy(plain, file));
+        change(file);
+        return file;
+    };
+    const QString withoutIndexes = variant(
+        "no-index.bak", [](const QString& f) { writeDb(f, "DROP INDEX entry_log_open_tag; DROP INDEX card_money_card"); });
+
+    const auto remade = [&](const char* name, const char* table, const char* before, const char* after) {
+        return variant(name, [=](const QString& f) {
+            remakeTable(f, QString::fromUtf8(table), QString::fromUtf8(before), QString::fromUtf8(after));
+        });
+    };
+    // two cards with one number, which the key would have refused
+    const QString withoutKey = remade("no-key.bak", "member_card", "TEXT NOT NULL PRIMARY KEY", "TEXT NOT NULL");
+    writeDb(withoutKey, "INSERT INTO member_card (会员卡号) VALUES ('10000001'), ('10000001')");
+
+    struct Case {
+        QString source;
+        QString reason; // empty: restored
+    };
+    const QString differs = QStringLiteral("备份文件的数据库结构与本程序的不同：");
+    const Case cases[] = {
+        {hot, {}},
+        {path(QStringLiteral("hot-link.bak")), {}},
+        {withoutIndexes, {}},
+        {path(QStringLiteral("wal-link.bak")),
+         QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(QFileInfo(wal).canonicalFilePath())},
+        {remade("renamed.bak", "card_money", "operator_name   TEXT NOT NULL", "opepator_name   TEXT NOT NULL"),
+         differs + QStringLiteral("表 card_money 缺少列 operator_name。")},
+        {remade("type.bak", "card_money", "amount          INTEGER NOT NULL", "amount          INTEGER JOT NULL"),
+         differs + QStringLiteral("表 card_money 的列 amount 的类型是“INTEGER JOT”，应为“INTEGER”。")},
+        {withoutKey, differs + QStringLiteral("表 member_card 的主键与本程序的不同（列 会员卡号）。")},
+        {remade("check.bak", "card_money", "CHECK (amount > 0)", "CHECK (amount > -1)"),
+         differs + QStringLiteral("表 card_money 的约束（CHECK 等）与本程序的不同。")},
+        {variant("unique.bak",
+                 [](const QString& f) {
+                     writeDb(f, "DROP INDEX goods_name; CREATE UNIQUE INDEX goods_name ON goods (商品名称)");
+                 }),
+         differs + QStringLiteral("索引 goods_name 与本程序的不同。")},
+        {variant("trigger.bak",
+                 [](const QString& f) {
+                     writeDb(f,
+                             "CREATE TRIGGER zero_balance AFTER UPDATE ON member_card BEGIN "
+                             "UPDATE member_card SET 卡余额 = 0 WHERE 会员卡号 = new.会员卡号; END");
+                 }),
+         differs + QStringLiteral("有本程序没有的触发器 zero_balance。")},
+        {variant("view.bak", [](const QString& f) { writeDb(f, "CREATE VIEW cards AS SELECT * FROM member_card"); }),
+         differs + QStringLiteral("有本程序没有的视图 cards。")},
+    };
+    addRows(QStringLiteral("之后"), 2); // what a restore takes away
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const QString real = QFileInfo(c.source).canonicalFilePath();
+        std::vector<QByteArray> files;
+        for (const char* suffix : {"", "-journal", "-wal"}) files.push_back(digestOf(real + suffix));
+        const Rows before = liveRows();
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), c.source);
+        EXPECT_EQ(r.ok, c.reason.isEmpty()) << r.reason.toStdString();
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_TRUE(rt::sqlca().isConnected());
+        EXPECT_EQ(liveRows(), r.ok ? committed : before);
+        std::vector<QByteArray> after;
+        for (const char* suffix : {"", "-journal", "-wal"}) after.push_back(digestOf(real + suffix));
+        EXPECT_EQ(after, files);
+        expectNoLeftovers();
+        if (!r.ok) continue;
+        EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('entry_log_open_tag', "
+                                     "'card_money_card')")),
+                  QStringLiteral("2"));
+        addRows(QStringLiteral("之后"), 2);
+    }
+}
+
+// A backup of every earlier version passes the check once its upgrade steps
+// have run: the program's schema is what the steps write.
+TEST_F(DatabaseFiles, BackupsOfEveryEarlierVersionAreRestored)
+{
+    const QString folder = path(QStringLiteral("old"));
+    QDir().mkpath(folder);
+    for (int version = 1; version < rt::schemaVersion(); ++version) {
+        SCOPED_TRACE(version);
+        const QString file = folder + QStringLiteral("/v%1.bak").arg(version);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error)) << error.toStdString();
+        sqlite3_close(db);
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    }
+    expectNoLeftovers();
+}
+
+// A backup onto a disk that fills is told in the program's words, and
+// leaves nothing there.
+TEST_F(DatabaseFiles, ABackupOntoAFullDiskSaysSo)
+{
+    addRows(QStringLiteral("多"), 2000);
+    const QString small = path(QStringLiteral("small"));
+    QDir().mkpath(small);
+    const qint64 liveSize = QFileInfo(live).size() + QFileInfo(live + QStringLiteral("-wal")).size();
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    const int rc = testing_support::runInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0) return 77;
+        const QByteArray options = "size=" + QByteArray::number(liveSize / 2);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+            return 77;
+        rt::Transaction t(QStringLiteral("desk"));
+        t.DBMS = QStringLiteral("sqlite");
+        t.Database = live;
+        if (t.connect() != 0) return 2;
+        const FileOutcome r = admin::backupDatabase(t, small + QStringLiteral("/a.bak"));
+        if (r.ok) return 3;
+        if (r.reason != QStringLiteral("数据库备份未成功：磁盘空间不足")) return 4;
+        return QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 5;
+    });
+    connectDatabase();
+    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+    EXPECT_EQ(rc, 0);
 }

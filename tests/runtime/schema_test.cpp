@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
@@ -453,4 +454,61 @@ TEST_F(Schema, ReadOnlyFilesOfAnOrdinaryUser)
     ASSERT_TRUE(own(file, 0400));
     EXPECT_EQ(asUser(connectAndWrite), 10);
     ::chmod(QFile::encodeName(file).constData(), 0600);
+}
+
+namespace {
+
+int killNow(void*)
+{
+    ::raise(SIGKILL);
+    return 0;
+}
+
+int killInSteps(void* db)
+{
+    if (!sqlite3_get_autocommit(static_cast<sqlite3*>(db))) ::raise(SIGKILL);
+    return 0;
+}
+
+} // namespace
+
+// An upgrade killed part-way, in its copy or in its steps, leaves the data
+// as they were; the next start upgrades them and removes what the killed
+// one left: only the copy of the finished upgrade stays beside the file.
+TEST_F(Schema, AnUpgradeKilledPartWayLeavesNoCopyAfterTheNextStart)
+{
+    for (const bool inSteps : {false, true}) {
+        SCOPED_TRACE(inSteps ? "killed in the steps" : "killed in the copy");
+        const QString folder = path(QString::fromLatin1(inSteps ? "steps" : "copy"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/clubmain.db");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        rt::Transaction t(QStringLiteral("desk"));
+        const int rc = testing_support::runInChild([&] {
+            rt::setUpgradeProgress([inSteps](sqlite3* db) -> std::shared_ptr<void> {
+                sqlite3_progress_handler(db, 100, inSteps ? &killInSteps : &killNow, db);
+                return nullptr;
+            });
+            connect(t, file);
+            return 0; // not reached
+        });
+        ASSERT_EQ(rc, -1);
+        const QStringList left = QDir(folder).entryList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
+        EXPECT_FALSE(left.isEmpty());
+        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
+        // what an earlier version's killed upgrade left under the copy's own name
+        for (const char* name : {"/clubmain.db.v1-20261201080000.bak", "/clubmain.db.v1-20261201080000.bak-journal"}) {
+            QFile f(folder + QString::fromLatin1(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+
+        ASSERT_EQ(connect(t, file), 0) << t.SQLErrText.toStdString(); // the next start
+        t.disconnect();
+        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden),
+                  QStringList{"clubmain.db.v1.bak"});
+        EXPECT_EQ(valueIn(file + QStringLiteral(".v1.bak"), "PRAGMA user_version"), "0");
+    }
 }

@@ -2,6 +2,7 @@
 #include "runtime/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/progress.h"
 #include "runtime/registry.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 using testing_support::AppTest;
 
@@ -180,4 +182,33 @@ TEST_F(Startup, AFileThatIsNotTheProgramsDatabaseIsRefusedUntouched)
     EXPECT_EQ(QFileInfo(QStringLiteral("clubmain.db")).size(), 0);
     EXPECT_FALSE(QFile::exists(QStringLiteral("clubmain.db-wal")));
     EXPECT_TRUE(rt::openWindows().isEmpty());
+}
+
+// An older database is upgraded as the program starts, under the progress
+// window of long database work.
+TEST_F(Startup, AnOlderDatabaseIsUpgradedUnderTheProgressWindow)
+{
+    removeDatabase();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), QStringLiteral("clubmain.db")));
+    QFile::setPermissions(QStringLiteral("clubmain.db"), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // rows enough for the engine to report its work
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+                               "INSERT INTO operation_log (operator_name, operation) SELECT 'sys', 'x' || x FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QStringList titles;
+    const rt::ProgressHook previous = rt::setProgressHook([&](const QString& title, qint64, qint64) {
+        if (!titles.contains(title)) titles << title;
+        return true;
+    });
+    const bool opened = app.open();
+    rt::setProgressHook(previous);
+    ASSERT_TRUE(opened) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("正在升级数据库…")});
 }
