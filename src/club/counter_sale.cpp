@@ -199,6 +199,10 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         result.balanceAfter = card.balance - result.total;
     }
 
+    // A sale is booked on the day it is paid, whenever its lines were added.
+    result.paidAt = rt::serverNow(t);
+    for (SaleLine& l : q.lines) l.day = result.paidAt.date();
+
     const QString insert = QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
                                           "zk_jine, jine, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?)");
     // A walk-in line's buyer is known by an id of its own.

@@ -345,6 +345,10 @@ CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
     {20, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
     // The open visits by hand tag, for the tag freed at check-out.
     {21, R"sql(CREATE INDEX entry_log_open_tag ON entry_log (手牌号) WHERE 出场时间 IS NULL;)sql"},
+    // The cards whose end date the engine's datetime() cannot read, for the
+    // expiry reminder that reads them with the program's own reader.
+    {22, R"sql(CREATE INDEX member_card_end_unread ON member_card (ifnull(datetime(截止日期), ''))
+    WHERE trim(截止日期) <> '' AND ifnull(datetime(截止日期), '') = '';)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -301,7 +301,11 @@ static QVariant storedFromDriver(QVariant v, ColType t)
     case ColType::Date: {
         QDate d;
         if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
-        if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid()) {
+            Row tmp;
+            tmp.values = {v};
+            d = tmp.date(0);
+        }
         v = QVariant(d);
         break;
     }
