@@ -158,8 +158,8 @@ void storedDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 bool registerDateFunctions(sqlite3* db)
 {
-    return sqlite3_create_function_v2(db, "stored_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      storedDateTime, nullptr, nullptr, nullptr)
+    return sqlite3_create_function_v2(db, "stored_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, storedDateTime,
+                                      nullptr, nullptr, nullptr)
         == SQLITE_OK;
 }
 

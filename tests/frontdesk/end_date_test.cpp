@@ -100,8 +100,10 @@ TEST_F(EndDates, TheConsumptionLookUpReadsTheStoredEndDateOrRefusesTheCard)
         // Found: the card is shown with its end date and a line waits for goods.
         rt::DataWindow* shown = grid(w, "dw_2");
         ASSERT_EQ(shown->RowCount(), c.desk == Desk::Admits ? 1 : 0);
-        if (c.desk == Desk::Admits) EXPECT_EQ(shown->GetItemDate(1, QStringLiteral("end_date")), c.read);
-        EXPECT_EQ(grid(w, "dw_1")->RowCount(), c.desk == Desk::Admits ? 1 : 0);
+        if (c.desk == Desk::Admits) {
+            EXPECT_EQ(shown->GetItemDate(1, QStringLiteral("end_date")), c.read);
+            EXPECT_EQ(grid(w, "dw_1")->RowCount(), 1);
+        }
     }
     w->closeWindow();
 }

@@ -668,7 +668,8 @@ TEST_F(SaleWindowTest, ASalePaidAfterMidnightIsBookedOnTheDayOfItsReceipt)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || group_concat(DISTINCT b_3) FROM sale_line")), "2,2027-01-01");
     QFile f(path(QStringLiteral("receipt.prn")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList printed = QStringDecoder("GB18030").decode(f.readAll()).split(QStringLiteral("\r\n"));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList printed = text.split(QStringLiteral("\r\n"));
     EXPECT_TRUE(printed.contains(QStringLiteral("日期：2027/01/01 00:02:00"))) << printed.join('|').toStdString();
 }
 
