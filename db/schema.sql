@@ -374,6 +374,11 @@ DELETE FROM club_setting WHERE name = 'receipt_switch';
 -- of that same expression (card ends, visits); the consumption records come
 -- in their shown order (newest first) without sorting every sale.
 CREATE INDEX member_card_end ON member_card (datetime(截止日期));
+-- The cards whose end date datetime() cannot read (typed by hand,
+-- imported), sought by the expression the expiry reminder tests: it reads
+-- those with the program's own reader.
+CREATE INDEX member_card_end_unread ON member_card (ifnull(datetime(截止日期), ''))
+    WHERE trim(截止日期) <> '' AND ifnull(datetime(截止日期), '') = '';
 CREATE INDEX visitor_visited ON visitor (datetime(访问时间));
 CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);
 
@@ -414,4 +419,4 @@ CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, nam
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 22;
+PRAGMA user_version = 23;

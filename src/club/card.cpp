@@ -38,6 +38,7 @@ void fill(const rt::Row& r, CardRead read, Card& c)
     c.usesLeft = optInt(r, 7);
     c.visitCount = optInt(r, 8);
     c.endDate = r.dateTime(9).date();
+    c.endDateUnreadable = !c.endDate.isValid() && !r.str(9).trimmed().isEmpty();
     c.levelCode = r.str(10);
     if (read != CardRead::WithTypeAndLevel) return;
     c.kind = r.str(11);
@@ -52,6 +53,13 @@ void fill(const rt::Row& r, CardRead read, Card& c)
 
 bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
 bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
+
+EndDate endDateOn(const Card& card, const QDate& day)
+{
+    if (!timedKind(card.kind)) return EndDate::Holds;
+    if (card.endDateUnreadable) return EndDate::Unreadable;
+    return card.endDate.isValid() && card.endDate < day ? EndDate::Passed : EndDate::Holds;
+}
 
 int readCard(rt::Transaction& t, const QString& cardNo, Card& card, CardRead read, bool forUpdate)
 {

@@ -28,7 +28,8 @@ struct Card {
     rt::Money spent;                  // 累计消费金额
     std::optional<qint64> usesLeft;   // 卡有效次数
     std::optional<qint64> visitCount; // visit_count: the visits counted
-    QDate endDate;                    // 截止日期; invalid: none
+    QDate endDate;                    // 截止日期; invalid: none or unreadable
+    bool endDateUnreadable = false;   // 截止日期 holds text that is no date
     QString levelCode;                // car_jb
     // Read with CardRead::WithTypeAndLevel only (empty or none otherwise,
     // and when the card has no such type or level).
@@ -49,6 +50,15 @@ inline const QString kDiscountCard = QStringLiteral("折扣卡");
 // end date, a counted one for its uses, a timed-counted one both.
 bool timedKind(const QString& kind);
 bool countedKind(const QString& kind);
+
+enum class EndDate { Holds, Passed, Unreadable };
+// A timed card's end date on day: it holds through that date and without
+// one; one stored that no date reader can read refuses the card, as the
+// desk cannot tell whether it passed. Other kinds always hold. Needs the
+// card read with its type (CardRead::WithTypeAndLevel).
+EndDate endDateOn(const Card& card, const QDate& day);
+// What the desks say of EndDate::Unreadable.
+inline const QString kEndDateUnreadable = QStringLiteral("此卡的截止日期无法识别，不能使用，请先更正此卡的截止日期");
 
 enum class CardRead {
     Own,              // the card's own columns

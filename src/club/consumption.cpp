@@ -49,9 +49,10 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
     const QDate day = today.isValid() ? today : rt::serverToday(unit.transaction());
     result.card = checkoutCardOf(card);
     const CheckoutCard& c = result.card;
-    if (c.endDateChecked && c.endDate.isValid() && c.endDate < day) {
-        result.outcome = CardLookup::Expired;
-        return result;
+    switch (endDateOn(card, day)) {
+    case EndDate::Holds: break;
+    case EndDate::Passed: result.outcome = CardLookup::Expired; return result;
+    case EndDate::Unreadable: result.outcome = CardLookup::EndDateUnreadable; return result;
     }
     if (c.payKind == kDiscountCard && c.countsUses && c.usesLeft && *c.usesLeft <= 0) {
         result.outcome = CardLookup::UsedUp;

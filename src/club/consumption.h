@@ -32,15 +32,15 @@ struct CheckoutCard {
 // The card as the check-out shows and checks it.
 CheckoutCard checkoutCardOf(const Card& card);
 
-enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, UsedUp };
+enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, EndDateUnreadable, UsedUp };
 struct CardLookupResult {
     CardLookup outcome = CardLookup::NoCard;
     CheckoutCard card; // filled when Found
 };
 // The card of the typed number with its kind, level and counters. Refuses
 // what the club's card check refuses (the length, a missing card, any state
-// but "启用"; none recorded passes), a timed card past its end date and a
-// counting discount card without uses left. Reads only. An invalid today is
+// but "启用"; none recorded passes), a timed card past its end date or with
+// one that cannot be read, and a counting discount card without uses left. Reads only. An invalid today is
 // the server's.
 CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today);
 

@@ -14,6 +14,7 @@ QString refusalText(CardLookup outcome)
     case CardLookup::NoCard: return refusalText(CardCheck::NotFound, Desk::Consumption);
     case CardLookup::NotInUse: return refusalText(CardCheck::NotInUse, Desk::Consumption);
     case CardLookup::Expired: return QStringLiteral("该卡已过期，不能继续使用 ...");
+    case CardLookup::EndDateUnreadable: return kEndDateUnreadable;
     case CardLookup::UsedUp: return QStringLiteral("该卡使用次数已到，不能继续使用 ...");
     }
     return {};

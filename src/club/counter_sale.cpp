@@ -200,6 +200,10 @@ CheckoutResult checkOutSale(const SaleRequest& request)
         result.balanceAfter = card.balance - result.total;
     }
 
+    // A sale is booked on the day it is paid, whenever its lines were added.
+    result.paidAt = rt::serverNow(t);
+    for (SaleLine& l : q.lines) l.day = result.paidAt.date();
+
     // No discount comes after the line's own: a line is charged its amount.
     const QString insert =
         QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "

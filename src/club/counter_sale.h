@@ -7,6 +7,7 @@
 #include "runtime/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -31,7 +32,7 @@ std::optional<Discount> cardTypeDiscount(const QString& cardType);
 // are claimed when the sale is checked out.
 struct SaleLine {
     QString buyer, buyerName; // b_1 (empty: a walk-in buyer), b_2
-    QDate day;                // b_3
+    QDate day;                // b_3: the check-out sets it to the day of payment
     QString goodsCode, goodsName;
     std::optional<rt::Money> price;
     std::optional<qint64> quantity;
@@ -76,6 +77,7 @@ struct CheckoutResult {
     rt::Money total;             // the sum of the line amounts
     rt::Money points;            // awarded to the card, in hundredths of a point
     rt::Money balanceAfter;      // the card's, on the card road
+    QDateTime paidAt;            // the database's clock when it was paid
     std::vector<SoldLine> lines; // as written, priced for the buyer who paid
     QString error;               // the database's reason of Failed
 };
@@ -99,8 +101,9 @@ void priceForPayer(SaleRequest& request);
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
 // consumption), committed together or not at all. Every line is priced for
-// the buyer who pays as priceForPayer prices it, in the same unit, whatever
-// the request's lines say: no line is stored under a card that did not pay
+// the buyer who pays as priceForPayer prices it, and on the day it is paid
+// (the database's clock, paidAt), in the same unit, whatever the request's
+// lines say: no line is stored under a card that did not pay
 // it, nor at another buyer's discount. The points
 // follow the club's points rules as stored when the sale is written. Each
 // line is written with ids claimed in that unit: its own, its header's (a

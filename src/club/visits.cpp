@@ -65,6 +65,10 @@ CheckInResult checkIn(const CheckInRequest& q)
     if (rc != rt::kNoRow) return fail();
     const QString kind = card.kind;
     const QDate today = q.today.isValid() ? q.today : QDate::currentDate();
+    if (endDateOn(card, today) == EndDate::Unreadable) {
+        result.outcome = CheckIn::EndDateUnreadable;
+        return result;
+    }
     if (!validForEntry(kind, card.visitCount, card.typeUses, card.endDate, today)) {
         result.outcome = CheckIn::Expired;
         return result;

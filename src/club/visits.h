@@ -15,10 +15,11 @@ enum class CheckIn {
     NoPassword, // nothing typed
     NoTag,      // no hand tag given
     NoCard,
-    NotInUse,      // any state other than "启用" (none recorded passes)
-    WrongPassword, // a card without a password takes any typed one
-    OpenVisit,     // the card has not left since its last entry
-    Expired,       // used up or past its end date, by its kind
+    NotInUse,          // any state other than "启用" (none recorded passes)
+    WrongPassword,     // a card without a password takes any typed one
+    OpenVisit,         // the card has not left since its last entry
+    Expired,           // used up or past its end date, by its kind
+    EndDateUnreadable, // a timed kind whose stored end date is no date
     TagUnknown,
     TagInUse,
     Failed,

@@ -35,7 +35,7 @@ SaleReceipt saleReceipt(const club::SaleRequest& sold, const club::CheckoutResul
         rt::UnitOfWork read;
         if (const auto titles = club::readReceiptTitles(read.transaction())) r.titles = *titles;
     }
-    r.when = QDateTime::currentDateTime();
+    r.when = result.paidAt.isValid() ? result.paidAt : QDateTime::currentDateTime();
     r.cashier = sold.operatorName;
     r.lines = result.lines;
     r.total = result.total;

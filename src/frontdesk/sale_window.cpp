@@ -258,7 +258,6 @@ void SaleWindow::wf_add_line()
     dw_1->SetItem(row, QStringLiteral("b_1"), walkIn ? QString() : cardNo);
     dw_1->SetItem(row, QStringLiteral("b_2"),
                   walkIn ? club::kWalkInBuyer : dw_2->GetItemString(member, QStringLiteral("会员姓名")));
-    dw_1->SetItem(row, QStringLiteral("b_3"), QDate::currentDate());
     dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
 }
 
@@ -360,7 +359,6 @@ club::SaleRequest SaleWindow::request() const
         club::SaleLine l;
         l.buyer = dw_1->GetItemString(row, QStringLiteral("b_1"));
         l.buyerName = dw_1->GetItemString(row, QStringLiteral("b_2"));
-        l.day = dw_1->GetItemDate(row, QStringLiteral("b_3"));
         l.goodsCode = dw_1->GetItemString(row, QStringLiteral("bianhao"));
         l.goodsName = dw_1->GetItemString(row, QStringLiteral("name"));
         l.quantity = v.quantity;

@@ -1,5 +1,6 @@
 #include "frontdesk/w_member_login_out.h"
 
+#include "club/card.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/visits.h"
@@ -143,6 +144,7 @@ bool w_member_login_out::enter()
     case club::CheckIn::WrongPassword: wrongPassword(); return false;
     case club::CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
     case club::CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
+    case club::CheckIn::EndDateUnreadable: rt::MessageBox(kHint, club::kEndDateUnreadable); return false;
     case club::CheckIn::TagUnknown:
         // A new club meets this first: it says where tags are registered.
         rt::MessageBox(kHint,

@@ -365,6 +365,10 @@ UPDATE sale_line SET charged = s.charged FROM (
     SELECT rid, base + (place <= due - based) AS charged FROM placed) AS s
     WHERE sale_line.rowid = s.rid AND sale_line.charged <> s.charged;
 CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, name);)sql"},
+    // The cards whose end date the engine's datetime() cannot read, for the
+    // expiry reminder that reads them with the program's own reader.
+    {23, R"sql(CREATE INDEX member_card_end_unread ON member_card (ifnull(datetime(截止日期), ''))
+    WHERE trim(截止日期) <> '' AND ifnull(datetime(截止日期), '') = '';)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.

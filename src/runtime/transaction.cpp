@@ -1,5 +1,6 @@
 #include "runtime/transaction.h"
 
+#include "runtime/dates.h"
 #include "runtime/files_core.h"
 #include "runtime/schema.h"
 #include "runtime/statement_callback.h"
@@ -28,18 +29,6 @@ const QString kDateFmt = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kTimeFmt = QStringLiteral("HH:mm:ss");
 constexpr size_t kCacheLimit = 256;
-
-QDateTime parseDateTime(const QString& s)
-{
-    QDateTime dt = QDateTime::fromString(s, kDateTimeFmt);
-    if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s.left(10), kDateFmt);
-        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
-    }
-    return dt;
-}
 
 sqlite3* handleOf(const QSqlDatabase& db)
 {
@@ -157,14 +146,16 @@ QDate Row::date(int i) const
     if (isNull(i)) return QDate();
     const QVariant& v = at(i);
     if (v.metaType().id() == QMetaType::QDate) return v.toDate();
-    return QDate::fromString(v.toString().left(10), kDateFmt);
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
+    return readDate(v.toString());
 }
 QDateTime Row::dateTime(int i) const
 {
     if (isNull(i)) return QDateTime();
     const QVariant& v = at(i);
     if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
-    return parseDateTime(v.toString());
+    if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    return readDateTime(v.toString());
 }
 QTime Row::time(int i) const
 {
@@ -429,6 +420,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
         }
     }
     q.finish();
+    if (!registerDateFunctions(h)) return fail(QString::fromUtf8(sqlite3_errmsg(h)));
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.
     QString why;
@@ -866,8 +858,15 @@ Transaction& sqlca()
     return *t;
 }
 
+std::function<QDateTime()>& serverClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
 QDateTime serverNow(Transaction& t)
 {
+    if (const auto& clock = serverClock()) return clock();
     // Asked at every entry and exit: the statement comes from the cache and
     // its text is read by hand, a parse by format costing more than the
     // statement. It begins no transaction and reads no table.
@@ -892,7 +891,7 @@ QDateTime serverNow(Transaction& t)
                 const QTime time(field(11, 2), field(14, 2), field(17, 2));
                 if (day.isValid() && time.isValid()) return QDateTime(day, time);
             }
-            return parseDateTime(QString::fromUtf8(reinterpret_cast<const char*>(s), n));
+            return readDateTime(QString::fromUtf8(reinterpret_cast<const char*>(s), n));
         }
     }
     return QDateTime::currentDateTime();

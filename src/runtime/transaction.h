@@ -197,6 +197,9 @@ Transaction& sqlca();
 // The database's clock (the "server" time of the windows); the local clock
 // when not connected.
 QDateTime serverNow(Transaction& t = sqlca());
+// What serverNow reads instead of the database's clock when set: tests
+// put the desk at a given moment (a sale paid just after midnight).
+std::function<QDateTime()>& serverClock();
 QDate serverToday(Transaction& t = sqlca());
 
 // Parses a key of an ODBC-style connect string inside DBParm: values may be

@@ -12,8 +12,8 @@ using club::Settle;
 
 TEST(ConsumptionRefusals, EveryRefusalHasItsWordsAndACardIsRefusedAsTheCardCheckRefusesIt)
 {
-    for (CardLookup o :
-         {CardLookup::WrongLength, CardLookup::NoCard, CardLookup::NotInUse, CardLookup::Expired, CardLookup::UsedUp})
+    for (CardLookup o : {CardLookup::WrongLength, CardLookup::NoCard, CardLookup::NotInUse, CardLookup::Expired,
+                         CardLookup::EndDateUnreadable, CardLookup::UsedUp})
         EXPECT_FALSE(club::refusalText(o).isEmpty()) << int(o);
     for (Settle o : {Settle::NothingToPay, Settle::NoCard, Settle::NotInUse, Settle::WrongPassword, Settle::NoPassword,
                      Settle::BalanceTooLow, Settle::ShortPayment, Settle::AlreadyPaid, Settle::OutOfRange, Settle::Expired,

@@ -3,6 +3,9 @@
 
 #include "club/amounts.h"
 #include "club/counter_sale.h"
+#include "runtime/transaction.h"
+
+#include <QScopeGuard>
 
 using club::Checkout;
 using club::Discount;
@@ -97,6 +100,10 @@ protected:
 
 TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
 {
+    // Lines of the day before, paid after midnight: booked on the day paid.
+    const QDateTime paid(QDate(2026, 12, 18), QTime(0, 2));
+    rt::serverClock() = [paid] { return paid; };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
     const auto r = club::checkOutSale(cardSale());
     ASSERT_EQ(r.outcome, club::Checkout::Done) << r.error.toStdString();
     EXPECT_EQ(r.total.fen(), 2350);          // 4 + 6 + 13.50
@@ -104,7 +111,9 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
     EXPECT_EQ(
         one(QStringLiteral("SELECT jine || ',' || zk_jine || ',' || zk || ',' || b_3 FROM sale_line WHERE bianhao = '02'")),
-        "1350,1350,0.9,2026-12-17");
+        "1350,1350,0.9,2026-12-18");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(DISTINCT b_3) FROM sale_line")), "2026-12-18");
+    EXPECT_EQ(r.paidAt, paid);
     // Each line with ids of its own, claimed at the check-out: its id and
     // its header's; the member is the buyer.
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) || ',' || count(DISTINCT id_2) || ',' || min(length(id)) || ',' "

@@ -18,6 +18,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using testing_support::control;
 using testing_support::onResponse;
@@ -174,8 +175,8 @@ TEST_F(SaleWindowTest, NewLinesTakeTheirBuyerFromTheBuyerKindAndTheMemberGrid)
     press(w, QStringLiteral("rb_3"));
     press(w, QStringLiteral("cb_6"));
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_2")), "散客");
-    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), ""); // its id comes at the check-out
-    EXPECT_EQ(lines->GetItemDate(1, QStringLiteral("b_3")), QDate::currentDate());
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), "");        // its id comes at the check-out
+    EXPECT_FALSE(lines->GetItemDate(1, QStringLiteral("b_3")).isValid()); // its day is the payment's
 
     press(w, QStringLiteral("rb_4"));
     press(w, QStringLiteral("cb_6"));
@@ -648,6 +649,28 @@ TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(jine || '/' || cashier, ',') FROM (SELECT jine, cashier FROM "
                                  "sale_line ORDER BY b_2 DESC, jine)")),
               "600/sys,1350/sys,510/sys");
+}
+
+// A sale is booked on the day it is paid: lines added before midnight and
+// paid just after it are the new day's, as the receipt's date says.
+TEST_F(SaleWindowTest, ASalePaidAfterMidnightIsBookedOnTheDayOfItsReceipt)
+{
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    const QDate day(2026, 12, 31);
+    rt::serverClock() = [day] { return QDateTime(day, QTime(23, 58)); };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("2"));
+    sell(w, 2, QStringLiteral("1"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("50"));
+    rt::serverClock() = [day] { return QDateTime(day.addDays(1), QTime(0, 2)); };
+    checkOut(w, true);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || group_concat(DISTINCT b_3) FROM sale_line")), "2,2027-01-01");
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList printed = text.split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("日期：2027/01/01 00:02:00"))) << printed.join('|').toStdString();
 }
 
 // The receipt is the sale as the check-out booked it: each line's amount as

@@ -143,6 +143,27 @@ TEST_F(Reminders, ExpiryListTakesTheCardsEndingFromTodayOn)
     EXPECT_EQ(listed("w_member_card_daoqi_tixing"), QStringList());
 }
 
+// End dates as a hand-edited or imported file spells them are listed by the
+// date they say, as the desks read them; one that says no date is listed
+// first, without a date: the desks refuse its card.
+TEST_F(Reminders, ExpiryListReadsEverySpellingOfTheEndDate)
+{
+    today({2026, 12, 20});
+    card("compact", "", "20261220");
+    card("iso", "", "2026-12-22");
+    card("spaced", "", " 2026-12-25 23:59:00");
+    card("short", "", "2027-1-4");
+    card("chinese", "", "2026年12月31日");
+    card("past", "", "20261219");
+    card("after", "", "2027年1月5日");
+    card("unread", "", "下月底");
+    card("blank", "", "  ");
+    setting(2, "t", 15);
+    EXPECT_EQ(listed("w_member_card_daoqi_tixing"), QStringList({"unread", "compact", "iso", "spaced", "chinese", "short"}));
+    EXPECT_EQ(listed("w_member_card_daoqi_tixing", nullptr, "截止日期"),
+              QStringList({"", "2026-12-20", "2026-12-22", "2026-12-25", "2026-12-31", "2027-01-04"}));
+}
+
 TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
 {
     card("low", "", "", 9999);   // 99.99 yuan
@@ -180,6 +201,7 @@ TEST_F(Reminders, PeriodListsSeekThroughTheirIndexes)
     } cases[] = {
         {"d_member_birthday_tixing", {"12-28", "12-31", "01-01", "01-04"}, "USING INDEX member_card_birthday"},
         {"d_member_card_daoqi_tixing", {from, to}, "USING INDEX member_card_end"},
+        {"d_member_card_daoqi_tixing", {from, to}, "USING INDEX member_card_end_unread"},
         {"d_visitor_period", {from, to}, "USING INDEX visitor_visited"},
         {"d_visitor_consultant", {from, to, "顾问"}, "USING INDEX visitor_visited"},
     };

@@ -283,7 +283,7 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
     t.commit();
     const char* expected[] = {
         "1|12|42|12.50|2026-01-05|2026-01-05 08:30:00|08:30:00",
-        "2|1.5|7|0.30|<null>|2026-01-05 08:30:00|08:30:00",
+        "2|1.5|7|0.30|2026-01-05|2026-01-05 08:30:00|08:30:00",
         "3|x|<null>|<null>|<null>|2026-01-05 00:00:00|<null>",
         "4||3|0.99|<null>|<null>|<null>",
     };
@@ -298,6 +298,57 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
     EXPECT_EQ(odd.GetItemDateTime(1, "dt").time().msec(), 250);
     EXPECT_FALSE(odd.IsNull(4, "s"));
     EXPECT_TRUE(odd.IsNull(3, "n"));
+}
+
+// A stored date however a hand-edited or imported file spells it: the
+// rows, the grid's date and date-time columns and the database's
+// stored_datetime() read the same date, or all read none.
+TEST_F(DataStoreTest, EveryReaderOfAStoredDateReadsTheSameDate)
+{
+    const struct {
+        const char* stored;
+        QDateTime read; // invalid: no date
+    } cases[] = {
+        {"2026-03-01", {{2026, 3, 1}, {0, 0}}},
+        {"2026-3-1", {{2026, 3, 1}, {0, 0}}},
+        {"20260301", {{2026, 3, 1}, {0, 0}}},
+        {" 2026-03-01 23:59:00", {{2026, 3, 1}, {23, 59}}},
+        {"2026年3月1日", {{2026, 3, 1}, {0, 0}}},
+        {"2026/03/01 08:30", {{2026, 3, 1}, {8, 30}}},
+        {"２０２６－０３－０１", {{2026, 3, 1}, {0, 0}}},
+        {"2026-02-30", {}},
+        {"下月底", {}},
+        {"2026-03-01 25:00", {}},
+        {"202603011", {}},
+    };
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec("CREATE TABLE ends (k INTEGER, d TEXT)"), 0);
+    int k = 0;
+    for (const auto& c : cases) ASSERT_EQ(t.exec("INSERT INTO ends VALUES (?, ?)", {++k, QString::fromUtf8(c.stored)}), 0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_ends", R"json({"name": "d_ends", "table": {
+        "select": "SELECT k, d, d AS dt FROM ends ORDER BY k",
+        "columns": [{"name": "k", "type": "long"}, {"name": "d", "type": "date"}, {"name": "dt", "type": "datetime"}]}})json");
+    rt::DataStore grid("d_ends");
+    grid.SetTransObject(t);
+    ASSERT_EQ(grid.Retrieve(), long(std::size(cases)));
+    rt::Cursor rows = t.declare("SELECT d, d, stored_datetime(d) FROM ends ORDER BY k");
+    ASSERT_EQ(rows.open(), 0) << t.SQLErrText.toStdString();
+    long r = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ++r;
+        rt::Row row;
+        ASSERT_EQ(rows.fetch(row), 0);
+        EXPECT_EQ(row.dateTime(0), c.read);
+        EXPECT_EQ(row.date(1), c.read.date());
+        EXPECT_EQ(row.str(2), c.read.isValid() ? c.read.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString());
+        EXPECT_EQ(grid.GetItemDate(r, "d"), c.read.date());
+        EXPECT_EQ(grid.GetItemDateTime(r, "dt"), c.read);
+        EXPECT_EQ(rt::dw::Value::string(QString::fromUtf8(c.stored)).toDateTime(), c.read);
+    }
+    rows.close();
+    t.commit();
 }
 
 TEST_F(DataStoreTest, SortOrdersNullsFirstAndTextByCodePoint)

@@ -300,8 +300,12 @@ static QVariant storedFromDriver(QVariant v, ColType t)
         break;
     case ColType::Date: {
         QDate d;
-        if (v.metaType().id() == QMetaType::QString) d = isoDate(v.toString());
-        if (!d.isValid()) d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (v.metaType().id() == QMetaType::QString) d = isoDateTime(v.toString()).date();
+        if (!d.isValid()) {
+            Row tmp;
+            tmp.values = {v};
+            d = tmp.date(0);
+        }
         v = QVariant(d);
         break;
     }
@@ -392,7 +396,10 @@ static void fetchInto(sqlite3_stmt* st, int c, ColType t, Items& items, QString&
             const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             const int n = sqlite3_column_bytes(st, c);
             if (t == ColType::Date) {
-                if (const QDate d = asciiDate(s, n); d.isValid()) return items.putDate(at, d.toJulianDay());
+                // A date-time's date, when its time is one.
+                const bool timeOk =
+                    n == 10 || (n > 10 && (s[10] == ' ' || s[10] == 'T') && asciiTime(s + 11, n - 11).isValid());
+                if (const QDate d = asciiDate(s, n); d.isValid() && timeOk) return items.putDate(at, d.toJulianDay());
             } else if (t == ColType::Time) {
                 if (const QTime tm = asciiTime(s, n); tm.isValid()) return items.putTime(at, tm.msecsSinceStartOfDay());
             } else if (const QDate d = asciiDate(s, n); d.isValid()) {

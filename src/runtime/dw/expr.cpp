@@ -1,5 +1,6 @@
 #include "runtime/dw/expr.h"
 
+#include "runtime/dates.h"
 #include "runtime/dw/decimal.h"
 
 #include <algorithm>
@@ -14,135 +15,15 @@ namespace {
 
 constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
 
-// Full-width digits and signs typed through a Chinese input method.
-QChar narrow(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= 0xFF10 && u <= 0xFF19) return QChar(u - 0xFF10 + '0');
-    if (u == 0xFF0E) return QChar('.');
-    if (u == 0xFF0B) return QChar('+');
-    if (u == 0xFF0D) return QChar('-');
-    if (u == 0xFF1A) return QChar(':');
-    if (u == 0xFF0F) return QChar('/');
-    if (u == 0x3000) return QChar(' ');
-    return c;
-}
-
-struct Cursor {
-    QStringView s;
-    qsizetype i = 0;
-    bool atEnd() const { return i >= s.size(); }
-    QChar peek() const { return atEnd() ? QChar() : narrow(s[i]); }
-    void skipSpaces()
-    {
-        while (!atEnd() && peek().isSpace()) ++i;
-    }
-    // Up to maxDigits ASCII digits; returns the count read.
-    int digits(int maxDigits, int& value)
-    {
-        int n = 0;
-        value = 0;
-        while (n < maxDigits && !atEnd()) {
-            const QChar c = peek();
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
-            value = value * 10 + (c.unicode() - '0');
-            ++n;
-            ++i;
-        }
-        return n;
-    }
-};
-
-// h:mm[:ss[.fff]] ; returns msecs since midnight or -1.
-int parseTimeAt(Cursor& c)
-{
-    int h = 0, m = 0, s = 0, ms = 0;
-    if (c.digits(2, h) == 0 || c.peek() != QLatin1Char(':')) return -1;
-    ++c.i;
-    if (c.digits(2, m) != 2) return -1;
-    if (c.peek() == QLatin1Char(':')) {
-        ++c.i;
-        if (c.digits(2, s) != 2) return -1;
-        if (c.peek() == QLatin1Char('.')) {
-            ++c.i;
-            int frac = 0;
-            const int n = c.digits(3, frac);
-            if (n == 0) return -1;
-            ms = n == 1 ? frac * 100 : n == 2 ? frac * 10 : frac;
-            int ignored;
-            while (c.digits(1, ignored) == 1) { }
-        }
-    }
-    if (h > 23 || m > 59 || s > 59) return -1;
-    return ((h * 60 + m) * 60 + s) * 1000 + ms;
-}
-
-// yyyy-m-d, yyyy/m/d, yyyy.m.d, yyyy年m月d日, yyyymmdd
-QDate parseDateAt(Cursor& c)
-{
-    const qsizetype start = c.i;
-    int y = 0, m = 0, d = 0;
-    const int n = c.digits(8, y);
-    if (n == 8) {
-        const int v = y;
-        return QDate(v / 10000, v / 100 % 100, v % 100);
-    }
-    if (n != 4) {
-        c.i = start;
-        return {};
-    }
-    const QChar sep = c.peek();
-    const bool chinese = sep == QChar(0x5E74); // 年
-    if (!chinese && sep != QLatin1Char('-') && sep != QLatin1Char('/') && sep != QLatin1Char('.')) return {};
-    ++c.i;
-    if (c.digits(2, m) == 0) return {};
-    const QChar sep2 = c.peek();
-    if (chinese ? sep2 != QChar(0x6708) : sep2 != sep) return {}; // 月
-    ++c.i;
-    if (c.digits(2, d) == 0) return {};
-    if (chinese && c.peek() == QChar(0x65E5)) ++c.i; // 日
-    return QDate(y, m, d);
-}
-
-// A date with an optional time; ms is -1 when no time was given.
-bool parseDateTimeText(QStringView text, QDate& date, int& ms)
-{
-    Cursor c{text};
-    c.skipSpaces();
-    date = parseDateAt(c);
-    if (!date.isValid()) return false;
-    ms = -1;
-    const qsizetype afterDate = c.i;
-    if (c.peek() == QLatin1Char('T'))
-        ++c.i;
-    else
-        c.skipSpaces();
-    if (!c.atEnd() && c.i > afterDate) {
-        ms = parseTimeAt(c);
-        if (ms < 0) return false;
-    }
-    c.skipSpaces();
-    return c.atEnd();
-}
-
-int parseTimeText(QStringView text)
-{
-    Cursor c{text};
-    c.skipSpaces();
-    const int ms = parseTimeAt(c);
-    c.skipSpaces();
-    return ms >= 0 && c.atEnd() ? ms : -1;
-}
-
 bool parseNumberText(QStringView text, double& out)
 {
     std::string buf;
     const QStringView t = text.trimmed();
     if (t.isEmpty() || t.size() > 60) return false;
     qsizetype i = 0;
-    if (narrow(t[0]) == QLatin1Char('+')) ++i;
+    if (rt::narrowed(t[0]) == QLatin1Char('+')) ++i;
     for (; i < t.size(); ++i) {
-        const QChar c = narrow(t[i]);
+        const QChar c = rt::narrowed(t[i]);
         if (c.unicode() > 127) return false;
         buf += char(c.unicode());
     }
@@ -493,9 +374,7 @@ QDate Value::toDate() const
     case Type::Date:
     case Type::DateTime: return QDate::fromJulianDay(u_.i);
     case Type::String: {
-        QDate d;
-        int ms;
-        return parseDateTimeText(str_, d, ms) ? d : QDate();
+        return rt::readDate(str_);
     }
     default: return {};
     }
@@ -507,10 +386,7 @@ QDateTime Value::toDateTime() const
     case Type::Date: return QDateTime(QDate::fromJulianDay(u_.i), QTime(0, 0));
     case Type::DateTime: return QDateTime(QDate::fromJulianDay(u_.i), QTime::fromMSecsSinceStartOfDay(ms_));
     case Type::String: {
-        QDate d;
-        int ms;
-        if (!parseDateTimeText(str_, d, ms)) return {};
-        return QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms < 0 ? 0 : ms));
+        return rt::readDateTime(str_);
     }
     default: return {};
     }
@@ -522,12 +398,10 @@ QTime Value::toTime() const
     case Type::Time:
     case Type::DateTime: return QTime::fromMSecsSinceStartOfDay(ms_);
     case Type::String: {
-        const int t = parseTimeText(str_);
+        const int t = rt::readTimeText(str_);
         if (t >= 0) return QTime::fromMSecsSinceStartOfDay(t);
-        QDate d;
-        int ms;
-        if (parseDateTimeText(str_, d, ms)) return QTime::fromMSecsSinceStartOfDay(ms < 0 ? 0 : ms);
-        return {};
+        const QDateTime dt = rt::readDateTime(str_);
+        return dt.isValid() ? dt.time() : QTime();
     }
     default: return {};
     }
