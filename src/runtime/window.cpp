@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -115,6 +116,11 @@ void Window::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (closing_ || (e->spontaneous() && messageBoxShowing())) {
+        e->ignore();
+        return;
+    }
+    const QScopedValueRollback asking(closing_, true);
     if (closequery() == 1) {
         unsavedSettled_ = false;
         e->ignore();

@@ -1064,6 +1064,8 @@ long DataCore::GetSelectedRow(long after) const
 
 QString DataCore::GetText() const { return d_->pendingText; }
 
+bool DataCore::hasTypedText() const { return d_->hasPending; }
+
 int DataCore::SetText(const QString& text)
 {
     d_->pendingText = text;
