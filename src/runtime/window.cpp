@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace rt {
 
@@ -33,6 +34,35 @@ ResponseHook& hookSlot()
 }
 bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept);
 bool closeAsked(const QList<QPointer<Window>>& asked, QString* kept);
+
+// The window system's close of a window that is asking its close questions.
+// Qt takes it for the close under way and destroys the native window, with
+// the work the questions were about; the close already open inside
+// QWindow::close also lets it past a message box's modality.
+class CloseGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Close || !o->isWindowType()) return false;
+        for (const QPointer<Window>& w : registry()) {
+            if (!w || !w->isClosing() || w->windowHandle() != o) continue;
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+void guardCloses()
+{
+    static QPointer<CloseGuard> guard;
+    if (guard || !qApp) return;
+    guard = new CloseGuard(qApp);
+    qApp->installEventFilter(guard);
+}
 } // namespace
 
 Window::Window(const QString& className, WindowType type, QWidget* parent) :
@@ -41,6 +71,7 @@ Window::Window(const QString& className, WindowType type, QWidget* parent) :
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     registry().append(this);
+    guardCloses();
 }
 
 Window::~Window()

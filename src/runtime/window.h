@@ -33,6 +33,9 @@ public:
     bool isSheet() const;
     QMdiSubWindow* subWindow() const;
     bool isClosed() const { return closed_; }
+    // Asking its close questions (closequery, unsaved work): a second close
+    // meanwhile is refused.
+    bool isClosing() const { return closing_; }
 
     // Size and place in layout units.
     void setUnitsGeometry(int x, int y, int width, int height);

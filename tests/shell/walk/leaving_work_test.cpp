@@ -10,6 +10,8 @@
 #include "support/keys.h"
 #include "support/scripted_dialogs.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <functional>
 
 using testing_support::press;
@@ -423,14 +425,16 @@ TEST_F(LeavingWork, ClosingTheProgramAsksAboutAChangedSettingsWindow)
             type(w, QStringLiteral("em_1"), QStringLiteral("88"));
             const int ends = programEnds;
             kLeavings[1].before(dialogs());
-            expectQuestion(w, answer);
+            dialogs().expectBox(kSaveTitle, saveQuestion(w), answer);
             if (answer == Yes) dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
             choose(frame, QStringLiteral("关闭系统（Z）"));
             shell_testing::pump();
             dialogs().verify();
             EXPECT_EQ(programEnds - ends, answer == Cancel ? 0 : 1);
             EXPECT_EQ(w && !w->isClosed(), answer == Cancel);
-            if (answer == Cancel) EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "88");
+            if (answer == Cancel) {
+                EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "88");
+            }
             const QString after = one(QString::fromUtf8(s.stored));
             if (answer == Yes)
                 EXPECT_NE(after, before);
@@ -441,8 +445,9 @@ TEST_F(LeavingWork, ClosingTheProgramAsksAboutAChangedSettingsWindow)
 }
 
 // The title bar's × while the window asks, and while it refuses what was
-// typed: the window and its typed row outlive both, and the refusal shows
-// once, in the words of what is wrong.
+// typed (at its save, and at the save its close question asked for): the
+// window and its typed row outlive them, and the refusal shows once, in the
+// words of what is wrong.
 TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
 {
     QPointer<rt::Window> w = command(QStringLiteral("商品折扣设置（V）"), QStringLiteral("w_goods_sales_zhekou"));
@@ -453,29 +458,40 @@ TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
     ASSERT_EQ(typeInto(dw, row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
     testing_support::clickItem(dw, row, QStringLiteral("商品折扣率"));
     testing_support::typeKeys(dw, QStringLiteral("120"));
-    // The window manager's close, as the × sends it.
+    // The close the window manager sends for the ×.
     const auto closeBox = [w] {
         ASSERT_TRUE(w && w->windowHandle());
-        w->windowHandle()->close();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w->windowHandle(), &close);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(w && !w->isClosed());
+        ASSERT_TRUE(w && !w->isClosed());
+        EXPECT_TRUE(w->isVisible() && w->windowHandle()->handle());
     };
+    const QString refusal = QStringLiteral("商品折扣率“120”须大于 0 且不大于 100，请重新输入");
+    const auto survived = [&] {
+        dialogs().verify();
+        ASSERT_TRUE(w && !w->isClosed() && w->isVisible());
+        EXPECT_EQ(dw.RowCount(), row);
+        EXPECT_EQ(dw.GetItemString(row, QStringLiteral("商品折扣编号")), "Z9");
+        EXPECT_EQ(dw.GetText(), "120");
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "0");
+    };
+
+    dialogs().expectBox(QStringLiteral("提示"), refusal).whileShown(closeBox);
+    press(w, QStringLiteral("cb_4"));
+    shell_testing::pump();
+    survived();
+
     dialogs().expectBox(kSaveTitle, saveQuestion(w), Yes).whileShown(closeBox);
-    dialogs()
-        .expectBox(QStringLiteral("提示"), QStringLiteral("商品折扣率“120”须大于 0 且不大于 100，请重新输入"))
-        .whileShown(closeBox);
+    dialogs().expectBox(QStringLiteral("提示"), refusal).whileShown(closeBox);
     press(w, QStringLiteral("cb_6"));
     shell_testing::pump();
-    dialogs().verify();
-    ASSERT_TRUE(w && !w->isClosed());
-    EXPECT_EQ(dw.RowCount(), row);
-    EXPECT_EQ(dw.GetItemString(row, QStringLiteral("商品折扣编号")), "Z9");
-    EXPECT_EQ(dw.GetText(), "120");
-    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "0");
+    survived();
 
     // Outside any question the × closes as the window's own close does.
     expectQuestion(w, No);
-    w->windowHandle()->close();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(w->windowHandle(), &close);
     shell_testing::pump();
     dialogs().verify();
     EXPECT_TRUE(!w || w->isClosed());
