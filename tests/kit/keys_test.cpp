@@ -182,7 +182,7 @@ TEST_F(Keys, EscOnTheRecordEntryFormsAsksAsTheirCloseButton)
     };
     const Case cases[] = {
         {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card")},
-        {QStringLiteral("w_shigu_dengji"), QStringLiteral("name"), QStringLiteral("sale_header")},
+        {QStringLiteral("w_shigu_dengji"), QStringLiteral("事故编号"), QStringLiteral("accident_register")},
         {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test")},
         {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor")},
         {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card")},
