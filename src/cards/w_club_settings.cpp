@@ -62,6 +62,7 @@ void PointsRulesPage::wf_show_points_settings()
     em_1->setText(settingText(s.points_value_1));
     em_2->setText(settingText(s.points_value_2));
     em_3->setText(settingText(s.points_value_3));
+    shown_.keep();
 }
 
 bool PointsRulesPage::save(bool reportSuccess)
@@ -73,7 +74,9 @@ bool PointsRulesPage::save(bool reportSuccess)
     e.value2 = em_2->text();
     e.value3 = em_3->text();
     e.storedValueBasis = rb_1->isChecked();
-    return report(savePointsSettings(e), reportSuccess);
+    if (!report(savePointsSettings(e), reportSuccess)) return false;
+    shown_.keep();
+    return true;
 }
 
 w_card_jifen_setup::w_card_jifen_setup() :
@@ -156,6 +159,8 @@ bool w_b_jf_setup::saveSettings()
     if (tab_1->currentWidget() != rules) return false;
     return rules->save(false);
 }
+
+bool w_b_jf_setup::saveUnsavedWork() { return rules->save(false); }
 
 void w_b_jf_setup::pageChanged(int index)
 {
@@ -260,6 +265,7 @@ void w_b_tx_setup::open()
         boxes[i]->setChecked(s.reminder_switch[i]);
         if (i != 3) edits[i]->setText(settingText(s.reminder_threshold[i]));
     }
+    shown_.keep();
 }
 
 bool w_b_tx_setup::saveSettings()
@@ -271,7 +277,9 @@ bool w_b_tx_setup::saveSettings()
         e.switches[i] = boxes[i]->isChecked();
         e.thresholds[i] = edits[i]->text();
     }
-    return report(saveReminderSettings(e), true);
+    if (!report(saveReminderSettings(e), true)) return false;
+    shown_.keep();
+    return true;
 }
 
 // ---- receipt headings ------------------------------------------------------
@@ -298,7 +306,7 @@ bool w_b_print_setup::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
 
 bool w_b_print_setup::saveSettings()
 {
-    dw_1->AcceptText();
+    if (dw_1->AcceptText() != 1) return false;
     rt::UnitOfWork unit;
     // The grid reports a failed write itself; its changes stay for another try.
     if (dw_1->Update() != 1) return false;

@@ -37,6 +37,8 @@ public:
     void wf_show_points_settings();
     // True when saved; a failure has shown its box.
     bool save(bool reportSuccess);
+    // Changed since shown or saved.
+    bool changed() const { return shown_.changed(); }
 
 #define POINTS_RULES_CONTROLS(X)                            \
     X(QRadioButton, rb_2, 1300, 760, 400, 80, "消费", 7)    \
@@ -52,6 +54,9 @@ public:
     X(QCheckBox, cbx_1, 1400, 280, 400, 80, "消费积分", 1)  \
     X(QGroupBox, gb_1, 100, 160, 1900, 800, "", 0)
     KIT_CONTROL_MEMBERS(POINTS_RULES_CONTROLS)
+
+private:
+    kit::ShownValues shown_{this};
 };
 
 class w_card_jifen_setup : public grid::w_autosize_other {
@@ -62,6 +67,9 @@ public:
     Q_INVOKABLE bool saveSettings(); // cb_save
     // cb_more: the full points window.
     Q_INVOKABLE void openFullSettings();
+    // Rules changed and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override { return rules->changed(); }
+    bool saveUnsavedWork() override { return saveSettings(); }
 
 #define W_CARD_JIFEN_SETUP_CONTROLS(X)                      \
     X(PointsRulesPage, rules, 0, 0, 2100, 1050, "", 0)      \
@@ -118,6 +126,10 @@ public:
     // the goods page's grids follow it.
     void onResize(int newWidth, int newHeight) override;
     Q_INVOKABLE bool saveSettings(); // cb_save
+    // Rules changed and not saved, whichever page shows; Yes to the close
+    // question saves them.
+    bool hasUnsavedWork() override { return rules->changed(); }
+    bool saveUnsavedWork() override;
     PointsRulesPage* rules = nullptr;
     GoodsPointsPage* goods = nullptr;
     QTabWidget* tab_1 = nullptr;
@@ -148,6 +160,9 @@ public:
     w_b_tx_setup();
     void open() override;
     Q_INVOKABLE bool saveSettings(); // cb_3
+    // Entries changed and not saved; Yes to the close question saves them.
+    bool hasUnsavedWork() override { return shown_.changed(); }
+    bool saveUnsavedWork() override { return saveSettings(); }
 
 #define W_B_TX_SETUP_CONTROLS(X)                                      \
     X(QCheckBox, cbx_1, 200, 200, 800, 80, "会员生日提醒（天）", 1)   \
@@ -164,6 +179,9 @@ public:
     X(QPushButton, cb_2, 1100, 950, 360, 110, "关闭", 12)             \
     X(QGroupBox, gb_1, 100, 100, 1600, 800, "", 0)
     KIT_CONTROL_MEMBERS(W_B_TX_SETUP_CONTROLS)
+
+private:
+    kit::ShownValues shown_{this};
 };
 
 class w_b_print_setup : public grid::w_autosize_other {

@@ -53,10 +53,6 @@ w_member_make_card_start::w_member_make_card_start() :
 w_member_make_card_start::w_member_make_card_start(const QString& className, bool memberRecord) :
     RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
-    // The card form closes on Esc at once; in the member record form Esc is
-    // its close button 关闭(Esc), with the button's save question.
-    escapeCloses = !memberRecord;
-    if (memberRecord) kit::bindKey(this, Qt::Key_Escape, cb_2);
     setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
     setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);

@@ -99,8 +99,7 @@ bool w_shigu_dengji_view::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
 
 bool w_shigu_dengji_view::saveRows()
 {
-    dw_1->AcceptText();
-    if (refusesStoredChange()) return false;
+    if (dw_1->AcceptText() != 1 || refusesStoredChange()) return false;
     rt::UnitOfWork unit;
     // A failed write is rolled back; the rows stay for another try.
     if (dw_1->Update() != 1 || unit.commit() != 0) return false;

@@ -88,8 +88,7 @@ bool w_goods_basic::hasUnsavedWork() { return kit::gridHasChanges(dw_1); }
 
 bool w_goods_basic::save()
 {
-    dw_1->AcceptText();
-    return goodsValuesAdmissible(dw_1) && kit::saveCodesAndNames(dw_1, kGoods, kGoodsTexts);
+    return dw_1->AcceptText() == 1 && goodsValuesAdmissible(dw_1) && kit::saveCodesAndNames(dw_1, kGoods, kGoodsTexts);
 }
 
 // ---- add dialog --------------------------------------------------------------
@@ -121,11 +120,7 @@ void w_goods_basic_add::prepareRow()
     offered_ = kit::gridContents(dw_1);
 }
 
-bool w_goods_basic_add::hasUnsavedWork()
-{
-    dw_1->AcceptText();
-    return kit::gridContents(dw_1) != offered_;
-}
+bool w_goods_basic_add::hasUnsavedWork() { return dw_1->hasTypedText() || kit::gridContents(dw_1) != offered_; }
 
 void w_goods_basic_add::open()
 {
@@ -141,7 +136,7 @@ void w_goods_basic_add::open()
 
 bool w_goods_basic_add::save()
 {
-    dw_1->AcceptText();
+    if (dw_1->AcceptText() != 1) return false;
     const long row = dw_1->GetRow();
     if (dw_1->GetItemString(row, QStringLiteral("商品编号")).isEmpty()) {
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!....."));
@@ -217,7 +212,7 @@ bool w_goods_basic_duihuan::save()
                                           QStringLiteral("请不要输入相同的名称!....."),
                                           QString(),
                                           QString()};
-    dw_1->AcceptText();
+    if (dw_1->AcceptText() != 1) return false;
     for (long row = 1; row <= dw_1->RowCount(); ++row) {
         if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         // An item that needs no points would be given away.

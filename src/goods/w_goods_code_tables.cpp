@@ -35,8 +35,8 @@ w_goods_sales_zhekou::w_goods_sales_zhekou() :
 
 bool w_goods_sales_zhekou::saveRows()
 {
-    dw_1->AcceptText();
-    return refuseChangedDiscounts(dw_1, kRate, kRate, true) == 0 && CodeNameTableWindow::saveRows();
+    return dw_1->AcceptText() == 1 && refuseChangedDiscounts(dw_1, kRate, kRate, true) == 0
+        && CodeNameTableWindow::saveRows();
 }
 
 } // namespace goods

@@ -94,11 +94,7 @@ void StockEntryDialog::open()
     offered_ = kit::gridContents(dw_1);
 }
 
-bool StockEntryDialog::hasUnsavedWork()
-{
-    dw_1->AcceptText();
-    return kit::gridContents(dw_1) != offered_;
-}
+bool StockEntryDialog::hasUnsavedWork() { return dw_1->hasTypedText() || kit::gridContents(dw_1) != offered_; }
 
 void StockEntryDialog::chooseReceipt()
 {
@@ -117,7 +113,7 @@ void StockEntryDialog::chooseReturn()
 
 bool StockEntryDialog::save()
 {
-    dw_1->AcceptText();
+    if (dw_1->AcceptText() != 1) return false;
     const long row = dw_1->GetRow();
     club::StockEntry e;
     e.quantity = dw_1->IsNull(row, QStringLiteral("shu")) ? 0 : dw_1->GetItem(row, QStringLiteral("shu")).toLongLong();

@@ -99,7 +99,7 @@ void w_jbxx::ue_delete() { dw_1->DeleteRow(dw_1->GetRow()); }
 
 bool w_jbxx::ue_save()
 {
-    dw_1->AcceptText();
+    if (dw_1->AcceptText() != 1) return false;
     if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) return true;
     rt::UnitOfWork unit;
     QString refusal;

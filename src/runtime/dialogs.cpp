@@ -223,9 +223,23 @@ std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service
     return old;
 }
 
+namespace {
+int& boxesShowing()
+{
+    static int n = 0;
+    return n;
+}
+} // namespace
+
 int MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton)
 {
+    struct Showing {
+        Showing() { ++boxesShowing(); }
+        ~Showing() { --boxesShowing(); }
+    } showing;
     return dialogs().messageBox(title, text, icon, buttons, defaultButton);
 }
+
+bool messageBoxShowing() { return boxesShowing() > 0; }
 
 } // namespace rt

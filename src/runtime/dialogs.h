@@ -38,5 +38,7 @@ std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service
 
 int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::OK,
                int defaultButton = 1);
+// A message box is up, waiting for its answer.
+bool messageBoxShowing();
 
 } // namespace rt

@@ -14,9 +14,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace rt {
 
@@ -33,6 +35,35 @@ ResponseHook& hookSlot()
 }
 bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept);
 bool closeAsked(const QList<QPointer<Window>>& asked, QString* kept);
+
+// The window system's close of a window that is asking its close questions.
+// Qt takes it for the close under way and destroys the native window, with
+// the work the questions were about; the close already open inside
+// QWindow::close also lets it past a message box's modality.
+class CloseGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Close || !o->isWindowType()) return false;
+        for (const QPointer<Window>& w : registry()) {
+            if (!w || !w->isClosing() || w->windowHandle() != o) continue;
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+void guardCloses()
+{
+    static QPointer<CloseGuard> guard;
+    if (guard || !qApp) return;
+    guard = new CloseGuard(qApp);
+    qApp->installEventFilter(guard);
+}
 } // namespace
 
 Window::Window(const QString& className, WindowType type, QWidget* parent) :
@@ -41,6 +72,7 @@ Window::Window(const QString& className, WindowType type, QWidget* parent) :
     setObjectName(className);
     setAttribute(Qt::WA_DeleteOnClose);
     registry().append(this);
+    guardCloses();
 }
 
 Window::~Window()
@@ -116,6 +148,11 @@ void Window::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (closing_ || (e->spontaneous() && messageBoxShowing())) {
+        e->ignore();
+        return;
+    }
+    const QScopedValueRollback asking(closing_, true);
     if (closequery() == 1) {
         unsavedSettled_ = false;
         e->ignore();

@@ -33,6 +33,9 @@ public:
     bool isSheet() const;
     QMdiSubWindow* subWindow() const;
     bool isClosed() const { return closed_; }
+    // Asking its close questions (closequery, unsaved work): a second close
+    // meanwhile is refused.
+    bool isClosing() const { return closing_; }
 
     // Size and place in layout units.
     void setUnitsGeometry(int x, int y, int width, int height);
@@ -81,8 +84,9 @@ signals:
     void closed();
 
 protected:
-    // The next close drops the unsaved work without asking (a form's Esc).
-    void dropUnsavedWorkOnClose() { unsavedSettled_ = true; }
+    // While the window asks its close questions, or while a message box
+    // waits for its answer, a close from the window system (the title
+    // bar's ×) is refused: the window and its work outlive their questions.
     void closeEvent(QCloseEvent* e) override;
     // Tab and Shift+Tab take the next stop of the Tab order itself: Qt
     // would stop at a control whose focus goes to a part placed elsewhere
@@ -97,6 +101,7 @@ private:
     QVariant return_;
     QStringList openedFrom_;
     bool closed_ = false;
+    bool closing_ = false; // asking its close questions
     bool unsavedSettled_ = false;
 };
 

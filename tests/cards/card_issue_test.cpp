@@ -273,9 +273,8 @@ TEST_F(CardIssue, AWrongValueNamesItsColumnAndAnUntouchedNewFormStillAsks)
     ASSERT_TRUE(w);
     dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
     typeInto(*form, 1, QStringLiteral("卡有效次数"), QStringLiteral("abc"));
-    // The prepared row holds a balance and an issue time: closing asks,
-    // after the value still in the field is refused again.
-    dialogs().expectBox(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第7列输入正确的格式!"));
+    // The prepared row holds a balance and an issue time: closing asks, and
+    // the value still in the field is not refused a second time.
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
     press(w, QStringLiteral("cb_2"));
     EXPECT_TRUE(w->isClosed());

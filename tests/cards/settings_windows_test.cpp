@@ -60,6 +60,8 @@ TEST_F(SettingsWindows, ThePointsWindowShowsTheStoredValuesAndSavesThemAsAWhole)
     EXPECT_FALSE(w->isClosed());
 
     // A load shows exactly what is stored: a tick of a stored "f" goes.
+    // The tick not stored is asked about first.
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
     w->closeWindow();
     rt::Window* again = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
     ASSERT_TRUE(again);

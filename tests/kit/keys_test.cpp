@@ -173,21 +173,19 @@ TEST_F(Keys, TabRunsFromTheFormsFieldsToEveryButtonAndRound)
     }
 }
 
-// The record-entry forms close on Esc at once and drop what was typed (no
-// save question, whose default would save it); in the member record form
-// Esc is its close button 关闭(Esc), which asks the question first.
-TEST_F(Keys, EscOnTheRecordEntryFormsClosesThemWithoutSaving)
+// Esc on a record-entry form is its close button 关闭(Esc): what was typed
+// is asked about first (Cancel keeps the form, No drops the record).
+TEST_F(Keys, EscOnTheRecordEntryFormsAsksAsTheirCloseButton)
 {
     struct Case {
         QString window, column, table;
-        bool asks;
     };
     const Case cases[] = {
-        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), false},
-        {QStringLiteral("w_shigu_dengji"), QStringLiteral("name"), QStringLiteral("sale_header"), false},
-        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test"), false},
-        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor"), false},
-        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), true},
+        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card")},
+        {QStringLiteral("w_shigu_dengji"), QStringLiteral("事故编号"), QStringLiteral("accident_register")},
+        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test")},
+        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor")},
+        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.toStdString());
@@ -197,12 +195,14 @@ TEST_F(Keys, EscOnTheRecordEntryFormsClosesThemWithoutSaving)
         auto* dw = testing_support::control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
         if (dw->RowCount() < 1) dw->InsertRow(0);
         dw->SetItem(1, c.column, QStringLiteral("88888888"));
-        // An unexpected box fails the test; No drops the record.
-        if (c.asks) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &esc);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(!w || !w->isVisible());
+        for (const int answer : {3, 2}) {
+            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), answer);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &esc);
+            QCoreApplication::processEvents();
+            dialogs().verify();
+            EXPECT_EQ(answer == 3, w && w->isVisible());
+        }
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(c.table)), before);
         if (w) delete w.data();
     }

@@ -8,12 +8,12 @@ ScriptedDialogs::~ScriptedDialogs() = default;
 
 ScriptedDialogs& ScriptedDialogs::expectBox(const QString& title, const QString& text, int answer)
 {
-    script_.push_back({Kind::Box, title, text, {}, answer, {}});
+    script_.push_back({Kind::Box, title, text, {}, answer, {}, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectBoxPrefix(const QString& title, const QString& prefix, int answer)
 {
-    script_.push_back({Kind::BoxPrefix, title, prefix, {}, answer, {}});
+    script_.push_back({Kind::BoxPrefix, title, prefix, {}, answer, {}, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectReceiptQuestion(const QString& title, bool print)
@@ -22,22 +22,31 @@ ScriptedDialogs& ScriptedDialogs::expectReceiptQuestion(const QString& title, bo
 }
 ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& answer)
 {
-    script_.push_back({Kind::OpenFile, {}, {}, answer, 1, {}});
+    script_.push_back({Kind::OpenFile, {}, {}, answer, 1, {}, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& answer, const QString& filter)
 {
-    script_.push_back({Kind::SaveFile, {}, {}, answer, 1, filter});
+    script_.push_back({Kind::SaveFile, {}, {}, answer, 1, filter, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectPrinter(const QString& answer)
 {
-    script_.push_back({Kind::Printer, {}, {}, answer, 1, {}});
+    script_.push_back({Kind::Printer, {}, {}, answer, 1, {}, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expectFolder(const QString& answer)
 {
-    script_.push_back({Kind::Folder, {}, {}, answer, 1, {}});
+    script_.push_back({Kind::Folder, {}, {}, answer, 1, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::whileShown(std::function<void()> act)
+{
+    if (script_.empty())
+        ADD_FAILURE() << "nothing to do while no box is expected";
+    else
+        script_.back().whileShown = std::move(act);
     return *this;
 }
 
@@ -51,6 +60,7 @@ int ScriptedDialogs::messageBox(const QString& title, const QString& text, rt::I
             || (s.kind == Kind::BoxPrefix && s.title == title && text.startsWith(s.text));
         if (match) {
             script_.pop_front();
+            if (s.whileShown) s.whileShown();
             return s.answer;
         }
         ADD_FAILURE() << "message box \"" << title.toStdString() << "\": \"" << text.toStdString()

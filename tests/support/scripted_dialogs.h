@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace testing_support {
 
@@ -31,6 +32,9 @@ public:
     ScriptedDialogs& expectSaveFile(const QString& answer, const QString& filter = {});
     ScriptedDialogs& expectFolder(const QString& answer);
     ScriptedDialogs& expectPrinter(const QString& answer);
+    // What the operator does while the box last expected is up, before he
+    // answers it.
+    ScriptedDialogs& whileShown(std::function<void()> act);
 
     int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                    int defaultButton) override;
@@ -52,6 +56,7 @@ private:
         QString title, text, answerText;
         int answer = 1;
         QString filter;
+        std::function<void()> whileShown;
     };
     QString chooser(Kind kind, const char* what, const QString& title);
     std::deque<Step> script_;

@@ -99,8 +99,8 @@ CodeNameProblem checkCodesAndNames(const rt::DataCore& dw, const CodeNameTable& 
 
 bool saveCodesAndNames(grid::wfc_u_dw* dw, const CodeNameTable& table, const CodeNameTexts& texts)
 {
-    dw->AcceptText();
-    if (dw->ModifiedCount() + dw->DeletedCount() <= 0) return false;
+    // A typed value refused has said why: nothing more is checked.
+    if (dw->AcceptText() != 1 || dw->ModifiedCount() + dw->DeletedCount() <= 0) return false;
     const CodeNameProblem p = checkCodesAndNames(*dw, table);
     if (p.check != CodeNameCheck::Passed) {
         dw->SetRow(p.row);

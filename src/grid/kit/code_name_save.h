@@ -43,7 +43,7 @@ struct CodeNameProblem {
 // The first problem among the new and changed rows, the current row first.
 CodeNameProblem checkCodesAndNames(const rt::DataCore& dw, const CodeNameTable& table);
 
-// Accepts the pending edit, checks, writes every change of the grid and
+// Accepts the pending edit (a refused one ends the save), checks, writes every change of the grid and
 // commits; a problem is told in a box and the grid goes to its row. True
 // when written; false also when there was nothing to save.
 bool saveCodesAndNames(grid::wfc_u_dw* dw, const CodeNameTable& table, const CodeNameTexts& texts);

@@ -4,6 +4,8 @@
 #include "runtime/units.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -112,6 +114,34 @@ protected:
     }
 };
 } // namespace
+
+QString ShownValues::now() const
+{
+    QStringList values;
+    for (const QWidget* c : controls_->findChildren<const QWidget*>()) {
+        // A grid's editors belong to the grid, which knows its own changes.
+        bool inGrid = false;
+        for (const QWidget* p = c->parentWidget(); p && p != controls_ && !inGrid; p = p->parentWidget())
+            inGrid = qobject_cast<const QAbstractScrollArea*>(p) != nullptr;
+        if (inGrid) continue;
+        if (const auto* e = qobject_cast<const QLineEdit*>(c))
+            values << e->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(c); b && b->isCheckable())
+            values << QString::number(b->isChecked());
+        else if (const auto* box = qobject_cast<const QComboBox*>(c))
+            values << box->currentText();
+        else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(c))
+            values << spin->text();
+        else
+            continue;
+        values.last().prepend(c->objectName() + QLatin1Char('='));
+    }
+    return values.join(QChar(0x1e));
+}
+
+void ShownValues::keep() { kept_ = now(); }
+
+bool ShownValues::changed() const { return now() != kept_; }
 
 void fixSize(QWidget* window)
 {

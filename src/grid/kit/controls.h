@@ -54,6 +54,23 @@ void bindKey(QWidget* window, int key, QAbstractButton* button);
 // it cannot be maximised or resized.
 void fixSize(QWidget* window);
 
+// What the operator can change in the controls under a widget (edits,
+// check and radio boxes, combo and spin boxes; not a grid's editors), kept
+// while they show what is stored: a settings window without a grid tells
+// from it whether it holds changes not yet saved.
+class ShownValues {
+public:
+    explicit ShownValues(const QWidget* controls) : controls_(controls) { }
+    // The controls show what is stored (just read, or just saved).
+    void keep();
+    bool changed() const;
+
+private:
+    QString now() const;
+    const QWidget* controls_;
+    QString kept_;
+};
+
 } // namespace kit
 
 #define KIT_CONTROL_MEMBER_(kind, name, x, y, w, h, text, tab) kind* name = nullptr;

@@ -62,11 +62,7 @@ void rejectWrongFormatsOf(rt::DataWindow* dw)
     };
 }
 
-bool gridHasChanges(rt::DataCore* dw)
-{
-    dw->AcceptText();
-    return dw->ModifiedCount() + dw->DeletedCount() > 0;
-}
+bool gridHasChanges(rt::DataCore* dw) { return dw->hasTypedText() || dw->ModifiedCount() + dw->DeletedCount() > 0; }
 
 QString gridContents(const rt::DataCore* dw)
 {
@@ -123,23 +119,12 @@ RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& da
     rejectWrongFormatsOf(dw_1);
     enterActsAsTab(dw_1, [this] { return lastEnterColumn; });
     bindKey(this, Qt::Key_F5, cb_3);
+    bindKey(this, Qt::Key_Escape, cb_2);
     connect(cb_3, &QPushButton::clicked, this, [this] { save(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
 RecordEntryWindow::~RecordEntryWindow() = default;
-
-void RecordEntryWindow::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() != Qt::Key_Escape || (e->modifiers() & ~Qt::KeypadModifier)) {
-        rt::Window::keyPressEvent(e);
-        return;
-    }
-    e->accept();
-    if (!escapeCloses) return;
-    dropUnsavedWorkOnClose();
-    if (!closeWindow()) unsettleUnsavedWork();
-}
 
 bool RecordEntryWindow::requiredFilled()
 {
@@ -223,6 +208,7 @@ bool RecordEntryWindow::hasUnsavedWork() { return gridHasChanges(dw_1); }
 
 bool RecordEntryWindow::saveUnsavedWork()
 {
+    if (dw_1->AcceptText() != 1) return false;
     switch (write()) {
     case Write::Refused: return false;
     case Write::Failed:

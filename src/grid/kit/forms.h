@@ -31,7 +31,8 @@ bool printGrid(rt::DataCore* dw, const QString& title);
 // value rejected without the grid's own message.
 void rejectWrongFormatsOf(rt::DataWindow* dw);
 // Whether the grid holds changes not written: items edited, rows added or
-// deleted (the text being edited taken first).
+// deleted, or text typed and not yet taken (left unchecked: a refusal of it
+// is the save's, shown once).
 bool gridHasChanges(rt::DataCore* dw);
 // Every item of the grid's rows and the rows deleted, to tell a grid the
 // operator changed from the one a window offered him.
@@ -50,7 +51,9 @@ void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn);
 // being edited, tests the required columns in their order, looks the key up
 // for duplicates (excluding a stored row's own key) and writes the grid
 // with its log row as one unit of work. Closing with changes asks whether
-// to save (rt::Window::settleUnsavedWork). Enter acts as Tab up to the last Enter column; Esc closes; F5 saves.
+// to save (rt::Window::settleUnsavedWork), on cb_2 and on Esc alike, which
+// is that button wherever the focus is. Enter acts as Tab up to the last
+// Enter column; F5 saves.
 class RecordEntryWindow : public rt::Window {
     Q_OBJECT
 public:
@@ -75,9 +78,6 @@ protected:
     QString duplicateMessage;
     QString logOperation;    // "" no log row
     int lastEnterColumn = 0; // 0: Enter moves as in any grid
-    // Esc closes at once, dropping what was typed, without the save question
-    // (whose default would save it); false: Esc does nothing.
-    bool escapeCloses = true;
 
     // A window's own checks before the write; false keeps the record unsaved.
     virtual bool checkRecord() { return true; }
@@ -86,7 +86,6 @@ protected:
     virtual bool writeWithRecord() { return true; }
     // After a committed save.
     virtual void saved() { }
-    void keyPressEvent(QKeyEvent* e) override;
 
     grid::wfc_u_dw* dw_1;
     QPushButton* cb_3;

@@ -16,11 +16,17 @@
 
 namespace kit {
 
+namespace {
+// The form's size and its grid's place in it.
+constexpr int kWidth = 3700, kHeight = 2100;
+constexpr QRect kGrid(40, 300, 3600, 1700);
+} // namespace
+
 RecordListWindow::RecordListWindow(const QString& className, const QString& title, const QString& dataObject) :
     rt::Window(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
-    setUnitsSize(3700, 2100);
+    setUnitsSize(kWidth, kHeight);
     registerDefinitions();
     st_3 = new QLabel(title, this);
     st_3->setObjectName(QStringLiteral("st_3"));
@@ -28,7 +34,7 @@ RecordListWindow::RecordListWindow(const QString& className, const QString& titl
     dw_1 = new grid::wfc_u_dw(this);
     dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->SetDataObject(dataObject);
-    rt::place(dw_1, 40, 300, 3600, 1700);
+    rt::place(dw_1, kGrid.x(), kGrid.y(), kGrid.width(), kGrid.height());
     int x = 40;
     const auto button = [this, &x](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -62,6 +68,13 @@ RecordListWindow::RecordListWindow(const QString& className, const QString& titl
 }
 
 void RecordListWindow::open() { reload(); }
+
+void RecordListWindow::onResize(int newWidth, int newHeight)
+{
+    const int right = kWidth - kGrid.x() - kGrid.width(), bottom = kHeight - kGrid.y() - kGrid.height();
+    rt::place(dw_1, kGrid.x(), kGrid.y(), std::max(0, newWidth - kGrid.x() - right),
+              std::max(0, newHeight - kGrid.y() - bottom));
+}
 
 void RecordListWindow::reload() { retrieveGrid(dw_1); }
 

@@ -22,6 +22,10 @@ class RecordListWindow : public rt::Window {
 public:
     RecordListWindow(const QString& className, const QString& title, const QString& dataObject);
     void open() override;
+    // The list grid follows the window's size, keeping its margins: a sheet
+    // made smaller than the form (a small screen) shows the whole grid, its
+    // scroll bars too.
+    void onResize(int newWidth, int newHeight) override;
 
     Q_INVOKABLE void find();
     Q_INVOKABLE void edit();

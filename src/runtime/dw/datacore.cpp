@@ -1071,6 +1071,8 @@ long DataCore::GetSelectedRow(long after) const
 
 QString DataCore::GetText() const { return d_->pendingText; }
 
+bool DataCore::hasTypedText() const { return d_->hasPending; }
+
 int DataCore::SetText(const QString& text)
 {
     d_->pendingText = text;

@@ -115,6 +115,8 @@ public:
     virtual int SetText(const QString& text);
     // Validates the pending edit and puts it into the item: 1, or -1 rejected.
     virtual int AcceptText();
+    // Text typed into the edit control and not yet taken into its item.
+    virtual bool hasTypedText() const;
     // The road a typed value takes into an item: type check, validation
     // rule, itemchanged. 1 taken, -1 rejected (itemerror raised).
     int applyText(long row, int column, const QString& text);

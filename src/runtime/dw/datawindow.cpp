@@ -1092,6 +1092,8 @@ int DataWindow::SetText(const QString& text)
     return 1;
 }
 
+bool DataWindow::hasTypedText() const { return p_->editor && p_->dirty; }
+
 int DataWindow::AcceptText()
 {
     if (!p_->editor || !p_->dirty || p_->accepting) return 1;

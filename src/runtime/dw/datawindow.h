@@ -44,6 +44,7 @@ public:
     // Puts a pending edit into the item through applyText: 1, or -1 refused
     // (the edit keeps the text).
     int AcceptText() override;
+    bool hasTypedText() const override;
     // Selects characters of the edit, from start (1-based); answers the
     // number selected, -1 without an edit.
     int SelectText(int start, int length);

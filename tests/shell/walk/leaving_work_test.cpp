@@ -7,11 +7,15 @@
 
 #include "runtime/dw/datawindow.h"
 #include "support/grid.h"
+#include "support/keys.h"
 #include "support/scripted_dialogs.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <functional>
 
 using testing_support::press;
+using testing_support::textOf;
 using testing_support::type;
 using testing_support::typeInto;
 
@@ -318,4 +322,178 @@ TEST_F(LeavingWork, AChangeOfOperatorTakesTheWindowsOpenedFromInsideAnother)
         dialogs().verify();
         changeOperatorTo(QStringLiteral("sys"), QStringLiteral("sys"));
     }
+}
+
+namespace {
+
+// The forms whose close button reads 关闭(Esc), each opened from its list.
+struct EscForm {
+    const char *command, *list, *form;
+    const char *column, *value;
+    const char* stored;  // what a saved record leaves
+    const char* refusal; // what Yes refuses in a record that is not complete; "" it saves
+};
+const EscForm kEscForms[] = {
+    {"会员卡发卡（Ｐ）", "w_member_make_card_view", "w_member_make_card_start", "会员卡号", "10000009",
+     "SELECT count(*) FROM member_card WHERE 会员卡号 = '10000009'", "会员姓名不能为空，请填写<会员姓名>再登记!....."},
+    {"访客登记（X）", "w_fangke_dengji_view", "w_fangke_dengji_view_add", "客户编号", "K8",
+     "SELECT count(*) FROM visitor WHERE 客户编号 = 'K8'", "会籍顾问不能为空，请填写<会籍顾问>再登记!....."},
+    {"健身指数登记对比录入（Ｙ）", "w_member_check_body", "w_member_check_body_add", "会员号", "10000001",
+     "SELECT count(*) FROM body_test WHERE 会员号 = '10000001'", ""},
+    {"训练计划制定（X）", "w_member_gym_plan", "w_member_gym_plan_add", "会员卡号", "10000001",
+     "SELECT count(*) FROM training_plan WHERE 会员卡号 = '10000001'", ""},
+};
+
+} // namespace
+
+// Esc on a form is its button 关闭(Esc): the record typed (still in its
+// cell) is asked about, and Cancel keeps it, No drops it, Yes saves it or
+// says what it lacks and keeps the form.
+TEST_F(LeavingWork, EscOnAFormAsksAsItsCloseButtonDoes)
+{
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES ('10000001', '张三', '启用')"));
+    for (const EscForm& c : kEscForms) {
+        SCOPED_TRACE(c.form);
+        QPointer<rt::Window> list = command(QString::fromUtf8(c.command), QString::fromUtf8(c.list));
+        ASSERT_TRUE(list);
+        const auto typeRecord = [&] {
+            press(list, QStringLiteral("cb_1"));
+            shell_testing::pump();
+            QPointer<rt::Window> form = rt::findWindow(QString::fromUtf8(c.form));
+            EXPECT_TRUE(form && testing_support::activate(form));
+            if (!form) return form;
+            testing_support::clickItem(*grid(form), 1, QString::fromUtf8(c.column));
+            testing_support::typeKeys(*grid(form), QString::fromUtf8(c.value));
+            return form;
+        };
+        const auto esc = [&](rt::Window* form, Answer answer, const char* refusal = "") {
+            dialogs().expectBox(kSaveTitle, saveQuestion(form), answer);
+            if (*refusal) dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(refusal));
+            testing_support::keyOnFocus(Qt::Key_Escape);
+            shell_testing::pump();
+            dialogs().verify();
+        };
+        const QString stored = QString::fromUtf8(c.stored);
+
+        QPointer<rt::Window> form = typeRecord();
+        ASSERT_TRUE(form);
+        esc(form, Cancel);
+        ASSERT_TRUE(form && !form->isClosed());
+        ASSERT_EQ(grid(form)->AcceptText(), 1);
+        EXPECT_EQ(grid(form)->GetItemString(1, QString::fromUtf8(c.column)), QString::fromUtf8(c.value));
+        esc(form, No);
+        EXPECT_TRUE(!form || form->isClosed());
+        EXPECT_EQ(one(stored), "0");
+
+        form = typeRecord();
+        ASSERT_TRUE(form);
+        esc(form, Yes, c.refusal);
+        EXPECT_EQ(form && !form->isClosed(), *c.refusal != 0);
+        EXPECT_EQ(one(stored), *c.refusal ? "0" : "1");
+        if (form && !form->isClosed()) {
+            expectQuestion(form, No);
+            form->closeWindow();
+        }
+        if (list) list->closeWindow();
+        shell_testing::pump();
+        dialogs().verify();
+    }
+}
+
+// The points rules and the reminders keep no grid: a value changed there
+// asks on 关闭系统 as a grid does, and each answer does what it says.
+TEST_F(LeavingWork, ClosingTheProgramAsksAboutAChangedSettingsWindow)
+{
+    const struct {
+        const char *command, *window;
+        const char* stored;
+    } windows[] = {
+        {"积分设置（C）", "w_card_jifen_setup", "SELECT amount FROM points_setting WHERE part = 'pair_1'"},
+        {"提醒设置（B）", "w_b_tx_setup", "SELECT threshold FROM reminder_setting WHERE entry = 1"},
+    };
+    for (const auto& s : windows) {
+        SCOPED_TRACE(s.window);
+        const QString before = one(QString::fromUtf8(s.stored));
+        for (const Answer answer : {Cancel, No, Yes}) {
+            if (!frame || frame->isClosed()) {
+                frame = openFrameAs(QStringLiteral("sys"));
+                ASSERT_TRUE(frame);
+                shell_testing::pump();
+            }
+            QPointer<rt::Window> w = rt::findWindow(QString::fromUtf8(s.window));
+            if (!w) w = command(QString::fromUtf8(s.command), QString::fromUtf8(s.window));
+            ASSERT_TRUE(w);
+            type(w, QStringLiteral("em_1"), QStringLiteral("88"));
+            const int ends = programEnds;
+            kLeavings[1].before(dialogs());
+            dialogs().expectBox(kSaveTitle, saveQuestion(w), answer);
+            if (answer == Yes) dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
+            choose(frame, QStringLiteral("关闭系统（Z）"));
+            shell_testing::pump();
+            dialogs().verify();
+            EXPECT_EQ(programEnds - ends, answer == Cancel ? 0 : 1);
+            EXPECT_EQ(w && !w->isClosed(), answer == Cancel);
+            if (answer == Cancel) {
+                EXPECT_EQ(textOf(w, QStringLiteral("em_1")), "88");
+            }
+            const QString after = one(QString::fromUtf8(s.stored));
+            if (answer == Yes)
+                EXPECT_NE(after, before);
+            else
+                EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// The title bar's × while the window asks, and while it refuses what was
+// typed (at its save, and at the save its close question asked for): the
+// window and its typed row outlive them, and the refusal shows once, in the
+// words of what is wrong.
+TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
+{
+    QPointer<rt::Window> w = command(QStringLiteral("商品折扣设置（V）"), QStringLiteral("w_goods_sales_zhekou"));
+    ASSERT_TRUE(w && w->isWindow());
+    press(w, QStringLiteral("cb_1"));
+    rt::DataWindow& dw = *grid(w);
+    const long row = dw.RowCount();
+    ASSERT_EQ(typeInto(dw, row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
+    testing_support::clickItem(dw, row, QStringLiteral("商品折扣率"));
+    testing_support::typeKeys(dw, QStringLiteral("120"));
+    // The close the window manager sends for the ×.
+    const auto closeBox = [w] {
+        ASSERT_TRUE(w && w->windowHandle());
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w->windowHandle(), &close);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w && !w->isClosed());
+        EXPECT_TRUE(w->isVisible() && w->windowHandle()->handle());
+    };
+    const QString refusal = QStringLiteral("商品折扣率“120”须大于 0 且不大于 100，请重新输入");
+    const auto survived = [&] {
+        dialogs().verify();
+        ASSERT_TRUE(w && !w->isClosed() && w->isVisible());
+        EXPECT_EQ(dw.RowCount(), row);
+        EXPECT_EQ(dw.GetItemString(row, QStringLiteral("商品折扣编号")), "Z9");
+        EXPECT_EQ(dw.GetText(), "120");
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "0");
+    };
+
+    dialogs().expectBox(QStringLiteral("提示"), refusal).whileShown(closeBox);
+    press(w, QStringLiteral("cb_4"));
+    shell_testing::pump();
+    survived();
+
+    dialogs().expectBox(kSaveTitle, saveQuestion(w), Yes).whileShown(closeBox);
+    dialogs().expectBox(QStringLiteral("提示"), refusal).whileShown(closeBox);
+    press(w, QStringLiteral("cb_6"));
+    shell_testing::pump();
+    survived();
+
+    // Outside any question the × closes as the window's own close does.
+    expectQuestion(w, No);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(w->windowHandle(), &close);
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_TRUE(!w || w->isClosed());
 }
