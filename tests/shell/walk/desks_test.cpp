@@ -360,28 +360,13 @@ protected:
 // sales, 否 drops one, 是 checks the other out.
 TEST_F(DeskWork, LeavingAsksEachDeskWithGoodsNotCheckedOut)
 {
-    const auto changeOperator = [this](const QString& uid, const QString& password) {
-        choose(frame, QStringLiteral("更换用户（W）"));
-        shell_testing::pump();
-        rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
-        ASSERT_TRUE(login);
-        type(login, QStringLiteral("ddlb_1"), uid);
-        type(login, QStringLiteral("sle_1"), password);
-        press(login, QStringLiteral("cb_1"));
-        shell_testing::pump();
-    };
-    const auto cancelLogin = [] {
-        if (rt::Window* login = rt::findWindow(QStringLiteral("w_login"))) press(login, QStringLiteral("cb_2"));
-        shell_testing::pump();
-    };
-
     // 更换用户: the operator after stays with neither desk.
     Work w = typeWork();
     ASSERT_TRUE(w.out && w.sale);
     expectQuestion(w.out, Cancel);
     dialogs().expectBox(QStringLiteral("提示"),
                         QStringLiteral("“会员消费”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！"));
-    changeOperator(QStringLiteral("clerk"), shell_testing::kPassword);
+    changeOperatorTo(QStringLiteral("clerk"), shell_testing::kPassword);
     dialogs().verify();
     EXPECT_EQ(rt::app().current_operator_name, "sys");
     expectKept(w);
@@ -390,14 +375,14 @@ TEST_F(DeskWork, LeavingAsksEachDeskWithGoodsNotCheckedOut)
     expectQuestion(w.out, No);
     expectQuestion(w.sale, Yes);
     dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
-    changeOperator(QStringLiteral("clerk"), shell_testing::kPassword);
+    changeOperatorTo(QStringLiteral("clerk"), shell_testing::kPassword);
     dialogs().verify();
     EXPECT_EQ(rt::app().current_operator_name, "clerk");
     EXPECT_TRUE(gone(w.out) && gone(w.sale));
     EXPECT_EQ(booked(), "散客:G2×2");
     EXPECT_EQ(stock(QStringLiteral("G2")), 8);
     EXPECT_EQ(balance(kZhang), 10000);
-    changeOperator(QStringLiteral("sys"), QStringLiteral("sys"));
+    changeOperatorTo(QStringLiteral("sys"), QStringLiteral("sys"));
     ASSERT_EQ(rt::app().current_operator_name, "sys");
 
     // 关闭系统: after its own question.
@@ -435,8 +420,7 @@ TEST_F(DeskWork, EachDesksOwnCloseAsks)
     keyOnFocus(Qt::Key_Escape);
     expectKept(w);
 
-    const std::function<void()> closes[] = {[&] { press(w.sale, QStringLiteral("cb_8")); },
-                                             [&] { w.out->closeWindow(); }};
+    const std::function<void()> closes[] = {[&] { press(w.sale, QStringLiteral("cb_8")); }, [&] { w.out->closeWindow(); }};
     expectQuestion(w.sale, Cancel);
     closes[0]();
     expectQuestion(w.out, Cancel);
