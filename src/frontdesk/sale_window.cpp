@@ -4,6 +4,7 @@
 #include "club/card_check.h"
 #include "club/consumption.h"
 #include "frontdesk/sale_receipt.h"
+#include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -19,6 +20,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,8 +99,12 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
 
     connect(rb_4, &QRadioButton::clicked, this, [this] { chooseMember(); });
     connect(rb_3, &QRadioButton::clicked, this, [this] { chooseWalkIn(); });
-    for (QLineEdit* e : {sle_1, sle_2, sle_4}) connect(e, &QLineEdit::returnPressed, this, [this] { checkCard(true); });
-    connect(cb_2, &QPushButton::clicked, this, [this] { checkCard(false); });
+    for (QLineEdit* e : {sle_1, sle_2, sle_4}) connect(e, &QLineEdit::returnPressed, this, [this] { checkCard(); });
+    connect(cb_2, &QPushButton::clicked, this, [this] { checkCard(); });
+    // The card number emptied: the next buyer may be a walk-in.
+    connect(sle_1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty()) forgetCard();
+    });
     connect(cb_6, &QPushButton::clicked, this, [this] {
         wf_new_sale();
         wf_add_line();
@@ -141,12 +147,32 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 0;
     };
     kit::enterActsAsTab(dw_1, [this] { return dw_1->columnCount(); });
+    // A line without goods takes them from the lookup: Enter opens it, and
+    // a code typed on the line is its search.
+    dw_1->onProcessEnter = [this, asTab = dw_1->onProcessEnter] {
+        const long row = dw_1->GetRow();
+        if (row < 1 || lineHasGoods(row)) return asTab();
+        pickGoods(row, QStringLiteral("bianhao"));
+        return 1;
+    };
+    if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
 }
 
 SaleWindow::~SaleWindow() = default;
 
 bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Keys reach the lines' view itself only when no cell is being edited.
+    if (event->type() == QEvent::KeyPress && watched == dw_1->focusProxy()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const long row = dw_1->GetRow();
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
+            && text.at(0).isPrint() && !text.at(0).isSpace() && row >= 1 && !lineHasGoods(row)) {
+            pickGoods(row, QStringLiteral("bianhao"), text);
+            return true;
+        }
+    }
     // The focus coming back when a box closes (the window active again) is
     // not the operator entering the edit: checking then would raise the
     // same box again at every close, for ever.
@@ -170,7 +196,7 @@ void SaleWindow::open()
     const QString card = rt::open_parameter().stringParm;
     if (!card.isEmpty()) {
         sle_1->setText(card);
-        checkCard(true);
+        checkCard();
     }
 }
 
@@ -203,26 +229,36 @@ void SaleWindow::chooseWalkIn()
 
 void SaleWindow::retrieveMember(const QString& cardNo) { kit::retrieveGrid(dw_2, {cardNo}); }
 
-bool SaleWindow::checkCard(bool typed)
+void SaleWindow::forgetCard()
+{
+    is_card_no.clear();
+    dw_2->Reset();
+    dw_2->InsertRow(0);
+    rb_3->setEnabled(true);
+}
+
+bool SaleWindow::checkCard()
 {
     if (rb_3->isChecked()) {
         rt::MessageBox(kRemind, QStringLiteral("请你选择的顾客类型为散客，请选择顾客类型为会员再回车"));
         return false;
     }
-    if (typed) {
-        const QString no = sle_1->text();
-        const club::CardCheck outcome = club::checkCard(no).outcome;
-        if (outcome != club::CardCheck::Passed) {
-            rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
-            // Only an unknown number is taken out of the edit.
-            if (outcome == club::CardCheck::NotFound) {
-                sle_1->clear();
-                sle_1->setFocus();
-            }
-            return false;
-        }
-        is_card_no = no;
+    const QString no = sle_1->text();
+    if (no.isEmpty()) {
+        forgetCard();
+        return false;
     }
+    const club::CardCheck outcome = club::checkCard(no).outcome;
+    if (outcome != club::CardCheck::Passed) {
+        rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
+        // Only an unknown number is taken out of the edit.
+        if (outcome == club::CardCheck::NotFound) {
+            sle_1->clear();
+            sle_1->setFocus();
+        }
+        return false;
+    }
+    is_card_no = no;
     rb_3->setEnabled(false);
     retrieveMember(is_card_no);
     return true;
@@ -319,7 +355,12 @@ void SaleWindow::showChange(bool typedEnter)
     sle_4->setText(plainText(received - due));
 }
 
-void SaleWindow::pickGoods(long, const QString& objectName)
+bool SaleWindow::lineHasGoods(long row) const
+{
+    return !dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty();
+}
+
+void SaleWindow::pickGoods(long, const QString& objectName, const QString& typed)
 {
     if (rb_4->isChecked() && sle_1->text().isEmpty()) {
         rt::MessageBox(windowTitle(), QStringLiteral("请先输入会员卡号，再新增产品 !!!"));
@@ -330,7 +371,7 @@ void SaleWindow::pickGoods(long, const QString& objectName)
         dw_1->setFocus();
         return;
     }
-    rt::runResponse(new w_find_cp(this), {}, this);
+    rt::runResponse(new w_find_cp(this), typed, this);
 }
 
 void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, club::Discount discount)
@@ -418,6 +459,13 @@ bool SaleWindow::checkOut()
     }
     dw_1->AcceptText();
     if (!linesReady()) return false;
+    // A member pays with the card checked, and only while the field still
+    // shows it.
+    if (!rb_3->isChecked() && sle_1->text() != request().cardNo) {
+        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+        sle_1->setFocus();
+        return false;
+    }
     // The lines follow the buyer who pays, whichever card was shown when
     // they were added: a changed due is shown before anything is paid.
     const rt::Money shown = club::saleTotal(request());
@@ -488,7 +536,21 @@ bool SaleWindow::checkOut()
     }
     emptySale();
     if (cardRoad) retrieveMember(q.cardNo);
+    // The next sale may be a walk-in buyer's.
+    rb_3->setEnabled(true);
     return true;
 }
+
+bool SaleWindow::hasUnsavedWork()
+{
+    if (paid_) return false;
+    for (long row = 1; row <= dw_1->RowCount(); ++row)
+        if (lineHasGoods(row)) return true;
+    return false;
+}
+
+QString SaleWindow::unsavedWorkTitle() const { return kUnpaidLinesTitle; }
+
+QString SaleWindow::unsavedWorkText() const { return unpaidLinesQuestion(windowTitle()); }
 
 } // namespace frontdesk

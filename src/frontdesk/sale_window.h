@@ -1,8 +1,9 @@
 #pragma once
 // The counter sale: a member paying from the checked card, or a walk-in
 // buyer paying cash. New line (cb_6) starts a header in dw_3 and appends a
-// line to dw_1; a double-click on a line picks its goods (w_find_cp); the
-// totals go to sle_2, the change to sle_4; cb_1 checks out. The same window
+// line to dw_1; a double-click on a line, Enter on a line without goods or
+// a code typed on it picks its goods (w_find_cp); the totals go to sle_2,
+// the change to sle_4; cb_1 checks out. The same window
 // serves the entry-time counter sale under its own class name: each
 // instance keeps its own sale.
 #include "club/counter_sale.h"
@@ -36,9 +37,9 @@ public:
     // Buyer kind and payment.
     Q_INVOKABLE void chooseMember(); // rb_4
     Q_INVOKABLE void chooseWalkIn(); // rb_3
-    // cb_2: with Enter (typed) the full card check; a click only shows the
-    // last card that passed again.
-    Q_INVOKABLE bool checkCard(bool typed = true);
+    // cb_2 and Enter in sle_1, sle_2, sle_4: the number in sle_1 checked;
+    // an empty one forgets the card shown.
+    Q_INVOKABLE bool checkCard();
     Q_INVOKABLE void wf_new_sale();
     Q_INVOKABLE void wf_add_line();
     // Recomputes the current line's amounts from its quantity, price and discount.
@@ -48,8 +49,9 @@ public:
     Q_INVOKABLE void deleteLine();  // cb_5
     // Enter in sle_3 (typedEnter), or sle_4 taking the focus.
     Q_INVOKABLE void showChange(bool typedEnter = true);
-    // Double-click on dw_1 over an object ("column" kind when a column).
-    Q_INVOKABLE void pickGoods(long row, const QString& objectName);
+    // Double-click on dw_1 over an object ("column" kind when a column);
+    // typed: what the operator typed on the line, the lookup's search.
+    Q_INVOKABLE void pickGoods(long row, const QString& objectName, const QString& typed = {});
     Q_INVOKABLE bool checkOut(); // cb_1
 
     // What the goods lookup reads of its opener and writes into it.
@@ -58,6 +60,13 @@ public:
     void takeGoods(const QString& code, const QString& name, rt::Money price, club::Discount discount);
 
     QString checkedCard() const { return is_card_no; }
+
+    // Lines with goods not checked out: a close asks whether to check them
+    // out first.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return checkOut(); }
+    QString unsavedWorkTitle() const override;
+    QString unsavedWorkText() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +110,9 @@ private:
     bool linesReady();
     void emptySale();
     void retrieveMember(const QString& cardNo);
+    // No card: the member grid's empty row, and a walk-in may buy.
+    void forgetCard();
+    bool lineHasGoods(long row) const;
 
     QButtonGroup* buyer_ = nullptr;
     QButtonGroup* payment_ = nullptr;

@@ -6,6 +6,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/object.h"
 #include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>
@@ -32,28 +33,11 @@ w_find_cp::w_find_cp(SaleWindow* opener) :
         choose(row, object);
         return 0;
     };
-    // Enter takes the current goods only once the operator has moved to it
-    // (a click on a row, a key that moves the row): the row a retrieve or a
-    // search leaves current is nobody's choice. Esc (in keyPressEvent)
+    // Enter in the list takes the highlighted goods; Esc (in keyPressEvent)
     // leaves without a choice.
-    dw_1->onClicked = [this](int, int, long row, const QString&) {
-        if (row >= 1) rowChosen_ = true;
-        return 0;
-    };
-    dw_1->onKeyDown = [this](int key, Qt::KeyboardModifiers) {
-        switch (key) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End: rowChosen_ = true; break;
-        default: break;
-        }
-        return 0;
-    };
     dw_1->onProcessEnter = [this] {
-        if (rowChosen_) choose(dw_1->GetRow(), QStringLiteral("商品编号"));
+        const long row = dw_1->GetRow();
+        if (row >= 1 && dw_1->IsSelected(row)) choose(row, QStringLiteral("商品编号"));
         return 1;
     };
     dw_1->onRowFocusChanged = [this](long row) {
@@ -75,12 +59,13 @@ void w_find_cp::keyPressEvent(QKeyEvent* event)
 
 void w_find_cp::open()
 {
+    const QString typed = rt::open_parameter().stringParm;
     grid::w_autosize_other::open();
     kit::retrieveGrid(dw_1);
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
-    // The operator types the code or name first: a read-only list would take
-    // his keys and let Enter pick its first row.
-    rowChosen_ = false;
+    // The operator types the code or name first, and may have started on
+    // the sale's line.
+    sle_1->setText(typed);
     sle_1->setFocus();
 }
 
@@ -100,7 +85,6 @@ void w_find_cp::search()
         return;
     }
     kit::filterGrid(dw_1, column, typed);
-    rowChosen_ = false;
     // The list has no other order than the code's.
     dw_1->SetSort(QStringLiteral("商品编号 A"));
     dw_1->Sort();

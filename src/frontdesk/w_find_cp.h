@@ -1,10 +1,11 @@
 #pragma once
 // The goods lookup of a counter sale: the goods list (dw_1), searched by
 // code (rb_1) or name (rb_2) for the text in sle_1 (cb_1 or Enter; the
-// lookup opens there); a double-click on goods in stock, or Enter on the row
-// the operator moved to, writes them into the current line of the sale
-// window that opened the lookup and closes it. Opened by name without a sale
-// window, it closes with the chosen goods code as its answer.
+// lookup opens there, holding what was typed on the sale's line); a
+// double-click on goods in stock, or Enter on the highlighted row, writes
+// them into the current line of the sale window that opened the lookup and
+// closes it. Opened by name without a sale window, it closes with the chosen
+// goods code as its answer.
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
@@ -55,8 +56,6 @@ private:
     // Held weakly: the sale window may be gone when a choice is made.
     QPointer<SaleWindow> opener_;
     const bool servesSale_;
-    // The operator moved to the current row since the list last changed.
-    bool rowChosen_ = false;
 };
 
 } // namespace frontdesk

@@ -50,6 +50,9 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     });
     connect(cb_1, &QPushButton::clicked, this, [this] { enter(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { leave(); });
+    // The keyboard alone: Enter in the tag enters, in the leaving card leaves.
+    connect(sle_3, &QLineEdit::returnPressed, this, [this] { enter(); });
+    connect(sle_4, &QLineEdit::returnPressed, this, [this] { leave(); });
     // A choice only fills the edit: the card number is checked on Enter.
     const auto pickInto = [this](const char* picker, QLineEdit* edit) {
         const QVariant chosen = rt::openResponse(QString::fromLatin1(picker), {}, this);
@@ -168,6 +171,8 @@ bool w_member_login_out::enter()
     sle_1->clear();
     sle_2->clear();
     sle_3->clear();
+    // Ready for the next member's card read.
+    sle_1->setFocus();
     return true;
 }
 
@@ -188,6 +193,7 @@ bool w_member_login_out::leave()
         return false;
     }
     kit::retrieveGrid(dw_1, {cardNo});
+    sle_1->setFocus();
     return true;
 }
 

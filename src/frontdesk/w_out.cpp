@@ -2,6 +2,7 @@
 
 #include "club/consumption_refusals.h"
 #include "frontdesk/goods_lookup.h"
+#include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_out_ls.h"
 #include "frontdesk/w_out_sk.h"
 #include "grid/kit/definitions.h"
@@ -317,6 +318,19 @@ bool w_out::monthList()
     list->showCard(sle_1->text(), QDate(today.year(), today.month(), 1), today);
     return true;
 }
+
+bool w_out::hasUnsavedWork()
+{
+    // A code still in the cell's edit is goods typed too.
+    if (dw_1->GetColumnName() == QLatin1String("bianhao") && !dw_1->GetText().trimmed().isEmpty()) return true;
+    for (long r = 1; r <= dw_1->RowCount(); ++r)
+        if (!dw_1->GetItemString(r, QStringLiteral("bianhao")).trimmed().isEmpty()) return true;
+    return false;
+}
+
+QString w_out::unsavedWorkTitle() const { return kUnpaidLinesTitle; }
+
+QString w_out::unsavedWorkText() const { return unpaidLinesQuestion(windowTitle()); }
 
 bool w_out::pickGoods()
 {

@@ -42,6 +42,13 @@ public:
     Q_INVOKABLE bool monthList();                                  // cb_3
     Q_INVOKABLE bool pickGoods();                                  // the double-click on a line
 
+    // Lines with goods typed but not checked out: a close asks whether to
+    // check them out (the payment) first.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override { return settle(); }
+    QString unsavedWorkTitle() const override;
+    QString unsavedWorkText() const override;
+
     // The consumption in progress, as the payment reads it.
     const club::CheckoutCard& card() const { return card_; }
     std::vector<club::ConsumptionLine> lines() const;

@@ -1,10 +1,13 @@
 #include "reports/visitors.h"
 
+#include "club/card.h"
+#include "club/card_check.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
 #include "runtime/transaction.h"
+#include "runtime/unit_of_work.h"
 #include "runtime/units.h"
 
 #include <QLabel>
@@ -16,12 +19,15 @@ namespace reports {
 
 void warnOfCardNotInUse(const QString& cardNo)
 {
-    rt::Row r;
-    rt::Transaction& t = rt::sqlca();
-    const int rc =
-        t.selectInto(QStringLiteral("SELECT count(*) FROM member_card WHERE 会员卡号 = ? AND 卡状态 = '启用'"), {cardNo}, r);
-    t.commit();
-    if (rc == 0 && r.i64(0) <= 0) rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
+    // In use as every desk counts it: a card without a state is too.
+    int rc = 0;
+    club::Card card;
+    {
+        rt::UnitOfWork read;
+        rc = club::readCard(read.transaction(), cardNo, card);
+    }
+    if (rc == rt::kNoRow || (rc == 0 && !club::stateInUse(card.state)))
+        rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
 }
 
 namespace {

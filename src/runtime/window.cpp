@@ -244,6 +244,10 @@ QString unsavedWorkQuestion(const Window* w)
     return QStringLiteral("“%1”中有尚未保存的数据。\n你是否要保存你所填写的数据？").arg(title);
 }
 
+QString Window::unsavedWorkTitle() const { return QStringLiteral("保存数据"); }
+
+QString Window::unsavedWorkText() const { return unsavedWorkQuestion(this); }
+
 bool Window::settleUnsavedWork()
 {
     if (unsavedSettled_ || closed_) return true;
@@ -253,7 +257,7 @@ bool Window::settleUnsavedWork()
     }
     // The operator sees which window asks.
     bringToFront(this);
-    switch (MessageBox(QStringLiteral("保存数据"), unsavedWorkQuestion(this), Icon::Question, Buttons::YesNoCancel)) {
+    switch (MessageBox(unsavedWorkTitle(), unsavedWorkText(), Icon::Question, Buttons::YesNoCancel)) {
     case 1:
         // A save that fails keeps the window, and the work, for another try.
         if (!saveUnsavedWork()) return false;

@@ -56,6 +56,10 @@ public:
     // window has said why).
     virtual bool hasUnsavedWork() { return false; }
     virtual bool saveUnsavedWork() { return true; }
+    // The question's title and text: "保存数据" and unsavedWorkQuestion,
+    // unless the work is not data to save (a sale not checked out).
+    virtual QString unsavedWorkTitle() const;
+    virtual QString unsavedWorkText() const;
     // Before a close: with unsaved work, the window comes forward and asks,
     // naming itself, whether to save it: Yes stores it, No lets the close
     // drop it, Cancel keeps it. True when the window may close; its next

@@ -1,7 +1,7 @@
 // The goods lookup by code: a found row's values, the starting values
 // without one, and the read ended when it was the only thing open. The
 // goods lookup window of the desks: what the operator types goes into its
-// search, and only the row he chose goes onto the bill.
+// search, and the row he chose goes onto the bill.
 #include "frontdesk_fixture.h"
 
 #include "frontdesk/goods_lookup.h"
@@ -84,9 +84,8 @@ protected:
         QApplication::processEvents();
     }
 
-    // The operator types G002 and Enter where the lookup opens, presses
-    // Enter again on the list it narrowed to, then chooses the row (moved
-    // to with the keyboard, or double-clicked).
+    // The operator types G002 and Enter where the lookup opens: the list
+    // narrows to it, highlighted; Enter there (or a double-click) takes it.
     static void typeThenChoose(rt::Window* lookup, bool byKeyboard)
     {
         QPointer<rt::Window> open = lookup;
@@ -96,14 +95,11 @@ protected:
         ASSERT_TRUE(open) << "Enter in the search chose goods";
         ASSERT_EQ(goods->RowCount(), 1);
         EXPECT_EQ(goods->GetItemString(1, QStringLiteral("商品编号")), "G002");
-        testing_support::pressKey(*goods, Qt::Key_Return); // on a row nobody moved to
-        ASSERT_TRUE(open) << "Enter chose a row the operator did not move to";
-        if (byKeyboard) {
-            testing_support::pressKey(*goods, Qt::Key_Down);
+        EXPECT_TRUE(goods->IsSelected(1));
+        if (byKeyboard)
             testing_support::pressKey(*goods, Qt::Key_Return);
-        } else {
+        else
             testing_support::doubleClickRow(*goods, 1);
-        }
         EXPECT_FALSE(open && !open->isClosed()) << "the choice left the lookup open";
     }
 };
@@ -120,7 +116,7 @@ TEST_F(GoodsLookupWindow, TheConsumptionTakesTheGoodsTheOperatorChose)
     auto* lines = control<rt::DataWindow>(out, QStringLiteral("dw_1"));
     ASSERT_EQ(lines->RowCount(), 1);
     for (const bool byKeyboard : {false, true}) {
-        SCOPED_TRACE(byKeyboard ? "Down and Enter" : "double-click");
+        SCOPED_TRACE(byKeyboard ? "Enter" : "double-click");
         const long row = lines->RowCount();
         testing_support::onResponse([byKeyboard](rt::Window* lookup) { typeThenChoose(lookup, byKeyboard); });
         testing_support::operatorAction(QStringLiteral("double-click"),
@@ -138,7 +134,7 @@ TEST_F(GoodsLookupWindow, TheCounterSaleTakesTheGoodsTheOperatorChose)
     pressEnter(sale, QStringLiteral("sle_1"));
     auto* lines = control<rt::DataWindow>(sale, QStringLiteral("dw_1"));
     for (const bool byKeyboard : {false, true}) {
-        SCOPED_TRACE(byKeyboard ? "Down and Enter" : "double-click");
+        SCOPED_TRACE(byKeyboard ? "Enter" : "double-click");
         press(sale, QStringLiteral("cb_6")); // a new line
         const long row = lines->RowCount();
         ASSERT_GE(row, 1);

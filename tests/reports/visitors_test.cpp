@@ -82,7 +82,7 @@ TEST_F(Visitors, AnEditKeepsItsOwnNumberAndTheListShowsItOnceTheFormCloses)
 {
     exec(QStringLiteral("INSERT INTO visitor (客户编号, 会籍顾问, 访问时间) VALUES "
                         "('K1', '李四', '2026-01-01 10:00:00'), ('K2', '王五', '2026-01-02 10:00:00')"));
-    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('C1', '启用'), ('C2', '挂失')"));
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 卡状态) VALUES ('C1', '启用'), ('C2', '挂失'), ('C3', NULL)"));
     rt::Window* list = rt::openWindow(QStringLiteral("w_fangke_dengji_view"));
     ASSERT_TRUE(list);
     auto* grid = form(list);
@@ -97,9 +97,13 @@ TEST_F(Visitors, AnEditKeepsItsOwnNumberAndTheListShowsItOnceTheFormCloses)
     EXPECT_EQ(control<QLabel>(w, QStringLiteral("st_3"))->text(), "访客登记修改");
     ASSERT_EQ(dw->GetItemString(1, QStringLiteral("客户编号")), "K1");
 
-    // The card check only warns.
+    // The card check only warns, of a card no desk would take: a card
+    // without a state is in use.
     dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
     EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("C2")), 1);
+    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("该卡没有正常使用"));
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("C9")), 1);
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("C3")), 1);
     EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("C1")), 1);
     // An edit may empty the consultant and keeps its own number.
     dw->SetItemNull(1, QStringLiteral("会籍顾问"));

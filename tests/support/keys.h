@@ -14,6 +14,8 @@ namespace testing_support {
 bool activate(QWidget* window);
 // A key pressed and released on the widget with the focus.
 void keyOnFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Text typed key by key on the widget with the focus.
+void textOnFocus(const QString& text);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

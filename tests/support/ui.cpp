@@ -93,6 +93,14 @@ void keyOnFocus(int key, Qt::KeyboardModifiers modifiers)
         ADD_FAILURE() << "no widget has the focus";
 }
 
+void textOnFocus(const QString& text)
+{
+    if (QWidget* at = QApplication::focusWidget())
+        QTest::keyClicks(at, text);
+    else
+        ADD_FAILURE() << "no widget has the focus";
+}
+
 QStringList tabRound(QWidget* window, bool backward, int presses)
 {
     if (!activate(window)) {

@@ -114,23 +114,6 @@ protected:
         EXPECT_EQ(levels(), "");
         EXPECT_EQ(goodsName(), "毛巾");
     }
-
-    void changeOperatorTo(const QString& uid, const QString& password = shell_testing::kPassword)
-    {
-        choose(frame, QStringLiteral("更换用户（W）"));
-        shell_testing::pump();
-        rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
-        ASSERT_TRUE(login);
-        type(login, QStringLiteral("ddlb_1"), uid);
-        type(login, QStringLiteral("sle_1"), password);
-        press(login, QStringLiteral("cb_1"));
-        shell_testing::pump();
-    }
-    void cancelLogin()
-    {
-        if (rt::Window* login = rt::findWindow(QStringLiteral("w_login"))) press(login, QStringLiteral("cb_2"));
-        shell_testing::pump();
-    }
 };
 
 // The two ways of leaving every window at once: the program's end and a

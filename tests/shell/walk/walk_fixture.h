@@ -44,6 +44,26 @@ protected:
         return rt::findWindow(className);
     }
 
+    // 更换用户 to uid, logged in with password.
+    void changeOperatorTo(const QString& uid, const QString& password = kPassword)
+    {
+        choose(frame, QStringLiteral("更换用户（W）"));
+        pump();
+        rt::Window* login = rt::findWindow(QStringLiteral("w_login"));
+        ASSERT_TRUE(login);
+        testing_support::type(login, QStringLiteral("ddlb_1"), uid);
+        testing_support::type(login, QStringLiteral("sle_1"), password);
+        testing_support::press(login, QStringLiteral("cb_1"));
+        pump();
+    }
+    // The login that a kept window left open, cancelled.
+    void cancelLogin()
+    {
+        if (rt::Window* login = rt::findWindow(QStringLiteral("w_login")))
+            testing_support::press(login, QStringLiteral("cb_2"));
+        pump();
+    }
+
     QPointer<shell::w_main> frame;
 };
 

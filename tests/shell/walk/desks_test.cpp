@@ -1,0 +1,442 @@
+// The desks inside the real frame, opened by their commands and worked from
+// the keyboard: the counter's card check and its walk-in buyer, the goods
+// lookup reached by keys, the entry desk's keys, and goods not yet checked
+// out asked about before any desk closes.
+#include "walk_fixture.h"
+
+#include "frontdesk/unpaid_lines.h"
+#include "runtime/dw/datawindow.h"
+#include "support/goods_rows.h"
+#include "support/grid.h"
+#include "support/keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <functional>
+
+namespace {
+
+using testing_support::control;
+using testing_support::keyOnFocus;
+using testing_support::onResponse;
+using testing_support::press;
+using testing_support::textOf;
+using testing_support::textOnFocus;
+using testing_support::type;
+using testing_support::typeInto;
+
+const QString kZhang = QStringLiteral("10000001");
+const QString kLi = QStringLiteral("10000003");
+enum Answer { Yes = 1, No = 2, Cancel = 3 };
+
+class Desks : public testing_support::WithGoods<shell_testing::FrameWalkTest> {
+protected:
+    void SetUp() override
+    {
+        WithGoods::SetUp();
+        exec(QStringLiteral("INSERT INTO card_type (type_name, uses) VALUES ('储值卡', 0)"));
+        for (const auto& [no, name] : {std::pair{kZhang, QStringLiteral("张三")}, std::pair{kLi, QStringLiteral("李四")}})
+            exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
+                                "VALUES (?, ?, '储值卡', '启用', 10000, ?)"),
+                 {no, name, testing_support::cachedHash(QStringLiteral("123"))});
+        exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A01', '空闲')"));
+        addGoods(QStringLiteral("G1"), QStringLiteral("矿泉水"), 10);
+        addGoods(QStringLiteral("G2"), QStringLiteral("毛巾"), 10);
+        exec(QStringLiteral("UPDATE goods SET 预售价 = 200, 折扣 = 10000 WHERE 商品编号 = 'G1'"));
+        exec(QStringLiteral("UPDATE goods SET 预售价 = 1500, 折扣 = 10000 WHERE 商品编号 = 'G2'"));
+        // The consumption's payment prints no receipt.
+        exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 'f'"));
+        // clerk may change the operator and use no desk.
+        addOperator(QStringLiteral("clerk"));
+        addRights(
+            QStringLiteral("clerk"),
+            {{QStringLiteral("［系统管理］"), QStringLiteral("1")}, {QStringLiteral("更换用户（W）"), QStringLiteral("1")}});
+    }
+
+    static rt::DataWindow* grid(rt::Window* w, const char* name = "dw_1")
+    {
+        return control<rt::DataWindow>(w, QString::fromLatin1(name));
+    }
+    static QRadioButton* radio(rt::Window* w, const char* name)
+    {
+        return control<QRadioButton>(w, QString::fromLatin1(name));
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // Keys where a response window keeps its focus (it runs modal, over
+    // the window that opened it).
+    static void keysIn(rt::Window* w, const QString& text, int key = 0)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent e(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &e);
+        }
+        if (key == 0) return;
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &e);
+        QApplication::processEvents();
+    }
+    static bool windowFocusIn(rt::Window* w, const char* name)
+    {
+        QWidget* c = control(w, QString::fromLatin1(name));
+        QWidget* f = w->focusWidget();
+        return f && (f == c || c->isAncestorOf(f));
+    }
+    // Whether the focus is in the control (a grid: in its view or edit).
+    static bool focusIn(rt::Window* w, const char* name)
+    {
+        QWidget* c = control(w, QString::fromLatin1(name));
+        return focus() && (focus() == c || c->isAncestorOf(focus()));
+    }
+    // Keys typed into an edit of the active window, then Enter.
+    static void keysInto(rt::Window* w, const char* edit, const QString& text)
+    {
+        ASSERT_TRUE(testing_support::activate(w));
+        auto* e = control<QLineEdit>(w, QString::fromLatin1(edit));
+        e->setFocus();
+        e->selectAll();
+        textOnFocus(text);
+        keyOnFocus(Qt::Key_Return);
+    }
+
+    rt::Window* openSale() { return command(QStringLiteral("商品外卖（Ｙ）"), QStringLiteral("w_sales_pos")); }
+
+    // Enter on a new line of the counter sale; in the goods lookup, the
+    // code and Enter, then Enter on the row it narrowed to; the quantity.
+    void sell(rt::Window* sale, const QString& code, const QString& quantity)
+    {
+        press(sale, QStringLiteral("cb_6"));
+        rt::DataWindow* lines = grid(sale);
+        const long row = lines->RowCount();
+        onResponse([code](rt::Window* lookup) {
+            keysIn(lookup, code, Qt::Key_Return);
+            keysIn(lookup, {}, Qt::Key_Return);
+        });
+        ASSERT_TRUE(windowFocusIn(sale, "dw_1"));
+        keysIn(sale, {}, Qt::Key_Return);
+        ASSERT_EQ(lines->GetItemString(row, QStringLiteral("bianhao")), code);
+        ASSERT_EQ(typeInto(*lines, row, QStringLiteral("shu"), quantity), 1);
+    }
+    // 结帐 on the card: its password, then the receipt question.
+    void payByCard(rt::Window* sale, const QString& card)
+    {
+        onResponse([card](rt::Window* dialog) {
+            EXPECT_EQ(textOf(dialog, QStringLiteral("sle_1")), card);
+            type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+            press(dialog, QStringLiteral("cb_1"));
+        });
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+        press(sale, QStringLiteral("cb_1"));
+    }
+
+    // 会员消费 for the card, opened from the entry desk's 消费.
+    rt::Window* openConsumption(const QString& card)
+    {
+        rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+        if (!entry) return nullptr;
+        keysInto(entry, "sle_1", card);
+        press(entry, QStringLiteral("cb_5"));
+        shell_testing::pump();
+        return rt::findWindow(QStringLiteral("w_out"));
+    }
+    // A goods code typed into the consumption's new line, Enter, the quantity.
+    static void consume(rt::Window* out, const QString& code, const QString& quantity)
+    {
+        rt::DataWindow* lines = grid(out);
+        const long row = lines->RowCount();
+        ASSERT_EQ(typeInto(*lines, row, QStringLiteral("bianhao"), code), 1);
+        ASSERT_TRUE(testing_support::activate(out));
+        keyOnFocus(Qt::Key_Return);
+        ASSERT_EQ(lines->GetItemString(row, QStringLiteral("name")).isEmpty(), false);
+        ASSERT_EQ(typeInto(*lines, row, QStringLiteral("shu"), quantity), 1);
+        shell_testing::pump();
+    }
+
+    static qint64 balance(const QString& card)
+    {
+        return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {card}).toLongLong();
+    }
+    // The booked lines, "buyer:goods×quantity" in the order booked.
+    static QString booked()
+    {
+        return one(QStringLiteral("SELECT group_concat(ifnull(b_2, '-') || ':' || bianhao || '×' || shu, ',') FROM "
+                                  "(SELECT * FROM sale_line ORDER BY rowid)"));
+    }
+};
+
+} // namespace
+
+// 查卡 checks the number in the field, not the card checked before, and a
+// number changed without a check pays nothing.
+TEST_F(Desks, TheCountersCardCheckChecksTheNumberInTheField)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    keysInto(sale, "sle_1", kLi);
+    ASSERT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kLi);
+
+    type(sale, QStringLiteral("sle_1"), kZhang);
+    press(sale, QStringLiteral("cb_2"));
+    EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    sell(sale, QStringLiteral("G2"), QStringLiteral("1"));
+    payByCard(sale, kZhang);
+    EXPECT_EQ(balance(kZhang), 8500);
+    EXPECT_EQ(balance(kLi), 10000);
+
+    // A number that is no card: refused, the card shown stays.
+    type(sale, QStringLiteral("sle_1"), QStringLiteral("19999999"));
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号不存在，请发行后再用"));
+    press(sale, QStringLiteral("cb_2"));
+    EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kZhang);
+
+    // Another number typed and not checked: 结帐 asks for no password.
+    type(sale, QStringLiteral("sle_1"), kZhang);
+    sell(sale, QStringLiteral("G1"), QStringLiteral("1"));
+    type(sale, QStringLiteral("sle_1"), kLi);
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+    press(sale, QStringLiteral("cb_1"));
+    EXPECT_TRUE(windowFocusIn(sale, "sle_1"));
+    EXPECT_EQ(balance(kZhang), 8500);
+    EXPECT_EQ(balance(kLi), 10000);
+    EXPECT_EQ(booked(), "张三:G2×1");
+}
+
+// After a member's sale, and with the card number cleared, the next buyer
+// may be a walk-in: 散客 can be chosen, an empty number is no refusal.
+TEST_F(Desks, AfterAMemberSaleTheCounterTakesAWalkIn)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    keysInto(sale, "sle_1", kZhang);
+    EXPECT_FALSE(radio(sale, "rb_3")->isEnabled());
+    sell(sale, QStringLiteral("G1"), QStringLiteral("1"));
+    payByCard(sale, kZhang);
+    ASSERT_TRUE(radio(sale, "rb_3")->isEnabled());
+    press(sale, QStringLiteral("rb_3"));
+    sell(sale, QStringLiteral("G1"), QStringLiteral("2"));
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    press(sale, QStringLiteral("cb_1"));
+    EXPECT_EQ(booked(), "张三:G1×1,散客:G1×2");
+    EXPECT_EQ(balance(kZhang), 9800);
+
+    // The card checked again, then its number taken out by keys.
+    press(sale, QStringLiteral("rb_4"));
+    keysInto(sale, "sle_1", kZhang);
+    ASSERT_FALSE(radio(sale, "rb_3")->isEnabled());
+    keyOnFocus(Qt::Key_A, Qt::ControlModifier);
+    keyOnFocus(Qt::Key_Backspace);
+    EXPECT_EQ(textOf(sale, QStringLiteral("sle_1")), "");
+    EXPECT_TRUE(radio(sale, "rb_3")->isEnabled());
+    EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "");
+    keyOnFocus(Qt::Key_Return); // no "卡号位数不正确"
+    EXPECT_TRUE(radio(sale, "rb_3")->isEnabled());
+    press(sale, QStringLiteral("rb_3"));
+    sell(sale, QStringLiteral("G2"), QStringLiteral("1"));
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    press(sale, QStringLiteral("cb_1"));
+    EXPECT_EQ(booked(), "张三:G1×1,散客:G1×2,散客:G2×1");
+    EXPECT_EQ(balance(kZhang), 9800);
+}
+
+// 商品外卖 picks a line's goods by keys: Enter on the line opens 商品查找
+// at its search, where the first row is highlighted and Enter in the list
+// takes it; a code typed on the line is the search.
+TEST_F(Desks, TheCountersLinesTakeTheirGoodsByKeys)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    press(sale, QStringLiteral("rb_3"));
+    press(sale, QStringLiteral("cb_6"));
+    rt::DataWindow* lines = grid(sale);
+    onResponse([](rt::Window* lookup) {
+        EXPECT_TRUE(windowFocusIn(lookup, "sle_1"));
+        rt::DataWindow* goods = grid(lookup);
+        ASSERT_EQ(goods->RowCount(), 2);
+        EXPECT_TRUE(goods->IsSelected(1));
+        for (int i = 0; i < 5 && !windowFocusIn(lookup, "dw_1"); ++i) keysIn(lookup, {}, Qt::Key_Tab);
+        ASSERT_TRUE(windowFocusIn(lookup, "dw_1"));
+        keysIn(lookup, {}, Qt::Key_Return);
+    });
+    keysIn(sale, {}, Qt::Key_Return);
+    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "矿泉水");
+    // With its goods, Enter on the line goes on to the next cell.
+    ASSERT_EQ(typeInto(*lines, 1, QStringLiteral("shu"), QStringLiteral("1")), 1);
+    ASSERT_TRUE(testing_support::activate(sale));
+    keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(lines->GetColumnName(), "jia");
+
+    press(sale, QStringLiteral("cb_6"));
+    onResponse([](rt::Window* lookup) {
+        EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "G");
+        keysIn(lookup, QStringLiteral("2"), Qt::Key_Return); // narrows
+        ASSERT_FALSE(lookup->isClosed());
+        ASSERT_EQ(grid(lookup)->RowCount(), 1);
+        keysIn(lookup, {}, Qt::Key_Return); // takes
+    });
+    ASSERT_TRUE(windowFocusIn(sale, "dw_1"));
+    keysIn(sale, QStringLiteral("G"));
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("bianhao")), "G2");
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("name")), "毛巾");
+}
+
+// 会员入场出场 from the keyboard: the card read and Enter, the password and
+// Enter, the tag and Enter enters; the card to leave and Enter leaves; after
+// either the focus waits in the card number for the next member.
+TEST_F(Desks, TheEntryDeskWorksFromTheKeyboard)
+{
+    rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(entry);
+    keysInto(entry, "sle_1", kZhang);
+    ASSERT_TRUE(focusIn(entry, "sle_2"));
+    textOnFocus(QStringLiteral("123"));
+    keyOnFocus(Qt::Key_Return);
+    ASSERT_TRUE(focusIn(entry, "sle_3"));
+    textOnFocus(QStringLiteral("A01"));
+    keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL"), {kZhang}), "1");
+    EXPECT_TRUE(focusIn(entry, "sle_1"));
+
+    keysInto(entry, "sle_4", kZhang);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
+    EXPECT_EQ(one(QStringLiteral("SELECT status FROM hand_tag WHERE id = 'A01'")), "空闲");
+    EXPECT_TRUE(focusIn(entry, "sle_1"));
+}
+
+namespace {
+
+// Goods at both desks: G2 × 4 at 会员消费, G2 × 2 at 商品外卖 for a walk-in.
+class DeskWork : public Desks {
+protected:
+    struct Work {
+        QPointer<rt::Window> out, sale;
+    };
+    Work typeWork()
+    {
+        Work w;
+        w.out = openConsumption(kZhang);
+        EXPECT_TRUE(w.out);
+        if (!w.out) return w;
+        consume(w.out, QStringLiteral("G2"), QStringLiteral("4"));
+        w.sale = openSale();
+        EXPECT_TRUE(w.sale);
+        if (!w.sale) return w;
+        press(w.sale, QStringLiteral("rb_3"));
+        sell(w.sale, QStringLiteral("G2"), QStringLiteral("2"));
+        return w;
+    }
+    void expectQuestion(rt::Window* w, Answer answer)
+    {
+        ASSERT_TRUE(w);
+        const QString text = QStringLiteral("“%1”中有尚未结帐的商品。\n你是否要结帐？").arg(w->windowTitle());
+        EXPECT_EQ(text, frontdesk::unpaidLinesQuestion(w->windowTitle()));
+        dialogs().expectBox(QStringLiteral("结帐"), text, answer);
+    }
+    // 是 at 会员消费: its payment, by the card's password.
+    static void payConsumption()
+    {
+        onResponse([](rt::Window* pay) {
+            type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+            press(pay, QStringLiteral("cb_2"));
+        });
+    }
+    // Both desks open with their goods, and the lines booked before them.
+    static void expectKept(const Work& w, const char* bookedBefore = "")
+    {
+        for (const QPointer<rt::Window>& win : {w.out, w.sale}) {
+            ASSERT_TRUE(win);
+            EXPECT_FALSE(win->isClosed()) << win->className().toStdString();
+        }
+        EXPECT_EQ(grid(w.out)->GetItemString(1, QStringLiteral("bianhao")), "G2");
+        EXPECT_EQ(grid(w.sale)->GetItemString(1, QStringLiteral("bianhao")), "G2");
+        EXPECT_EQ(booked(), bookedBefore);
+    }
+    static bool gone(const QPointer<rt::Window>& w) { return !w || w->isClosed(); }
+};
+
+} // namespace
+
+// 更换用户 and 关闭系统 ask each desk before any closes: 取消 keeps both
+// sales, 否 drops one, 是 checks the other out.
+TEST_F(DeskWork, LeavingAsksEachDeskWithGoodsNotCheckedOut)
+{
+    // 更换用户: the operator after stays with neither desk.
+    Work w = typeWork();
+    ASSERT_TRUE(w.out && w.sale);
+    expectQuestion(w.out, Cancel);
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("“会员消费”窗口没有关闭，用户“clerk”无权使用它，不能更换用户！"));
+    changeOperatorTo(QStringLiteral("clerk"), shell_testing::kPassword);
+    dialogs().verify();
+    EXPECT_EQ(rt::app().current_operator_name, "sys");
+    expectKept(w);
+    cancelLogin();
+
+    expectQuestion(w.out, No);
+    expectQuestion(w.sale, Yes);
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    changeOperatorTo(QStringLiteral("clerk"), shell_testing::kPassword);
+    dialogs().verify();
+    EXPECT_EQ(rt::app().current_operator_name, "clerk");
+    EXPECT_TRUE(gone(w.out) && gone(w.sale));
+    EXPECT_EQ(booked(), "散客:G2×2");
+    EXPECT_EQ(stock(QStringLiteral("G2")), 8);
+    EXPECT_EQ(balance(kZhang), 10000);
+    changeOperatorTo(QStringLiteral("sys"), QStringLiteral("sys"));
+    ASSERT_EQ(rt::app().current_operator_name, "sys");
+
+    // 关闭系统: after its own question.
+    w = typeWork();
+    ASSERT_TRUE(w.out && w.sale);
+    dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1);
+    expectQuestion(w.out, Cancel);
+    choose(frame, QStringLiteral("关闭系统（Z）"));
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_EQ(programEnds, 0);
+    expectKept(w, "散客:G2×2");
+
+    dialogs().expectBox(QStringLiteral("退出窗口"), QStringLiteral("您真的要退出吗?"), 1);
+    expectQuestion(w.out, Yes);
+    payConsumption();
+    expectQuestion(w.sale, No);
+    choose(frame, QStringLiteral("关闭系统（Z）"));
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(balance(kZhang), 10000 - 6000);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 4);
+}
+
+// A desk's own close asks the same; Esc does not close a desk and drops
+// nothing.
+TEST_F(DeskWork, EachDesksOwnCloseAsks)
+{
+    Work w = typeWork();
+    ASSERT_TRUE(w.out && w.sale);
+    ASSERT_TRUE(testing_support::activate(w.sale));
+    keyOnFocus(Qt::Key_Escape);
+    ASSERT_TRUE(testing_support::activate(w.out));
+    keyOnFocus(Qt::Key_Escape);
+    expectKept(w);
+
+    const std::function<void()> closes[] = {[&] { press(w.sale, QStringLiteral("cb_8")); }, [&] { w.out->closeWindow(); }};
+    expectQuestion(w.sale, Cancel);
+    closes[0]();
+    expectQuestion(w.out, Cancel);
+    closes[1]();
+    dialogs().verify();
+    expectKept(w);
+
+    expectQuestion(w.sale, No);
+    closes[0]();
+    expectQuestion(w.out, Yes);
+    payConsumption();
+    closes[1]();
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_TRUE(gone(w.out) && gone(w.sale));
+    EXPECT_EQ(booked(), "-:G2×4");
+    EXPECT_EQ(balance(kZhang), 4000);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 6);
+}
