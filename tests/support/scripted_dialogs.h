@@ -14,6 +14,7 @@ struct ShownBox {
     QString text;
     rt::Icon icon;
     rt::Buttons buttons;
+    int defaultButton = 1; // what Enter answers
 };
 
 class ScriptedDialogs : public rt::DialogService {
@@ -31,6 +32,8 @@ public:
     ScriptedDialogs& expectSaveFile(const QString& answer, const QString& filter = {});
     ScriptedDialogs& expectFolder(const QString& answer);
     ScriptedDialogs& expectPrinter(const QString& answer);
+    // Expects the notice that a print went to this file.
+    ScriptedDialogs& expectPrintedTo(const QString& file);
 
     int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                    int defaultButton) override;
