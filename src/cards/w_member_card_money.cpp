@@ -3,11 +3,13 @@
 #include "club/card_operations.h"
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/settings.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/receipt.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/globals.h"
+#include "runtime/unit_of_work.h"
 
 #include <QLineEdit>
 
@@ -87,7 +89,13 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
                        rt::Buttons::YesNo, 2)
         == 1) {
         kit::retrieveGrid(dw_print, {r.rowId});
-        kit::printReceipt(*dw_print, QStringLiteral("存款成功"));
+        QStringList headings;
+        {
+            rt::UnitOfWork read;
+            if (const auto titles = club::readReceiptTitles(read.transaction()))
+                headings = QStringList(titles->begin(), titles->end());
+        }
+        kit::printReceipt(*dw_print, QStringLiteral("存款成功"), headings);
     }
     return true;
 }

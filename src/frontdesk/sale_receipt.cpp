@@ -78,9 +78,13 @@ QStringList saleReceiptLines(const SaleReceipt& r)
     }
     out << rule;
     out << spread(QStringLiteral("合计："), r.total.toString());
-    out << spread(QStringLiteral("实收："), r.received.toString());
-    out << spread(QStringLiteral("找零："), r.change.toString());
-    if (r.balanceAfter) out << spread(QStringLiteral("卡余额："), r.balanceAfter->toString());
+    // The words of the check-out's receipt: 收现金额 is the cash handed over.
+    if (r.balanceAfter) {
+        out << spread(QStringLiteral("卡余额："), r.balanceAfter->toString());
+    } else {
+        out << spread(QStringLiteral("收现金额："), r.received.toString());
+        out << spread(QStringLiteral("找零："), r.change.toString());
+    }
     return out;
 }
 

@@ -20,7 +20,8 @@ const QString kPageLength = QString(QChar(27)) + QChar(67) + QChar(22);
 int sys_print_report(const rt::DataCore& dw)
 {
     QString why;
-    if (rt::dw::print(dw, false, &why) == 1) return 1;
+    const int done = rt::dw::print(dw, false, &why);
+    if (done >= 0) return done;
     rt::MessageBox(QStringLiteral("打印"), QStringLiteral("打印失败：") + why, rt::Icon::StopSign);
     return -1;
 }

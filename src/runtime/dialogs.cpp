@@ -9,12 +9,16 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace rt {
 
@@ -90,6 +94,14 @@ public:
         setOption(QFileDialog::DontUseNativeDialog);
         setIconProvider(nameOnlyIcons());
         setProxyModel(new HideLiveDatabase(this));
+        // The detail view's date column holds a whole date and time, not "2026/1…".
+        if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const QString longest =
+                QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+            const int margin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin) + 16;
+            view->header()->resizeSection(
+                3, std::max(view->header()->sectionSize(3), view->fontMetrics().horizontalAdvance(longest) + margin));
+        }
     }
 
     QString chosen() { return exec() == QDialog::Accepted ? selectedFiles().value(0) : QString(); }

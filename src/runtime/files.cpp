@@ -139,14 +139,25 @@ bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
 bool appendFile(const QString& path, const QByteArray& data, QString* error)
 {
     if (isLiveDatabaseFile(path)) return failed(error, liveDatabaseRefusal(path));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before { };
+    const bool existed = ::stat(name.constData(), &before) == 0;
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return failed(error, fileErrorText(errno));
     // One made readable by others before (an older version) becomes private
     // too; a device or another user's file is left as it is.
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0600)
-        ::fchmod(fd, 0600);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
     int err = writeAll(fd, data.constData(), data.size());
+    // A part written (a full disk) is taken back: the file ends with the
+    // last whole record, or is not left behind at all.
+    if (err && regular) {
+        if (existed)
+            (void)::ftruncate(fd, st.st_size);
+        else
+            ::unlink(name.constData());
+    }
     if (::close(fd) != 0 && !err) err = errno;
     return err ? failed(error, fileErrorText(err)) : true;
 }

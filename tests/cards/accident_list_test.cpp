@@ -88,7 +88,7 @@ TEST_F(AccidentList, BothOpenButtonsOpenTheEntryFormAndTheExportHasNoHeadings)
     }
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("车辆牌号")), "京E5"); // the grid keeps its rows
 
-    const QString file = path(QStringLiteral("accidents.xls"));
+    const QString file = path(QStringLiteral("accidents.xlsx"));
     dialogs().expectSaveFile(file);
     dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
     press(w, QStringLiteral("cb_导入excel"));

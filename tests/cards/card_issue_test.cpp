@@ -348,7 +348,7 @@ TEST_F(CardList, DeleteAsksThenRemovesTheCard)
 
 TEST_F(CardList, ExportWritesHeadingsAndNoPasswords)
 {
-    const QString file = path(QStringLiteral("cards.xls"));
+    const QString file = path(QStringLiteral("cards.xlsx"));
     dialogs().expectSaveFile(file);
     dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
     press(list, QStringLiteral("cb_导入excel"));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 
 using testing_support::control;
 using testing_support::press;
@@ -235,6 +236,13 @@ TEST_F(SettingsWindows, TheReceiptWindowStoresTheHeadingsAndStaysOpenOnFailure)
     ASSERT_TRUE(w);
     auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_1"));
     ASSERT_EQ(dw->RowCount(), 1);
+    // Every column shows in the window, the switch at the end too.
+    w->show();
+    QCoreApplication::processEvents();
+    auto* view = dw->findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    const int last = view->model()->columnCount() - 1;
+    EXPECT_LE(view->columnViewportPosition(last) + view->columnWidth(last), view->viewport()->width());
     dw->SetItem(1, QStringLiteral("title_1"), QStringLiteral("健身会所"));
     // The check-out's receipt switch is edited with the headings; delivered on.
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("receipt_switch")), "t");

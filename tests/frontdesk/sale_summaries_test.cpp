@@ -71,6 +71,7 @@ protected:
     {
         control<rt::DataWindow>(w, QStringLiteral("dw_print"))
             ->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(file)));
+        dialogs().expectPrintedTo(path(file));
         press(w, QStringLiteral("uo_cb_3"));
         EXPECT_GT(QFileInfo(path(file)).size(), 0);
     }

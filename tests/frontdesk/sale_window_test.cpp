@@ -611,11 +611,12 @@ TEST_F(SaleWindowTest, TheReceiptFitsThePrinterAndSaysWhatWasPaid)
         {w,
          true,
          {"顾客：散客", rule, "矿泉水", row("3 x 2.00", "6.00"), "特级纯棉运动吸汗毛巾加长加厚款式", "白色",
-          row("1 x 15.00 90%", "13.50"), rule, row("合计：", "19.50"), row("实收：", "50.00"), row("找零：", "30.50"), ""}},
+          row("1 x 15.00 90%", "13.50"), rule, row("合计：", "19.50"), row("收现金额：", "50.00"), row("找零：", "30.50"),
+          ""}},
         {entry,
          false,
          {"卡号：60000001", "会员：张三", rule, "矿泉水", row("3 x 2.00 85%", "5.10"), rule, row("合计：", "5.10"),
-          row("实收：", "5.10"), row("找零：", "0.00"), row("卡余额：", "94.90"), ""}},
+          row("卡余额：", "94.90"), ""}},
     };
     for (const auto& sale : sales) {
         SCOPED_TRACE(sale.win->windowTitle().toStdString());

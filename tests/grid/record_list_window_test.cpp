@@ -87,16 +87,34 @@ TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
         EXPECT_EQ(cells.at(c.ref).format, c.format);
     }
 
-    // An ".xls" name typed by the operator gets the same workbook; without
-    // headings the rows start at the top.
+    // An ".xls" name typed by the operator becomes the workbook it is, named
+    // so, and he is told; without headings the rows start at the top.
     w.exportHeadings = false;
-    dialogs().expectSaveFile(path("cards.xls"));
+    dialogs().expectSaveFile(path("bare.xls"));
+    dialogs().expectBox(QStringLiteral("保存"),
+                        QStringLiteral("不能保存为 .xls 文件，将保存为 Excel 工作簿：") + path("bare.xlsx"));
     dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
     testing_support::press(&w, QStringLiteral("cb_导入excel"));
-    const auto bare = testing_support::workbookCells(testing_support::unzip(readAll(path("cards.xls"))));
+    EXPECT_FALSE(QFile::exists(path("bare.xls")));
+    const auto bare = testing_support::workbookCells(testing_support::unzip(readAll(path("bare.xlsx"))));
     ASSERT_TRUE(bare.count("A1"));
     EXPECT_EQ(bare.at("A1").text, "00012345678901234");
     EXPECT_TRUE(bare.at("A1").isString);
+
+    // A typed ending of another format writes that format: a CSV another
+    // program can read as one. Replacing a file is asked, 否 by default.
+    dialogs().expectSaveFile(path("members.csv"));
+    dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
+    testing_support::press(&w, QStringLiteral("cb_导入excel"));
+    const QByteArray csv = readAll(path("members.csv"));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF\"=\"\"00012345678901234\"\"\",")) << csv.toStdString();
+    dialogs().expectSaveFile(path("members.csv"));
+    dialogs().expectBox(QStringLiteral("保存"),
+                        QStringLiteral("文件") + path("members.csv") + QStringLiteral("已经存在，是否要覆盖?"), 2);
+    testing_support::press(&w, QStringLiteral("cb_导入excel"));
+    EXPECT_EQ(dialogs().shown().back().defaultButton, 2);
+    EXPECT_EQ(readAll(path("members.csv")), csv);
+    dialogs().verify();
 }
 
 // A workbook that cannot be written says which file and why.

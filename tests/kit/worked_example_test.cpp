@@ -192,6 +192,7 @@ TEST_F(WorkedExample, FilterTakesTheTypedTextAsText)
 TEST_F(WorkedExample, PrintWritesTheListsPages)
 {
     list->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("list.pdf"))));
+    dialogs().expectPrintedTo(path(QStringLiteral("list.pdf")));
     press(w, QStringLiteral("cb_print"));
     EXPECT_GT(QFileInfo(path(QStringLiteral("list.pdf"))).size(), 0);
 }

@@ -353,6 +353,7 @@ TEST_F(PreviewPopup, PrintsTheChosenRangeAndCopiesOfItsCopy)
     };
     auto printed = [&] {
         QFile::remove(path("out.pdf"));
+        dialogs().expectPrintedTo(path("out.pdf"));
         press(w, "cb_print");
         return pdfPages(path("out.pdf"));
     };

@@ -393,6 +393,7 @@ TEST_F(PrinterDialogs, PrinterSettingsComeOutInThePdf)
         type(w, "sle_range", QStringLiteral(" 2-3 "));
         press(w, "cbx_printtofile");
         type(w, "sle_printtofile", file);
+        dialogs().expectPrintedTo(file);
         press(w, "cb_3");
         EXPECT_TRUE(w->isClosed());
     });
@@ -578,6 +579,7 @@ TEST_F(PreviewPrinterDialog, OkAppliesAndThePdfShowsIt)
     EXPECT_EQ(grid->Describe("DataWindow.Print.Page.Range"), QString());
     EXPECT_EQ(grid->Describe("DataWindow.Print.Scale"), QStringLiteral("50"));
 
+    dialogs().expectPrintedTo(file);
     ASSERT_EQ(rt::dw::print(*grid), 1);
     const PdfInfo info = pdfInfo(file);
     EXPECT_NEAR(info.size.width(), 148 * kPtPerMm, 1);

@@ -9,6 +9,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/printsystem.h"
+#include "runtime/files.h"
 #include "runtime/dw/render.h"
 #include "runtime/centring.h"
 #include "runtime/object.h"
@@ -499,6 +500,7 @@ TEST_F(PrintTool, PrintingWaitsForALayoutAndZoomFollowsIt)
     // Printing goes to the file the layout names.
     tool->dw_3->Modify(QStringLiteral("DataWindow.Print.FileName='") + path(QStringLiteral("out.pdf"))
                        + QStringLiteral("'"));
+    dialogs().expectPrintedTo(path(QStringLiteral("out.pdf")));
     press(tool, QStringLiteral("cb_6"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.pdf"))));
 }
@@ -524,6 +526,7 @@ TEST_F(PrintTool, WithoutAPrinterPrintingSaysSoOnceAndAFileStillPrints)
         asked = true;
         press(w, QStringLiteral("cbx_printtofile"));
         testing_support::type(w, QStringLiteral("sle_printtofile"), file);
+        dialogs().expectPrintedTo(file);
         press(w, QStringLiteral("cb_3"));
     });
     press(tool, QStringLiteral("cb_7"));
@@ -566,9 +569,27 @@ TEST_F(PrintTool, WithoutAPrinterPrintingSaysSoOnceAndAFileStillPrints)
         press(w, QStringLiteral("cb_2"));
     });
     press(tool, QStringLiteral("cb_7"));
+    const QString shown = QDir::toNativeSeparators(kept);
+    dialogs().expectPrintedTo(kept);
     press(tool, QStringLiteral("cb_6"));
+    dialogs().verify();
     EXPECT_TRUE(bytesOf(kept).startsWith("%PDF"));
     EXPECT_EQ(bytesOf(file), printed);
+
+    // The file stays set: a print that would replace it asks first, and 否
+    // keeps it byte for byte.
+    ASSERT_TRUE(rt::writeFileAtomic(kept, "last month"));
+    const QString question = QStringLiteral("文件") + shown + QStringLiteral("已经存在，是否要覆盖?");
+    dialogs().expectBox(QStringLiteral("打印到文件"), question, 2);
+    press(tool, QStringLiteral("cb_6"));
+    dialogs().verify();
+    EXPECT_EQ(dialogs().shown().back().defaultButton, 2);
+    EXPECT_EQ(bytesOf(kept), "last month");
+    dialogs().expectBox(QStringLiteral("打印到文件"), question, 1);
+    dialogs().expectPrintedTo(kept);
+    press(tool, QStringLiteral("cb_6"));
+    dialogs().verify();
+    EXPECT_TRUE(bytesOf(kept).startsWith("%PDF"));
 }
 
 TEST_F(PrintTool, DirectPrintBuildsTheLayoutAtOnce)

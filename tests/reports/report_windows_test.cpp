@@ -710,6 +710,7 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
     press(w, QStringLiteral("cb_1"));
     auto* print = grid(w, "dw_print");
     print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("summary.pdf"))));
+    dialogs().expectPrintedTo(path(QStringLiteral("summary.pdf")));
     press(w, QStringLiteral("cb_3"));
     EXPECT_GT(QFileInfo(path(QStringLiteral("summary.pdf"))).size(), 0);
     EXPECT_EQ(print->RowCount(), 2);
@@ -737,6 +738,7 @@ TEST_F(ReportWindows, ACashierTakenFromTheListPrintsAllAfterTheFirstBar)
     EXPECT_EQ(column(w, QStringLiteral("商品编号")), "G3");
     auto* print = grid(w, "dw_print");
     print->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path(QStringLiteral("cashier.pdf"))));
+    dialogs().expectPrintedTo(path(QStringLiteral("cashier.pdf")));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(print->Describe(QStringLiteral("t_销售员.Text")), "张三|前台");
     w->closeWindow();

@@ -83,6 +83,21 @@ TEST_F(Files, FullDiskKeepsTheOldFileAndReportsFailure)
     EXPECT_EQ(readAll(QStringLiteral("a.txt")), small);
 }
 
+// A receipt added to a file on a full disk is taken back whole: the file
+// ends with the last whole receipt, or a file it would have made is not left.
+TEST_F(Files, AnAppendThatDoesNotFitLeavesNoPartBehind)
+{
+    const QByteArray receipt(300000, 'R');
+    const auto append = [&](const QString& file) {
+        return testing_support::runInChild([&] { return rt::appendFile(file, receipt) ? 1 : 0; }, 4096);
+    };
+    EXPECT_EQ(append(QStringLiteral("new.prn")), 0);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("new.prn")));
+    ASSERT_TRUE(rt::writeFileAtomic(QStringLiteral("old.prn"), "first receipt\r\n"));
+    EXPECT_EQ(append(QStringLiteral("old.prn")), 0);
+    EXPECT_EQ(readAll(QStringLiteral("old.prn")), "first receipt\r\n");
+}
+
 TEST_F(Files, WrittenFilesAreTheOwnersWhateverTheUmask)
 {
     const mode_t mask = ::umask(0);

@@ -631,7 +631,10 @@ TEST_F(PrintTest, PrintToFileTakesRangeAndCopiesFromTheGrid)
            "DataWindow.Print.Collate=no");
     QDir().mkpath(path("out"));
     QString error;
+    // Where the print went is said.
+    dialogs().expectPrintedTo(path("out/report.prn"));
     ASSERT_EQ(rt::dw::print(ds, false, &error), 1) << error.toStdString();
+    dialogs().verify();
     const QStringList pages = pdfPages(path("out/report.prn"));
     ASSERT_EQ(pages.size(), 4);
     const char* footers[] = {"第2/3", "第2/3", "第3/3", "第3/3"};

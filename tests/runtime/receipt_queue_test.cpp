@@ -37,8 +37,12 @@ TEST(ReceiptQueue, TheServiceStatesAsTheOperatorReadsThem)
     } cases[] = {
         {"missing", QueueState{}, 0, false, "小票打印机 TM 不存在"},
         {"idle", queue(3), 0, false, ""},
-        {"stopped", queue(5, true, {"paused"}), 0, false, "小票打印机 TM 已暂停"},
-        {"paused, still idle", queue(3, true, {"paused"}), 0, false, "小票打印机 TM 已暂停"},
+        {"stopped", queue(5, true, {"paused"}), 0, false, "小票打印机 TM 已暂停：Unable to open device"},
+        {"stopped with a reason", QueueState{true, 5, true, {"paused"}, QStringLiteral("纸卷用完")}, 0, false,
+         "小票打印机 TM 已暂停：纸卷用完"},
+        {"stopped without a reason", QueueState{true, 5, true, {"paused"}, QStringLiteral("Reason Unknown")}, 0, false,
+         "小票打印机 TM 已暂停"},
+        {"paused, still idle", queue(3, true, {"paused"}), 0, false, "小票打印机 TM 已暂停：Unable to open device"},
         {"rejecting", queue(3, false), 0, false, "小票打印机 TM 不接受打印任务：Unable to open device"},
         {"rejecting, no message", QueueState{true, 3, false, {}, {}}, 0, false, "小票打印机 TM 不接受打印任务"},
         {"stopped, out of reach", queue(5, true, {"paused", "connecting-to-device"}), 0, false, "小票打印机 TM 无法连接"},
@@ -48,10 +52,10 @@ TEST(ReceiptQueue, TheServiceStatesAsTheOperatorReadsThem)
         {"still connecting after the wait", queue(4, true, {"connecting-to-device"}), 5, true, "小票打印机 TM 无法连接"},
         {"offline after the wait", queue(4, true, {"offline-report"}), 3, true, "小票打印机 TM 无法连接"},
         {"connecting while waiting", queue(4, true, {"connecting-to-device"}), 5, false, ""},
-        {"job stopped", queue(3), 6, true, "小票打印机 TM 已暂停"},
+        {"job stopped", queue(3), 6, true, "小票打印机 TM 已暂停：Unable to open device"},
         {"job cancelled", queue(3), 7, true, "小票打印机 TM 的打印任务已被取消"},
         {"job aborted", queue(3), 8, true, "小票打印机 TM 打印失败：Unable to open device"},
-        {"stopped after the job was taken", queue(5), 3, true, "小票打印机 TM 已暂停"},
+        {"stopped after the job was taken", queue(5), 3, true, "小票打印机 TM 已暂停：Unable to open device"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rt::dw::queueFault(QStringLiteral("TM"), c.printer, c.job, c.settled), QString::fromUtf8(c.fault))
@@ -170,9 +174,9 @@ TEST_F(CupsQueue, AQueueThatCannotPrintSaysWhichAndWhy)
 {
     EXPECT_EQ(printTo(QStringLiteral("ready")), QString());
 
-    // Paused: nothing is queued to come out later.
-    ASSERT_TRUE(run(QStringLiteral("cupsdisable"), {"ready"}));
-    EXPECT_EQ(printTo(QStringLiteral("ready")), QStringLiteral("小票打印机 ready 已暂停"));
+    // Paused: nothing is queued to come out later, and the reason is said.
+    ASSERT_TRUE(run(QStringLiteral("cupsdisable"), {"-r", "纸卷用完", "ready"}));
+    EXPECT_EQ(printTo(QStringLiteral("ready")), QStringLiteral("小票打印机 ready 已暂停：纸卷用完"));
     EXPECT_EQ(activeJobs(QStringLiteral("ready")), 0);
 
     ASSERT_TRUE(run(QStringLiteral("cupsenable"), {"ready"}));

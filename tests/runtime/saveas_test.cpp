@@ -1,4 +1,5 @@
 #include "runtime/dw/datastore.h"
+#include "runtime/dw/saveas.h"
 #include "runtime/progress.h"
 #include "support/child.h"
 #include "support/testenv.h"
@@ -115,6 +116,8 @@ protected:
 
 // The text number format on an HTML table's text cells.
 const QString kText = QStringLiteral(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\"");
+// Money's format on an HTML table's money cells.
+const QString kMoney = QStringLiteral(" sdnum=\"2052;0;0.00\" style=\"mso-number-format:0\\.00\"");
 
 TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
 {
@@ -138,10 +141,11 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
              + QString("<tr><th#>卡号</th><th#>姓名</th><th#>积分</th><th#>type_id</th>"
                        "<th#>余额&lt;元&gt;</th><th#>开卡日期</th></tr>\n")
                    .replace("#", kText),
-         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td>1234.50</td><td>2026-01-05</td></tr>\n"
-                 "<tr><td#>A,&quot;2&quot;</td><td#>李\t四\r\n&lt;&amp;&gt;</td><td></td><td#>计次卡</td><td>-0.05</td>"
+         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td$>1234.50</td><td>2026-01-05</td></tr>\n"
+                 "<tr><td#>A,&quot;2&quot;</td><td#>李\t四\r\n&lt;&amp;&gt;</td><td></td><td#>计次卡</td><td$>-0.05</td>"
                  "<td></td></tr>\n")
-             .replace("#", kText),
+             .replace("#", kText)
+             .replace("$", kMoney),
          "</table>\n</body>\n</html>\n"},
     };
     for (const auto& c : cases) {
@@ -153,7 +157,7 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
                 expected = html + c.body + c.suffix;
             else if (!headings)
                 expected = c.body;
-            EXPECT_EQ(readAll(path("out.txt")), c.prefix + expected.toUtf8());
+            EXPECT_EQ(QString::fromUtf8(readAll(path("out.txt"))), QString::fromUtf8(c.prefix + expected.toUtf8()));
         }
     }
 }
@@ -240,7 +244,14 @@ TEST_F(SaveAsTest, AFullDiskKeepsTheOldFile)
         ASSERT_TRUE(writeAll(path("old.out"), "old"));
         const QStringList before = listing(dir());
         // A file size limit in a child process plays the full disk.
-        EXPECT_EQ(testing_support::runInChild([&] { return ds.SaveAs("old.out", type, true) == -1 ? 0 : 1; }, 64), 0);
+        EXPECT_EQ(testing_support::runInChild(
+                      [&] {
+                          if (ds.SaveAs("old.out", type, true) != -1) return 1;
+                          // Said in the same words whatever the format.
+                          return rt::lastSaveAsFailure().why == QStringLiteral("磁盘空间不足") ? 0 : 2;
+                      },
+                      64),
+                  0);
         EXPECT_EQ(readAll(path("old.out")), "old");
         EXPECT_EQ(listing(dir()), before);
     }
@@ -298,19 +309,37 @@ void setFormulaLikeText(rt::DataStore& ds)
     ds.InsertRow(0);
     ds.SetItem(4, "card_no", "12345678901234567");
     ds.SetItem(4, "name", "3号柜");
+    // What a spreadsheet's detection of special numbers would make a date,
+    // a time or a truth value.
+    ds.InsertRow(0);
+    ds.SetItem(5, "card_no", "1/2");
+    ds.SetItem(5, "name", "TRUE");
+    ds.InsertRow(0);
+    ds.SetItem(6, "card_no", "2026-01-02");
+    ds.SetItem(6, "name", "12:30");
 }
 
 TEST_F(SaveAsTest, FormulaLikeTextStaysText)
 {
     setFormulaLikeText(ds);
-    // Such text is written as a formula giving the text itself; numbers,
-    // negative ones too, and text a spreadsheet keeps as it is stay as they are.
+    // Plain text holds the values as the grid shows them.
+    const QString shown = "@SUM(A1)|=1+2|70|储值卡|1234.50|2026-01-05\n"
+                          "+86 10|-x||计次卡|-0.05|\n"
+                          "00123|=HYPERLINK(\"http://x\",\"看\")||||\n"
+                          "12345678901234567|3号柜||||\n"
+                          "1/2|TRUE||||\n"
+                          "2026-01-02|12:30||||\n";
+    ASSERT_EQ(ds.SaveAs("out.txt", rt::SaveAsType::Text, false), 1);
+    EXPECT_EQ(readAll(path("out.txt")), QString(shown).replace('|', '\t').toUtf8());
+    // A CSV goes straight into a spreadsheet: such text is written as a
+    // formula giving the text itself; numbers, negative ones too, and text a
+    // spreadsheet keeps as it is stay as they are.
     const QString rows = "=\"@SUM(A1)\"|=\"=1+2\"|70|储值卡|1234.50|2026-01-05\n"
                          "=\"+86 10\"|=\"-x\"||计次卡|-0.05|\n"
                          "=\"00123\"|=\"=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\"||||\n"
-                         "=\"12345678901234567\"|3号柜||||\n";
-    ASSERT_EQ(ds.SaveAs("out.txt", rt::SaveAsType::Text, false), 1);
-    EXPECT_EQ(readAll(path("out.txt")), QString(rows).replace('|', '\t').toUtf8());
+                         "=\"12345678901234567\"|3号柜||||\n"
+                         "=\"1/2\"|=\"TRUE\"||||\n"
+                         "=\"2026-01-02\"|=\"12:30\"||||\n";
     ASSERT_EQ(ds.SaveAs("out.csv", rt::SaveAsType::CSV, false), 1);
     QString csv;
     for (const QString& line : rows.split('\n', Qt::SkipEmptyParts)) {
@@ -345,9 +374,10 @@ class LibreOfficeImport : public SaveAsTest {
 protected:
     // The first two columns as LibreOffice shows them, through its import
     // filter (with the separator and UTF-8 for text) and back to text.
-    QStringList shown(const QString& file, rt::SaveAsType type, const QString& filter)
+    QStringList shown(const QString& file, rt::SaveAsType type, const QString& filter, const QList<int>& columns = {0, 1},
+                      bool formulaLike = true)
     {
-        setFormulaLikeText(ds);
+        if (formulaLike) setFormulaLikeText(ds);
         if (ds.SaveAs(file, type, false) != 1) return {"<not written>"};
         QProcess lo;
         lo.setWorkingDirectory(dir());
@@ -364,7 +394,8 @@ protected:
         QStringList cells;
         for (const QString& line : QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split('\t');
-            for (int i = 0; i < 2 && i < f.size(); ++i) {
+            for (int i : columns) {
+                if (i >= f.size()) continue;
                 QString v = f[i];
                 // The export quotes a field with quotes in it.
                 if (v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2).replace("\"\"", "\"");
@@ -380,23 +411,31 @@ protected:
         if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     }
     QString soffice;
-    const QStringList expected{"@SUM(A1)",          "=1+2", "+86 10", "-x", "00123", "=HYPERLINK(\"http://x\",\"看\")",
-                               "12345678901234567", "3号柜"};
+    const QStringList expected{
+        "@SUM(A1)",          "=1+2",  "+86 10", "-x",   "00123",      "=HYPERLINK(\"http://x\",\"看\")",
+        "12345678901234567", "3号柜", "1/2",    "TRUE", "2026-01-02", "12:30"};
 };
 
-TEST_F(LibreOfficeImport, TabSeparatedText)
-{
-    EXPECT_EQ(shown("grid.txt", rt::SaveAsType::Text, "Text - txt - csv (StarCalc):9,34,76"), expected);
-}
-
+// With the detection of special numbers on, as an operator may have it.
 TEST_F(LibreOfficeImport, Csv)
 {
-    EXPECT_EQ(shown("grid.csv", rt::SaveAsType::CSV, "Text - txt - csv (StarCalc):44,34,76"), expected);
+    EXPECT_EQ(shown("grid.csv", rt::SaveAsType::CSV, "Text - txt - csv (StarCalc):44,34,76,1,,2052,false,true"), expected);
 }
 
 TEST_F(LibreOfficeImport, HtmlTable)
 {
     EXPECT_EQ(shown("grid.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)"), expected);
+}
+
+// Money keeps its two decimals and text its spaces.
+TEST_F(LibreOfficeImport, HtmlKeepsMoneyFormatAndSpaces)
+{
+    ds.SetItem(1, "card_no", "  A01  ");
+    ds.SetItem(1, "name", "张  三 ");
+    ds.SetItem(1, "balance", rt::Money::fromFen(0));
+    ds.SetItem(2, "balance", rt::Money::fromFen(5000000000));
+    EXPECT_EQ(shown("money.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)", {0, 1, 4}, false),
+              (QStringList{"  A01  ", "张  三 ", "0.00", "A,\"2\"", "李 四 <&>", "50000000.00"}));
 }
 
 TEST_F(SaveAsTest, CancelledExportLeavesTheFolderAsItWas)

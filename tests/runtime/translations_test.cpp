@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -56,6 +57,8 @@ TEST(QtTranslations, TheFileDialogListsFoldersAndDatesInChinese)
             date = first.siblingAtColumn(3).data().toString();
             if (!type.isEmpty() && !date.isEmpty()) break;
         }
+        // The date is shown whole in its column.
+        EXPECT_GE(view->header()->sectionSize(3), view->fontMetrics().horizontalAdvance(date) + 8) << date.toStdString();
         dialog->reject();
     });
     EXPECT_TRUE(rt::systemDialogs()->openFile(QStringLiteral("打开"), folder.path(), QString()).isEmpty());

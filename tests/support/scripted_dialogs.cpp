@@ -1,5 +1,7 @@
 #include "support/scripted_dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -50,10 +52,16 @@ ScriptedDialogs& ScriptedDialogs::whileShown(std::function<void()> act)
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectPrintedTo(const QString& file)
+{
+    return expectBox(QStringLiteral("打印到文件"),
+                     QStringLiteral("已打印到文件 ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+}
+
 int ScriptedDialogs::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                                 int defaultButton)
 {
-    shown_.push_back({title, text, icon, buttons});
+    shown_.push_back({title, text, icon, buttons, defaultButton});
     if (!script_.empty()) {
         const Step s = script_.front();
         const bool match = (s.kind == Kind::Box && s.title == title && s.text == text)

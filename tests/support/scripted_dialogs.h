@@ -15,6 +15,7 @@ struct ShownBox {
     QString text;
     rt::Icon icon;
     rt::Buttons buttons;
+    int defaultButton = 1; // what Enter answers
 };
 
 class ScriptedDialogs : public rt::DialogService {
@@ -35,6 +36,8 @@ public:
     // What the operator does while the box last expected is up, before he
     // answers it.
     ScriptedDialogs& whileShown(std::function<void()> act);
+    // Expects the notice that a print went to this file.
+    ScriptedDialogs& expectPrintedTo(const QString& file);
 
     int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                    int defaultButton) override;

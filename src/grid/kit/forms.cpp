@@ -47,7 +47,8 @@ int filterGrid(rt::DataCore* dw, const QString& column, const QString& typed)
 bool printGrid(rt::DataCore* dw, const QString& title)
 {
     QString why;
-    if (rt::dw::print(*dw, false, &why) == 1) return true;
+    const int done = rt::dw::print(*dw, false, &why);
+    if (done >= 0) return done == 1;
     rt::MessageBox(title, QStringLiteral("打印失败：") + why, rt::Icon::StopSign);
     return false;
 }

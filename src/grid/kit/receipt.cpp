@@ -5,10 +5,15 @@
 
 namespace kit {
 
-bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why)
+bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why, const QStringList& headings)
 {
+    QString top;
+    for (const QString& heading : headings)
+        if (!heading.trimmed().isEmpty())
+            for (const QString& line : rt::dw::wrapCells(heading.trimmed(), rt::dw::kReceiptCells))
+                top += line + QLatin1String("\r\n");
     const long job = rt::PrintOpen(jobName);
-    if (job < 0 || rt::PrintDataWindow(job, form) != 1) {
+    if (job < 0 || (!top.isEmpty() && rt::PrintSend(job, top) != 1) || rt::PrintDataWindow(job, form) != 1) {
         if (job >= 0) rt::PrintCancel(job);
         if (why) *why = QStringLiteral("小票打印机设置无效");
         return false;
@@ -21,10 +26,10 @@ bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why)
     return true;
 }
 
-bool printReceipt(const rt::DataCore& form, const QString& title)
+bool printReceipt(const rt::DataCore& form, const QString& title, const QStringList& headings)
 {
     QString why;
-    if (sendReceipt(form, title, &why)) return true;
+    if (sendReceipt(form, title, &why, headings)) return true;
     rt::MessageBox(title, QStringLiteral("打印失败：") + why, rt::Icon::StopSign);
     return false;
 }

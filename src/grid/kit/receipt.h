@@ -3,7 +3,7 @@
 // printer that setup.ini [printer] names (receipt_file, appended to;
 // receipt_device; receipt_queue; else the current printer's queue), one job
 // per receipt.
-#include <QString>
+#include <QStringList>
 
 namespace rt {
 class DataCore;
@@ -11,9 +11,10 @@ class DataCore;
 
 namespace kit {
 
-// Sends the form as one receipt; false (why set) when it could not.
-bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why = nullptr);
+// Sends the form as one receipt, under the club's headings where given;
+// false (why set) when it could not.
+bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why = nullptr, const QStringList& headings = {});
 // The same, a failure said in a box titled title.
-bool printReceipt(const rt::DataCore& form, const QString& title);
+bool printReceipt(const rt::DataCore& form, const QString& title, const QStringList& headings = {});
 
 } // namespace kit

@@ -151,15 +151,26 @@ bool RecordListWindow::exportList()
     QString path =
         rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    // The file is what its ending says: a typed .csv or .txt is written so;
+    // an ending no export writes becomes .xlsx, and the operator is told.
+    const QString suffix = QFileInfo(path).suffix();
+    rt::SaveAsType type = rt::SaveAsType::XLSX;
+    if (!rt::saveAsTypeOfEnding(suffix, &type)) {
+        if (rt::looksLikeEnding(suffix)) {
+            path.chop(suffix.size() + 1);
+            rt::MessageBox(QStringLiteral("保存"),
+                           QStringLiteral("不能保存为 .%1 文件，将保存为 Excel 工作簿：").arg(suffix) + path
+                               + QStringLiteral(".xlsx"),
+                           rt::Icon::Information);
+        }
+        path += QStringLiteral(".xlsx");
+    }
     if (QFileInfo::exists(path)
         && rt::MessageBox(QStringLiteral("保存"), QStringLiteral("文件") + path + QStringLiteral("已经存在，是否要覆盖?"),
-                          rt::Icon::Question, rt::Buttons::YesNo, 1)
+                          rt::Icon::Question, rt::Buttons::YesNo, 2)
             != 1)
         return false;
-    // A real workbook whatever name was typed: the spreadsheet program reads
-    // it by content, and typed cells keep codes as text and nothing evaluated.
-    if (dw_1->SaveAs(path, rt::SaveAsType::XLSX, exportHeadings) != 1) {
+    if (dw_1->SaveAs(path, type, exportHeadings) != 1) {
         rt::MessageBox(QStringLiteral("保存"), rt::saveFailure(path, rt::lastSaveAsFailure().why), rt::Icon::StopSign);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "runtime/dw/datacore_private.h"
 
 #include "runtime/dw/decimal.h"
+#include "runtime/dw/saveas.h"
 #include "runtime/dw/typed_amount.h"
 
 #include "runtime/dialogs.h"
@@ -1436,15 +1437,14 @@ int DataCore::SaveAs() const
 {
     struct Format {
         const char* filter;
-        const char* ending; // the first is the one added
-        const char* other;
+        const char* ending; // the one added
         SaveAsType type;
     };
     static const Format formats[] = {
-        {"文本文件 (*.txt)", "txt", nullptr, SaveAsType::Text},
-        {"CSV 文件 (*.csv)", "csv", nullptr, SaveAsType::CSV},
-        {"HTML 表格 (*.htm *.html)", "htm", "html", SaveAsType::HTMLTable},
-        {"Excel 工作簿 (*.xlsx)", "xlsx", nullptr, SaveAsType::XLSX},
+        {"文本文件 (*.txt)", "txt", SaveAsType::Text},
+        {"CSV 文件 (*.csv)", "csv", SaveAsType::CSV},
+        {"HTML 表格 (*.htm *.html)", "htm", SaveAsType::HTMLTable},
+        {"Excel 工作簿 (*.xlsx)", "xlsx", SaveAsType::XLSX},
     };
     QStringList filters;
     for (const Format& f : formats) filters << QString::fromUtf8(f.filter);
@@ -1454,26 +1454,23 @@ int DataCore::SaveAs() const
     if (file.isEmpty()) return 0;
     // An ending the operator typed names its format; otherwise the chosen
     // file type does, and the name gets its ending.
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    const Format* format = nullptr;
-    for (const Format& f : formats)
-        if (suffix == QLatin1String(f.ending) || (f.other && suffix == QLatin1String(f.other))) format = &f;
-    if (!format && !suffix.isEmpty()) {
-        // A typed ending of a format not offered ("nm.pdf") is not quietly
-        // given another ending.
-        dialogs().messageBox(QStringLiteral("另存为"),
-                             QStringLiteral("不能保存为 .%1 文件。请用 .txt、.csv、.htm 或 .xlsx 结尾，或选择文件类型。")
-                                 .arg(QFileInfo(file).suffix()),
-                             Icon::Exclamation, Buttons::OK, 1);
-        return 0;
-    }
-    if (!format) {
+    const QString suffix = QFileInfo(file).suffix();
+    SaveAsType type = SaveAsType::Text;
+    if (!saveAsTypeOfEnding(suffix, &type)) {
+        if (looksLikeEnding(suffix)) {
+            // A typed ending of a format not offered ("nm.pdf") is not
+            // quietly given another ending.
+            dialogs().messageBox(
+                QStringLiteral("另存为"),
+                QStringLiteral("不能保存为 .%1 文件。请用 .txt、.csv、.htm 或 .xlsx 结尾，或选择文件类型。").arg(suffix),
+                Icon::Exclamation, Buttons::OK, 1);
+            return 0;
+        }
+        const Format* format = &formats[0];
         for (const Format& f : formats)
             if (chosenFilter == QString::fromUtf8(f.filter)) format = &f;
-        if (format)
-            file += QLatin1Char('.') + QLatin1String(format->ending);
-        else
-            format = &formats[0];
+        file += QLatin1Char('.') + QLatin1String(format->ending);
+        type = format->type;
     }
     if (QFileInfo::exists(file)
         && dialogs().messageBox(QStringLiteral("另存为"),
@@ -1482,7 +1479,7 @@ int DataCore::SaveAs() const
                                 Icon::Question, Buttons::YesNo, 2)
             != 1)
         return 0;
-    return SaveAs(file, format->type, true);
+    return SaveAs(file, type, true);
 }
 
 // ---- children ---------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -77,6 +78,14 @@ std::optional<std::vector<int>> selectedPages(const DataCore& core, int pageCoun
     const std::optional<PageSelection> sel = pageSelection(core, error);
     if (!sel) return std::nullopt;
     return pageSequence(*sel, pageCount, error);
+}
+
+// A name in the Windows style is the program folder's; one from a file dialog stays as chosen.
+QString outputPath(const QString& file)
+{
+    const QString path = file.trimmed();
+    return path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':')) ? rt::localPath(path)
+                                                                                                 : path;
 }
 
 QString documentName(const DataCore& core)
@@ -171,9 +180,7 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
         fail(error, QStringLiteral("没有要打印的页"));
         return -1;
     }
-    QString path = file.trimmed();
-    // A name in the Windows style is the program folder's; one from a file dialog stays as chosen.
-    if (path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':'))) path = rt::localPath(path);
+    const QString path = outputPath(file);
     if (path.isEmpty()) {
         fail(error, QStringLiteral("没有指定打印文件"));
         return -1;
@@ -219,8 +226,24 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
 
 int print(const DataCore& core, bool prompt, QString* error)
 {
-    const QString file = dwText(core, "Print.FileName");
-    if (!file.isEmpty()) return printToPdf(core, file, true, error);
+    if (const QString file = dwText(core, "Print.FileName"); !file.isEmpty()) {
+        // The file stays set for every later print: each one that would
+        // replace a file asks first, as 另存为 does.
+        const QString shown = QDir::toNativeSeparators(QFileInfo(outputPath(file)).absoluteFilePath());
+        if (QFileInfo::exists(outputPath(file))
+            && dialogs().messageBox(QStringLiteral("打印到文件"),
+                                    QStringLiteral("文件") + shown + QStringLiteral("已经存在，是否要覆盖?"), Icon::Question,
+                                    Buttons::YesNo, 2)
+                != 1) {
+            fail(error, QStringLiteral("打印已取消"));
+            return 0;
+        }
+        const int done = printToPdf(core, file, true, error);
+        if (done == 1)
+            dialogs().messageBox(QStringLiteral("打印到文件"), QStringLiteral("已打印到文件 ") + shown, Icon::Information,
+                                 Buttons::OK, 1);
+        return done;
+    }
 
     if (prompt || yes(dwText(core, "Print.Prompt"))) {
         if (PrintSetup() != 1) {

@@ -46,7 +46,8 @@ int printToPdf(const DataCore& core, const QString& file, bool settings = true, 
 // DataWindow.Print.FileName when one is set (a PDF), otherwise to the printer
 // DataWindow.Print.PrinterName names, or the current printer. With prompt
 // (or DataWindow.Print.Prompt = yes) the printer chooser comes first.
-// 1, or -1 (*error says why).
+// A file that exists is replaced only when the operator says so, and a
+// file printed is named to him. 1; 0 when he declined; -1 (*error says why).
 int print(const DataCore& core, bool prompt = false, QString* error = nullptr);
 
 // The printers of the print system.

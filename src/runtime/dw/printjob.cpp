@@ -92,6 +92,8 @@ bool plausibleQueue(const QString& name)
     });
 }
 
+bool numberChar(QChar c) { return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'); }
+
 } // namespace
 
 namespace dw {
@@ -193,29 +195,36 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
             for (size_t k = 0; k < depth; ++k) {
                 QString line;
                 int used = 0;
+                const auto flush = [&] {
+                    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+                    // Only a single text wider than the roll is left to wrap here.
+                    out << (cellsOf(line) > kReceiptCells ? wrapCells(line, kReceiptCells) : QStringList{line});
+                    line.clear();
+                    used = 0;
+                };
                 for (const Placed& p : placed) {
                     if (size_t(p.parts.size()) <= k) continue;
-                    QString text = p.parts[qsizetype(k)];
-                    if (used < p.col) {
-                        line += QString(p.col - used, QLatin1Char(' '));
-                        used = p.col;
-                    } else if (used > p.col && used > 0) {
-                        line += QLatin1Char(' ');
-                        ++used;
-                    }
+                    const QString& text = p.parts[qsizetype(k)];
                     const int cells = cellsOf(text);
                     const bool left = !(p.align & (Qt::AlignRight | Qt::AlignHCenter));
-                    if (!left && cells < p.room) {
-                        const int pad = p.align & Qt::AlignRight ? p.room - cells : (p.room - cells) / 2;
-                        text.prepend(QString(pad, QLatin1Char(' ')));
-                        used += pad;
+                    const int pad = left || cells >= p.room ? 0
+                        : p.align & Qt::AlignRight          ? p.room - cells
+                                                            : (p.room - cells) / 2;
+                    int start = (used < p.col ? p.col : used > 0 && used > p.col ? used + 1 : used) + pad;
+                    // Two numbers that meet would read as one.
+                    if (start == used && used > 0 && !text.isEmpty() && numberChar(line.back()) && numberChar(text.front()))
+                        ++start;
+                    // What a wide item before it pushed past the roll's edge
+                    // starts the next line, whole: a number is never cut.
+                    if (start + cells > kReceiptCells && !line.trimmed().isEmpty()) {
+                        flush();
+                        start = p.col + pad;
+                        if (start + cells > kReceiptCells) start = std::max(0, kReceiptCells - cells);
                     }
-                    line += text;
-                    used += cells;
+                    line += QString(start - used, QLatin1Char(' ')) + text;
+                    used = start + cells;
                 }
-                while (line.endsWith(QLatin1Char(' '))) line.chop(1);
-                // What a moved number pushed past the edge goes on the next line.
-                out << (cellsOf(line) > kReceiptCells ? wrapCells(line, kReceiptCells) : QStringList{line});
+                flush();
             }
             if (depth == 0) out << QString();
         }

@@ -111,8 +111,14 @@ QString queueFault(const QString& queue, const QueueState& printer, int jobState
     const QString said = printer.message.isEmpty() ? QString() : QStringLiteral("：") + printer.message;
     if (!printer.found) return text("不存在");
     const bool stopped = printer.state == kPrinterStopped || hasReason(printer.reasons, "paused") || jobState == kJobStopped;
-    // A queue stopped because its printer could not be reached says so.
-    if (stopped) return text(outOfReach(printer.reasons) ? "无法连接" : "已暂停");
+    // A queue stopped because its printer could not be reached says so; one
+    // stopped by hand says the reason it was given ("纸卷用完"), not the
+    // service's placeholder for none.
+    if (stopped && outOfReach(printer.reasons)) return text("无法连接");
+    if (stopped)
+        return text("已暂停")
+            + (printer.message == QLatin1String("Paused") || printer.message == QLatin1String("Reason Unknown") ? QString()
+                                                                                                                : said);
     if (jobState == 0 && !printer.accepting) return text("不接受打印任务") + said;
     if (jobState == kJobCanceled) return text("的打印任务已被取消");
     if (jobState == kJobAborted) return text("打印失败") + said;

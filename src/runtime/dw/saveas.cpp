@@ -85,7 +85,14 @@ bool readAsFormulaOrNumber(const QString& s)
     const QChar c = s.front();
     if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@')) return true;
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?[0-9,]*\\.?[0-9]*([eE][+-]?[0-9]+)?\\s*%?\\s*$"));
-    return number.match(s).hasMatch() && std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.isDigit(); });
+    // What a spreadsheet's detection of special numbers turns into a date, a
+    // time, a fraction or a truth value: "1/2", "2026-01-02", "12:30", "1 1/2", "TRUE".
+    static const QRegularExpression special(
+        QStringLiteral("^\\s*([0-9]+\\s+)?[0-9]+([/.:-][0-9]+){1,2}(\\s+[0-9]+(:[0-9]+){1,2}(\\.[0-9]*)?)?\\s*$"
+                       "|^\\s*(true|false)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return (number.match(s).hasMatch() && std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.isDigit(); }))
+        || special.match(s).hasMatch();
 }
 
 QString textCell(const QString& s)
@@ -125,14 +132,17 @@ QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
         out += f.join(type == SaveAsType::CSV ? QLatin1Char(',') : QLatin1Char('\t'));
         out += type == SaveAsType::CSV ? QLatin1String("\r\n") : QLatin1String("\n");
     };
+    // Plain text holds the values as shown; only a CSV goes straight into a
+    // spreadsheet and needs its texts guarded.
+    const auto text = [type](const QString& v) { return type == SaveAsType::CSV ? textCell(v) : v; };
     if (headings) {
         QStringList f;
-        for (const QString& h : s.headings) f << textCell(h);
+        for (const QString& h : s.headings) f << text(h);
         line(f);
     }
     for (const auto& row : s.rows) {
         QStringList f;
-        for (const Value& v : row) f << (v.type() == Value::Type::String ? textCell(v.toString()) : v.toString());
+        for (const Value& v : row) f << (v.type() == Value::Type::String ? text(v.toString()) : v.toString());
         line(f);
     }
     QByteArray bytes = out.toUtf8();
@@ -146,6 +156,17 @@ QByteArray textFile(const Sheet& s, bool headings, SaveAsType type)
 // LibreOffice, mso-number-format by Excel.
 const QLatin1String kTextCell(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\"");
 
+// Money keeps its two decimals in the spreadsheet, as the grid shows it.
+const QLatin1String kMoneyCell(" sdnum=\"2052;0;0.00\" style=\"mso-number-format:0\\.00\"");
+
+// HTML folds runs of spaces and drops them at a cell's ends: a text whose
+// spaces would go is kept preformatted, spaces and all.
+QString htmlText(const QString& s)
+{
+    const bool folds = s.startsWith(QLatin1Char(' ')) || s.endsWith(QLatin1Char(' ')) || s.contains(QLatin1String("  "));
+    return folds ? QLatin1String("<pre>") + htmlEscape(s) + QLatin1String("</pre>") : htmlEscape(s);
+}
+
 QByteArray htmlFile(const Sheet& s, bool headings)
 {
     QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
@@ -158,10 +179,15 @@ QByteArray htmlFile(const Sheet& s, bool headings)
     }
     for (const auto& row : s.rows) {
         out += QLatin1String("<tr>");
-        for (const Value& v : row)
-            out += (v.type() == Value::Type::String ? QLatin1String("<td") + kTextCell + QLatin1Char('>')
-                                                    : QString(QLatin1String("<td>")))
-                + htmlEscape(v.toString()) + QLatin1String("</td>");
+        for (const Value& v : row) {
+            if (v.type() == Value::Type::String)
+                out += QLatin1String("<td") + kTextCell + QLatin1Char('>') + htmlText(v.toString());
+            else if (v.type() == Value::Type::Money)
+                out += QLatin1String("<td") + kMoneyCell + QLatin1Char('>') + v.toString();
+            else
+                out += QLatin1String("<td>") + htmlEscape(v.toString());
+            out += QLatin1String("</td>");
+        }
         out += QLatin1String("</tr>\n");
     }
     out += QLatin1String("</table>\n</body>\n</html>\n");
@@ -273,8 +299,11 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgre
     }
     const QByteArray tmp = QFile::encodeName(tmpName);
     int err = 0;
+    errno = 0;
     if (!writeWorkbook(tmpName, s, headings, progress)) {
-        err = -1;
+        // The workbook library says only that it failed; the system says why
+        // when the disk was full.
+        err = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : -1;
     } else {
         // On disk before it takes the old file's place, so a power cut cannot
         // leave a cut workbook under the old name.
@@ -304,6 +333,30 @@ thread_local SaveAsFailure lastFailure;
 } // namespace
 
 const SaveAsFailure& lastSaveAsFailure() { return lastFailure; }
+
+bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type)
+{
+    static const struct {
+        const char* ending;
+        SaveAsType type;
+    } endings[] = {{"txt", SaveAsType::Text},
+                   {"csv", SaveAsType::CSV},
+                   {"htm", SaveAsType::HTMLTable},
+                   {"html", SaveAsType::HTMLTable},
+                   {"xlsx", SaveAsType::XLSX}};
+    for (const auto& e : endings)
+        if (ending.compare(QLatin1String(e.ending), Qt::CaseInsensitive) == 0) {
+            if (type) *type = e.type;
+            return true;
+        }
+    return false;
+}
+
+bool looksLikeEnding(const QString& suffix)
+{
+    static const QRegularExpression ending(QStringLiteral("^[A-Za-z][A-Za-z0-9]{0,4}$"));
+    return ending.match(suffix).hasMatch();
+}
 
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
 {

@@ -5,6 +5,8 @@
 
 namespace rt {
 
+enum class SaveAsType;
+
 struct SaveAsFailure {
     QString file; // as the save was given it
     QString why;  // in the operator's words; empty after a save that worked
@@ -12,5 +14,12 @@ struct SaveAsFailure {
 
 // The last save of this thread, with or without the file dialog.
 const SaveAsFailure& lastSaveAsFailure();
+
+// The format an ending names ("csv", "HTML"); false for one no save writes.
+bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type);
+
+// Whether what follows a name's last dot is a file ending ("pdf") rather
+// than part of the name ("报表.2026年12月").
+bool looksLikeEnding(const QString& suffix);
 
 } // namespace rt

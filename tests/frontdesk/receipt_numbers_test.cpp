@@ -1,0 +1,64 @@
+// The largest amount and quantity the desk takes print whole on the 32-cell
+// roll: a number cut over two lines would read as two other numbers.
+#include "frontdesk_fixture.h"
+
+#include "club/amounts.h"
+#include "frontdesk/consumption_receipt.h"
+#include "runtime/dw/printjob.h"
+#include "runtime/profile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ReceiptNumbers = frontdesk_testing::FrontdeskTest;
+
+TEST_F(ReceiptNumbers, TheCheckOutReceiptNeverCutsANumber)
+{
+    const qint64 maxQuantity = club::kStockMax;
+    const struct {
+        qint64 quantity;
+        qint64 fen;
+        const char* amount;
+    } lines[] = {
+        {1, 999999999, "9999999.99"},
+        {1, 1999999999, "19999999.99"},
+        {12345, 123456789, "1234567.89"},
+        {1234512345, 1234567890001, "12345678900.01"},
+        {maxQuantity, club::kMaxFen, "999999999999999.99"},
+    };
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, zk_jine) VALUES ('c1', '70000001', "
+                        "'2026-12-17', 0, 0)"));
+    int n = 0;
+    for (const auto& l : lines)
+        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, name, shu, jine) VALUES (?, 'c1', ?, ?, ?)"),
+             {QString::number(++n), QStringLiteral("特级纯棉运动吸汗毛巾加长加厚款式白色"), l.quantity, l.fen});
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    frontdesk::ReceiptTexts texts;
+    texts.cardNo = QStringLiteral("70000001");
+    texts.discount = QStringLiteral("0.00");
+    texts.due = QStringLiteral("999999999999999.99");
+    texts.date = QStringLiteral("2026/12/17");
+    QString why;
+    ASSERT_TRUE(frontdesk::printReceipt(QStringLiteral("c1"), texts, &why)) << why.toStdString();
+
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList printed = text.split(QStringLiteral("\r\n"));
+    QStringList numbers;
+    static const QRegularExpression number(QStringLiteral("[0-9][0-9.]*"));
+    for (const QString& line : printed) {
+        EXPECT_LE(rt::dw::textCells(line), rt::dw::kReceiptCells) << line.toStdString();
+        for (const auto& m : number.globalMatch(line)) numbers << m.captured();
+    }
+    for (const auto& l : lines) {
+        EXPECT_TRUE(numbers.contains(QString::number(l.quantity))) << l.quantity << "\n" << text.toStdString();
+        EXPECT_TRUE(numbers.contains(QString::fromLatin1(l.amount))) << l.amount << "\n" << text.toStdString();
+    }
+}
+
+} // namespace
