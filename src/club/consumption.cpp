@@ -261,6 +261,8 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     if (!stateInUse(card.state)) return refuse(Settle::NotInUse);
     pay.card = checkoutCardOf(card);
     if (pay.card.payKind != kind) return refuse(Settle::Failed); // the type changed since the check before the unit
+    if (endDateOn(card, q.day.isValid() ? q.day : rt::serverToday(t)) == EndDate::Unreadable)
+        return refuse(Settle::EndDateUnreadable);
     // Checked again under the write lock: since its look-up the card may
     // have passed its end date or spent its last use at another desk.
     if (const std::optional<Settle> refused = cardRefusal(pay.card, q.day.isValid() ? q.day : rt::serverToday(t)))

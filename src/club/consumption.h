@@ -123,12 +123,13 @@ enum class Settle {
     WrongPassword,
     NoPassword, // a stored-value card without a password pays nothing
     BalanceTooLow,
-    ShortPayment, // received less than due (or nothing received)
-    AlreadyPaid,  // the request names the settlement that paid it
-    OutOfRange,   // a line, the total, the card's points or a stock would leave its range
-    Expired,      // a timed card past its end date on the consumption's day
-    UsedUp,       // a counted card without a use left
-    UnknownGoods, // a line's goods code that no goods has: line and goodsCode say which
+    ShortPayment,      // received less than due (or nothing received)
+    AlreadyPaid,       // the request names the settlement that paid it
+    OutOfRange,        // a line, the total, the card's points or a stock would leave its range
+    Expired,           // a timed card past its end date on the consumption's day
+    EndDateUnreadable, // a timed card whose stored end date cannot be read
+    UsedUp,            // a counted card without a use left
+    UnknownGoods,      // a line's goods code that no goods has: line and goodsCode say which
     Failed,
 };
 

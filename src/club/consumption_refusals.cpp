@@ -36,6 +36,7 @@ QString refusalText(Settle outcome)
     case Settle::AlreadyPaid: return QStringLiteral("该消费已经结帐，不能重复收款 ...");
     case Settle::OutOfRange: return kAmountOutOfRange;
     case Settle::Expired: return refusalText(CardLookup::Expired);
+    case Settle::EndDateUnreadable: return refusalText(CardLookup::EndDateUnreadable);
     case Settle::UsedUp: return refusalText(CardLookup::UsedUp);
     case Settle::UnknownGoods: return QStringLiteral("找不到该产品信息 ...");
     case Settle::Failed: return QStringLiteral("收款数据保存错误 ...");

@@ -17,7 +17,7 @@ TEST(ConsumptionRefusals, EveryRefusalHasItsWordsAndACardIsRefusedAsTheCardCheck
         EXPECT_FALSE(club::refusalText(o).isEmpty()) << int(o);
     for (Settle o : {Settle::NothingToPay, Settle::NoCard, Settle::NotInUse, Settle::WrongPassword, Settle::NoPassword,
                      Settle::BalanceTooLow, Settle::ShortPayment, Settle::AlreadyPaid, Settle::OutOfRange, Settle::Expired,
-                     Settle::UsedUp, Settle::UnknownGoods, Settle::Failed})
+                     Settle::EndDateUnreadable, Settle::UsedUp, Settle::UnknownGoods, Settle::Failed})
         EXPECT_FALSE(club::refusalText(o).isEmpty()) << int(o);
     EXPECT_EQ(club::refusalText(CardLookup::Found), QString());
     EXPECT_EQ(club::refusalText(Settle::Settled), QString());
@@ -30,6 +30,7 @@ TEST(ConsumptionRefusals, EveryRefusalHasItsWordsAndACardIsRefusedAsTheCardCheck
     EXPECT_EQ(club::refusalText(Settle::NoCard), club::refusalText(CardLookup::NoCard));
     EXPECT_EQ(club::refusalText(Settle::NotInUse), club::refusalText(CardLookup::NotInUse));
     EXPECT_EQ(club::refusalText(Settle::Expired), club::refusalText(CardLookup::Expired));
+    EXPECT_EQ(club::refusalText(Settle::EndDateUnreadable), club::refusalText(CardLookup::EndDateUnreadable));
     EXPECT_EQ(club::refusalText(Settle::UsedUp), club::refusalText(CardLookup::UsedUp));
 }
 
