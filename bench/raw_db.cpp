@@ -1,5 +1,6 @@
 #include "raw_db.h"
 
+#include "runtime/dates.h"
 #include "runtime/record_id.h"
 
 #include <QDateTime>
@@ -182,6 +183,8 @@ RawDb::RawDb(const QString& file)
                        "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384",
                        nullptr, nullptr, nullptr)
         == SQLITE_OK;
+    // The program's own connections read stored dates with this function.
+    ok_ = ok_ && rt::registerDateFunctions(db_);
     prepareControl();
 }
 
