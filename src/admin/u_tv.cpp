@@ -54,6 +54,22 @@ u_tv::u_tv(QWidget* parent) : QTreeView(parent), model_(new QStandardItemModel(t
     setItemDelegate(new StateDelegate(this));
 }
 
+// The colour is painted, not set in a style sheet or a palette of the
+// tree's own: the style caches its pictures (branches, boxes, bars) under
+// names that include the palette, and a palette of its own at each open
+// would leave names in the cache for every tree ever shown.
+void u_tv::setBackground(const QColor& color)
+{
+    background_ = color;
+    viewport()->update();
+}
+
+void u_tv::paintEvent(QPaintEvent* e)
+{
+    if (background_.isValid()) QPainter(viewport()).fillRect(e->rect(), background_);
+    QTreeView::paintEvent(e);
+}
+
 QStandardItem* u_tv::item(long handle) const
 {
     return handle >= 1 && handle <= items_.size() ? items_.at(int(handle - 1)) : nullptr;

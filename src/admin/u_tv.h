@@ -4,6 +4,7 @@
 // 3 clear option, 4 chosen option). A press on an item's picture switches
 // it (a chosen option clears its sibling options) without moving the
 // selection; a press elsewhere on the item only selects it.
+#include <QColor>
 #include <QTreeView>
 #include <QVector>
 
@@ -51,6 +52,9 @@ public:
     int of_get_all_checked_labels(QStringList& out) const;
     int of_get_all_checked_data(QStringList& out) const;
 
+    // The tree's background; invalid: the palette's.
+    void setBackground(const QColor& color);
+
     // Whether the last press on an item landed on its state picture.
     bool state_picture_hit = false;
 
@@ -64,6 +68,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     // Whether the selection may move from old to new; by default it may
     // not while the last press was on a picture.
     virtual bool selectionChanging(long oldHandle, long newHandle);
@@ -75,6 +80,7 @@ private:
     long handleOf(const QModelIndex& index) const;
     QStandardItemModel* model_;
     QVector<QStandardItem*> items_;
+    QColor background_;
 };
 
 } // namespace admin

@@ -51,7 +51,7 @@ w_user_manage_qx::w_user_manage_qx() : rt::Window(QStringLiteral("w_user_manage_
     dw_1->SetDataObject(QStringLiteral("d_operator_rights_list"));
     tv_1 = new RightsTree(this);
     tv_1->setObjectName(QStringLiteral("tv_1"));
-    tv_1->setStyleSheet(QStringLiteral("QTreeView { background: rgb(228, 218, 223); }"));
+    tv_1->setBackground(QColor(228, 218, 223));
     rt::place(tv_1, 1180, 360, 1700, 1500);
     // The tree, made after the table's controls, goes under the switches above it.
     rt::setTabOrder({dw_1, cbx_1, cbx_2, cbx_3, cbx_4, tv_1, cb_1, cb_2});

@@ -4,9 +4,11 @@
 #include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
+#include "runtime/record_id.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
+#include <QDateTime>
 #include <array>
 
 namespace frontdesk {
@@ -40,20 +42,32 @@ void setText(rt::DataCore& form, const char* object, const QString& text)
 }
 } // namespace
 
-bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts)
+bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& given)
 {
     std::optional<std::array<QString, 4>> titles;
+    ReceiptTexts texts = given;
     {
         rt::UnitOfWork read;
         if (form.SetTransObject(read.transaction()) != 1 || form.Retrieve({consumptionId}) < 0) return false;
         titles = club::readReceiptTitles(read.transaction());
+        rt::Row r;
+        if (read.transaction().selectInto(QStringLiteral("SELECT cashier FROM sale_line WHERE id_2 = ? AND cashier <> '' "
+                                                         "ORDER BY id LIMIT 1"),
+                                          {consumptionId}, r)
+            == 0)
+            texts.cashier = r.str(0);
     }
+    // The id was claimed from the clock as the payment was booked.
+    const QDateTime booked = rt::recordIdTime(consumptionId);
+    if (booked.isValid() && booked.date().toString(QStringLiteral("yyyy/MM/dd")) == texts.date)
+        texts.time = booked.time().toString(QStringLiteral("HH:mm:ss"));
     for (int n = 1; n <= 4; ++n)
         setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(),
                 titles ? (*titles)[size_t(n - 1)] : QString());
     setText(form, "t_7", texts.cardNo);
     setText(form, "t_6", texts.discount + QStringLiteral("  元"));
-    setText(form, "t_8", texts.date);
+    setText(form, "t_8", texts.time.isEmpty() ? texts.date : texts.date + QLatin1Char(' ') + texts.time);
+    setText(form, "t_cashier", texts.cashier);
     setText(form, "t_10", texts.due + QStringLiteral("  元"));
     const bool cash = !texts.cash.isEmpty();
     setText(form, "t_11", cash ? texts.cash + QStringLiteral("  元") : QString());

@@ -14,13 +14,16 @@ struct ReceiptTexts {
     QString cardNo;   // t_7
     QString discount; // t_6, before "  元"
     QString date;     // t_8, "yyyy/mm/dd"
+    QString time;     // after the date, "hh:mm:ss"; empty: not known
+    QString cashier;  // the operator who took the payment
     QString due;      // t_10, before "  元": what the club took
     // The cash handed over and the change (t_11, t_12), at the check-out
     // when the payment took cash; empty on a reprint (they are not stored).
     QString cash, change;
 };
-// The stored consumption's texts for a reprint: plain amounts, its own date.
-// nullopt when no such consumption is stored.
+// The stored consumption's texts for a reprint: plain amounts, its own date
+// (fillReceipt adds the time and cashier). nullopt when no such consumption
+// is stored.
 std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId);
 
 // Whether the club prints a receipt at check-out: the stored switch is
@@ -29,8 +32,10 @@ bool receiptSwitchOn();
 
 // Fills a receipt form (d_out_receipt) with the consumption's lines, the
 // stored headings and the texts, each taken literally; the cash and change
-// lines print only with a cash amount. False when the
-// lines cannot be read.
+// lines print only with a cash amount. The time the payment was booked
+// (its id's clock reading, on the receipt's date) and the cashier stored
+// with its lines come before the texts' own. False when the lines cannot be
+// read.
 bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts);
 
 // Prints the receipt of a stored consumption to the receipt printer: the

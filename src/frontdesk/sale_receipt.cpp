@@ -56,8 +56,7 @@ QStringList saleReceiptLines(const SaleReceipt& r)
 {
     const QString rule(kWidth, QLatin1Char('-'));
     QStringList out;
-    for (const QString& title : r.titles)
-        if (!title.trimmed().isEmpty()) out << wrapped(title.trimmed());
+    out << rt::dw::headingLines(QStringList(r.titles.begin(), r.titles.end()));
     out << wrapped(QStringLiteral("日期：") + r.when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
     out << wrapped(QStringLiteral("收银员：") + r.cashier);
     if (r.cardNo.isEmpty()) {

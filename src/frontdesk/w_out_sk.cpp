@@ -159,6 +159,8 @@ bool w_out_sk::settle()
                            r.figures.discount.toString(),
                            QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")),
                            r.figures.due.toString(),
+                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                           q.operatorName,
                            {},
                            {}};
         const bool tookCash = q.mode == club::PayMode::Cash || card_.payKind == club::kDiscountCard;

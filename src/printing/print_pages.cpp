@@ -172,9 +172,10 @@ void makePrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
     });
     QObject::connect(select, &QPushButton::clicked, sle, [sle] {
         QString file = rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
-                                              QStringLiteral("打印机文件 (*.prn);;所有文件(*.*)"));
+                                              QStringLiteral("PDF 文件 (*.pdf);;所有文件(*.*)"));
         if (file.isEmpty()) return;
-        if (QFileInfo(file).suffix().isEmpty()) file += QLatin1String(".prn");
+        // What is printed to a file is a PDF.
+        if (QFileInfo(file).suffix().isEmpty()) file += QLatin1String(".pdf");
         sle->setText(QFileInfo(file).absoluteFilePath());
     });
 }

@@ -63,6 +63,12 @@ const QString kWriteLast =
 
 QString recordIdAfter(const QString& last, const QDateTime& now) { return format(after(parse(last), fieldsOf(now))); }
 
+QDateTime recordIdTime(const QString& id)
+{
+    const QDateTime at = parse(id);
+    return at.isValid() ? QDateTime(at.date(), at.time()) : QDateTime();
+}
+
 QString nextRecordId()
 {
     const QDateTime now = fieldsOf(QDateTime::currentDateTime());

@@ -29,6 +29,10 @@ QString claimRecordId(Transaction& t);
 // reading now.
 QString recordIdAfter(const QString& last, const QDateTime& now);
 
+// The clock reading (local fields) id was made from; invalid when id is not
+// such an id.
+QDateTime recordIdTime(const QString& id);
+
 // An id unique within this process only, from the same clock and after
 // every id this process has claimed. Not for rows of the database: another
 // instance can hand out the same one.

@@ -173,12 +173,15 @@ TEST_F(MoneyWindows, ATopUpAsksForTheReceiptAndPrintsItOnYes)
 }
 
 // A member's name of 60 characters: the top-up receipt wraps it between
-// characters under its place, no line wider than the printer's 32 cells.
+// characters under its place, no line wider than the printer's 32 cells;
+// the headings' phone and room numbers print whole.
 TEST_F(MoneyWindows, ATopUpReceiptWithALongNameFitsTheRoll)
 {
     addCard(QStringLiteral("10000004"), 5000);
     const QString name = QStringLiteral("欧阳Ann-Marie").repeated(6).left(60);
     exec(QStringLiteral("UPDATE member_card SET 会员姓名 = ? WHERE 会员卡号 = '10000004'"), {name});
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = '服务热线：400-812-3456 手机13800138000', "
+                        "title_2 = '地址：北京市朝阳区建国路88号3号楼1201室'"));
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     rt::Window* w = open("w_member_card_paymoney");
     ASSERT_TRUE(w);
@@ -196,6 +199,9 @@ TEST_F(MoneyWindows, ATopUpReceiptWithALongNameFitsTheRoll)
     joined.remove(QLatin1Char(' '));
     EXPECT_TRUE(joined.contains(QStringLiteral("姓名：") + name)) << text.toStdString();
     EXPECT_TRUE(joined.contains(QStringLiteral("10000004"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("服务热线：400-812-3456"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("手机13800138000"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("楼1201室"))) << text.toStdString();
 }
 
 // A receipt file that names the live database is refused: the top-up is

@@ -13,6 +13,7 @@
 #include "frontdesk/consumption_receipt.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/dw/printpreview.h"
+#include "runtime/globals.h"
 #include "frontdesk/w_out_ls.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -654,6 +656,12 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     const QString charged = QStringLiteral("实收金额：8.49  元");
     ASSERT_TRUE(paid.contains(charged)) << paid.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(paid.mid(paid.indexOf(charged)), (QStringList{charged, "收现金额：20.00  元", "找零：    11.51  元"}))
+        << paid.join(QLatin1Char('\n')).toStdString();
+    // When it was paid and who took it, as the counter sale's receipt says.
+    const QRegularExpression when(QStringLiteral("^日期：%1 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$")
+                                      .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+    EXPECT_EQ(paid.filter(when).size(), 1) << paid.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(paid.contains(QStringLiteral("收银员：") + rt::app().current_operator_name))
         << paid.join(QLatin1Char('\n')).toStdString();
 
     press(w, QStringLiteral("cb_print"));

@@ -61,4 +61,58 @@ TEST_F(ReceiptNumbers, TheCheckOutReceiptNeverCutsANumber)
     }
 }
 
+// Headings with a phone and a room number and names as wide as their
+// column or one cell wider: each digit run prints whole, and the quantity
+// and the amount stand apart from the name and from each other.
+TEST_F(ReceiptNumbers, TheCheckOutReceiptKeepsRunsWholeAndColumnsApart)
+{
+    const QStringList headings{QStringLiteral("服务热线：400-812-3456 手机13800138000"),
+                               QStringLiteral("地址：北京市朝阳区建国路88号3号楼1201室")};
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = ?, title_2 = ?"), {headings[0], headings[1]});
+    const struct {
+        const char* name;
+        qint64 quantity;
+        qint64 fen;
+        const char* amount;
+    } lines[] = {
+        {"Nike运动毛巾L号XL", 1000, 2000000, "20000.00"},    // 17 cells
+        {"瑜伽垫Yoga瑜伽垫Y", 999999, 101, "1.01"},          // 17 cells
+        {"一二三四五六七八X", 77, 9999999999, "99999999.99"}, // 17 cells
+        {"特级纯棉运动毛巾", 12345, 150, "1.50"},            // 16 cells
+        {"ABCDEFGHIJKLMNOP", 4321, 123456789, "1234567.89"}, // 16 cells
+    };
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, zk_jine) VALUES ('c1', '70000001', "
+                        "'2026-12-17', 0, 0)"));
+    int n = 0;
+    for (const auto& l : lines)
+        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, name, shu, jine) VALUES (?, 'c1', ?, ?, ?)"),
+             {QString::number(++n), QString::fromUtf8(l.name), l.quantity, l.fen});
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    frontdesk::ReceiptTexts texts;
+    texts.cardNo = QStringLiteral("70000001");
+    texts.discount = QStringLiteral("0.00");
+    texts.due = QStringLiteral("0.00");
+    texts.date = QStringLiteral("2026/12/17");
+    QString why;
+    ASSERT_TRUE(frontdesk::printReceipt(QStringLiteral("c1"), texts, &why)) << why.toStdString();
+
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    QStringList runs, words;
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        EXPECT_LE(rt::dw::textCells(line), rt::dw::kReceiptCells) << line.toStdString();
+        for (const auto& m : digits.globalMatch(line)) runs << m.captured();
+        words << line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    for (const QString& heading : headings)
+        for (const auto& m : digits.globalMatch(heading))
+            EXPECT_TRUE(runs.contains(m.captured())) << m.captured().toStdString() << "\n" << text.toStdString();
+    for (const auto& l : lines) {
+        EXPECT_TRUE(words.contains(QString::number(l.quantity))) << l.quantity << "\n" << text.toStdString();
+        EXPECT_TRUE(words.contains(QString::fromLatin1(l.amount))) << l.amount << "\n" << text.toStdString();
+    }
+}
+
 } // namespace

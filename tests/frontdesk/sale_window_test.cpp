@@ -705,13 +705,16 @@ TEST_F(SaleWindowTest, TheReceiptPrintsTheBookedAmounts)
 }
 
 // Headings, a member's and a goods name of 60 characters: every line of
-// the counter sale's receipt within the 32 cells, each text whole over its lines.
+// the counter sale's receipt within the 32 cells, each text whole over its
+// lines; the headings' phone and room numbers whole on a line.
 TEST_F(SaleWindowTest, LongTextsOnTheReceiptWrapWithinTheRoll)
 {
     const QString heading = sixty(100);
     const QString member = sixty(200);
     const QString goods = sixty(300);
-    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = ?, title_4 = ?"), {heading, heading});
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = ?, title_2 = ?, title_3 = ?, title_4 = ?"),
+         {heading, QStringLiteral("服务热线：400-812-3456 手机13800138000"),
+          QStringLiteral("地址：北京市朝阳区建国路88号3号楼1201室"), heading});
     exec(QStringLiteral("UPDATE member_card SET 会员姓名 = ? WHERE 会员卡号 = ?"), {member, kMember});
     exec(QStringLiteral("UPDATE goods SET 商品名称 = ?"), {goods});
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
@@ -727,6 +730,8 @@ TEST_F(SaleWindowTest, LongTextsOnTheReceiptWrapWithinTheRoll)
     EXPECT_EQ(all.count(heading), 2) << text.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("会员：") + member)) << text.toStdString();
     EXPECT_TRUE(all.contains(goods)) << text.toStdString();
+    for (const char* whole : {"服务热线：400-812-3456", "手机13800138000", "楼1201室"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(whole))) << whole << "\n" << text.toStdString();
 }
 
 TEST_F(SaleWindowTest, TheEntryDeskOpensTheSaleForTheMemberWhoEntered)

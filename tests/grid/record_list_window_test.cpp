@@ -7,6 +7,7 @@
 #include "support/zip.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -115,6 +116,42 @@ TEST_F(RecordListExport, WritesAWorkbookOfTypedCells)
     EXPECT_EQ(dialogs().shown().back().defaultButton, 2);
     EXPECT_EQ(readAll(path("members.csv")), csv);
     dialogs().verify();
+}
+
+// The name typed is the workbook's as the operator sees it; the ending of
+// another kind of file is replaced only when he agrees.
+TEST_F(RecordListExport, TheWorkbookIsNamedAsTyped)
+{
+    rt::dw::registerDefinition("d_test_card_export", kCards);
+    CardListWindow w;
+    w.dw_1->SetItem(w.dw_1->InsertRow(0), "card_no", QStringLiteral("00000001"));
+    const struct {
+        const char* typed;
+        int notice;          // the answer to the notice; 0: none shown
+        const char* written; // nullptr: nothing
+    } cases[] = {
+        {"名单.xlsx ", 0, "名单.xlsx"},
+        {"t1.", 0, "t1.xlsx"},
+        {"报表.v2", 0, "报表.v2.xlsx"},
+        {"名单.pdf", 2, nullptr},
+        {"名单.pdf", 1, "名单.xlsx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.notice));
+        const QString folder = path(QStringLiteral("f%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        dialogs().expectSaveFile(folder + QLatin1Char('/') + QString::fromUtf8(c.typed));
+        if (c.notice)
+            dialogs().expectBox(QStringLiteral("保存"),
+                                QStringLiteral("不能保存为 .pdf 文件，将保存为 Excel 工作簿：") + folder
+                                    + QStringLiteral("/名单.xlsx"),
+                                c.notice);
+        if (c.written) dialogs().expectBox(QStringLiteral("成功"), QStringLiteral("存储文件成功!"));
+        testing_support::press(&w, QStringLiteral("cb_导入excel"));
+        dialogs().verify();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                  c.written ? QStringList{QString::fromUtf8(c.written)} : QStringList{});
+    }
 }
 
 // A workbook that cannot be written says which file and why.

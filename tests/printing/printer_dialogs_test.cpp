@@ -511,16 +511,19 @@ TEST_F(PrinterDialogs, PrintToFileOffPrintsToThePrinterAgain)
     EXPECT_TRUE(prop("Print.FileName").isEmpty());
     EXPECT_EQ(prop("Print.Scale"), QStringLiteral("90"));
 
-    // Switched on with a path chosen in the file dialog: the path, ".prn" kept.
+    // Switched on with a path chosen in the file dialog, which offers the
+    // PDF that is written: the path, with the PDF's ending.
     withDialog("w_printer", [&](rt::Window* w) {
         press(w, "cbx_printtofile");
         EXPECT_TRUE(control(w, "cb_selectfile")->isEnabled());
         dialogs().expectSaveFile(path("chosen"));
         press(w, "cb_selectfile");
-        EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("chosen.prn"));
+        EXPECT_TRUE(dialogs().offeredFilter().startsWith(QStringLiteral("PDF 文件 (*.pdf)")))
+            << dialogs().offeredFilter().toStdString();
+        EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("chosen.pdf"));
         press(w, "cb_1");
     });
-    EXPECT_EQ(prop("Print.FileName"), path("chosen.prn"));
+    EXPECT_EQ(prop("Print.FileName"), path("chosen.pdf"));
 }
 
 // ---- the preview's print settings -----------------------------------------------

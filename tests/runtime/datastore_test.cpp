@@ -5,6 +5,7 @@
 #include "runtime/transaction.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest-spi.h>
@@ -795,6 +796,33 @@ TEST_F(DataStoreTest, SaveAsWithoutArgumentsAsksForTheFileAndItsKind)
     dialogs().expectSaveFile(path("cards.csv")).expectBox(QStringLiteral("另存为"), question, 1);
     EXPECT_EQ(ds.SaveAs(), 1);
     EXPECT_FALSE(saved().contains("A01,")) << saved().toStdString();
+}
+
+// The name the operator typed is the file's, as he sees it: spaces and a
+// dot at its end are dropped, a dotted part of the name is kept and the
+// chosen type's ending added.
+TEST_F(DataStoreTest, SaveAsNamesTheFileAsTyped)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    const struct {
+        const char* typed;
+        const char* filter;
+        const char* written;
+    } cases[] = {
+        {"t1.", "CSV 文件 (*.csv)", "t1.csv"},
+        {"名单.xlsx ", "CSV 文件 (*.csv)", "名单.xlsx"},
+        {"报表.v2", "CSV 文件 (*.csv)", "报表.v2.csv"},
+        {"报表.2026年12月", "Excel 工作簿 (*.xlsx)", "报表.2026年12月.xlsx"},
+        {"名单 . ", "文本文件 (*.txt)", "名单.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString folder = path(QString::fromUtf8(c.written) + QStringLiteral(".d"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        dialogs().expectSaveFile(folder + QLatin1Char('/') + QString::fromUtf8(c.typed), QString::fromUtf8(c.filter));
+        EXPECT_EQ(ds.SaveAs(), 1);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
+    }
 }
 
 TEST(PositionalSql, ArgumentsBecomePlaceholdersOutsideTextAndComments)

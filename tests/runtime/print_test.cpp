@@ -252,8 +252,9 @@ TEST_F(PrintTest, GroupAggregatesPrintEachGroupsValue)
 }
 
 // No receipt line is wider than the printer's 32 cells: text longer than
-// its room goes on in the lines below, at its column, cut between
-// characters; a heading as wide as the roll wraps at the roll's edge.
+// its room goes on in the lines below, at its column, never cutting a run of
+// Latin letters that fits a line; a heading as wide as the roll wraps at the
+// roll's edge; a blank the layout leaves before the next column stays.
 TEST_F(PrintTest, ReceiptTextsWrapUnderTheirColumnWithinTheRoll)
 {
     const char* receipt = R"json({
@@ -280,16 +281,40 @@ TEST_F(PrintTest, ReceiptTextsWrapUnderTheirColumnWithinTheRoll)
         grid.SetItem(row, "qty", r.qty);
     }
     const QStringList expected{
-        "健身俱乐部Club欢迎您健身俱乐部Cl", // 32 cells
-        "ub欢迎您健身俱乐部Club欢迎您",
-        "姓名：一二三四五六七八        12", // the name's room ends at the quantity
+        "健身俱乐部Club欢迎您健身俱乐部", // "Club" would not fit whole
+        "Club欢迎您健身俱乐部Club欢迎您",
+        "姓名：一二三四五六七八        12", // the name's 16 cells, a blank, the quantity
         "      九十一二三",
-        "姓名：ABCDEFGHIJKLMNOPQ        3", // no room for a wide character
-        "      一二",
+        "姓名：ABCDEFGHIJKLMNOP         3", // a run wider than the room is cut at its edge
+        "      Q一二",
     };
     const QStringList lines = rt::dw::receiptLines(grid);
     EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('\n')).toStdString();
     for (const QString& line : lines) EXPECT_LE(rt::dw::textCells(line), rt::dw::kReceiptCells);
+}
+
+// Receipt text breaks at a space or a punctuation mark where that fills
+// half the line, else between Chinese characters; a run of digits or Latin
+// letters (a phone, a room, a size) is cut only when it alone is wider than
+// the line.
+TEST(ReceiptWrap, RunsOfDigitsAndLettersStayWhole)
+{
+    const struct {
+        const char* text;
+        int cells;
+        QStringList lines;
+    } cases[] = {
+        {"服务热线：400-812-3456 手机13800138000", 32, {"服务热线：400-812-3456", "手机13800138000"}},
+        {"地址：北京市朝阳区建国路88号3号楼1201室", 32, {"地址：北京市朝阳区建国路88号3号", "楼1201室"}},
+        {"Nike运动毛巾L号XL", 16, {"Nike运动毛巾L号", "XL"}},
+        {"瑜伽垫Yoga瑜伽垫Y", 16, {"瑜伽垫Yoga瑜伽垫", "Y"}},
+        {"Welcome to the club", 10, {"Welcome to", "the club"}},
+        {"欢迎光临，祝您健身愉快！", 16, {"欢迎光临，", "祝您健身愉快！"}},
+        {"12345678901234567890", 8, {"12345678", "90123456", "7890"}},
+        {"", 32, {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::dw::wrapCells(QString::fromUtf8(c.text), c.cells), c.lines) << c.text;
 }
 
 // A number wider than its field is never cut into another number: a

@@ -208,3 +208,18 @@ TEST_F(QueueNames, NoPrintServiceIsSaid)
 }
 
 } // namespace
+
+// A receipt printer on a device that is not there (unplugged, switched off)
+// is said to be not connected, not taken for a missing folder, and no file
+// is made in its place.
+TEST_F(QueueNames, AnUnpluggedDevicePrinterIsNotConnected)
+{
+    const QString device = path("dev/usb/lp0");
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_device", device), 1);
+    const long job = rt::PrintOpen();
+    ASSERT_EQ(rt::PrintSend(job, QStringLiteral("x")), 1);
+    QString why;
+    EXPECT_EQ(rt::PrintClose(job, &why), -1);
+    EXPECT_EQ(why, QStringLiteral("小票打印机 %1 没有连接，请检查打印机的电源和连线").arg(device));
+    EXPECT_FALSE(QFileInfo::exists(path("dev")));
+}

@@ -367,6 +367,44 @@ TEST_F(SaveAsTest, FormulaLikeTextStaysText)
     EXPECT_FALSE(zip.at("xl/worksheets/sheet1.xml").contains("<f>"));
 }
 
+// What a spreadsheet's detection of special numbers still makes a number
+// or a date of is guarded as well; text it keeps as it is stays plain.
+TEST_F(SaveAsTest, CsvGuardsWhatSpecialNumberDetectionConverts)
+{
+    const struct {
+        const char* text;
+        bool guarded;
+    } cases[] = {
+        {"(123)", true},              // a negative number
+        {"(1234.50)", true},
+        {"5-", true},                 // a negative number, sign behind
+        {"3月4日", true},             // a date
+        {"2026年3月4日", true},       // a date
+        {"2026年3月", true},          // a month
+        {"１２３", true},             // full-width digits: a number
+        {"１２３４５６７８９０１２３４５６７", true}, // a card number in full-width digits
+        {"（１２３）", true},         // full-width brackets
+        {"－５", true},               // full-width minus
+        {"３月４日", true},
+        {"3号柜", false},
+        {"5-3号", false},
+        {"(备注)", false},
+        {"月卡", false},
+        {"3月卡", false},
+        {"Ａ座", false},
+    };
+    ds.Reset();
+    for (const auto& c : cases) ds.SetItem(ds.InsertRow(0), "name", QString::fromUtf8(c.text));
+    ASSERT_EQ(ds.SaveAs("guard.csv", rt::SaveAsType::CSV, false), 1);
+    const QStringList lines = QString::fromUtf8(readAll(path("guard.csv")).mid(3)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString text = QString::fromUtf8(cases[i].text);
+        const QString name = lines[qsizetype(i)].section(',', 1, 1);
+        EXPECT_EQ(name, cases[i].guarded ? "\"=\"\"" + text + "\"\"\"" : text) << cases[i].text;
+    }
+}
+
 // What LibreOffice's own import shows of each text format: the grid's text,
 // nothing evaluated, no number made of a card number, no quote shown.
 // LibreOffice is large and not needed to build: skipped where it is absent.

@@ -10,7 +10,9 @@
 #include "ui/toolbar.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 using shell::MenuItem;
@@ -71,6 +73,28 @@ TEST_F(Rights, TheTreeMirrorsTheMainMenuItemByItem)
     });
     EXPECT_FALSE(tree->exists(h));
     EXPECT_EQ(w->chosenOperator(), "clerk");
+}
+
+// The window opened, drawn and closed again and again leaves the heap where
+// it was: the style caches its pictures under names that include the
+// palette, and a style sheet or palette of the tree's own would leave names
+// behind at every open.
+TEST_F(Rights, OpeningTheWindowAgainAndAgainLeavesTheHeapFlat)
+{
+    loginAs(QStringLiteral("sys"));
+    const auto openAndClose = [] {
+        rt::Window* w = rt::openWindow(QStringLiteral("w_user_manage_qx"));
+        ASSERT_TRUE(w);
+        w->grab();
+        w->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
+    const size_t before = mallinfo2().uordblks;
+    const int opens = 300;
+    for (int i = 0; i < opens; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
+    const double perOpen = (double(mallinfo2().uordblks) - double(before)) / opens;
+    EXPECT_LT(perOpen, 500.0) << "bytes per open";
 }
 
 TEST_F(Rights, TicksReachTheParentAndWithCtrlTheChildrenOnly)

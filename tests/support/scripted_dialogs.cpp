@@ -95,8 +95,9 @@ QString ScriptedDialogs::openFile(const QString& title, const QString&, const QS
 {
     return chooser(Kind::OpenFile, "open-file", title);
 }
-QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&, QString* chosenFilter)
+QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString& offered, QString* chosenFilter)
 {
+    offeredFilter_ = offered;
     const QString filter = !script_.empty() && script_.front().kind == Kind::SaveFile ? script_.front().filter : QString();
     if (chosenFilter) *chosenFilter = filter;
     return chooser(Kind::SaveFile, "save-file", title);

@@ -48,6 +48,8 @@ public:
     QString choosePrinter(const QString& title, const QStringList& printers, const QString& current) override;
 
     const std::vector<ShownBox>& shown() const { return shown_; }
+    // The file types the last save chooser offered.
+    const QString& offeredFilter() const { return offeredFilter_; }
     bool allConsumed() const { return script_.empty(); }
     // Fails the test for expectations that were never met, and forgets them.
     void verify();
@@ -64,6 +66,7 @@ private:
     QString chooser(Kind kind, const char* what, const QString& title);
     std::deque<Step> script_;
     std::vector<ShownBox> shown_;
+    QString offeredFilter_;
 };
 
 } // namespace testing_support

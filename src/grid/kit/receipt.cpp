@@ -8,10 +8,7 @@ namespace kit {
 bool sendReceipt(const rt::DataCore& form, const QString& jobName, QString* why, const QStringList& headings)
 {
     QString top;
-    for (const QString& heading : headings)
-        if (!heading.trimmed().isEmpty())
-            for (const QString& line : rt::dw::wrapCells(heading.trimmed(), rt::dw::kReceiptCells))
-                top += line + QLatin1String("\r\n");
+    for (const QString& line : rt::dw::headingLines(headings)) top += line + QLatin1String("\r\n");
     const long job = rt::PrintOpen(jobName);
     if (job < 0 || (!top.isEmpty() && rt::PrintSend(job, top) != 1) || rt::PrintDataWindow(job, form) != 1) {
         if (job >= 0) rt::PrintCancel(job);

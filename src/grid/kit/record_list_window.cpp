@@ -148,20 +148,23 @@ void RecordListWindow::deleteRow()
 
 bool RecordListWindow::exportList()
 {
-    QString path =
-        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    QString path = rt::tidyFileName(
+        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)")));
     if (path.isEmpty()) return false;
     // The file is what its ending says: a typed .csv or .txt is written so;
-    // an ending no export writes becomes .xlsx, and the operator is told.
+    // the ending of a kind no export writes becomes .xlsx if the operator
+    // agrees; a name's own dotted part stays and gets the ending.
     const QString suffix = QFileInfo(path).suffix();
     rt::SaveAsType type = rt::SaveAsType::XLSX;
     if (!rt::saveAsTypeOfEnding(suffix, &type)) {
         if (rt::looksLikeEnding(suffix)) {
             path.chop(suffix.size() + 1);
-            rt::MessageBox(QStringLiteral("保存"),
-                           QStringLiteral("不能保存为 .%1 文件，将保存为 Excel 工作簿：").arg(suffix) + path
-                               + QStringLiteral(".xlsx"),
-                           rt::Icon::Information);
+            if (rt::MessageBox(QStringLiteral("保存"),
+                               QStringLiteral("不能保存为 .%1 文件，将保存为 Excel 工作簿：").arg(suffix) + path
+                                   + QStringLiteral(".xlsx"),
+                               rt::Icon::Information, rt::Buttons::OKCancel, 1)
+                != 1)
+                return false;
         }
         path += QStringLiteral(".xlsx");
     }

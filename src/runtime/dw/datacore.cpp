@@ -1449,8 +1449,8 @@ int DataCore::SaveAs() const
     QStringList filters;
     for (const Format& f : formats) filters << QString::fromUtf8(f.filter);
     QString chosenFilter;
-    QString file =
-        dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter);
+    QString file = tidyFileName(
+        dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter));
     if (file.isEmpty()) return 0;
     // An ending the operator typed names its format; otherwise the chosen
     // file type does, and the name gets its ending.

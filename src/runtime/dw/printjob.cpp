@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,7 +101,49 @@ namespace dw {
 
 int textCells(const QString& text) { return cellsOf(text); }
 
-QStringList wrapCells(const QString& text, int cells)
+namespace {
+
+// The text between two places a line may break (QTextBoundaryFinder's line
+// breaks: after a space, between Chinese characters, never inside a run of
+// digits or Latin letters).
+struct Piece {
+    QString text;
+    int cells = 0;       // with its trailing spaces
+    int inkCells = 0;    // without them: what must fit on the line
+    bool atMark = false; // a break after it is at a space or a punctuation mark
+};
+
+std::vector<Piece> breakPieces(const QString& text)
+{
+    std::vector<Piece> pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype from = 0;
+    const auto add = [&](qsizetype to) {
+        if (to <= from) return;
+        Piece p;
+        p.text = text.mid(from, to - from);
+        p.cells = cellsOf(p.text);
+        QString ink = p.text;
+        while (ink.endsWith(QLatin1Char(' '))) ink.chop(1);
+        p.inkCells = cellsOf(ink);
+        const QChar last = p.text.back();
+        p.atMark = last.isSpace() || last.isPunct();
+        pieces.push_back(std::move(p));
+        from = to;
+    };
+    while (finder.toNextBoundary() != -1) add(finder.position());
+    add(text.size());
+    return pieces;
+}
+
+QString chopSpaces(QString s)
+{
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+// text cut between characters into lines of at most cells cells.
+QStringList cutCells(const QString& text, int cells)
 {
     QStringList out;
     QString line;
@@ -116,6 +159,56 @@ QStringList wrapCells(const QString& text, int cells)
         used += w;
     }
     if (!line.isEmpty() || out.isEmpty()) out << line;
+    return out;
+}
+
+} // namespace
+
+QStringList wrapCells(const QString& text, int cells)
+{
+    std::vector<Piece> pieces = breakPieces(text);
+    QStringList out;
+    size_t i = 0;
+    while (i < pieces.size()) {
+        int used = 0;
+        size_t j = i;
+        std::optional<size_t> lastMark;
+        while (j < pieces.size() && used + pieces[j].inkCells <= cells) {
+            // A mark that would leave the line less than half full is no better.
+            if (pieces[j].atMark && 2 * (used + pieces[j].inkCells) >= cells) lastMark = j;
+            used += pieces[j].cells;
+            ++j;
+        }
+        QString line;
+        if (j == pieces.size()) {
+            for (size_t k = i; k < j; ++k) line += pieces[k].text;
+            out << line;
+            break;
+        }
+        if (j == i) {
+            // One run wider than a line: only here is it cut.
+            const QStringList parts = cutCells(pieces[i].text, cells);
+            out << parts.mid(0, parts.size() - 1);
+            pieces[i].text = parts.back();
+            pieces[i].cells = cellsOf(parts.back());
+            pieces[i].inkCells = cellsOf(chopSpaces(parts.back()));
+            continue;
+        }
+        // A space or a punctuation mark is the better place to break.
+        const size_t end = lastMark ? *lastMark + 1 : j;
+        for (size_t k = i; k < end; ++k) line += pieces[k].text;
+        out << chopSpaces(line);
+        i = end;
+    }
+    if (out.isEmpty()) out << QString();
+    return out;
+}
+
+QStringList headingLines(const QStringList& headings)
+{
+    QStringList out;
+    for (const QString& heading : headings)
+        if (!heading.trimmed().isEmpty()) out << wrapCells(heading.trimmed(), kReceiptCells);
     return out;
 }
 
@@ -184,7 +277,11 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                 const int col = std::min(pc.col, kReceiptCells - 1);
                 const bool left = !(pc.align & (Qt::AlignRight | Qt::AlignHCenter));
                 int end = left ? kReceiptCells : col + pc.width;
-                if (left && i + 1 < pieces.size() && pieces[i + 1].col > col) end = pieces[i + 1].col;
+                if (left && i + 1 < pieces.size() && pieces[i + 1].col > col) {
+                    // A blank the layout leaves before the next item stays blank.
+                    const int next = pieces[i + 1].col;
+                    end = col + pc.width < next ? next - 1 : next;
+                }
                 // Fewer than two cells left would take no Chinese character.
                 const int room = std::max(2, std::min(end, kReceiptCells) - col);
                 const QStringList parts = isNumberText(pc.text) ? QStringList{pc.text} : wrapCells(pc.text, room);
@@ -195,12 +292,14 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
             for (size_t k = 0; k < depth; ++k) {
                 QString line;
                 int used = 0;
+                bool overran = false; // the text before ran past its own room
                 const auto flush = [&] {
                     while (line.endsWith(QLatin1Char(' '))) line.chop(1);
                     // Only a single text wider than the roll is left to wrap here.
                     out << (cellsOf(line) > kReceiptCells ? wrapCells(line, kReceiptCells) : QStringList{line});
                     line.clear();
                     used = 0;
+                    overran = false;
                 };
                 for (const Placed& p : placed) {
                     if (size_t(p.parts.size()) <= k) continue;
@@ -210,7 +309,9 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                     const int pad = left || cells >= p.room ? 0
                         : p.align & Qt::AlignRight          ? p.room - cells
                                                             : (p.room - cells) / 2;
-                    int start = (used < p.col ? p.col : used > 0 && used > p.col ? used + 1 : used) + pad;
+                    const int own = p.col + pad;
+                    // Text that ran into this item's column keeps a blank before it.
+                    int start = std::max(own, overran ? used + 1 : used);
                     // Two numbers that meet would read as one.
                     if (start == used && used > 0 && !text.isEmpty() && numberChar(line.back()) && numberChar(text.front()))
                         ++start;
@@ -218,11 +319,12 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                     // starts the next line, whole: a number is never cut.
                     if (start + cells > kReceiptCells && !line.trimmed().isEmpty()) {
                         flush();
-                        start = p.col + pad;
+                        start = own;
                         if (start + cells > kReceiptCells) start = std::max(0, kReceiptCells - cells);
                     }
                     line += QString(start - used, QLatin1Char(' ')) + text;
                     used = start + cells;
+                    overran = used > p.col + p.room;
                 }
                 flush();
             }
@@ -296,7 +398,13 @@ int PrintClose(long job, QString* why)
             return fail(QStringLiteral("小票打印机 %1 是正在使用的数据库文件，不能写入").arg(device));
         // A device that is not there is not made as a file in its place.
         const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return fail(QStringLiteral("小票打印机 %1 无法连接：%2").arg(device, fileErrorText(errno)));
+        if (fd < 0) {
+            const int err = errno;
+            // No device node, or one whose printer is gone: the printer is unplugged or off.
+            if (err == ENOENT || err == ENXIO || err == ENODEV)
+                return fail(QStringLiteral("小票打印机 %1 没有连接，请检查打印机的电源和连线").arg(device));
+            return fail(QStringLiteral("小票打印机 %1 无法连接：%2").arg(device, fileErrorText(err)));
+        }
         qint64 done = 0;
         while (done < j.data.size()) {
             const ssize_t n = ::write(fd, j.data.constData() + done, size_t(j.data.size() - done));

@@ -46,8 +46,10 @@ constexpr int kReceiptCells = 32;
 // height holds at 1/6 inch a line, each item at the column its x gives
 // (a character cell is half the height of a 9 pt character; Chinese
 // characters take two cells). No line is wider than kReceiptCells: text
-// longer than its room goes on in the lines below, at its column, cut
-// between characters. Data text has its control characters removed.
+// longer than its room goes on in the lines below, at its column, wrapped
+// as wrapCells does; an item keeps a blank before the next where the layout
+// leaves one, and text that runs past its room keeps one too. Data text has
+// its control characters removed.
 // pages: the pages (1-based) whose bands print, in order; empty for all.
 QStringList receiptLines(const DataCore& grid, const std::vector<int>& pages = {});
 
@@ -55,8 +57,16 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pages = {
 // character, one for any other.
 int textCells(const QString& text);
 
-// text in lines of at most cells cells, cut between characters.
+// text in lines of at most cells cells. A line breaks where the text may
+// break (after a space, between Chinese characters), at a space or a
+// punctuation mark where one fills at least half the line; never inside a run of digits or
+// Latin letters unless the run alone is wider than a line. A broken line
+// loses its trailing spaces.
 QStringList wrapCells(const QString& text, int cells);
+
+// The club's receipt headings as printed above a receipt: each one not blank,
+// trimmed, wrapped to the roll.
+QStringList headingLines(const QStringList& headings);
 
 // Text without control characters (below U+0020, and U+007F to U+009F), so
 // that data cannot carry printer commands.

@@ -79,16 +79,22 @@ QString csvField(const QString& s)
 // "-x", a card number "00123" or one of 17 digits) is written as a formula
 // that gives the text itself (="00123"): the spreadsheet shows what the
 // grid showed, and nothing in it is evaluated. A quote before it would show.
-bool readAsFormulaOrNumber(const QString& s)
+bool readAsFormulaOrNumber(const QString& text)
 {
-    if (s.isEmpty()) return false;
+    if (text.isEmpty()) return false;
+    // Full-width digits, signs and brackets are read as their narrow selves.
+    const QString s = text.normalized(QString::NormalizationForm_KC);
     const QChar c = s.front();
     if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@')) return true;
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?[0-9,]*\\.?[0-9]*([eE][+-]?[0-9]+)?\\s*%?\\s*$"));
+    // A number, also as the accountants write a negative one: "(123)", "5-".
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(?<n>[0-9,]*\\.?[0-9]*([eE][+-]?[0-9]+)?)"
+                                                          "|\\(\\s*[+-]?(?&n)\\s*\\)|(?&n)\\s*-)\\s*%?\\s*$"));
     // What a spreadsheet's detection of special numbers turns into a date, a
-    // time, a fraction or a truth value: "1/2", "2026-01-02", "12:30", "1 1/2", "TRUE".
+    // time, a fraction or a truth value: "1/2", "2026-01-02", "12:30", "1 1/2",
+    // "3月4日", "2026年3月", "TRUE".
     static const QRegularExpression special(
         QStringLiteral("^\\s*([0-9]+\\s+)?[0-9]+([/.:-][0-9]+){1,2}(\\s+[0-9]+(:[0-9]+){1,2}(\\.[0-9]*)?)?\\s*$"
+                       "|^\\s*(([0-9]+\\s*年\\s*)?[0-9]+\\s*月\\s*[0-9]+\\s*日|[0-9]+\\s*年\\s*[0-9]+\\s*月)\\s*$"
                        "|^\\s*(true|false)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return (number.match(s).hasMatch() && std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.isDigit(); }))
@@ -354,8 +360,21 @@ bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type)
 
 bool looksLikeEnding(const QString& suffix)
 {
-    static const QRegularExpression ending(QStringLiteral("^[A-Za-z][A-Za-z0-9]{0,4}$"));
-    return ending.match(suffix).hasMatch();
+    // The kinds of file an operator may mean by typing their ending; any
+    // other text after a dot is taken as part of the name.
+    static const QStringList endings = QStringLiteral("txt csv htm html xlsx xls xlsm xlsb xlt xltx xltm ods fods et ett "
+                                                      "dbf pdf ps prn doc docx docm dot dotx odt rtf wps wpt xml json "
+                                                      "png jpg jpeg gif bmp tif tiff zip rar 7z gz tar")
+                                           .split(QLatin1Char(' '));
+    return endings.contains(suffix, Qt::CaseInsensitive);
+}
+
+QString tidyFileName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    qsizetype end = path.size();
+    while (end > slash + 1 && (path.at(end - 1).isSpace() || path.at(end - 1) == QLatin1Char('.'))) --end;
+    return end > slash + 1 ? path.left(end) : path;
 }
 
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const

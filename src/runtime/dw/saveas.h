@@ -18,8 +18,13 @@ const SaveAsFailure& lastSaveAsFailure();
 // The format an ending names ("csv", "HTML"); false for one no save writes.
 bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type);
 
-// Whether what follows a name's last dot is a file ending ("pdf") rather
-// than part of the name ("报表.2026年12月").
+// Whether what follows a name's last dot is the ending of a kind of file
+// ("pdf", "xls") rather than part of the name ("报表.v2", "报表.2026年12月").
 bool looksLikeEnding(const QString& suffix);
+
+// A chosen file's path without the spaces and dots at the end of its name,
+// which nobody sees there: "名单.xlsx " is 名单.xlsx, "t1." is t1. A name that
+// would be left empty stays as it is.
+QString tidyFileName(const QString& path);
 
 } // namespace rt
