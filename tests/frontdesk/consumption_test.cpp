@@ -18,6 +18,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
+#include "runtime/record_id.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/grid.h"
@@ -100,7 +101,13 @@ TEST_F(ConsumptionDesk, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QStringDecoder("GB18030").decode(f.readAll());
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    const QStringList expected{"健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", "日期：2026/12/17",
+    // The time the payment's id was claimed at, when that was on the stored
+    // day, and the cashier stored with the lines.
+    const QDateTime booked = rt::recordIdTime(paid.consumptionId);
+    ASSERT_TRUE(booked.isValid());
+    const QString day = QStringLiteral("日期：2026/12/17")
+        + (booked.date() == QDate(2026, 12, 17) ? booked.time().toString(QStringLiteral(" HH:mm:ss")) : QString());
+    const QStringList expected{"健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", day, "收银员：clerk",
                                // 32 cells: a Chinese character takes two.
                                "商品" + QString(13, ' ') + "数量" + QString(7, ' ') + "金额",
                                "毛巾" + QString(16, ' ') + "2" + QString(6, ' ') + "24.80",

@@ -75,11 +75,11 @@ TEST_F(ReceiptNumbers, TheCheckOutReceiptKeepsRunsWholeAndColumnsApart)
         qint64 fen;
         const char* amount;
     } lines[] = {
-        {"Nike运动毛巾L号XL", 1000, 2000000, "20000.00"},    // 17 cells
-        {"瑜伽垫Yoga瑜伽垫Y", 999999, 101, "1.01"},          // 17 cells
+        {"Nike运动毛巾L号XL", 1000, 2000000, "20000.00"},     // 17 cells
+        {"瑜伽垫Yoga瑜伽垫Y", 999999, 101, "1.01"},           // 17 cells
         {"一二三四五六七八X", 77, 9999999999, "99999999.99"}, // 17 cells
-        {"特级纯棉运动毛巾", 12345, 150, "1.50"},            // 16 cells
-        {"ABCDEFGHIJKLMNOP", 4321, 123456789, "1234567.89"}, // 16 cells
+        {"特级纯棉运动毛巾", 12345, 150, "1.50"},             // 16 cells
+        {"ABCDEFGHIJKLMNOP", 4321, 123456789, "1234567.89"},  // 16 cells
     };
     exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, zk_jine) VALUES ('c1', '70000001', "
                         "'2026-12-17', 0, 0)"));

@@ -130,11 +130,8 @@ TEST_F(RecordListExport, TheWorkbookIsNamedAsTyped)
         int notice;          // the answer to the notice; 0: none shown
         const char* written; // nullptr: nothing
     } cases[] = {
-        {"名单.xlsx ", 0, "名单.xlsx"},
-        {"t1.", 0, "t1.xlsx"},
-        {"报表.v2", 0, "报表.v2.xlsx"},
-        {"名单.pdf", 2, nullptr},
-        {"名单.pdf", 1, "名单.xlsx"},
+        {"名单.xlsx ", 0, "名单.xlsx"}, {"t1.", 0, "t1.xlsx"},        {"报表.v2", 0, "报表.v2.xlsx"},
+        {"名单.pdf", 2, nullptr},       {"名单.pdf", 1, "名单.xlsx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.notice));

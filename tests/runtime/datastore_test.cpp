@@ -809,10 +809,8 @@ TEST_F(DataStoreTest, SaveAsNamesTheFileAsTyped)
         const char* filter;
         const char* written;
     } cases[] = {
-        {"t1.", "CSV 文件 (*.csv)", "t1.csv"},
-        {"名单.xlsx ", "CSV 文件 (*.csv)", "名单.xlsx"},
-        {"报表.v2", "CSV 文件 (*.csv)", "报表.v2.csv"},
-        {"报表.2026年12月", "Excel 工作簿 (*.xlsx)", "报表.2026年12月.xlsx"},
+        {"t1.", "CSV 文件 (*.csv)", "t1.csv"},          {"名单.xlsx ", "CSV 文件 (*.csv)", "名单.xlsx"},
+        {"报表.v2", "CSV 文件 (*.csv)", "报表.v2.csv"}, {"报表.2026年12月", "Excel 工作簿 (*.xlsx)", "报表.2026年12月.xlsx"},
         {"名单 . ", "文本文件 (*.txt)", "名单.txt"},
     };
     for (const auto& c : cases) {

@@ -311,10 +311,10 @@ TEST(ReceiptWrap, RunsOfDigitsAndLettersStayWhole)
         {"Welcome to the club", 10, {"Welcome to", "the club"}},
         {"欢迎光临，祝您健身愉快！", 16, {"欢迎光临，", "祝您健身愉快！"}},
         {"12345678901234567890", 8, {"12345678", "90123456", "7890"}},
+        {"中文", 1, {"中", "文"}}, // a character wider than the line stands alone
         {"", 32, {""}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(rt::dw::wrapCells(QString::fromUtf8(c.text), c.cells), c.lines) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(rt::dw::wrapCells(QString::fromUtf8(c.text), c.cells), c.lines) << c.text;
 }
 
 // A number wider than its field is never cut into another number: a

@@ -375,16 +375,16 @@ TEST_F(SaveAsTest, CsvGuardsWhatSpecialNumberDetectionConverts)
         const char* text;
         bool guarded;
     } cases[] = {
-        {"(123)", true},              // a negative number
+        {"(123)", true}, // a negative number
         {"(1234.50)", true},
-        {"5-", true},                 // a negative number, sign behind
-        {"3月4日", true},             // a date
-        {"2026年3月4日", true},       // a date
-        {"2026年3月", true},          // a month
-        {"１２３", true},             // full-width digits: a number
+        {"5-", true},                                 // a negative number, sign behind
+        {"3月4日", true},                             // a date
+        {"2026年3月4日", true},                       // a date
+        {"2026年3月", true},                          // a month
+        {"１２３", true},                             // full-width digits: a number
         {"１２３４５６７８９０１２３４５６７", true}, // a card number in full-width digits
-        {"（１２３）", true},         // full-width brackets
-        {"－５", true},               // full-width minus
+        {"（１２３）", true},                         // full-width brackets
+        {"－５", true},                               // full-width minus
         {"３月４日", true},
         {"3号柜", false},
         {"5-3号", false},

@@ -188,6 +188,11 @@ QStringList wrapCells(const QString& text, int cells)
         if (j == i) {
             // One run wider than a line: only here is it cut.
             const QStringList parts = cutCells(pieces[i].text, cells);
+            if (parts.size() == 1) { // a character wider than the line, alone
+                out << parts;
+                ++i;
+                continue;
+            }
             out << parts.mid(0, parts.size() - 1);
             pieces[i].text = parts.back();
             pieces[i].cells = cellsOf(parts.back());
