@@ -213,7 +213,7 @@ QStringList headingLines(const QStringList& headings)
 {
     QStringList out;
     for (const QString& heading : headings)
-        if (!heading.trimmed().isEmpty()) out << wrapCells(heading.trimmed(), kReceiptCells);
+        if (const QString text = stripControls(heading).trimmed(); !text.isEmpty()) out << wrapCells(text, kReceiptCells);
     return out;
 }
 

@@ -65,7 +65,7 @@ int textCells(const QString& text);
 QStringList wrapCells(const QString& text, int cells);
 
 // The club's receipt headings as printed above a receipt: each one not blank,
-// trimmed, wrapped to the roll.
+// without control characters, trimmed, wrapped to the roll.
 QStringList headingLines(const QStringList& headings);
 
 // Text without control characters (below U+0020, and U+007F to U+009F), so
