@@ -14,9 +14,9 @@ struct ReceiptTexts {
     QString cardNo;   // t_7
     QString discount; // t_6, before "  元"
     QString date;     // t_8, "yyyy/mm/dd"
+    QString due;      // t_10, before "  元": what the club took
     QString time;     // after the date, "hh:mm:ss"; empty: not known
     QString cashier;  // the operator who took the payment
-    QString due;      // t_10, before "  元": what the club took
     // The cash handed over and the change (t_11, t_12), at the check-out
     // when the payment took cash; empty on a reprint (they are not stored).
     QString cash, change;
