@@ -11,10 +11,40 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
-using ReceiptNumbers = frontdesk_testing::FrontdeskTest;
+class ReceiptNumbers : public frontdesk_testing::FrontdeskTest {
+protected:
+    struct Line {
+        QString name;
+        qint64 quantity;
+        qint64 fen;
+    };
+    // The check-out receipt of a stored consumption of these lines, as the
+    // receipt file holds it; empty when it did not print.
+    QString printed(const std::vector<Line>& lines, const QString& due)
+    {
+        exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, zk_jine) VALUES ('c1', '70000001', "
+                            "'2026-12-17', 0, 0)"));
+        int n = 0;
+        for (const Line& l : lines)
+            exec(QStringLiteral("INSERT INTO sale_line (id, id_2, name, shu, jine) VALUES (?, 'c1', ?, ?, ?)"),
+                 {QString::number(++n), l.name, l.quantity, l.fen});
+        EXPECT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+        frontdesk::ReceiptTexts texts;
+        texts.cardNo = QStringLiteral("70000001");
+        texts.discount = QStringLiteral("0.00");
+        texts.due = due;
+        texts.date = QStringLiteral("2026/12/17");
+        QString why;
+        EXPECT_TRUE(frontdesk::printReceipt(QStringLiteral("c1"), texts, &why)) << why.toStdString();
+        QFile f(path(QStringLiteral("receipt.prn")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QStringDecoder("GB18030").decode(f.readAll());
+    }
+};
 
 TEST_F(ReceiptNumbers, TheCheckOutReceiptNeverCutsANumber)
 {
@@ -30,28 +60,14 @@ TEST_F(ReceiptNumbers, TheCheckOutReceiptNeverCutsANumber)
         {1234512345, 1234567890001, "12345678900.01"},
         {maxQuantity, club::kMaxFen, "999999999999999.99"},
     };
-    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, zk_jine) VALUES ('c1', '70000001', "
-                        "'2026-12-17', 0, 0)"));
-    int n = 0;
+    std::vector<Line> stored;
     for (const auto& l : lines)
-        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, name, shu, jine) VALUES (?, 'c1', ?, ?, ?)"),
-             {QString::number(++n), QStringLiteral("特级纯棉运动吸汗毛巾加长加厚款式白色"), l.quantity, l.fen});
-    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
-    frontdesk::ReceiptTexts texts;
-    texts.cardNo = QStringLiteral("70000001");
-    texts.discount = QStringLiteral("0.00");
-    texts.due = QStringLiteral("999999999999999.99");
-    texts.date = QStringLiteral("2026/12/17");
-    QString why;
-    ASSERT_TRUE(frontdesk::printReceipt(QStringLiteral("c1"), texts, &why)) << why.toStdString();
-
-    QFile f(path(QStringLiteral("receipt.prn")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QStringDecoder("GB18030").decode(f.readAll());
-    const QStringList printed = text.split(QStringLiteral("\r\n"));
+        stored.push_back({QStringLiteral("特级纯棉运动吸汗毛巾加长加厚款式白色"), l.quantity, l.fen});
+    const QString text = printed(stored, QStringLiteral("999999999999999.99"));
+    ASSERT_FALSE(text.isEmpty());
     QStringList numbers;
     static const QRegularExpression number(QStringLiteral("[0-9][0-9.]*"));
-    for (const QString& line : printed) {
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
         EXPECT_LE(rt::dw::textCells(line), rt::dw::kReceiptCells) << line.toStdString();
         for (const auto& m : number.globalMatch(line)) numbers << m.captured();
     }
@@ -81,24 +97,10 @@ TEST_F(ReceiptNumbers, TheCheckOutReceiptKeepsRunsWholeAndColumnsApart)
         {"特级纯棉运动毛巾", 12345, 150, "1.50"},             // 16 cells
         {"ABCDEFGHIJKLMNOP", 4321, 123456789, "1234567.89"},  // 16 cells
     };
-    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, zk_jine) VALUES ('c1', '70000001', "
-                        "'2026-12-17', 0, 0)"));
-    int n = 0;
-    for (const auto& l : lines)
-        exec(QStringLiteral("INSERT INTO sale_line (id, id_2, name, shu, jine) VALUES (?, 'c1', ?, ?, ?)"),
-             {QString::number(++n), QString::fromUtf8(l.name), l.quantity, l.fen});
-    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
-    frontdesk::ReceiptTexts texts;
-    texts.cardNo = QStringLiteral("70000001");
-    texts.discount = QStringLiteral("0.00");
-    texts.due = QStringLiteral("0.00");
-    texts.date = QStringLiteral("2026/12/17");
-    QString why;
-    ASSERT_TRUE(frontdesk::printReceipt(QStringLiteral("c1"), texts, &why)) << why.toStdString();
-
-    QFile f(path(QStringLiteral("receipt.prn")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    std::vector<Line> stored;
+    for (const auto& l : lines) stored.push_back({QString::fromUtf8(l.name), l.quantity, l.fen});
+    const QString text = printed(stored, QStringLiteral("0.00"));
+    ASSERT_FALSE(text.isEmpty());
     QStringList runs, words;
     static const QRegularExpression digits(QStringLiteral("[0-9]+"));
     for (const QString& line : text.split(QStringLiteral("\r\n"))) {
