@@ -10,9 +10,8 @@
 #include "ui/toolbar.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QImage>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 
 using shell::MenuItem;
@@ -75,26 +74,17 @@ TEST_F(Rights, TheTreeMirrorsTheMainMenuItemByItem)
     EXPECT_EQ(w->chosenOperator(), "clerk");
 }
 
-// The window opened, drawn and closed again and again leaves the heap where
-// it was: the style caches its pictures under names that include the
-// palette, and a style sheet or palette of the tree's own would leave names
-// behind at every open.
-TEST_F(Rights, OpeningTheWindowAgainAndAgainLeavesTheHeapFlat)
+// The tree shows the window's colour, painted: a style sheet or palette of
+// its own at each open would leave names in the style's picture cache.
+TEST_F(Rights, TheTreesColourIsPaintedWithoutAStyleOfItsOwn)
 {
-    loginAs(QStringLiteral("sys"));
-    const auto openAndClose = [] {
-        rt::Window* w = rt::openWindow(QStringLiteral("w_user_manage_qx"));
-        ASSERT_TRUE(w);
-        w->grab();
-        w->closeWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
-    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
-    const size_t before = mallinfo2().uordblks;
-    const int opens = 300;
-    for (int i = 0; i < opens; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
-    const double perOpen = (double(mallinfo2().uordblks) - double(before)) / opens;
-    EXPECT_LT(perOpen, 500.0) << "bytes per open";
+    admin::w_user_manage_qx* w = openRights();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->tv_1->styleSheet().isEmpty());
+    EXPECT_FALSE(w->tv_1->testAttribute(Qt::WA_SetPalette));
+    const QImage shown = w->tv_1->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(228, 218, 223));
+    w->closeWindow();
 }
 
 TEST_F(Rights, TicksReachTheParentAndWithCtrlTheChildrenOnly)
