@@ -1,5 +1,6 @@
 #include "cards/club_settings.h"
 
+#include "club/amounts.h"
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
@@ -13,17 +14,13 @@ const QString kOff = QStringLiteral("f");
 const QString kStoredValue = QStringLiteral("储值");
 const QString kConsumption = QStringLiteral("消费");
 
-// An edit's text as a stored value: empty is none; anything else must read
-// as a number, or the save is refused.
+// An edit's text as a stored value: empty is none; anything else must be
+// what pointsAmountAllowed allows, or the save is refused.
 bool amountBind(const QString& text, rt::Bind* out)
 {
-    if (text.trimmed().isEmpty()) {
-        *out = rt::Bind();
-        return true;
-    }
-    const std::optional<rt::Money> m = rt::Money::parse(text);
-    if (!m) return false;
-    *out = rt::Bind(*m);
+    if (!pointsAmountAllowed(text)) return false;
+    const std::optional<rt::Money> m = club::parseTypedAmount(text, club::AmountSign::NotNegative);
+    *out = m ? rt::Bind(*m) : rt::Bind();
     return true;
 }
 bool numberBind(const QString& text, rt::Bind* out)
@@ -53,6 +50,11 @@ bool fail(rt::UnitOfWork& unit, QString* why, const QString& reason)
 }
 
 } // namespace
+
+bool pointsAmountAllowed(const QString& typed)
+{
+    return typed.trimmed().isEmpty() || club::parseTypedAmount(typed, club::AmountSign::NotNegative);
+}
 
 ClubSettings& clubSettings()
 {
@@ -93,8 +95,9 @@ bool savePointsSettings(const PointsEdits& e, QString* why)
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     rt::Bind v1, v2, v3;
-    if (!amountBind(e.value1, &v1) || !amountBind(e.value2, &v2) || !amountBind(e.value3, &v3))
-        return fail(unit, why, QStringLiteral("not an amount"));
+    for (const auto& [typed, bind] : {std::pair{&e.value1, &v1}, std::pair{&e.value2, &v2}, std::pair{&e.value3, &v3}})
+        if (!amountBind(*typed, bind))
+            return fail(unit, why, club::typedAmountRefusal(*typed, club::AmountSign::NotNegative));
     const QString s1 = e.switch1 ? kOn : kOff;
     const QString s2 = e.switch2 ? kOn : kOff;
     const QString basis = e.storedValueBasis ? kStoredValue : kConsumption;

@@ -39,7 +39,11 @@ struct PointsEdits {
     QString value1, value2, value3;
     bool storedValueBasis = false; // "储值", else "消费"
 };
-// All four parts or none; an amount that is not an amount refuses the save.
+// Whether an amount edit's text can be saved: empty (none), or an amount to
+// the fen not below zero (club::parseTypedAmount).
+bool pointsAmountAllowed(const QString& typed);
+// All four parts or none; an amount pointsAmountAllowed refuses refuses the
+// save (why: club::typedAmountRefusal of it).
 // On success the switches and the basis of clubSettings() are the saved ones.
 bool savePointsSettings(const PointsEdits& edits, QString* why = nullptr);
 

@@ -67,6 +67,14 @@ void PointsRulesPage::wf_show_points_settings()
 
 bool PointsRulesPage::save(bool reportSuccess)
 {
+    // An amount is refused where it is typed, never rounded or stored below zero.
+    for (QLineEdit* edit : {em_1, em_2, em_3}) {
+        if (pointsAmountAllowed(edit->text())) continue;
+        rt::MessageBox(QStringLiteral("提示"), club::typedAmountRefusal(edit->text(), club::AmountSign::NotNegative));
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
     PointsEdits e;
     e.switch1 = cbx_1->isChecked();
     e.switch2 = cbx_2->isChecked();

@@ -129,11 +129,7 @@ bool w_member_card_states::changeState()
 {
     // Changed only on the card that passed the check, and only while the
     // field still shows it: a number typed since then is checked first.
-    if (checked_.isEmpty() || sle_1->text() != checked_) {
-        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-        sle_1->setFocus();
-        return false;
-    }
+    if (!kit::checkedCardShown(sle_1, checked_)) return false;
     if (change_ == club::StateChange::Logoff && !balancePaidOutOrKept()) return false;
     const club::StateChangeResult r =
         club::changeCardState(change_, checked_, sle_2->text(), rt::app().current_operator_name);

@@ -76,16 +76,18 @@ std::optional<qint64> stockAfter(qint64 stock, qint64 change)
     return inStockRange(after) ? std::optional<qint64>(after) : std::nullopt;
 }
 
-std::optional<rt::Money> parseTypedAmount(const QString& typed)
+std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign)
 {
     const std::optional<rt::Money> m = rt::Money::parse(typed);
     if (!m || finerThanFen(typed) || !inRange(*m)) return std::nullopt;
+    if (sign == AmountSign::NotNegative && m->isNegative()) return std::nullopt;
     return m;
 }
 
-QString typedAmountRefusal(const QString& typed)
+QString typedAmountRefusal(const QString& typed, AmountSign sign)
 {
-    return QStringLiteral("金额“%1”不正确：最多两位小数、15 位整数，请重新输入").arg(typed.trimmed());
+    return QStringLiteral("金额“%1”不正确：%2最多两位小数、15 位整数，请重新输入")
+        .arg(typed.trimmed(), sign == AmountSign::NotNegative ? QStringLiteral("不能为负数，") : QString());
 }
 
 QString typedQuantityRefusal(const QString& typed)

@@ -45,18 +45,22 @@ std::vector<rt::Money> apportion(rt::Money whole, const std::vector<rt::Money>& 
 // stock + change, none when either or the result leaves the stock range.
 std::optional<qint64> stockAfter(qint64 stock, qint64 change);
 
-// An amount as the operator typed it; none when it is not one, has a
-// decimal beyond the fen other than 0 ("512.001": never rounded away) or
-// leaves the range.
-std::optional<rt::Money> parseTypedAmount(const QString& typed);
+// Whether a typed amount may be below zero: a setting or a price that is
+// never negative refuses one where it is typed.
+enum class AmountSign { Any, NotNegative };
+// An amount as the operator typed it, the one parse of every typed amount;
+// none when it is not one, has a decimal beyond the fen other than 0
+// ("512.001": never rounded away), leaves the range or has a sign sign
+// refuses.
+std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign = AmountSign::Any);
 
 // The boxes of a refusal, titled kRangeTitle.
 inline const QString kRangeTitle = QStringLiteral("注意");
 inline const QString kAmountOutOfRange = QStringLiteral("金额超出范围，不能保存");
 inline const QString kStockOutOfRange = QStringLiteral("库存数量超出范围，不能保存");
 // What was typed, refused as an amount: not one, finer than the fen or
-// beyond the range.
-QString typedAmountRefusal(const QString& typed);
+// beyond the range (or below zero, where sign refuses it).
+QString typedAmountRefusal(const QString& typed, AmountSign sign = AmountSign::Any);
 // What was typed, refused as a quantity or a stock: not a whole number in
 // the stock range.
 QString typedQuantityRefusal(const QString& typed);

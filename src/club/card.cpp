@@ -54,12 +54,34 @@ void fill(const rt::Row& r, CardRead read, Card& c)
 bool timedKind(const QString& kind) { return kind == QStringLiteral("记时") || kind == QStringLiteral("记时记次"); }
 bool countedKind(const QString& kind) { return kind == QStringLiteral("记次") || kind == QStringLiteral("记时记次"); }
 
+namespace {
+enum class EndDate { Holds, Passed, Unreadable };
 EndDate endDateOn(const Card& card, const QDate& day)
 {
     if (!timedKind(card.kind)) return EndDate::Holds;
     if (card.endDateUnreadable) return EndDate::Unreadable;
     return card.endDate.isValid() && card.endDate < day ? EndDate::Passed : EndDate::Holds;
 }
+
+bool usedUp(const Card& card, CardUse use)
+{
+    if (!countedKind(card.kind)) return false;
+    if (use == CardUse::Entry) return card.visitCount && card.typeUses && *card.visitCount >= *card.typeUses;
+    return usesLeftRequired(card) && card.usesLeft && *card.usesLeft <= 0;
+}
+} // namespace
+
+Validity validityOn(const Card& card, const QDate& day, CardUse use)
+{
+    switch (endDateOn(card, day)) {
+    case EndDate::Holds: break;
+    case EndDate::Passed: return Validity::Expired;
+    case EndDate::Unreadable: return Validity::EndDateUnreadable;
+    }
+    return usedUp(card, use) ? Validity::UsedUp : Validity::Valid;
+}
+
+bool usesLeftRequired(const Card& card) { return card.payKind == kDiscountCard && countedKind(card.kind); }
 
 int readCard(rt::Transaction& t, const QString& cardNo, Card& card, CardRead read, bool forUpdate)
 {
@@ -93,10 +115,13 @@ Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& c
     change(QStringLiteral("卡积分"), charge.points, true);
     change(QStringLiteral("累计消费金额"), -charge.spent, false);
     if (charge.uses != 0) {
-        sets << QStringLiteral("卡有效次数 = 卡有效次数 - ?");
+        const bool floored = charge.uses > 0 && !charge.usesCovered;
+        // Not covered: at most what is left is taken (none of a count already below none).
+        sets << (floored ? QStringLiteral("卡有效次数 = 卡有效次数 - min(?, max(卡有效次数, 0))")
+                         : QStringLiteral("卡有效次数 = 卡有效次数 - ?"));
         setBinds.push_back(qlonglong(charge.uses));
         // Two desks on the last use: the second finds none left.
-        if (charge.uses > 0) {
+        if (charge.uses > 0 && charge.usesCovered) {
             guards << QStringLiteral("卡有效次数 >= ?");
             guardBinds.push_back(qlonglong(charge.uses));
         }
@@ -119,7 +144,7 @@ Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& c
     if (rc != 0) return Charge::Failed;
     if (charge.balance > rt::Money() && card.balance < charge.balance) return Charge::ShortBalance;
     if (charge.points > rt::Money() && card.points < charge.points) return Charge::ShortPoints;
-    if (charge.uses > 0 && card.usesLeft && *card.usesLeft < charge.uses) return Charge::ShortUses;
+    if (charge.uses > 0 && charge.usesCovered && card.usesLeft && *card.usesLeft < charge.uses) return Charge::ShortUses;
     return Charge::OutOfRange;
 }
 

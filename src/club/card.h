@@ -51,13 +51,29 @@ inline const QString kDiscountCard = QStringLiteral("折扣卡");
 bool timedKind(const QString& kind);
 bool countedKind(const QString& kind);
 
-enum class EndDate { Holds, Passed, Unreadable };
-// A timed card's end date on day: it holds through that date and without
-// one; one stored that no date reader can read refuses the card, as the
-// desk cannot tell whether it passed. Other kinds always hold. Needs the
-// card read with its type (CardRead::WithTypeAndLevel).
-EndDate endDateOn(const Card& card, const QDate& day);
-// What the desks say of EndDate::Unreadable.
+// Where a card is used; each desk counts something of its own. The entry
+// counts visits up (visit_count) against its type's limit (card_type.uses,
+// read at each entry); the check-out counts the card's own uses left down
+// (卡有效次数, copied from its type at issue) and refuses only a discount
+// card at none left. The entry and the check-out both ask for their
+// counter, and they count different things against limits set at
+// different times, so they stay two.
+enum class CardUse { Entry, Checkout };
+
+enum class Validity { Valid, Expired, EndDateUnreadable, UsedUp };
+// Whether the card may be used on day at the desk, by the kind of its type:
+// a timed card holds through its end date and without one, and one stored
+// that no date reader can read refuses the card, as the desk cannot tell
+// whether it passed; a counted card is used up by its desk's counter (the
+// entry says Expired of both). The one test of every look-up and of the unit
+// that books on the card. Needs the card read with its type
+// (CardRead::WithTypeAndLevel); the state is the card check's.
+Validity validityOn(const Card& card, const QDate& day, CardUse use);
+// Whether the check-out refuses the card once its uses left are none: a
+// counted discount card. Such a card never has a use taken it has not got;
+// any other card's uses left stop at none.
+bool usesLeftRequired(const Card& card);
+// What the desks say of Validity::EndDateUnreadable.
 inline const QString kEndDateUnreadable = QStringLiteral("此卡的截止日期无法识别，不能使用，请先更正此卡的截止日期");
 
 enum class CardRead {
@@ -78,6 +94,9 @@ struct CardCharge {
     rt::Money points;
     rt::Money spent;
     qint64 uses = 0;
+    // Uses taken must be left (Charge::ShortUses); when not, the uses left
+    // go down to none and no further.
+    bool usesCovered = true;
 };
 
 enum class Charge {
@@ -92,9 +111,9 @@ enum class Charge {
 
 // Charges the card in t's open transaction with one statement: what is
 // taken must be covered by the card as stored when the statement runs (uses
-// taken too, by its uses left) and every sum must stay in its range, else
-// nothing changes. A refusal reads
-// the card to say which guard refused it.
+// taken too, by its uses left, when covered) and every sum must stay in its
+// range, else nothing changes. A refusal reads the card to say which guard
+// refused it.
 Charge chargeCard(rt::Transaction& t, const QString& cardNo, const CardCharge& charge);
 
 } // namespace club

@@ -58,5 +58,8 @@ enum class Desk {
 // the consumption's by its window); empty for Passed.
 QString refusalText(CardCheck outcome, Desk desk = Desk::Cards);
 inline const QString kRefusalTitle = QStringLiteral("注意");
+// A desk asked to book while its card field no longer shows the card it
+// checked, or before any card passed.
+inline const QString kCardChanged = QStringLiteral("卡号已改变，请按回车键检查卡号后再试");
 
 } // namespace club

@@ -46,19 +46,13 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
     }
     Card card;
     if (readCard(unit.transaction(), cardNo, card, CardRead::WithTypeAndLevel) != 0) return result;
-    const QDate day = today.isValid() ? today : rt::serverToday(unit.transaction());
     result.card = checkoutCardOf(card);
-    const CheckoutCard& c = result.card;
-    switch (endDateOn(card, day)) {
-    case EndDate::Holds: break;
-    case EndDate::Passed: result.outcome = CardLookup::Expired; return result;
-    case EndDate::Unreadable: result.outcome = CardLookup::EndDateUnreadable; return result;
+    switch (validityOn(card, today.isValid() ? today : rt::serverToday(unit.transaction()), CardUse::Checkout)) {
+    case Validity::Valid: result.outcome = CardLookup::Found; break;
+    case Validity::Expired: result.outcome = CardLookup::Expired; break;
+    case Validity::EndDateUnreadable: result.outcome = CardLookup::EndDateUnreadable; break;
+    case Validity::UsedUp: result.outcome = CardLookup::UsedUp; break;
     }
-    if (c.payKind == kDiscountCard && c.countsUses && c.usesLeft && *c.usesLeft <= 0) {
-        result.outcome = CardLookup::UsedUp;
-        return result;
-    }
-    result.outcome = CardLookup::Found;
     return result;
 }
 
@@ -184,14 +178,6 @@ bool linesPayable(const std::vector<ConsumptionLine>& lines, SettleResult& resul
     return true;
 }
 
-// What the look-up refuses of a card that pays on day.
-std::optional<Settle> cardRefusal(const CheckoutCard& c, const QDate& day)
-{
-    if (c.endDateChecked && c.endDate.isValid() && c.endDate < day) return Settle::Expired;
-    if (c.payKind == kDiscountCard && c.countsUses && c.usesLeft && *c.usesLeft <= 0) return Settle::UsedUp;
-    return std::nullopt;
-}
-
 // Refusals of the request itself and of the card's road, before the unit:
 // the password check runs a read of its own and is slow on purpose. The
 // card's pay kind on success.
@@ -261,12 +247,14 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     if (!stateInUse(card.state)) return refuse(Settle::NotInUse);
     pay.card = checkoutCardOf(card);
     if (pay.card.payKind != kind) return refuse(Settle::Failed); // the type changed since the check before the unit
-    if (endDateOn(card, q.day.isValid() ? q.day : rt::serverToday(t)) == EndDate::Unreadable)
-        return refuse(Settle::EndDateUnreadable);
-    // Checked again under the write lock: since its look-up the card may
-    // have passed its end date or spent its last use at another desk.
-    if (const std::optional<Settle> refused = cardRefusal(pay.card, q.day.isValid() ? q.day : rt::serverToday(t)))
-        return refuse(*refused);
+    // The look-up's test again under the write lock: since the look-up the
+    // card may have passed its end date or spent its last use at another desk.
+    switch (validityOn(card, q.day, CardUse::Checkout)) {
+    case Validity::Valid: break;
+    case Validity::Expired: return refuse(Settle::Expired);
+    case Validity::EndDateUnreadable: return refuse(Settle::EndDateUnreadable);
+    case Validity::UsedUp: return refuse(Settle::UsedUp);
+    }
     pay.fromBalance = q.mode == PayMode::Card && kind == kStoredValueCard;
     result.payKind = kind;
     result.figures = paymentFigures(totalOf(q.lines), pay.card.levelDiscount, q.mode);
@@ -308,7 +296,7 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
     // The card's paid consumption, whichever way it was paid, as at the
     // counter sale; points awarded only when there are any to award.
     const CardCharge charge{pay.fromBalance ? due : rt::Money(), result.points > rt::Money() ? -result.points : rt::Money(),
-                            due, pay.card.countsUses ? 1 : 0};
+                            due, pay.card.countsUses ? 1 : 0, usesLeftRequired(card)};
     switch (chargeCard(t, q.cardNo, charge)) {
     case Charge::Charged: break;
     case Charge::ShortBalance: return refuse(Settle::BalanceTooLow);
@@ -328,7 +316,7 @@ bool checkPayment(rt::Transaction& t, const SettleRequest& q, const QString& kin
 QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Payment& pay, SettleResult& result)
 {
     const rt::Money due = result.figures.due;
-    const QDate day = q.day.isValid() ? q.day : rt::serverToday(t);
+    const QDate& day = q.day;
     const int lineCount =
         int(std::count_if(q.lines.begin(), q.lines.end(), [](const ConsumptionLine& l) { return l.counts(); }));
     // The header's id, then the lines' in their order.
@@ -379,8 +367,14 @@ SettleResult settleConsumption(const SettleRequest& request)
         return result;
     };
     if (t.beginWrite() != 0) return fail();
-    // Priced again with the goods as they stand under the write lock.
+    // Priced again with the goods as they stand under the write lock; the
+    // card is tested and the consumption booked on the day it is paid.
     SettleRequest q = request;
+    result.paidAt = rt::serverNow(t);
+    if (q.day.isValid())
+        result.paidAt.setDate(q.day);
+    else
+        q.day = result.paidAt.date();
     PricedLines priced = priceLines(t, request.lines);
     if (!takePriced(priced, q.lines, result)) return result.outcome == Settle::Failed ? fail() : result;
     if (!linesPayable(q.lines, result)) return result;

@@ -8,6 +8,7 @@
 #include "runtime/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -39,9 +40,9 @@ struct CardLookupResult {
 };
 // The card of the typed number with its kind, level and counters. Refuses
 // what the club's card check refuses (the length, a missing card, any state
-// but "启用"; none recorded passes), a timed card past its end date or with
-// one that cannot be read, and a counting discount card without uses left. Reads only. An invalid today is
-// the server's.
+// but "启用"; none recorded passes), then what validityOn refuses at the
+// check-out on today: the settlement tests the same. Reads only. An invalid
+// today is the server's.
 CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today);
 
 // ---- lines -------------------------------------------------------------------
@@ -142,6 +143,7 @@ struct SettleResult {
     rt::Money balanceAfter;          // stored-value payment
     rt::Money points;                // awarded, in hundredths of a point
     std::vector<LineAmounts> booked; // the counting lines' amounts as stored, in their order
+    QDateTime paidAt;                // the database's clock when it was paid, on the request's day when it names one
     int line = 0;                    // 1-based line of UnknownGoods
     QString goodsCode;               // its code
     QString error;                   // the database's reason of a failure
@@ -149,8 +151,7 @@ struct SettleResult {
 
 // Prices the lines as priceLines does and checks the payment against the
 // card as stored now, inside the unit that holds the write lock (its state,
-// a timed card's end date on the consumption's day, a counted card's uses
-// left, as its look-up checks them), then writes the header, the counting
+// then validityOn on the consumption's day, as its look-up tests it), then writes the header, the counting
 // lines, the balance debit, the accumulated consumption (what was paid,
 // card or cash), the points, the card's use and the stock in one unit, each
 // statement checked: all or nothing. The header's and the lines' ids are

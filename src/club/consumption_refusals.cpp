@@ -3,6 +3,7 @@
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/counter_sale_refusals.h"
 
 namespace club {
 
@@ -38,7 +39,7 @@ QString refusalText(Settle outcome)
     case Settle::Expired: return refusalText(CardLookup::Expired);
     case Settle::EndDateUnreadable: return refusalText(CardLookup::EndDateUnreadable);
     case Settle::UsedUp: return refusalText(CardLookup::UsedUp);
-    case Settle::UnknownGoods: return QStringLiteral("找不到该产品信息 ...");
+    case Settle::UnknownGoods: return kUnknownGoods;
     case Settle::Failed: return QStringLiteral("收款数据保存错误 ...");
     }
     return {};

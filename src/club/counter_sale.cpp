@@ -95,115 +95,130 @@ void priceForPayer(SaleRequest& q)
     }
 }
 
-CheckoutResult checkOutSale(const SaleRequest& request)
+namespace {
+
+// False (the result's outcome set) when the request has no line or a line
+// that cannot be checked out.
+bool linesComplete(const SaleRequest& q, CheckoutResult& result)
 {
-    CheckoutResult result;
-    if (request.lines.empty()) {
+    if (q.lines.empty()) {
         result.outcome = Checkout::NoLines;
-        return result;
+        return false;
     }
-    for (size_t i = 0; i < request.lines.size(); ++i) {
-        if (!complete(request.lines[i])) {
-            result.outcome = Checkout::LineIncomplete;
-            result.line = int(i) + 1;
-            return result;
-        }
+    for (size_t i = 0; i < q.lines.size(); ++i) {
+        if (complete(q.lines[i])) continue;
+        result.outcome = Checkout::LineIncomplete;
+        result.line = int(i) + 1;
+        return false;
     }
-    SaleRequest q = request;
-    const bool byCard = q.road == SaleRoad::Card;
+    return true;
+}
 
-    rt::UnitOfWork unit;
-    rt::Transaction& t = unit.transaction();
-    const auto fail = [&] {
-        result.outcome = Checkout::Failed;
-        result.error = unit.error();
-        return result;
-    };
-    const auto refuse = [&](Checkout outcome, size_t line) {
-        result.outcome = outcome;
-        result.line = int(line) + 1;
-        return result;
-    };
-    if (t.beginWrite() != 0) return fail();
-
-    Card card;
-    if (byCard) {
-        // Read again inside the unit: the card may have been reported lost
-        // or charged elsewhere since the desk checked it.
-        const int rc = readCard(t, q.cardNo, card, CardRead::WithTypeAndLevel);
-        if (rc == rt::kNoRow) {
-            result.outcome = Checkout::NoCard;
-            return result;
-        }
-        if (rc != 0) return fail();
-        if (!stateInUse(card.state)) {
-            result.outcome = Checkout::CardNotInUse;
-            return result;
-        }
-    }
-
-    // Each line priced for the buyer who pays, with the goods as stored now.
+// The lines as the unit prices them: what each goods is and how much of it
+// the sale takes.
+struct PricedSale {
     std::map<QString, rt::Row> goods;    // per goods code
     std::map<QString, size_t> firstLine; // where each goods code first stands
     std::map<QString, qint64> sold;      // per goods code, what the sale takes
+    std::vector<LineAmounts> booked;     // per line
+};
+
+// Refusals carry their outcome and line; Failed leaves the error to the
+// caller, who holds the unit.
+bool refuse(CheckoutResult& result, Checkout outcome, std::optional<size_t> line = std::nullopt)
+{
+    result.outcome = outcome;
+    if (line) result.line = int(*line) + 1;
+    return false;
+}
+
+// The paying card read again inside the unit: it may have been reported
+// lost or charged elsewhere since the desk checked it.
+bool checkPayer(rt::Transaction& t, const SaleRequest& q, Card& card, CheckoutResult& result)
+{
+    if (q.road != SaleRoad::Card) return true;
+    const int rc = readCard(t, q.cardNo, card, CardRead::WithTypeAndLevel);
+    if (rc == rt::kNoRow) return refuse(result, Checkout::NoCard);
+    if (rc != 0) return refuse(result, Checkout::Failed);
+    if (!stateInUse(card.state)) return refuse(result, Checkout::CardNotInUse);
+    return true;
+}
+
+// Each line priced for the buyer who pays, with the goods as stored now,
+// the total kept in its range.
+bool priceSale(rt::Transaction& t, SaleRequest& q, const Card& card, PricedSale& sale, CheckoutResult& result)
+{
     std::optional<rt::Money> total = rt::Money();
-    std::vector<LineAmounts> booked;
     for (size_t i = 0; i < q.lines.size(); ++i) {
         SaleLine& l = q.lines[i];
-        if (!goods.contains(l.goodsCode)) {
-            const int rc = t.selectInto(kLineGoods, {l.goodsCode}, goods[l.goodsCode]);
-            if (rc == rt::kNoRow) return refuse(Checkout::NoGoods, i);
-            if (rc != 0) return fail();
-            firstLine[l.goodsCode] = i;
+        if (!sale.goods.contains(l.goodsCode)) {
+            const int rc = t.selectInto(kLineGoods, {l.goodsCode}, sale.goods[l.goodsCode]);
+            if (rc == rt::kNoRow) return refuse(result, Checkout::NoGoods, i);
+            if (rc != 0) return refuse(result, Checkout::Failed);
+            sale.firstLine[l.goodsCode] = i;
         }
-        priceLine(l, q.road, q.cardNo, card, goods[l.goodsCode]);
-        qint64& n = sold[l.goodsCode];
+        priceLine(l, q.road, q.cardNo, card, sale.goods[l.goodsCode]);
+        qint64& n = sale.sold[l.goodsCode];
         const std::optional<rt::Money> amount = lineAmount(*l.price, *l.quantity, l.discount->tenThousandths);
         const std::optional<qint64> taken = stockAfter(n, *l.quantity);
         if (amount) total = plus(*total, *amount);
-        if (!amount || !total || !taken) return refuse(Checkout::OutOfRange, i);
+        if (!amount || !total || !taken) return refuse(result, Checkout::OutOfRange, i);
         n = *taken;
-        booked.push_back(lineAmounts(l.quantity, l.price, l.discount));
+        sale.booked.push_back(lineAmounts(l.quantity, l.price, l.discount));
     }
     result.total = *total;
+    return true;
+}
 
-    // The counter hands over only goods in stock.
+// The counter hands over only goods in stock.
+bool takeStock(rt::Transaction& t, PricedSale& sale, CheckoutResult& result)
+{
     std::vector<GoodsTaken> taken;
-    StocksRead stocks; // read with the goods above
-    for (const auto& [code, quantity] : sold) {
+    StocksRead stocks; // read with the goods
+    for (const auto& [code, quantity] : sale.sold) {
         taken.push_back({code, quantity});
-        stocks.emplace(code, goods[code].i64(0));
+        stocks.emplace(code, sale.goods[code].i64(0));
     }
     const StockLoweringResult lowered = lowerStockForSale(t, taken, ShortStock::Refuse, stocks);
+    const size_t line = sale.firstLine[lowered.code];
     switch (lowered.outcome) {
-    case StockLowering::Lowered: break;
-    case StockLowering::NoGoods: return refuse(Checkout::NoGoods, firstLine[lowered.code]);
+    case StockLowering::Lowered: return true;
+    case StockLowering::NoGoods: return refuse(result, Checkout::NoGoods, line);
     case StockLowering::Short:
-        result.goodsName = goods[lowered.code].str(1);
-        return refuse(Checkout::StockShort, firstLine[lowered.code]);
-    case StockLowering::OutOfRange: return refuse(Checkout::OutOfRange, firstLine[lowered.code]);
-    case StockLowering::Failed: return fail();
+        result.goodsName = sale.goods[lowered.code].str(1);
+        return refuse(result, Checkout::StockShort, line);
+    case StockLowering::OutOfRange: return refuse(result, Checkout::OutOfRange, line);
+    case StockLowering::Failed: break;
     }
+    return refuse(result, Checkout::Failed);
+}
 
-    if (byCard) {
-        // The rules as stored now, in this unit.
-        result.points = pointsFor(readPointsSettings(t), result.total);
-        switch (chargeCard(t, q.cardNo, {result.total, -result.points, result.total, 0})) {
-        case Charge::Charged: break;
-        case Charge::ShortBalance: result.outcome = Checkout::ShortBalance; return result;
-        case Charge::NoCard: result.outcome = Checkout::NoCard; return result;
-        case Charge::ShortPoints:
-        case Charge::ShortUses:
-        case Charge::OutOfRange: result.outcome = Checkout::OutOfRange; return result;
-        case Charge::Failed: return fail();
-        }
-        result.balanceAfter = card.balance - result.total;
+// The paying card charged the total and given its points, by the points
+// rules as stored now.
+bool chargePayer(rt::Transaction& t, const SaleRequest& q, const Card& card, CheckoutResult& result)
+{
+    if (q.road != SaleRoad::Card) return true;
+    result.points = pointsFor(readPointsSettings(t), result.total);
+    switch (chargeCard(t, q.cardNo, {result.total, -result.points, result.total, 0})) {
+    case Charge::Charged: break;
+    case Charge::ShortBalance: return refuse(result, Checkout::ShortBalance);
+    case Charge::NoCard: return refuse(result, Checkout::NoCard);
+    case Charge::ShortPoints:
+    case Charge::ShortUses:
+    case Charge::OutOfRange: return refuse(result, Checkout::OutOfRange);
+    case Charge::Failed: return refuse(result, Checkout::Failed);
     }
+    result.balanceAfter = card.balance - result.total;
+    return true;
+}
 
+// The priced lines written on the day they are paid, with ids claimed here.
+bool writeSale(rt::Transaction& t, SaleRequest& q, const PricedSale& sale, CheckoutResult& result)
+{
     // A sale is booked on the day it is paid, whenever its lines were added.
     result.paidAt = rt::serverNow(t);
     for (SaleLine& l : q.lines) l.day = result.paidAt.date();
-
+    const bool byCard = q.road == SaleRoad::Card;
     // No discount comes after the line's own: a line is charged its amount.
     const QString insert =
         QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
@@ -212,11 +227,11 @@ CheckoutResult checkOutSale(const SaleRequest& request)
     // A walk-in line's buyer is known by an id of its own.
     const int needed = (byCard ? 2 : 3) * int(q.lines.size());
     const QStringList ids = rt::claimRecordIds(t, needed);
-    if (ids.size() != needed) return fail();
+    if (ids.size() != needed) return refuse(result, Checkout::Failed);
     int next = 0;
     for (size_t i = 0; i < q.lines.size(); ++i) {
         const SaleLine& l = q.lines[i];
-        const LineAmounts& a = booked[i];
+        const LineAmounts& a = sale.booked[i];
         // In the order the window made them: the header, the line, the buyer.
         const QString saleId = ids.at(next++), id = ids.at(next++);
         const QString buyer = byCard ? l.buyer : ids.at(next++);
@@ -224,11 +239,30 @@ CheckoutResult checkOutSale(const SaleRequest& request)
                    {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price, qlonglong(*l.quantity),
                     l.discount->toFactor(), a.zkJine, a.jine, a.jine, q.operatorName})
             != 0)
-            return fail();
+            return refuse(result, Checkout::Failed);
     }
-    if (unit.commit() != 0) return fail();
+    return true;
+}
+
+} // namespace
+
+CheckoutResult checkOutSale(const SaleRequest& request)
+{
+    CheckoutResult result;
+    if (!linesComplete(request, result)) return result;
+    SaleRequest q = request;
+    rt::UnitOfWork unit;
+    rt::Transaction& t = unit.transaction();
+    Card card;
+    PricedSale sale;
+    if (t.beginWrite() != 0 || !checkPayer(t, q, card, result) || !priceSale(t, q, card, sale, result)
+        || !takeStock(t, sale, result) || !chargePayer(t, q, card, result) || !writeSale(t, q, sale, result)
+        || unit.commit() != 0) {
+        if (result.outcome == Checkout::Failed) result.error = unit.error();
+        return result;
+    }
     result.outcome = Checkout::Done;
-    for (size_t i = 0; i < q.lines.size(); ++i) result.lines.push_back({std::move(q.lines[i]), booked[i]});
+    for (size_t i = 0; i < q.lines.size(); ++i) result.lines.push_back({std::move(q.lines[i]), sale.booked[i]});
     return result;
 }
 

@@ -5,8 +5,6 @@
 #include "runtime/transaction.h"
 #include "runtime/unit_of_work.h"
 
-#include <QDateTime>
-
 namespace club {
 
 namespace {
@@ -109,7 +107,7 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     case Charge::Failed: return failed(unit);
     }
 
-    const QDate riqi = day.isValid() ? day : QDate::currentDate();
+    const QDate riqi = day.isValid() ? day : rt::serverToday(t);
     const QStringList ids = rt::claimRecordIds(t, int(lines.size()));
     if (ids.size() != lines.size()) return failed(unit);
     for (int i = 0; i < lines.size(); ++i) {

@@ -56,7 +56,7 @@ PointsNeeded setPointsNeeded(const QString& goodsId, rt::Money points);
 
 // Redeems the lines on the card: prices every line, tests the card's stored
 // points inside the unit, lowers them by the total, stores one
-// points_redemption row per line (dated day) and lowers each item's stock by
+// points_redemption row per line (dated day; invalid: the server's today) and lowers each item's stock by
 // its quantity (no lower bound). Committed as a whole or not at all.
 RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines, const QDate& day = QDate());
 

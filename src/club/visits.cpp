@@ -9,14 +9,6 @@
 
 namespace club {
 
-bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
-                   const QDate& today)
-{
-    const bool usedUp = visits && limit && *visits >= *limit;
-    const bool expired = endDate.isValid() && today > endDate;
-    return !(countedKind(kind) && usedUp) && !(timedKind(kind) && expired);
-}
-
 CheckInResult checkIn(const CheckInRequest& q)
 {
     CheckInResult result;
@@ -64,14 +56,11 @@ CheckInResult checkIn(const CheckInRequest& q)
     }
     if (rc != rt::kNoRow) return fail();
     const QString kind = card.kind;
-    const QDate today = q.today.isValid() ? q.today : QDate::currentDate();
-    if (endDateOn(card, today) == EndDate::Unreadable) {
-        result.outcome = CheckIn::EndDateUnreadable;
-        return result;
-    }
-    if (!validForEntry(kind, card.visitCount, card.typeUses, card.endDate, today)) {
-        result.outcome = CheckIn::Expired;
-        return result;
+    switch (validityOn(card, q.today.isValid() ? q.today : rt::serverToday(t), CardUse::Entry)) {
+    case Validity::Valid: break;
+    case Validity::EndDateUnreadable: result.outcome = CheckIn::EndDateUnreadable; return result;
+    case Validity::Expired:
+    case Validity::UsedUp: result.outcome = CheckIn::Expired; return result;
     }
     rt::Row tag;
     rc = t.selectInto(QStringLiteral("SELECT status FROM hand_tag WHERE id = ?"), {q.tagNo}, tag);

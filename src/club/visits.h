@@ -30,7 +30,7 @@ struct CheckInRequest {
     QString password; // as typed, matched exactly
     QString tagNo;
     QString operatorName;
-    QDate today; // the workstation's day; invalid: the current date
+    QDate today; // invalid: the server's today
 };
 
 struct CheckInResult {
@@ -39,8 +39,8 @@ struct CheckInResult {
     QString error;   // the database's reason of a failure
 };
 
-// Checks the card (state, password, open visit, validity by the kind of its
-// type) and the tag, then counts the visit on counted kinds, writes the
+// Checks the card (state, password, open visit, validityOn at the entry)
+// and the tag, then counts the visit on counted kinds, writes the
 // visit and takes the tag, committed together or not at all.
 CheckInResult checkIn(const CheckInRequest& request);
 
@@ -64,9 +64,4 @@ bool freeTag(const QString& tagNo);
 // registers them, and nobody can enter before.
 bool anyTagRegistered();
 
-// Whether a card of this kind, with this many counted visits against the
-// type's limit (either missing: not tested) and this end date (invalid: none), may
-// enter on the given day.
-bool validForEntry(const QString& kind, std::optional<qint64> visits, std::optional<qint64> limit, const QDate& endDate,
-                   const QDate& today);
 } // namespace club

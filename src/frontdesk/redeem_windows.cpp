@@ -248,11 +248,7 @@ void RedeemWindow::redeem()
     }
     // Redeemed on the card that passed the check, and only while the field
     // still shows it.
-    if (!checkedCard_.isEmpty() && card_->text() != checkedCard_) {
-        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-        card_->setFocus();
-        return;
-    }
+    if (!kit::checkedCardShown(card_, checkedCard_)) return;
     const club::RedeemResult r = club::redeemPoints(checkedCard_, lines);
     switch (r.outcome) {
     case club::Redeem::NoLines:

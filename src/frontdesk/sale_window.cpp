@@ -3,6 +3,7 @@
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/consumption.h"
+#include "club/counter_sale_refusals.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_find_cp.h"
@@ -32,10 +33,8 @@ namespace frontdesk {
 namespace {
 const QString kRemind = QStringLiteral("提醒");
 const QString kNote = QStringLiteral("注意");
-const QString kNoGoods = QStringLiteral("你没有选择商品");
-const QString kNoQuantity = QStringLiteral("你没有选择商品数量不能为空");
-const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
-const QString kNotInUse = club::refusalText(club::CardCheck::NotInUse, club::Desk::CounterSale);
+const QString kNoGoods = club::refusalText(club::Checkout::NoLines);
+const QString kNoQuantity = club::refusalText(club::Checkout::LineIncomplete);
 
 // An amount as the edits show it: two decimals, no separators.
 QString plainText(rt::Money m) { return m.toString(); }
@@ -461,11 +460,7 @@ bool SaleWindow::checkOut()
     if (!linesReady()) return false;
     // A member pays with the card checked, and only while the field still
     // shows it.
-    if (!rb_3->isChecked() && sle_1->text() != request().cardNo) {
-        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-        sle_1->setFocus();
-        return false;
-    }
+    if (!rb_3->isChecked() && !kit::checkedCardShown(sle_1, request().cardNo)) return false;
     // The lines follow the buyer who pays, whichever card was shown when
     // they were added: a changed due is shown before anything is paid.
     const rt::Money shown = club::saleTotal(request());
@@ -484,48 +479,24 @@ bool SaleWindow::checkOut()
     if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
     const bool cardRoad = q.road == club::SaleRoad::Card;
     if (cardRoad) {
-        switch (club::cardCanPay(q.cardNo, due)) {
-        case club::Checkout::Done: break;
-        case club::Checkout::CardNotInUse:
-            // A card reported lost since its check pays nothing; no password is asked.
-            rt::MessageBox(kNote, kNotInUse);
-            retrieveMember(q.cardNo);
+        // A card reported lost since its check pays nothing; no password is asked.
+        const club::Checkout can = club::cardCanPay(q.cardNo, due);
+        if (can != club::Checkout::Done) {
+            rt::MessageBox(club::refusalTitle(can), club::refusalText(can));
+            if (can == club::Checkout::CardNotInUse) retrieveMember(q.cardNo);
             return false;
-        case club::Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
-        default: rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale)); return false;
         }
         // The card pays only with its password.
         if (!rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool()) return false;
     }
     const club::CheckoutResult r = club::checkOutSale(q);
-    switch (r.outcome) {
-    case club::Checkout::Done: paid_ = true; break;
-    case club::Checkout::NoLines: rt::MessageBox(kRemind, kNoGoods); return false;
-    case club::Checkout::LineIncomplete: rt::MessageBox(kRemind, kNoQuantity); return false;
-    case club::Checkout::NoGoods: rt::MessageBox(kRemind, QStringLiteral("找不到该产品信息 ...")); return false;
-    case club::Checkout::StockShort:
-        rt::MessageBox(kRemind, r.goodsName + QStringLiteral("库存数量不足，不能销售"));
-        return false;
-    case club::Checkout::CardNotInUse:
-        rt::MessageBox(kNote, kNotInUse);
-        retrieveMember(q.cardNo);
-        return false;
-    case club::Checkout::OutOfRange:
-        rt::MessageBox(club::kRangeTitle,
-                       r.line > 0 ? QStringLiteral("第 %1 行：").arg(r.line) + club::kAmountOutOfRange
-                                  : club::kAmountOutOfRange);
-        return false;
-    case club::Checkout::NoCard:
-        rt::MessageBox(kNote, club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
-        return false;
-    case club::Checkout::ShortBalance: rt::MessageBox(kRemind, kShortBalance); return false;
-    case club::Checkout::Failed:
-        // The database's own reason beside the failure.
-        rt::MessageBox(QStringLiteral("数据"),
-                       QStringLiteral("消费保存失败！") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
-        if (cardRoad) retrieveMember(q.cardNo);
+    if (r.outcome != club::Checkout::Done) {
+        rt::MessageBox(club::refusalTitle(r.outcome), club::refusalText(r));
+        if (cardRoad && (r.outcome == club::Checkout::CardNotInUse || r.outcome == club::Checkout::Failed))
+            retrieveMember(q.cardNo);
         return false;
     }
+    paid_ = true;
     const bool receipt = rt::MessageBox(QStringLiteral("消费成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"),
                                         rt::Icon::Question, rt::Buttons::YesNo, 2)
         == 1;

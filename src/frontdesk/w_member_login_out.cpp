@@ -104,13 +104,7 @@ bool w_member_login_out::checkCardNumber()
 
 // Entered on the card that passed the check, and only while the field still
 // shows it: a number typed since then is checked first.
-bool w_member_login_out::cardUnchanged()
-{
-    if (!held_.isEmpty() && sle_1->text() == held_) return true;
-    rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-    sle_1->setFocus();
-    return false;
-}
+bool w_member_login_out::cardUnchanged() { return kit::checkedCardShown(sle_1, held_); }
 
 bool w_member_login_out::checkPassword()
 {

@@ -1,6 +1,7 @@
 #include "frontdesk/w_out.h"
 
 #include "club/consumption_refusals.h"
+#include "club/counter_sale_refusals.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_out_ls.h"
@@ -191,7 +192,7 @@ bool w_out::lookUpLine(long row)
 {
     const GoodsLookup g = f_find_cp(dw_1->GetItemString(row, QStringLiteral("bianhao")));
     if (!g.found()) {
-        message(QStringLiteral("找不到该产品信息 ..."));
+        message(club::kUnknownGoods);
         dw_1->ScrollToRow(row);
         dw_1->SetColumn(QStringLiteral("bianhao"));
         dw_1->setFocus();

@@ -157,7 +157,7 @@ bool w_out_sk::settle()
         // cash handed over and its change go on lines of their own.
         ReceiptTexts texts{card_.cardNo,
                            r.figures.discount.toString(),
-                           QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")),
+                           r.paidAt.date().toString(QStringLiteral("yyyy/MM/dd")),
                            r.figures.due.toString(),
                            QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
                            q.operatorName,

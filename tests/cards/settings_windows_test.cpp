@@ -2,9 +2,11 @@
 #include "cards_fixture.h"
 
 #include "cards/club_settings.h"
+#include "club/amounts.h"
 #include "club/redemption.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+#include "support/keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,9 +82,44 @@ TEST_F(SettingsWindows, TheFullPointsWindowSavesSilentlyFromItsRulesPage)
     press(w, QStringLiteral("cb_save"));
     EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
     type(w, QStringLiteral("em_1"), QStringLiteral("二十"));
-    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+    dialogs().expectBox(QStringLiteral("提示"),
+                        club::typedAmountRefusal(QStringLiteral("二十"), club::AmountSign::NotNegative));
     press(w, QStringLiteral("cb_save"));
     EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
+}
+
+// An amount is refused as typed, never rounded to the fen or stored below
+// zero: the save stores nothing and the focus is back on the amount.
+TEST_F(SettingsWindows, ThePointsWindowRefusesANegativeOrFinerThanFenAmount)
+{
+    rt::Window* w = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testing_support::activate(w));
+    const auto typeInto = [&](const char* edit, const QString& text) {
+        auto* e = control<QLineEdit>(w, QString::fromLatin1(edit));
+        e->setFocus();
+        e->selectAll();
+        testing_support::keyOnFocus(Qt::Key_Delete);
+        testing_support::textOnFocus(text);
+        return e;
+    };
+    const QString before = points();
+    for (const auto& [edit, typed] : {std::pair{"em_1", "-5"}, {"em_2", "0.015"}, {"em_3", "12.345"}, {"em_2", "-0.01"}}) {
+        SCOPED_TRACE(typed);
+        QLineEdit* e = typeInto(edit, QString::fromUtf8(typed));
+        dialogs().expectBox(QStringLiteral("提示"),
+                            club::typedAmountRefusal(QString::fromUtf8(typed), club::AmountSign::NotNegative));
+        press(w, QStringLiteral("cb_save"));
+        EXPECT_EQ(points(), before);
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        typeInto(edit, QStringLiteral("1"));
+    }
+    // A third decimal of 0 is still the fen.
+    typeInto("em_2", QStringLiteral("12.340"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
+    press(w, QStringLiteral("cb_save"));
+    EXPECT_EQ(one(QStringLiteral("SELECT amount FROM points_setting WHERE part = 'pair_2'")), "1234");
+    EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
 TEST_F(SettingsWindows, TheFullPointsWindowsTabKeepsItsMarginsAndTheGridsFollowIt)

@@ -5,9 +5,14 @@
 #include "club/amounts.h"
 #include "club/consumption.h"
 #include "club/consumption_refusals.h"
+#include "runtime/schema.h"
 #include "support/child.h"
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using club::CardLookup;
 using club::ConsumptionLine;
@@ -448,12 +453,13 @@ TEST_F(Consumption, TheLastUseAndTheEndDateAreCheckedWhenTheCardIsCharged)
     EXPECT_EQ(col("卡有效次数", QStringLiteral("54000001")), 0);
     EXPECT_EQ(rows("sale_header"), 1);
 
-    // A stored-value counted card takes a use too, and never below none left.
+    // A stored-value counted card is never refused for its uses, and a use
+    // it has not got is not taken.
     addPayCard(QStringLiteral("54000002"), QStringLiteral("储值次卡"), 10000, QStringLiteral("L85"), 0);
     EXPECT_EQ(club::settleConsumption(request(QStringLiteral("54000002"), PayMode::Card, QStringLiteral("123"))).outcome,
-              Settle::UsedUp);
+              Settle::Settled);
     EXPECT_EQ(col("卡有效次数", QStringLiteral("54000002")), 0);
-    EXPECT_EQ(col("卡余额", QStringLiteral("54000002")), 10000);
+    EXPECT_EQ(col("卡余额", QStringLiteral("54000002")), 7043);
 
     // Ends on the 17th at 23:59: looked up that evening, paid after midnight.
     addCard(QStringLiteral("54000003"), QStringLiteral("折扣月卡"), 0, day);
@@ -462,7 +468,7 @@ TEST_F(Consumption, TheLastUseAndTheEndDateAreCheckedWhenTheCardIsCharged)
     EXPECT_EQ(late.outcome, Settle::Expired);
     EXPECT_EQ(club::refusalText(late), club::refusalText(CardLookup::Expired));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = '54000003'")), "0");
-    EXPECT_EQ(stock(), "8,2");
+    EXPECT_EQ(stock(), "6,-1");
     EXPECT_EQ(cash(QStringLiteral("54000003"), day).outcome, Settle::Settled);
 
     // An end date that became unreadable after the look-up lets nothing pass.
@@ -472,6 +478,55 @@ TEST_F(Consumption, TheLastUseAndTheEndDateAreCheckedWhenTheCardIsCharged)
     EXPECT_EQ(cash(QStringLiteral("54000004"), day).outcome, Settle::EndDateUnreadable);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = '54000004'")), "0");
     EXPECT_FALSE(rt::sqlca().engineInTransaction());
+}
+
+// The look-up and the settlement test a card with one rule: what the look-up
+// lets through on a day is paid on that day, and what it refuses the
+// settlement refuses in the same words, nothing written.
+TEST_F(Consumption, TheLookUpAndTheSettlementAgreeOnEveryCard)
+{
+    const QDate day(2026, 12, 17);
+    struct Case {
+        const char* type;
+        QDate end;
+        const char* endText; // stored instead of end when set
+        qint64 uses;
+        CardLookup outcome;
+        qint64 usesAfter;
+    } cases[] = {
+        {"折扣次卡", {}, nullptr, 1, CardLookup::Found, 0},
+        {"折扣次卡", {}, nullptr, 0, CardLookup::UsedUp, 0},
+        {"折扣次卡", {}, nullptr, -2, CardLookup::UsedUp, -2},
+        {"储值次卡", {}, nullptr, 1, CardLookup::Found, 0},
+        {"储值次卡", {}, nullptr, 0, CardLookup::Found, 0},
+        {"储值次卡", {}, nullptr, -2, CardLookup::Found, -2},
+        {"折扣月卡", day, nullptr, 0, CardLookup::Found, 0},
+        {"折扣月卡", day.addDays(-1), nullptr, 3, CardLookup::Expired, 3},
+        {"折扣月卡", {}, "2026年13月1日", 3, CardLookup::EndDateUnreadable, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString card = QStringLiteral("5600%1").arg(++n, 4, 10, QLatin1Char('0'));
+        SCOPED_TRACE(card.toStdString() + " " + c.type);
+        addPayCard(card, QString::fromUtf8(c.type), 10000, QStringLiteral("L85"), c.uses);
+        if (c.end.isValid()) exec(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"), {c.end, card});
+        if (c.endText)
+            exec(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"),
+                 {QString::fromUtf8(c.endText), card});
+        EXPECT_EQ(club::lookUpCheckoutCard(card, day).outcome, c.outcome);
+        club::SettleRequest q = request(card, PayMode::Card, QStringLiteral("123"), Money::fromFen(5000));
+        q.day = day;
+        const club::SettleResult r = club::settleConsumption(q);
+        if (c.outcome == CardLookup::Found) {
+            EXPECT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+            EXPECT_EQ(r.paidAt.date(), day);
+        } else {
+            EXPECT_NE(r.outcome, Settle::Settled);
+            EXPECT_EQ(club::refusalText(r), club::refusalText(c.outcome));
+            EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = ?"), {card}), "0");
+        }
+        EXPECT_EQ(col("卡有效次数", card), c.usesAfter);
+    }
 }
 
 // Desks in processes of their own settle on the last use of the same cards
@@ -563,6 +618,77 @@ TEST(Apportion, LargestRemaindersTakeTheFenLeftOver)
     EXPECT_EQ(shares(7, {1, 1, 8}), "1,1,5"); // 0.7, 0.7 and 5.6
     EXPECT_EQ(shares(5, {0, 0}), "0,0");
     EXPECT_EQ(shares(0, {}), "");
+}
+
+// The upgrade step that filled the charged share of the lines stored before
+// shares them in SQL. On random consumptions (ties, lines of nothing, no
+// discount, all given away) every line's share is the club's, to the fen.
+TEST(Apportion, TheUpgradeStepSharesEveryLineAsTheClubDoes)
+{
+    const auto& steps = rt::schemaSteps();
+    const auto step = std::find_if(steps.begin(), steps.end(), [](const rt::SchemaStep& s) { return s.version == 22; });
+    ASSERT_NE(step, steps.end());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto run = [&](const QString& sql) {
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    };
+    // The columns the step reads and writes, as they stood before it.
+    run(QStringLiteral("CREATE TABLE sale_header (id TEXT PRIMARY KEY, riqi TEXT, zk_jine INTEGER);"
+                       "CREATE TABLE sale_line (id TEXT PRIMARY KEY, id_2 TEXT, b_3 TEXT, io TEXT, bianhao TEXT, name TEXT, "
+                       "shu INTEGER, jia INTEGER, jine INTEGER);"
+                       "CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);"));
+
+    std::mt19937_64 random(22);
+    const auto below = [&](qint64 n) { return qint64(random() % quint64(n)); };
+    // Per header, its lines by id (the order both break ties in) and what it took.
+    std::map<QString, std::map<QString, qint64>> lines;
+    std::map<QString, qint64> due;
+    QStringList inserts;
+    for (int h = 0; h < 400; ++h) {
+        const QString header = QStringLiteral("h%1").arg(h, 3, 10, QLatin1Char('0'));
+        const qint64 tie = 1 + below(5000);
+        qint64 whole = 0;
+        for (qint64 i = 0, n = 1 + below(8); i < n; ++i) {
+            QString id;
+            do id = QStringLiteral("%1").arg(below(1'000'000'000), 9, 10, QLatin1Char('0'));
+            while (lines[header].contains(id));
+            const qint64 pick = below(6);
+            const qint64 jine = pick == 0 ? 0 : pick == 1 ? tie : below(200'000);
+            lines[header][id] = jine;
+            whole += jine;
+            inserts << QStringLiteral("INSERT INTO sale_line (id, id_2, io, jine) VALUES ('%1', '%2', 't', %3);")
+                           .arg(id, header)
+                           .arg(jine);
+        }
+        const qint64 kind = below(10);
+        due[header] = kind == 0 ? whole : kind == 1 ? 0 : below(whole + 1);
+        inserts << QStringLiteral("INSERT INTO sale_header (id, riqi, zk_jine) VALUES ('%1', '2026-12-17', %2);")
+                       .arg(header)
+                       .arg(whole - due[header]);
+    }
+    run(inserts.join(QLatin1Char('\n')));
+    run(QString::fromUtf8(step->sql));
+
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id_2, id, charged FROM sale_line", -1, &st, nullptr), SQLITE_OK);
+    std::map<QString, std::map<QString, qint64>> charged;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        charged[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))]
+               [QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))] = sqlite3_column_int64(st, 2);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    for (const auto& [header, byId] : lines) {
+        std::vector<Money> parts;
+        for (const auto& [id, jine] : byId) parts.push_back(Money::fromFen(jine));
+        const std::vector<Money> shares = club::apportion(Money::fromFen(due[header]), parts);
+        size_t i = 0;
+        for (const auto& [id, jine] : byId) {
+            EXPECT_EQ(charged[header][id], shares[i].fen()) << header.toStdString() << " line " << id.toStdString();
+            ++i;
+        }
+    }
 }
 
 } // namespace

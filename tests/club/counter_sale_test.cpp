@@ -2,7 +2,9 @@
 #include "desk_fixture.h"
 
 #include "club/amounts.h"
+#include "club/card_check.h"
 #include "club/counter_sale.h"
+#include "club/counter_sale_refusals.h"
 #include "runtime/transaction.h"
 
 #include <QScopeGuard>
@@ -172,7 +174,11 @@ TEST_F(SaleCheckout, ARefusalAtAnyStepLeavesNothing)
          {std::pair{"INSERT", "sale_line"}, {"UPDATE", "goods"}, {"UPDATE", "member_card"}}) {
         SCOPED_TRACE(std::string(statement) + " " + table);
         refuse(statement, table);
-        EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::Failed);
+        const club::CheckoutResult r = club::checkOutSale(cardSale());
+        EXPECT_EQ(r.outcome, club::Checkout::Failed);
+        // The box names the database's reason.
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(club::refusalText(r), QStringLiteral("消费保存失败！\n") + r.error);
         EXPECT_EQ(state(), before);
         allowAll();
     }
@@ -186,6 +192,7 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
     auto r = club::checkOutSale(q);
     EXPECT_EQ(r.outcome, club::Checkout::StockShort);
     EXPECT_EQ(r.goodsName, "毛巾");
+    EXPECT_EQ(club::refusalText(r), "毛巾库存数量不足，不能销售");
 
     q = cardSale();
     q.lines[0].price = Money::fromFen(100'000); // 2000.00 due against 50.00
@@ -193,11 +200,17 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
 
     q = cardSale();
     q.cardNo = QStringLiteral("69999999");
-    EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::NoCard);
+    r = club::checkOutSale(q);
+    EXPECT_EQ(r.outcome, club::Checkout::NoCard);
+    // A card refused at payment is refused in the words of the desk's card check.
+    EXPECT_EQ(club::refusalText(r), club::refusalText(club::CardCheck::NotFound, club::Desk::CounterSale));
 
     // A card reported lost after the desk checked it pays nothing.
     exec(QStringLiteral("UPDATE member_card SET 卡状态 = '挂失' WHERE 会员卡号 = '60000001'"));
-    EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::CardNotInUse);
+    r = club::checkOutSale(cardSale());
+    EXPECT_EQ(r.outcome, club::Checkout::CardNotInUse);
+    EXPECT_EQ(club::refusalText(r), club::refusalText(club::CardCheck::NotInUse, club::Desk::CounterSale));
+    EXPECT_EQ(club::refusalText(club::cardCanPay(QStringLiteral("60000001"), Money())), club::refusalText(r));
     exec(QStringLiteral("UPDATE member_card SET 卡状态 = '启用' WHERE 会员卡号 = '60000001'"));
 
     q = cardSale();
@@ -205,6 +218,7 @@ TEST_F(SaleCheckout, RefusalsBeforeAnythingIsWritten)
     r = club::checkOutSale(q);
     EXPECT_EQ(r.outcome, club::Checkout::NoGoods);
     EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(club::refusalText(r), club::kUnknownGoods);
 
     for (auto broken :
          {+[](club::SaleLine& l) { l.quantity = 0; }, +[](club::SaleLine& l) { l.quantity.reset(); },
@@ -242,6 +256,7 @@ TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
         const auto r = club::checkOutSale(q);
         EXPECT_EQ(r.outcome, club::Checkout::OutOfRange) << c.what;
         EXPECT_EQ(r.line, c.line) << c.what;
+        EXPECT_EQ(club::refusalText(r), QStringLiteral("第 %1 行：").arg(c.line) + club::kAmountOutOfRange);
     }
     // Two lines each in range whose sum is not.
     club::SaleRequest q = cardSale();
@@ -251,7 +266,9 @@ TEST_F(SaleCheckout, AmountsAndStocksBeyondTheirRangeAreRefused)
     EXPECT_EQ(club::checkOutSale(q).outcome, club::Checkout::OutOfRange);
     // The accumulated consumption would leave the range.
     exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = ? WHERE 会员卡号 = '60000001'"), {qlonglong(club::kMaxFen)});
-    EXPECT_EQ(club::checkOutSale(cardSale()).outcome, club::Checkout::OutOfRange);
+    const auto onCard = club::checkOutSale(cardSale());
+    EXPECT_EQ(onCard.outcome, club::Checkout::OutOfRange);
+    EXPECT_EQ(club::refusalText(onCard), club::kAmountOutOfRange); // the card's sum: no line to name
     exec(QStringLiteral("UPDATE member_card SET 累计消费金额 = 0 WHERE 会员卡号 = '60000001'"));
     EXPECT_EQ(state(), before);
 }

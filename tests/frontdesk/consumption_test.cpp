@@ -31,6 +31,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -644,6 +645,10 @@ TEST_F(ConsumptionWindows, LongHeadingsAndNamesWrapWithinTheRoll)
 // the same of the payment.
 TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
 {
+    // The database's day, not the workstation's: the receipt is dated as
+    // the consumption it prints.
+    rt::serverClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(10, 0)); };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
     exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't', title_1 = '健身俱乐部'"));
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
     rt::Window* w = threeBPaidInCash(QStringLiteral("80000004"));
@@ -660,6 +665,8 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
         return receipt;
     };
     const QStringList paid = printed();
+    EXPECT_TRUE(paid.join(QLatin1Char('\n')).contains(QStringLiteral("2025/03/01")))
+        << paid.join(QLatin1Char('\n')).toStdString();
     const QString charged = QStringLiteral("实收金额：8.49  元");
     ASSERT_TRUE(paid.contains(charged)) << paid.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(paid.mid(paid.indexOf(charged)), (QStringList{charged, "收现金额：20.00  元", "找零：    11.51  元"}))

@@ -105,8 +105,9 @@ TEST_F(RedemptionWindows, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLin
     typeInto(*dw, 1, QStringLiteral("name"), QStringLiteral("水杯"));
     typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("2"));
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jf")), rt::Money::fromYuan(20));
-    // Before any card is read no card's points are there to take.
-    dialogs().expectBox(QStringLiteral("积分兑现"), QStringLiteral("该卡积分不够兑换 ..."));
+    // Before any card is read there is no card to take points from: the
+    // desk asks for one to be checked, as it does for a changed number.
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
     press(w, QStringLiteral("cb_7"));
 
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));

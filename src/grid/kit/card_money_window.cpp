@@ -115,11 +115,7 @@ bool CardMoneyWindow::book()
     }
     // Booked on the card that passed the check, and only while the field
     // still shows it: a number typed since then is checked first.
-    if (checked_.isEmpty() || sle_1->text() != checked_) {
-        rt::MessageBox(kNote, QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
-        sle_1->setFocus();
-        return false;
-    }
+    if (!checkedCardShown(sle_1, checked_)) return false;
     const Amount amount = parseAmount(sle_2->text());
     if (amount.check != AmountCheck::Ok) {
         // The box names what was typed: nothing is rounded or booked. Text

@@ -2,6 +2,7 @@
 
 #include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
+#include "club/card_check.h"
 #include "club/operators.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace kit {
@@ -102,6 +104,14 @@ void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn)
         dw->SetColumn(1);
         return 0;
     };
+}
+
+bool checkedCardShown(QLineEdit* field, const QString& checked)
+{
+    if (!checked.isEmpty() && field->text() == checked) return true;
+    rt::MessageBox(club::kRefusalTitle, club::kCardChanged);
+    field->setFocus();
+    return false;
 }
 
 // ---- record entry window ------------------------------------------------

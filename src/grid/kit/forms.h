@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 
 namespace rt {
@@ -45,6 +46,12 @@ void deleteCurrentRow(rt::DataCore* dw);
 // most lastColumn() (or none), and goes back to column 1 after it; a
 // lastColumn() of 0 leaves Enter to the grid.
 void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn);
+// Whether the field still shows the card checked (checked: the number that
+// passed the desk's card check, empty when none did). A desk books only on
+// that card: when none was checked or another number has been typed since,
+// the operator is told to check it ("注意", club::kCardChanged) and the focus
+// goes back to the field.
+bool checkedCardShown(QLineEdit* field, const QString& checked);
 
 // The record entry window: one record in the grid dw_1 (new or edit mode),
 // the save button cb_3 and the close button cb_2. The save accepts the text
