@@ -159,7 +159,7 @@ bool w_out_sk::settle()
                            r.figures.discount.toString(),
                            r.paidAt.date().toString(QStringLiteral("yyyy/MM/dd")),
                            r.figures.due.toString(),
-                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                           r.paidAt.time().toString(QStringLiteral("HH:mm:ss")),
                            q.operatorName,
                            {},
                            {}};
