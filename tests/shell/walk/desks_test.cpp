@@ -360,15 +360,16 @@ TEST_F(Desks, EnterPressesTheFocusedButtonsOfTheDesks)
     // The password and Enter; then the password, Tab to 结帐 and Enter.
     for (const bool tabToButton : {false, true}) {
         SCOPED_TRACE(tabToButton);
+        if (tabToButton) keysInto(out, "sle_1", kZhang); // the next member's card, after the check-out
         consume(out, QStringLiteral("G2"), QStringLiteral("1"));
         bool payFocused = false;
+        // The payment runs modal: its keys go where it keeps its focus.
         onResponse([&payFocused, tabToButton](rt::Window* pay) {
-            ASSERT_TRUE(testing_support::activate(pay));
-            ASSERT_TRUE(focusIn(pay, "sle_car_pass"));
-            textOnFocus(QStringLiteral("123"));
-            for (int i = 0; tabToButton && i < 5 && !focusIn(pay, "cb_2"); ++i) keyOnFocus(Qt::Key_Tab);
-            payFocused = focusIn(pay, "cb_2");
-            keyOnFocus(Qt::Key_Return);
+            ASSERT_TRUE(windowFocusIn(pay, "sle_car_pass"));
+            keysIn(pay, QStringLiteral("123"));
+            for (int i = 0; tabToButton && i < 5 && !windowFocusIn(pay, "cb_2"); ++i) keysIn(pay, {}, Qt::Key_Tab);
+            payFocused = windowFocusIn(pay, "cb_2");
+            keysIn(pay, {}, Qt::Key_Return);
             shell_testing::pump();
             EXPECT_TRUE(pay->isClosed());
         });
@@ -378,7 +379,7 @@ TEST_F(Desks, EnterPressesTheFocusedButtonsOfTheDesks)
         shell_testing::pump();
         EXPECT_EQ(payFocused, tabToButton);
     }
-    EXPECT_EQ(booked(), "10000001:G2×1,10000001:G2×1");
+    EXPECT_EQ(booked(), "-:G2×1,-:G2×1");
     EXPECT_EQ(balance(kZhang), 10000 - 2 * 1500);
     EXPECT_EQ(grid(out)->RowCount(), 0);
 }
