@@ -70,6 +70,13 @@ std::optional<rt::Money> ConsumptionLine::checkedAmount() const
     return lineAmount(price, quantity, rate().tenThousandths);
 }
 
+int lineWithoutQuantity(const std::vector<ConsumptionLine>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].counts() && lines[i].quantity == 0) return int(i) + 1;
+    return 0;
+}
+
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines) { return checkedTotalOf(lines).value_or(rt::Money()); }
 
 std::optional<rt::Money> checkedTotalOf(const std::vector<ConsumptionLine>& lines)
@@ -170,6 +177,13 @@ bool linesPayable(const std::vector<ConsumptionLine>& lines, SettleResult& resul
             result.outcome = Settle::Failed;
             return false;
         }
+    if (const int line = lineWithoutQuantity(lines)) {
+        result.outcome = Settle::NoQuantity;
+        result.line = line;
+        result.goodsCode = lines[size_t(line - 1)].goodsCode;
+        result.goodsName = lines[size_t(line - 1)].name;
+        return false;
+    }
     const std::optional<rt::Money> total = checkedTotalOf(lines);
     if (!total || *total <= rt::Money()) {
         result.outcome = total ? Settle::NothingToPay : Settle::OutOfRange;

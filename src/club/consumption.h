@@ -66,6 +66,9 @@ struct ConsumptionLine {
     // jine, none when the quantity or the amount leaves its range.
     std::optional<rt::Money> checkedAmount() const;
 };
+// The first counting line (1-based) whose quantity is 0: the goods would go
+// unbilled. 0 when every counting line has one.
+int lineWithoutQuantity(const std::vector<ConsumptionLine>& lines);
 // The sum of the counting lines (0 when it leaves the amount range).
 rt::Money totalOf(const std::vector<ConsumptionLine>& lines);
 // The same, none when a counting line or the sum leaves its range.
@@ -131,6 +134,7 @@ enum class Settle {
     EndDateUnreadable, // a timed card whose stored end date cannot be read
     UsedUp,            // a counted card without a use left
     UnknownGoods,      // a line's goods code that no goods has: line and goodsCode say which
+    NoQuantity,        // a counting line at quantity 0: line and goodsCode say which
     Failed,
 };
 
@@ -144,8 +148,9 @@ struct SettleResult {
     rt::Money points;                // awarded, in hundredths of a point
     std::vector<LineAmounts> booked; // the counting lines' amounts as stored, in their order
     QDateTime paidAt;                // the database's clock when it was paid, on the request's day when it names one
-    int line = 0;                    // 1-based line of UnknownGoods
+    int line = 0;                    // 1-based line of UnknownGoods, NoQuantity
     QString goodsCode;               // its code
+    QString goodsName;               // the name of NoQuantity's goods
     QString error;                   // the database's reason of a failure
 };
 

@@ -40,6 +40,7 @@ QString refusalText(Settle outcome)
     case Settle::EndDateUnreadable: return refusalText(CardLookup::EndDateUnreadable);
     case Settle::UsedUp: return refusalText(CardLookup::UsedUp);
     case Settle::UnknownGoods: return kUnknownGoods;
+    case Settle::NoQuantity: return QStringLiteral("商品数量不能为空 ...");
     case Settle::Failed: return QStringLiteral("收款数据保存错误 ...");
     }
     return {};
@@ -48,12 +49,19 @@ QString refusalText(Settle outcome)
 QString refusalText(const SettleResult& result)
 {
     if (result.outcome == Settle::UnknownGoods) return unknownGoodsText(result.line, result.goodsCode);
+    if (result.outcome == Settle::NoQuantity)
+        return noQuantityText(result.line, result.goodsName.isEmpty() ? result.goodsCode : result.goodsName);
     return refusalText(result.outcome);
 }
 
 QString unknownGoodsText(int line, const QString& goodsCode)
 {
     return QStringLiteral("第 %1 行的商品编号“%2”找不到该产品信息，不能结帐 ...").arg(line).arg(goodsCode);
+}
+
+QString noQuantityText(int line, const QString& goods)
+{
+    return QStringLiteral("第 %1 行的商品“%2”数量不能为空，请录入数量后再结帐 ...").arg(line).arg(goods);
 }
 
 } // namespace club

@@ -13,9 +13,13 @@ QString refusalText(CardLookup outcome);
 // Empty for Settled, and for OtherKind, which is refused without a word.
 // A Failed box adds the database's reason.
 QString refusalText(Settle outcome);
-// The same, naming the line and the code of an UnknownGoods refusal.
+// The same, naming the line and the goods of an UnknownGoods or a
+// NoQuantity refusal.
 QString refusalText(const SettleResult& result);
 // A line whose goods code no goods has (line 1-based).
 QString unknownGoodsText(int line, const QString& goodsCode);
+// A line with goods but no quantity (line 1-based): the goods' name, or its
+// code when it has none.
+QString noQuantityText(int line, const QString& goods);
 
 } // namespace club

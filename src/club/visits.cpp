@@ -95,6 +95,17 @@ CheckInResult checkIn(const CheckInRequest& q)
     return result;
 }
 
+namespace {
+QDateTime exitTime(const QDateTime& entered, const QDateTime& now)
+{
+    // The times are stored as the clock on the wall shows them: compared so,
+    // a clock set back (or a fall-back hour) cannot end a visit before it began.
+    const auto wall = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+    if (!entered.isValid() || !now.isValid()) return now;
+    return wall(now) < wall(entered) ? entered : now;
+}
+} // namespace
+
 CheckOutResult checkOut(const QString& cardNo)
 {
     CheckOutResult result;
@@ -107,8 +118,8 @@ CheckOutResult checkOut(const QString& cardNo)
     };
     if (t.beginWrite() != 0) return fail();
     rt::Row open;
-    const int rc = t.selectInto(QStringLiteral("SELECT id, 手牌号 FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL "
-                                               "ORDER BY 入场时间 DESC LIMIT 1"),
+    const int rc = t.selectInto(QStringLiteral("SELECT id, 手牌号, 入场时间 FROM entry_log WHERE 会员卡号 = ? AND 出场时间 "
+                                               "IS NULL ORDER BY 入场时间 DESC LIMIT 1"),
                                 {cardNo}, open);
     if (rc == rt::kNoRow) {
         result.outcome = CheckOut::NoOpenVisit;
@@ -116,11 +127,11 @@ CheckOutResult checkOut(const QString& cardNo)
     }
     if (rc != 0) return fail();
     const QString id = open.str(0);
+    const QDateTime left = exitTime(open.dateTime(2), rt::serverNow(t));
     // A tag removed from the register meanwhile has nothing to free. A tag
     // freed by hand while this visit was open may have gone to another
     // member since: his open visit keeps it in use.
-    if (t.exec(QStringLiteral("UPDATE entry_log SET 出场时间 = ? WHERE id = ? AND 出场时间 IS NULL"), {rt::serverNow(t), id})
-            != 0
+    if (t.exec(QStringLiteral("UPDATE entry_log SET 出场时间 = ? WHERE id = ? AND 出场时间 IS NULL"), {left, id}) != 0
         || t.SQLNRows != 1
         || t.exec(QStringLiteral("UPDATE hand_tag SET status = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM entry_log "
                                  "WHERE 手牌号 = hand_tag.id AND 出场时间 IS NULL)"),

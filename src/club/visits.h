@@ -52,8 +52,9 @@ struct CheckOutResult {
     QString error;
 };
 
-// Closes the card's open visit (exit time from the server) and frees its
-// tag, in one unit; a tag that another open visit holds stays in use.
+// Closes the card's open visit (exit time from the server, never before its
+// entry time) and frees its tag, in one unit; a tag that another open visit
+// holds stays in use.
 CheckOutResult checkOut(const QString& cardNo);
 
 // Frees a tag left in use, committed at once. False when the tag was not in

@@ -27,6 +27,14 @@ const QString kHint = QStringLiteral("提示");
 
 void wrongPassword() { rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign); }
 
+// After a refusal the field the next read goes into holds its text
+// selected: the read replaces it instead of adding to it.
+void readInto(QLineEdit* e)
+{
+    e->setFocus();
+    e->selectAll();
+}
+
 } // namespace
 
 w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_login_out"))
@@ -76,6 +84,12 @@ void w_member_login_out::open()
     sle_1->setFocus();
 }
 
+void w_member_login_out::refuseEntry(const QString& text)
+{
+    rt::MessageBox(kHint, text);
+    readInto(sle_1);
+}
+
 void w_member_login_out::refuseCard(const QString& text)
 {
     rt::MessageBox(kNote, text);
@@ -89,6 +103,7 @@ bool w_member_login_out::checkCardNumber()
     const club::CheckedCard card = club::checkCard(typed);
     if (card.outcome == club::CardCheck::WrongLength) {
         rt::MessageBox(kNote, club::refusalText(card.outcome));
+        readInto(sle_1);
         return false;
     }
     held_ = typed;
@@ -104,7 +119,12 @@ bool w_member_login_out::checkCardNumber()
 
 // Entered on the card that passed the check, and only while the field still
 // shows it: a number typed since then is checked first.
-bool w_member_login_out::cardUnchanged() { return kit::checkedCardShown(sle_1, held_); }
+bool w_member_login_out::cardUnchanged()
+{
+    if (kit::checkedCardShown(sle_1, held_)) return true;
+    readInto(sle_1);
+    return false;
+}
 
 bool w_member_login_out::checkPassword()
 {
@@ -112,6 +132,7 @@ bool w_member_login_out::checkPassword()
     if (!cardUnchanged()) return false;
     if (!club::opens(held_, sle_2->text(), club::PasswordUse::Identify)) {
         wrongPassword();
+        readInto(sle_2);
         return false;
     }
     sle_3->setFocus();
@@ -138,21 +159,25 @@ bool w_member_login_out::enter()
     case club::CheckIn::NoTag: return false; // asked for above
     case club::CheckIn::NoCard: refuseCard(club::refusalText(club::CardCheck::NotFound)); return false;
     case club::CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
-    case club::CheckIn::WrongPassword: wrongPassword(); return false;
-    case club::CheckIn::OpenVisit: rt::MessageBox(kHint, QStringLiteral("此卡没有退场")); return false;
-    case club::CheckIn::Expired: rt::MessageBox(kHint, QStringLiteral("此卡已失效")); return false;
-    case club::CheckIn::EndDateUnreadable: rt::MessageBox(kHint, club::kEndDateUnreadable); return false;
+    case club::CheckIn::WrongPassword:
+        wrongPassword();
+        readInto(sle_2);
+        return false;
+    // The card cannot enter: the next read is the next member's card.
+    case club::CheckIn::OpenVisit: refuseEntry(QStringLiteral("此卡没有退场")); return false;
+    case club::CheckIn::Expired: refuseEntry(QStringLiteral("此卡已失效")); return false;
+    case club::CheckIn::EndDateUnreadable: refuseEntry(club::kEndDateUnreadable); return false;
     case club::CheckIn::TagUnknown:
         // A new club meets this first: it says where tags are registered.
         rt::MessageBox(kHint,
                        club::anyTagRegistered() ? QStringLiteral("手牌号不存在")
                                                 : QStringLiteral("手牌号不存在：还没有登记任何手牌。\n请先在［健身消费］›"
                                                                  "“手牌设置”中登记手牌，再办理入场。"));
-        sle_3->setFocus();
+        readInto(sle_3);
         return false;
     case club::CheckIn::TagInUse:
         rt::MessageBox(kHint, QStringLiteral("此手牌正在使用"));
-        sle_3->setFocus();
+        readInto(sle_3);
         return false;
     case club::CheckIn::Failed:
         rt::MessageBox(kHint, QStringLiteral("入场数据保存错误：") + r.error, rt::Icon::StopSign);
@@ -181,13 +206,17 @@ bool w_member_login_out::leave()
         return false;
     }
     const club::CheckOutResult r = club::checkOut(cardNo);
-    if (r.outcome == club::CheckOut::NoOpenVisit) return false;
+    if (r.outcome == club::CheckOut::NoOpenVisit) {
+        readInto(sle_4); // silently, as ever; the next read replaces the number
+        return false;
+    }
     if (r.outcome == club::CheckOut::Failed) {
         rt::MessageBox(kHint, QStringLiteral("出场数据保存错误：") + r.error, rt::Icon::StopSign);
+        readInto(sle_4);
         return false;
     }
     kit::retrieveGrid(dw_1, {cardNo});
-    sle_1->setFocus();
+    readInto(sle_1);
     return true;
 }
 

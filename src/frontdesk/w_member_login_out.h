@@ -62,6 +62,7 @@ private:
     KIT_CONTROL_MEMBERS(W_MEMBER_LOGIN_OUT_CONTROLS)
 
     void refuseCard(const QString& text);
+    void refuseEntry(const QString& text); // a card that passed its check but cannot enter
     // Whether sle_1 still shows the card that passed the check; says so when not.
     bool cardUnchanged();
     QString held_;

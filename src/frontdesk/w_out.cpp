@@ -15,6 +15,7 @@
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,25 @@
 #include <QVariantMap>
 
 namespace frontdesk {
+
+namespace {
+// The line shows the percent (85.5).
+void setDiscount(rt::DataCore* dw, long row, club::Discount discount)
+{
+    dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
+}
+
+// The goods' name, price and rate on the line; none of a code no goods has.
+void showGoods(rt::DataCore* dw, long row, const GoodsLookup& g)
+{
+    if (g.found())
+        dw->SetItem(row, QStringLiteral("name"), g.name);
+    else
+        dw->SetItemNull(row, QStringLiteral("name"));
+    dw->SetItem(row, QStringLiteral("jia"), g.found() ? g.price : rt::Money());
+    setDiscount(dw, row, g.found() ? club::goodsDiscount(g.discount) : club::Discount{});
+}
+} // namespace
 
 w_out::w_out() : rt::Window(QStringLiteral("w_out"))
 {
@@ -45,35 +65,39 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     // Enter on the focused clear button starts a line rather than clearing.
     cb_del->installEventFilter(this);
 
-    // Enter in a goods code looks the goods up; elsewhere it moves on a column.
+    // Enter in a goods code looks the goods up; elsewhere it moves as Tab
+    // does, over the cells that take input. Past the last line's last one
+    // it starts a new line, where the next code goes.
     dw_1->onProcessEnter = [this] {
         if (dw_1->AcceptText() != 1) return 1;
         if (dw_1->GetColumnName() == QLatin1String("bianhao")) {
             enterGoodsCode();
             return 1;
         }
-        dw_1->SetColumn(dw_1->GetColumn() + 1);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : dw_1, &tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || (now != dw_1 && !dw_1->isAncestorOf(now))) newLine();
         return 1;
     };
-    // Tab out of a goods code looks the goods up as Enter does, then moves
-    // on along the line.
+    // Tab out of a goods code refuses a code no goods has, as Enter does,
+    // and keeps an empty line last; then it moves on along the line.
     dw_1->onKeyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
         if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || (modifiers & (Qt::ControlModifier | Qt::AltModifier))
             || dw_1->GetColumnName() != QLatin1String("bianhao"))
             return 0;
         if (dw_1->AcceptText() != 1) return 1;
         const long row = dw_1->GetRow();
-        if (row < 1 || dw_1->GetItemString(row, QStringLiteral("bianhao")).isEmpty()
-            || !dw_1->GetItemString(row, QStringLiteral("name")).isEmpty())
-            return 0;
-        if (!lookUpLine(row)) return 1;
+        if (row < 1 || dw_1->GetItemString(row, QStringLiteral("bianhao")).isEmpty()) return 0;
+        if (dw_1->GetItemString(row, QStringLiteral("name")).isEmpty() && !lookUpLine(row)) return 1;
         if (row == dw_1->RowCount()) dw_1->InsertRow(0); // the empty line kept last
         return 0;
     };
     // The amounts follow once the edited value is in the line.
-    dw_1->onItemChanged = [this](long row, const QString& column, const QString&) {
-        // A code typed anew is not yet looked up: the goods of the old one go.
-        if (column == QLatin1String("bianhao")) dw_1->SetItemNull(row, QStringLiteral("name"));
+    dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
+        // A code typed anew brings its goods at once, so the amounts shown
+        // are those the payment asks.
+        if (column == QLatin1String("bianhao")) showGoods(dw_1, row, f_find_cp(data));
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
@@ -134,8 +158,17 @@ void w_out::refuse(const QString& text, bool empty)
     dw_2->Reset();
     if (empty) {
         dw_1->Reset();
-        sle_1->setFocus();
+        focusCardNumber();
+    } else if (focusWidget() == sle_1) {
+        sle_1->selectAll();
     }
+}
+
+void w_out::focusCardNumber()
+{
+    // Selected, the next card read replaces the number instead of adding to it.
+    sle_1->setFocus();
+    sle_1->selectAll();
 }
 
 bool w_out::lookUpCard()
@@ -174,14 +207,6 @@ bool w_out::newLine()
     return true;
 }
 
-namespace {
-// The line shows the percent (85.5).
-void setDiscount(rt::DataCore* dw, long row, club::Discount discount)
-{
-    dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
-}
-} // namespace
-
 bool w_out::enterGoodsCode()
 {
     const long row = dw_1->GetRow();
@@ -199,9 +224,7 @@ bool w_out::lookUpLine(long row)
         return false;
     }
     dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
-    dw_1->SetItem(row, QStringLiteral("name"), g.name);
-    dw_1->SetItem(row, QStringLiteral("jia"), g.price);
-    setDiscount(dw_1, row, club::goodsDiscount(g.discount));
+    showGoods(dw_1, row, g);
     dw_1->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
     dw_1->SetItem(row, QStringLiteral("shu"), 0);
     dw_1->SetItem(row, QStringLiteral("zk_jine"), rt::Money());
@@ -277,6 +300,16 @@ bool w_out::settle()
         dw_1->setFocus();
         return false;
     }
+    // A line left at quantity 0 would give its goods away.
+    if (const int line = priced.outcome == club::Pricing::Priced ? club::lineWithoutQuantity(priced.lines) : 0) {
+        const club::ConsumptionLine& l = priced.lines[size_t(line - 1)];
+        message(club::noQuantityText(line, l.name.isEmpty() ? l.goodsCode : l.name));
+        dw_1->ScrollToRow(line);
+        dw_1->SetRow(line);
+        dw_1->SetColumn(QStringLiteral("shu"));
+        dw_1->setFocus();
+        return false;
+    }
     if (priced.outcome != club::Pricing::Priced || club::totalOf(priced.lines) <= rt::Money()) {
         message(
             club::refusalText(priced.outcome == club::Pricing::Priced ? club::Settle::NothingToPay : club::Settle::Failed));
@@ -303,7 +336,7 @@ void w_out::clear()
     dw_1->Reset();
     dw_2->Reset();
     card_ = club::CheckoutCard();
-    sle_1->setFocus();
+    focusCardNumber();
 }
 
 void w_out::deleteLine()

@@ -72,6 +72,7 @@ private:
 
     void message(const QString& text);
     void refuse(const QString& text, bool empty);
+    void focusCardNumber();
     void computeLine(long row);
     bool lookUpLine(long row); // the goods of the line's code into the line
     club::CheckoutCard card_;

@@ -37,6 +37,8 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     connect(rb_1, &QRadioButton::clicked, this, [this] { cardMode(); });
     connect(rb_2, &QRadioButton::clicked, this, [this] { cashMode(); });
     connect(em_s_jine, &QLineEdit::returnPressed, this, [this] { computeChange(); });
+    // The card's password and Enter pay, as the settle button does.
+    connect(sle_car_pass, &QLineEdit::returnPressed, this, [this] { settle(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { settle(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { closeWithReturn(false); });
 }

@@ -404,6 +404,28 @@ TEST_F(Consumption, ALineTypedButNeverLookedUpIsBilledFromItsGoodsOrRefusesTheCh
     EXPECT_FALSE(rt::sqlca().engineInTransaction());
 }
 
+// A line with goods left at quantity 0 would give them away: the settlement
+// refuses it, naming the line, and writes nothing; the empty line kept
+// last has no goods and is no such line.
+TEST_F(Consumption, ALineWithGoodsButNoQuantityRefusesTheCheckOut)
+{
+    addPayCard(QStringLiteral("53000001"), QStringLiteral("储值卡"), 10000);
+    club::SettleRequest q = request(QStringLiteral("53000001"), PayMode::Card, QStringLiteral("123"));
+    EXPECT_EQ(club::lineWithoutQuantity(q.lines), 0);
+    q.lines[1].quantity = 0;
+    EXPECT_EQ(club::lineWithoutQuantity(q.lines), 2);
+    const club::SettleResult r = club::settleConsumption(q);
+    EXPECT_EQ(r.outcome, Settle::NoQuantity);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(club::refusalText(r), club::noQuantityText(2, QStringLiteral("矿泉水")));
+    EXPECT_TRUE(club::refusalText(r).contains(QStringLiteral("第 2 行")));
+    EXPECT_EQ(col("卡余额", QStringLiteral("53000001")), 10000);
+    EXPECT_EQ(stock(), "10,5");
+    EXPECT_EQ(rows("sale_header"), 0);
+    EXPECT_EQ(rows("sale_line"), 0);
+    EXPECT_FALSE(rt::sqlca().engineInTransaction());
+}
+
 // What a window sends is not what is booked: the settlement charges each
 // line at the rate the club gives, price × quantity × rate.
 TEST_F(Consumption, TheSettlementChargesTheRateTheClubGivesWhateverTheLineSays)

@@ -7,6 +7,7 @@
 #include "runtime/transaction.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <cstring>
 #include <set>
 #include <string>
@@ -250,3 +251,39 @@ TEST_F(Visits, TheDesksLookUpsUseTheirIndexes)
 }
 
 } // namespace
+
+// An exit is never before its entry: with the clock set back, or a clock a
+// day ahead corrected, the visit ends when it began, never with a negative
+// length; a clock going on as usual gives the exit its own time.
+TEST_F(Visits, AnExitIsNeverBeforeItsEntry)
+{
+    const QDate day(2026, 12, 17);
+    struct Case {
+        QDateTime in, out;
+        const char* left; // 出场时间 as stored
+    } cases[] = {
+        {{day, {2, 30}}, {day, {1, 45}}, "2026-12-17 02:30:00"},            // set back 45 minutes
+        {{day.addDays(1), {2, 30}}, {day, {2, 35}}, "2026-12-18 02:30:00"}, // a day ahead, corrected
+        {{day, {2, 30}}, {day, {3, 10}}, "2026-12-17 03:10:00"},
+    };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        const QString card = QStringLiteral("3000%1").arg(++n, 4, 10, QLatin1Char('0'));
+        addCard(card, QStringLiteral("月卡"), 0);
+        rt::serverClock() = [in = c.in] { return in; };
+        const club::CheckInResult in = enter(card);
+        ASSERT_EQ(in.outcome, CheckIn::Entered) << in.error.toStdString();
+        rt::serverClock() = [out = c.out] { return out; };
+        const club::CheckOutResult out = club::checkOut(card);
+        ASSERT_EQ(out.outcome, CheckOut::Left) << out.error.toStdString();
+        EXPECT_EQ(one(QStringLiteral("SELECT 出场时间 FROM entry_log WHERE id = ?"), {in.visitId}), c.left);
+        EXPECT_GE(one(QStringLiteral("SELECT strftime('%s', 出场时间) - strftime('%s', 入场时间) FROM entry_log "
+                                     "WHERE id = ?"),
+                      {in.visitId})
+                      .toLongLong(),
+                  0);
+        EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
+    }
+}

@@ -10,6 +10,7 @@
 
 #include "club/amounts.h"
 #include "club/consumption.h"
+#include "club/consumption_refusals.h"
 #include "frontdesk/consumption_receipt.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/dw/printpreview.h"
@@ -433,7 +434,8 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     enterCode(w, QStringLiteral("B"));
     edit(w, 1, "shu", "3"); // 9.99; 8.49 at 85%
 
-    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无结帐金额 ..."));
+    // Goods at quantity 0 would go unbilled: the line is named.
+    dialogs().expectBox(QStringLiteral("会员消费"), club::noQuantityText(1, QStringLiteral("矿泉水")));
     edit(w, 1, "shu", "0");
     press(w, QStringLiteral("cb_2"));
     edit(w, 1, "shu", "3");

@@ -3,9 +3,11 @@
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/testenv.h"
+#include "support/keys.h"
 #include "support/ui.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QLineEdit>
@@ -69,6 +71,45 @@ private:
     std::optional<QPoint> at_;
 };
 
+// Enter on its buttons: cb_go counts its presses; an Enter in sle_1 moves
+// on to cb_go; cb_own and, when it takes Enter, the window itself give the
+// key a meaning of their own: cb_own asks w_ask.
+class Keys : public rt::Window {
+    Q_OBJECT
+public:
+    Keys() : rt::Window(QStringLiteral("w_keys"))
+    {
+        edit = new QLineEdit(this);
+        go = new QPushButton(QStringLiteral("go"), this);
+        own = new QPushButton(QStringLiteral("own"), this);
+        go->move(0, 40);
+        own->move(0, 80);
+        connect(go, &QPushButton::clicked, this, [this] { ++presses; });
+        connect(own, &QPushButton::clicked, this, [this] { ++presses; });
+        connect(edit, &QLineEdit::returnPressed, go, [this] { go->setFocus(); });
+        own->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != own || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return)
+            return rt::Window::eventFilter(o, e);
+        asked = rt::openResponse(QStringLiteral("w_ask")).toString();
+        return true;
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (takesEnter && e->key() == Qt::Key_Return)
+            ++windowEnters;
+        else
+            rt::Window::keyPressEvent(e);
+    }
+    QLineEdit* edit;
+    QPushButton *go, *own;
+    int presses = 0, windowEnters = 0;
+    bool takesEnter = false;
+    QString asked;
+};
+
 class WindowTest : public AppTest {
 protected:
     void SetUp() override
@@ -76,6 +117,7 @@ protected:
         AppTest::SetUp();
         rt::classes().addWindow(QStringLiteral("w_counter"), [] { return new Counter; });
         rt::classes().addWindow(QStringLiteral("w_ask"), [] { return new Ask; });
+        rt::classes().addWindow(QStringLiteral("w_keys"), [] { return new Keys; });
     }
     void TearDown() override
     {
@@ -229,6 +271,49 @@ TEST_F(WindowTest, ResponseWindowReturnsItsValue)
     });
     EXPECT_EQ(rt::openResponse(QStringLiteral("w_ask")).toString(), "8号");
     EXPECT_EQ(rt::open_parameter().stringParm, "8号");
+}
+
+// Enter on a focused button presses it, as Space does, unless the key
+// already means something there: the button's own filter, the window's
+// own Enter. An edit's Enter that moves the focus on to a button does not
+// press it; Enter in a window that such a key opens presses its buttons.
+TEST_F(WindowTest, EnterPressesTheFocusedButtonWhereNothingElseTakesIt)
+{
+    auto* w = qobject_cast<Keys*>(rt::openWindow(QStringLiteral("w_keys")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(testing_support::activate(w));
+    const auto enterOn = [w](QWidget* at) {
+        EXPECT_TRUE(testing_support::activate(w));
+        at->setFocus();
+        testing_support::keyOnFocus(Qt::Key_Return);
+    };
+    enterOn(w->go);
+    EXPECT_EQ(w->presses, 1);
+    enterOn(w->edit);
+    EXPECT_EQ(w->presses, 1);
+    EXPECT_EQ(QApplication::focusWidget(), w->go);
+    testing_support::keyOnFocus(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w->presses, 2);
+
+    w->takesEnter = true;
+    enterOn(w->go);
+    EXPECT_EQ(w->presses, 2);
+    EXPECT_EQ(w->windowEnters, 1);
+    w->takesEnter = false;
+
+    // The response window runs modal: the key goes to its own focus.
+    testing_support::onResponse([](rt::Window* ask) {
+        testing_support::type(ask, QStringLiteral("sle_1"), QStringLiteral("ok"));
+        testing_support::control(ask, QStringLiteral("cb_ok"))->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(ask->focusWidget(), &enter);
+        EXPECT_TRUE(ask->isClosed());
+    });
+    enterOn(w->own);
+    EXPECT_EQ(w->asked, "ok");
+    EXPECT_EQ(w->presses, 2);
+
+    testing_support::clearResponses();
 }
 
 TEST_F(WindowTest, EventsByName)

@@ -111,6 +111,7 @@ bool checkedCardShown(QLineEdit* field, const QString& checked)
     if (!checked.isEmpty() && field->text() == checked) return true;
     rt::MessageBox(club::kRefusalTitle, club::kCardChanged);
     field->setFocus();
+    field->selectAll(); // the next read replaces it
     return false;
 }
 

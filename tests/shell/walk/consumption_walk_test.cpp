@@ -1,9 +1,11 @@
 // 会员消费 inside the real frame, opened by the entry desk's 消费, with real
 // keys: a goods code left with Tab is looked up as Enter looks it up, a
 // line typed but never looked up is billed or refuses the check-out naming
-// its line, never dropped; and a card that lost its last use or its end
-// date since its look-up is not charged. The lines, the stock, the card and
-// the receipt say what happened.
+// its line, never dropped; a card that lost its last use or its end date
+// since its look-up is not charged; Enter walks the lines' input cells, a
+// line without a quantity refuses the check-out, a retyped code is billed
+// as shown, and the next card read after a check-out stands alone. The
+// lines, the stock, the card and the receipt say what happened.
 #include "walk_fixture.h"
 
 #include "club/consumption_refusals.h"
@@ -12,11 +14,16 @@
 #include "support/grid.h"
 #include "support/keys.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include <QFile>
 #include <QStringDecoder>
 
+using testing_support::keyOnFocus;
 using testing_support::press;
 using testing_support::pressKey;
+using testing_support::textOnFocus;
 using testing_support::type;
 using testing_support::typeKeys;
 
@@ -131,14 +138,15 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
     typeKeys(*dw, QStringLiteral("2"));
     pressKey(*dw, Qt::Key_Tab);
 
-    // G2 typed on the next line, then its quantity clicked and typed: never
-    // looked up, yet billed at its goods' price.
+    // G2 typed on the next line, then its quantity clicked and typed: no
+    // Enter, yet the line shows its goods at once and is billed at their
+    // price.
     ASSERT_EQ(dw->GetRow(), 2);
     ASSERT_EQ(dw->GetColumnName(), QStringLiteral("bianhao"));
     typeKeys(*dw, QStringLiteral("G2"));
     testing_support::clickItem(*dw, 2, QStringLiteral("shu"));
     typeKeys(*dw, QStringLiteral("3"));
-    EXPECT_TRUE(dw->GetItemString(2, QStringLiteral("name")).isEmpty());
+    EXPECT_EQ(dw->GetItemString(2, QStringLiteral("name")), QStringLiteral("矿泉水"));
 
     // 2 × 15.50 at 80 % and 3 × 3.00.
     QString shown;
@@ -214,4 +222,149 @@ TEST_F(ConsumptionWalk, ACardThatLostItsLastUseOrEndDateSinceItsLookUpIsNotCharg
         w->closeWindow();
         shell_testing::pump();
     }
+}
+
+namespace {
+
+// Where the lines grid stands: "row:column", with "+edit" while the cell's
+// edit has the focus, so typed keys go into that cell.
+QString cursor(rt::DataWindow* dw)
+{
+    QWidget* f = QApplication::focusWidget();
+    const bool editing = qobject_cast<QLineEdit*>(f) && dw->isAncestorOf(f);
+    return QStringLiteral("%1:%2%3").arg(dw->GetRow()).arg(dw->GetColumnName(), editing ? "+edit" : "");
+}
+
+} // namespace
+
+// Enter in the lines moves as Tab does, over the cells that take input
+// only, and the code typed after it lands in a line's code cell: never in
+// a quantity, never nowhere.
+TEST_F(ConsumptionWalk, EnterWalksTheLinesOverTheirInputCells)
+{
+    QPointer<rt::Window> w = openDesk(kCard);
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = lines(w);
+    ASSERT_TRUE(testing_support::activate(w));
+    textOnFocus(QStringLiteral("G1"));
+    keyOnFocus(Qt::Key_Return);
+    ASSERT_EQ(cursor(dw), "2:bianhao+edit");
+
+    // Back to the first line's quantity, 2 and Enter: on to the next code.
+    keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(cursor(dw), "1:shu+edit");
+    textOnFocus(QStringLiteral("2"));
+    keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(cursor(dw), "2:bianhao+edit");
+    keyOnFocus(Qt::Key_Tab);
+    keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cursor(dw), "2:bianhao+edit");
+    textOnFocus(QStringLiteral("G2"));
+    keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(dw->GetItemString(2, QStringLiteral("name")), "矿泉水");
+    EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("shu")), 2);
+
+    // From a price: the rate, the quantity, then the next line's code,
+    // past 折后单价 and 金额.
+    testing_support::clickItem(*dw, 2, QStringLiteral("jia"));
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        keyOnFocus(Qt::Key_Return);
+        walked << cursor(dw);
+    }
+    EXPECT_EQ(walked, (QStringList{"2:zk+edit", "2:shu+edit", "3:bianhao+edit"}));
+
+    // Past the last line's quantity Enter starts a line for the next code.
+    press(w, QStringLiteral("cb_delete"));
+    ASSERT_EQ(dw->RowCount(), 2);
+    testing_support::clickItem(*dw, 2, QStringLiteral("shu"));
+    textOnFocus(QStringLiteral("3"));
+    keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(dw->RowCount(), 3);
+    EXPECT_EQ(cursor(dw), "3:bianhao+edit");
+
+    EXPECT_EQ(checkOut(w, "50"), QStringLiteral("33.80"));
+    EXPECT_EQ(soldLines(), QStringLiteral("G1,毛巾,1550,2,80,2480;G2,矿泉水,300,3,100,900"));
+}
+
+// Goods entered and never given a quantity are not given away: 结帐 names
+// the line and books nothing until each has one.
+TEST_F(ConsumptionWalk, ALineLeftWithoutAQuantityRefusesTheCheckOut)
+{
+    QPointer<rt::Window> w = openDesk(kCard);
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = lines(w);
+    ASSERT_TRUE(testing_support::activate(w));
+    for (const char* code : {"G1", "G2"}) {
+        textOnFocus(QString::fromLatin1(code));
+        keyOnFocus(Qt::Key_Return);
+    }
+    ASSERT_EQ(dw->RowCount(), 3);
+    dialogs().expectBox(QStringLiteral("会员消费"), club::noQuantityText(1, QStringLiteral("毛巾")));
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_EQ(dw->GetColumnName(), "shu");
+    ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("shu"), QStringLiteral("1")), 1);
+    dialogs().expectBox(QStringLiteral("会员消费"), club::noQuantityText(2, QStringLiteral("矿泉水")));
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header")), "0");
+    EXPECT_EQ(stock(), QStringLiteral("10,10"));
+    EXPECT_EQ(card("卡有效次数"), "5");
+    for (rt::DataWindow* g : w->findChildren<rt::DataWindow*>()) g->Reset();
+    w->closeWindow();
+}
+
+// A code typed over another brings its goods' name, price and rate at
+// once: the total on screen is what the payment asks and what is booked.
+// Then the desk is empty for the next member: the next card read is the
+// number alone, after a check-out and after a refused number alike.
+TEST_F(ConsumptionWalk, ARetypedCodeIsBilledAsShownAndTheNextCardReadStandsAlone)
+{
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, 卡有效次数) "
+                        "VALUES ('80000002', '李四', '折扣次卡', '启用', 0, 5)"));
+    QPointer<rt::Window> w = openDesk(kCard);
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = lines(w);
+    ASSERT_TRUE(testing_support::activate(w));
+    textOnFocus(QStringLiteral("G1"));
+    keyOnFocus(Qt::Key_Return);
+    keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    textOnFocus(QStringLiteral("2"));
+    keyOnFocus(Qt::Key_Return);
+    shell_testing::pump();
+    ASSERT_EQ(dw->GetItemDecimal(1, QStringLiteral("jine")), rt::Money::fromFen(2480));
+
+    testing_support::clickItem(*dw, 1, QStringLiteral("bianhao"));
+    keyOnFocus(Qt::Key_A, Qt::ControlModifier);
+    textOnFocus(QStringLiteral("G2"));
+    testing_support::clickItem(*dw, 1, QStringLiteral("shu"));
+    shell_testing::pump();
+    EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), "矿泉水");
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jia")), rt::Money::fromFen(300));
+    EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jine")), rt::Money::fromFen(600));
+    rt::Money total;
+    for (long r = 1; r <= dw->RowCount(); ++r) total = total + dw->GetItemDecimal(r, QStringLiteral("jine"));
+    const QString shown = total.toString();
+    EXPECT_EQ(shown, "6.00");
+    EXPECT_EQ(checkOut(w, "10"), shown);
+    EXPECT_EQ(soldLines(), QStringLiteral("G2,矿泉水,300,2,100,600"));
+    EXPECT_EQ(stock(), QStringLiteral("10,8"));
+
+    const auto cardRead = [&w](const char* number) {
+        EXPECT_TRUE(testing_support::activate(w));
+        textOnFocus(QString::fromLatin1(number));
+        keyOnFocus(Qt::Key_Return);
+        shell_testing::pump();
+        return testing_support::textOf(w, QStringLiteral("sle_1"));
+    };
+    EXPECT_EQ(cardRead("80000002"), "80000002");
+    rt::DataWindow* member = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    ASSERT_EQ(member->RowCount(), 1);
+    press(w, QStringLiteral("cb_del"));
+    dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("无该卡信息 ..."));
+    EXPECT_EQ(cardRead("89999999"), "89999999");
+    EXPECT_EQ(cardRead("80000001"), "80000001");
+    EXPECT_EQ(member->RowCount(), 1);
+    for (rt::DataWindow* g : w->findChildren<rt::DataWindow*>()) g->Reset();
+    w->closeWindow();
 }

@@ -303,6 +303,87 @@ TEST_F(Desks, TheEntryDeskWorksFromTheKeyboard)
     EXPECT_TRUE(focusIn(entry, "sle_1"));
 }
 
+// After each refusal of the entry desk the field the next read goes into
+// is empty or has its text selected: the next card, password or tag read
+// there stands alone, as does the next card at the exit.
+TEST_F(Desks, AfterARefusalTheEntryDesksNextReadStandsAlone)
+{
+    rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(entry);
+    // A read into the focused field, then Enter: what the field holds.
+    const auto read = [entry](const char* field, const QString& text) {
+        EXPECT_TRUE(focusIn(entry, field));
+        textOnFocus(text);
+        const QString held = textOf(entry, QString::fromLatin1(field));
+        keyOnFocus(Qt::Key_Return);
+        return held;
+    };
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+    keysInto(entry, "sle_1", QStringLiteral("1000000"));
+    EXPECT_EQ(read("sle_1", kZhang), kZhang);
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+    EXPECT_EQ(read("sle_2", QStringLiteral("12")), "12");
+    EXPECT_EQ(read("sle_2", QStringLiteral("123")), "123");
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("手牌号不存在"));
+    EXPECT_EQ(read("sle_3", QStringLiteral("A09")), "A09");
+    EXPECT_EQ(read("sle_3", QStringLiteral("A01")), "A01");
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "1");
+
+    // The card inside already: refused, the next card read goes in alone.
+    EXPECT_EQ(read("sle_1", kZhang), kZhang);
+    EXPECT_EQ(read("sle_2", QStringLiteral("123")), "123");
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此卡没有退场"));
+    EXPECT_EQ(read("sle_3", QStringLiteral("A01")), "A01");
+    EXPECT_EQ(read("sle_1", kLi), kLi);
+
+    // An exit of a card with no open visit, silent; then the right card.
+    keysInto(entry, "sle_4", kLi);
+    EXPECT_EQ(read("sle_4", kZhang), kZhang);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
+    EXPECT_TRUE(focusIn(entry, "sle_1"));
+}
+
+// Enter on a focused button presses it: 消费 on the entry desk, 结帐 on
+// 会员消费 and in its payment, where Enter in 卡密码 pays as 结帐 does.
+TEST_F(Desks, EnterPressesTheFocusedButtonsOfTheDesks)
+{
+    rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(entry);
+    keysInto(entry, "sle_1", kZhang);
+    control(entry, QStringLiteral("cb_5"))->setFocus();
+    keyOnFocus(Qt::Key_Return);
+    shell_testing::pump();
+    QPointer<rt::Window> out = rt::findWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(textOf(out, QStringLiteral("sle_1")), kZhang);
+
+    // The password and Enter; then the password, Tab to 结帐 and Enter.
+    for (const bool tabToButton : {false, true}) {
+        SCOPED_TRACE(tabToButton);
+        if (tabToButton) keysInto(out, "sle_1", kZhang); // the next member's card, after the check-out
+        consume(out, QStringLiteral("G2"), QStringLiteral("1"));
+        bool payFocused = false;
+        // The payment runs modal: its keys go where it keeps its focus.
+        onResponse([&payFocused, tabToButton](rt::Window* pay) {
+            ASSERT_TRUE(windowFocusIn(pay, "sle_car_pass"));
+            keysIn(pay, QStringLiteral("123"));
+            for (int i = 0; tabToButton && i < 5 && !windowFocusIn(pay, "cb_2"); ++i) keysIn(pay, {}, Qt::Key_Tab);
+            payFocused = windowFocusIn(pay, "cb_2");
+            keysIn(pay, {}, Qt::Key_Return);
+            shell_testing::pump();
+            EXPECT_TRUE(pay->isClosed());
+        });
+        ASSERT_TRUE(testing_support::activate(out));
+        control(out, QStringLiteral("cb_2"))->setFocus();
+        keyOnFocus(Qt::Key_Return);
+        shell_testing::pump();
+        EXPECT_EQ(payFocused, tabToButton);
+    }
+    EXPECT_EQ(booked(), "-:G2×1,-:G2×1");
+    EXPECT_EQ(balance(kZhang), 10000 - 2 * 1500);
+    EXPECT_EQ(grid(out)->RowCount(), 0);
+}
+
 namespace {
 
 // Goods at both desks: G2 × 4 at 会员消费, G2 × 2 at 商品外卖 for a walk-in.
