@@ -162,11 +162,12 @@ QString unreadableDateSql(const QString& column)
     return QStringLiteral("trim(%1) <> '' AND NOT %2").arg(column, storedDateSql(column));
 }
 
-// The day bounds let an index seek; a stored day has no time to compare.
+// The day bounds let an index seek; a stored day has no time to compare,
+// and text in no stored form is no day of any period.
 QString periodSql(const QString& column, const QString& from, const QString& to)
 {
-    return QStringLiteral("%1 >= date(%2) AND %1 < date(%3, '+1 day') AND (length(%1) = 10 OR %1 BETWEEN datetime(%2) "
-                          "AND datetime(%3))")
+    return QStringLiteral("%1 >= date(%2) AND %1 < date(%3, '+1 day') AND (date(%1, '+0 days') IS %1 OR datetime(%1, "
+                          "'+0 days') IS %1 AND %1 BETWEEN datetime(%2) AND datetime(%3))")
         .arg(column, from, to);
 }
 
