@@ -416,7 +416,99 @@ UPDATE sale_line SET charged = s.charged FROM (
     WHERE sale_line.rowid = s.rid AND sale_line.charged <> s.charged;
 CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, name);
 
+-- Dates and times are stored in one form, 'yyyy-MM-dd' or 'yyyy-MM-dd
+-- HH:mm:ss', which the engine's date() and datetime() give back unchanged:
+-- text compares as time, and the reports compare the stored text. The
+-- upgrade rewrites the other spellings the program reads; what no reader
+-- takes stays, and the expiry reminder finds the unreadable end dates
+-- through an index. Triggers keep every new write in that form (a blank or
+-- null is no date).
+DROP INDEX member_card_end;
+DROP INDEX member_card_end_unread;
+DROP INDEX visitor_visited;
+CREATE INDEX member_card_end ON member_card (截止日期);
+CREATE INDEX member_card_end_unread ON member_card (截止日期)
+    WHERE trim(截止日期) <> '' AND NOT (date(截止日期, '+0 days') IS 截止日期 OR datetime(截止日期, '+0 days') IS 截止日期);
+CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
+    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER operation_log_date_update BEFORE UPDATE OF log_time ON operation_log
+    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER member_card_date_insert BEFORE INSERT ON member_card
+    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日) OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期) OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER member_card_date_update BEFORE UPDATE OF 会员生日, 发卡日期, 截止日期 ON member_card
+    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日)) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期)) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_money_date_insert BEFORE INSERT ON card_money
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_money_date_update BEFORE UPDATE OF booked_at ON card_money
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER stock_movement_date_insert BEFORE INSERT ON stock_movement
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER stock_movement_date_update BEFORE UPDATE OF riqi ON stock_movement
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_operation_log_date_insert BEFORE INSERT ON card_operation_log
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_operation_log_date_update BEFORE UPDATE OF booked_at ON card_operation_log
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER accident_register_date_insert BEFORE INSERT ON accident_register
+    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER accident_register_date_update BEFORE UPDATE OF 事故日期 ON accident_register
+    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER visitor_date_insert BEFORE INSERT ON visitor
+    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER visitor_date_update BEFORE UPDATE OF 访问时间 ON visitor
+    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER body_test_date_insert BEFORE INSERT ON body_test
+    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER body_test_date_update BEFORE UPDATE OF 测试时间 ON body_test
+    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER training_plan_date_insert BEFORE INSERT ON training_plan
+    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER training_plan_date_update BEFORE UPDATE OF 做计划时间 ON training_plan
+    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER entry_log_date_insert BEFORE INSERT ON entry_log
+    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间) OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER entry_log_date_update BEFORE UPDATE OF 入场时间, 出场时间 ON entry_log
+    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间)) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_header_date_insert BEFORE INSERT ON sale_header
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_header_date_update BEFORE UPDATE OF riqi ON sale_header
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_line_date_insert BEFORE INSERT ON sale_line
+    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_line_date_update BEFORE UPDATE OF b_3 ON sale_line
+    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 23;
+PRAGMA user_version = 24;

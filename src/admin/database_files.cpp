@@ -2,6 +2,7 @@
 
 #include "admin/schema_check.h"
 
+#include "runtime/dates.h"
 #include "runtime/files.h"
 #include "runtime/progress.h"
 #include "runtime/schema.h"
@@ -355,6 +356,17 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
     }
     // The source itself is the copy from before the upgrade.
     if (!upgradeCopy.isEmpty()) QFile::remove(upgradeCopy);
+    // A backup of this version may still hold dates its upgrade never saw
+    // (edited by hand since): they are stored as the upgrade stores them.
+    if (ok) {
+        ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+            && rt::normaliseStoredDates(db, &why) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            if (why.isEmpty()) why = errorOf(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
+        }
+    }
     if (ok) {
         const QStringList have = tablesOf(db);
         QStringList missing;

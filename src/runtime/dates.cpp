@@ -141,6 +141,91 @@ int readTimeText(QStringView text)
     return ms >= 0 && c.atEnd() ? ms : -1;
 }
 
+QString storedDateText(QStringView text)
+{
+    QDate d;
+    int ms;
+    if (!readDateText(text, d, ms)) return {};
+    if (ms < 0) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The engine's date() and datetime() with a modifier give back exactly the
+// stored forms, and only for a real day (2026-02-30 comes back as March).
+QString storedDateSql(const QString& column)
+{
+    return QStringLiteral("(date(%1, '+0 days') IS %1 OR datetime(%1, '+0 days') IS %1)").arg(column);
+}
+
+QString unreadableDateSql(const QString& column)
+{
+    return QStringLiteral("trim(%1) <> '' AND NOT %2").arg(column, storedDateSql(column));
+}
+
+// The day bounds let an index seek; a stored day has no time to compare,
+// and text in no stored form is no day of any period.
+QString periodSql(const QString& column, const QString& from, const QString& to)
+{
+    return QStringLiteral("%1 >= date(%2) AND %1 < date(%3, '+1 day') AND (date(%1, '+0 days') IS %1 OR datetime(%1, "
+                          "'+0 days') IS %1 AND %1 BETWEEN datetime(%2) AND datetime(%3))")
+        .arg(column, from, to);
+}
+
+const std::vector<DateColumn>& dateColumns()
+{
+    static const std::vector<DateColumn> columns = {
+        {"operation_log", "log_time"},       {"member_card", "会员生日"},       {"member_card", "发卡日期"},
+        {"member_card", "截止日期"},         {"card_money", "booked_at"},       {"stock_movement", "riqi"},
+        {"card_operation_log", "booked_at"}, {"accident_register", "事故日期"}, {"visitor", "访问时间"},
+        {"body_test", "测试时间"},           {"training_plan", "做计划时间"},   {"entry_log", "入场时间"},
+        {"entry_log", "出场时间"},           {"sale_header", "riqi"},           {"sale_line", "b_3"},
+        {"points_redemption", "riqi"},
+    };
+    return columns;
+}
+
+bool normaliseStoredDates(sqlite3* db, QString* error)
+{
+    const auto fail = [&] {
+        if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    };
+    for (const DateColumn& c : dateColumns()) {
+        const QString column = QString::fromUtf8(c.column), table = QString::fromUtf8(c.table);
+        // Read first, then write: the rewrite moves rows in the index a
+        // scan may be walking.
+        std::vector<std::pair<sqlite3_int64, QString>> found;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray select =
+            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3").arg(column, table, unreadableDateSql(column)).toUtf8();
+        if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK) return fail();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const QString stored = storedDateText(QString::fromUtf8(text, sqlite3_column_bytes(st, 1)));
+            if (!stored.isNull()) found.emplace_back(sqlite3_column_int64(st, 0), stored);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail();
+        if (found.empty()) continue;
+        const QByteArray update = QStringLiteral("UPDATE %2 SET %1 = ? WHERE rowid = ?").arg(column, table).toUtf8();
+        if (sqlite3_prepare_v2(db, update.constData(), -1, &st, nullptr) != SQLITE_OK) return fail();
+        for (const auto& [rowid, stored] : found) {
+            const QByteArray text = stored.toUtf8();
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, rowid);
+            rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(st);
+                return fail();
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    return true;
+}
+
 namespace {
 
 void storedDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)

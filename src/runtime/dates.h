@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 struct sqlite3;
 
@@ -28,6 +29,30 @@ int readTimeText(QStringView text);
 // A full-width digit or sign typed through a Chinese input method as its
 // ASCII one; any other character as it is.
 QChar narrowed(QChar c);
+
+// The stored form of a date: "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" when
+// the text gives a time; null when the text is no date.
+QString storedDateText(QStringView text);
+
+// SQL over a column, for the engine alone (an index, a trigger and sqlite3
+// read them): true when it holds a date in its stored form; true when it
+// holds text that is no date (what the desks refuse, now findable).
+QString storedDateSql(const QString& column);
+QString unreadableDateSql(const QString& column);
+// The rows of the days from..to: a stored day by its day, a stored time
+// between the two times. from and to are SQL (parameters), dates or times.
+QString periodSql(const QString& column, const QString& from, const QString& to);
+
+// The club's columns holding a date or a time.
+struct DateColumn {
+    const char* table;
+    const char* column;
+};
+const std::vector<DateColumn>& dateColumns();
+// Rewrites every date in those columns that is not in its stored form but
+// readable into that form; leaves the unreadable as they are. Runs in the
+// caller's transaction.
+bool normaliseStoredDates(sqlite3* db, QString* error);
 
 // Registers stored_datetime(text) on the connection: the date readDateTime
 // reads as "yyyy-MM-dd HH:mm:ss", NULL when it reads none. For the queries

@@ -1,5 +1,6 @@
 #include "runtime/schema.h"
 
+#include "runtime/dates.h"
 #include "runtime/files_core.h"
 
 #include <QDateTime>
@@ -369,6 +370,96 @@ CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, nam
     // expiry reminder that reads them with the program's own reader.
     {23, R"sql(CREATE INDEX member_card_end_unread ON member_card (ifnull(datetime(截止日期), ''))
     WHERE trim(截止日期) <> '' AND ifnull(datetime(截止日期), '') = '';)sql"},
+    // Every date and time stored in one form, which the engine's own
+    // functions check (an index, a trigger, sqlite3 read it as the program
+    // does): the rewrite first, then the indexes on the stored text and the
+    // triggers that keep new writes in that form. What no reader takes stays
+    // as it is, findable.
+    {24, R"sql(DROP INDEX member_card_end;
+DROP INDEX member_card_end_unread;
+DROP INDEX visitor_visited;
+CREATE INDEX member_card_end ON member_card (截止日期);
+CREATE INDEX member_card_end_unread ON member_card (截止日期)
+    WHERE trim(截止日期) <> '' AND NOT (date(截止日期, '+0 days') IS 截止日期 OR datetime(截止日期, '+0 days') IS 截止日期);
+CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
+    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER operation_log_date_update BEFORE UPDATE OF log_time ON operation_log
+    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER member_card_date_insert BEFORE INSERT ON member_card
+    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日) OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期) OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER member_card_date_update BEFORE UPDATE OF 会员生日, 发卡日期, 截止日期 ON member_card
+    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日)) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期)) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_money_date_insert BEFORE INSERT ON card_money
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_money_date_update BEFORE UPDATE OF booked_at ON card_money
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER stock_movement_date_insert BEFORE INSERT ON stock_movement
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER stock_movement_date_update BEFORE UPDATE OF riqi ON stock_movement
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_operation_log_date_insert BEFORE INSERT ON card_operation_log
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER card_operation_log_date_update BEFORE UPDATE OF booked_at ON card_operation_log
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER accident_register_date_insert BEFORE INSERT ON accident_register
+    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER accident_register_date_update BEFORE UPDATE OF 事故日期 ON accident_register
+    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER visitor_date_insert BEFORE INSERT ON visitor
+    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER visitor_date_update BEFORE UPDATE OF 访问时间 ON visitor
+    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER body_test_date_insert BEFORE INSERT ON body_test
+    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER body_test_date_update BEFORE UPDATE OF 测试时间 ON body_test
+    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER training_plan_date_insert BEFORE INSERT ON training_plan
+    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER training_plan_date_update BEFORE UPDATE OF 做计划时间 ON training_plan
+    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER entry_log_date_insert BEFORE INSERT ON entry_log
+    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间) OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER entry_log_date_update BEFORE UPDATE OF 入场时间, 出场时间 ON entry_log
+    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间)) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_header_date_insert BEFORE INSERT ON sale_header
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_header_date_update BEFORE UPDATE OF riqi ON sale_header
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_line_date_insert BEFORE INSERT ON sale_line
+    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER sale_line_date_update BEFORE UPDATE OF b_3 ON sale_line
+    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
+CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;)sql",
+     normaliseStoredDates},
 };
 
 // Tables by which a database delivered before versions were kept is known.
@@ -525,7 +616,8 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     // Version 0 is version 1 without its stamp: steps start at 2.
     for (const SchemaStep& s : steps) {
         if (!ok) break;
-        if (s.version > std::max(from, 1) && s.version <= target) ok = execAll(db, s.sql, &why);
+        if (s.version > std::max(from, 1) && s.version <= target)
+            ok = (!s.run || s.run(db, &why)) && execAll(db, s.sql, &why);
     }
     if (ok)
         ok = execAll(db,

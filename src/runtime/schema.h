@@ -15,10 +15,11 @@ namespace rt {
 constexpr int kDatabaseApplicationId = 0x434C4D42; // "CLMB"
 
 // One upgrade: the SQL (one or more statements) that turns a database of
-// version - 1 into one of version.
+// version - 1 into one of version, after run (when given) has rewritten rows.
 struct SchemaStep {
     int version;
     const char* sql;
+    bool (*run)(sqlite3* db, QString* error) = nullptr;
 };
 const std::vector<SchemaStep>& schemaSteps();
 // The version of db/schema.sql: the last step's, or 1.

@@ -1,5 +1,7 @@
 #include "ui/uo_comctl_datetime.h"
 
+#include "runtime/dates.h"
+
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 
@@ -56,8 +58,7 @@ void uo_comctl_datetime::of_set_text(const QString& text)
     }
     QString t = text;
     if (t.toLocal8Bit().size() == 8) t = t.left(4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.right(2);
-    QDate d = QDate::fromString(t.trimmed(), Qt::ISODate);
-    if (!d.isValid()) d = QDate::fromString(t.trimmed(), QStringLiteral("yyyy/M/d"));
+    QDate d = rt::readDate(t);
     if (!d.isValid()) d = QDate(1900, 1, 1);
     of_set_date(d);
 }

@@ -473,6 +473,28 @@ TEST_F(DatabaseFiles, RestoreUpgradesAnOlderBackup)
     expectNoLeftovers();
 }
 
+// A backup of this version edited by hand past the program's triggers
+// (dropped and made again) comes in with its dates in the program's form,
+// the unreadable one as it was.
+TEST_F(DatabaseFiles, RestoreStoresTheDatesOfAnEditedBackupOfThisVersionInOneForm)
+{
+    const QString saved = backup(QStringLiteral("edited.bak"));
+    const QString trigger = valueIn(saved, "SELECT sql FROM sqlite_master WHERE name = 'member_card_date_insert'");
+    ASSERT_TRUE(trigger.startsWith(QLatin1String("CREATE TRIGGER")));
+    writeDb(saved,
+            (QStringLiteral("DROP TRIGGER member_card_date_insert;"
+                            "INSERT INTO member_card (会员卡号, 截止日期, 会员生日) VALUES "
+                            "('E1', '2027年1月5日', '1990/2/3'), ('E2', '2027-02-30', NULL);")
+             + trigger)
+                .toUtf8()
+                .constData());
+    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 截止日期 || ':' || ifnull(会员生日, '-')) "
+                                 "FROM (SELECT * FROM member_card WHERE 会员卡号 LIKE 'E%' ORDER BY 会员卡号)")),
+              QStringLiteral("E1:2027-01-05:1990-02-03,E2:2027-02-30:-"));
+}
+
 // What a backup or restore killed half-way leaves (full-size hidden copies,
 // their journals) goes with the next backup into that folder, or when the
 // program next connects; only the program's own names whose process is gone.

@@ -332,6 +332,23 @@ TEST_F(CardList, FindNarrowsTheListOrShowsAllAgainWhenNothingMatches)
     EXPECT_EQ(grid->filterText(), QString());
 }
 
+// An end date the desks cannot read shows as it is stored, not as a card
+// without an end date.
+TEST_F(CardList, AnUnreadableEndDateShowsAsStored)
+{
+    addCard(QStringLiteral("00000003"), 0);
+    storedBefore(QStringLiteral("UPDATE member_card SET 截止日期 = CASE 会员卡号 WHEN '00000001' THEN '2027/1/5 23:59' "
+                                "WHEN '00000002' THEN '2027-02-30' END"));
+    list->closeWindow();
+    list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    grid = testing_support::control<rt::DataWindow>(list, QStringLiteral("dw_1"));
+    ASSERT_EQ(grid->RowCount(), 3);
+    QStringList shown;
+    for (long r = 1; r <= 3; ++r) shown << testing_support::cell(*grid, r, QStringLiteral("截止日期"));
+    EXPECT_EQ(shown, QStringList({"2027-01-05 23:59", "2027-02-30", ""}));
+}
+
 TEST_F(CardList, DeleteAsksThenRemovesTheCard)
 {
     testing_support::clickRow(*grid, 2);

@@ -496,7 +496,7 @@ TEST_F(Consumption, TheLastUseAndTheEndDateAreCheckedWhenTheCardIsCharged)
     // An end date that became unreadable after the look-up lets nothing pass.
     addCard(QStringLiteral("54000004"), QStringLiteral("折扣月卡"), 0, day.addDays(30));
     EXPECT_EQ(club::lookUpCheckoutCard(QStringLiteral("54000004"), day).outcome, CardLookup::Found);
-    exec(QStringLiteral("UPDATE member_card SET 截止日期 = '2026年13月1日' WHERE 会员卡号 = '54000004'"));
+    storedBefore(QStringLiteral("UPDATE member_card SET 截止日期 = '2026年13月1日' WHERE 会员卡号 = '54000004'"));
     EXPECT_EQ(cash(QStringLiteral("54000004"), day).outcome, Settle::EndDateUnreadable);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_header WHERE bianhao = '54000004'")), "0");
     EXPECT_FALSE(rt::sqlca().engineInTransaction());

@@ -51,7 +51,7 @@ protected:
     void addTimedCard(const QString& no, const QString& stored)
     {
         addCard(no, QStringLiteral("月卡"));
-        exec(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"), {stored, no});
+        storedBefore(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"), {stored, no});
     }
     static rt::DataWindow* grid(rt::Window* w, const char* name)
     {

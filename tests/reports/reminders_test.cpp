@@ -32,10 +32,10 @@ protected:
     }
     void card(const QString& no, const QString& birthday, const QString& end = {}, qint64 fen = 0)
     {
-        exec(QStringLiteral(
-                 "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 截止日期, 卡余额) VALUES (?, ?, ?, ?, ?)"),
-             {no, no, birthday.isEmpty() ? rt::Bind() : rt::Bind(birthday), end.isEmpty() ? rt::Bind() : rt::Bind(end),
-              qlonglong(fen)});
+        storedBefore(QStringLiteral(
+                         "INSERT INTO member_card (会员卡号, 会员姓名, 会员生日, 截止日期, 卡余额) VALUES (?, ?, ?, ?, ?)"),
+                     {no, no, birthday.isEmpty() ? rt::Bind() : rt::Bind(birthday),
+                      end.isEmpty() ? rt::Bind() : rt::Bind(end), qlonglong(fen)});
     }
     // The listed first column (or another) of an opened reminder, and its heading.
     QStringList listed(const char* window, QString* heading = nullptr, const char* column = nullptr)
@@ -144,8 +144,9 @@ TEST_F(Reminders, ExpiryListTakesTheCardsEndingFromTodayOn)
 }
 
 // End dates as a hand-edited or imported file spells them are listed by the
-// date they say, as the desks read them; one that says no date is listed
-// first, without a date: the desks refuse its card.
+// date they say, as the desks read them. One that says no date to the
+// desks, though the engine's datetime() may read one into it, is listed
+// first, as it is stored: the desks refuse its card.
 TEST_F(Reminders, ExpiryListReadsEverySpellingOfTheEndDate)
 {
     today({2026, 12, 20});
@@ -154,14 +155,35 @@ TEST_F(Reminders, ExpiryListReadsEverySpellingOfTheEndDate)
     card("spaced", "", " 2026-12-25 23:59:00");
     card("short", "", "2027-1-4");
     card("chinese", "", "2026年12月31日");
+    card("slashed", "", "2026/12/21T10:00:00");
     card("past", "", "20261219");
     card("after", "", "2027年1月5日");
     card("unread", "", "下月底");
+    card("feb30", "", "2026-02-30");
+    card("zulu", "", "2026-12-21T23:59:00.000Z");
+    card("julian", "", "2461395.5");
     card("blank", "", "  ");
     setting(2, "t", 15);
-    EXPECT_EQ(listed("w_member_card_daoqi_tixing"), QStringList({"unread", "compact", "iso", "spaced", "chinese", "short"}));
+    EXPECT_EQ(listed("w_member_card_daoqi_tixing"),
+              QStringList({"feb30", "zulu", "julian", "unread", "compact", "slashed", "iso", "spaced", "chinese", "short"}));
     EXPECT_EQ(listed("w_member_card_daoqi_tixing", nullptr, "截止日期"),
-              QStringList({"", "2026-12-20", "2026-12-22", "2026-12-25", "2026-12-31", "2027-01-04"}));
+              QStringList({"2026-02-30", "2026-12-21T23:59:00.000Z", "2461395.5", "下月底", "2026-12-20", "2026-12-21",
+                           "2026-12-22", "2026-12-25", "2026-12-31", "2027-01-04"}));
+}
+
+// Birthdays in any spelling fall on the day they say.
+TEST_F(Reminders, BirthdayListReadsEverySpellingOfTheBirthday)
+{
+    today({2026, 12, 28});
+    card("slashed", "1990/12/30");
+    card("compact", "19850102");
+    card("chinese", "1990年12月29日");
+    card("timed", "1990-12-31T08:00:00");
+    card("short", " 1990-1-3");
+    card("outside", "1990-1-5");
+    card("feb30", "1990-02-30");
+    setting(1, "t", 7);
+    EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"chinese", "compact", "short", "slashed", "timed"}));
 }
 
 TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
@@ -200,10 +222,10 @@ TEST_F(Reminders, PeriodListsSeekThroughTheirIndexes)
         const char* plan;
     } cases[] = {
         {"d_member_birthday_tixing", {"12-28", "12-31", "01-01", "01-04"}, "USING INDEX member_card_birthday"},
-        {"d_member_card_daoqi_tixing", {from, to}, "USING INDEX member_card_end"},
+        {"d_member_card_daoqi_tixing", {from, to}, "SEARCH member_card USING INDEX member_card_end ("},
         {"d_member_card_daoqi_tixing", {from, to}, "USING INDEX member_card_end_unread"},
-        {"d_visitor_period", {from, to}, "USING INDEX visitor_visited"},
-        {"d_visitor_consultant", {from, to, "顾问"}, "USING INDEX visitor_visited"},
+        {"d_visitor_period", {from, to}, "SEARCH visitor USING INDEX visitor_time ("},
+        {"d_visitor_consultant", {from, to, "顾问"}, "SEARCH visitor USING INDEX visitor_time ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
@@ -215,7 +237,11 @@ TEST_F(Reminders, PeriodListsSeekThroughTheirIndexes)
         for (int a : order) binds.push_back(rt::Bind::fromVariant(c.args.value(a)));
         const QString text = queryPlan(sql, binds);
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.plan))) << text.toStdString();
-        EXPECT_FALSE(text.contains(QLatin1String("SCAN "))) << text.toStdString();
+        // The index of the unreadable end dates holds those cards alone.
+        EXPECT_FALSE(QString(text)
+                         .remove(QLatin1String("SCAN member_card USING INDEX member_card_end_unread"))
+                         .contains(QLatin1String("SCAN ")))
+            << text.toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "goods/goods.h"
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
+#include "runtime/dates.h"
 #include "runtime/dw/print.h"
 #include "runtime/focus.h"
 #include "grid/kit/str_printtool.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -179,6 +181,7 @@ protected:
         }
         return out;
     }
+    void expectEachPeriodReport();
     // The report layout tool itself, as the print button reaches it.
     void useTheLayoutTool() { reports::reportLayoutTool() = layoutTool_; }
 
@@ -189,7 +192,7 @@ private:
 };
 
 // Each report of a period, for February up to the moment of the query.
-TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
+void ReportWindows::expectEachPeriodReport()
 {
     struct Case {
         const char* window;
@@ -225,6 +228,32 @@ TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod)
         }
         w->closeWindow();
     }
+}
+
+TEST_F(ReportWindows, EachPeriodReportShowsTheRowsAndTotalsOfItsPeriod) { expectEachPeriodReport(); }
+
+// The same rows with their days and times as other programs, hand edits and
+// earlier versions spelled them: once upgraded, every report counts each.
+TEST_F(ReportWindows, EachPeriodReportCountsEverySpellingOfItsDays)
+{
+    // The spelling by the row: 2024/02/10, 20240210, " 2024-02-10",
+    // 2024年2月10日, 2024-02-10T08:00:00, 2024-2-10, full-width digits.
+    const QString spelled = QStringLiteral(
+        "CASE rowid % 7 WHEN 0 THEN replace(x, '-', '/') "
+        "WHEN 1 THEN replace(substr(x, 1, 10), '-', '') || substr(x, 11) WHEN 2 THEN ' ' || x || ' ' "
+        "WHEN 3 THEN substr(x, 1, 4) || '年' || (0 + substr(x, 6, 2)) || '月' || (0 + substr(x, 9, 2)) || '日' || "
+        "substr(x, 11) "
+        "WHEN 4 THEN replace(x, ' ', 'T') "
+        "WHEN 5 THEN substr(x, 1, 4) || '-' || (0 + substr(x, 6, 2)) || '-' || (0 + substr(x, 9, 2)) || substr(x, 11) "
+        "ELSE replace(replace(replace(replace(x, '0', '０'), '1', '１'), '2', '２'), '-', '－') END");
+    QStringList updates;
+    for (const rt::DateColumn& c : rt::dateColumns()) {
+        const QString column = QString::fromUtf8(c.column);
+        updates << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NOT NULL")
+                       .arg(QString::fromUtf8(c.table), column, QString(spelled).replace(QLatin1String("x"), column));
+    }
+    for (const QString& u : updates) storedBefore(u);
+    expectEachPeriodReport();
 }
 
 // The profit report counts what the till took: what each line was charged,
@@ -982,6 +1011,32 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
             EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
         }
     }
+}
+
+// Every data object compares its stored days and times with its period in
+// the one way that reads a stored day as that whole day and a stored time
+// to the second (a birthday's month and day is no period of days).
+TEST(PeriodCondition, EveryDataObjectComparesItsPeriodInOneWay)
+{
+    static const QRegularExpression compared(QStringLiteral("([^\\s(]+) >= date\\((:\\w+)\\)"));
+    int objects = 0;
+    for (const QString& name : kit::registerDefinitions()) {
+        if (name == QLatin1String("d_member_birthday_search")) continue;
+        const auto def = rt::dw::findDefinition(name);
+        ASSERT_NE(def, nullptr) << name.toStdString();
+        QString rest = def->sql;
+        for (const auto& m : compared.globalMatch(def->sql)) {
+            const QString from = m.captured(2);
+            const QString to =
+                from == QLatin1String(":period_start") ? QStringLiteral(":period_end") : QStringLiteral(":end");
+            rest.remove(rt::periodSql(m.captured(1), from, to));
+        }
+        if (rest != def->sql) ++objects;
+        for (const char* argument : {":period_start", ":period_end", ":start", ":end"})
+            EXPECT_FALSE(rest.contains(QRegularExpression(QString::fromLatin1(argument) + QStringLiteral("\\b"))))
+                << name.toStdString() << ": " << def->sql.toStdString();
+    }
+    EXPECT_GT(objects, 0);
 }
 
 } // namespace

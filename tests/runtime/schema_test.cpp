@@ -1,3 +1,4 @@
+#include "runtime/dates.h"
 #include "runtime/schema.h"
 #include "runtime/transaction.h"
 #include "support/child.h"
@@ -353,6 +354,92 @@ TEST_F(Schema, StoredSaleLinesGetWhatTheyWereChargedAndTheirDay)
                           "WHERE io = 't' GROUP BY bianhao";
     EXPECT_TRUE(planOf(file, ranking).contains(QLatin1String("USING COVERING INDEX sale_line_ranking")))
         << planOf(file, ranking).toStdString();
+}
+
+// Dates stored before the step in any spelling the program reads are
+// rewritten to its one form, a day or a day and a time; what it cannot read
+// stays as it was and is found by the unreadable rule, in each column. From
+// then on only that form is written.
+TEST_F(Schema, StoredDatesAreRewrittenToOneFormAndTheUnreadableStayFindable)
+{
+    struct Case {
+        const char *stored, *after; // nullptr: unreadable, kept as stored
+    };
+    const Case cases[] = {
+        {"2026-03-01", "2026-03-01"},
+        {"2026-3-1", "2026-03-01"},
+        {"20260301", "2026-03-01"},
+        {"2026/03/01", "2026-03-01"},
+        {" 2026-03-01", "2026-03-01"},
+        {"2026年3月1日", "2026-03-01"},
+        {"2026-03-01T10:00:00", "2026-03-01 10:00:00"},
+        {"2026.3.1 8:05", "2026-03-01 08:05:00"},
+        {"２０２６－０３－０１", "2026-03-01"},
+        {"2026-03-01 10:00:00.250", "2026-03-01 10:00:00"},
+        {"2026-02-30", nullptr},
+        {"2026-03-01T23:59:00.000Z", nullptr},
+        {"2026-03-01 10:00:00+08:00", nullptr},
+        {"2461100.5", nullptr},
+        {"下月底", nullptr},
+    };
+    QByteArray rows;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QByteArray v = QByteArray("'") + c.stored + "'", id = QByteArray::number(++n);
+        rows += "INSERT INTO member_card (会员卡号, 会员生日, 截止日期) VALUES ('" + id + "', " + v + ", " + v + ");"
+            + "INSERT INTO sale_line (id, id_2, b_3) VALUES ('" + id + "', 'H', " + v + ");"
+            + "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES ('" + id + "', 'C', 'T', " + v
+            + ", 'sys');";
+    }
+    rows += "INSERT INTO member_card (会员卡号, 截止日期) VALUES ('blank', '  '), ('none', NULL);";
+    ASSERT_NO_FATAL_FAILURE(upgradeV1("dates.db", 23, rows.constData(), 24));
+    const char* const columns[][2] = {
+        {"member_card", "会员生日"}, {"member_card", "截止日期"}, {"sale_line", "b_3"}, {"entry_log", "入场时间"}};
+    for (const auto& [table, column] : columns) {
+        SCOPED_TRACE(column);
+        const QString key = QLatin1String(table) == QLatin1String("member_card") ? "会员卡号" : "id";
+        const QString unreadable = rt::unreadableDateSql(QString::fromUtf8(column));
+        n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.stored);
+            const QByteArray sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = '%5'")
+                                       .arg(QString::fromUtf8(column), unreadable, QLatin1String(table), key)
+                                       .arg(++n)
+                                       .toUtf8();
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), c.after ? c.after : c.stored);
+            EXPECT_EQ(sqlite3_column_int(st, 1), c.after ? 0 : 1);
+            sqlite3_finalize(st);
+        }
+    }
+    EXPECT_EQ(valueIn(file, "SELECT count(*) FROM member_card WHERE 截止日期 IS NOT NULL AND trim(截止日期) = ''"), "1");
+
+    // Today's writes: the stored forms, a blank and no date pass; any other
+    // spelling is refused, on insert and on a change of the column, while a
+    // row keeping its unreadable date can still change its other columns.
+    struct Write {
+        const char* sql;
+        int rc;
+    } writes[] = {
+        {"INSERT INTO member_card (会员卡号, 截止日期, 发卡日期) VALUES ('w1', '2027-01-01', '2026-12-18 10:00:00')",
+         SQLITE_OK},
+        {"INSERT INTO member_card (会员卡号, 会员生日) VALUES ('w2', '')", SQLITE_OK},
+        {"INSERT INTO member_card (会员卡号, 截止日期) VALUES ('w3', '2027-1-1')", SQLITE_CONSTRAINT},
+        {"INSERT INTO sale_line (id, id_2, b_3) VALUES ('w4', 'H', '2026-02-30')", SQLITE_CONSTRAINT},
+        {"INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+         "VALUES ('1', '存款', 1, '2026-12-18T10:00:00', 'sys')",
+         SQLITE_CONSTRAINT},
+        {"UPDATE member_card SET 会员姓名 = '改' WHERE 会员卡号 = '15'", SQLITE_OK},
+        {"UPDATE member_card SET 截止日期 = '2027-01-01 23:59:00' WHERE 会员卡号 = '14'", SQLITE_OK},
+        {"UPDATE member_card SET 截止日期 = '20270101' WHERE 会员卡号 = '1'", SQLITE_CONSTRAINT},
+        {"UPDATE entry_log SET 出场时间 = '2026-03-01 25:00:00' WHERE id = '1'", SQLITE_CONSTRAINT},
+    };
+    for (const Write& w : writes) EXPECT_EQ(sqlite3_exec(db, w.sql, nullptr, nullptr, nullptr), w.rc) << w.sql;
+    closeDb();
+    // sqlite3 itself reads the schema: no function of the program's in it.
+    EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
 }
 
 // A file that is not this program's database, or of a newer version, is

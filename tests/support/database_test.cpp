@@ -1,5 +1,6 @@
 #include "support/database_test.h"
 
+#include "runtime/dates.h"
 #include "runtime/globals.h"
 #include "runtime/secrets.h"
 
@@ -112,6 +113,27 @@ void DatabaseTest::exec(const QString& sql, const rt::Binds& binds)
 {
     rt::Transaction& t = rt::sqlca();
     ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.commit(), 0);
+}
+
+void DatabaseTest::storedBefore(const QString& sql, const rt::Binds& binds)
+{
+    rt::Transaction& t = rt::sqlca();
+    // The triggers that keep today's writes in one form came with the
+    // upgrade that rewrote what was stored before.
+    std::vector<std::pair<QString, QString>> triggers;
+    rt::Cursor cur = t.declare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
+                                              "AND name LIKE '%!_date!_%' ESCAPE '!'"));
+    ASSERT_EQ(cur.open(), 0) << t.SQLErrText.toStdString();
+    rt::Row row;
+    while (cur.fetch(row) == 0) triggers.emplace_back(row.str(0), row.str(1));
+    cur.close();
+    ASSERT_FALSE(triggers.empty());
+    for (const auto& [name, create] : triggers) ASSERT_EQ(t.exec(QStringLiteral("DROP TRIGGER ") + name), 0);
+    ASSERT_EQ(t.exec(sql, binds), 0) << t.SQLErrText.toStdString();
+    QString error;
+    ASSERT_TRUE(rt::normaliseStoredDates(t.handle(), &error)) << error.toStdString();
+    for (const auto& [name, create] : triggers) ASSERT_EQ(t.exec(create), 0) << t.SQLErrText.toStdString();
     ASSERT_EQ(t.commit(), 0);
 }
 

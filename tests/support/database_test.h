@@ -44,6 +44,10 @@ protected:
     static void loginAs(const QString& uid);
     // A statement of the fixture's own, committed; a failure fails the test.
     void exec(const QString& sql, const rt::Binds& binds = {});
+    // Rows as an earlier version, a hand edit or an imported file stored
+    // them (dates in any spelling), then brought to this version as the
+    // upgrade and the restore bring them.
+    void storedBefore(const QString& sql, const rt::Binds& binds = {});
     // The first column of the first row ("<none>" without a row), read and
     // ended at once.
     static QString one(const QString& sql, const rt::Binds& binds = {});

@@ -97,8 +97,10 @@ TEST(DateInput, TextsAndParts)
         const char* text;
         const char* shown;
     };
-    const Case cases[] = {
-        {"20240115", "20240115"}, {"2024-01-15", "20240115"}, {"20241340", "19000101"}, {"no date", "19000101"}};
+    const Case cases[] = {{"20240115", "20240115"},     {"2024-01-15", "20240115"},
+                          {"20241340", "19000101"},     {"no date", "19000101"},
+                          {"2024年1月5日", "20240105"}, {" 2024-01-15 10:00:00", "20240115"},
+                          {"2024-02-30", "19000101"},   {"2024-01-15T23:59:00Z", "19000101"}};
     for (const Case& c : cases) {
         input.of_set_text(QString::fromUtf8(c.text));
         EXPECT_EQ(input.of_get_text(), QString::fromLatin1(c.shown)) << c.text;
