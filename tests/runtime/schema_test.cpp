@@ -2,11 +2,13 @@
 #include "runtime/transaction.h"
 #include "support/child.h"
 #include "support/testenv.h"
+#include "support/write_stop.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -474,7 +476,7 @@ int killInSteps(void* db)
 
 // An upgrade killed part-way, in its copy or in its steps, leaves the data
 // as they were; the next start upgrades them and removes what the killed
-// one left: only the copy of the finished upgrade stays beside the file.
+// one left unfinished, and what an earlier version's killed upgrade left.
 TEST_F(Schema, AnUpgradeKilledPartWayLeavesNoCopyAfterTheNextStart)
 {
     for (const bool inSteps : {false, true}) {
@@ -507,8 +509,139 @@ TEST_F(Schema, AnUpgradeKilledPartWayLeavesNoCopyAfterTheNextStart)
         ASSERT_EQ(connect(t, file), 0) << t.SQLErrText.toStdString(); // the next start
         t.disconnect();
         EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden),
-                  QStringList{"clubmain.db.v1.bak"});
+        // Killed in the steps, the copy made before them stays beside the
+        // next start's own.
+        QStringList left =
+            QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.removeAll(QStringLiteral("clubmain.db.v1.bak")));
+        EXPECT_EQ(left.size(), inSteps ? 1 : 0) << left.join(' ').toStdString();
+        EXPECT_FALSE(left.contains(QStringLiteral("clubmain.db.v1-20261201080000.bak")));
         EXPECT_EQ(valueIn(file + QStringLiteral(".v1.bak"), "PRAGMA user_version"), "0");
+    }
+}
+
+namespace {
+
+// The program's first version with a few hundred kilobytes of log rows, in
+// folder (made), as a run folder of that version holds it.
+QString firstVersionWithRows(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/clubmain.db");
+    QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    writeDb(file,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO operation_log (operator_name, operation) SELECT 'sys', printf('%04d', i) || "
+            "substr(hex(zeroblob(60)), 1, 100) FROM n");
+    return file;
+}
+
+const char* const kRows = "SELECT count(*) || '/' || sum(substr(operation, 1, 4)) FROM operation_log";
+
+} // namespace
+
+// An upgrade killed at any moment of its work, then a start: the database
+// opens, its rows whole, at the new version; once the upgrade has committed,
+// the copy of the old version is beside it under its own name.
+TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
+{
+    enum When { InCopy, InSteps, AfterCommit, InCheckpoint };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    const Case cases[] = {
+        {"copy", InCopy},
+        {"steps", InSteps},
+        {"committed", AfterCommit},
+        {"checkpoint", InCheckpoint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name));
+        const QString file = firstVersionWithRows(folder);
+        const QString rows = valueIn(file, kRows);
+        rt::Transaction t(QStringLiteral("desk"));
+        const int rc = testing_support::runInChild([&] {
+            testing_support::stopAtWrite(file, 0, [] { ::raise(SIGKILL); });
+            rt::setUpgradeProgress([&c](sqlite3* db) -> std::shared_ptr<void> {
+                if (c.when == InCopy || c.when == InSteps)
+                    sqlite3_progress_handler(db, 100, c.when == InSteps ? &killInSteps : &killNow, db);
+                // As a large upgrade does: the new data go into the file as it
+                // commits; killed before the first page or a few pages in.
+                sqlite3_wal_autocheckpoint(db, 1);
+                if (c.when == AfterCommit || c.when == InCheckpoint)
+                    testing_support::armWrites(c.when == AfterCommit ? 1 : 5);
+                return nullptr;
+            });
+            connect(t, file);
+            return 0; // not reached
+        });
+        ASSERT_EQ(rc, -1);
+
+        ASSERT_EQ(connect(t, file), 0) << t.SQLErrText.toStdString(); // the next start
+        t.disconnect();
+        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+        EXPECT_EQ(valueIn(file, kRows), rows);
+        EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
+        const QString copy = file + QStringLiteral(".v1.bak");
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(valueIn(copy, "PRAGMA user_version"), "0");
+        EXPECT_EQ(valueIn(copy, kRows), rows);
+        // Nothing else, but for the next start's own copy where it upgraded
+        // again after the killed steps.
+        QStringList left =
+            QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("clubmain.db.v1.bak"));
+        EXPECT_EQ(left.size(), c.when == InSteps ? 1 : 0) << left.join(' ').toStdString();
+        for (const QString& f : left) EXPECT_TRUE(f.startsWith(QStringLiteral("clubmain.db.v1-"))) << f.toStdString();
+    }
+}
+
+// A disk that fills during the upgrade at start (its copy or its steps):
+// the start is refused in the program's words, the database unchanged, and
+// nothing of the attempt is left but the copy it names.
+TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        qint64 limit;     // bytes a file may grow to, over the database's size
+        const char* says; // a pattern; %1 the folder
+    };
+    const Case cases[] = {
+        {"copy", -60000, "^升级前不能在 %1 保存数据库的副本：磁盘空间不足$"},
+        {"steps", 3 * 4096 + 7,
+         "^数据库升级失败，数据库没有改变（副本：%1/clubmain\\.db\\.v1(-[0-9]+)?\\.bak）：磁盘空间不足$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name));
+        const QString file = firstVersionWithRows(folder);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int rc = testing_support::runInChild(
+                [&] {
+                    rt::Transaction t(QStringLiteral("desk"));
+                    if (connect(t, file) != -1) return 1;
+                    std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
+                    const QRegularExpression says(QString::fromUtf8(c.says).arg(QRegularExpression::escape(folder)));
+                    return says.match(t.SQLErrText).hasMatch() ? 0 : 2;
+                },
+                long(QFileInfo(file).size() + c.limit));
+            EXPECT_EQ(rc, 0);
+        }
+        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
+        EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("clubmain.db"));
+        left.removeAll(QStringLiteral("clubmain.db-wal"));
+        left.removeAll(QStringLiteral("clubmain.db-shm"));
+        if (QByteArray(c.name) == "steps") {
+            // the first attempt's copy, named in its message; the second's beside it
+            EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
+            for (const QString& f : left) EXPECT_TRUE(f.startsWith(QStringLiteral("clubmain.db.v1"))) << f.toStdString();
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        }
     }
 }
