@@ -51,7 +51,14 @@ QString engineText(int rc, const QString& detail)
 QString engineText(sqlite3* db)
 {
     if (!db) return engineText(SQLITE_NOMEM);
-    return engineText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    const int rc = sqlite3_extended_errcode(db);
+    // A write the system refused for want of room (a full disk, a quota, a
+    // file size limit) is a full disk to the operator.
+    if ((rc & 0xff) == SQLITE_IOERR) {
+        const int err = sqlite3_system_errno(db);
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG) return engineText(SQLITE_FULL);
+    }
+    return engineText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace rt

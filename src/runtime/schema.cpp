@@ -393,8 +393,7 @@ int execAll(sqlite3* db, const QByteArray& sql, QString* error)
 {
     char* msg = nullptr;
     const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK && error)
-        *error = engineText(sqlite3_extended_errcode(db), msg ? QString::fromUtf8(msg) : QString());
+    if (rc != SQLITE_OK && error) *error = engineText(db);
     sqlite3_free(msg);
     return rc;
 }

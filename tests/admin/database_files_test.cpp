@@ -499,6 +499,12 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
             return 0; // not reached: the work is killed
         });
     };
+    const auto remaining = [](const QString& in, const QStringList& names) {
+        QStringList there;
+        for (const QString& n : names)
+            if (QFileInfo::exists(QDir(in).filePath(n))) there << n;
+        return there;
+    };
     // A backup killed by the file size limit while it writes.
     EXPECT_EQ(inChild([&](rt::Transaction& t) {
                   ::signal(SIGXFSZ, SIG_DFL);
@@ -507,9 +513,14 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
                   admin::backupDatabase(t, folder + QStringLiteral("/a.bak"));
               }),
               -1);
-    // A restore killed half-way through its copy beside the live file.
+    const QStringList hidden = {QStringLiteral(".*part-*")};
+    const QStringList killedBackup = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(killedBackup.isEmpty());
+    // A restore killed half-way through its copy beside the live file, after
+    // a backup into another folder, which took what the killed one left.
     connectDatabase();
     const QString saved = backup(QStringLiteral("saved.bak"));
+    EXPECT_EQ(remaining(folder, killedBackup), QStringList());
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
     EXPECT_EQ(inChild([&](rt::Transaction& t) {
                   admin::setRestoreCopyHook([](qint64 copied) {
@@ -519,9 +530,6 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
                   admin::restoreDatabase(t, saved);
               }),
               -1);
-    const QStringList hidden = {QStringLiteral(".*part-*")};
-    const QStringList killedBackup = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
-    EXPECT_FALSE(killedBackup.isEmpty());
     QStringList killedRestore = QDir(dir()).entryList(hidden, QDir::Files | QDir::Hidden);
     EXPECT_FALSE(killedRestore.isEmpty());
     // The copy an upgrade keeps, of a restore killed while it upgraded.
@@ -544,22 +552,13 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    const auto remaining = [](const QString& in, const QStringList& names) {
-        QStringList there;
-        for (const QString& n : names)
-            if (QFileInfo::exists(QDir(in).filePath(n))) there << n;
-        return there;
-    };
     // A database an earlier version left readable by others is the owner's
     // alone again, with its log files.
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(live + suffix).constData(), 0644);
     connectDatabase(); // as the program starts
     for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
     EXPECT_EQ(remaining(dir(), killedRestore), QStringList());
-    EXPECT_EQ(remaining(folder, killedBackup), killedBackup);
-    // the next backup, into another folder
-    backup(QStringLiteral("b.bak"));
-    EXPECT_EQ(remaining(folder, killedBackup), QStringList());
+    backup(QStringLiteral("backups/b.bak"));
     for (const QString& f : others) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_EQ(liveRows().size(), rows);
 }
