@@ -1013,7 +1013,10 @@ Rows rowsAtStart(rt::Transaction& t, const QString& file)
     t.DBMS = QStringLiteral("sqlite");
     t.Database = file;
     Rows rows;
-    EXPECT_EQ(t.connect(), 0) << t.SQLErrText.toStdString();
+    if (t.connect() != 0) {
+        ADD_FAILURE() << t.SQLErrText.toStdString();
+        return rows;
+    }
     rt::Cursor c = t.declare(QStringLiteral("SELECT log_id, operation FROM operation_log ORDER BY log_id"));
     c.open();
     rt::Row r;
@@ -1021,7 +1024,7 @@ Rows rowsAtStart(rt::Transaction& t, const QString& file)
     c.close();
     rt::Row check;
     EXPECT_EQ(t.selectInto(QStringLiteral("PRAGMA integrity_check"), {}, check), 0);
-    EXPECT_EQ(check.str(0), QStringLiteral("ok"));
+    EXPECT_EQ(check.size() ? check.str(0) : QString(), QStringLiteral("ok"));
     t.commit();
     return rows;
 }
@@ -1036,6 +1039,9 @@ TEST_F(DatabaseFiles, AStartAfterARestoreKilledAtAnyMoment)
 {
     addRows(QStringLiteral("多"), 3000);
     const QString saved = backup(QStringLiteral("saved.bak"));
+    // Its pages laid out anew: the schema's own pages differ from the live
+    // file's, as a backup's do after a while.
+    writeDb(saved, "VACUUM");
     const Rows restored = liveRows();
     addRows(QStringLiteral("新"), 500);
     const Rows inUse = liveRows();
@@ -1079,9 +1085,9 @@ TEST_F(DatabaseFiles, AStartAfterARestoreKilledAtAnyMoment)
                 break;
             case InTheLog: testing_support::stopAtWrite(file + QStringLiteral("-wal"), 3, kill); break;
             case Committed: testing_support::stopAtWrite(file, 1, kill); break;
-            case InCheckpoint: testing_support::stopAtWrite(file, 20, kill); break;
+            case InCheckpoint: testing_support::stopAtWrite(file, 3, kill); break;
             case HeldInCheckpoint:
-                testing_support::stopAtWrite(file, 20, [&] {
+                testing_support::stopAtWrite(file, 3, [&] {
                     const char ready = 1;
                     if (::write(held[1], &ready, 1) == 1) ::pause();
                     ::raise(SIGKILL);
