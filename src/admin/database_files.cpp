@@ -3,8 +3,10 @@
 #include "admin/schema_check.h"
 
 #include "runtime/dates.h"
+#include "runtime/engine_text.h"
 #include "runtime/files.h"
 #include "runtime/progress.h"
+#include "runtime/registry.h"
 #include "runtime/schema.h"
 #include "runtime/transaction.h"
 
@@ -106,16 +108,9 @@ private:
     sqlite3* db_;
 };
 
-QString engineText(int rc)
-{
-    return (rc & 0xff) == SQLITE_FULL ? rt::fileErrorText(ENOSPC) : QString::fromUtf8(sqlite3_errstr(rc));
-}
+QString engineText(int rc) { return rt::engineText(rc); }
 
-QString errorOf(sqlite3* db)
-{
-    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_FULL) return engineText(SQLITE_FULL);
-    return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-}
+QString errorOf(sqlite3* db) { return rt::engineText(db); }
 
 // A connection of the restore's own on a file that is not the live one.
 sqlite3* openFile(const QString& file, int flags, QString* why)
@@ -258,7 +253,8 @@ QString rebuildAndCheck(const QString& file)
         if (problem.isEmpty()) {
             const int rc = sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
             if ((rc & 0xff) == SQLITE_CONSTRAINT)
-                problem = QStringLiteral("数据库文件中有重复的关键字（%1）").arg(errorOf(db));
+                problem = QStringLiteral("数据库文件中有重复的关键字（数据库引擎：%1）")
+                              .arg(QString::fromUtf8(sqlite3_errmsg(db)));
             else if (rc != SQLITE_OK)
                 problem = QStringLiteral("数据库文件已损坏");
         }
@@ -347,15 +343,13 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
-    QString upgradeCopy;
     bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) why = errorOf(db);
-    if (ok && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, &upgradeCopy)) {
+    // No copy from before the upgrade: the source itself is one.
+    if (ok && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
         why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
         ok = false;
     }
-    // The source itself is the copy from before the upgrade.
-    if (!upgradeCopy.isEmpty()) QFile::remove(upgradeCopy);
     // A backup of this version may still hold dates its upgrade never saw
     // (edited by hand since): they are stored as the upgrade stores them.
     if (ok) {
@@ -420,7 +414,7 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         }
         if (n == 0) break;
         if (out.write(block.constData(), n) != n) {
-            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(out.errorString());
+            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
             return false;
         }
         copied += n;
@@ -478,6 +472,47 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why)
     return ok;
 }
 
+// Whether the live file can take the new data now, found before anything of
+// the operator's ends: another desk holding the write lock refuses the
+// restore while every window is still open. A short wait lets a desk's
+// unit of work end.
+QString replaceProblem(sqlite3* inUse, const QString& target)
+{
+    // The lock is this connection's own: nobody else holds it.
+    if (sqlite3_txn_state(inUse, "main") == SQLITE_TXN_WRITE) return {};
+    QString why;
+    sqlite3* probe = openFile(target, SQLITE_OPEN_READWRITE, &why);
+    if (!probe) return why;
+    sqlite3_busy_timeout(probe, 3000);
+    const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) why = errorOf(probe);
+    sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    return why;
+}
+
+// The folder the last backup went to, noted before it starts: what a backup
+// killed there left is found at the next backup or restore, wherever that goes.
+const QString kBackupKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\clubmain\\backup");
+const QString kBackupFolder = QStringLiteral("folder");
+
+void removeLeftovers(const QStringList& folders)
+{
+    QStringList done;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || done.contains(folder) || !QFileInfo(folder).isDir()) continue;
+        done << folder;
+        rt::removeStaleTemporaries(folder);
+    }
+}
+
+QStringList knownFolders(rt::Transaction& t, const QString& also)
+{
+    QString last;
+    rt::RegistryGet(kBackupKey, kBackupFolder, last);
+    return {also, QFileInfo(t.databaseFile()).absolutePath(), last};
+}
+
 } // namespace
 
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
@@ -488,9 +523,10 @@ QString backupTargetProblem(const QString& target)
     // The name travels whole; a quote is no part of a file name we write.
     if (target.contains(QLatin1Char('"'))) return QStringLiteral("备份文件名中不能有双引号（\"）。");
     if (target.trimmed().isEmpty()) return QStringLiteral("请输入备份数据库名称!");
-    const QString file = QFileInfo(target).absoluteFilePath();
+    const QString file = rt::followedPath(target);
     // Neither the live file nor one of its log files, under any name.
-    if (rt::isLiveDatabaseFile(file)) return QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(file);
+    if (rt::isLiveDatabaseFile(file))
+        return QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(QFileInfo(target).absoluteFilePath());
     if (QFileInfo(file).isDir()) return QStringLiteral("%1 是文件夹，请输入文件名。").arg(file);
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir()) return QStringLiteral("文件夹不存在：%1").arg(folder);
@@ -502,11 +538,13 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
     sqlite3* source = t.handle();
     if (!source) return failed(QStringLiteral("数据库未连接"));
     if (const QString problem = backupTargetProblem(target); !problem.isEmpty()) return failed(problem);
-    const QString file = QFileInfo(target).absoluteFilePath();
+    // A link is followed: the file it names takes the backup, the link stays.
+    const QString file = rt::followedPath(target);
     const QString folder = QFileInfo(file).absolutePath();
 
-    // What an earlier backup killed half-way left here.
-    rt::removeStaleTemporaries(folder);
+    // What an earlier backup or restore killed half-way left.
+    removeLeftovers(knownFolders(t, folder));
+    rt::RegistrySet(kBackupKey, kBackupFolder, folder);
     const ProgressScope progress(QStringLiteral("正在备份数据库…"));
     QString why;
     const QString temp = rt::createPrivateTemporary(file, QStringLiteral("part"), &why);
@@ -555,6 +593,7 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     if (!h) return failed(QStringLiteral("数据库未连接"));
     const QStringList liveTables = tablesOf(h);
     const int livePageSize = pageSizeOf(h);
+    removeLeftovers(knownFolders(t, QString()));
 
     // A copy beside the live file, checked and upgraded there, while the
     // live file stays in use.
@@ -581,6 +620,9 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     tick();
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
     tick();
+
+    if (const QString problem = replaceProblem(h, target); !problem.isEmpty())
+        return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(problem));
 
     // The operator's windows on the data in use close first, asking about
     // their unsaved work; no question is asked under the progress window.

@@ -353,6 +353,8 @@ QString createPrivateTemporary(const QString& target, const QString& kind, QStri
     return name;
 }
 
+QString followedPath(const QString& path) { return replacedFile(path); }
+
 int removeStaleTemporaries(const QString& folder)
 {
     int removed = 0;

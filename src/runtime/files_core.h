@@ -50,6 +50,11 @@ bool isLiveDatabaseFile(const QString& path);
 // What a write to such a file answers, naming path.
 QString liveDatabaseRefusal(const QString& path);
 
+// The file path names once every link in it is followed, made absolute:
+// for a dangling link, the file that opening it would create; path itself
+// (absolute) for a loop of links.
+QString followedPath(const QString& path);
+
 // A new empty file beside target that only its owner can read and write,
 // named ".<target's name>.<kind>-<process id>-<random>"; kind is "part" or
 // "previous". Empty when it cannot be made (*error says why).

@@ -2,6 +2,7 @@
 
 #include "runtime/dates.h"
 #include "runtime/files_core.h"
+#include "runtime/engine_text.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <iterator>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -475,15 +478,24 @@ int pragmaInt(sqlite3* db, const char* sql, bool* ok)
     return value;
 }
 
-QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
-bool execAll(sqlite3* db, const QByteArray& sql, QString* error)
+// Runs sql; on failure *error has why, in the operator's words, and the
+// engine's code is answered.
+int execAll(sqlite3* db, const QByteArray& sql, QString* error)
 {
     char* msg = nullptr;
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
-    if (error) *error = msg ? QString::fromUtf8(msg) : lastError(db);
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK && error) *error = engineText(db);
     sqlite3_free(msg);
-    return false;
+    return rc;
+}
+
+// A file made durable, or a folder's entries (a rename) made durable.
+void syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 UpgradeProgress& upgradeProgress()
@@ -504,16 +516,24 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
 {
     DatabaseIdentity id;
     sqlite3* db = nullptr;
-    // Read-only and immutable: no lock, no -wal or -shm beside a file that
-    // may not be ours. The version read here is checked again once open.
-    const QByteArray uri =
-        (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro&immutable=1")).toUtf8();
+    // Read-only, as the engine reads it: with the log beside it where there
+    // is one, for the file alone may be half-written by a checkpoint that a
+    // kill cut short or that another desk is running. Without a log the file
+    // is the whole database and is read immutable: no lock, and no -wal or
+    // -shm made beside a file that may not be ours. The version read here is
+    // checked again once open.
+    const bool withLog = QFileInfo::exists(file + QLatin1String("-wal"));
+    const QByteArray uri = (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
+                            + (withLog ? QLatin1String("?mode=ro") : QLatin1String("?mode=ro&immutable=1")))
+                               .toUtf8();
     const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
-        id.problem = QStringLiteral("数据库文件打不开：%1").arg(db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc)));
+        id.problem = QStringLiteral("数据库文件打不开：%1").arg(db ? engineText(db) : engineText(rc));
         sqlite3_close(db);
         return id;
     }
+    // A checkpoint or recovery of another desk's holds the log a moment.
+    sqlite3_busy_timeout(db, 10000);
     bool ok = false;
     const int appId = pragmaInt(db, "PRAGMA application_id", &ok);
     const int version = ok ? pragmaInt(db, "PRAGMA user_version", &ok) : 0;
@@ -532,7 +552,11 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
         sqlite3_finalize(st);
     }
     if (!ok) {
-        id.problem = QStringLiteral("不是本系统的数据库，或数据库已损坏：%1").arg(lastError(db));
+        switch (sqlite3_errcode(db)) {
+        case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
+        case SQLITE_CORRUPT: id.problem = QStringLiteral("数据库已损坏：%1").arg(file); break;
+        default: id.problem = QStringLiteral("数据库文件不能读取：%1").arg(engineText(db)); break;
+        }
         sqlite3_close(db);
         return id;
     }
@@ -553,13 +577,69 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
     return id;
 }
 
+namespace {
+
+// A consistent copy of db (its log's contents included) beside file, as
+// private as the database, on disk under its final name ("….v<from>.bak"),
+// which it answers; empty when it cannot be made (*error says why). It is
+// written under a temporary name: one killed part-way is a temporary, which
+// the next start removes.
+QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const auto refused = [&](const QString& why) {
+        if (error) *error = QStringLiteral("升级前不能在 %1 保存数据库的副本：%2").arg(folder, why);
+        return QString();
+    };
+    const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
+    if (temp.isEmpty()) return refused(fileErrorText(errno));
+    const QByteArray name = QFile::encodeName(temp);
+    const auto removeTemp = [&] {
+        // The engine's journal of the copy goes with it.
+        QFile::remove(temp + QLatin1String("-journal"));
+        QFile::remove(temp);
+    };
+    sqlite3_stmt* st = nullptr;
+    bool copied = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    if (!copied) {
+        const QString why = engineText(db);
+        removeTemp();
+        return refused(why);
+    }
+    struct stat st0 { };
+    if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {
+        const int err = errno;
+        removeTemp();
+        return refused(fileErrorText(err));
+    }
+    syncPath(temp);
+    const int version = std::max(from, 1);
+    QString kept = file + QStringLiteral(".v%1.bak").arg(version);
+    if (QFileInfo::exists(kept))
+        kept = file
+            + QStringLiteral(".v%1-%2.bak")
+                  .arg(version)
+                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (::rename(name.constData(), QFile::encodeName(kept).constData()) != 0) {
+        const int err = errno;
+        removeTemp();
+        return refused(fileErrorText(err));
+    }
+    syncPath(folder);
+    return kept;
+}
+
+} // namespace
+
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup)
+                     QString* backup, bool keepCopy)
 {
     bool ok = false;
     int from = pragmaInt(db, "PRAGMA user_version", &ok);
     if (!ok) {
-        if (error) *error = lastError(db);
+        if (error) *error = engineText(db);
         return false;
     }
     if (from > target) {
@@ -569,46 +649,19 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     if (from == target) return true;
     const std::shared_ptr<void> shown = upgradeProgress() ? upgradeProgress()(db) : nullptr;
 
-    // A consistent copy (WAL contents included), as private as the database.
-    // It takes its name only once the upgrade has ended: one killed part-way
-    // leaves a temporary, which the next start removes.
-    QString copy = createPrivateTemporary(file, QStringLiteral("part"), error);
-    if (copy.isEmpty()) return false;
-    {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray name = QFile::encodeName(copy);
-        bool copied = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_finalize(st);
-        struct stat st0 { };
-        if (copied && ::stat(QFile::encodeName(file).constData(), &st0) == 0)
-            copied = ::chmod(name.constData(), st0.st_mode & 07777) == 0;
-        if (!copied) {
-            if (error) *error = QStringLiteral("升级前不能保存数据库的副本 %1：%2").arg(copy, lastError(db));
-            QFile::remove(copy);
-            return false;
-        }
-    }
-    const auto keepCopy = [&] {
-        const int version = std::max(from, 1);
-        QString kept = file + QStringLiteral(".v%1.bak").arg(version);
-        if (QFileInfo::exists(kept))
-            kept = file
-                + QStringLiteral(".v%1-%2.bak")
-                      .arg(version)
-                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
-        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(kept).constData()) == 0) copy = kept;
+    // The copy is whole and under its own name before the upgrade commits:
+    // a kill at any moment after that leaves it.
+    QString copy;
+    if (keepCopy) {
+        copy = keepCopyOf(db, file, from, error);
+        if (copy.isEmpty()) return false;
         if (backup) *backup = copy;
-    };
-
-    if (!execAll(db, "BEGIN IMMEDIATE", error)) {
-        keepCopy();
-        return false;
     }
-    // Another instance may have upgraded it while this one waited.
-    from = pragmaInt(db, "PRAGMA user_version", &ok);
+
     QString why;
+    ok = execAll(db, "BEGIN IMMEDIATE", &why) == SQLITE_OK;
+    // Another instance may have upgraded it while this one waited.
+    if (ok) from = pragmaInt(db, "PRAGMA user_version", &ok);
     if (ok && from > target) {
         ok = false;
         why = QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target);
@@ -616,8 +669,18 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     // Version 0 is version 1 without its stamp: steps start at 2.
     for (const SchemaStep& s : steps) {
         if (!ok) break;
-        if (s.version > std::max(from, 1) && s.version <= target)
-            ok = (!s.run || s.run(db, &why)) && execAll(db, s.sql, &why);
+        if (s.version <= std::max(from, 1) || s.version > target) continue;
+        if (s.run && !s.run(db, &why)) {
+            ok = false;
+            break;
+        }
+        const int rc = execAll(db, s.sql, &why);
+        ok = rc == SQLITE_OK;
+        // A step that does not fit the tables it finds: not the schema of its version.
+        if ((rc & 0xff) == SQLITE_ERROR)
+            why = QStringLiteral("数据库的结构与版本 %1 的不符（数据库引擎：%2）")
+                      .arg(std::max(from, 1))
+                      .arg(QString::fromUtf8(sqlite3_errmsg(db)));
     }
     if (ok)
         ok = execAll(db,
@@ -626,11 +689,13 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                          .arg(target)
                          .toLatin1(),
                      &why)
-            && execAll(db, "COMMIT", &why);
-    keepCopy();
+                == SQLITE_OK
+            && execAll(db, "COMMIT", &why) == SQLITE_OK;
     if (!ok) {
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
-        if (error) *error = QStringLiteral("数据库升级失败，数据库没有改变（副本：%1）：%2").arg(copy, why);
+        if (error)
+            *error = copy.isEmpty() ? QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why)
+                                    : QStringLiteral("数据库升级失败，数据库没有改变（副本：%1）：%2").arg(copy, why);
         return false;
     }
     return true;

@@ -34,10 +34,12 @@ struct DatabaseIdentity {
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
 
 // Upgrades an open database from its version to target with steps: a copy
-// first (its name in *backup), then every step and the new version in one
-// transaction. On failure nothing is changed and *error says why.
+// first, on disk under its final name beside file (its name in *backup),
+// then every step and the new version in one transaction. Without
+// keepCopy no copy is made (the caller holds one). On failure nothing is
+// changed and *error says why.
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup = nullptr);
+                     QString* backup = nullptr, bool keepCopy = true);
 
 // What shows an upgrade at work (the progress window; none without a
 // screen): made with the connection as the upgrade starts, ended with the

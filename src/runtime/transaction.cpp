@@ -1,6 +1,7 @@
 #include "runtime/transaction.h"
 
 #include "runtime/dates.h"
+#include "runtime/engine_text.h"
 #include "runtime/files_core.h"
 #include "runtime/schema.h"
 #include "runtime/statement_callback.h"
@@ -53,7 +54,8 @@ bool writes(const QSqlQuery& q)
     return sql && sqlite3_strnicmp(sql, "SAVEPOINT", 9) == 0;
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// In the operator's words where the system has them.
+QString systemError() { return fileErrorText(errno); }
 
 bool writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
@@ -78,6 +80,14 @@ int bindRaw(sqlite3_stmt* st, int i, const QVariant& v)
         return sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
     }
     }
+}
+
+// A failure on the way to a connection, in the operator's words.
+QString connectionFailure(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return engineText(ok ? code : SQLITE_ERROR, e.databaseText().isEmpty() ? e.driverText() : e.databaseText());
 }
 
 DbError engineError(sqlite3* h)
@@ -395,15 +405,15 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
     // exactly as it was.
     const DatabaseIdentity id = inspectDatabase(file);
     if (!id.ours || !id.problem.isEmpty()) return fail(id.problem);
+    // What a backup, restore or upgrade killed half-way left beside the
+    // database; before the upgrade, which may need the room.
+    removeStaleTemporaries(folder);
 
     d_->connection = QStringLiteral("rt_txn_%1").arg(++connectionSerial);
     d_->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d_->connection);
     d_->db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
     d_->db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!d_->db.open()) {
-        *failure = mapDbError(d_->db.lastError());
-        return false;
-    }
+    if (!d_->db.open()) return fail(connectionFailure(d_->db.lastError()));
     sqlite3* h = handleOf(d_->db);
     if (!h) return fail(QStringLiteral("数据库驱动程序不是 SQLite"));
     if (sqlite3_db_readonly(h, "main") == 1) return fail(QStringLiteral("数据库文件只读，不能写入：%1").arg(file));
@@ -414,13 +424,10 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
     // keeps a list read again in memory; writes still go through the log.
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
                                "PRAGMA mmap_size=268435456", "PRAGMA cache_size=-16384"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) {
-            *failure = mapDbError(q.lastError());
-            return false;
-        }
+        if (!q.exec(QString::fromLatin1(pragma))) return fail(connectionFailure(q.lastError()));
     }
     q.finish();
-    if (!registerDateFunctions(h)) return fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (!registerDateFunctions(h)) return fail(engineText(h));
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.
     QString why;
@@ -460,8 +467,6 @@ int Transaction::connect()
     }
     file_ = file;
     noteLiveDatabase(file_, true);
-    // What a backup or restore killed half-way left beside the database.
-    removeStaleTemporaries(QFileInfo(file_).absolutePath());
     inTxn_ = false;
     lost_ = false;
     setOk();

@@ -6,6 +6,7 @@
 #include "runtime/schema.h"
 #include "support/child.h"
 #include "support/live_database.h"
+#include "support/write_stop.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QUrl>
 #include <atomic>
 #include <csignal>
+#include <poll.h>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -304,6 +306,8 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
         const QStringList reasons = c.reason.split(QLatin1Char('|'));
         EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const QString& s) { return r.reason.startsWith(s); }))
             << r.reason.toStdString();
+        // no copy the restore made and removed is named
+        EXPECT_FALSE(r.reason.contains(QStringLiteral(".part-"))) << r.reason.toStdString();
         EXPECT_TRUE(rt::sqlca().isConnected());
         EXPECT_EQ(rt::sqlca().databaseFile(), live);
         EXPECT_EQ(liveRows(), before);
@@ -496,7 +500,7 @@ TEST_F(DatabaseFiles, RestoreStoresTheDatesOfAnEditedBackupOfThisVersionInOneFor
 }
 
 // What a backup or restore killed half-way leaves (full-size hidden copies,
-// their journals) goes with the next backup into that folder, or when the
+// their journals) goes with the next backup, into any folder, or when the
 // program next connects; only the program's own names whose process is gone.
 // The killed restore left the log files of its connection too, with the
 // database's mode.
@@ -517,6 +521,12 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
             return 0; // not reached: the work is killed
         });
     };
+    const auto remaining = [](const QString& in, const QStringList& names) {
+        QStringList there;
+        for (const QString& n : names)
+            if (QFileInfo::exists(QDir(in).filePath(n))) there << n;
+        return there;
+    };
     // A backup killed by the file size limit while it writes.
     EXPECT_EQ(inChild([&](rt::Transaction& t) {
                   ::signal(SIGXFSZ, SIG_DFL);
@@ -525,9 +535,14 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
                   admin::backupDatabase(t, folder + QStringLiteral("/a.bak"));
               }),
               -1);
-    // A restore killed half-way through its copy beside the live file.
+    const QStringList hidden = {QStringLiteral(".*part-*")};
+    const QStringList killedBackup = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(killedBackup.isEmpty());
+    // A restore killed half-way through its copy beside the live file, after
+    // a backup into another folder, which took what the killed one left.
     connectDatabase();
     const QString saved = backup(QStringLiteral("saved.bak"));
+    EXPECT_EQ(remaining(folder, killedBackup), QStringList());
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
     EXPECT_EQ(inChild([&](rt::Transaction& t) {
                   admin::setRestoreCopyHook([](qint64 copied) {
@@ -537,9 +552,6 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
                   admin::restoreDatabase(t, saved);
               }),
               -1);
-    const QStringList hidden = {QStringLiteral(".*part-*")};
-    const QStringList killedBackup = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
-    EXPECT_FALSE(killedBackup.isEmpty());
     QStringList killedRestore = QDir(dir()).entryList(hidden, QDir::Files | QDir::Hidden);
     EXPECT_FALSE(killedRestore.isEmpty());
     // The copy an upgrade keeps, of a restore killed while it upgraded.
@@ -562,21 +574,13 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    const auto remaining = [](const QString& in, const QStringList& names) {
-        QStringList there;
-        for (const QString& n : names)
-            if (QFileInfo::exists(QDir(in).filePath(n))) there << n;
-        return there;
-    };
     // A database an earlier version left readable by others is the owner's
     // alone again, with its log files.
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(live + suffix).constData(), 0644);
     connectDatabase(); // as the program starts
     for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(live + suffix), 0600) << suffix;
     EXPECT_EQ(remaining(dir(), killedRestore), QStringList());
-    EXPECT_EQ(remaining(folder, killedBackup), killedBackup);
     backup(QStringLiteral("backups/b.bak"));
-    EXPECT_EQ(remaining(folder, killedBackup), QStringList());
     for (const QString& f : others) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_EQ(liveRows().size(), rows);
 }
@@ -1020,4 +1024,203 @@ TEST_F(DatabaseFiles, ABackupOntoAFullDiskSaysSo)
     connectDatabase();
     if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
     EXPECT_EQ(rc, 0);
+}
+
+namespace {
+
+// The log rows of a database as a start finds them: through a connection of
+// the program's own, which must open.
+Rows rowsAtStart(rt::Transaction& t, const QString& file)
+{
+    t.DBMS = QStringLiteral("sqlite");
+    t.Database = file;
+    Rows rows;
+    if (t.connect() != 0) {
+        ADD_FAILURE() << t.SQLErrText.toStdString();
+        return rows;
+    }
+    rt::Cursor c = t.declare(QStringLiteral("SELECT log_id, operation FROM operation_log ORDER BY log_id"));
+    c.open();
+    rt::Row r;
+    while (c.fetch(r) == 0) rows.emplace_back(r.i64(0), r.str(1));
+    c.close();
+    rt::Row check;
+    EXPECT_EQ(t.selectInto(QStringLiteral("PRAGMA integrity_check"), {}, check), 0);
+    EXPECT_EQ(check.size() ? check.str(0) : QString(), QStringLiteral("ok"));
+    t.commit();
+    return rows;
+}
+
+} // namespace
+
+// A restore killed at any moment of its work, then a start: the database
+// opens, holding the data in use before it or the restored data, whole.
+// Another desk started while the restore writes the new data into the file
+// opens too, on the restored data.
+TEST_F(DatabaseFiles, AStartAfterARestoreKilledAtAnyMoment)
+{
+    addRows(QStringLiteral("多"), 3000);
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    // Its pages laid out anew: the schema's own pages differ from the live
+    // file's, as a backup's do after a while.
+    writeDb(saved, "VACUUM");
+    const Rows restored = liveRows();
+    addRows(QStringLiteral("新"), 500);
+    const Rows inUse = liveRows();
+    const QString base = backup(QStringLiteral("base.bak"));
+    ASSERT_EQ(rt::sqlca().disconnect(), 0); // no connection of the parent crosses the fork
+
+    enum Stop { InItsCopy, InTheLog, Committed, InCheckpoint, HeldInCheckpoint, BeforeConnect };
+    struct Case {
+        const char* name;
+        Stop stop;
+        bool restoredData;
+    };
+    const Case cases[] = {
+        {"its copy beside the live file", InItsCopy, false},
+        {"the new data going into the log", InTheLog, false},
+        {"committed, before the checkpoint", Committed, true},
+        {"in the checkpoint", InCheckpoint, true},
+        {"held in the checkpoint while another desk starts", HeldInCheckpoint, true},
+        {"in the file, before it connects", BeforeConnect, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("run-%1").arg(int(c.stop)));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/clubmain.db");
+        ASSERT_TRUE(QFile::copy(base, file));
+        int held[2] = {-1, -1};
+        ASSERT_EQ(::pipe(held), 0);
+        const pid_t child = testing_support::startChild([&] {
+            rt::Transaction t(QStringLiteral("desk"));
+            t.DBMS = QStringLiteral("sqlite");
+            t.Database = file;
+            if (t.connect() != 0) return 2;
+            const auto kill = [] { ::raise(SIGKILL); };
+            switch (c.stop) {
+            case InItsCopy:
+                admin::setRestoreCopyHook([](qint64) {
+                    ::raise(SIGKILL);
+                    return true;
+                });
+                break;
+            case InTheLog: testing_support::stopAtWrite(file + QStringLiteral("-wal"), 3, kill); break;
+            case Committed: testing_support::stopAtWrite(file, 1, kill); break;
+            case InCheckpoint: testing_support::stopAtWrite(file, 3, kill); break;
+            case HeldInCheckpoint:
+                testing_support::stopAtWrite(file, 3, [&] {
+                    const char ready = 1;
+                    if (::write(held[1], &ready, 1) == 1) ::pause();
+                    ::raise(SIGKILL);
+                });
+                break;
+            case BeforeConnect:
+                admin::setRestoreConnectHook([] {
+                    ::raise(SIGKILL);
+                    return true;
+                });
+                break;
+            }
+            admin::restoreDatabase(t, saved);
+            return 0; // not reached
+        });
+        ::close(held[1]);
+        if (c.stop == HeldInCheckpoint) {
+            pollfd ready{held[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+            rt::Transaction other(QStringLiteral("other desk"));
+            EXPECT_EQ(rowsAtStart(other, file), restored);
+            ::kill(child, SIGKILL);
+        }
+        ::close(held[0]);
+        ASSERT_EQ(testing_support::waitChild(child), -1);
+
+        rt::Transaction start(QStringLiteral("start"));
+        EXPECT_EQ(rowsAtStart(start, file), c.restoredData ? restored : inUse);
+        EXPECT_EQ(start.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '之后')")),
+                  0);
+        EXPECT_EQ(start.commit(), 0);
+    }
+    connectDatabase();
+}
+
+// Another desk holding a write: the restore is refused in the program's
+// words before any window of the operator's closes, and goes ahead once
+// the desk's work has ended.
+TEST_F(DatabaseFiles, ARestoreWhileAnotherDeskWritesClosesNothing)
+{
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    const Rows atBackup = liveRows();
+    addRows(QStringLiteral("新"), 3);
+    const Rows before = liveRows();
+
+    QProcess desk;
+    desk.start(QStringLiteral(CLUBMAIN_SQLITE3), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), live});
+    ASSERT_TRUE(desk.waitForStarted());
+    const auto ask = [&](const QString& sql) {
+        desk.write((sql + QStringLiteral(";\n")).toUtf8());
+        QByteArray line;
+        while (!line.endsWith('\n') && desk.waitForReadyRead(10000)) line += desk.readLine();
+        return QString::fromUtf8(line).trimmed();
+    };
+    EXPECT_EQ(ask(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO operation_log (operator_name, operation) VALUES ('desk', "
+                                 "'写'); SELECT changes()")),
+              QStringLiteral("1"));
+    int closing = 0;
+    FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved, [&] { return ++closing > 0; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.connected);
+    EXPECT_EQ(closing, 0);
+    EXPECT_EQ(r.reason, QStringLiteral("不能替换正在使用的数据库：数据库正被其他程序或其他电脑使用，请稍后再试"));
+    EXPECT_EQ(liveRows(), before);
+    expectNoLeftovers();
+
+    EXPECT_EQ(ask(QStringLiteral("COMMIT; SELECT 1")), QStringLiteral("1"));
+    r = admin::restoreDatabase(rt::sqlca(), saved, [&] { return ++closing > 0; });
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(closing, 1);
+    EXPECT_EQ(liveRows(), atBackup);
+    desk.write(".quit\n");
+    desk.closeWriteChannel();
+    EXPECT_TRUE(desk.waitForFinished());
+}
+
+// A disk that fills while the restore copies the backup beside the live
+// file is told in the program's words; the data in use stay.
+TEST_F(DatabaseFiles, ARestoreOntoAFullDiskSaysSo)
+{
+    addRows(QStringLiteral("多"), 2000);
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    const Rows before = liveRows();
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    const int rc = testing_support::runInChild(
+        [&] {
+            rt::Transaction t(QStringLiteral("desk"));
+            t.DBMS = QStringLiteral("sqlite");
+            t.Database = live;
+            if (t.connect() != 0) return 2;
+            const FileOutcome r = admin::restoreDatabase(t, saved);
+            std::fprintf(stderr, "%s\n", qPrintable(r.reason));
+            if (r.ok || !r.connected) return 3;
+            return r.reason == QStringLiteral("写入数据库文件时出错（磁盘空间不足）") ? 0 : 4;
+        },
+        long(QFileInfo(saved).size() / 2 + 7));
+    EXPECT_EQ(rc, 0);
+    connectDatabase();
+    EXPECT_EQ(liveRows(), before);
+    expectNoLeftovers();
+}
+
+// A backup onto a link that leads nowhere yet writes the file it names; the
+// link stays a link.
+TEST_F(DatabaseFiles, ABackupFollowsADanglingLink)
+{
+    QDir().mkpath(path(QStringLiteral("kept")));
+    const QString link = path(QStringLiteral("latest.bak"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("kept/today.bak"), link));
+    backup(QStringLiteral("latest.bak"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(logRowsOf(path(QStringLiteral("kept/today.bak"))), liveRows());
+    EXPECT_EQ(modeOf(path(QStringLiteral("kept/today.bak"))), 0600);
 }

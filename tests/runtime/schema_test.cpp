@@ -3,11 +3,13 @@
 #include "runtime/transaction.h"
 #include "support/child.h"
 #include "support/testenv.h"
+#include "support/write_stop.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -545,46 +547,87 @@ TEST_F(Schema, ReadOnlyFilesOfAnOrdinaryUser)
 
 namespace {
 
-int killNow(void*)
+// The program's first version with a few hundred kilobytes of log rows, in
+// folder (made), as a run folder of that version holds it.
+QString firstVersionWithRows(const QString& folder)
 {
-    ::raise(SIGKILL);
-    return 0;
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/clubmain.db");
+    QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    writeDb(file,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO operation_log (operator_name, operation) SELECT 'sys', printf('%04d', i) || "
+            "substr(hex(zeroblob(60)), 1, 100) FROM n");
+    return file;
 }
 
-int killInSteps(void* db)
+const char* const kRows = "SELECT count(*) || '/' || sum(substr(operation, 1, 4)) FROM operation_log";
+
+// Where a child upgrading a database is killed: in its copy, in its steps
+// (the copy under its own name), or at a write of the new data into the
+// file once the upgrade has committed.
+struct KillAt {
+    sqlite3* db = nullptr;
+    QByteArray copy;
+    bool inSteps = false;
+};
+KillAt killAt;
+
+int killInWork(void*)
 {
-    if (!sqlite3_get_autocommit(static_cast<sqlite3*>(db))) ::raise(SIGKILL);
+    const bool copied = ::access(killAt.copy.constData(), F_OK) == 0;
+    if (!sqlite3_get_autocommit(killAt.db) && copied == killAt.inSteps) ::raise(SIGKILL);
     return 0;
 }
 
 } // namespace
 
-// An upgrade killed part-way, in its copy or in its steps, leaves the data
-// as they were; the next start upgrades them and removes what the killed
-// one left: only the copy of the finished upgrade stays beside the file.
-TEST_F(Schema, AnUpgradeKilledPartWayLeavesNoCopyAfterTheNextStart)
+// An upgrade killed at any moment of its work, then a start: the database
+// opens, its rows whole, at the new version; the copy of the old version is
+// beside it under its own name. What the killed upgrade left unfinished
+// goes, and what an earlier version's killed upgrade left under the copy's
+// own name, with its journal beside it.
+TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
 {
-    for (const bool inSteps : {false, true}) {
-        SCOPED_TRACE(inSteps ? "killed in the steps" : "killed in the copy");
-        const QString folder = path(QString::fromLatin1(inSteps ? "steps" : "copy"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QStringLiteral("/clubmain.db");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    enum When { InCopy, InSteps, AfterCommit, InCheckpoint };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    const Case cases[] = {
+        {"copy", InCopy},
+        {"steps", InSteps},
+        {"committed", AfterCommit},
+        {"checkpoint", InCheckpoint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name));
+        const QString file = firstVersionWithRows(folder);
+        const QString rows = valueIn(file, kRows);
+        const QString copy = file + QStringLiteral(".v1.bak");
         rt::Transaction t(QStringLiteral("desk"));
         const int rc = testing_support::runInChild([&] {
-            rt::setUpgradeProgress([inSteps](sqlite3* db) -> std::shared_ptr<void> {
-                sqlite3_progress_handler(db, 100, inSteps ? &killInSteps : &killNow, db);
+            testing_support::stopAtWrite(file, 0, [] { ::raise(SIGKILL); });
+            rt::setUpgradeProgress([&](sqlite3* db) -> std::shared_ptr<void> {
+                killAt = {db, QFile::encodeName(copy), c.when == InSteps};
+                if (c.when == InCopy || c.when == InSteps) sqlite3_progress_handler(db, 100, &killInWork, nullptr);
+                // As a large upgrade does: the new data go into the file as it
+                // commits; killed before the first page or a few pages in.
+                sqlite3_wal_autocheckpoint(db, 1);
+                if (c.when == AfterCommit || c.when == InCheckpoint)
+                    testing_support::armWrites(c.when == AfterCommit ? 1 : 5);
                 return nullptr;
             });
             connect(t, file);
             return 0; // not reached
         });
         ASSERT_EQ(rc, -1);
-        const QStringList left = QDir(folder).entryList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
-        EXPECT_FALSE(left.isEmpty());
-        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
-        // what an earlier version's killed upgrade left under the copy's own name
+        const QStringList unfinished =
+            QDir(folder).entryList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(unfinished.isEmpty(), c.when != InCopy) << unfinished.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo::exists(copy), c.when != InCopy);
         for (const char* name : {"/clubmain.db.v1-20261201080000.bak", "/clubmain.db.v1-20261201080000.bak-journal"}) {
             QFile f(folder + QString::fromLatin1(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -594,8 +637,79 @@ TEST_F(Schema, AnUpgradeKilledPartWayLeavesNoCopyAfterTheNextStart)
         ASSERT_EQ(connect(t, file), 0) << t.SQLErrText.toStdString(); // the next start
         t.disconnect();
         EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden),
-                  QStringList{"clubmain.db.v1.bak"});
-        EXPECT_EQ(valueIn(file + QStringLiteral(".v1.bak"), "PRAGMA user_version"), "0");
+        EXPECT_EQ(valueIn(file, kRows), rows);
+        EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(modeOf(copy), 0600);
+        EXPECT_EQ(valueIn(copy, "PRAGMA user_version"), "0");
+        EXPECT_EQ(valueIn(copy, kRows), rows);
+        // Nothing else, but for the next start's own copy where it upgraded
+        // again after the killed steps.
+        QStringList left =
+            QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.removeAll(QStringLiteral("clubmain.db.v1.bak")));
+        EXPECT_EQ(left.size(), c.when == InSteps ? 1 : 0) << left.join(' ').toStdString();
+        for (const QString& f : left) {
+            EXPECT_TRUE(f.startsWith(QStringLiteral("clubmain.db.v1-"))) << f.toStdString();
+            EXPECT_FALSE(f.startsWith(QStringLiteral("clubmain.db.v1-20261201080000"))) << f.toStdString();
+        }
+    }
+}
+
+// A disk that fills during the upgrade at start (its copy or its steps):
+// the start is refused in the program's words, the database unchanged, and
+// nothing of the attempt is left but the copy it names.
+TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        bool rows;        // the log rows, or the first version as delivered
+        qint64 limit;     // bytes a file may grow to, over the database's size (0: the pages the database may grow by)
+        const char* says; // a pattern; %1 the folder
+    };
+    const Case cases[] = {
+        {"copy", true, -60000, "^升级前不能在 %1 保存数据库的副本：磁盘空间不足$"},
+        {"steps", false, 0, "^数据库升级失败，数据库没有改变（副本：%1/clubmain\\.db\\.v1(-[0-9]+)?\\.bak）：磁盘空间不足$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name));
+        QString file = folder + QStringLiteral("/clubmain.db");
+        if (c.rows) {
+            file = firstVersionWithRows(folder);
+        } else {
+            QDir().mkpath(folder);
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int rc = testing_support::runInChild(
+                [&] {
+                    if (c.limit == 0)
+                        rt::setUpgradeProgress([](sqlite3* db) -> std::shared_ptr<void> {
+                            sqlite3_exec(db, "PRAGMA max_page_count = 20", nullptr, nullptr, nullptr);
+                            return nullptr;
+                        });
+                    rt::Transaction t(QStringLiteral("desk"));
+                    if (connect(t, file) != -1) return 1;
+                    std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
+                    const QRegularExpression says(QString::fromUtf8(c.says).arg(QRegularExpression::escape(folder)));
+                    return says.match(t.SQLErrText).hasMatch() ? 0 : 2;
+                },
+                c.limit ? long(QFileInfo(file).size() + c.limit) : 0);
+            EXPECT_EQ(rc, 0);
+        }
+        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
+        EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("clubmain.db"));
+        left.removeAll(QStringLiteral("clubmain.db-wal"));
+        left.removeAll(QStringLiteral("clubmain.db-shm"));
+        if (QByteArray(c.name) == "steps") {
+            // the first attempt's copy, named in its message; the second's beside it
+            EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
+            for (const QString& f : left) EXPECT_TRUE(f.startsWith(QStringLiteral("clubmain.db.v1"))) << f.toStdString();
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        }
     }
 }

@@ -1,0 +1,64 @@
+#include "runtime/engine_text.h"
+
+#include "runtime/files_core.h"
+
+#include <cerrno>
+#include <sqlite3.h>
+
+namespace rt {
+
+QString engineText(int rc, const QString& detail)
+{
+    QString words;
+    switch (rc & 0xff) {
+    case SQLITE_FULL: words = fileErrorText(ENOSPC); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: words = QStringLiteral("数据库正被其他程序或其他电脑使用，请稍后再试"); break;
+    case SQLITE_CORRUPT: words = QStringLiteral("数据库文件已损坏"); break;
+    case SQLITE_NOTADB: words = QStringLiteral("不是数据库文件"); break;
+    case SQLITE_CONSTRAINT:
+        switch (rc) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_ROWID: words = QStringLiteral("有重复的关键字"); break;
+        case SQLITE_CONSTRAINT_NOTNULL: words = QStringLiteral("缺少必须填写的值"); break;
+        case SQLITE_CONSTRAINT_FOREIGNKEY: words = QStringLiteral("数据仍被其他记录使用"); break;
+        case SQLITE_CONSTRAINT_CHECK: words = QStringLiteral("有不符合数据规则的值"); break;
+        default: words = QStringLiteral("数据不符合数据库的规则"); break;
+        }
+        break;
+    case SQLITE_IOERR: words = QStringLiteral("读写数据库文件时出错（磁盘故障，或文件被其他程序改动）"); break;
+    case SQLITE_READONLY: words = QStringLiteral("数据库文件只读，不能写入"); break;
+    case SQLITE_CANTOPEN: words = QStringLiteral("数据库文件打不开"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: words = QStringLiteral("没有访问数据库文件的权限"); break;
+    case SQLITE_NOMEM: words = QStringLiteral("内存不足"); break;
+    case SQLITE_INTERRUPT: words = QStringLiteral("数据库操作被中断"); break;
+    case SQLITE_TOOBIG: words = QStringLiteral("数据太大"); break;
+    case SQLITE_NOLFS: words = QStringLiteral("文件太大，磁盘不支持"); break;
+    case SQLITE_SCHEMA: words = QStringLiteral("数据库结构已改变，请重试"); break;
+    case SQLITE_MISMATCH: words = QStringLiteral("数据类型不符"); break;
+    default: words = QStringLiteral("数据库操作出错"); break;
+    }
+    // The engine's generic text for the code adds nothing to the words.
+    const QString trimmed = detail.trimmed();
+    if (!trimmed.isEmpty() && trimmed != QString::fromUtf8(sqlite3_errstr(rc & 0xff)))
+        words += QStringLiteral("（数据库引擎：%1）").arg(trimmed);
+    return words;
+}
+
+QString engineText(sqlite3* db)
+{
+    if (!db) return engineText(SQLITE_NOMEM);
+    const int rc = sqlite3_extended_errcode(db);
+    // A write the system refused for want of room (a full disk, a quota, a
+    // file size limit) is a full disk to the operator.
+    if ((rc & 0xff) == SQLITE_IOERR) {
+        const int err = sqlite3_system_errno(db);
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG) return engineText(SQLITE_FULL);
+    }
+    return engineText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace rt

@@ -1,0 +1,135 @@
+#include "support/write_stop.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace testing_support {
+
+namespace {
+
+struct Stop {
+    QString file; // canonical
+    int nth = 0;
+    int seen = 0;
+    std::function<void()> at;
+};
+
+Stop& stop()
+{
+    static Stop s;
+    return s;
+}
+
+sqlite3_vfs* realVfs = nullptr;
+
+// A path with its folder's links resolved, as the engine names its files.
+QString canonicalOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName();
+}
+
+struct CountedFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool counted;
+};
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<CountedFile*>(f)->real; }
+
+int xClose(sqlite3_file* f)
+{
+    const int rc = realOf(f)->pMethods ? realOf(f)->pMethods->xClose(realOf(f)) : SQLITE_OK;
+    return rc;
+}
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); }
+int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
+{
+    if (reinterpret_cast<CountedFile*>(f)->counted && ++stop().seen == stop().nth && stop().at) stop().at();
+    return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
+int xSync(sqlite3_file* f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); }
+int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
+int xLock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
+int xUnlock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
+int xCheckReservedLock(sqlite3_file* f, int* r) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r); }
+int xFileControl(sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); }
+int xSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+int xShmMap(sqlite3_file* f, int i, int sz, int e, void volatile** p)
+{
+    return realOf(f)->pMethods->xShmMap(realOf(f), i, sz, e, p);
+}
+int xShmLock(sqlite3_file* f, int o, int n, int fl) { return realOf(f)->pMethods->xShmLock(realOf(f), o, n, fl); }
+void xShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+int xShmUnmap(sqlite3_file* f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); }
+int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return realOf(f)->pMethods->xFetch(realOf(f), o, n, p); }
+int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), o, p); }
+
+const sqlite3_io_methods kMethods = {3,
+                                     xClose,
+                                     xRead,
+                                     xWrite,
+                                     xTruncate,
+                                     xSync,
+                                     xFileSize,
+                                     xLock,
+                                     xUnlock,
+                                     xCheckReservedLock,
+                                     xFileControl,
+                                     xSectorSize,
+                                     xDeviceCharacteristics,
+                                     xShmMap,
+                                     xShmLock,
+                                     xShmBarrier,
+                                     xShmUnmap,
+                                     xFetch,
+                                     xUnfetch};
+
+int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out)
+{
+    auto* c = reinterpret_cast<CountedFile*>(f);
+    c->real = reinterpret_cast<sqlite3_file*>(c + 1);
+    c->counted = name && !stop().file.isEmpty() && canonicalOf(QFile::decodeName(name)) == stop().file;
+    const int rc = realVfs->xOpen(realVfs, name, c->real, flags, out);
+    // The engine calls xClose only on a file whose methods are set.
+    c->base.pMethods = c->real->pMethods ? &kMethods : nullptr;
+    return rc;
+}
+
+sqlite3_vfs& countingVfs()
+{
+    static sqlite3_vfs vfs = [] {
+        realVfs = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs v = *realVfs;
+        v.zName = "counting";
+        v.szOsFile = int(sizeof(CountedFile)) + realVfs->szOsFile;
+        v.xOpen = xOpen;
+        return v;
+    }();
+    return vfs;
+}
+
+} // namespace
+
+void stopAtWrite(const QString& file, int nth, std::function<void()> at)
+{
+    sqlite3_vfs& vfs = countingVfs();
+    stop().file = canonicalOf(file);
+    stop().at = std::move(at);
+    armWrites(nth);
+    sqlite3_vfs_register(&vfs, 1);
+}
+
+void armWrites(int nth)
+{
+    stop().nth = nth;
+    stop().seen = 0;
+}
+
+int writesSeen() { return stop().seen; }
+
+} // namespace testing_support

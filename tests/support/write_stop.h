@@ -1,0 +1,19 @@
+#pragma once
+// Stops a process at a chosen write of the database engine into one file,
+// for a test of what a kill or a power cut at that moment leaves: the
+// program's own code runs unchanged, through the engine's file layer.
+#include <QString>
+#include <functional>
+
+namespace testing_support {
+
+// From now on every connection opened in this process goes through a layer
+// that counts the engine's writes into file (the path of a database or of
+// its -wal); before the nth one it calls at(), which may kill the process
+// or hold it while another looks. armWrites(n) counts from zero again.
+void stopAtWrite(const QString& file, int nth, std::function<void()> at);
+void armWrites(int nth);
+// The writes counted into the file since the layer was armed.
+int writesSeen();
+
+} // namespace testing_support
