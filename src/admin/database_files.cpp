@@ -1,10 +1,12 @@
 #include "admin/database_files.h"
 
+#include "admin/journal_check.h"
 #include "admin/schema_check.h"
 
 #include "runtime/dates.h"
 #include "runtime/engine_text.h"
 #include "runtime/files.h"
+#include "runtime/money.h"
 #include "runtime/progress.h"
 #include "runtime/registry.h"
 #include "runtime/schema.h"
@@ -227,8 +229,10 @@ QString textOf(sqlite3_stmt* st, int column)
 // rebuilt from its table's rows (a backup's index may disagree with them,
 // and a unique key that no longer holds fails the rebuild), then every page
 // and b-tree read once. What goes into service agrees with itself whatever
-// the backup's indexes held.
-QString rebuildAndCheck(const QString& file)
+// the backup's indexes held. Where a journal was rolled back, indexes that
+// disagree with their rows first are the mark of a roll back that was not
+// whole (a journal cut where one of its segments ends): refused.
+QString rebuildAndCheck(const QString& file, bool rolledBack)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
@@ -248,6 +252,12 @@ QString rebuildAndCheck(const QString& file)
                     != SQLITE_OK
                 || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2))
             problem = QStringLiteral("数据库中缺少本系统的数据表");
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (problem.isEmpty() && rolledBack
+            && (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK
+                || sqlite3_step(st) != SQLITE_ROW || textOf(st, 0) != QLatin1String("ok")))
+            problem = QStringLiteral("撤销备份文件旁的日志文件中未提交的修改后，数据库文件仍不一致（日志文件可能不完整）");
         sqlite3_finalize(st);
         st = nullptr;
         if (problem.isEmpty()) {
@@ -335,6 +345,66 @@ QString checkWholeNumbers(sqlite3* db)
     return {};
 }
 
+// Values no operation of the program writes, though their type is right: a
+// card's balance and points are only ever taken while they cover what is
+// taken.
+QString checkNeverWritten(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    QString problem;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 会员卡号, 卡余额, 卡积分 FROM member_card WHERE 卡余额 < 0 OR 卡积分 < 0 "
+                           "ORDER BY 会员卡号 LIMIT 1",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
+        problem = QStringLiteral("数据库文件已损坏");
+    } else {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const bool balance = sqlite3_column_int64(st, 1) < 0;
+            problem = QStringLiteral("不是本系统的数据：表 member_card 的 %1 列中有负数（会员卡号 %2：%3）。")
+                          .arg(balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"), textOf(st, 0),
+                               rt::Money::fromFen(sqlite3_column_int64(st, balance ? 1 : 2)).toString());
+        } else if (rc != SQLITE_DONE) {
+            problem = QStringLiteral("数据库文件已损坏");
+        }
+    }
+    sqlite3_finalize(st);
+    return problem;
+}
+
+// Why a restore refuses the data in db: a schema other than the program's
+// (*schema set; an index of the program's that is missing is made in db
+// instead), or values the program never writes. Empty when none.
+QString notTheProgramsData(sqlite3* db, bool* schema)
+{
+    const Watched watched(db);
+    QString why = schemaDifference(db);
+    *schema = !why.isEmpty();
+    if (why.isEmpty()) why = checkWholeNumbers(db);
+    if (why.isEmpty()) why = checkNeverWritten(db);
+    return why;
+}
+
+// What would make a restore refuse the database in file, looked for in a
+// transaction rolled back afterwards: the file stays as it was.
+QString restoreRefusalOf(const QString& file)
+{
+    QString why;
+    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    if (!db) return why;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = errorOf(db);
+    } else {
+        bool schema = false;
+        why = notTheProgramsData(db, &schema);
+        if (schema) why = QStringLiteral("数据库结构与本程序的不同：%1。").arg(why);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return why;
+}
+
 // Brings the copy in file up to this program's version and shape: upgraded,
 // holding every table of the live database, with its page size (the engine
 // copies pages into a database in WAL mode only between equal sizes).
@@ -372,10 +442,9 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
         }
     }
     if (ok) {
-        const Watched watched(db);
-        why = schemaDifference(db);
-        if (!why.isEmpty()) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
-        if (why.isEmpty()) why = checkWholeNumbers(db);
+        bool schema = false;
+        why = notTheProgramsData(db, &schema);
+        if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
@@ -548,12 +617,35 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
     const ProgressScope progress(QStringLiteral("正在备份数据库…"));
     QString why;
     const QString temp = rt::createPrivateTemporary(file, QStringLiteral("part"), &why);
-    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why)) replaceFile(temp, file, &why);
+    QString refusal;
+    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why)) {
+        // The copy is the club's data whatever the restore would say of it.
+        refusal = restoreRefusalOf(temp);
+        replaceFile(temp, file, &why);
+    }
     if (!why.isEmpty()) {
         removeWithSidecars(temp);
         return failed(QStringLiteral("数据库备份未成功：%1").arg(why));
     }
-    return {true, true, {}};
+    FileOutcome done{true, true, {}};
+    done.notice = refusal;
+    return done;
+}
+
+QString liveSchemaDifference(rt::Transaction& t)
+{
+    const QString file = t.databaseFile();
+    if (file.isEmpty() || !t.isConnected()) return {};
+    QString why;
+    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    if (!db) return {};
+    // The index a missing one is made as goes with the roll back.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        why = schemaDifference(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return why;
 }
 
 FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std::function<bool()>& beforeReplace)
@@ -567,15 +659,20 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
         return failed(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复。"));
     // The engine keeps the log files beside the file a name leads to.
     const QString real = src.canonicalFilePath();
-    // Content still in a log beside the file would be lost by copying the
-    // file alone.
-    if (QFileInfo(real + QLatin1String("-wal")).size() > 0)
-        return failed(QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(real));
+    // Committed content still in a log beside the file would be lost by
+    // copying the file alone; a log the engine would not read is left.
+    QString logProblem;
+    if (walHoldsCommits(real + QLatin1String("-wal"), &logProblem))
+        return failed(logProblem.isEmpty() ? QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(real)
+                                           : logProblem);
     // A journal left by a writer that died holds what its transaction
     // changed: rolled back in the copy, as the engine does when it reads the
-    // file. Until then the file's size need not fit its pages.
+    // file, and only when it can be rolled back whole. Until then the file's
+    // size need not fit its pages.
     const QString journal = real + QLatin1String("-journal");
-    const bool withJournal = QFileInfo(journal).size() > 0;
+    const JournalCheck journalState = checkJournal(journal);
+    if (!journalState.problem.isEmpty()) return failed(journalState.problem);
+    const bool withJournal = journalState.hot;
     if (const QString problem = withJournal ? QString() : checkWhole(real); !problem.isEmpty())
         return failed(QStringLiteral("%1：%2").arg(problem, source));
     // Room for the copy beside the live file, the copy of the data in use
@@ -615,7 +712,7 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
     if (!id.ours || !id.problem.isEmpty())
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    if (const QString problem = rebuildAndCheck(temp); !problem.isEmpty())
+    if (const QString problem = rebuildAndCheck(temp, withJournal); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     tick();
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);

@@ -16,6 +16,7 @@ struct FileOutcome {
     bool connected = true;  // the transaction is connected afterwards
     QString reason;         // why not, for the operator
     bool cancelled = false; // stopped by the operator: nothing to tell him
+    QString notice = {};    // a backup the restore would refuse: why
 };
 
 // Why target cannot take a backup (a quote in the name, the live database
@@ -24,8 +25,15 @@ QString backupTargetProblem(const QString& target);
 
 // An online copy of t's open database into target, taken by the engine in
 // one read snapshot: other connections go on writing meanwhile. A name with
-// a double quote, or the live file itself, is refused.
+// a double quote, or the live file itself, is refused. A copy the restore
+// would refuse (a schema not the program's, values it never writes) is still
+// written, with the restore's reason in notice.
 FileOutcome backupDatabase(rt::Transaction& t, const QString& target);
+
+// What differs between the schema of the database t is connected to and the
+// program's, as the restore would refuse it in a backup; empty when nothing
+// does. The database stays as it is.
+QString liveSchemaDifference(rt::Transaction& t);
 
 // Puts the database in source in place of the data t is connected to and
 // connects t to it again. The source must be a whole file of this program's

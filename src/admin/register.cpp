@@ -1,5 +1,6 @@
 #include "admin/admin.h"
 
+#include "admin/database_files.h"
 #include "admin/f_window_center.h"
 #include "admin/operator_records.h"
 #include "admin/restore_command.h"
@@ -18,6 +19,7 @@
 #include "admin/w_user_manage_qx.h"
 #include "admin/w_xitong_zhiwu_weihu.h"
 #include "runtime/object.h"
+#include "runtime/transaction.h"
 
 #include <QWidget>
 
@@ -44,6 +46,8 @@ void registerAdmin(rt::ClassRegistry& registry)
         runRestore(qobject_cast<rt::Window*>(a.value(0).value<QObject*>()));
         return QVariant();
     });
+    registry.addFunction(QStringLiteral("f_database_schema_difference"),
+                         [](const QVariantList&) { return QVariant(liveSchemaDifference(rt::sqlca())); });
     registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {
         return QVariant(uf_get_qx(a.value(0).toString(), a.value(1).toString()));
     });

@@ -69,7 +69,11 @@ void w_data_backup_asa::action()
                                : QStringLiteral("数据备份未成功"));
         unit.commit();
     }
-    if (r.ok)
+    if (r.ok && !r.notice.isEmpty())
+        rt::MessageBox(QStringLiteral("提示"),
+                       QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：%1").arg(r.notice),
+                       rt::Icon::Exclamation);
+    else if (r.ok)
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
     else
         rt::MessageBox(QStringLiteral("提示"), r.reason, rt::Icon::StopSign);

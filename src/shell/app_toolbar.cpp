@@ -131,6 +131,15 @@ bool ApplicationToolbar::open()
         return stop(QStringLiteral("系统错误！"),
                     QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n") + sqlca.SQLErrText, rt::Icon::Information);
 
+    // A schema changed by hand is said before the club relies on backups
+    // that the restore would refuse; the program still starts on it.
+    if (const QString differs = rt::classes().call(QStringLiteral("f_database_schema_difference")).toString();
+        !differs.isEmpty())
+        rt::MessageBox(QStringLiteral("系统提示"),
+                       QStringLiteral("数据库结构与本程序的不同：%1。\n本程序不能用这个数据库的备份文件恢复数据，"
+                                      "请先改正数据库的结构。")
+                           .arg(differs),
+                       rt::Icon::Exclamation);
     rt::openWindow(QStringLiteral("w_splash"));
     return !rt::openWindows().isEmpty();
 }

@@ -1,5 +1,6 @@
 #include "admin_fixture.h"
 
+#include "admin/database_files.h"
 #include "admin/w_data_backup.h"
 #include "runtime/schema.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <sqlite3.h>
 
 using testing_support::press;
 using testing_support::type;
@@ -163,4 +165,64 @@ TEST_F(BackupWindows, ALinkToTheLiveDatabaseIsRefusedBeforeTheQuestion)
     EXPECT_EQ(dialogs().shown()[0].icon, rt::Icon::StopSign);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(logRows(), 1); // the refusal's row
+}
+
+// A live database the restore would refuse in a backup still backs up, and
+// the backup says what the restore of that very file says. The copy is the
+// live data as they are: a missing index is not made in it.
+TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
+{
+    const QString live = rt::sqlca().databaseFile();
+    const auto onLive = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const auto indexIn = [](const QString& file, const char* index) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, index, -1, SQLITE_STATIC);
+        const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return found;
+    };
+    struct Case {
+        const char* change;
+        const char* undo;
+        QString refusal; // the restore's; empty: none
+    };
+    const Case cases[] = {
+        {"CREATE INDEX dba_extra ON member_card (卡余额)", "DROP INDEX dba_extra",
+         QStringLiteral("数据库结构与本程序的不同：有本程序没有的索引 dba_extra。")},
+        {"INSERT INTO member_card (会员卡号, 卡余额) VALUES ('10000001', -5000)",
+         "DELETE FROM member_card WHERE 会员卡号 = '10000001'",
+         QStringLiteral("不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000001：-50.00）。")},
+        {"DROP INDEX card_money_card", "CREATE INDEX card_money_card ON card_money (会员卡号, booked_at)", {}},
+    };
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        onLive(c.change);
+        const QString target = path(QStringLiteral("changed.bak"));
+        QFile::remove(target);
+        type(w, QStringLiteral("sle_filename"), target);
+        dialogs().expectBox(QStringLiteral("提示"),
+                            c.refusal.isEmpty()
+                                ? QStringLiteral("数据库备份成功。")
+                                : QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：") + c.refusal);
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+        EXPECT_EQ(indexIn(target, "card_money_card"), indexIn(live, "card_money_card"));
+        onLive(c.undo);
+        const admin::FileOutcome r = admin::restoreDatabase(rt::sqlca(), target);
+        EXPECT_EQ(r.ok, c.refusal.isEmpty());
+        if (!r.ok) {
+            EXPECT_TRUE(r.reason.endsWith(c.refusal)) << r.reason.toStdString();
+        }
+    }
 }

@@ -705,6 +705,16 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         {"an amount with a fraction of a fen",
          [](const QString& f) { writeDb(f, "UPDATE card_money SET amount = 1000.5 WHERE money_id = 7"); },
          "不是本系统的数据：表 card_money 的 amount 列", nullptr, nullptr},
+        {"a balance below zero",
+         [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡余额 = -5000 WHERE 会员卡号 = '10000002'"); },
+         "不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000002：-50.00）。", nullptr, nullptr},
+        {"points below zero",
+         [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡积分 = -300 WHERE 会员卡号 = '10000003'"); },
+         "不是本系统的数据：表 member_card 的 卡积分 列中有负数（会员卡号 10000003：-3.00）。", nullptr, nullptr},
+        // a card type's uses typed below zero go onto the cards issued with it
+        {"uses below zero",
+         [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡有效次数 = -3 WHERE 会员卡号 = '10000001'"); }, "",
+         "SELECT 卡有效次数 FROM member_card WHERE 会员卡号 = '10000001'", "-3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -825,18 +835,21 @@ QByteArray digestOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// A copy of from as a writer leaves it that dies before its COMMIT: its
-// changes in file, the pages they replaced in file's journal.
-void leaveHotJournal(const QString& from, const QString& file)
+// A copy of from as a writer leaves it that dies before its COMMIT of
+// changes: their pages in file, the pages they replaced in file's journal.
+// Each change goes into the file before the next, so the journal holds one
+// segment for each.
+void leaveHotJournal(const QString& from, const QString& file,
+                     const std::vector<const char*>& changes = {"UPDATE operation_log SET operation = '未提交'"})
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(from).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN; UPDATE operation_log SET operation = '未提交'", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    // every changed page into the file, the transaction still open
-    ASSERT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* change : changes) {
+        ASSERT_EQ(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        // every changed page into the file, the transaction still open
+        ASSERT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);
+    }
     EXPECT_TRUE(QFile::copy(from, file));
     EXPECT_TRUE(QFile::copy(from + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1223,4 +1236,189 @@ TEST_F(DatabaseFiles, ABackupFollowsADanglingLink)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(logRowsOf(path(QStringLiteral("kept/today.bak"))), liveRows());
     EXPECT_EQ(modeOf(path(QStringLiteral("kept/today.bak"))), 0600);
+}
+
+namespace {
+
+quint32 bigEndian32(const QByteArray& b, qint64 at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// Where the segments of a rollback journal start and their records end.
+struct JournalLayout {
+    qint64 sector = 0, page = 0;
+    std::vector<qint64> headers;
+    std::vector<std::vector<qint64>> recordEnds; // of each segment
+};
+
+JournalLayout layoutOf(const QByteArray& journal)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    JournalLayout l;
+    l.sector = bigEndian32(journal, 20);
+    l.page = bigEndian32(journal, 24);
+    for (qint64 h = 0; h + 28 <= journal.size() && journal.mid(h, 8) == magic;) {
+        l.headers.push_back(h);
+        std::vector<qint64> ends;
+        qint64 at = h + l.sector;
+        for (quint32 i = 0; i < bigEndian32(journal, h + 8); ++i) ends.push_back(at += l.page + 8);
+        l.recordEnds.push_back(ends);
+        h = ((at - 1) / l.sector + 1) * l.sector;
+    }
+    return l;
+}
+
+void writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile::remove(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+const char* const kCardMoney = "SELECT count(*) || '/' || sum(卡余额) FROM member_card";
+
+// 300 cards committed at 1,000.00 each (a sum of 777.00 more keeps the
+// size of each row, so the file without its journal still reads).
+class CutJournals : public DatabaseFiles {
+protected:
+    void SetUp() override
+    {
+        DatabaseFiles::SetUp();
+        rt::Transaction& t = rt::sqlca();
+        ASSERT_EQ(t.exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 300) "
+                                        "INSERT INTO member_card (会员卡号, 会员姓名, 卡余额) "
+                                        "SELECT 20000000 + x, '会员' || x, 100000 FROM n")),
+                  0);
+        ASSERT_EQ(t.commit(), 0);
+    }
+};
+
+} // namespace
+
+// A writer died in the middle of adding 777.00 to every card. Its journal
+// rolls the backup back whole, or, cut short or broken, cannot: the backup
+// is refused and the money never committed never reaches the live data.
+// (A cut exactly where a segment ends leaves a journal the writer could
+// have left; nothing in the files tells the two apart.)
+TEST_F(CutJournals, OnlyAWholeJournalIsRolledBackAndACutOneRefused)
+{
+    const QString writer = backup(QStringLiteral("writer.bak"));
+    const Rows atBackup = liveRows();
+    const std::vector<std::vector<const char*>> writers = {
+        {"UPDATE member_card SET 卡余额 = 卡余额 + 77700"},
+        // in three parts, each into the file before the next: three segments
+        {"UPDATE member_card SET 卡余额 = 卡余额 + 77700 WHERE 会员卡号 <= '20000100'",
+         "UPDATE member_card SET 卡余额 = 卡余额 + 77700 WHERE 会员卡号 > '20000100' AND 会员卡号 <= '20000200'",
+         "UPDATE member_card SET 卡余额 = 卡余额 + 77700 WHERE 会员卡号 > '20000200'"},
+    };
+    for (size_t w = 0; w < writers.size(); ++w) {
+        SCOPED_TRACE(w);
+        const QString hot = path(QStringLiteral("hot-%1.bak").arg(w));
+        leaveHotJournal(writer, hot, writers[w]);
+        ASSERT_EQ(valueIn(hot, kCardMoney, true), QStringLiteral("300/53310000"));
+        const QByteArray whole = digestOf(hot + QStringLiteral("-journal"));
+        const JournalLayout layout = layoutOf(whole);
+        ASSERT_EQ(layout.headers.size(), writers[w].size());
+
+        std::vector<std::pair<QByteArray, bool>> journals{{whole, true}}; // and whether it restores
+        for (size_t s = 0; s < layout.headers.size(); ++s) {
+            const qint64 h = layout.headers[s];
+            if (s > 0) journals.emplace_back(whole.left(h + 12), false);
+            journals.emplace_back(whole.left(h + layout.sector), false);
+            for (const qint64 end : layout.recordEnds[s]) {
+                journals.emplace_back(whole.left(end - layout.page / 2), false);
+                if (end != layout.recordEnds[s].back()) journals.emplace_back(whole.left(end), false);
+            }
+        }
+        QByteArray badSum = whole; // a byte the checksum counts
+        const qint64 counted = layout.sector + 4 + layout.page - 200;
+        badSum[counted] = char(badSum[counted] ^ 0x10);
+        journals.emplace_back(badSum, false);
+
+        for (const auto& [bytes, restores] : journals) {
+            SCOPED_TRACE(bytes.size());
+            writeBytes(hot + QStringLiteral("-journal"), bytes);
+            addRows(QStringLiteral("恢复前"), 1);
+            const Rows before = liveRows();
+            const FileOutcome r = admin::restoreDatabase(rt::sqlca(), hot);
+            EXPECT_EQ(r.ok, restores) << r.reason.toStdString();
+            EXPECT_EQ(one(QString::fromUtf8(kCardMoney)), QStringLiteral("300/30000000"));
+            EXPECT_EQ(liveRows(), restores ? atBackup : before);
+            if (!restores) {
+                EXPECT_TRUE(r.reason.startsWith(QStringLiteral("备份文件旁的日志文件（%1-journal）").arg(hot)))
+                    << r.reason.toStdString();
+            }
+            expectNoLeftovers();
+        }
+    }
+}
+
+// Indexes that disagree with their rows once a journal is rolled back are
+// what a journal cut where a segment ends leaves: refused, though the same
+// backup without a journal is restored with its indexes rebuilt.
+TEST_F(RestoreSoundness, IndexesDisagreeingAfterAJournalsRollBackAreRefused)
+{
+    const QString spoilt = backup(QStringLiteral("spoilt.bak"));
+    changeBehindIndex(spoilt, "member_card_name", "UPDATE member_card SET 会员姓名 = '赵六' WHERE 会员卡号 = '10000001'");
+    const QString hot = path(QStringLiteral("hot.bak"));
+    leaveHotJournal(spoilt, hot);
+    const Rows before = liveRows();
+    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), hot);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(
+        r.reason,
+        QStringLiteral("撤销备份文件旁的日志文件中未提交的修改后，数据库文件仍不一致（日志文件可能不完整）：%1").arg(hot));
+    EXPECT_EQ(liveRows(), before);
+    EXPECT_TRUE(admin::restoreDatabase(rt::sqlca(), spoilt).ok);
+    expectSoundLive();
+}
+
+// A log beside a backup is refused only when the engine would apply some of
+// it: a committed frame of a valid chain. A log whose header, salts or
+// checksums the engine does not take is left, and nothing of it restored.
+TEST_F(DatabaseFiles, ALogBesideABackupIsRefusedOnlyWhenItHoldsACommit)
+{
+    const Rows committed = liveRows();
+    const QString wal = path(QStringLiteral("wal.bak"));
+    ASSERT_TRUE(QFile::copy(backup(QStringLiteral("plain.bak")), wal));
+    leaveCommittedWal(wal);
+    const QByteArray log = digestOf(wal + QStringLiteral("-wal"));
+    const qint64 frame = 24 + bigEndian32(log, 8);
+    const qint64 frames = (log.size() - 32) / frame;
+    ASSERT_GE(frames, 1);
+    const qint64 last = 32 + (frames - 1) * frame;
+    ASSERT_NE(bigEndian32(log, last + 4), 0u); // the last frame commits
+    const auto flipped = [&](qint64 at) {
+        QByteArray b = log;
+        b[at] = char(b[at] ^ 0x01);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a committed frame", log, true},
+        {"the header's checksum fails", flipped(24), false},
+        {"the first frame's salt is not the header's", flipped(32 + 8), false},
+        {"the commit frame's page fails its checksum", flipped(last + 24 + 100), false},
+        {"the commit frame cut short", log.left(log.size() - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(wal + QStringLiteral("-wal"), c.bytes);
+        addRows(QStringLiteral("之后"), 1);
+        const Rows before = liveRows();
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), wal);
+        EXPECT_EQ(r.ok, !c.refused) << r.reason.toStdString();
+        EXPECT_EQ(liveRows(), c.refused ? before : committed);
+        EXPECT_EQ(r.reason,
+                  c.refused ? QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(wal) : QString());
+        EXPECT_EQ(digestOf(wal + QStringLiteral("-wal")), c.bytes);
+    }
 }

@@ -212,3 +212,29 @@ TEST_F(Startup, AnOlderDatabaseIsUpgradedUnderTheProgressWindow)
     ASSERT_TRUE(opened) << rt::sqlca().SQLErrText.toStdString();
     EXPECT_EQ(titles, QStringList{QStringLiteral("正在升级数据库…")});
 }
+
+// A schema changed by hand is said as the program starts, which goes on
+// and changes nothing: an index of the program's that is missing stays
+// missing (only the restore makes it, in its copy).
+TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
+{
+    const auto onFile = [](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    onFile("DROP INDEX card_money_card");
+    ASSERT_TRUE(app.open());
+    EXPECT_TRUE(dialogs().shown().empty());
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'card_money_card'")), QStringLiteral("0"));
+    rt::sqlca().disconnect();
+
+    onFile("CREATE INDEX dba_extra ON member_card (卡余额)");
+    dialogs().expectBox(QStringLiteral("系统提示"),
+                        QStringLiteral("数据库结构与本程序的不同：有本程序没有的索引 dba_extra。\n"
+                                       "本程序不能用这个数据库的备份文件恢复数据，请先改正数据库的结构。"));
+    ASSERT_TRUE(app.open());
+    EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
+}
