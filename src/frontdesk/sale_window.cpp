@@ -93,7 +93,10 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !sale_ || widget->window() != sale_ || lookup_->isClosed()) return false;
         switch (event->type()) {
-        case QEvent::ShortcutOverride: return true;
+        case QEvent::ShortcutOverride:
+            // Taken as typing: no shortcut of the sale fires meanwhile.
+            event->accept();
+            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             const auto* key = static_cast<QKeyEvent*>(event);
