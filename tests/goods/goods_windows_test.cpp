@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QRadioButton>
 
 using testing_support::press;
@@ -486,8 +485,9 @@ TEST_F(GoodsWindows, ARefusedRateLeavesByDeleteOrClose)
             dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
         else
             dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-        QTest::mouseClick(testing_support::control<QPushButton>(w, QString::fromLatin1(button)), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        // The press of the mouse takes the focus to the button, then it clicks.
+        testing_support::control<QPushButton>(w, QString::fromLatin1(button))->setFocus(Qt::MouseFocusReason);
+        press(w, QString::fromLatin1(button));
         dialogs().verify();
         EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品折扣编号) FROM goods_discount")), "01");
         if (remove) {

@@ -790,9 +790,9 @@ long DataCore::InsertRow(long before)
 
 int DataCore::DeleteRow(long row)
 {
-    if (row == 0) row = currentRow_;
-    aboutToDeleteRow(row);
+    aboutToChangeRows();
     auto& buf = rows_->primary;
+    if (row == 0) row = currentRow_;
     if (row < 1 || row > long(buf.size())) return -1;
     DwRow r = std::move(buf[size_t(row - 1)]);
     buf.erase(buf.begin() + (row - 1));

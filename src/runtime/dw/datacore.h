@@ -203,8 +203,6 @@ public:
     // Rows are about to be inserted, deleted, sorted or filtered: a view
     // puts the operator's pending text into its item first.
     virtual void aboutToChangeRows() { }
-    // The row is about to be deleted: text pending in it goes with it.
-    virtual void aboutToDeleteRow(long) { aboutToChangeRows(); }
     // Rows moved while the view does not redraw.
     virtual void rowsMovedWithoutRedraw() { }
 

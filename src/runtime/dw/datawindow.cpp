@@ -735,7 +735,6 @@ void DataWindow::Impl::openEditor(bool focus)
         editRow = row;
         editCol = col;
         dirty = false;
-        hasRefused = false;
         fillEditor(editor, editText(row, col));
     }
     if (grid) {
@@ -1058,7 +1057,6 @@ DataWindow::DataWindow(QWidget* parent) : QWidget(parent), p_(std::make_unique<I
         // Leaving the control puts a pending edit into its item.
         if (!p_ || p_->accepting || !p_->dirty || !old || !now) return;
         if (!p_->contains(old) || p_->contains(now)) return;
-        if (p_->hasRefused && p_->editor && p_->editorText(p_->editor) == p_->refused) return;
         AcceptText();
     });
     connect(this, &QObject::objectNameChanged, this, [this](const QString& n) { name_ = n; });
@@ -1104,11 +1102,8 @@ int DataWindow::AcceptText()
     const QString data = p_->dataText(*s, p_->editorText(p_->editor));
     Impl::Busy guard(*p_);
     p_->accepting = true;
-    const QString typed = p_->editorText(p_->editor);
     const int r = applyText(p_->editRow, p_->editCol, data);
     p_->accepting = false;
-    p_->hasRefused = r != 1;
-    p_->refused = typed;
     if (r == 1) {
         p_->dirty = false;
         p_->refreshEditor();
@@ -1326,16 +1321,6 @@ void DataWindow::aboutToChangeRows()
     Impl& d = *p_;
     // Typed text is the operator's: it goes into its item before rows move.
     if (d.editor && d.dirty && !d.accepting) AcceptText();
-}
-
-void DataWindow::aboutToDeleteRow(long row)
-{
-    Impl& d = *p_;
-    if (d.editor && d.dirty && !d.accepting && d.editRow == row) {
-        d.closeEditor();
-        return;
-    }
-    aboutToChangeRows();
 }
 
 void DataWindow::rowsMovedWithoutRedraw() { p_->closeEditor(); }

@@ -111,7 +111,6 @@ public:
 
     void dataChanged(Change what, long row, int column) override;
     void aboutToChangeRows() override;
-    void aboutToDeleteRow(long row) override;
     void rowsMovedWithoutRedraw() override;
 
     struct Impl; // the view's state, shared with its helper classes

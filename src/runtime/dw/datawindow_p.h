@@ -106,11 +106,7 @@ struct DataWindow::Impl {
     long editRow = 0;
     int editCol = 0;    // 1-based data column
     bool dirty = false; // the operator (or SetText) changed the text
-    // The text last refused in the edit: leaving the control with it still
-    // there does not refuse it again (a save does).
-    QString refused;
-    bool hasRefused = false;
-    int filling = 0; // the view is writing the editor's text
+    int filling = 0;    // the view is writing the editor's text
     bool accepting = false;
     bool closing = false;    // the grid takes the focus while its edit goes away
     bool forwarding = false; // a key the grid hands on to its edit
