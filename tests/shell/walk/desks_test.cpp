@@ -203,7 +203,8 @@ TEST_F(Desks, TheCountersCardCheckChecksTheNumberInTheField)
 }
 
 // After a member's sale, and with the card number cleared, the next buyer
-// may be a walk-in: 散客 can be chosen, an empty number is no refusal.
+// may be a walk-in: 散客 can be chosen; Enter on the empty number is refused
+// by its length and changes nothing.
 TEST_F(Desks, AfterAMemberSaleTheCounterTakesAWalkIn)
 {
     rt::Window* sale = openSale();
@@ -229,7 +230,8 @@ TEST_F(Desks, AfterAMemberSaleTheCounterTakesAWalkIn)
     EXPECT_EQ(textOf(sale, QStringLiteral("sle_1")), "");
     EXPECT_TRUE(radio(sale, "rb_3")->isEnabled());
     EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "");
-    keyOnFocus(Qt::Key_Return); // no "卡号位数不正确"
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+    keyOnFocus(Qt::Key_Return);
     EXPECT_TRUE(radio(sale, "rb_3")->isEnabled());
     press(sale, QStringLiteral("rb_3"));
     sell(sale, QStringLiteral("G2"), QStringLiteral("1"));
@@ -314,7 +316,7 @@ TEST_F(Desks, ACodeTypedAtFullSpeedSellsTheGoodsOfTheWholeCode)
         {"queued", [&](const QString& code) { posted(code); }, [&] { posted({}, Qt::Key_Return); }},
     };
     for (const auto& way : ways) {
-        for (const QString code : {QStringLiteral("1001"), QStringLiteral("101")}) {
+        for (const QString& code : {QStringLiteral("1001"), QStringLiteral("101")}) {
             SCOPED_TRACE(std::string(way.how) + " " + code.toStdString());
             press(sale, QStringLiteral("cb_6"));
             ASSERT_TRUE(testing_support::activate(sale));
