@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "grid/kit/definitions.h"
+#include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
@@ -43,9 +44,18 @@ void w_user_manage::newRow()
     dw_1->setFocus();
 }
 
-void w_user_manage::save()
+bool w_user_manage::hasUnsavedWork()
 {
-    if (dw_1->AcceptText() != 1 || dw_1->RowCount() < 1) return;
+    return kit::gridHasChanges(dw_1) || !sle_pw->text().isEmpty() || !sle_pw2->text().isEmpty();
+}
+
+bool w_user_manage::saveUnsavedWork() { return store(false); }
+
+bool w_user_manage::save() { return store(true); }
+
+bool w_user_manage::store(bool continuing)
+{
+    if (dw_1->AcceptText() != 1 || dw_1->RowCount() < 1) return false;
     NewOperator op;
     op.uid = dw_1->GetItemString(1, QStringLiteral("u_id")).trimmed();
     op.name = dw_1->GetItemString(1, QStringLiteral("u_name"));
@@ -55,35 +65,38 @@ void w_user_manage::save()
     const OperatorAddResult r = addOperator(op);
     const QString kError = QStringLiteral("错误");
     switch (r.outcome) {
-    case OperatorAdd::NoId: rt::MessageBox(kError, QStringLiteral("数据保存出错\n请输入用户名。")); return;
+    case OperatorAdd::NoId: rt::MessageBox(kError, QStringLiteral("数据保存出错\n请输入用户名。")); return false;
     case OperatorAdd::NoPassword:
         rt::MessageBox(kError, QStringLiteral("数据保存出错\n新用户必须设置口令。"));
         sle_pw->setFocus();
-        return;
+        return false;
     case OperatorAdd::PasswordsDiffer:
         sle_pw->clear();
         sle_pw2->clear();
         rt::MessageBox(kError, QStringLiteral("数据保存出错\n两次输入的口令不一致，请重新输入。"));
         sle_pw->setFocus();
-        return;
-    case OperatorAdd::Duplicate: rt::MessageBox(kError, QStringLiteral("数据保存出错\n此用户名已经存在。")); return;
+        return false;
+    case OperatorAdd::Duplicate: rt::MessageBox(kError, QStringLiteral("数据保存出错\n此用户名已经存在。")); return false;
     case OperatorAdd::HashFailed:
     case OperatorAdd::Failed:
         rt::MessageBox(kError,
                        QStringLiteral("数据保存出错") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
-        return;
+        return false;
     case OperatorAdd::Added: break;
     }
     sle_pw->clear();
     sle_pw2->clear();
-    if (rt::open_parameter().stringParm == QLatin1String("new")) {
+    // What is stored is no longer work to ask about.
+    dw_1->ResetUpdate();
+    if (continuing && rt::open_parameter().stringParm == QLatin1String("new")) {
         if (rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功，是否继续添加？"), rt::Icon::Question,
                            rt::Buttons::YesNo, 2)
             == 1)
             newRow();
-        return;
+        return true;
     }
     rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功"));
+    return true;
 }
 
 } // namespace admin

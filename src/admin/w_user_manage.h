@@ -23,12 +23,20 @@ class w_user_manage : public kit::DialogFrame {
 public:
     w_user_manage();
     void open() override;
-    Q_INVOKABLE void save();
+    // cb_1; true when the operator is stored.
+    Q_INVOKABLE bool save();
+    // Typed into the record or the passwords and not stored: Esc and 关闭
+    // ask, as every record form does; Yes saves as cb_1 does.
+    bool hasUnsavedWork() override;
+    bool saveUnsavedWork() override;
 
     KIT_CONTROL_MEMBERS(W_USER_MANAGE_CONTROLS)
 
 private:
     void newRow();
+    // continuing: a save from the dialog itself, which may go on to the next
+    // operator; a save of the close question ends with the dialog.
+    bool store(bool continuing);
 };
 
 } // namespace admin

@@ -17,6 +17,7 @@
 #include "runtime/unit_of_work.h"
 #include "ui/uo_sle.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFocusEvent>
@@ -73,6 +74,48 @@ void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v)
     dw->SetItem(row, QStringLiteral("jine"), a.jine);
     dw->SetItem(row, QStringLiteral("zk_jine"), a.zkJine);
 }
+
+// Input meant for a sale window while its lookup is open. The window system
+// gives the lookup the focus some time after it shows, and keys typed at
+// scanner speed until then are the sale's: each goes to the lookup, in
+// turn; mouse input to the sale is dropped, as a modal lookup drops it.
+class LookupRoute : public QObject {
+public:
+    LookupRoute(QWidget* sale, w_find_cp* lookup) : QObject(lookup), sale_(sale), lookup_(lookup)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !sale_ || widget->window() != sale_ || lookup_->isClosed()) return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as typing: no shortcut of the sale fires meanwhile.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+            QApplication::sendEvent(lookup_->typingTarget(), &copy);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: lookup_->raise(); return true;
+        default: return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> sale_;
+    w_find_cp* lookup_; // the parent
+};
 } // namespace
 
 SaleWindow::SaleWindow(const QString& className, const QString& title) :
@@ -168,7 +211,7 @@ bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
         const long row = dw_1->GetRow();
         if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
             && text.at(0).isPrint() && !text.at(0).isSpace() && row >= 1 && !lineHasGoods(row)) {
-            pickGoods(row, QStringLiteral("bianhao"), text);
+            openLookup(QStringLiteral("bianhao"), text, false);
             return true;
         }
     }
@@ -243,10 +286,6 @@ bool SaleWindow::checkCard()
         return false;
     }
     const QString no = sle_1->text();
-    if (no.isEmpty()) {
-        forgetCard();
-        return false;
-    }
     const club::CardCheck outcome = club::checkCard(no).outcome;
     if (outcome != club::CardCheck::Passed) {
         rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
@@ -260,7 +299,24 @@ bool SaleWindow::checkCard()
     is_card_no = no;
     rb_3->setEnabled(false);
     retrieveMember(is_card_no);
+    priceLines();
     return true;
+}
+
+void SaleWindow::priceLines()
+{
+    if (dw_1->RowCount() < 1) return;
+    club::SaleRequest q = request();
+    club::priceForPayer(q);
+    // A line still without goods is the buyer's too.
+    const bool walkIn = !memberBuyer();
+    for (club::SaleLine& l : q.lines) {
+        if (!l.goodsCode.trimmed().isEmpty()) continue;
+        l.buyer = walkIn ? QString() : q.cardNo;
+        l.buyerName = walkIn ? club::kWalkInBuyer : dw_2->GetItemString(1, QStringLiteral("会员姓名"));
+    }
+    showPrices(q);
+    silentTotal();
 }
 
 void SaleWindow::wf_new_sale()
@@ -359,18 +415,28 @@ bool SaleWindow::lineHasGoods(long row) const
     return !dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty();
 }
 
-void SaleWindow::pickGoods(long, const QString& objectName, const QString& typed)
+void SaleWindow::pickGoods(long, const QString& objectName) { openLookup(objectName, QString(), true); }
+
+bool SaleWindow::openLookup(const QString& objectName, const QString& typed, bool wait)
 {
+    if (lookup_ && !lookup_->isClosed()) return false;
     if (rb_4->isChecked() && sle_1->text().isEmpty()) {
         rt::MessageBox(windowTitle(), QStringLiteral("请先输入会员卡号，再新增产品 !!!"));
-        return;
+        return false;
     }
     if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1) {
         rt::MessageBox(windowTitle(), QStringLiteral("请先新增产品 !!!"));
         dw_1->setFocus();
-        return;
+        return false;
     }
-    rt::runResponse(new w_find_cp(this), typed, this);
+    auto* lookup = new w_find_cp(this, wait);
+    lookup_ = lookup;
+    new LookupRoute(this, lookup);
+    if (wait)
+        rt::runResponse(lookup, typed, this);
+    else
+        rt::show(lookup, typed, this);
+    return true;
 }
 
 void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money price, club::Discount discount)

@@ -10,6 +10,8 @@
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
+#include <QPointer>
+
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
@@ -26,6 +28,8 @@ class uo_sle;
 
 namespace frontdesk {
 
+class w_find_cp;
+
 class SaleWindow : public grid::w_autosize_other {
     Q_OBJECT
 public:
@@ -38,7 +42,7 @@ public:
     Q_INVOKABLE void chooseMember(); // rb_4
     Q_INVOKABLE void chooseWalkIn(); // rb_3
     // cb_2 and Enter in sle_1, sle_2, sle_4: the number in sle_1 checked;
-    // an empty one forgets the card shown.
+    // a card that passes prices the lines for itself at once.
     Q_INVOKABLE bool checkCard();
     Q_INVOKABLE void wf_new_sale();
     Q_INVOKABLE void wf_add_line();
@@ -50,8 +54,8 @@ public:
     // Enter in sle_3 (typedEnter), or sle_4 taking the focus.
     Q_INVOKABLE void showChange(bool typedEnter = true);
     // Double-click on dw_1 over an object ("column" kind when a column);
-    // typed: what the operator typed on the line, the lookup's search.
-    Q_INVOKABLE void pickGoods(long row, const QString& objectName, const QString& typed = {});
+    // waits until the lookup closes.
+    Q_INVOKABLE void pickGoods(long row, const QString& objectName);
     Q_INVOKABLE bool checkOut(); // cb_1
 
     // What the goods lookup reads of its opener and writes into it.
@@ -113,6 +117,12 @@ private:
     // No card: the member grid's empty row, and a walk-in may buy.
     void forgetCard();
     bool lineHasGoods(long row) const;
+    // The lookup for the current line, with what was typed on it as its
+    // search; typed text opens it without waiting, so that the keys after
+    // the first reach it.
+    bool openLookup(const QString& objectName, const QString& typed, bool wait);
+    // Prices the lines for the buyer the window shows, on screen.
+    void priceLines();
 
     QButtonGroup* buyer_ = nullptr;
     QButtonGroup* payment_ = nullptr;
@@ -120,6 +130,7 @@ private:
     // The lines in the grid are paid and wait only for the receipt: the
     // check-out refuses them until the window empties.
     bool paid_ = false;
+    QPointer<w_find_cp> lookup_;
 };
 
 } // namespace frontdesk

@@ -17,8 +17,9 @@
 
 namespace frontdesk {
 
-w_find_cp::w_find_cp(SaleWindow* opener) :
-    grid::w_autosize_other(QStringLiteral("w_find_cp")), opener_(opener), servesSale_(opener != nullptr)
+w_find_cp::w_find_cp(SaleWindow* opener, bool wait) :
+    grid::w_autosize_other(QStringLiteral("w_find_cp"), wait ? rt::WindowType::Response : rt::WindowType::Popup),
+    opener_(opener), servesSale_(opener != nullptr)
 {
     setWindowTitle(QStringLiteral("商品查找"));
     setUnitsSize(2080, 1400);
@@ -67,6 +68,12 @@ void w_find_cp::open()
     // the sale's line.
     sle_1->setText(typed);
     sle_1->setFocus();
+}
+
+QWidget* w_find_cp::typingTarget()
+{
+    QWidget* at = focusWidget();
+    return at && at->window() == this ? at : sle_1;
 }
 
 void w_find_cp::search()

@@ -29,10 +29,16 @@ class SaleWindow;
 class w_find_cp : public grid::w_autosize_other {
     Q_OBJECT
 public:
-    explicit w_find_cp(SaleWindow* opener = nullptr);
+    // A lookup for a sale's line that does not hold its opener waiting
+    // (wait false) is no modal window: keys sent to the sale before the
+    // lookup has the focus reach it through the sale, which takes no input
+    // of its own until the lookup closes.
+    explicit w_find_cp(SaleWindow* opener = nullptr, bool wait = true);
     ~w_find_cp() override;
 
     void open() override;
+    // Where keys typed at the sale go while the lookup is open.
+    QWidget* typingTarget();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

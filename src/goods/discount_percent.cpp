@@ -5,20 +5,14 @@
 
 namespace goods {
 
-namespace {
+bool discountAdmissible(rt::Money percent) { return percent.fen() > 0 && percent <= rt::Money::fromYuan(100); }
 
-// Whether text, typed or stored, is a discount the goods windows take; an
-// empty one is the required-value check's.
-bool admissibleText(const QString& text, bool textColumn)
+bool discountTextAdmissible(const QString& text, bool textColumn)
 {
     if (text.trimmed().isEmpty()) return true;
     const std::optional<rt::Money> percent = rt::Money::parse(text.trimmed());
     return percent ? discountAdmissible(*percent) : !textColumn;
 }
-
-} // namespace
-
-bool discountAdmissible(rt::Money percent) { return percent.fen() > 0 && percent <= rt::Money::fromYuan(100); }
 
 void refuseDiscount(const QString& label, const QString& typed)
 {
@@ -29,7 +23,7 @@ void refuseDiscount(const QString& label, const QString& typed)
 void refuseDiscountsTyped(grid::wfc_u_dw* dw, const QString& column, const QString& label, bool textColumn)
 {
     dw->onItemChanged = [column, label, textColumn](long, const QString& changed, const QString& data) {
-        if (changed != column || admissibleText(data, textColumn)) return 0;
+        if (changed != column || discountTextAdmissible(data, textColumn)) return 0;
         refuseDiscount(label, data);
         return 1;
     };
@@ -40,7 +34,7 @@ long refuseChangedDiscounts(grid::wfc_u_dw* dw, const QString& column, const QSt
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified || dw->IsNull(row, column)) continue;
         const QString shown = dw->GetItemString(row, column);
-        if (textColumn ? admissibleText(shown, true) : discountAdmissible(dw->GetItemDecimal(row, column))) continue;
+        if (textColumn ? discountTextAdmissible(shown, true) : discountAdmissible(dw->GetItemDecimal(row, column))) continue;
         refuseDiscount(label, shown);
         dw->ScrollToRow(row);
         return row;

@@ -12,6 +12,10 @@ class wfc_u_dw;
 namespace goods {
 
 bool discountAdmissible(rt::Money percent);
+// Whether text, typed or stored, is a discount the goods windows take; an
+// empty one is the required-value check's. A text that is no number is the
+// column's own check where the column holds numbers.
+bool discountTextAdmissible(const QString& text, bool textColumn);
 // The box refusing typed as the discount named label.
 void refuseDiscount(const QString& label, const QString& typed);
 // The column's discount refused where it is typed, before it reaches the

@@ -36,14 +36,14 @@ using ui::uo_splitbar;
     X(QPushButton, cb_9, 710, 1740, 280, 100, "增加序号", 4)              \
     X(QRadioButton, rb_2, 1530, 1880, 600, 72, "字段值", 0)               \
     X(QRadioButton, rb_1, 1530, 1790, 600, 72, "列标题", 0)               \
-    X(QCheckBox, cbx_5, 2240, 1890, 400, 72, "预览标尺", 0)               \
+    X(QCheckBox, cbx_5, 2240, 1890, 400, 72, "预览标尺", 13)              \
     X(QPushButton, cb_8, 330, 1870, 340, 100, "页脚线预览", 7)            \
-    X(QCheckBox, cbx_4, 3060, 1790, 400, 72, "不要边框", 0)               \
-    X(QCheckBox, cbx_3, 2650, 1790, 400, 72, "不要列线", 0)               \
-    X(QCheckBox, cbx_2, 2240, 1790, 400, 72, "不要行线", 0)               \
+    X(QCheckBox, cbx_4, 3060, 1790, 400, 72, "不要边框", 12)              \
+    X(QCheckBox, cbx_3, 2650, 1790, 400, 72, "不要列线", 11)              \
+    X(QCheckBox, cbx_2, 2240, 1790, 400, 72, "不要行线", 10)              \
     X(QScrollBar, vsb_1, 3180, 1870, 60, 110, "", 0)                      \
-    X(QLineEdit, em_1, 2910, 1880, 260, 88, "100", 0)                     \
-    X(QCheckBox, cbx_1, 2650, 1890, 250, 72, "缩放", 0)                   \
+    X(QLineEdit, em_1, 2910, 1880, 260, 88, "100", 15)                    \
+    X(QCheckBox, cbx_1, 2650, 1890, 250, 72, "缩放", 14)                  \
     X(rt::DataWindow, dw_3, 935, 20, 2530, 1690, "", 0)                   \
     X(QPushButton, cb_7, 680, 1870, 300, 100, "打印设置", 8)              \
     X(QPushButton, cb_6, 990, 1870, 220, 100, "打印", 9)                  \
@@ -53,7 +53,7 @@ using ui::uo_splitbar;
     X(QPushButton, cb_2, 250, 1740, 220, 100, "全不选", 2)                \
     X(QPushButton, cb_1, 20, 1740, 220, 100, "全选", 1)                   \
     X(QPushButton, cb_ok, 1000, 1740, 260, 100, "确定", 0)                \
-    X(QPushButton, cb_cancel, 1220, 1870, 260, 100, "关闭", 10)           \
+    X(QPushButton, cb_cancel, 1220, 1870, 260, 100, "关闭", 16)           \
     X(QGroupBox, gb_1, 1490, 1725, 680, 270, "全选/全不选/反选作用于", 0) \
     X(QGroupBox, gb_2, 2200, 1725, 1280, 270, "表格线与预览", 0)          \
     X(uo_splitbar, st_spliter, 920, 20, 9, 1690, "", 0)                   \

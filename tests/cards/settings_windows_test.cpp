@@ -1,6 +1,8 @@
 // The settings windows show what is stored and save all of it or none.
 #include "cards_fixture.h"
 
+#include "support/keys.h"
+
 #include "cards/club_settings.h"
 #include "club/amounts.h"
 #include "club/redemption.h"
@@ -71,6 +73,32 @@ TEST_F(SettingsWindows, ThePointsWindowShowsTheStoredValuesAndSavesThemAsAWhole)
     EXPECT_FALSE(control<QCheckBox>(again, QStringLiteral("cbx_1"))->isChecked());
     EXPECT_TRUE(control<QCheckBox>(again, QStringLiteral("cbx_2"))->isChecked());
     EXPECT_EQ(testing_support::openTransaction(), QString());
+}
+
+// A value typed into a value field and 关闭: the question's default (是,
+// what Enter answers) saves the value typed, not the one stored before.
+TEST_F(SettingsWindows, ThePointsWindowsCloseQuestionSavesTheValueTyped)
+{
+    exec(QStringLiteral("UPDATE points_setting SET amount = 5000 WHERE part IN ('pair_1', 'pair_2', 'value_3')"));
+    for (const auto& [field, part] : {std::pair{"em_1", "pair_1"}, {"em_2", "pair_2"}, {"em_3", "value_3"}}) {
+        SCOPED_TRACE(field);
+        rt::Window* w = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(testing_support::activate(w));
+        auto* edit = control<QLineEdit>(w, QString::fromLatin1(field));
+        edit->setFocus();
+        edit->selectAll();
+        testing_support::textOnFocus(QStringLiteral("12.5"));
+        dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
+        press(w, QStringLiteral("cb_2"));
+        ASSERT_GE(dialogs().shown().size(), 2u);
+        EXPECT_EQ(dialogs().shown()[dialogs().shown().size() - 2].defaultButton, 1);
+        EXPECT_TRUE(w->isClosed());
+        EXPECT_EQ(one(QStringLiteral("SELECT amount FROM points_setting WHERE part = ?"), {QString::fromLatin1(part)}),
+                  "1250");
+        exec(QStringLiteral("UPDATE points_setting SET amount = 5000 WHERE part = ?"), {QString::fromLatin1(part)});
+    }
 }
 
 TEST_F(SettingsWindows, TheFullPointsWindowSavesSilentlyFromItsRulesPage)

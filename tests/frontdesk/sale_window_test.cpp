@@ -159,10 +159,15 @@ TEST_F(SaleWindowTest, TheCardCheck)
     checkCard(w, kMember);
     EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
     EXPECT_FALSE(radio(w, "rb_3")->isEnabled());
-    // A refused card afterwards leaves the checked one in place.
-    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号未正常启用，请检查状态后再试"));
-    checkCard(w, QStringLiteral("60000002"));
-    EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember);
+    // A refused card afterwards, an empty number too, leaves the checked one
+    // in place.
+    for (const auto& [card, text] : {std::pair{"60000002", "卡号未正常启用，请检查状态后再试"}, {"", "卡号位数不正确"}}) {
+        dialogs().expectBox(QStringLiteral("注意"), QString::fromUtf8(text));
+        control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QString::fromLatin1(card));
+        pressEnter(w, QStringLiteral("sle_1"));
+        EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), kMember) << card;
+        EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三") << card;
+    }
 }
 
 // A new line is the chosen buyer kind's: a walk-in buyer's says 散客, a
@@ -517,32 +522,47 @@ TEST_F(SaleWindowTest, TheEntryTimeSaleKeepsItsOwnSaleAndLookup)
 
 // A line added while one card was shown is paid at the price of the card
 // that pays, under that card: the check-out shows the new due first.
-TEST_F(SaleWindowTest, ALinePricedForOneCardIsPaidAtThePayingCardsPrice)
+// 查卡 prices the lines for the card it shows at once: its rate and its
+// member on every line, the total on screen, and that total is what the card
+// pays.
+TEST_F(SaleWindowTest, TheCardCheckPricesTheLinesForTheCardItShows)
 {
     exec(QStringLiteral("UPDATE card_type SET discount_factor = 0.5 WHERE type_name = '次卡'"));
     addCard(QStringLiteral("60000005"), QStringLiteral("次卡"));
     addCard(QStringLiteral("60000006"), QStringLiteral("月卡")); // no factor of its own
-    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000, 会员姓名 = '李四' WHERE 会员卡号 IN ('60000005', "
-                        "'60000006')"));
-    checkCard(w, QStringLiteral("60000005"));
-    sell(w, 1, QStringLiteral("5")); // 5 × 2.00 at card A's 50 %
-    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "5.00");
-    checkCard(w, QStringLiteral("60000006"));
-
-    dialogs().expectBox(QStringLiteral("提醒"), QStringLiteral("商品价格已按付款方重新计算，应收 10.00 元，请核对后再结帐"));
-    press(w, QStringLiteral("cb_1"));
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000, 会员姓名 = '李四' WHERE 会员卡号 = '60000005'"));
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000, 会员姓名 = '赵六' WHERE 会员卡号 = '60000006'"));
     rt::DataWindow* lines = grid(w, "dw_1");
-    EXPECT_DOUBLE_EQ(lines->GetItemNumber(1, QStringLiteral("zk")), 100);
-    EXPECT_EQ(lines->GetItemString(1, QStringLiteral("b_1")), "60000006");
-    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "10.00");
-    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line")), "0");
+    checkCard(w, QStringLiteral("60000005"));
+    sell(w, 1, QStringLiteral("5")); // 5 × 2.00 at 次卡's 50 %
+    sell(w, 2, QStringLiteral("1")); // 15.00 at the goods' own 90 %
+    ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "18.50");
 
+    checkCard(w, QStringLiteral("60000006"));
+    const struct {
+        const char* b1;
+        const char* b2;
+        double zk;
+        qint64 jine;
+    } shown[] = {{"60000006", "赵六", 100, 1000}, {"60000006", "赵六", 90, 1350}};
+    for (long row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        const auto& e = shown[row - 1];
+        EXPECT_EQ(lines->GetItemString(row, QStringLiteral("b_1")), e.b1);
+        EXPECT_EQ(lines->GetItemString(row, QStringLiteral("b_2")), QString::fromUtf8(e.b2));
+        EXPECT_DOUBLE_EQ(lines->GetItemNumber(row, QStringLiteral("zk")), e.zk);
+        EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jine")).fen(), e.jine);
+    }
+    EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "23.50");
+
+    // Checked out as shown: no re-pricing at the check-out, the card pays
+    // the total the screen showed.
     payByCard(w, false, QStringLiteral("60000006"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(卡余额, ',') FROM (SELECT 卡余额 FROM member_card WHERE 会员卡号 IN "
                                  "('60000005', '60000006') ORDER BY 会员卡号)")),
-              "10000,9000");
-    EXPECT_EQ(one(QStringLiteral("SELECT b_1 || ',' || b_2 || ',' || zk || ',' || zk_jine || ',' || jine FROM sale_line")),
-              "60000006,李四,1,200,1000");
+              "10000,7650");
+    EXPECT_EQ(one(QStringLiteral("SELECT sum(jine) || ',' || group_concat(DISTINCT b_1 || b_2) FROM sale_line")),
+              "2350,60000006赵六");
 }
 
 // Typing the amount received lets the walk-in kind be chosen after member

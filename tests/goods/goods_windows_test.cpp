@@ -4,8 +4,11 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/grid.h"
+#include "support/keys.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 
 using testing_support::press;
@@ -452,6 +455,49 @@ TEST_F(GoodsWindows, TheDiscountTableRefusesARateOutsideAPercentage)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_4"));
     EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = '02'")), "100");
+}
+
+// After a rate is refused the operator may still leave it: 删除 takes the
+// row away and 关闭 asks once, neither raising the refusal again; the
+// buttons are clicked as the operator clicks them, the focus leaving the
+// refused field.
+TEST_F(GoodsWindows, ARefusedRateLeavesByDeleteOrClose)
+{
+    exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95')"));
+    const QString rate = QStringLiteral("商品折扣率");
+    const QString refusal = QStringLiteral("商品折扣率“150”须大于 0 且不大于 100，请重新输入");
+    for (const char* button : {"cb_5", "cb_6"}) {
+        SCOPED_TRACE(button);
+        QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(testing_support::activate(w));
+        rt::DataWindow* dw = grid(w);
+        press(w, QStringLiteral("cb_1"));
+        ASSERT_EQ(testing_support::typeInto(*dw, 2, QStringLiteral("商品折扣编号"), QStringLiteral("02")), 1);
+        testing_support::clickItem(*dw, 2, rate);
+        testing_support::typeKeys(*dw, QStringLiteral("150"));
+        dialogs().expectBox(QStringLiteral("提示"), refusal);
+        testing_support::pressKey(*dw, Qt::Key_Tab);
+        dialogs().verify();
+
+        const bool remove = qstrcmp(button, "cb_5") == 0;
+        if (remove)
+            dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
+        else
+            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+        // The press of the mouse takes the focus to the button, then it clicks.
+        testing_support::control<QPushButton>(w, QString::fromLatin1(button))->setFocus(Qt::MouseFocusReason);
+        press(w, QString::fromLatin1(button));
+        dialogs().verify();
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品折扣编号) FROM goods_discount")), "01");
+        if (remove) {
+            ASSERT_TRUE(w && !w->isClosed());
+            EXPECT_EQ(dw->RowCount(), 1);
+            EXPECT_EQ(dw->GetItemString(1, QStringLiteral("商品折扣编号")), "01");
+            w->closeWindow();
+        }
+        EXPECT_TRUE(!w || w->isClosed());
+    }
 }
 
 } // namespace

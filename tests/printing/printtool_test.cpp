@@ -1,4 +1,5 @@
 #include "support/grid.h"
+#include "support/keys.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -876,6 +877,21 @@ TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
 }
 
 // A layout that fits keeps its paper and says nothing.
+// Tab reaches the boxes of table lines and preview, in the order they stand,
+// and the zoom field once 缩放 is ticked.
+TEST_F(PrintTool, TabReachesTheLineAndPreviewBoxesAndTheZoom)
+{
+    ASSERT_TRUE(openGrid());
+    const auto round = [this] {
+        QStringList stops = testing_support::tabRound(tool);
+        if (!stops.isEmpty()) stops.removeLast(); // where it started
+        return (stops + stops).join(QLatin1Char(' '));
+    };
+    EXPECT_TRUE(round().contains(QStringLiteral("cbx_2 cbx_3 cbx_4 cbx_5 cbx_1 cb_cancel"))) << round().toStdString();
+    testing_support::press(tool, QStringLiteral("cbx_1"));
+    EXPECT_TRUE(round().contains(QStringLiteral("cbx_2 cbx_3 cbx_4 cbx_5 cbx_1 em_1 cb_cancel"))) << round().toStdString();
+}
+
 TEST_F(PrintTool, ANarrowReportKeepsItsPaper)
 {
     ASSERT_TRUE(openGrid());

@@ -203,7 +203,8 @@ TEST_F(Desks, TheCountersCardCheckChecksTheNumberInTheField)
 }
 
 // After a member's sale, and with the card number cleared, the next buyer
-// may be a walk-in: 散客 can be chosen, an empty number is no refusal.
+// may be a walk-in: 散客 can be chosen; Enter on the empty number is refused
+// by its length and changes nothing.
 TEST_F(Desks, AfterAMemberSaleTheCounterTakesAWalkIn)
 {
     rt::Window* sale = openSale();
@@ -229,7 +230,8 @@ TEST_F(Desks, AfterAMemberSaleTheCounterTakesAWalkIn)
     EXPECT_EQ(textOf(sale, QStringLiteral("sle_1")), "");
     EXPECT_TRUE(radio(sale, "rb_3")->isEnabled());
     EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), "");
-    keyOnFocus(Qt::Key_Return); // no "卡号位数不正确"
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+    keyOnFocus(Qt::Key_Return);
     EXPECT_TRUE(radio(sale, "rb_3")->isEnabled());
     press(sale, QStringLiteral("rb_3"));
     sell(sale, QStringLiteral("G2"), QStringLiteral("1"));
@@ -267,17 +269,77 @@ TEST_F(Desks, TheCountersLinesTakeTheirGoodsByKeys)
     EXPECT_EQ(lines->GetColumnName(), "jia");
 
     press(sale, QStringLiteral("cb_6"));
-    onResponse([](rt::Window* lookup) {
-        EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "G");
-        keysIn(lookup, QStringLiteral("2"), Qt::Key_Return); // narrows
-        ASSERT_FALSE(lookup->isClosed());
-        ASSERT_EQ(grid(lookup)->RowCount(), 1);
-        keysIn(lookup, {}, Qt::Key_Return); // takes
-    });
     ASSERT_TRUE(windowFocusIn(sale, "dw_1"));
     keysIn(sale, QStringLiteral("G"));
+    rt::Window* lookup = rt::findWindow(QStringLiteral("w_find_cp"));
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "G");
+    keysIn(lookup, QStringLiteral("2"), Qt::Key_Return); // narrows
+    ASSERT_FALSE(lookup->isClosed());
+    ASSERT_EQ(grid(lookup)->RowCount(), 1);
+    keysIn(lookup, {}, Qt::Key_Return); // takes
+    EXPECT_TRUE(lookup->isClosed());
     EXPECT_EQ(lines->GetItemString(2, QStringLiteral("bianhao")), "G2");
     EXPECT_EQ(lines->GetItemString(2, QStringLiteral("name")), "毛巾");
+}
+
+// A code typed or scanned on a new line of 商品外卖 at full speed: every key
+// reaches the lookup's search, in order, whether it comes while the lookup
+// opens or waits queued before it does; the line sells the goods of that
+// code, never of the shorter code a lost key would leave.
+TEST_F(Desks, ACodeTypedAtFullSpeedSellsTheGoodsOfTheWholeCode)
+{
+    addGoods(QStringLiteral("1001"), QStringLiteral("护腕"), 10);
+    addGoods(QStringLiteral("101"), QStringLiteral("发带"), 10);
+    addGoods(QStringLiteral("1010"), QStringLiteral("护膝"), 10);
+    exec(QStringLiteral("UPDATE goods SET 预售价 = 500, 折扣 = 10000 WHERE 商品编号 IN ('1001', '101', '1010')"));
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    press(sale, QStringLiteral("rb_3"));
+    rt::DataWindow* lines = grid(sale);
+    const auto posted = [](const QString& text, int key = 0) {
+        QWidget* at = focus();
+        ASSERT_TRUE(at);
+        for (const QChar ch : text) {
+            QCoreApplication::postEvent(at, new QKeyEvent(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch)));
+            QCoreApplication::postEvent(at, new QKeyEvent(QEvent::KeyRelease, ch.unicode(), Qt::NoModifier, QString(ch)));
+        }
+        if (key) QCoreApplication::postEvent(at, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* how;
+        std::function<void(const QString&)> code;
+        std::function<void()> enter;
+    } ways[] = {
+        {"typed", [](const QString& code) { textOnFocus(code); }, [] { keyOnFocus(Qt::Key_Return); }},
+        {"queued", [&](const QString& code) { posted(code); }, [&] { posted({}, Qt::Key_Return); }},
+    };
+    for (const auto& way : ways) {
+        for (const QString& code : {QStringLiteral("1001"), QStringLiteral("101")}) {
+            SCOPED_TRACE(std::string(way.how) + " " + code.toStdString());
+            press(sale, QStringLiteral("cb_6"));
+            ASSERT_TRUE(testing_support::activate(sale));
+            ASSERT_TRUE(focusIn(sale, "dw_1"));
+            const long row = lines->RowCount();
+            way.code(code);
+            int lookups = 0;
+            for (rt::Window* w : rt::openWindows()) lookups += w->className() == QLatin1String("w_find_cp");
+            EXPECT_EQ(lookups, 1);
+            rt::Window* lookup = rt::findWindow(QStringLiteral("w_find_cp"));
+            ASSERT_TRUE(lookup);
+            EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), code);
+            // The scanner's Enter searches; the operator's takes the first row.
+            way.enter();
+            ASSERT_FALSE(lookup->isClosed());
+            EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), code);
+            way.enter();
+            shell_testing::pump();
+            ASSERT_TRUE(lookup->isClosed());
+            EXPECT_EQ(lines->GetItemString(row, QStringLiteral("bianhao")), code);
+            EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jia")).fen(), 500);
+        }
+    }
 }
 
 // 会员入场出场 from the keyboard: the card read and Enter, the password and
