@@ -307,7 +307,11 @@ QString periodLinesFile(int lines, QString* error)
             QFile::remove(part);
             return QString();
         };
-        if (!db.ok() || !db.exec("PRAGMA cache_size=-262144; BEGIN", error)) return fail();
+        // A file nobody else opens until it is renamed: no write-ahead log
+        // (every page would be written twice) and no waiting on the disk.
+        if (!db.ok()
+            || !db.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; BEGIN", error))
+            return fail();
         if (!db.fill(
                 "INSERT INTO goods_type (编号, 分类名称) VALUES (?, ?)", 10,
                 [](bench::RawStatement& q, int i) {
