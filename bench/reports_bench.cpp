@@ -7,6 +7,10 @@
 // and the profit report, whose consumptions mostly carry a card-level
 // discount, are held against a plain GROUP BY of the sale lines by goods
 // instead: what summing the lines costs at all.
+//
+// The goods period summary (商品销售汇总) over 1,000,000 and 10,000,000 sale
+// lines of a year, for the year and for a month, against its floor: one
+// pass over the period's lines summing them by goods, raw.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -20,10 +24,16 @@
 #include "runtime/object.h"
 #include "runtime/transaction.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -207,20 +217,21 @@ const std::vector<Report>& reportsToTime()
     return list;
 }
 
-// A report's grid retrieving as its window does, in turn with the same
-// statement raw: prepared at each retrieve as the grid prepares it, in a
-// read transaction ended by a commit as retrieveGrid ends it. Both must
-// find the same rows.
-void BM_Report(benchmark::State& state, const Report& r)
+// A report's grid retrieving as its window does, in turn with a statement
+// raw (the report's own where rawSql is null): prepared at each retrieve as
+// the grid prepares it, in a read transaction ended by a commit as
+// retrieveGrid ends it. Both must find the same rows. The grid reads on t,
+// or on the shared transaction.
+void retrieveAgainstRaw(benchmark::State& state, const QString& name, const char* rawSql, const QVariantList& args,
+                        bench::RawDb& rawDb, rt::Transaction* t = nullptr)
 {
-    Year* y = year(state);
-    if (!y) return;
-    const auto def = rt::dw::findDefinition(QString::fromLatin1(r.name));
+    const auto def = rt::dw::findDefinition(name);
     if (!def) return state.SkipWithError("no definition");
     rt::dw::Definition raw = *def;
-    if (r.raw) raw.sql = QString::fromUtf8(r.raw);
+    if (rawSql) raw.sql = QString::fromUtf8(rawSql);
     grid::wfc_u_dw dw;
-    dw.SetDataObject(QString::fromLatin1(r.name));
+    dw.SetDataObject(name);
+    if (t) dw.SetTransObject(*t);
     QString dbError;
     dw.onDbError = [&dbError](long code, const QString& text, const QString&, rt::Buffer, long) {
         dbError = QStringLiteral("database error %1: %2").arg(code).arg(text);
@@ -230,11 +241,11 @@ void BM_Report(benchmark::State& state, const Report& r)
     bench::Interleaved pair(state);
     for (auto _ : state) {
         const auto layerSide = [&] {
-            shown = kit::retrieveGrid(&dw, r.args);
+            shown = kit::retrieveGrid(&dw, args);
             return !dbError.isEmpty() ? dbError : shown < 1 ? QStringLiteral("nothing found") : QString();
         };
         const auto rawSide = [&] {
-            const QString error = bench::retrieveRawRead(*y->raw, raw, r.args, &rawRows);
+            const QString error = bench::retrieveRawRead(rawDb, raw, args, &rawRows);
             if (!error.isEmpty()) return error;
             return rawRows == shown || shown == 0 ? QString()
                                                   : QStringLiteral("%1 rows, the grid finds %2").arg(rawRows).arg(shown);
@@ -243,6 +254,11 @@ void BM_Report(benchmark::State& state, const Report& r)
     }
     pair.report();
     state.counters["rows"] = double(shown);
+}
+
+void BM_Report(benchmark::State& state, const Report& r)
+{
+    if (Year* y = year(state)) retrieveAgainstRaw(state, QString::fromLatin1(r.name), r.raw, r.args, *y->raw);
 }
 
 const bool registered = [] {
@@ -254,6 +270,180 @@ const bool registered = [] {
             ->UseManualTime()
             ->Apply(bench::againstRaw);
     }
+    return true;
+}();
+
+// ---- the period summary ---------------------------------------------------
+
+// n sale lines spread over 2024: 200 goods (their category by code for half
+// of them, by name for the others), one line in 201 of goods no longer in
+// the catalogue; three in four are counter lines of eight cashiers, the
+// rest consumption lines without one. Made once per size into the build
+// folder and kept there (ten million lines take minutes): a copy of the
+// delivered database, named by it, so that a new schema makes a new file.
+QString periodLinesFile(int lines, QString* error)
+{
+    const QFileInfo delivered(QStringLiteral(CLUBMAIN_DELIVERED_DB));
+    QDir dir(QStringLiteral(CLUBMAIN_BENCH_CACHE));
+    const QString prefix = QStringLiteral("period_lines_%1_").arg(lines);
+    const QString name =
+        prefix + QStringLiteral("%1_%2.db").arg(delivered.size()).arg(delivered.lastModified().toSecsSinceEpoch());
+    if (dir.exists(name)) return dir.filePath(name);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot make %1").arg(dir.path());
+        return QString();
+    }
+    for (const QString& old : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) dir.remove(old);
+    const QString part = dir.filePath(name + QStringLiteral(".part"));
+    if (!QFile::copy(delivered.filePath(), part)) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(delivered.filePath(), part);
+        return QString();
+    }
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        bench::RawDb db(part);
+        const auto fail = [&] {
+            if (error->isEmpty()) *error = db.error();
+            QFile::remove(part);
+            return QString();
+        };
+        // A file nobody else opens until it is renamed: no write-ahead log
+        // (every page would be written twice) and no waiting on the disk.
+        if (!db.ok()
+            || !db.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; BEGIN", error))
+            return fail();
+        if (!db.fill(
+                "INSERT INTO goods_type (编号, 分类名称) VALUES (?, ?)", 10,
+                [](bench::RawStatement& q, int i) {
+                    q.bind(1, QStringLiteral("C%1").arg(i)).bind(2, QStringLiteral("类别%1").arg(i));
+                },
+                error))
+            return fail();
+        if (!db.fill(
+                "INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)",
+                kGoods,
+                [](bench::RawStatement& q, int i) {
+                    const int category = i % 10;
+                    q.bind(1, goods(i)).bind(2, goods(i)).bind(3, QStringLiteral("商品%1").arg(i));
+                    q.bind(4, category < 5 ? QStringLiteral("C%1").arg(category) : QStringLiteral("类别%1").arg(category));
+                },
+                error))
+            return fail();
+        // The lines go in without their indexes, which are made again after:
+        // the same file, in a fraction of the time.
+        std::vector<std::pair<QByteArray, QByteArray>> indexes; // name, statement
+        {
+            bench::RawStatement q(db.handle(),
+                                  "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                  "'sale_line' AND sql IS NOT NULL");
+            while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
+        }
+        for (const auto& index : indexes)
+            if (!db.exec(("DROP INDEX " + index.first).constData(), error)) return fail();
+        QStringList days;
+        for (int d = 0; d < 366; ++d) days << QDate(2024, 1, 1).addDays(d).toString(Qt::ISODate);
+        const QString counter = QStringLiteral("会员");
+        if (!db.fill(
+                "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, 500, ?, ?, ?, ?)",
+                lines,
+                [&](bench::RawStatement& q, int i) {
+                    const bool atCounter = i % 4 != 0;
+                    const int g = i % 201, shu = 1 + i % 3;
+                    const QString code = g == 200 ? QStringLiteral("G200") : goods(g);
+                    q.bind(1, QStringLiteral("L%1").arg(i, 9, 10, QLatin1Char('0')));
+                    q.bind(2, QStringLiteral("H%1").arg(i / 2, 9, 10, QLatin1Char('0')));
+                    if (atCounter)
+                        q.bind(3, card(i)).bind(4, counter);
+                    else
+                        q.bindNull(3).bindNull(4);
+                    q.bind(5, days[int(qint64(i) * 366 / lines)]).bind(6, code);
+                    q.bind(7, QStringLiteral("商品%1").arg(g)).bind(8, shu).bind(9, 500 * shu);
+                    q.bind(10, 500 * shu - i % 7);
+                    if (atCounter)
+                        q.bind(11, QStringLiteral("op%1").arg(i % 8));
+                    else
+                        q.bindNull(11);
+                },
+                error))
+            return fail();
+        for (const auto& index : indexes)
+            if (!db.exec(index.second.constData(), error)) return fail();
+        if (!db.exec("COMMIT", error)) return fail();
+    }
+    if (!QFile::rename(part, dir.filePath(name))) {
+        *error = QStringLiteral("cannot rename %1").arg(part);
+        return QString();
+    }
+    return dir.filePath(name);
+}
+
+// A file of lines and the report's transaction on it.
+struct PeriodLines {
+    QString file, error;
+    std::unique_ptr<rt::Transaction> t;
+    std::unique_ptr<bench::RawDb> raw;
+    explicit PeriodLines(int lines)
+    {
+        kit::registerDefinitions();
+        file = periodLinesFile(lines, &error);
+        if (file.isEmpty()) return;
+        t = std::make_unique<rt::Transaction>(QStringLiteral("period_lines_%1").arg(lines));
+        t->DBMS = QStringLiteral("sqlite");
+        t->Database = file;
+        if (t->connect() != 0) {
+            error = QStringLiteral("connect refused %1: %2").arg(file, t->SQLErrText);
+            return;
+        }
+        raw = std::make_unique<bench::RawDb>(file);
+        if (!raw->ok()) error = raw->error();
+    }
+};
+
+// Kept until the application ends, and closed before it does: a connection
+// closed after the SQL driver has gone brings the program down at its exit.
+std::map<int, std::unique_ptr<PeriodLines>> periodFixtures;
+
+PeriodLines* periodLines(benchmark::State& state, int lines)
+{
+    static const bool closedAtExit = (qAddPostRoutine([] { periodFixtures.clear(); }), true);
+    Q_UNUSED(closedAtExit);
+    auto& f = periodFixtures[lines];
+    if (!f) f = std::make_unique<PeriodLines>(lines);
+    if (!f->error.isEmpty()) {
+        state.SkipWithError(f->error.toStdString().c_str());
+        return nullptr;
+    }
+    return f.get();
+}
+
+// The floor: the period's lines summed by goods in one pass, with the
+// report's own conditions and columns, no category looked up.
+const char* const kPeriodLinesByGoods = "SELECT l.bianhao, MAX(l.name), NULL, SUM(l.shu), SUM(l.charged) FROM sale_line l "
+                                        "WHERE l.b_3 >= date(:period_start) AND l.b_3 < date(:period_end, '+1 day') "
+                                        "AND (:cashier IS NULL OR l.cashier = :cashier) GROUP BY l.bianhao";
+
+// range(0): the lines; range(1): 1 for the year, 0 for June.
+void BM_PeriodSummary(benchmark::State& state)
+{
+    PeriodLines* f = periodLines(state, int(state.range(0)));
+    if (!f) return;
+    const QVariant none(QMetaType::fromType<QString>());
+    const QVariantList args = state.range(1) ? QVariantList{QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                                                            QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), none, none}
+                                             : month({}, {none, none});
+    retrieveAgainstRaw(state, QStringLiteral("d_xshz_sp"), kPeriodLinesByGoods, args, *f->raw, f->t.get());
+}
+
+const bool periodSummaryRegistered = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_PeriodSummary", BM_PeriodSummary)
+                  ->ArgNames({"lines", "year"})
+                  ->Args({bench::scaled(1000000), 1})
+                  ->Args({bench::scaled(1000000), 0});
+    // Ten million lines only in the full run: the short run's database
+    // would not be small.
+    if (bench::fullScale()) b->Args({10000000, 1})->Args({10000000, 0});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
     return true;
 }();
 

@@ -9,15 +9,21 @@
 
 namespace bench {
 
-int scaled(int n)
+namespace {
+double scale()
 {
-    static const double scale = [] {
+    static const double s = [] {
         bool ok = false;
-        const double s = qEnvironmentVariable("CLUBMAIN_BENCH_SCALE").toDouble(&ok);
-        return ok && s > 0 ? s : 1.0;
+        const double v = qEnvironmentVariable("CLUBMAIN_BENCH_SCALE").toDouble(&ok);
+        return ok && v > 0 ? v : 1.0;
     }();
-    return std::max(1, int(std::lround(n * scale)));
+    return s;
 }
+} // namespace
+
+int scaled(int n) { return std::max(1, int(std::lround(n * scale()))); }
+
+bool fullScale() { return scale() >= 1.0; }
 
 double median(std::vector<double> v)
 {

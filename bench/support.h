@@ -11,6 +11,9 @@ namespace bench {
 // n scaled by CLUBMAIN_BENCH_SCALE (a fraction, default 1): the short runs
 // of the tests build smaller fixtures through the same code. Never below 1.
 int scaled(int n);
+// Whether the fixtures are at their full size (no smaller scale set): a
+// size that only the full run builds is registered only then.
+bool fullScale();
 
 double median(std::vector<double> v); // 0 for none
 

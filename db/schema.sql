@@ -1,6 +1,8 @@
 -- The club database. Money is INTEGER fen; dates are TEXT 'yyyy-MM-dd',
--- date-times TEXT 'yyyy-MM-dd HH:mm:ss'. Kept within what SQLite and
--- PostgreSQL both run.
+-- date-times TEXT 'yyyy-MM-dd HH:mm:ss'. Written for SQLite
+-- alone: expression indexes on datetime() and substr(), typeof() in
+-- checks, strftime() defaults and the PRAGMAs that mark the file and its
+-- version are SQLite's own.
 
 -- Operators who may use the program. u_password holds a libsodium hash.
 CREATE TABLE operator (

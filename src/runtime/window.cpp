@@ -584,7 +584,7 @@ QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent)
     }
     if (hookSlot()) {
         ResponseHook hook = hookSlot();
-        QTimer::singleShot(0, w, [hook, guard] {
+        callLater(w, [hook, guard] {
             if (guard && !guard->isClosed()) hook(guard);
         });
     }

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
@@ -117,6 +120,38 @@ TEST(WindowMap, TheRowOfEveryWindowTheMainMenuOpensNamesItsMenuPath)
             for (const shell::MenuItemDef& sub : item.items) visit(sub);
         };
         for (const shell::MenuItemDef& item : group.items) visit(item);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A row that says how its window ranks ("ranked by 销售金额, then 销售数量")
+// names the headings of the columns its grid sorts by, in their order.
+TEST(WindowMap, ARankingRowNamesTheColumnsItsGridSortsBy)
+{
+    static const QRegularExpression rankedBy(QStringLiteral("ranked by (\\S+?)(?: \\(.*?\\))?(?:, then (\\S+?))?[ ;(]"));
+    static const QRegularExpression orderBy(QStringLiteral("ORDER BY (.*)$"));
+    int checked = 0;
+    for (const Row& row : mapRows()) {
+        const auto m = rankedBy.match(row.purpose + u' ');
+        if (!m.hasMatch()) continue;
+        ++checked;
+        SCOPED_TRACE(row.className.toStdString());
+        ASSERT_EQ(row.grids.size(), 1);
+        QFile f(kSourceDir + u'/' + row.grids.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QJsonObject def = QJsonDocument::fromJson(f.readAll()).object();
+        QHash<QString, QString> headings;
+        for (const QJsonValue& o : def[QLatin1String("objects")].toArray())
+            headings.insert(o[QLatin1String("name")].toString(), o[QLatin1String("text")].toString());
+        const QString select = def[QLatin1String("table")].toObject()[QLatin1String("select")].toString();
+        const auto order = orderBy.match(select);
+        ASSERT_TRUE(order.hasMatch()) << select.toStdString();
+        QStringList sortedBy;
+        for (const QString& term : order.captured(1).split(u','))
+            sortedBy << headings.value(term.trimmed().section(u' ', 0, 0) + QStringLiteral("_t"), term.trimmed());
+        QStringList named{m.captured(1)};
+        if (m.hasCaptured(2)) named << m.captured(2);
+        EXPECT_EQ(sortedBy.mid(0, named.size()), named) << row.purpose.toStdString();
     }
     EXPECT_GT(checked, 0);
 }

@@ -14,6 +14,7 @@
 #include "reports/report_base.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
+#include "runtime/dw/datastore.h"
 #include "runtime/globals.h"
 #include "runtime/window.h"
 #include "support/grid.h"
@@ -748,6 +749,59 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
     EXPECT_EQ(print->Describe(QStringLiteral("t_销售员.Text")), "系统'管理员");
     EXPECT_EQ(print->Describe(QStringLiteral("t_商品类别.Text")), "");
     w->closeWindow();
+}
+
+// The summary sums each goods' lines before it looks up their category:
+// the same rows as joining every line to its goods and category first, for
+// goods whose category is a code, a name, no category row or no goods row.
+TEST_F(ReportWindows, TheSalesSummaryFindsWhatTheLinesJoinedOneByOneFind)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别) VALUES ('g4', 'G4', '护腕', '用品'), "
+                        "('g5', 'G5', '水壶', 'C9')"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) VALUES "
+                        "('t1', 'X9', '2024-02-11', 'G4', '护腕', 700, 2, 1400, 1399, 'sys'), "
+                        "('t2', 'X9', '2024-02-12', 'G4', '护腕（旧）', 700, 1, 700, 700, 'clerk'), "
+                        "('t3', 'X9', '2024-02-13', 'G5', '水壶', 900, 1, 900, 900, 'sys'), "
+                        "('t4', 'X9', '2024-02-14', 'G6', '已删', 100, 4, 400, 400, NULL), "
+                        "('t5', 'X9', '2024-02-15', NULL, NULL, 100, 1, 100, 100, 'sys'), "
+                        "('t6', 'X9', '2024-02-16', 'G1', 'Apple', 300, 1, 300, 250, 'clerk')"));
+    const QString joinedFirst = QStringLiteral(
+        "WITH coded AS (SELECT l.bianhao, l.name, l.shu, l.charged, COALESCE(t.编号, n.编号, g.商品类别) AS category "
+        "FROM sale_line l LEFT JOIN goods g ON g.商品编号 = l.bianhao LEFT JOIN goods_type t ON t.编号 = g.商品类别 "
+        "LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别 WHERE l.b_3 >= date(:period_start) "
+        "AND l.b_3 < date(:period_end, '+1 day') AND (:cashier IS NULL OR l.cashier = :cashier)) "
+        "SELECT bianhao AS 商品编号, MAX(name) AS 商品名称, category AS 商品类别, SUM(shu) AS 数量, SUM(charged) AS 金额 "
+        "FROM coded WHERE :category IS NULL OR category = :category GROUP BY bianhao, category ORDER BY category, bianhao");
+    rt::DataStore summary(QStringLiteral("d_xshz_sp")), reference(QStringLiteral("d_xshz_sp"));
+    ASSERT_EQ(reference.SetSQLSelect(joinedFirst), 1);
+    const auto rows = [](rt::DataStore& ds, const QVariantList& args) {
+        ds.SetTransObject(rt::sqlca());
+        EXPECT_GE(ds.Retrieve(args), 0);
+        QStringList out;
+        for (long r = 1; r <= ds.RowCount(); ++r) {
+            QStringList row;
+            for (int c = 1; c <= ds.columnCount(); ++c) row << ds.GetItemString(r, ds.columnName(c));
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QVariant none(QMetaType::fromType<QString>());
+    // Category, cashier.
+    const QVariantList narrowings[][2] = {
+        {{none}, {none}},
+        {{none}, {QStringLiteral("sys")}},
+        {{QStringLiteral("C2")}, {none}},
+        {{QStringLiteral("C1")}, {QStringLiteral("clerk")}},
+        {{QStringLiteral("C9")}, {none}},
+    };
+    const QVariantList february{QDateTime(QDate(2024, 2, 1), QTime(0, 0)), QDateTime(QDate(2024, 2, 29), QTime(23, 59))};
+    for (const auto& n : narrowings) {
+        const QVariantList args = february + n[0] + n[1];
+        SCOPED_TRACE(args.value(2).toString().toStdString() + "/" + args.value(3).toString().toStdString());
+        const QStringList found = rows(summary, args);
+        EXPECT_FALSE(found.isEmpty());
+        EXPECT_EQ(found, rows(reference, args));
+    }
 }
 
 // A cashier taken from the list is split at the first "|": the code before

@@ -1,7 +1,11 @@
 // docs/grid-definitions.md describes the definition files: every key the
-// loader reads and every property the grid knows is named there, and the
-// delivered files use no key the grid would silently drop.
+// loader reads and every property the grid knows is named there, the
+// delivered files use no key the grid would silently drop, and its money
+// examples are what the grid does.
+#include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
+#include "runtime/transaction.h"
+#include "support/testenv.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -101,4 +105,56 @@ TEST(GridDefinitionsPage, TheDeliveredDefinitionsUseOnlyKeysTheGridKnows)
                 << o[QLatin1String("name")].toString().toStdString();
     }
     EXPECT_GT(files, 0) << "no definition files under src/";
+}
+
+namespace {
+
+class GridDefinitionsMoney : public testing_support::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        connectDatabase();
+    }
+};
+
+} // namespace
+
+// Stored fen read as yuan, an integer handed to SetItem taken as yuan and
+// saved as fen: the page's examples, run.
+TEST_F(GridDefinitionsMoney, ThePageSaysInWhatUnitsTheGridReadsAndTakesMoney)
+{
+    // The sentences as the page words them, wherever its lines break.
+    const auto sentence = [](QString text) {
+        return QRegularExpression(text.replace(QLatin1Char(' '), QLatin1String("\\s+")));
+    };
+    static const QRegularExpression stored = sentence(QStringLiteral("a stored `(\\d+)` reads as `([\\d.]+)`"));
+    static const QRegularExpression given =
+        sentence(QStringLiteral("`SetItem` given the integer `(\\d+)` holds `([\\d.]+)`, which a save stores as `(\\d+)`"));
+    const QString page = readSource(QStringLiteral("docs/grid-definitions.md"));
+    const auto read = stored.match(page), set = given.match(page);
+    ASSERT_TRUE(read.hasMatch()) << "the page does not say how a stored amount reads";
+    ASSERT_TRUE(set.hasMatch()) << "the page does not say in what unit SetItem takes an amount";
+
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec(QStringLiteral("CREATE TABLE amounts (k TEXT PRIMARY KEY, amount INTEGER)")), 0);
+    ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO amounts VALUES ('a', ?)"), {read.captured(1).toLongLong()}), 0);
+    ASSERT_EQ(t.commit(), 0);
+    rt::dw::registerDefinition("d_amounts", R"json({
+      "name": "d_amounts", "datawindow": {"processing": "grid"},
+      "table": {"select": "SELECT k, amount FROM amounts", "update": "amounts",
+        "columns": [{"name": "k", "dbname": "amounts.k", "type": "char(4)", "key": true},
+                    {"name": "amount", "dbname": "amounts.amount", "type": "money", "update": true}]}})json");
+    rt::DataStore ds(QStringLiteral("d_amounts"));
+    ds.SetTransObject(t);
+    ASSERT_EQ(ds.Retrieve(), 1);
+    EXPECT_EQ(ds.GetItemDecimal(1, QStringLiteral("amount")), rt::Money::parse(read.captured(2)));
+
+    ASSERT_EQ(ds.SetItem(1, QStringLiteral("amount"), QVariant(set.captured(1).toInt())), 1);
+    EXPECT_EQ(ds.GetItemDecimal(1, QStringLiteral("amount")), rt::Money::parse(set.captured(2)));
+    ASSERT_EQ(ds.Update(), 1);
+    ASSERT_EQ(t.commit(), 0);
+    rt::Row row;
+    ASSERT_EQ(t.selectInto(QStringLiteral("SELECT amount FROM amounts WHERE k = 'a'"), {}, row), 0);
+    EXPECT_EQ(row.i64(0), set.captured(3).toLongLong());
 }
