@@ -250,8 +250,7 @@ void checkInsAgainstRaw(benchmark::State& state, bench::RawDb& db, bench::RawDb&
             if (bench::readCardRaw(db, rawCard, card, club::CardRead::WithTypeAndLevel) != 0) return fail("card");
             if (!club::stateInUse(card.state) || !opens) return fail("card refused");
             if (open.bind(1, rawCard).selectInto(row) != 100) return fail("open visit");
-            if (!club::validForEntry(card.kind, card.visitCount, card.typeUses, card.endDate, kToday))
-                return fail("expired");
+            if (club::validityOn(card, kToday, club::CardUse::Entry) != club::Validity::Valid) return fail("expired");
             if (tag.bind(1, rawTag).selectInto(row) != 0 || row[0].toString() != club::kTagFree) return fail("tag");
             if (club::countedKind(card.kind) && (!visits.bind(1, rawCard).run() || db.changes() != 1)) return fail("visits");
             const QString id = bench::claimIdRaw(db);

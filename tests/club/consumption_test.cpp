@@ -533,8 +533,8 @@ TEST_F(Consumption, TheLookUpAndTheSettlementAgreeOnEveryCard)
         addPayCard(card, QString::fromUtf8(c.type), 10000, QStringLiteral("L85"), c.uses);
         if (c.end.isValid()) exec(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"), {c.end, card});
         if (c.endText)
-            exec(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"),
-                 {QString::fromUtf8(c.endText), card});
+            storedBefore(QStringLiteral("UPDATE member_card SET 截止日期 = ? WHERE 会员卡号 = ?"),
+                         {QString::fromUtf8(c.endText), card});
         EXPECT_EQ(club::lookUpCheckoutCard(card, day).outcome, c.outcome);
         club::SettleRequest q = request(card, PayMode::Card, QStringLiteral("123"), Money::fromFen(5000));
         q.day = day;

@@ -674,8 +674,7 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     EXPECT_EQ(paid.mid(paid.indexOf(charged)), (QStringList{charged, "收现金额：20.00  元", "找零：    11.51  元"}))
         << paid.join(QLatin1Char('\n')).toStdString();
     // When it was paid and who took it, as the counter sale's receipt says.
-    const QRegularExpression when(QStringLiteral("^日期：%1 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$")
-                                      .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+    const QRegularExpression when(QStringLiteral("^日期：2025/03/01 10:00:00$"));
     EXPECT_EQ(paid.filter(when).size(), 1) << paid.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(paid.contains(QStringLiteral("收银员：") + rt::app().current_operator_name))
         << paid.join(QLatin1Char('\n')).toStdString();
@@ -685,8 +684,12 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     ASSERT_TRUE(reprint);
     rt::triggerEvent(reprint, "fill", {1});
     press(reprint, QStringLiteral("cb_save"));
-    // The same receipt but for the cash, which is not kept.
-    EXPECT_EQ(printed(), paid.mid(0, paid.indexOf(charged) + 1));
+    // The same receipt but for the cash, which is not kept, and the time:
+    // the reprint reads it from the id, taken on the workstation's day,
+    // which is not the receipt's here.
+    QStringList again = paid.mid(0, paid.indexOf(charged) + 1);
+    again.replaceInStrings(QStringLiteral("日期：2025/03/01 10:00:00"), QStringLiteral("日期：2025/03/01"));
+    EXPECT_EQ(printed(), again);
 }
 
 } // namespace

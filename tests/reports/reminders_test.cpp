@@ -237,9 +237,11 @@ TEST_F(Reminders, PeriodListsSeekThroughTheirIndexes)
         for (int a : order) binds.push_back(rt::Bind::fromVariant(c.args.value(a)));
         const QString text = queryPlan(sql, binds);
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.plan))) << text.toStdString();
-        // The index of the unreadable end dates holds those cards alone.
+        // The index of the unreadable end dates holds those cards alone; a
+        // subquery's own rows are what its searches found.
         EXPECT_FALSE(QString(text)
                          .remove(QLatin1String("SCAN member_card USING INDEX member_card_end_unread"))
+                         .remove(QRegularExpression(QStringLiteral("SCAN \\(subquery-[0-9]+\\)")))
                          .contains(QLatin1String("SCAN ")))
             << text.toStdString();
     }
