@@ -70,7 +70,7 @@ JournalCheck checkJournal(const QString& path)
     r.hot = true;
     const QString broken =
         QStringLiteral("备份文件旁的日志文件（%1）已损坏，其中未提交的修改不能撤销，不能恢复。").arg(path);
-    if (header.size() < kJournalHeaderFields || std::memcmp(header.constData(), kJournalMagic, 8) != 0) {
+    if (header.size() < kJournalHeaderFields || !header.startsWith(QByteArray::fromRawData(kJournalMagic, 8))) {
         r.problem = broken;
         return r;
     }
@@ -118,8 +118,7 @@ JournalCheck checkJournal(const QString& path)
         segment = ((at - 1) / sector + 1) * sector;
         header.clear();
         if (f.seek(segment)) header = f.read(kJournalHeaderFields);
-        if (header.isEmpty() || std::memcmp(header.constData(), kJournalMagic, std::min<qsizetype>(header.size(), 8)) != 0)
-            return r;
+        if (header.isEmpty() || !QByteArray::fromRawData(kJournalMagic, 8).startsWith(header.left(8))) return r;
         if (header.size() < kJournalHeaderFields) {
             r.problem = broken;
             return r;
