@@ -271,14 +271,15 @@ TEST_F(Desks, TheCountersLinesTakeTheirGoodsByKeys)
     press(sale, QStringLiteral("cb_6"));
     ASSERT_TRUE(windowFocusIn(sale, "dw_1"));
     keysIn(sale, QStringLiteral("G"));
-    rt::Window* lookup = rt::findWindow(QStringLiteral("w_find_cp"));
+    // Deleted once it closes.
+    QPointer<rt::Window> lookup = rt::findWindow(QStringLiteral("w_find_cp"));
     ASSERT_TRUE(lookup);
     EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "G");
     keysIn(lookup, QStringLiteral("2"), Qt::Key_Return); // narrows
-    ASSERT_FALSE(lookup->isClosed());
+    ASSERT_TRUE(lookup && !lookup->isClosed());
     ASSERT_EQ(grid(lookup)->RowCount(), 1);
     keysIn(lookup, {}, Qt::Key_Return); // takes
-    EXPECT_TRUE(lookup->isClosed());
+    EXPECT_TRUE(!lookup || lookup->isClosed());
     EXPECT_EQ(lines->GetItemString(2, QStringLiteral("bianhao")), "G2");
     EXPECT_EQ(lines->GetItemString(2, QStringLiteral("name")), "毛巾");
 }
@@ -326,16 +327,17 @@ TEST_F(Desks, ACodeTypedAtFullSpeedSellsTheGoodsOfTheWholeCode)
             int lookups = 0;
             for (rt::Window* w : rt::openWindows()) lookups += w->className() == QLatin1String("w_find_cp");
             EXPECT_EQ(lookups, 1);
-            rt::Window* lookup = rt::findWindow(QStringLiteral("w_find_cp"));
+            // Deleted once it closes.
+            QPointer<rt::Window> lookup = rt::findWindow(QStringLiteral("w_find_cp"));
             ASSERT_TRUE(lookup);
             EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), code);
             // The scanner's Enter searches; the operator's takes the first row.
             way.enter();
-            ASSERT_FALSE(lookup->isClosed());
+            ASSERT_TRUE(lookup && !lookup->isClosed());
             EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), code);
             way.enter();
             shell_testing::pump();
-            ASSERT_TRUE(lookup->isClosed());
+            ASSERT_TRUE(!lookup || lookup->isClosed());
             EXPECT_EQ(lines->GetItemString(row, QStringLiteral("bianhao")), code);
             EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jia")).fen(), 500);
         }
@@ -431,9 +433,10 @@ TEST_F(Desks, EnterPressesTheFocusedButtonsOfTheDesks)
             keysIn(pay, QStringLiteral("123"));
             for (int i = 0; tabToButton && i < 5 && !windowFocusIn(pay, "cb_2"); ++i) keysIn(pay, {}, Qt::Key_Tab);
             payFocused = windowFocusIn(pay, "cb_2");
+            const QPointer<rt::Window> paying = pay; // deleted once it closes
             keysIn(pay, {}, Qt::Key_Return);
             shell_testing::pump();
-            EXPECT_TRUE(pay->isClosed());
+            EXPECT_TRUE(!paying || paying->isClosed());
         });
         ASSERT_TRUE(testing_support::activate(out));
         control(out, QStringLiteral("cb_2"))->setFocus();
