@@ -7,7 +7,7 @@
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // program exits with 1 when a benchmark reported an error or a box was
 // shown, which the runner itself (exit 0 on SkipWithError) does not.
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "raw_card.h"
 #include "raw_db.h"
 #include "support.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

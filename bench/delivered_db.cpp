@@ -1,6 +1,6 @@
 #include "delivered_db.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -21,11 +21,11 @@
 #include "grid/kit/definitions.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/record_id.h"
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
+#include "runtime/core/record_id.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

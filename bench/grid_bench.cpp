@@ -20,7 +20,7 @@
 #include "raw_db.h"
 #include "runtime/object.h"
 #include "support.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

@@ -4,7 +4,7 @@
 #include "raw_db.h"
 #include "support.h"
 #include "runtime/dw/datacore.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QDate>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "printing/w_printtool.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/printpreview.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
 
 #include <QImage>

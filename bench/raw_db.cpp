@@ -1,7 +1,7 @@
 #include "raw_db.h"
 
-#include "runtime/dates.h"
-#include "runtime/record_id.h"
+#include "runtime/core/dates.h"
+#include "runtime/core/record_id.h"
 
 #include <QDateTime>
 

@@ -12,7 +12,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
 #include <QDateTime>

@@ -22,7 +22,7 @@
 #include "reports/reports.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // cursor over every member row.
 #include "member_db.h"
 #include "raw_db.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support.h"
 
 #include <benchmark/benchmark.h>

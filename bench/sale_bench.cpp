@@ -16,9 +16,9 @@
 #include "grid/kit/forms.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

@@ -511,6 +511,6 @@ CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_red
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 
 -- Whose database this is, and its schema version. A change to this file
--- raises the version and adds the matching step in src/runtime/schema.cpp.
+-- raises the version and adds the matching step in src/runtime/core/schema.cpp.
 PRAGMA application_id = 1129073986;
 PRAGMA user_version = 24;

@@ -3,14 +3,14 @@
 #include "admin/journal_check.h"
 #include "admin/schema_check.h"
 
-#include "runtime/dates.h"
-#include "runtime/engine_text.h"
+#include "runtime/core/dates.h"
+#include "runtime/core/engine_text.h"
 #include "runtime/files.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 #include "runtime/progress.h"
 #include "runtime/registry.h"
-#include "runtime/schema.h"
-#include "runtime/transaction.h"
+#include "runtime/core/schema.h"
+#include "runtime/core/transaction.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "admin/operator_records.h"
 
 #include "club/operators.h"
-#include "runtime/globals.h"
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace admin {
 

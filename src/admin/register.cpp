@@ -19,7 +19,7 @@
 #include "admin/w_user_manage_qx.h"
 #include "admin/w_xitong_zhiwu_weihu.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QWidget>
 

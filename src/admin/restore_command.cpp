@@ -2,7 +2,7 @@
 
 #include "admin/database_files.h"
 #include "runtime/dialogs.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
 namespace admin {

@@ -1,9 +1,9 @@
 #include "admin/rights.h"
 
 #include "runtime/object.h"
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QObject>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "admin/schema_check.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QList>
 #include <QStringList>

@@ -6,7 +6,7 @@
 
 #include "runtime/desktop.h"
 #include "runtime/profile.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QFrame>
 #include <QGroupBox>

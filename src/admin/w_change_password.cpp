@@ -4,7 +4,7 @@
 
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/units.h"
 
 #include <QGroupBox>

@@ -3,9 +3,9 @@
 #include "admin/database_files.h"
 #include "club/operators.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QDate>
 #include <QDir>

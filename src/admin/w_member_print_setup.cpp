@@ -4,7 +4,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace admin {
 

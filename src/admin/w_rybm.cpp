@@ -3,10 +3,10 @@
 #include "admin/rights.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
 
 #include <QLabel>

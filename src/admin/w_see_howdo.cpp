@@ -6,9 +6,9 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,9 +4,9 @@
 #include "club/operators.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "runtime/progress.h"
 

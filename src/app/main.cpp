@@ -1,7 +1,7 @@
 // The host: registers every module's classes and starts the application object.
 #include "app/modules.h"
 #include "runtime/desktop.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "shell/app_toolbar.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "cards/club_settings.h"
 
 #include "club/amounts.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace cards {
 

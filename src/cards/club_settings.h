@@ -4,7 +4,7 @@
 // fill them from their stored rows; a value that cannot be read keeps what
 // the last load gave. The save functions write the rows back as one unit.
 #include "club/settings.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <array>

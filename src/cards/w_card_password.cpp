@@ -4,8 +4,8 @@
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
 
 #include <QKeyEvent>

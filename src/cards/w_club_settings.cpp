@@ -9,9 +9,9 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 #include "ui/nvo_tab.h"
 #include "ui/uo_commandbutton.h"
 

@@ -8,8 +8,8 @@
 #include "grid/kit/receipt.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QLineEdit>
 

@@ -8,8 +8,8 @@
 #include "runtime/files.h"
 #include "runtime/focus.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QPushButton>
 

@@ -4,7 +4,7 @@
 // an amount can be typed as); a stock or a quantity moved is a whole number
 // its record keeps in 32 bits. A line, a total, a balance or a stock that
 // would leave its range is refused before anything is written.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "club/card.h"
 
 #include "club/amounts.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QStringList>
 

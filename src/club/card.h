@@ -6,7 +6,7 @@
 // holds the guards, so that a desk that read the card earlier can neither
 // overdraw it nor push a sum out of its range.
 #include "club/discount.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QString>

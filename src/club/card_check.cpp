@@ -2,8 +2,8 @@
 
 #include "club/card.h"
 #include "club/settings.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace club {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one card check of every desk: the number's length against the card
 // number length setting, the card's existence, then its state.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <optional>

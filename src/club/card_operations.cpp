@@ -4,8 +4,8 @@
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/operators.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace club {
 

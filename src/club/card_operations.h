@@ -3,7 +3,7 @@
 // changes, state changes, and the card type's values for the card issue.
 // Each operation checks the card (club/card_check.h) and its password
 // (club/card_password.h) and writes in one unit of its own.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "club/card_password.h"
 
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace club {
 

@@ -7,9 +7,9 @@
 #include "club/settings.h"
 #include "club/stock.h"
 
-#include "runtime/record_id.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/record_id.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <algorithm>
 #include <limits>

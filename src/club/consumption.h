@@ -5,7 +5,7 @@
 #include "club/amounts.h"
 #include "club/card.h"
 #include "club/discount.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QDateTime>

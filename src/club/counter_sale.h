@@ -4,7 +4,7 @@
 // lines with the stock, points and card charge that follow them.
 #include "club/amounts.h"
 #include "club/discount.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "club/discount.h"
 
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "club/operators.h"
 
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
 
 namespace club {
 

@@ -1,7 +1,7 @@
 #include "club/points.h"
 
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <limits>
 

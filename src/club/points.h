@@ -3,7 +3,7 @@
 // them like money, in hundredths of a point (rt::Money's fen() is the
 // hundredths), so an award is always a multiple of 100 there.
 #include "club/settings.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 namespace club {
 

@@ -1,9 +1,9 @@
 #include "club/redemption.h"
 
 #include "club/card.h"
-#include "runtime/record_id.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/record_id.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace club {
 

@@ -3,7 +3,7 @@
 // points come off the card, the lines are stored and each item's stock goes
 // down, all in one unit or not at all. Points are kept like money, in
 // hundredths of a point: rt::Money's fen() is the hundredths.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QList>

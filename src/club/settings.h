@@ -4,7 +4,7 @@
 // reminder entries. Read in
 // the caller's transaction or in a read of their own; nothing here writes
 // them.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <array>

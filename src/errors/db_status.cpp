@@ -1,6 +1,6 @@
 #include "errors/db_status.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 namespace errors {
 

@@ -2,7 +2,7 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QWidget>
 

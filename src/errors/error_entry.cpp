@@ -2,7 +2,7 @@
 
 #include "errors/w_error_trap.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
 namespace errors {

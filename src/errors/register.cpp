@@ -4,7 +4,7 @@
 #include "errors/error_entry.h"
 #include "errors/w_error_trap.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 namespace errors {
 

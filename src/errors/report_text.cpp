@@ -1,6 +1,6 @@
 #include "errors/report_text.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QRegularExpression>
 

@@ -3,9 +3,9 @@
 #include "errors/report_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/centring.h"
 
 #include <QDesktopServices>

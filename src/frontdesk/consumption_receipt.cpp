@@ -4,9 +4,9 @@
 #include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
-#include "runtime/record_id.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/record_id.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QDateTime>
 #include <array>

@@ -1,7 +1,7 @@
 #include "frontdesk/goods_lookup.h"
 
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QVariantMap>
 

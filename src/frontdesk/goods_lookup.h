@@ -1,6 +1,6 @@
 #pragma once
 // The goods lookup by code that the consumption and the sale lines use.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -5,7 +5,7 @@
 #include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/printjob.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 
 namespace frontdesk {
 

@@ -2,7 +2,7 @@
 // The counter sale's receipt: what was sold and paid, laid out for the
 // 32-cell receipt printer and sent as every receipt goes (kit::sendReceipt).
 #include "club/counter_sale.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDateTime>
 #include <QString>

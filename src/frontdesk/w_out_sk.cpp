@@ -5,7 +5,7 @@
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>

@@ -8,8 +8,8 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/printpreview.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "ui/uo_commandbutton.h"
 
 #include <QGroupBox>

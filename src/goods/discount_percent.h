@@ -1,7 +1,7 @@
 #pragma once
 // The discounts the goods windows take: a percentage of the price, above 0
 // and at most 100 (the full price).
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "grid/f_num2rmb.h"
 
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <cmath>
 

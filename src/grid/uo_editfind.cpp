@@ -5,7 +5,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
 #include "runtime/progress.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 
 #include <QAction>

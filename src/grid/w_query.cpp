@@ -6,7 +6,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/expr.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

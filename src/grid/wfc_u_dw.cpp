@@ -1,7 +1,7 @@
 #include "grid/wfc_u_dw.h"
 
 #include "grid/f_listdberror.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/progress.h"
 
 #include <QMetaObject>

@@ -7,7 +7,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/printpreview.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 
 #include <QEvent>

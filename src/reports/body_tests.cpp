@@ -3,7 +3,7 @@
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
 #include "grid/wfc_u_dw.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "grid/kit/forms.h"
 #include "grid/kit/str_printtool.h"
 #include "grid/wfc_u_dw.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // Files, with what needs a screen: the log whose refusal is a box, and the
-// picture loaders (files_core.h has the rest).
-#include "runtime/files_core.h"
+// picture loaders (runtime/core/files.h has the rest).
+#include "runtime/core/files.h"
 
 #include <QByteArray>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "runtime/progress.h"
 
-#include "runtime/statement_callback.h"
+#include "runtime/core/statement_callback.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

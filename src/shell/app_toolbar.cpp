@@ -1,13 +1,13 @@
 #include "shell/app_toolbar.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
 #include "runtime/progress.h"
 #include "runtime/registry.h"
-#include "runtime/schema.h"
-#include "runtime/transaction.h"
+#include "runtime/core/schema.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
 #include <QCoreApplication>

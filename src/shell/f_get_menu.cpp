@@ -1,6 +1,6 @@
 #include "shell/f_get_menu.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QObject>
 #include <QVariant>

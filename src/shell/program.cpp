@@ -1,8 +1,8 @@
 #include "shell/program.h"
 
 #include "club/operators.h"
-#include "runtime/globals.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/progress.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "club/operators.h"
 #include "grid/kit/picture.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -11,11 +11,11 @@
 #include "ui/toolbar.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
 #include "runtime/progress.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 
 #include <QAction>

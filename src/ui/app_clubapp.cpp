@@ -1,6 +1,6 @@
 #include "ui/app_clubapp.h"
 
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/profile.h"
 #include "runtime/window.h"
 

@@ -1,6 +1,6 @@
 #include "ui/uo_comctl_datetime.h"
 
-#include "runtime/dates.h"
+#include "runtime/core/dates.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/w_anc_xe.h"
 
 #include "runtime/files.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/profile.h"
 #include "ui/colors.h"
 

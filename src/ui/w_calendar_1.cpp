@@ -1,7 +1,7 @@
 #include "ui/w_calendar_1.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/profile.h"
 #include "ui/colors.h"
 #include "ui/edge.h"

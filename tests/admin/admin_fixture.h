@@ -4,10 +4,10 @@
 #include "support/ui.h"
 
 #include "admin/admin.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "admin/database_files.h"
 #include "admin/w_data_backup.h"
-#include "runtime/schema.h"
+#include "runtime/core/schema.h"
 
 #include <QDir>
 #include <QFile>

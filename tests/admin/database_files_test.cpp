@@ -3,7 +3,7 @@
 #include "admin/database_files.h"
 #include "runtime/files.h"
 #include "runtime/progress.h"
-#include "runtime/schema.h"
+#include "runtime/core/schema.h"
 #include "support/child.h"
 #include "support/live_database.h"
 #include "support/write_stop.h"

@@ -3,9 +3,9 @@
 #include "club/club_fixture.h"
 
 #include "cards/cards.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 

@@ -3,7 +3,7 @@
 #include "club_fixture.h"
 
 #include "club/card_password.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 
 using club::PasswordCheck;
 using club::PasswordUse;

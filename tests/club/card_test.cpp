@@ -6,7 +6,7 @@
 
 #include "club/amounts.h"
 #include "club/card.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 
 using club::Charge;
 using rt::Money;

@@ -3,7 +3,7 @@
 // registered: nothing here may depend on a window or a registry name.
 #include "support/database_test.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 #include "desk_fixture.h"
 
 #include "club/consumption.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <optional>
 #include <vector>

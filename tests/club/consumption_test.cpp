@@ -5,7 +5,7 @@
 #include "club/amounts.h"
 #include "club/consumption.h"
 #include "club/consumption_refusals.h"
-#include "runtime/schema.h"
+#include "runtime/core/schema.h"
 #include "support/child.h"
 
 #include <algorithm>

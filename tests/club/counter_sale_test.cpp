@@ -5,7 +5,7 @@
 #include "club/card_check.h"
 #include "club/counter_sale.h"
 #include "club/counter_sale_refusals.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QScopeGuard>
 

@@ -4,7 +4,7 @@
 // The front desk's window tests start from the same data.
 #include "club_fixture.h"
 
-#include "runtime/secrets.h"
+#include "runtime/core/secrets.h"
 
 namespace club_testing {
 

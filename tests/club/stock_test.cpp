@@ -2,7 +2,7 @@
 
 #include "club/amounts.h"
 #include "club/stock.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 #include "support/goods_rows.h"
 
 #include <limits>

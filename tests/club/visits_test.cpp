@@ -4,7 +4,7 @@
 
 #include "club/visits.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -1,5 +1,5 @@
 #include "errors/dberror_messages.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/dw/datawindow.h"
 #include "support/testenv.h"
 

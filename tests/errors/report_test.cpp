@@ -2,9 +2,9 @@
 #include "errors/errors.h"
 #include "errors/report_text.h"
 #include "errors/w_error_trap.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 #include "support/testenv.h"
 

@@ -6,7 +6,7 @@
 
 #include "goods/goods.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 namespace goods_testing {
 

@@ -1,6 +1,6 @@
 // Amounts in Chinese capitals: one table over the rule.
 #include "grid/f_num2rmb.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <gtest/gtest.h>
 

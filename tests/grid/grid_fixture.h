@@ -2,7 +2,7 @@
 // A small member table shown in the grid user object.
 #include "grid/wfc_u_dw.h"
 #include "runtime/dw/def.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
 #include <QApplication>

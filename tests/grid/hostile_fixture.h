@@ -4,7 +4,7 @@
 // as SQL. The grid's own statement has an OR and an ORDER BY.
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
 #include <QApplication>

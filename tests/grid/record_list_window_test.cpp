@@ -1,7 +1,7 @@
 #include "grid/kit/record_list_window.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dw/def.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 #include "support/zip.h"

@@ -5,7 +5,7 @@
 #include "grid/kit/definitions.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/grid.h"
 
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 #include "grid/w_jbxx.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "support/testenv.h"
 #include "support/ui.h"
 
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <gtest/gtest-spi.h>
 

@@ -11,7 +11,7 @@
 #include "club/card_operations.h"
 #include "grid/kit/controls.h"
 #include "runtime/dialogs.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
@@ -65,7 +65,7 @@ private:
 };
 // ---- the window: end ---------------------------------------------------------
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 using testing_support::press;
 using testing_support::type;

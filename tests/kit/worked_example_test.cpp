@@ -54,7 +54,7 @@ protected:
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "shell/menu.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 
 #include "reports/reports.h"
 #include "runtime/object.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 namespace reports_testing {
 

@@ -8,7 +8,7 @@
 #include "printing/w_printtool.h"
 #include "runtime/object.h"
 #include "runtime/dw/datawindow.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/window.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/items.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/def.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/grid.h"

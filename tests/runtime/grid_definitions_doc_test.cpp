@@ -4,7 +4,7 @@
 // examples are what the grid does.
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/def.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "runtime/record_id.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/record_id.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "support/child.h"
 #include "support/testenv.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "support/child.h"
 #include "support/testenv.h"
 

@@ -6,10 +6,10 @@
 
 #include "admin/admin.h"
 #include "runtime/desktop.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/object.h"
-#include "runtime/secrets.h"
-#include "runtime/transaction.h"
+#include "runtime/core/secrets.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 #include "shell/menu.h"
 #include "shell/program.h"

@@ -1,6 +1,6 @@
 // The tests of what needs no screen (the club's rules) run without a
 // QApplication: nothing they link could show a window.
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

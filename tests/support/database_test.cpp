@@ -1,8 +1,8 @@
 #include "support/database_test.h"
 
-#include "runtime/dates.h"
-#include "runtime/globals.h"
-#include "runtime/secrets.h"
+#include "runtime/core/dates.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/secrets.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A fresh working folder per test with the delivered database and the
 // default ini files: what a test of the database layer or of the club's
 // rules needs, without a screen (testenv.h adds the windows' harness).
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // characters (UTF-8), an amount in yuan, instead of their bytes. gtest finds
 // these by the argument's namespace; every test has them through gtest's
 // own printers (support/gtest_custom).
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <iosfwd>

@@ -1,5 +1,5 @@
 // Every test executable runs with a QApplication on the offscreen platform.
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "support/ui.h"
 #include "support/keys.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 // it, and parses the amount once.
 #include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <optional>
 

@@ -9,10 +9,10 @@
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/print.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/progress.h"
-#include "runtime/transaction.h"
-#include "runtime/unit_of_work.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "grid/kit/str_printtool.h"
 
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "runtime/window.h"
 
 namespace kit {

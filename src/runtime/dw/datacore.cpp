@@ -5,8 +5,8 @@
 #include "runtime/dw/typed_amount.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/record_id.h"
-#include "runtime/transaction.h"
+#include "runtime/core/record_id.h"
+#include "runtime/core/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

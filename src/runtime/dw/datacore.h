@@ -4,7 +4,7 @@
 // update in a transaction, filter, sort and find with the grid expression
 // language, Describe and Modify over the definition. Rows and columns count
 // from 1, as the windows' code does.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QDateTime>

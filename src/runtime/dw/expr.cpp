@@ -1,6 +1,6 @@
 #include "runtime/dw/expr.h"
 
-#include "runtime/dates.h"
+#include "runtime/core/dates.h"
 #include "runtime/dw/decimal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Grid expression language: computed fields, filters, finds, sort keys,
 // validation rules and column display formats all go through here.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // Totals of three money columns of a grid over all its rows, shown as whole
 // yuan ("￥1,234,568") in three text controls.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QString>
 #include <optional>

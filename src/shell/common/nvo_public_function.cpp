@@ -3,7 +3,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/external.h"
 #include "runtime/files.h"
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 #include "shell/common/arithmetic.h"
 #include "runtime/centring.h"
 

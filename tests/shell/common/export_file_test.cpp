@@ -1,6 +1,6 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/files.h"
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 #include "runtime/object.h"
 #include "shell/common/export_file.h"
 #include "shell/common/register_common.h"

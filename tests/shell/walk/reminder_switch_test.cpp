@@ -3,7 +3,7 @@
 #include "walk_fixture.h"
 
 #include "runtime/dw/datawindow.h"
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 #include <QCheckBox>
 

@@ -1,4 +1,4 @@
-#include "runtime/globals.h"
+#include "runtime/core/globals.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
-#include "runtime/dates.h"
-#include "runtime/engine_text.h"
-#include "runtime/files_core.h"
-#include "runtime/schema.h"
-#include "runtime/statement_callback.h"
+#include "runtime/core/dates.h"
+#include "runtime/core/engine_text.h"
+#include "runtime/core/files.h"
+#include "runtime/core/schema.h"
+#include "runtime/core/statement_callback.h"
 
 #include <QFileInfo>
 #include <QDir>

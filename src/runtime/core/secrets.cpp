@@ -1,4 +1,4 @@
-#include "runtime/secrets.h"
+#include "runtime/core/secrets.h"
 
 #include <sodium.h>
 

@@ -3,7 +3,7 @@
 // windows test after every statement. There is no auto-commit: every
 // statement runs in the open transaction until commit() or rollback().
 // Values always travel as bound parameters, never inside the SQL text.
-#include "runtime/money.h"
+#include "runtime/core/money.h"
 
 #include <QDate>
 #include <QDateTime>

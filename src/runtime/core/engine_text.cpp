@@ -1,6 +1,6 @@
-#include "runtime/engine_text.h"
+#include "runtime/core/engine_text.h"
 
-#include "runtime/files_core.h"
+#include "runtime/core/files.h"
 
 #include <cerrno>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
-#include "runtime/schema.h"
+#include "runtime/core/schema.h"
 
-#include "runtime/dates.h"
-#include "runtime/files_core.h"
-#include "runtime/engine_text.h"
+#include "runtime/core/dates.h"
+#include "runtime/core/files.h"
+#include "runtime/core/engine_text.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 // File writes that never lose the old file: the new content goes to a
 // temporary file beside the target, which then replaces it in one rename.
 // File reads that never open the live database. What needs no screen, for
-// the database layer (runtime_core); files.h adds the box and the pictures.
+// the database layer (runtime_core); runtime/files.h adds the box and the pictures.
 #include <QByteArray>
 #include <QString>
 

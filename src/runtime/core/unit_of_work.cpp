@@ -1,6 +1,6 @@
-#include "runtime/unit_of_work.h"
+#include "runtime/core/unit_of_work.h"
 
-#include "runtime/transaction.h"
+#include "runtime/core/transaction.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/statement_callback.h"
+#include "runtime/core/statement_callback.h"
 
 namespace rt {
 
