@@ -1086,9 +1086,15 @@ TEST(PeriodCondition, EveryDataObjectComparesItsPeriodInOneWay)
             rest.remove(rt::periodSql(m.captured(1), from, to));
         }
         if (rest != def->sql) ++objects;
-        for (const char* argument : {":period_start", ":period_end", ":start", ":end"})
-            EXPECT_FALSE(rest.contains(QRegularExpression(QString::fromLatin1(argument) + QStringLiteral("\\b"))))
+        // A time before another: a stored one alone, as the desks read it.
+        static const QRegularExpression before(QStringLiteral("datetime\\(([^\\s()]+)\\) < datetime\\(:\\w+\\) AND "));
+        for (const auto& m : before.globalMatch(def->sql)) rest.remove(m.captured(0) + rt::storedDateSql(m.captured(1)));
+        // No day or time argument is compared any other way.
+        for (const rt::dw::Argument& a : def->arguments) {
+            if (a.type != QLatin1String("date") && a.type != QLatin1String("datetime")) continue;
+            EXPECT_FALSE(rest.contains(QRegularExpression(QLatin1Char(':') + a.name + QStringLiteral("\\b"))))
                 << name.toStdString() << ": " << def->sql.toStdString();
+        }
     }
     EXPECT_GT(objects, 0);
 }
