@@ -21,7 +21,7 @@ GoodsLookup f_find_cp(rt::Transaction& t, const QString& code)
     g.category = r.str(2);
     g.unit = r.str(3);
     g.price = r.money(4);
-    g.discount = r.i64(5);
+    g.discount = club::goodsDiscount(r.i64(5));
     return g;
 }
 
@@ -44,7 +44,7 @@ void registerGoodsLookup(rt::ClassRegistry& registry)
         m.insert(QStringLiteral("lookup_goods_extra_1"), g.category);
         m.insert(QStringLiteral("lookup_goods_extra_2"), g.unit);
         m.insert(QStringLiteral("lookup_goods_price"), qlonglong(g.price.fen()));
-        m.insert(QStringLiteral("lookup_goods_discount"), qlonglong(g.discount));
+        m.insert(QStringLiteral("lookup_goods_discount"), qlonglong(g.discount.tenThousandths));
         return QVariant(m);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The goods lookup by code that the consumption and the sale lines use.
+#include "club/discount.h"
 #include "runtime/core/money.h"
 
 #include <QString>
@@ -14,14 +15,14 @@ namespace frontdesk {
 
 // One goods row's values as the lines take them. When no goods has the
 // code (or the read fails) the values stay at their starting values: code
-// as asked, name empty, price 0, discount 10000 (none).
+// as asked, name empty, price 0, the full price.
 struct GoodsLookup {
     QString code;            // lookup_goods_code: as stored when found
     QString name;            // lookup_goods_name: empty means no such goods
     QString category;        // lookup_goods_extra_1
     QString unit;            // lookup_goods_extra_2
     rt::Money price;         // lookup_goods_price: the selling price
-    qint64 discount = 10000; // lookup_goods_discount, hundredths of a percent (10000 = none)
+    club::Discount discount; // lookup_goods_discount: the goods' rate, checked (full price when none)
     bool found() const { return !name.isEmpty(); }
 };
 

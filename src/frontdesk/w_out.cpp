@@ -40,7 +40,7 @@ void showGoods(rt::DataCore* dw, long row, const GoodsLookup& g)
     else
         dw->SetItemNull(row, QStringLiteral("name"));
     dw->SetItem(row, QStringLiteral("jia"), g.found() ? g.price : rt::Money());
-    setDiscount(dw, row, g.found() ? club::goodsDiscount(g.discount) : club::Discount{});
+    setDiscount(dw, row, g.found() ? g.discount : club::Discount{});
 }
 } // namespace
 

@@ -30,7 +30,7 @@ TEST_F(GoodsLookup, AFoundCodeGivesTheRowAndAnUnknownOneTheStartingValues)
     EXPECT_EQ(g.category, "饮料");
     EXPECT_EQ(g.unit, "瓶");
     EXPECT_EQ(g.price, rt::Money::fromFen(250));
-    EXPECT_EQ(g.discount, 8550);
+    EXPECT_EQ(g.discount.tenThousandths, 8550);
     EXPECT_FALSE(rt::sqlca().engineInTransaction());
 
     for (const char* code : {"a01", "A0", "A01 ", "' OR '1'='1"}) {
@@ -40,7 +40,7 @@ TEST_F(GoodsLookup, AFoundCodeGivesTheRowAndAnUnknownOneTheStartingValues)
         EXPECT_EQ(none.code, QString::fromUtf8(code));
         EXPECT_TRUE(none.name.isEmpty() && none.category.isEmpty() && none.unit.isEmpty());
         EXPECT_EQ(none.price, rt::Money());
-        EXPECT_EQ(none.discount, 10000);
+        EXPECT_TRUE(none.discount.isFull());
     }
 
     bool found = false;
@@ -49,6 +49,23 @@ TEST_F(GoodsLookup, AFoundCodeGivesTheRowAndAnUnknownOneTheStartingValues)
     EXPECT_EQ(m.value(QStringLiteral("lookup_goods_name")).toString(), "矿泉水");
     EXPECT_EQ(m.value(QStringLiteral("lookup_goods_price")).toLongLong(), 250);
     EXPECT_EQ(m.value(QStringLiteral("lookup_goods_discount")).toLongLong(), 8550);
+}
+
+// A rate no sale may apply (none, nothing or more than the price) comes
+// out of the lookup as the full price, to the window and to a dynamic call.
+TEST_F(GoodsLookup, AStoredRateNoSaleMayApplyIsTheFullPrice)
+{
+    for (const char* stored : {"0", "-500", "10001", "20000"}) {
+        SCOPED_TRACE(stored);
+        exec(QStringLiteral("DELETE FROM goods"));
+        exec(QStringLiteral(
+                 "INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 折扣) VALUES ('g1', 'A01', '矿泉水', 250, %1)")
+                 .arg(QString::fromLatin1(stored)));
+        EXPECT_TRUE(frontdesk::f_find_cp(QStringLiteral("A01")).discount.isFull());
+        bool found = false;
+        const QVariantMap m = rt::classes().call(QStringLiteral("f_find_cp"), {QStringLiteral("A01")}, &found).toMap();
+        EXPECT_EQ(m.value(QStringLiteral("lookup_goods_discount")).toLongLong(), 10000);
+    }
 }
 
 } // namespace
