@@ -33,6 +33,7 @@
 #include <numeric>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -289,6 +290,39 @@ void BM_Filter(benchmark::State& state)
             return !r[kBalance].isNull() && r[kBalance].toLongLong() > 500000 && textOf(r[kState]) == inUse
                 && QStringView(textOf(r[kName])).left(2) == prefix;
         });
+}
+
+// Balance over the list's average, in use, and the reset: the average over
+// every row is taken once a filter, not once a row, so the filter stays one
+// pass over the rows. The raw side takes the average, then the pass.
+void BM_FilterAboveAverage(benchmark::State& state)
+{
+    Lists* l = lists(state);
+    if (!l) return;
+    const QString inUse = QStringLiteral("启用");
+    long shown = 0;
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] {
+            if (setFilter(*l->grid, QStringLiteral("卡余额 > avg(卡余额 for all) and 卡状态 = '启用'")) != 1)
+                return QStringLiteral("filter failed");
+            shown = l->grid->RowCount();
+            return setFilter(*l->grid, QString()) == 1 ? QString() : QStringLiteral("filter failed");
+        };
+        const auto rawSide = [&] {
+            double sum = 0;
+            long counted = 0;
+            for (const bench::RawRow& r : l->rows)
+                if (!r[kBalance].isNull()) sum += double(r[kBalance].toLongLong()), ++counted;
+            const double average = counted ? sum / double(counted) : 0;
+            const auto pass = [&](const bench::RawRow& r) {
+                return !r[kBalance].isNull() && double(r[kBalance].toLongLong()) > average && textOf(r[kState]) == inUse;
+            };
+            return long(filterRaw(l->rows, pass)) == shown ? QString() : QStringLiteral("rows differ");
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
 }
 
 // The list's quick search for "999" in the member's name, as the window
@@ -660,12 +694,47 @@ void BM_InsertRowBatched(benchmark::State& state)
     state.counters["per_row_ms"] = bench::median(perRow);
 }
 
+// A shown grid of range(0) rows drawn at its top, scrolled to its last row
+// and drawn, scrolled to its middle and drawn, against the same on a grid
+// of one screen of rows: the view draws and measures the rows on screen
+// only, so the length of the list is not to count.
+void BM_ScrollLongList(benchmark::State& state)
+{
+    if (!listReady(state)) return;
+    const long rows = bench::scaled(int(state.range(0))), screen = 40;
+    state.SetLabel(std::to_string(rows) + " rows");
+    ShownList longList(state, generatedRows(rows)), shortList(state, generatedRows(screen));
+    for (auto [l, n] : {std::pair{&longList, rows}, std::pair{&shortList, screen}}) {
+        l->grid.show();
+        QApplication::processEvents();
+        if (kit::retrieveGrid(&l->grid) != n) return state.SkipWithError("retrieve failed");
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    const auto scroll = [](rt::DataWindow& dw) {
+        const long last = dw.RowCount();
+        dw.ScrollToRow(1);
+        dw.grab();
+        dw.ScrollToRow(last);
+        dw.grab();
+        dw.ScrollToRow(last / 2);
+        dw.grab();
+        return dw.Describe(QStringLiteral("DataWindow.LastRowOnPage")).toLong() >= last / 2 ? QString()
+                                                                                            : QStringLiteral("not scrolled");
+    };
+    bench::Interleaved pair(state, "long_ms", "screen_ms");
+    for (auto _ : state)
+        if (!pair.run([&] { return scroll(longList.grid); }, [&] { return scroll(shortList.grid); })) break;
+    pair.report();
+}
+
 } // namespace
 
 BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Retrieve_QSqlQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberListMemory)->Unit(benchmark::kMillisecond)->Apply(bench::againstRaw);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+BENCHMARK(BM_FilterAboveAverage)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
@@ -681,3 +750,4 @@ BENCHMARK(BM_InsertRowsTurningShown)
     ->UseManualTime()
     ->Apply(bench::againstRaw);
 BENCHMARK(BM_InsertRowBatched)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ScrollLongList)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -479,9 +477,10 @@ TEST(CacheTest, CurrentRowIsNotFrozenByTheCache)
     EXPECT_EQ(e.evaluate(ctx, 1).toString(), q("12.50"));
 }
 
-// Filters over a large buffer must stay linear, aggregates included: row by
-// row with a revision, or in one pass without.
-TEST(CacheTest, LargeFilterStaysLinear)
+// Filters over a large buffer, aggregates included: row by row with a
+// revision, or in one pass without, give every row its answer. That they
+// stay linear is the benchmarks' (BM_FilterAboveAverage).
+TEST(CacheTest, LargeFiltersAnswerEveryRow)
 {
     constexpr int kRows = 100000;
     TableContext ctx;
@@ -495,9 +494,6 @@ TEST(CacheTest, LargeFilterStaysLinear)
     const Expression withAggregate = Expression::parse(q("amount > avg(amount for all) and name like 'M%'"));
     const Expression running = Expression::parse(q("cumulativesum(amount)"));
     const Expression simple = Expression::parse(q("age >= 30 and age < 40 or name = 'x'"));
-    QElapsedTimer timer;
-    timer.start();
-
     ctx.indexed = true;
     ctx.rev = 1;
     int hits = 0;
@@ -513,8 +509,6 @@ TEST(CacheTest, LargeFilterStaysLinear)
     const std::vector<Value> pass = withAggregate.evaluateRows(ctx, 1, kRows);
     EXPECT_EQ(std::count_if(pass.begin(), pass.end(), [](const Value& v) { return v.toBool(); }), kRows / 4);
     EXPECT_EQ(running.evaluateRows(ctx, 1, kRows).back().toString(), q("499500.00"));
-
-    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 // --- formats ------------------------------------------------------------------
