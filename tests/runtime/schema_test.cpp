@@ -444,6 +444,44 @@ TEST_F(Schema, StoredDatesAreRewrittenToOneFormAndTheUnreadableStayFindable)
     EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
 }
 
+// The columns the rewrite takes (rt::dateColumns) are the columns the
+// triggers guard, each by the stored-form rule the reports and the
+// reminder read: a date column added to one and not the other fails here.
+TEST(DateTriggers, GuardEveryDateColumnByTheStoredFormRule)
+{
+    const QString db = QStringLiteral(CLUBMAIN_DELIVERED_DB);
+    const auto accepted = [](const QString& c) {
+        const QString stored = rt::storedDateSql(c);
+        return QStringLiteral("NOT (ifnull(trim(%1), '') = '' OR %2)").arg(c, stored.mid(1, stored.size() - 2));
+    };
+    QMap<QString, QStringList> expected; // table: its date columns
+    for (const rt::DateColumn& c : rt::dateColumns()) expected[QString::fromUtf8(c.table)] << QString::fromUtf8(c.column);
+    QMap<QString, QStringList> guarded;
+    static const QRegularExpression update(
+        QStringLiteral("^CREATE TRIGGER (\\S+)_date_update BEFORE UPDATE OF (.+) ON (\\S+)\\n"));
+    for (const QString& sql :
+         query(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%\\_date\\_update' ESCAPE '\\'")) {
+        const QRegularExpressionMatch m = update.match(sql);
+        ASSERT_TRUE(m.hasMatch()) << sql.toStdString();
+        EXPECT_EQ(m.captured(1), m.captured(3));
+        guarded[m.captured(3)] = m.captured(2).split(QStringLiteral(", "));
+    }
+    EXPECT_EQ(guarded, expected);
+    for (auto t = expected.cbegin(); t != expected.cend(); ++t) {
+        SCOPED_TRACE(t.key().toStdString());
+        const QString insert =
+            valueIn(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1_date_insert'").arg(t.key()).toUtf8());
+        const QString change =
+            valueIn(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1_date_update'").arg(t.key()).toUtf8());
+        for (const QString& c : t.value()) {
+            EXPECT_TRUE(insert.contains(accepted(QStringLiteral("NEW.") + c))) << insert.toStdString();
+            EXPECT_TRUE(change.contains(
+                QStringLiteral("(NEW.%1 IS NOT OLD.%1 AND %2)").arg(c, accepted(QStringLiteral("NEW.") + c))))
+                << change.toStdString();
+        }
+    }
+}
+
 // A file that is not this program's database, or of a newer version, is
 // refused before a byte of it changes.
 TEST_F(Schema, OtherFilesAreRefusedUntouched)
