@@ -4,6 +4,7 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/dw/datacore.h"
+#include "runtime/dw/saveas.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -171,11 +172,11 @@ void makePrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
         if (on) sle->setFocus();
     });
     QObject::connect(select, &QPushButton::clicked, sle, [sle] {
-        QString file = rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
-                                              QStringLiteral("PDF 文件 (*.pdf);;所有文件(*.*)"));
-        if (file.isEmpty()) return;
         // What is printed to a file is a PDF.
-        if (QFileInfo(file).suffix().isEmpty()) file += QLatin1String(".pdf");
+        const QString file = rt::withFileEnding(rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
+                                                                       QStringLiteral("PDF 文件 (*.pdf);;所有文件(*.*)")),
+                                                QStringLiteral("pdf"));
+        if (file.isEmpty()) return;
         sle->setText(QFileInfo(file).absoluteFilePath());
     });
 }

@@ -521,6 +521,12 @@ TEST_F(PrinterDialogs, PrintToFileOffPrintsToThePrinterAgain)
         EXPECT_TRUE(dialogs().offeredFilter().startsWith(QStringLiteral("PDF 文件 (*.pdf)")))
             << dialogs().offeredFilter().toStdString();
         EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("chosen.pdf"));
+        // A name's own dotted part and the blank after it are no ending.
+        dialogs().expectSaveFile(path("报表.v2 "));
+        press(w, "cb_selectfile");
+        EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("报表.v2.pdf"));
+        dialogs().expectSaveFile(path("chosen"));
+        press(w, "cb_selectfile");
         press(w, "cb_1");
     });
     EXPECT_EQ(prop("Print.FileName"), path("chosen.pdf"));

@@ -377,6 +377,13 @@ QString tidyFileName(const QString& path)
     return end > slash + 1 ? path.left(end) : path;
 }
 
+QString withFileEnding(const QString& chosen, const QString& ending)
+{
+    const QString path = tidyFileName(chosen);
+    if (path.isEmpty() || looksLikeEnding(QFileInfo(path).suffix())) return path;
+    return path + QLatin1Char('.') + ending;
+}
+
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
 {
     lastFailure = {file, QString()};

@@ -27,4 +27,9 @@ bool looksLikeEnding(const QString& suffix);
 // would be left empty stays as it is.
 QString tidyFileName(const QString& path);
 
+// A chosen file's path, tidied, with ".ending" added when its name carries
+// no ending of a kind of file: "报表" and "报表.v2" get it, "报表.doc" keeps
+// its own.
+QString withFileEnding(const QString& chosen, const QString& ending);
+
 } // namespace rt

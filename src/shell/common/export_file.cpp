@@ -18,10 +18,11 @@ const QString kTitle = QStringLiteral("提示信息");
 
 bool exportTableFile(const std::function<bool(const QString& path, QString* why)>& save)
 {
-    QString path = rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
-                                          QStringLiteral("Excel 工作簿 (*.xlsx);;Word 文档 (*.doc)"));
+    const QString path =
+        rt::withFileEnding(rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
+                                                  QStringLiteral("Excel 工作簿 (*.xlsx);;Word 文档 (*.doc)")),
+                           QStringLiteral("xlsx"));
     if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
 
     WaitCursor wait;
     const QFileInfo existing(path);

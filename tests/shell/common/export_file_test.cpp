@@ -59,6 +59,28 @@ TEST_F(ExportFile, WritesTheChosenFile)
     EXPECT_EQ(dialogs().shown().back().icon, rt::Icon::Exclamation);
 }
 
+// What the file is called is what the operator sees: the blanks and dots
+// after a name are dropped, and a name whose dotted part is its own gets
+// the workbook's ending; a typed ending stays, whatever it is.
+TEST_F(ExportFile, TheFileTakesTheNameTheOperatorSees)
+{
+    const struct {
+        const char *chosen, *written;
+    } cases[] = {
+        {"名单.xlsx ", "名单.xlsx"},  {"花名册.", "花名册.xlsx"},
+        {"报表.v2", "报表.v2.xlsx"},  {"报表.2026年12月", "报表.2026年12月.xlsx"},
+        {"report.xls", "report.xls"}, {"会员.DOC", "会员.DOC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs().expectSaveFile(path(c.chosen));
+        dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
+        ASSERT_TRUE(shell::exportTableFile(grid()));
+        EXPECT_EQ(saved.last(), path(c.written));
+        EXPECT_TRUE(QFileInfo::exists(path(c.written)));
+    }
+}
+
 TEST_F(ExportFile, CancelAsksNothing)
 {
     dialogs().expectSaveFile(QString());
