@@ -331,7 +331,7 @@ void SaleWindow::wf_new_sale()
                   hasMember ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString());
     dw_3->SetItem(row, QStringLiteral("name"),
                   hasMember ? dw_2->GetItemString(member, QStringLiteral("会员姓名")) : QString());
-    dw_3->SetItem(row, QStringLiteral("riqi"), QDate::currentDate());
+    dw_3->SetItem(row, QStringLiteral("riqi"), rt::serverToday());
     dw_3->SetItem(row, QStringLiteral("io"), QStringLiteral("t"));
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/progress.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"
 
@@ -348,7 +349,7 @@ bool w_out::monthList()
 {
     auto* list = qobject_cast<w_out_ls*>(rt::openWindow(QStringLiteral("w_out_ls"), {}, this));
     if (!list) return false;
-    const QDate today = QDate::currentDate();
+    const QDate today = rt::serverToday();
     list->showCard(sle_1->text(), QDate(today.year(), today.month(), 1), today);
     return true;
 }

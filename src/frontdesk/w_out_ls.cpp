@@ -6,6 +6,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
 #include "runtime/object.h"
+#include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "ui/nvo_tab.h"
 #include "ui/uo_comctl_datetime.h"
@@ -41,7 +42,7 @@ w_out_ls::w_out_ls() : rt::Window(QStringLiteral("w_out_ls"))
     tab_1->addTab(dw_2, QStringLiteral("消费明细"));
     dw_1->SetDataObject(QStringLiteral("d_out_list"));
     dw_2->SetDataObject(QStringLiteral("d_out_lines"));
-    const QDate today = QDate::currentDate();
+    const QDate today = rt::serverToday();
     uo_1->of_set_date(QDate(today.year(), today.month(), 1));
     uo_2->of_set_date(today);
 

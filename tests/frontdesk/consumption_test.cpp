@@ -690,6 +690,12 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     QStringList again = paid.mid(0, paid.indexOf(charged) + 1);
     again.replaceInStrings(QStringLiteral("日期：2025/03/01 10:00:00"), QStringLiteral("日期：2025/03/01"));
     EXPECT_EQ(printed(), again);
+
+    // The card's month is the database's month too.
+    press(w, QStringLiteral("cb_3"));
+    rt::Window* month = rt::findWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(grid(month, "dw_1")->RowCount(), 1);
 }
 
 } // namespace
