@@ -253,7 +253,7 @@ TEST_F(Files, TheLiveDatabaseIsKnownThroughEveryLink)
 // lock the program holds on the file (another desk then takes the database
 // for unused). The ini files, the registry, notes, pictures and help pages
 // read such a link as a missing file and refuse to write it, and the locks
-// stay as /proc/locks lists them.
+// the program holds stay.
 TEST_F(Files, ReadingALinkToTheLiveDatabaseKeepsItsLock)
 {
     connectDatabase();

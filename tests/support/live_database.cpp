@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -131,24 +131,27 @@ int locksHeldOn(const QString& file)
 {
     struct stat st { };
     if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0;
-    // "1: POSIX  ADVISORY  READ 4711 08:01:1234 1073741826 1073742335"
-    const QByteArray id = QByteArray::number(::getpid());
-    const QByteArray inode = QStringLiteral("%1:%2:%3")
-                                 .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
-                                 .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
-                                 .arg(quint64(st.st_ino))
-                                 .toLatin1();
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read /proc/locks";
+    // This process's own descriptors of the file, each with the locks taken
+    // through it ("lock:\t1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"):
+    // /proc/locks lists every process's, and is read in pieces that skip or
+    // repeat lines while other processes lock and unlock.
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    if (!fds.exists()) {
+        ADD_FAILURE() << "cannot read /proc/self/fd";
         return 0;
     }
     int held = 0;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        // A waiting request ("1: -> POSIX …") is no lock held.
-        if (f.size() < 6 || f[1] != "POSIX") continue;
-        if (f[4] == id && f[5] == inode) ++held;
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat of { };
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &of) != 0) continue;
+        if (of.st_dev != st.st_dev || of.st_ino != st.st_ino) continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            // A waiting request ("lock: 1: -> POSIX …") is no lock held.
+            if (f.size() > 2 && f[0] == "lock:" && f[2] == "POSIX") ++held;
+        }
     }
     return held;
 }

@@ -36,9 +36,9 @@ QString acceptTyped(QFileDialog& chooser, const QString& name);
 // Whether this process still holds SQLite's shared locks on the database in
 // file and on its -shm, as another process finds them.
 bool holdsDatabaseLock(const QString& file);
-// How many POSIX locks this process holds on file, as /proc/locks lists them
-// (by the file's device and inode): closing any descriptor of the file drops
-// them all.
+// How many POSIX locks this process holds on file, through its own
+// descriptors of it (by the file's device and inode): closing any
+// descriptor of the file drops them all.
 int locksHeldOn(const QString& file);
 // Runs statements through the sqlite3 shell, a program of its own; its
 // output, trimmed. A failure fails the test.
