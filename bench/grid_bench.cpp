@@ -247,10 +247,12 @@ template <class Pass> size_t filterRaw(RawRows& rows, Pass&& pass)
 }
 
 // A filter and its reset on the list, layer and raw in turn; the raw side
-// keeps as many rows as the grid.
+// keeps as many rows as the grid, after what it takes over all of them
+// first (rawFirst), if anything.
 template <class Pass>
 void filterPair(benchmark::State& state, const std::function<int(rt::DataStore&)>& filter,
-                const std::function<int(rt::DataStore&)>& reset, Pass&& pass)
+                const std::function<int(rt::DataStore&)>& reset, Pass&& pass,
+                const std::function<void(const RawRows&)>& rawFirst = {})
 {
     Lists* l = lists(state);
     if (!l) return;
@@ -263,6 +265,7 @@ void filterPair(benchmark::State& state, const std::function<int(rt::DataStore&)
             return reset(*l->grid) == 1 ? QString() : QStringLiteral("filter failed");
         };
         const auto rawSide = [&] {
+            if (rawFirst) rawFirst(l->rows);
             return long(filterRaw(l->rows, pass)) == shown ? QString() : QStringLiteral("rows differ");
         };
         if (!pair.run(layerSide, rawSide)) break;
@@ -297,32 +300,22 @@ void BM_Filter(benchmark::State& state)
 // pass over the rows. The raw side takes the average, then the pass.
 void BM_FilterAboveAverage(benchmark::State& state)
 {
-    Lists* l = lists(state);
-    if (!l) return;
     const QString inUse = QStringLiteral("启用");
-    long shown = 0;
-    bench::Interleaved pair(state);
-    for (auto _ : state) {
-        const auto layerSide = [&] {
-            if (setFilter(*l->grid, QStringLiteral("卡余额 > avg(卡余额 for all) and 卡状态 = '启用'")) != 1)
-                return QStringLiteral("filter failed");
-            shown = l->grid->RowCount();
-            return setFilter(*l->grid, QString()) == 1 ? QString() : QStringLiteral("filter failed");
-        };
-        const auto rawSide = [&] {
+    double average = 0;
+    filterPair(
+        state,
+        [](rt::DataStore& ds) { return setFilter(ds, QStringLiteral("卡余额 > avg(卡余额 for all) and 卡状态 = '启用'")); },
+        [](rt::DataStore& ds) { return setFilter(ds, QString()); },
+        [&](const bench::RawRow& r) {
+            return !r[kBalance].isNull() && double(r[kBalance].toLongLong()) > average && textOf(r[kState]) == inUse;
+        },
+        [&](const RawRows& rows) {
             double sum = 0;
             long counted = 0;
-            for (const bench::RawRow& r : l->rows)
+            for (const bench::RawRow& r : rows)
                 if (!r[kBalance].isNull()) sum += double(r[kBalance].toLongLong()), ++counted;
-            const double average = counted ? sum / double(counted) : 0;
-            const auto pass = [&](const bench::RawRow& r) {
-                return !r[kBalance].isNull() && double(r[kBalance].toLongLong()) > average && textOf(r[kState]) == inUse;
-            };
-            return long(filterRaw(l->rows, pass)) == shown ? QString() : QStringLiteral("rows differ");
-        };
-        if (!pair.run(layerSide, rawSide)) break;
-    }
-    pair.report();
+            average = counted ? sum / double(counted) : 0;
+        });
 }
 
 // The list's quick search for "999" in the member's name, as the window
