@@ -623,7 +623,8 @@ int killInWork(void*)
 
 // An upgrade killed at any moment of its work, then a start: the database
 // opens, its rows whole, at the new version; the copy of the old version is
-// beside it under its own name. What the killed upgrade left unfinished
+// beside it under its own name, the only one (a start after a kill in the
+// steps takes the copy made before them). What the killed upgrade left unfinished
 // goes, and what an earlier version's killed upgrade left under the copy's
 // own name, with its journal beside it.
 TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
@@ -685,69 +686,85 @@ TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
         QStringList left =
             QDir(folder).entryList({QStringLiteral("*.bak*"), QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(left.removeAll(QStringLiteral("clubmain.db.v1.bak")));
-        EXPECT_EQ(left.size(), c.when == InSteps ? 1 : 0) << left.join(' ').toStdString();
-        for (const QString& f : left) {
-            EXPECT_TRUE(f.startsWith(QStringLiteral("clubmain.db.v1-"))) << f.toStdString();
-            EXPECT_FALSE(f.startsWith(QStringLiteral("clubmain.db.v1-20261201080000"))) << f.toStdString();
-        }
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     }
 }
 
 // A disk that fills during the upgrade at start (its copy or its steps):
-// the start is refused in the program's words, the database unchanged, and
-// nothing of the attempt is left but the copy it names.
-TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndLeavesNothing)
+// the start is refused in the program's words with the room it needs, the
+// database unchanged, and nothing of the attempt left but the copy it names.
+// A retry takes that copy while the database still holds its data, replaces
+// it once a new one is whole when not, and never leaves a second one.
+TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
 {
-    struct Case {
-        const char* name;
-        bool rows;        // the log rows, or the first version as delivered
-        qint64 limit;     // bytes a file may grow to, over the database's size (0: the pages the database may grow by)
-        const char* says; // a pattern; %1 the folder
+    const QString room = QStringLiteral("：磁盘空间不足，升级需要约 [0-9]+ MB 的空闲空间$");
+    const auto start = [&](const QString& file, qint64 limit, const QString& says) {
+        return testing_support::runInChild(
+            [&] {
+                if (limit == 0)
+                    rt::setUpgradeProgress([](sqlite3* db) -> std::shared_ptr<void> {
+                        sqlite3_exec(db, "PRAGMA max_page_count = 20", nullptr, nullptr, nullptr);
+                        return nullptr;
+                    });
+                rt::Transaction t(QStringLiteral("desk"));
+                if (connect(t, file) != -1) return 1;
+                std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
+                return QRegularExpression(says).match(t.SQLErrText).hasMatch() ? 0 : 2;
+            },
+            limit ? long(QFileInfo(file).size() + limit) : 0);
     };
-    const Case cases[] = {
-        {"copy", true, -60000, "^升级前不能在 %1 保存数据库的副本：磁盘空间不足$"},
-        {"steps", false, 0, "^数据库升级失败，数据库没有改变（副本：%1/clubmain\\.db\\.v1(-[0-9]+)?\\.bak）：磁盘空间不足$"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder = path(QString::fromLatin1(c.name));
-        QString file = folder + QStringLiteral("/clubmain.db");
-        if (c.rows) {
-            file = firstVersionWithRows(folder);
-        } else {
-            QDir().mkpath(folder);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const int rc = testing_support::runInChild(
-                [&] {
-                    if (c.limit == 0)
-                        rt::setUpgradeProgress([](sqlite3* db) -> std::shared_ptr<void> {
-                            sqlite3_exec(db, "PRAGMA max_page_count = 20", nullptr, nullptr, nullptr);
-                            return nullptr;
-                        });
-                    rt::Transaction t(QStringLiteral("desk"));
-                    if (connect(t, file) != -1) return 1;
-                    std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
-                    const QRegularExpression says(QString::fromUtf8(c.says).arg(QRegularExpression::escape(folder)));
-                    return says.match(t.SQLErrText).hasMatch() ? 0 : 2;
-                },
-                c.limit ? long(QFileInfo(file).size() + c.limit) : 0);
-            EXPECT_EQ(rc, 0);
-        }
-        EXPECT_EQ(valueIn(file, "PRAGMA user_version"), "0");
-        EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
+    const auto leftBeside = [](const QString& folder) {
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll(QStringLiteral("clubmain.db"));
-        left.removeAll(QStringLiteral("clubmain.db-wal"));
-        left.removeAll(QStringLiteral("clubmain.db-shm"));
-        if (QByteArray(c.name) == "steps") {
-            // the first attempt's copy, named in its message; the second's beside it
-            EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
-            for (const QString& f : left) EXPECT_TRUE(f.startsWith(QStringLiteral("clubmain.db.v1"))) << f.toStdString();
-        } else {
-            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
-        }
-    }
+        for (const char* name : {"clubmain.db", "clubmain.db-wal", "clubmain.db-shm"})
+            left.removeAll(QString::fromLatin1(name));
+        return left;
+    };
+
+    // The copy cannot be made: nothing is left.
+    const QString small = path(QStringLiteral("copy"));
+    const QString first = firstVersionWithRows(small);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(start(first, -60000,
+                        QStringLiteral("^升级前不能在 %1 保存数据库的副本").arg(QRegularExpression::escape(small)) + room),
+                  0);
+    EXPECT_EQ(valueIn(first, "PRAGMA user_version"), "0");
+    EXPECT_TRUE(leftBeside(small).isEmpty()) << leftBeside(small).join(' ').toStdString();
+
+    // The steps fail: the copy they name stays, and the retries take it.
+    const QString folder = path(QStringLiteral("steps"));
+    const QString file = firstVersionWithRows(folder);
+    const QString copy = file + QStringLiteral(".v1.bak");
+    const QString steps =
+        QStringLiteral("^数据库升级失败，数据库没有改变（副本：%1）").arg(QRegularExpression::escape(copy)) + room;
+    ASSERT_EQ(start(file, 0, steps), 0);
+    const QByteArray made = digest(copy);
+    EXPECT_EQ(valueIn(copy, kRows), valueIn(file, kRows));
+    ASSERT_EQ(start(file, 0, steps), 0);
+    EXPECT_EQ(digest(copy), made);
+    EXPECT_EQ(leftBeside(folder), QStringList{QStringLiteral("clubmain.db.v1.bak")});
+
+    // The database changed since (by a desk of that version): a new copy
+    // that cannot be made leaves the old one; one that can replaces it.
+    writeDb(file, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', '9000 since the copy')");
+    const QString rows = valueIn(file, kRows);
+    ASSERT_NE(valueIn(copy, kRows), rows);
+    EXPECT_EQ(start(file, -60000,
+                    QStringLiteral("^升级前不能在 %1 保存数据库的副本").arg(QRegularExpression::escape(folder)) + room),
+              0);
+    EXPECT_EQ(digest(copy), made);
+    ASSERT_EQ(start(file, 0, steps), 0);
+    EXPECT_EQ(valueIn(copy, kRows), rows);
+    EXPECT_EQ(leftBeside(folder), QStringList{QStringLiteral("clubmain.db.v1.bak")});
+    const QByteArray replaced = digest(copy);
+
+    // With room at last: the copy taken as it is, the upgrade done.
+    rt::Transaction t(QStringLiteral("desk"));
+    ASSERT_EQ(connect(t, file), 0) << t.SQLErrText.toStdString();
+    t.disconnect();
+    EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    EXPECT_EQ(valueIn(file, kRows), rows);
+    EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(digest(copy), replaced);
+    EXPECT_EQ(valueIn(copy, "PRAGMA user_version"), "0");
+    EXPECT_EQ(leftBeside(folder), QStringList{QStringLiteral("clubmain.db.v1.bak")});
 }

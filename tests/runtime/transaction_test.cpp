@@ -2,12 +2,16 @@
 #include "support/child.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 using testing_support::AppTest;
 
@@ -370,4 +374,64 @@ TEST(ConnectString, QuotedValuesComeBackWhole)
     }
     EXPECT_EQ(rt::connectStringQuote("plain"), "plain");
     EXPECT_EQ(rt::connectStringQuote("a}b"), "{a}}b}");
+}
+
+// A start on a disk with no room left for the database's log files (a log
+// of the last run beside it, or none): it says what could not be done and
+// what to do, and the database stays as it was.
+TEST_F(TransactionTest, AStartOnAFullDiskSaysWhatCouldNotBeDone)
+{
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog);
+        const QString small = path(withLog ? QStringLiteral("with-log") : QStringLiteral("without-log"));
+        QDir().mkpath(small);
+        const QString there = small + QStringLiteral("/clubmain.db");
+        const int rc = testing_support::runInChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0) return 77;
+            const QByteArray options =
+                "size=" + QByteArray::number(QFileInfo(QStringLiteral(CLUBMAIN_DELIVERED_DB)).size() + (1 << 20));
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+                return 77;
+            if (!QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), there)) return 2;
+            QFile::setPermissions(there, QFile::ReadOwner | QFile::WriteOwner);
+            if (withLog) {
+                sqlite3* db = nullptr;
+                sqlite3_open(QFile::encodeName(there).constData(), &db);
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                const int written = sqlite3_exec(db,
+                                                 "PRAGMA journal_mode=WAL; INSERT INTO operation_log (operator_name, "
+                                                 "operation) VALUES ('sys', 'in the log')",
+                                                 nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+                // the index of the log goes (a restart): it must be made anew
+                if (written != SQLITE_OK || QFileInfo(there + QStringLiteral("-wal")).size() == 0
+                    || !QFile::remove(there + QStringLiteral("-shm")))
+                    return 3;
+            }
+            QFile fill(small + QStringLiteral("/fill"));
+            if (!fill.open(QIODevice::WriteOnly)) return 4;
+            const QByteArray block(4096, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) { }
+            fill.close();
+            QFile before(there);
+            before.open(QIODevice::ReadOnly);
+            const QByteArray bytes = before.readAll();
+            rt::Transaction t(QStringLiteral("desk"));
+            t.DBMS = QStringLiteral("sqlite");
+            t.Database = there;
+            if (t.connect() != -1) return 5;
+            std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
+            if (t.SQLErrText
+                != QStringLiteral("磁盘空间不足，不能打开数据库 %1：它的日志文件不能建立或写入。请先在这个磁盘上腾出空间，"
+                                  "再启动本程序。")
+                       .arg(there))
+                return 6;
+            QFile after(there);
+            after.open(QIODevice::ReadOnly);
+            return after.readAll() == bytes ? 0 : 7;
+        });
+        if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+        EXPECT_EQ(rc, 0);
+    }
 }

@@ -4,12 +4,14 @@
 #include "runtime/core/files.h"
 #include "runtime/core/engine_text.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -512,6 +514,22 @@ const std::vector<SchemaStep>& schemaSteps() { return kSteps; }
 
 int schemaVersion() { return kSteps.empty() ? 1 : kSteps.back().version; }
 
+bool failedForRoom(sqlite3* db)
+{
+    const int rc = sqlite3_extended_errcode(db);
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    if ((rc & 0xff) != SQLITE_IOERR) return false;
+    const int err = sqlite3_system_errno(db);
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+QString noRoomToOpen(const QString& file)
+{
+    return QStringLiteral("磁盘空间不足，不能打开数据库 %1：它的日志文件不能建立或写入。请先在这个磁盘上腾出空间，"
+                          "再启动本程序。")
+        .arg(file);
+}
+
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
 {
     DatabaseIdentity id;
@@ -555,7 +573,10 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
         case SQLITE_CORRUPT: id.problem = QStringLiteral("数据库已损坏：%1").arg(file); break;
-        default: id.problem = QStringLiteral("数据库文件不能读取：%1").arg(engineText(db)); break;
+        default:
+            id.problem =
+                failedForRoom(db) ? noRoomToOpen(file) : QStringLiteral("数据库文件不能读取：%1").arg(engineText(db));
+            break;
         }
         sqlite3_close(db);
         return id;
@@ -579,20 +600,116 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
 
 namespace {
 
+// Whether the data in db are still those of the copy at kept: the same
+// header values, schema and rows (each table in rowid order, which a copy
+// keeps). Read in one snapshot of db; nothing is written to either.
+bool holdsTheSameData(sqlite3* db, const QString& kept)
+{
+    sqlite3* copy = nullptr;
+    const QByteArray uri = (QUrl::fromLocalFile(kept).toString(QUrl::FullyEncoded) + QLatin1String("?mode=ro")).toUtf8();
+    if (sqlite3_open_v2(uri.constData(), &copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close(copy);
+        return false;
+    }
+    const auto prepare = [](sqlite3* on, const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(on, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return static_cast<sqlite3_stmt*>(nullptr);
+        }
+        return st;
+    };
+    // Both statements' rows, value by value, to the end of both.
+    const auto sameRows = [&](const QByteArray& sql, QStringList* firstColumn) {
+        sqlite3_stmt* a = prepare(db, sql);
+        sqlite3_stmt* b = prepare(copy, sql);
+        bool same = a && b && sqlite3_column_count(a) == sqlite3_column_count(b);
+        while (same) {
+            const int ra = sqlite3_step(a), rb = sqlite3_step(b);
+            if (ra != rb || (ra != SQLITE_ROW && ra != SQLITE_DONE)) same = false;
+            if (!same || ra == SQLITE_DONE) break;
+            for (int i = 0; same && i < sqlite3_column_count(a); ++i) {
+                const int type = sqlite3_column_type(a, i);
+                if (type != sqlite3_column_type(b, i)) {
+                    same = false;
+                } else if (type == SQLITE_INTEGER) {
+                    same = sqlite3_column_int64(a, i) == sqlite3_column_int64(b, i);
+                } else if (type == SQLITE_FLOAT) {
+                    const double x = sqlite3_column_double(a, i), y = sqlite3_column_double(b, i);
+                    same = std::memcmp(&x, &y, sizeof x) == 0;
+                } else if (type != SQLITE_NULL) {
+                    const void* x = sqlite3_column_blob(a, i);
+                    const int n = sqlite3_column_bytes(a, i);
+                    const void* y = sqlite3_column_blob(b, i);
+                    same = n == sqlite3_column_bytes(b, i) && (n == 0 || std::memcmp(x, y, size_t(n)) == 0);
+                }
+            }
+            if (same && firstColumn)
+                *firstColumn << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(a, 0)));
+        }
+        sqlite3_finalize(a);
+        sqlite3_finalize(b);
+        return same;
+    };
+    const bool snapshot = sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    QStringList tables;
+    bool same = sameRows("SELECT * FROM pragma_user_version, pragma_application_id", nullptr)
+        && sameRows("SELECT name, type, tbl_name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name", &tables)
+        && sameRows("SELECT name, type, tbl_name, sql FROM sqlite_master WHERE type <> 'table' ORDER BY name, type",
+                    nullptr);
+    for (const QString& table : tables) {
+        if (!same) break;
+        const QString quoted =
+            QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        same = sameRows(("SELECT rowid, * FROM " + quoted + " ORDER BY rowid").toUtf8(), nullptr);
+    }
+    if (snapshot) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(copy);
+    return same;
+}
+
+// The bytes the upgrade of db may need on its disk: a copy as large as its
+// pages in use (unless one is kept already), and a log and a file that may
+// each grow by as much while every row is rewritten.
+qint64 spaceNeeded(sqlite3* db, bool withCopy)
+{
+    bool ok = false;
+    const qint64 pageSize = pragmaInt(db, "PRAGMA page_size", &ok);
+    const qint64 pages = ok ? pragmaInt(db, "PRAGMA page_count", &ok) : 0;
+    const qint64 free = ok ? pragmaInt(db, "PRAGMA freelist_count", &ok) : 0;
+    const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
+    return (withCopy ? used : 0) + 2 * used + (16 << 20);
+}
+
+// What a full disk stops: the room the upgrade needs, in whole MB.
+QString roomText(qint64 bytes)
+{
+    return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间").arg(fileErrorText(ENOSPC)).arg((bytes + (1 << 20) - 1) >> 20);
+}
+
+bool noRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
 // A consistent copy of db (its log's contents included) beside file, as
 // private as the database, on disk under its final name ("….v<from>.bak"),
-// which it answers; empty when it cannot be made (*error says why). It is
-// written under a temporary name: one killed part-way is a temporary, which
-// the next start removes.
+// which it answers; empty when it cannot be made (*error says why). One copy
+// is kept for each version: the one there already is taken while db still
+// holds its data (a retry after a failed upgrade), and is otherwise replaced
+// once the new one is whole. It is written under a temporary name: one
+// killed part-way is a temporary, which the next start removes.
 QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
 {
     const QString folder = QFileInfo(file).absolutePath();
+    const QString kept = file + QStringLiteral(".v%1.bak").arg(std::max(from, 1));
+    if (QFileInfo(kept).isFile() && holdsTheSameData(db, kept)) return kept;
     const auto refused = [&](const QString& why) {
         if (error) *error = QStringLiteral("升级前不能在 %1 保存数据库的副本：%2").arg(folder, why);
         return QString();
     };
+    const auto refusedFor = [&](int err) {
+        return refused(noRoom(err) ? roomText(spaceNeeded(db, true)) : fileErrorText(err));
+    };
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
-    if (temp.isEmpty()) return refused(fileErrorText(errno));
+    if (temp.isEmpty()) return refusedFor(errno);
     const QByteArray name = QFile::encodeName(temp);
     const auto removeTemp = [&] {
         // The engine's journal of the copy goes with it.
@@ -604,7 +721,7 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
         && sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
     if (!copied) {
-        const QString why = engineText(db);
+        const QString why = failedForRoom(db) ? roomText(spaceNeeded(db, true)) : engineText(db);
         removeTemp();
         return refused(why);
     }
@@ -612,20 +729,14 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
     if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {
         const int err = errno;
         removeTemp();
-        return refused(fileErrorText(err));
+        return refusedFor(err);
     }
     syncPath(temp);
-    const int version = std::max(from, 1);
-    QString kept = file + QStringLiteral(".v%1.bak").arg(version);
-    if (QFileInfo::exists(kept))
-        kept = file
-            + QStringLiteral(".v%1-%2.bak")
-                  .arg(version)
-                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    // Over an older copy of this version, in one step.
     if (::rename(name.constData(), QFile::encodeName(kept).constData()) != 0) {
         const int err = errno;
         removeTemp();
-        return refused(fileErrorText(err));
+        return refusedFor(err);
     }
     syncPath(folder);
     return kept;
@@ -692,7 +803,10 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                 == SQLITE_OK
             && execAll(db, "COMMIT", &why) == SQLITE_OK;
     if (!ok) {
+        const bool full = failedForRoom(db);
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
+        // Said with the room it needs, the copy made already.
+        if (full) why = roomText(spaceNeeded(db, false));
         if (error)
             *error = copy.isEmpty() ? QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why)
                                     : QStringLiteral("数据库升级失败，数据库没有改变（副本：%1）：%2").arg(copy, why);

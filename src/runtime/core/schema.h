@@ -33,6 +33,13 @@ struct DatabaseIdentity {
 };
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
 
+// Whether the last failure on db was a disk without room (full, a quota, a
+// file size limit).
+bool failedForRoom(sqlite3* db);
+// What a start says when the disk of file has no room left for the
+// engine's log files: what could not be done, and what to do.
+QString noRoomToOpen(const QString& file);
+
 // Upgrades an open database from its version to target with steps: a copy
 // first, on disk under its final name beside file (its name in *backup),
 // then every step and the new version in one transaction. Without

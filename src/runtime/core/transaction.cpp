@@ -424,7 +424,8 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
     // keeps a list read again in memory; writes still go through the log.
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
                                "PRAGMA mmap_size=268435456", "PRAGMA cache_size=-16384"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) return fail(connectionFailure(q.lastError()));
+        if (!q.exec(QString::fromLatin1(pragma)))
+            return fail(failedForRoom(h) ? noRoomToOpen(file) : connectionFailure(q.lastError()));
     }
     q.finish();
     if (!registerDateFunctions(h)) return fail(engineText(h));
