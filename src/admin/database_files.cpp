@@ -229,10 +229,8 @@ QString textOf(sqlite3_stmt* st, int column)
 // rebuilt from its table's rows (a backup's index may disagree with them,
 // and a unique key that no longer holds fails the rebuild), then every page
 // and b-tree read once. What goes into service agrees with itself whatever
-// the backup's indexes held. Where a journal was rolled back, indexes that
-// disagree with their rows first are the mark of a roll back that was not
-// whole (a journal cut where one of its segments ends): refused.
-QString rebuildAndCheck(const QString& file, bool rolledBack)
+// the backup's indexes held.
+QString rebuildAndCheck(const QString& file)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
@@ -252,12 +250,6 @@ QString rebuildAndCheck(const QString& file, bool rolledBack)
                     != SQLITE_OK
                 || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2))
             problem = QStringLiteral("数据库中缺少本系统的数据表");
-        sqlite3_finalize(st);
-        st = nullptr;
-        if (problem.isEmpty() && rolledBack
-            && (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK
-                || sqlite3_step(st) != SQLITE_ROW || textOf(st, 0) != QLatin1String("ok")))
-            problem = QStringLiteral("撤销备份文件旁的日志文件中未提交的修改后，数据库文件仍不一致（日志文件可能不完整）");
         sqlite3_finalize(st);
         st = nullptr;
         if (problem.isEmpty()) {
@@ -500,29 +492,6 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
     return true;
 }
 
-// The backup's journal put beside the copy (file), where the engine rolls
-// back the transaction it holds when the copy is first read; the backup and
-// its journal stay as they are.
-bool rollBackJournal(const QString& journal, const QString& file, QString* why)
-{
-    const QString beside = file + QLatin1String("-journal");
-    QFile created(beside);
-    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *why = QStringLiteral("不能写入 %1（%2）").arg(beside, created.errorString());
-        return false;
-    }
-    created.close();
-    if (!copyTo(journal, beside, why)) return false;
-    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, why);
-    if (!db) return false;
-    const bool ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) *why = QStringLiteral("备份文件旁的日志文件（%1）不能读入：%2").arg(journal, errorOf(db));
-    sqlite3_close(db);
-    // One the engine did not take as left by a failed writer.
-    QFile::remove(beside);
-    return ok;
-}
-
 // Puts the database in file into the live one at target, through a
 // connection of its own: one write transaction, so other connections (this
 // program's and other desks') go on with the new contents, or with the old
@@ -665,15 +634,18 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     if (walHoldsCommits(real + QLatin1String("-wal"), &logProblem))
         return failed(logProblem.isEmpty() ? QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(real)
                                            : logProblem);
-    // A journal left by a writer that died holds what its transaction
-    // changed: rolled back in the copy, as the engine does when it reads the
-    // file, and only when it can be rolled back whole. Until then the file's
-    // size need not fit its pages.
+    // A journal left by a writer that died: the file was copied in the
+    // middle of a change, and nothing in the journal can prove that it holds
+    // every page the change touched.
     const QString journal = real + QLatin1String("-journal");
-    const JournalCheck journalState = checkJournal(journal);
-    if (!journalState.problem.isEmpty()) return failed(journalState.problem);
-    const bool withJournal = journalState.hot;
-    if (const QString problem = withJournal ? QString() : checkWhole(real); !problem.isEmpty())
+    QString journalProblem;
+    if (journalIsHot(journal, &journalProblem))
+        return failed(!journalProblem.isEmpty()
+                          ? journalProblem
+                          : QStringLiteral("备份文件旁有日志文件（%1）：备份文件是在数据库正被修改时复制的，"
+                                           "不能确认其中的数据完整，请选用其他备份。")
+                                .arg(journal));
+    if (const QString problem = checkWhole(real); !problem.isEmpty())
         return failed(QStringLiteral("%1：%2").arg(problem, source));
     // Room for the copy beside the live file, the copy of the data in use
     // and the log the new data pass through: refused before anything is
@@ -705,14 +677,13 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
         return failed(reason, connected);
     };
     if (temp.isEmpty() || !copyTo(real, temp, &why)) return fail(why);
-    if (withJournal && !rollBackJournal(journal, temp, &why)) return fail(QStringLiteral("%1：%2").arg(why, source));
     tick();
     if (const QString problem = checkWhole(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
     if (!id.ours || !id.problem.isEmpty())
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    if (const QString problem = rebuildAndCheck(temp, withJournal); !problem.isEmpty())
+    if (const QString problem = rebuildAndCheck(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     tick();
     if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);

@@ -42,8 +42,8 @@ QString liveSchemaDifference(rt::Transaction& t);
 // write transaction of the engine's, so other connections (other desks) go
 // on with the new data. The data replaced are kept beside the file until t
 // is connected to the new ones and go back on any failure: every failure
-// ends with the old data connected. A backup's journal left by a writer that
-// died is rolled back in the copy. beforeReplace runs once the file has
+// ends with the old data connected. A backup with a journal left by a
+// writer that died beside it is refused. beforeReplace runs once the file has
 // passed every check, before anything of the operator's ends: false stops
 // the restore there (cancelled).
 FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std::function<bool()>& beforeReplace = {});

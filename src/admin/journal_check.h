@@ -6,18 +6,12 @@
 
 namespace admin {
 
-struct JournalCheck {
-    bool hot = false; // the engine rolls it back when it first reads the file
-    QString problem;  // why it cannot be rolled back whole; empty when it can
-};
-
-// The rollback journal at path. A journal the engine ignores (empty, or
-// with the header a writer leaves before the journal is synced) is not hot.
-// A hot one is rolled back whole only when every page record its headers
-// promise is there with a valid checksum; the engine stops silently at the
-// first missing or broken record and leaves the rest of the dead writer's
-// pages in the file.
-JournalCheck checkJournal(const QString& path);
+// Whether the rollback journal at path is one the engine takes for left by
+// a writer in the middle of a change: not empty, and its header written (a
+// journal not yet synced, or one ended by a commit, starts with zeros).
+// Nothing in the files can prove such a journal complete. problem is set
+// when it cannot be read at all.
+bool journalIsHot(const QString& path, QString* problem);
 
 // Whether the write-ahead log at path holds frames the engine would apply:
 // a valid header and a chain of frames with its salts and checksums up to a

@@ -893,9 +893,9 @@ void remakeTable(const QString& file, const QString& table, const QString& befor
 } // namespace
 
 // What goes into service is what the backup committed, in the program's own
-// schema: a journal a dead writer left beside the backup is rolled back in
-// the copy (the backup as the engine reads it), a log beside the file a link
-// leads to is found there, and a schema that differs is refused naming its
+// schema: a backup with a journal a dead writer left beside it is refused,
+// log files beside the file a link leads to are found there, and a schema
+// that differs is refused naming its
 // first difference. Only a missing index is made instead. The backup and its
 // log files stay as they were.
 TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
@@ -935,9 +935,12 @@ TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
         QString reason; // empty: restored
     };
     const QString differs = QStringLiteral("备份文件的数据库结构与本程序的不同：");
+    const QString hotJournal = QStringLiteral("备份文件旁有日志文件（%1-journal）：备份文件是在数据库正被修改时复制的，"
+                                              "不能确认其中的数据完整，请选用其他备份。")
+                                   .arg(QFileInfo(hot).canonicalFilePath());
     const Case cases[] = {
-        {hot, {}},
-        {path(QStringLiteral("hot-link.bak")), {}},
+        {hot, hotJournal},
+        {path(QStringLiteral("hot-link.bak")), hotJournal},
         {withoutIndexes, {}},
         {path(QStringLiteral("wal-link.bak")),
          QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(QFileInfo(wal).canonicalFilePath())},
@@ -1299,12 +1302,14 @@ protected:
 
 } // namespace
 
-// A writer died in the middle of adding 777.00 to every card. Its journal
-// rolls the backup back whole, or, cut short or broken, cannot: the backup
-// is refused and the money never committed never reaches the live data.
-// (A cut exactly where a segment ends leaves a journal the writer could
-// have left; nothing in the files tells the two apart.)
-TEST_F(CutJournals, OnlyAWholeJournalIsRolledBackAndACutOneRefused)
+// A writer died in the middle of adding 777.00 to every card and the file
+// was copied with its journal. Nothing in a journal proves it whole: one cut
+// where a segment ends reads as finished, and its checksum samples a page
+// every 200 bytes. Whole, cut or broken, the backup is refused, the money
+// never committed never reaches the live data, and the backup stays as it
+// was. A journal the engine leaves (empty, or its header not yet written)
+// is no writer's, and the file is restored.
+TEST_F(CutJournals, ABackupWithAJournalOfADeadWriterIsRefused)
 {
     const QString writer = backup(QStringLiteral("writer.bak"));
     const Rows atBackup = liveRows();
@@ -1324,57 +1329,45 @@ TEST_F(CutJournals, OnlyAWholeJournalIsRolledBackAndACutOneRefused)
         const JournalLayout layout = layoutOf(whole);
         ASSERT_EQ(layout.headers.size(), writers[w].size());
 
-        std::vector<std::pair<QByteArray, bool>> journals{{whole, true}}; // and whether it restores
+        std::vector<QByteArray> journals{whole};
         for (size_t s = 0; s < layout.headers.size(); ++s) {
-            const qint64 h = layout.headers[s];
-            if (s > 0) journals.emplace_back(whole.left(h + 12), false);
-            journals.emplace_back(whole.left(h + layout.sector), false);
-            for (const qint64 end : layout.recordEnds[s]) {
-                journals.emplace_back(whole.left(end - layout.page / 2), false);
-                if (end != layout.recordEnds[s].back()) journals.emplace_back(whole.left(end), false);
-            }
+            journals.push_back(whole.left(layout.headers[s] + layout.sector));
+            journals.push_back(whole.left(layout.recordEnds[s].back()));
+            journals.push_back(whole.left(layout.recordEnds[s].front() - layout.page / 2));
         }
-        QByteArray badSum = whole; // a byte the checksum counts
-        const qint64 counted = layout.sector + 4 + layout.page - 200;
-        badSum[counted] = char(badSum[counted] ^ 0x10);
-        journals.emplace_back(badSum, false);
+        QByteArray flipped = whole; // a byte the checksum does not count
+        const qint64 uncounted = layout.sector + 4 + 1;
+        flipped[uncounted] = char(flipped[uncounted] ^ 0x10);
+        journals.push_back(flipped);
 
-        for (const auto& [bytes, restores] : journals) {
+        const QByteArray backupBytes = digestOf(hot);
+        for (const QByteArray& bytes : journals) {
             SCOPED_TRACE(bytes.size());
             writeBytes(hot + QStringLiteral("-journal"), bytes);
             addRows(QStringLiteral("恢复前"), 1);
             const Rows before = liveRows();
             const FileOutcome r = admin::restoreDatabase(rt::sqlca(), hot);
-            EXPECT_EQ(r.ok, restores) << r.reason.toStdString();
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason,
+                      QStringLiteral("备份文件旁有日志文件（%1-journal）：备份文件是在数据库正被修改时复制的，"
+                                     "不能确认其中的数据完整，请选用其他备份。")
+                          .arg(QFileInfo(hot).canonicalFilePath()));
+            EXPECT_TRUE(rt::sqlca().isConnected());
             EXPECT_EQ(one(QString::fromUtf8(kCardMoney)), QStringLiteral("300/30000000"));
-            EXPECT_EQ(liveRows(), restores ? atBackup : before);
-            if (!restores) {
-                EXPECT_TRUE(r.reason.startsWith(QStringLiteral("备份文件旁的日志文件（%1-journal）").arg(hot)))
-                    << r.reason.toStdString();
-            }
+            EXPECT_EQ(liveRows(), before);
+            EXPECT_EQ(digestOf(hot), backupBytes);
+            EXPECT_EQ(digestOf(hot + QStringLiteral("-journal")), bytes);
             expectNoLeftovers();
         }
     }
-}
-
-// Indexes that disagree with their rows once a journal is rolled back are
-// what a journal cut where a segment ends leaves: refused, though the same
-// backup without a journal is restored with its indexes rebuilt.
-TEST_F(RestoreSoundness, IndexesDisagreeingAfterAJournalsRollBackAreRefused)
-{
-    const QString spoilt = backup(QStringLiteral("spoilt.bak"));
-    changeBehindIndex(spoilt, "member_card_name", "UPDATE member_card SET 会员姓名 = '赵六' WHERE 会员卡号 = '10000001'");
-    const QString hot = path(QStringLiteral("hot.bak"));
-    leaveHotJournal(spoilt, hot);
-    const Rows before = liveRows();
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), hot);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(
-        r.reason,
-        QStringLiteral("撤销备份文件旁的日志文件中未提交的修改后，数据库文件仍不一致（日志文件可能不完整）：%1").arg(hot));
-    EXPECT_EQ(liveRows(), before);
-    EXPECT_TRUE(admin::restoreDatabase(rt::sqlca(), spoilt).ok);
-    expectSoundLive();
+    for (const QByteArray& unused : {QByteArray(), QByteArray(4096, '\0')}) {
+        SCOPED_TRACE(unused.size());
+        writeBytes(writer + QStringLiteral("-journal"), unused);
+        addRows(QStringLiteral("恢复前"), 1);
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), writer);
+        EXPECT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(liveRows(), atBackup);
+    }
 }
 
 // A log beside a backup is refused only when the engine would apply some of
