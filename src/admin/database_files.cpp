@@ -608,10 +608,24 @@ QString liveSchemaDifference(rt::Transaction& t)
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return {};
-    // The index a missing one is made as goes with the roll back.
+    // Looked at under a read lock; most starts find nothing to make.
+    QStringList missing;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        why = schemaDifference(db);
+        why = schemaDifference(db, false, &missing);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // An index or trigger of the program's that is missing is made once,
+    // for good, under the write lock.
+    if (!missing.isEmpty()) {
+        const rt::DatabaseProgress progress(QStringLiteral("正在补建数据库的索引和触发器…"), db);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), errorOf(db));
+        } else {
+            why = schemaDifference(db);
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && why.isEmpty())
+                why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), errorOf(db));
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
     sqlite3_close(db);
     return why;

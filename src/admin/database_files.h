@@ -32,7 +32,8 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target);
 
 // What differs between the schema of the database t is connected to and the
 // program's, as the restore would refuse it in a backup; empty when nothing
-// does. The database stays as it is.
+// does. An index or trigger of the program's that is missing is made in it
+// (committed, under the progress window); nothing else is changed.
 QString liveSchemaDifference(rt::Transaction& t);
 
 // Puts the database in source in place of the data t is connected to and

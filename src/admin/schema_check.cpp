@@ -1,5 +1,6 @@
 #include "admin/schema_check.h"
 
+#include "runtime/core/engine_text.h"
 #include "runtime/core/transaction.h"
 
 #include <QList>
@@ -150,7 +151,7 @@ QString tableDifference(sqlite3* db, sqlite3* own, const Object& expected, const
 
 } // namespace
 
-QString schemaDifference(sqlite3* db)
+QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
 {
     sqlite3* own = nullptr;
     QString problem;
@@ -178,15 +179,24 @@ QString schemaDifference(sqlite3* db)
         problem = h ? tableDifference(db, own, w, *h) : QStringLiteral("缺少数据表 %1").arg(w.name);
         if (!problem.isEmpty()) break;
     }
-    for (int i = 0; problem.isEmpty() && i < want.size(); ++i) {
-        const Object& w = want[i];
-        if (w.type != QLatin1String("index")) continue;
-        const Object* h = typed(have, w.name, w.type);
-        if (h && (h->table.compare(w.table, Qt::CaseInsensitive) != 0 || normalized(h->sql) != normalized(w.sql))) {
-            problem = QStringLiteral("索引 %1 与本程序的不同").arg(w.name);
-        } else if (!h && sqlite3_exec(db, w.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            // Made anew from the rows, as the program makes it.
-            problem = QStringLiteral("不能建立索引 %1（%2）").arg(w.name, QString::fromUtf8(sqlite3_errmsg(db)));
+    // The program's indexes and triggers, each as db/schema.sql has it.
+    for (const char* kind : {"index", "trigger"}) {
+        const bool index = QLatin1String(kind) == QLatin1String("index");
+        for (int i = 0; problem.isEmpty() && i < want.size(); ++i) {
+            const Object& w = want[i];
+            if (w.type != QLatin1String(kind)) continue;
+            const Object* h = typed(have, w.name, w.type);
+            if (h) {
+                if (h->table.compare(w.table, Qt::CaseInsensitive) != 0 || normalized(h->sql) != normalized(w.sql))
+                    problem = index ? QStringLiteral("索引 %1 与本程序的不同").arg(w.name)
+                                    : QStringLiteral("触发器 %1 与本程序的不同").arg(w.name);
+            } else if (!makeMissing) {
+                if (missing) *missing << w.name;
+            } else if (sqlite3_exec(db, w.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                // Made as the program makes it (an index from the rows).
+                problem = (index ? QStringLiteral("不能建立索引 %1（%2）") : QStringLiteral("不能建立触发器 %1（%2）"))
+                              .arg(w.name, rt::engineText(db));
+            }
         }
     }
     for (int i = 0; problem.isEmpty() && i < have.size(); ++i) {

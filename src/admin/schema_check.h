@@ -2,6 +2,7 @@
 // Whether a database's schema is this program's own: db/schema.sql as built
 // into the program, which every upgrade step also writes.
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -9,9 +10,11 @@ namespace admin {
 
 // The first difference between db's schema and the program's, for the
 // operator; empty when there is none. Every table with its columns (declared
-// type, NOT NULL, default, key), CHECKs and unique keys, every index, and no
-// table, index, trigger or view the program does not make. An index of the
-// program's that is missing is made in db (a scratch copy) instead.
-QString schemaDifference(sqlite3* db);
+// type, NOT NULL, default, key), CHECKs and unique keys, every index and
+// trigger, and no table, index, trigger or view the program does not make.
+// An index or trigger of the program's that is missing is made in db, in the
+// caller's transaction; without makeMissing it is named in *missing instead
+// and is no difference.
+QString schemaDifference(sqlite3* db, bool makeMissing = true, QStringList* missing = nullptr);
 
 } // namespace admin

@@ -895,9 +895,8 @@ void remakeTable(const QString& file, const QString& table, const QString& befor
 // What goes into service is what the backup committed, in the program's own
 // schema: a backup with a journal a dead writer left beside it is refused,
 // log files beside the file a link leads to are found there, and a schema
-// that differs is refused naming its
-// first difference. Only a missing index is made instead. The backup and its
-// log files stay as they were.
+// that differs is refused naming its first difference. Only a missing index
+// or trigger is made instead. The backup and its log files stay as they were.
 TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
 {
     const Rows committed = liveRows();
@@ -918,8 +917,9 @@ TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
         change(file);
         return file;
     };
-    const QString withoutIndexes = variant(
-        "no-index.bak", [](const QString& f) { writeDb(f, "DROP INDEX entry_log_open_tag; DROP INDEX card_money_card"); });
+    const QString withoutIndexes = variant("no-index.bak", [](const QString& f) {
+        writeDb(f, "DROP INDEX entry_log_open_tag; DROP INDEX card_money_card; DROP TRIGGER visitor_date_insert");
+    });
 
     const auto remade = [&](const char* name, const char* table, const char* before, const char* after) {
         return variant(name, [=](const QString& f) {
@@ -963,6 +963,13 @@ TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
                              "UPDATE member_card SET 卡余额 = 0 WHERE 会员卡号 = new.会员卡号; END");
                  }),
          differs + QStringLiteral("有本程序没有的触发器 zero_balance。")},
+        {variant("changed-trigger.bak",
+                 [](const QString& f) {
+                     writeDb(f,
+                             "DROP TRIGGER visitor_date_insert; CREATE TRIGGER visitor_date_insert BEFORE INSERT ON "
+                             "visitor BEGIN SELECT 1; END");
+                 }),
+         differs + QStringLiteral("触发器 visitor_date_insert 与本程序的不同。")},
         {variant("view.bak", [](const QString& f) { writeDb(f, "CREATE VIEW cards AS SELECT * FROM member_card"); }),
          differs + QStringLiteral("有本程序没有的视图 cards。")},
     };
@@ -985,8 +992,8 @@ TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
         if (!r.ok) continue;
         EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), QStringLiteral("ok"));
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('entry_log_open_tag', "
-                                     "'card_money_card')")),
-                  QStringLiteral("2"));
+                                     "'card_money_card', 'visitor_date_insert')")),
+                  QStringLiteral("3"));
         addRows(QStringLiteral("之后"), 2);
     }
 }

@@ -213,22 +213,43 @@ TEST_F(Startup, AnOlderDatabaseIsUpgradedUnderTheProgressWindow)
     EXPECT_EQ(titles, QStringList{QStringLiteral("正在升级数据库…")});
 }
 
-// A schema changed by hand is said as the program starts, which goes on
-// and changes nothing: an index of the program's that is missing stays
-// missing (only the restore makes it, in its copy).
+// A schema changed by hand is said as the program starts, which goes on.
+// An index or trigger of the program's that is missing is made once, for
+// good, under the progress window; the next start finds nothing to make.
 TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
 {
     const auto onFile = [](const char* sql) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        return rc;
     };
-    onFile("DROP INDEX card_money_card");
-    ASSERT_TRUE(app.open());
-    EXPECT_TRUE(dialogs().shown().empty());
-    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'card_money_card'")), QStringLiteral("0"));
-    rt::sqlca().disconnect();
+    // rows enough for the engine to report its work
+    ASSERT_EQ(onFile("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+                     "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                     "SELECT 'c' || x, '存款', 100, '2026-03-05 10:00:00', 'sys' FROM n"),
+              SQLITE_OK);
+    ASSERT_EQ(onFile("DROP INDEX card_money_card; DROP TRIGGER visitor_date_insert"), SQLITE_OK);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        QStringList titles;
+        const rt::ProgressHook previous = rt::setProgressHook([&](const QString& title, qint64, qint64) {
+            if (!titles.contains(title)) titles << title;
+            return true;
+        });
+        const bool opened = app.open();
+        rt::setProgressHook(previous);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(dialogs().shown().empty());
+        EXPECT_EQ(titles.contains(QStringLiteral("正在补建数据库的索引和触发器…")), start == 0)
+            << titles.join(' ').toStdString();
+        EXPECT_EQ(one(QStringLiteral(
+                      "SELECT count(*) FROM sqlite_master WHERE name IN ('card_money_card', 'visitor_date_insert')")),
+                  QStringLiteral("2"));
+        rt::sqlca().disconnect();
+    }
+    EXPECT_EQ(onFile("INSERT INTO visitor (客户编号, 访问时间) VALUES ('v1', '2026-3-5')"), SQLITE_CONSTRAINT);
 
     onFile("CREATE INDEX dba_extra ON member_card (卡余额)");
     dialogs().expectBox(QStringLiteral("系统提示"),
