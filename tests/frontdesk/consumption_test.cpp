@@ -109,7 +109,8 @@ TEST_F(ConsumptionDesk, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     ASSERT_TRUE(booked.isValid());
     const QString day = QStringLiteral("日期：2026/12/17")
         + (booked.date() == QDate(2026, 12, 17) ? booked.time().toString(QStringLiteral(" HH:mm:ss")) : QString());
-    const QStringList expected{"健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", day, "收银员：clerk",
+    // Blank headings print no line.
+    const QStringList expected{"健身俱乐部", "'欢迎'光临", "卡号：70000001", day, "收银员：clerk",
                                // 32 cells: a Chinese character takes two.
                                "商品" + QString(13, ' ') + "数量" + QString(7, ' ') + "金额",
                                "毛巾" + QString(16, ' ') + "2" + QString(6, ' ') + "24.80",
