@@ -1,5 +1,6 @@
 #include "frontdesk/w_member_password_check.h"
 
+#include "club/desk_refusals.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "runtime/dialogs.h"
@@ -47,7 +48,7 @@ bool w_member_password_check::check()
         rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::NotFound));
         return false;
     case club::PasswordCheck::Wrong:
-        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign);
         sle_2->setFocus();
         return false;
     case club::PasswordCheck::NoPassword:

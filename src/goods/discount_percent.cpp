@@ -1,17 +1,18 @@
 #include "goods/discount_percent.h"
 
+#include "club/discount.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 
 namespace goods {
 
-bool discountAdmissible(rt::Money percent) { return percent.fen() > 0 && percent <= rt::Money::fromYuan(100); }
+bool discountAdmissible(rt::Money percent) { return club::discountInRange(club::Discount{percent.fen()}); }
 
 bool discountTextAdmissible(const QString& text, bool textColumn)
 {
-    if (text.trimmed().isEmpty()) return true;
-    const std::optional<rt::Money> percent = rt::Money::parse(text.trimmed());
-    return percent ? discountAdmissible(*percent) : !textColumn;
+    if (text.trimmed().isEmpty() || club::parseTypedDiscount(text)) return true;
+    // A number the column cannot hold is the column's own check.
+    return !textColumn && !rt::Money::parse(text.trimmed());
 }
 
 void refuseDiscount(const QString& label, const QString& typed)
