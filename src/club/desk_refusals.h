@@ -20,6 +20,9 @@ inline const QString kShortPayment = QStringLiteral("实收小于应收,结算�
 // A card whose balance does not cover what is taken from it.
 inline const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
 
+// The goods lookup of either desk found nothing for what was typed.
+inline const QString kNoGoodsMatch = QStringLiteral("找不到相关的产品 !!!");
+
 // ---- the entry desk ----------------------------------------------------------
 inline const QString kEntryNoPassword = QStringLiteral("请输入会员卡密码");
 inline const QString kEntryNoTag = QStringLiteral("请输入手牌号");

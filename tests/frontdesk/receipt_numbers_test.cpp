@@ -5,6 +5,7 @@
 #include "club/amounts.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/sale_receipt.h"
+#include "runtime/dw/datastore.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/profile.h"
 
@@ -142,6 +143,23 @@ TEST_F(ReceiptNumbers, EveryReceiptPrintsItsHeadingsAlike)
             std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QString::fromUtf8(label)); }))
             << label << "\n"
             << checkOut.toStdString();
+
+    // The reprint's form shows the same heading lines above the card.
+    rt::DataStore form(QStringLiteral("d_out_receipt"));
+    frontdesk::ReceiptTexts texts;
+    texts.cardNo = QStringLiteral("70000001");
+    texts.date = QStringLiteral("2026/12/17");
+    ASSERT_TRUE(frontdesk::fillReceipt(form, QStringLiteral("c1"), texts));
+    EXPECT_EQ(form.Describe(QStringLiteral("titles.text")), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(form.Describe(QStringLiteral("titles.height")), "32");
+    EXPECT_EQ(form.Describe(QStringLiteral("t_7_t.y")), "32");
+    EXPECT_EQ(form.Describe(QStringLiteral("DataWindow.Header.Height")), "96");
+    // Filled again, as the reprint fills it at each row: nothing moves twice.
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_2 = '', title_4 = ''"));
+    ASSERT_TRUE(frontdesk::fillReceipt(form, QStringLiteral("c1"), texts));
+    EXPECT_EQ(form.Describe(QStringLiteral("titles.text")), "");
+    EXPECT_EQ(form.Describe(QStringLiteral("t_7_t.y")), "0");
+    EXPECT_EQ(form.Describe(QStringLiteral("DataWindow.Header.Height")), "64");
 
     frontdesk::SaleReceipt sale;
     sale.titles = {stored[0], stored[1], stored[2], stored[3]};
