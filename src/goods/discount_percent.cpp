@@ -1,5 +1,6 @@
 #include "goods/discount_percent.h"
 
+#include "club/amounts.h"
 #include "club/discount.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -10,9 +11,11 @@ bool discountAdmissible(rt::Money percent) { return club::discountInRange(club::
 
 bool discountTextAdmissible(const QString& text, bool textColumn)
 {
-    if (text.trimmed().isEmpty() || club::parseTypedDiscount(text)) return true;
-    // A number the column cannot hold is the column's own check.
-    return !textColumn && !rt::Money::parse(text.trimmed());
+    if (text.trimmed().isEmpty()) return true;
+    if (textColumn) return club::parseTypedDiscount(text).has_value();
+    // What the column cannot read as an amount is the column's own check.
+    const std::optional<rt::Money> percent = club::parseTypedAmount(text);
+    return !percent || club::discountInRange(club::Discount{percent->fen()});
 }
 
 void refuseDiscount(const QString& label, const QString& typed)
