@@ -1,9 +1,9 @@
 #include "cards/w_card_password.h"
 
-#include "club/desk_refusals.h"
 #include "club/card_operations.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
 #include "runtime/core/unit_of_work.h"

@@ -1,9 +1,9 @@
 #include "cards/w_member_card_money.h"
 
-#include "club/desk_refusals.h"
 #include "club/card_operations.h"
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 #include "club/settings.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/receipt.h"

@@ -1,7 +1,7 @@
 #include "cards/w_member_card_states.h"
 
-#include "club/desk_refusals.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 #include "grid/kit/card_money_window.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"

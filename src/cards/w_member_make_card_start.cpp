@@ -1,9 +1,9 @@
 #include "cards/w_member_make_card_start.h"
 
-#include "club/desk_refusals.h"
 #include "club/card_operations.h"
 #include "cards/member_photo.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"

@@ -1,10 +1,10 @@
-#include "club/desk_refusals.h"
 #include "club/consumption_refusals.h"
 
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 
 namespace club {
 

@@ -1,8 +1,8 @@
-#include "club/desk_refusals.h"
 #include "club/counter_sale_refusals.h"
 
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 
 namespace club {
 

@@ -1,8 +1,8 @@
 #include "frontdesk/redeem_windows.h"
 
-#include "club/desk_refusals.h"
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 #include "club/redemption.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"

@@ -1,10 +1,10 @@
 #include "frontdesk/sale_window.h"
 
-#include "club/desk_refusals.h"
 #include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/consumption.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_find_cp.h"

@@ -1,7 +1,7 @@
 #include "frontdesk/w_find_cp.h"
 
-#include "club/desk_refusals.h"
 #include "club/counter_sale.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/sale_window.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"

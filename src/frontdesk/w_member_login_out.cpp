@@ -1,9 +1,9 @@
 #include "frontdesk/w_member_login_out.h"
 
-#include "club/desk_refusals.h"
 #include "club/card.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "club/visits.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"

@@ -1,8 +1,8 @@
 #include "frontdesk/w_member_password_check.h"
 
-#include "club/desk_refusals.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 

@@ -1,9 +1,9 @@
 #include "frontdesk/w_out.h"
 
-#include "club/desk_refusals.h"
 #include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_out_ls.h"

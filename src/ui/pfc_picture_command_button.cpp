@@ -1,10 +1,9 @@
 #include "ui/pfc_picture_command_button.h"
-
-#include "ui/toolbar_icon.h"
 #include "runtime/progress.h"
 
 #include "runtime/files.h"
 #include "runtime/units.h"
+#include "ui/toolbar_icon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
