@@ -165,7 +165,13 @@ TEST_F(ReceiptNumbers, EveryReceiptPrintsItsHeadingsAlike)
     sale.titles = {stored[0], stored[1], stored[2], stored[3]};
     sale.when = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
     sale.cashier = QStringLiteral("sys");
-    const QStringList saleLines = frontdesk::saleReceiptLines(sale);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("receipt.prn"))));
+    QString why;
+    ASSERT_TRUE(frontdesk::printSaleReceipt(sale, &why)) << why.toStdString();
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString saleText = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList saleLines = saleText.split(QStringLiteral("\r\n"));
     ASSERT_GE(saleLines.size(), 3);
     EXPECT_EQ(saleLines.mid(0, 2), expected);
     EXPECT_TRUE(saleLines[2].startsWith(QStringLiteral("日期："))) << saleLines.join(QLatin1Char('\n')).toStdString();
