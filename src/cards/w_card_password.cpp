@@ -3,6 +3,7 @@
 #include "club/card_operations.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
 #include "runtime/core/unit_of_work.h"
@@ -79,7 +80,7 @@ bool CardPasswordWindow::oldPasswordStep()
     const QString no = namedCard();
     // A card without a stored password has no old password to give.
     if (no.isEmpty() || !club::opens(no, sle_1->text(), club::PasswordUse::Change)) {
-        rt::MessageBox(kWarning, QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        rt::MessageBox(kWarning, club::kWrongCardPassword, rt::Icon::StopSign);
         sle_1->setFocus();
         return false;
     }
@@ -108,7 +109,7 @@ void CardPasswordWindow::newPasswordStep()
 bool CardPasswordWindow::confirmStep()
 {
     if (sle_3->text() != sle_2->text()) {
-        rt::MessageBox(kHint, QStringLiteral("两次输入的密码不一致，请重输！"));
+        rt::MessageBox(kHint, club::kPasswordsDiffer);
         sle_3->setFocus();
         return false;
     }
@@ -121,13 +122,13 @@ bool CardPasswordWindow::save()
     if (verifiedCard_.isEmpty() || verifiedCard_ != namedCard()) return false;
     if (refuseEmptyNew()) return false;
     if (sle_3->text() != sle_2->text()) {
-        rt::MessageBox(kHint, QStringLiteral("两次输入的密码不一致，请重输！"));
+        rt::MessageBox(kHint, club::kPasswordsDiffer);
         return false;
     }
     const club::PasswordChange r =
         club::changeCardPassword(verifiedCard_, verifiedOld_, sle_3->text(), rt::app().current_operator_name);
     if (r != club::PasswordChange::Changed) {
-        rt::MessageBox(kWarning, QStringLiteral("密码更改出现错误，请重新登陆后重试！"), rt::Icon::StopSign);
+        rt::MessageBox(kWarning, club::kPasswordChangeFailed, rt::Icon::StopSign);
         return false;
     }
     // The old password of this card is now the new one.

@@ -3,6 +3,7 @@
 #include "club/card_operations.h"
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 #include "club/settings.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/receipt.h"
@@ -56,15 +57,13 @@ bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
         club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator_name);
     switch (r.outcome) {
     case club::Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
-    case club::Booking::BalanceTooLow:
-        rt::MessageBox(QStringLiteral("提醒"), QStringLiteral("卡余额不足，不能消费！"));
-        return false;
+    case club::Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), club::kShortBalance); return false;
     case club::Booking::NoCard:
     case club::Booking::NotInUse:
     case club::Booking::OutOfRange: refusedCard(r.outcome); return false;
     case club::Booking::Failed: break;
     }
-    rt::MessageBox(kNote, QStringLiteral("取款不成功"));
+    rt::MessageBox(kNote, club::kWithdrawalFailed);
     return false;
 }
 
@@ -82,7 +81,7 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
         club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator_name);
     if (refusedCard(r.outcome)) return false;
     if (r.outcome != club::Booking::Booked) {
-        rt::MessageBox(kNote, QStringLiteral("存款不成功"));
+        rt::MessageBox(kNote, club::kTopUpFailed);
         return false;
     }
     if (rt::MessageBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), rt::Icon::Question,
@@ -112,7 +111,7 @@ bool w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
     const club::BookingResult r = club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator_name);
     if (refusedCard(r.outcome)) return false;
     if (r.outcome != club::Booking::Booked) {
-        rt::MessageBox(kNote, QStringLiteral("赠送不成功"));
+        rt::MessageBox(kNote, club::kRebateFailed);
         return false;
     }
     rt::MessageBox(kNote, QStringLiteral("赠送成功"));

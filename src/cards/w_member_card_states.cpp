@@ -1,6 +1,7 @@
 #include "cards/w_member_card_states.h"
 
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 #include "grid/kit/card_money_window.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -25,24 +26,21 @@ const QString kWarning = QStringLiteral("警告");
 
 w_member_card_states::Texts w_member_card_states::textsOf(club::StateChange change)
 {
-    const QString notInUse = QStringLiteral("卡目前没有正常使用，请检查状态后再试");
+    const QString notInUse = club::kCardNotInNormalUse;
     switch (change) {
     case club::StateChange::Lost:
-        return {QStringLiteral("会员卡挂失"),     QStringLiteral("会员卡挂失"),
-                QStringLiteral("会员卡挂失修改"), QStringLiteral("卡号未发行，请检查状态后再试"),
-                QStringLiteral("卡挂失成功！"),   QStringLiteral("挂失出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员卡挂失"), QStringLiteral("会员卡挂失"),   QStringLiteral("会员卡挂失修改"),
+                club::kCardNotIssued,         QStringLiteral("卡挂失成功！"), club::kLossFailed};
     case club::StateChange::Stop:
         return {QStringLiteral("会员卡禁用"),     QStringLiteral("会员卡禁用"),
                 QStringLiteral("会员卡禁用修改"), notInUse,
-                QStringLiteral("卡禁用成功！"),   QStringLiteral("禁用出现错误，请重新登陆后重试！")};
+                QStringLiteral("卡禁用成功！"),   club::kStopFailed};
     case club::StateChange::Start:
-        return {QStringLiteral("会员卡启用"),     QStringLiteral("会员卡启用"),
-                QStringLiteral("会员卡启用修改"), QStringLiteral("卡号目前正常使用，无须启用"),
-                QStringLiteral("卡启用成功！"),   QStringLiteral("启用出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员卡启用"), QStringLiteral("会员卡启用"),   QStringLiteral("会员卡启用修改"),
+                club::kCardAlreadyInUse,      QStringLiteral("卡启用成功！"), club::kStartFailed};
     case club::StateChange::Logoff:
-        return {QStringLiteral("会员退卡"),     QStringLiteral("会员退卡"),
-                QStringLiteral("会员退卡修改"), notInUse,
-                QStringLiteral("退卡成功！"),   QStringLiteral("退卡出现错误，请重新登陆后重试！")};
+        return {QStringLiteral("会员退卡"),   QStringLiteral("会员退卡"), QStringLiteral("会员退卡修改"), notInUse,
+                QStringLiteral("退卡成功！"), club::kLogoffFailed};
     }
     return {};
 }
@@ -93,7 +91,7 @@ bool w_member_card_states::checkCardNumber()
         // A card taken back cannot be enabled again: say so rather than that
         // it is in use.
         refusal = change_ == club::StateChange::Start && state == club::newStateOf(club::StateChange::Logoff)
-            ? QStringLiteral("卡已退卡，不能再启用")
+            ? club::kCardTakenBack
             : texts_.refused;
     if (!refusal.isEmpty()) {
         rt::MessageBox(kNote, refusal);
@@ -144,10 +142,10 @@ bool w_member_card_states::changeState()
         sle_1->setFocus();
         return true;
     case club::StateChangeOutcome::WrongPassword:
-        rt::MessageBox(kWarning, QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        rt::MessageBox(kWarning, club::kWrongCardPassword, rt::Icon::StopSign);
         sle_2->setFocus();
         return false;
-    case club::StateChangeOutcome::NoCard: rt::MessageBox(kNote, QStringLiteral("卡号不存在，请发行后再用")); return false;
+    case club::StateChangeOutcome::NoCard: rt::MessageBox(kNote, club::kCardNotStored); return false;
     case club::StateChangeOutcome::WrongState: rt::MessageBox(kNote, texts_.refused); return false;
     case club::StateChangeOutcome::Failed: break;
     }

@@ -3,6 +3,7 @@
 #include "club/card_operations.h"
 #include "cards/member_photo.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
@@ -174,13 +175,11 @@ bool w_member_make_card_start::checkRecord()
     if (editMode_) {
         // A password is optional here; typed, it must be typed twice alike.
         if (!passwordless_ || (sle_password->text().isEmpty() && sle_password_again->text().isEmpty())) return true;
-        if (sle_password_again->text() != sle_password->text())
-            return refuse(sle_password_again, QStringLiteral("两次输入的密码不一致，请重输！"));
+        if (sle_password_again->text() != sle_password->text()) return refuse(sle_password_again, club::kPasswordsDiffer);
         return true;
     }
     if (sle_password->text().isEmpty()) return refuse(sle_password, club::kEmptyCardPasswordRefusal);
-    if (sle_password_again->text() != sle_password->text())
-        return refuse(sle_password_again, QStringLiteral("两次输入的密码不一致，请重输！"));
+    if (sle_password_again->text() != sle_password->text()) return refuse(sle_password_again, club::kPasswordsDiffer);
     return true;
 }
 

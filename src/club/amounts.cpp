@@ -90,9 +90,20 @@ QString typedAmountRefusal(const QString& typed, AmountSign sign)
         .arg(typed.trimmed(), sign == AmountSign::NotNegative ? QStringLiteral("不能为负数，") : QString());
 }
 
-QString typedQuantityRefusal(const QString& typed)
+std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)
 {
-    return QStringLiteral("数量“%1”不正确：须为不超过 %2 的整数，请重新输入").arg(typed.trimmed()).arg(kStockMax);
+    bool ok = false;
+    const qint64 n = typed.trimmed().toLongLong(&ok);
+    if (!ok || !inStockRange(n) || (sign == AmountSign::NotNegative && n < 0)) return std::nullopt;
+    return n;
+}
+
+QString typedQuantityRefusal(const QString& typed, AmountSign sign)
+{
+    return QStringLiteral("数量“%1”不正确：须为不超过 %2 的%3整数，请重新输入")
+        .arg(typed.trimmed())
+        .arg(kStockMax)
+        .arg(sign == AmountSign::NotNegative ? QStringLiteral("非负") : QString());
 }
 
 } // namespace club

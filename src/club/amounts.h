@@ -45,14 +45,19 @@ std::vector<rt::Money> apportion(rt::Money whole, const std::vector<rt::Money>& 
 // stock + change, none when either or the result leaves the stock range.
 std::optional<qint64> stockAfter(qint64 stock, qint64 change);
 
-// Whether a typed amount may be below zero: a setting or a price that is
-// never negative refuses one where it is typed.
+// Whether a typed amount or quantity may be below zero: a setting, a price
+// or a line's quantity that is never negative refuses one where it is typed.
 enum class AmountSign { Any, NotNegative };
 // An amount as the operator typed it, the one parse of every typed amount;
 // none when it is not one, has a decimal beyond the fen other than 0
 // ("512.001": never rounded away), leaves the range or has a sign sign
 // refuses.
 std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign = AmountSign::Any);
+
+// A quantity as the operator typed it (a line's, a stock's, a redemption's),
+// the one parse of every typed quantity: a whole number in the stock range;
+// none for anything else, or below zero where sign refuses it.
+std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign = AmountSign::Any);
 
 // The boxes of a refusal, titled kRangeTitle.
 inline const QString kRangeTitle = QStringLiteral("注意");
@@ -62,7 +67,7 @@ inline const QString kStockOutOfRange = QStringLiteral("库存数量超出范围
 // beyond the range (or below zero, where sign refuses it).
 QString typedAmountRefusal(const QString& typed, AmountSign sign = AmountSign::Any);
 // What was typed, refused as a quantity or a stock: not a whole number in
-// the stock range.
-QString typedQuantityRefusal(const QString& typed);
+// the stock range (or below zero, where sign refuses it).
+QString typedQuantityRefusal(const QString& typed, AmountSign sign = AmountSign::Any);
 
 } // namespace club

@@ -1,10 +1,13 @@
 #pragma once
-// A member card as the club's rules read it, and the one writer of its
+// A member card as the club's rules read it, and the writer of its
 // sums. Every rule reads a card through readCard, by its number, in the
-// caller's unit; every change of its balance, points, accumulated
-// consumption and uses left goes through chargeCard, whose one statement
-// holds the guards, so that a desk that read the card earlier can neither
-// overdraw it nor push a sum out of its range.
+// caller's unit; every change of a stored card's balance, points,
+// accumulated consumption and uses left goes through chargeCard, whose one
+// statement holds the guards, so that a desk that read the card earlier can
+// neither overdraw it nor push a sum out of its range. The only other write
+// of them is the card issue's: writeOpeningValues sets a new card's sums to
+// their opening values in the unit that stores the card, before any desk
+// can read it.
 #include "club/discount.h"
 #include "runtime/core/money.h"
 

@@ -1,6 +1,7 @@
 #include "club/card_check.h"
 
 #include "club/card.h"
+#include "club/desk_refusals.h"
 #include "club/settings.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
@@ -57,11 +58,10 @@ QString refusalText(CardCheck outcome, Desk desk)
     switch (outcome) {
     case CardCheck::Passed: return {};
     case CardCheck::WrongLength: return QStringLiteral("卡号位数不正确");
-    case CardCheck::NotFound:
-        return desk == Desk::Consumption ? QStringLiteral("无该卡信息 ...") : QStringLiteral("卡号不存在，请发行后再用");
+    case CardCheck::NotFound: return desk == Desk::Consumption ? QStringLiteral("无该卡信息 ...") : kCardNotStored;
     case CardCheck::NotInUse:
         switch (desk) {
-        case Desk::Cards: return QStringLiteral("卡号未发行，请检查状态后再试");
+        case Desk::Cards: return kCardNotIssued;
         case Desk::CounterSale: return QStringLiteral("卡号未正常启用，请检查状态后再试");
         case Desk::Consumption: return QStringLiteral("该卡已停用，不能进行消费 ...");
         }

@@ -93,7 +93,8 @@ struct OpeningValues {
 inline constexpr OpeningValues kOpeningValues{};
 // Writes the opening values onto the card just stored under cardNo, in t's
 // open transaction: the issue's own unit, so that the card and its values
-// are committed together. The card form writes none of the three. False
+// are committed together. The card form writes none of the three, and no
+// other write of a card's sums bypasses chargeCard (club/card.h). False
 // when no such card is stored or the write fails.
 bool writeOpeningValues(rt::Transaction& t, const QString& cardNo);
 

@@ -4,6 +4,7 @@
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 
 namespace club {
 
@@ -33,7 +34,7 @@ QString refusalText(Settle outcome)
     case Settle::WrongPassword:
     case Settle::NoPassword: return kStoredValuePasswordRefusal;
     case Settle::BalanceTooLow: return QStringLiteral("会员卡金额余额不足，请充值 ...");
-    case Settle::ShortPayment: return QStringLiteral("实收小于应收,结算错误 ...");
+    case Settle::ShortPayment: return kShortPayment;
     case Settle::AlreadyPaid: return QStringLiteral("该消费已经结帐，不能重复收款 ...");
     case Settle::OutOfRange: return kAmountOutOfRange;
     case Settle::Expired: return refusalText(CardLookup::Expired);

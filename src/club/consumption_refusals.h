@@ -1,7 +1,8 @@
 #pragma once
 // What the consumption desk says when its card look-up or its settlement
 // refuses: one text for each outcome, the card check's own where the card
-// check refused. The desk's windows show these and write none of their own.
+// check refused. The desk's windows show these and the texts of
+// desk_refusals.h, and write none of their own.
 #include "club/consumption.h"
 
 #include <QString>

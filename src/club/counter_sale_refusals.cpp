@@ -2,6 +2,7 @@
 
 #include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 
 namespace club {
 
@@ -26,7 +27,7 @@ QString refusalText(Checkout outcome)
     case Checkout::StockShort: return QStringLiteral("库存数量不足，不能销售");
     case Checkout::NoCard: return refusalText(CardCheck::NotFound, Desk::CounterSale);
     case Checkout::CardNotInUse: return refusalText(CardCheck::NotInUse, Desk::CounterSale);
-    case Checkout::ShortBalance: return QStringLiteral("卡余额不足，不能消费！");
+    case Checkout::ShortBalance: return kShortBalance;
     case Checkout::OutOfRange: return kAmountOutOfRange;
     case Checkout::Failed: return QStringLiteral("消费保存失败！");
     }

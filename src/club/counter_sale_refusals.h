@@ -1,7 +1,8 @@
 #pragma once
 // What the counter sale says when its check-out refuses: one title and one
 // text for each outcome, the card check's own where the card is refused.
-// The sale windows show these and write none of their own.
+// The sale windows show these and the texts of desk_refusals.h, and write
+// none of their own.
 #include "club/counter_sale.h"
 
 #include <QString>

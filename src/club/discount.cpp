@@ -1,5 +1,6 @@
 #include "club/discount.h"
 
+#include "club/amounts.h"
 #include "runtime/core/money.h"
 
 #include <algorithm>
@@ -34,9 +35,19 @@ Discount Discount::fromWholePercent(qint64 percent)
     return Discount{std::clamp<qint64>(percent, -1'000'000, 1'000'000) * 100};
 }
 
+bool discountInRange(Discount discount) { return discount.tenThousandths > 0 && discount.tenThousandths <= 10000; }
+
+std::optional<Discount> parseTypedDiscount(const QString& typed)
+{
+    // Hundredths of a percent at most: the shape of an amount.
+    const std::optional<rt::Money> m = parseTypedAmount(typed);
+    if (!m || !discountInRange(Discount{m->fen()})) return std::nullopt;
+    return Discount{m->fen()};
+}
+
 std::optional<Discount> checkedDiscount(std::optional<Discount> discount)
 {
-    if (discount && (discount->tenThousandths <= 0 || discount->tenThousandths > 10000)) return Discount{};
+    if (discount && !discountInRange(*discount)) return Discount{};
     return discount;
 }
 

@@ -32,8 +32,16 @@ struct Discount {
     friend bool operator==(const Discount&, const Discount&) = default;
 };
 
-// A discount typed on a line or stored with the goods: 0 or less, or above
-// the full price, is the full price; none stays none.
+// Whether a sale may apply the discount: above nothing and at most the full
+// price, (0, 100 %]. The one statement of that range.
+bool discountInRange(Discount discount);
+// A percentage as the operator typed it ("85", "85.5"), the one parse of
+// every typed discount: none when it is not a number with at most two
+// decimals or is outside discountInRange.
+std::optional<Discount> parseTypedDiscount(const QString& typed);
+
+// A discount typed on a line or stored with the goods: one outside
+// discountInRange is the full price; none stays none.
 std::optional<Discount> checkedDiscount(std::optional<Discount> discount);
 // The goods' stored discount (goods.折扣), checked: both desks read it
 // through this, so no sale charges more than the price or gives goods away.

@@ -4,6 +4,7 @@
 #include "grid/kit/receipt.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
+#include "runtime/dw/printjob.h"
 #include "runtime/core/record_id.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
@@ -40,9 +41,35 @@ void setText(rt::DataCore& form, const char* object, const QString& text)
 {
     form.Modify(QString::fromLatin1(object) + QStringLiteral(".text=") + rt::dw::quoteLiteral(text));
 }
-} // namespace
 
-bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& given)
+constexpr int kLine = 16; // one line of the roll, in the form's pixels
+
+// The headings' lines (rt::dw::headingLines, as every receipt prints them)
+// above the rest of the header, which moves down to make room.
+void placeHeadings(rt::DataCore& form, const QStringList& lines)
+{
+    const int was = form.Describe(QStringLiteral("titles.height")).toInt();
+    const int now = kLine * int(lines.size());
+    for (const char* object : {"t_7_t", "t_7", "t_8_t", "t_8", "t_cashier_t", "t_cashier", "name_t", "shu_t", "jine_t"}) {
+        const QString name = QString::fromLatin1(object);
+        const int y = form.Describe(name + QStringLiteral(".y")).toInt();
+        form.Modify(QStringLiteral("%1.y=%2").arg(name).arg(y - was + now));
+    }
+    form.Modify(QStringLiteral("titles.height=%1 titles.visible=%2 DataWindow.Header.Height=%3")
+                    .arg(now)
+                    .arg(lines.isEmpty() ? 0 : 1)
+                    .arg(4 * kLine + now));
+    setText(form, "titles", lines.join(QLatin1Char('\n')));
+}
+
+QStringList storedHeadings(const std::optional<std::array<QString, 4>>& titles)
+{
+    return titles ? QStringList(titles->begin(), titles->end()) : QStringList();
+}
+
+// The form filled; the stored headings in *headings when asked for, else
+// in the form's own heading lines.
+bool fill(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& given, QStringList* headings)
 {
     std::optional<std::array<QString, 4>> titles;
     ReceiptTexts texts = given;
@@ -61,9 +88,12 @@ bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const Receipt
     const QDateTime booked = rt::recordIdTime(consumptionId);
     if (booked.isValid() && booked.date().toString(QStringLiteral("yyyy/MM/dd")) == texts.date)
         texts.time = booked.time().toString(QStringLiteral("HH:mm:ss"));
-    for (int n = 1; n <= 4; ++n)
-        setText(form, QStringLiteral("title_%1").arg(n).toLatin1().constData(),
-                titles ? (*titles)[size_t(n - 1)] : QString());
+    if (headings) {
+        *headings = storedHeadings(titles);
+        placeHeadings(form, {});
+    } else {
+        placeHeadings(form, rt::dw::headingLines(storedHeadings(titles)));
+    }
     setText(form, "t_7", texts.cardNo);
     setText(form, "t_6", texts.discount + QStringLiteral("  元"));
     setText(form, "t_8", texts.time.isEmpty() ? texts.date : texts.date + QLatin1Char(' ') + texts.time);
@@ -77,15 +107,23 @@ bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const Receipt
         form.Modify(QStringLiteral("%1.visible=%2").arg(QLatin1String(object)).arg(cash ? 1 : 0));
     return true;
 }
+} // namespace
+
+bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts)
+{
+    return fill(form, consumptionId, texts, nullptr);
+}
 
 bool printReceipt(const QString& consumptionId, const ReceiptTexts& texts, QString* why)
 {
     rt::DataStore form(QStringLiteral("d_out_receipt"));
-    if (!fillReceipt(form, consumptionId, texts)) {
+    QStringList headings;
+    if (!fill(form, consumptionId, texts, &headings)) {
         if (why) *why = QStringLiteral("消费明细无法读取");
         return false;
     }
-    return kit::sendReceipt(form, QStringLiteral("消费小票"), why);
+    // The headings go as every receipt's do.
+    return kit::sendReceipt(form, QStringLiteral("消费小票"), why, headings);
 }
 
 } // namespace frontdesk

@@ -31,7 +31,8 @@ std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId);
 bool receiptSwitchOn();
 
 // Fills a receipt form (d_out_receipt) with the consumption's lines, the
-// stored headings and the texts, each taken literally; the cash and change
+// stored headings' lines as every receipt prints them (rt::dw::headingLines)
+// and the texts, each taken literally; the cash and change
 // lines print only with a cash amount. The time the payment was booked
 // (its id's clock reading, on the receipt's date) and the cashier stored
 // with its lines come before the texts' own. False when the lines cannot be

@@ -1,6 +1,8 @@
 #include "frontdesk/redeem_windows.h"
 
+#include "club/amounts.h"
 #include "club/card_check.h"
+#include "club/desk_refusals.h"
 #include "club/redemption.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -46,14 +48,6 @@ private:
     RedeemWindow* w_;
 };
 
-// A quantity as typed: whole items; none for anything else.
-std::optional<qint64> quantityOf(const QString& text)
-{
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
 } // namespace
 
 RedeemWindow::RedeemWindow(const QString& className, Form form) :
@@ -77,7 +71,7 @@ void RedeemWindow::wireUp(QLineEdit* card, QLineEdit* points, grid::wfc_u_dw* li
     kit::enterActsAsTab(lines_, [] { return 2; });
     lines_->onEditChanged = [this](long row, const QString& column, const QString& text) {
         if (column != kQuantity) return 0;
-        const std::optional<qint64> q = quantityOf(text);
+        const std::optional<qint64> q = club::parseTypedQuantity(text);
         if (!q || *q <= 0) return 0;
         const rt::Money each = club::pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
         lines_->SetItem(row, kPoints, each * *q);
@@ -159,7 +153,7 @@ void RedeemWindow::deleteLine()
 
 void RedeemWindow::pricedLine(long row)
 {
-    const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
+    const std::optional<qint64> q = club::parseTypedQuantity(lines_->GetItemString(row, kQuantity));
     if (!q || *q <= 0) return;
     const rt::Money each = club::pointsPerItem(lines_->GetItemString(row, kName)).value_or(rt::Money());
     lines_->SetItem(row, kPoints, each * *q);
@@ -169,28 +163,28 @@ int RedeemWindow::checkItem(long row, const QString& column, const QString& data
 {
     if (column == kName) {
         if (form_ == Form::GoodsEntry && !club::pointsPerItem(data)) {
-            rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + data + QStringLiteral("的商品"));
+            rt::MessageBox(QStringLiteral("提示信息"), club::kRedeemNoSuch + data + club::kRedeemNoSuchGoods);
             return 0;
         }
         // A changed item is priced again at once, so the total shown is
         // what the redemption will take.
         if (const std::optional<rt::Money> each = club::pointsPerItem(data)) {
-            const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
+            const std::optional<qint64> q = club::parseTypedQuantity(lines_->GetItemString(row, kQuantity));
             if (q && *q > 0) lines_->SetItem(row, kPoints, *each * *q);
         }
         return 0;
     }
     if (column != kQuantity || form_ != Form::GoodsEntry) return 0;
-    const std::optional<qint64> q = quantityOf(data);
+    const std::optional<qint64> q = club::parseTypedQuantity(data);
     if (!q || *q <= 0) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数量必须大于零!"));
+        rt::MessageBox(QStringLiteral("提示"), club::kRedeemQuantityNotPositive);
         lines_->SetColumn(kQuantity);
         return 0;
     }
     const QString name = lines_->GetItemString(row, kName);
     const std::optional<rt::Money> each = club::pointsPerItem(name);
     if (!each) {
-        rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + name + QStringLiteral("的积分"));
+        rt::MessageBox(QStringLiteral("提示信息"), club::kRedeemNoSuch + name + club::kRedeemNoSuchPoints);
         return 0;
     }
     const rt::Money linePoints = *each * *q;
@@ -206,10 +200,10 @@ int RedeemWindow::checkItem(long row, const QString& column, const QString& data
 void RedeemWindow::refuseShortPoints()
 {
     if (form_ != Form::GoodsEntry) {
-        rt::MessageBox(windowTitle(), QStringLiteral("该卡积分不够兑换 ..."));
+        rt::MessageBox(windowTitle(), club::kRedeemPointsShortOfLine);
         return;
     }
-    rt::MessageBox(kNote, QStringLiteral("该卡积分不够，请检查卡积分后再试"));
+    rt::MessageBox(kNote, club::kRedeemPointsShort);
     card_->clear();
     card_->setFocus();
 }
@@ -217,7 +211,7 @@ void RedeemWindow::refuseShortPoints()
 void RedeemWindow::pick(long row, const QString& objectName)
 {
     if (row < 1 || lines_->RowCount() < 1 || lines_->columnNumber(objectName) == 0) {
-        rt::MessageBox(windowTitle(), QStringLiteral("请先新增产品 !!!"));
+        rt::MessageBox(windowTitle(), club::kAddGoodsFirst);
         lines_->setFocus();
         return;
     }
@@ -231,11 +225,11 @@ void RedeemWindow::redeem()
 {
     if (lines_->RowCount() == 0 && form_ != Form::GoodsEntry) return;
     if (lines_->AcceptText() != 1) return;
-    const QString noLines = QStringLiteral("请录入兑换产品 ...");
+    const QString noLines = club::kRedeemNoLines;
     QList<club::RedeemLine> lines;
     for (long row = 1; row <= lines_->RowCount(); ++row) {
         const QString name = lines_->GetItemString(row, kName);
-        const std::optional<qint64> q = quantityOf(lines_->GetItemString(row, kQuantity));
+        const std::optional<qint64> q = club::parseTypedQuantity(lines_->GetItemString(row, kQuantity));
         if (name.isEmpty() || !q) {
             rt::MessageBox(windowTitle(), noLines);
             return;
@@ -254,14 +248,14 @@ void RedeemWindow::redeem()
     case club::Redeem::NoLines:
     case club::Redeem::BadQuantity: rt::MessageBox(windowTitle(), noLines); return;
     case club::Redeem::UnknownGoods:
-        rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("没有找到为") + r.goods + QStringLiteral("的商品"));
+        rt::MessageBox(QStringLiteral("提示信息"), club::kRedeemNoSuch + r.goods + club::kRedeemNoSuchGoods);
         return;
     case club::Redeem::NoCard:
     case club::Redeem::NotEnoughPoints: refuseShortPoints(); return;
-    case club::Redeem::TooLarge: rt::MessageBox(windowTitle(), QStringLiteral("兑换积分过大，不能兑换。")); return;
+    case club::Redeem::TooLarge: rt::MessageBox(windowTitle(), club::kRedeemTooLarge); return;
     case club::Redeem::Failed:
         rt::MessageBox(QStringLiteral("数据"),
-                       QStringLiteral("数据保存失败！") + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
+                       club::kRedeemFailed + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         return;
     case club::Redeem::Redeemed: break;
     }

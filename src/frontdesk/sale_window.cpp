@@ -4,6 +4,7 @@
 #include "club/card_check.h"
 #include "club/consumption.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_find_cp.h"
@@ -171,15 +172,13 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         if (row >= 1 && (column == QLatin1String("shu") || column == QLatin1String("jia"))) {
             LineValues v = lineValues(dw_1, row);
             if (column == QLatin1String("shu")) {
-                bool ok = false;
-                const qint64 n = data.trimmed().toLongLong(&ok);
-                v.quantity = ok ? std::optional<qint64>(n) : std::nullopt;
+                v.quantity = club::parseTypedQuantity(data);
             } else {
-                // A price finer than the fen is refused where it is typed,
-                // never rounded into the line.
-                v.price = club::parseTypedAmount(data);
+                // A price finer than the fen or below zero is refused where
+                // it is typed, never rounded or zeroed into the line.
+                v.price = club::parseTypedAmount(data, club::AmountSign::NotNegative);
                 if (!v.price && !data.trimmed().isEmpty()) {
-                    rt::MessageBox(kRemind, club::typedAmountRefusal(data));
+                    rt::MessageBox(kRemind, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
                     return 1;
                 }
             }
@@ -282,7 +281,7 @@ void SaleWindow::forgetCard()
 bool SaleWindow::checkCard()
 {
     if (rb_3->isChecked()) {
-        rt::MessageBox(kRemind, QStringLiteral("请你选择的顾客类型为散客，请选择顾客类型为会员再回车"));
+        rt::MessageBox(kRemind, club::kSaleWalkInChosen);
         return false;
     }
     const QString no = sle_1->text();
@@ -403,7 +402,7 @@ void SaleWindow::showChange(bool typedEnter)
     }
     const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
     if (due > received) {
-        rt::MessageBox(windowTitle(), QStringLiteral("实收小于应收,结算错误 ..."));
+        rt::MessageBox(windowTitle(), club::kShortPayment);
         if (typedEnter) rb_3->setEnabled(true);
         return;
     }
@@ -421,11 +420,11 @@ bool SaleWindow::openLookup(const QString& objectName, const QString& typed, boo
 {
     if (lookup_ && !lookup_->isClosed()) return false;
     if (rb_4->isChecked() && sle_1->text().isEmpty()) {
-        rt::MessageBox(windowTitle(), QStringLiteral("请先输入会员卡号，再新增产品 !!!"));
+        rt::MessageBox(windowTitle(), club::kSaleCardFirst);
         return false;
     }
     if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1) {
-        rt::MessageBox(windowTitle(), QStringLiteral("请先新增产品 !!!"));
+        rt::MessageBox(windowTitle(), club::kAddGoodsFirst);
         dw_1->setFocus();
         return false;
     }
@@ -537,11 +536,10 @@ bool SaleWindow::checkOut()
     sle_2->setText(plainText(due));
     if (due != shown) {
         sle_4->clear();
-        rt::MessageBox(kRemind,
-                       QStringLiteral("商品价格已按付款方重新计算，应收 %1 元，请核对后再结帐").arg(plainText(due)));
+        rt::MessageBox(kRemind, club::kSaleRepriced.arg(plainText(due)));
         return false;
     }
-    if (due.isZero()) rt::MessageBox(kRemind, QStringLiteral("你消费的金额为零"));
+    if (due.isZero()) rt::MessageBox(kRemind, club::kSaleNothingDue);
     if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
     const bool cardRoad = q.road == club::SaleRoad::Card;
     if (cardRoad) {

@@ -1,6 +1,7 @@
 #include "frontdesk/w_find_cp.h"
 
 #include "club/counter_sale.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/sale_window.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -87,7 +88,7 @@ void w_find_cp::search()
         return;
     const QString typed = sle_1->text();
     if (typed.isEmpty()) {
-        rt::MessageBox(windowTitle(), QStringLiteral("找不到相关的产品 !!!"));
+        rt::MessageBox(windowTitle(), club::kNoGoodsMatch);
         sle_1->setFocus();
         return;
     }

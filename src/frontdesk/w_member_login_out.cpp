@@ -3,6 +3,7 @@
 #include "club/card.h"
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "club/visits.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -25,7 +26,7 @@ namespace {
 const QString kNote = QStringLiteral("注意");
 const QString kHint = QStringLiteral("提示");
 
-void wrongPassword() { rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign); }
+void wrongPassword() { rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign); }
 
 // After a refusal the field the next read goes into holds its text
 // selected: the read replaces it instead of adding to it.
@@ -143,12 +144,12 @@ bool w_member_login_out::enter()
 {
     if (!cardUnchanged()) return false;
     if (sle_2->text().isEmpty()) {
-        rt::MessageBox(kHint, QStringLiteral("请输入会员卡密码"));
+        rt::MessageBox(kHint, club::kEntryNoPassword);
         sle_2->setFocus();
         return false;
     }
     if (sle_3->text().isEmpty()) {
-        rt::MessageBox(kHint, QStringLiteral("请输入手牌号"));
+        rt::MessageBox(kHint, club::kEntryNoTag);
         sle_3->setFocus();
         return false;
     }
@@ -164,24 +165,19 @@ bool w_member_login_out::enter()
         readInto(sle_2);
         return false;
     // The card cannot enter: the next read is the next member's card.
-    case club::CheckIn::OpenVisit: refuseEntry(QStringLiteral("此卡没有退场")); return false;
-    case club::CheckIn::Expired: refuseEntry(QStringLiteral("此卡已失效")); return false;
+    case club::CheckIn::OpenVisit: refuseEntry(club::kEntryOpenVisit); return false;
+    case club::CheckIn::Expired: refuseEntry(club::kEntryExpired); return false;
     case club::CheckIn::EndDateUnreadable: refuseEntry(club::kEndDateUnreadable); return false;
     case club::CheckIn::TagUnknown:
         // A new club meets this first: it says where tags are registered.
-        rt::MessageBox(kHint,
-                       club::anyTagRegistered() ? QStringLiteral("手牌号不存在")
-                                                : QStringLiteral("手牌号不存在：还没有登记任何手牌。\n请先在［健身消费］›"
-                                                                 "“手牌设置”中登记手牌，再办理入场。"));
+        rt::MessageBox(kHint, club::anyTagRegistered() ? club::kTagUnknown : club::kTagUnknownNoneRegistered);
         readInto(sle_3);
         return false;
     case club::CheckIn::TagInUse:
-        rt::MessageBox(kHint, QStringLiteral("此手牌正在使用"));
+        rt::MessageBox(kHint, club::kTagTaken);
         readInto(sle_3);
         return false;
-    case club::CheckIn::Failed:
-        rt::MessageBox(kHint, QStringLiteral("入场数据保存错误：") + r.error, rt::Icon::StopSign);
-        return false;
+    case club::CheckIn::Failed: rt::MessageBox(kHint, club::kEntryFailed + r.error, rt::Icon::StopSign); return false;
     }
     kit::retrieveGrid(dw_1, {held_});
     // The card shown counts this entry too.
@@ -201,7 +197,7 @@ bool w_member_login_out::leave()
 {
     const QString cardNo = sle_4->text();
     if (cardNo.isEmpty()) {
-        rt::MessageBox(kHint, QStringLiteral("请输入出场会员卡号"));
+        rt::MessageBox(kHint, club::kExitNoCard);
         sle_4->setFocus();
         return false;
     }
@@ -211,7 +207,7 @@ bool w_member_login_out::leave()
         return false;
     }
     if (r.outcome == club::CheckOut::Failed) {
-        rt::MessageBox(kHint, QStringLiteral("出场数据保存错误：") + r.error, rt::Icon::StopSign);
+        rt::MessageBox(kHint, club::kExitFailed + r.error, rt::Icon::StopSign);
         readInto(sle_4);
         return false;
     }

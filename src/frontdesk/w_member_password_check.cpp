@@ -2,6 +2,7 @@
 
 #include "club/card_check.h"
 #include "club/card_password.h"
+#include "club/desk_refusals.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 
@@ -47,7 +48,7 @@ bool w_member_password_check::check()
         rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::NotFound));
         return false;
     case club::PasswordCheck::Wrong:
-        rt::MessageBox(QStringLiteral("警告"), QStringLiteral("密码错误!"), rt::Icon::StopSign);
+        rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign);
         sle_2->setFocus();
         return false;
     case club::PasswordCheck::NoPassword:

@@ -1,7 +1,9 @@
 #include "frontdesk/w_out.h"
 
+#include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_out_ls.h"
@@ -96,6 +98,17 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     };
     // The amounts follow once the edited value is in the line.
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
+        // A price or a quantity below zero is refused where it is typed, as
+        // at the counter sale.
+        const bool typed = !data.trimmed().isEmpty();
+        if (column == QLatin1String("jia") && typed && !club::parseTypedAmount(data, club::AmountSign::NotNegative)) {
+            rt::MessageBox(club::kRangeTitle, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
+            return 1;
+        }
+        if (column == QLatin1String("shu") && typed && !club::parseTypedQuantity(data, club::AmountSign::NotNegative)) {
+            rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
+            return 1;
+        }
         // A code typed anew brings its goods at once, so the amounts shown
         // are those the payment asks.
         if (column == QLatin1String("bianhao")) showGoods(dw_1, row, f_find_cp(data));
@@ -104,7 +117,7 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     };
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
         if (row < 1 || dw_1->columnNumber(object) == 0) {
-            message(QStringLiteral("请先新增产品 !!!"));
+            message(club::kAddGoodsFirst);
             dw_1->setFocus();
             return 0;
         }
@@ -192,7 +205,7 @@ bool w_out::lookUpCard()
 bool w_out::newLine()
 {
     if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
-        message(QStringLiteral("无会员信息，请刷会员卡 ..."));
+        message(club::kConsumptionNoMember);
         return false;
     }
     // Only a line with nothing typed goes: a typed code is billed.
@@ -256,14 +269,10 @@ club::ConsumptionLine lineOf(const rt::DataCore* dw, long row)
 void w_out::lineChanged(long row, const QString& column)
 {
     if (row < 1 || row > dw_1->RowCount()) return;
-    // A discount outside (0, 100] is the full price; negative prices and
-    // quantities are none.
+    // A discount outside (0, 100] is the full price.
     const std::optional<club::Discount> zk = discountOf(dw_1, row);
     const std::optional<club::Discount> checked = club::checkedDiscount(zk);
     if (checked != zk) setDiscount(dw_1, row, *checked);
-    if (column == QLatin1String("jia") && dw_1->GetItemDecimal(row, column).isNegative())
-        dw_1->SetItem(row, column, rt::Money());
-    if (column == QLatin1String("shu") && dw_1->GetItem(row, column).toLongLong() < 0) dw_1->SetItem(row, column, 0);
     computeLine(row);
 }
 
@@ -287,7 +296,7 @@ bool w_out::settle()
 {
     dw_1->AcceptText();
     if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
-        message(QStringLiteral("暂无会员信息，请刷会员卡 ..."));
+        message(club::kConsumptionNoMemberToPay);
         return false;
     }
     // Priced as the settlement books them: a code typed but never looked up
@@ -370,7 +379,7 @@ QString w_out::unsavedWorkText() const { return unpaidLinesQuestion(windowTitle(
 bool w_out::pickGoods()
 {
     if (dw_1->RowCount() < 1 || dw_1->GetRow() < 1) {
-        message(QStringLiteral("请先新增产品 !!!"));
+        message(club::kAddGoodsFirst);
         dw_1->setFocus();
         return false;
     }

@@ -1,17 +1,21 @@
 #include "goods/discount_percent.h"
 
+#include "club/amounts.h"
+#include "club/discount.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 
 namespace goods {
 
-bool discountAdmissible(rt::Money percent) { return percent.fen() > 0 && percent <= rt::Money::fromYuan(100); }
+bool discountAdmissible(rt::Money percent) { return club::discountInRange(club::Discount{percent.fen()}); }
 
 bool discountTextAdmissible(const QString& text, bool textColumn)
 {
     if (text.trimmed().isEmpty()) return true;
-    const std::optional<rt::Money> percent = rt::Money::parse(text.trimmed());
-    return percent ? discountAdmissible(*percent) : !textColumn;
+    if (textColumn) return club::parseTypedDiscount(text).has_value();
+    // What the column cannot read as an amount is the column's own check.
+    const std::optional<rt::Money> percent = club::parseTypedAmount(text);
+    return !percent || club::discountInRange(club::Discount{percent->fen()});
 }
 
 void refuseDiscount(const QString& label, const QString& typed)

@@ -1,6 +1,7 @@
 #pragma once
 // The discounts the goods windows take: a percentage of the price, above 0
-// and at most 100 (the full price).
+// and at most 100 (the full price), as every sale takes one
+// (club::discountInRange, club::parseTypedDiscount).
 #include "runtime/core/money.h"
 
 #include <QString>

@@ -173,9 +173,10 @@ void makePrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
     });
     QObject::connect(select, &QPushButton::clicked, sle, [sle] {
         // What is printed to a file is a PDF.
-        const QString file = rt::withFileEnding(rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
+        const QString file = rt::chosenSaveFile(rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
                                                                        QStringLiteral("PDF 文件 (*.pdf);;所有文件(*.*)")),
-                                                QStringLiteral("pdf"));
+                                                QStringLiteral("打印到文件"), {QStringLiteral("pdf")}, QStringLiteral("pdf"),
+                                                QStringLiteral("PDF 文件"));
         if (file.isEmpty()) return;
         sle->setText(QFileInfo(file).absoluteFilePath());
     });

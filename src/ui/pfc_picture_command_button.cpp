@@ -3,6 +3,7 @@
 
 #include "runtime/files.h"
 #include "runtime/units.h"
+#include "ui/toolbar_icon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,7 +20,7 @@ namespace ui {
 namespace {
 
 // A stock picture: the style's own icon for the few names we know.
-QPixmap stockPicture(const QString& name, const QStyle* style)
+QPixmap stockPicture(const QString& name)
 {
     QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
     const QString n = name.toLower();
@@ -31,7 +32,7 @@ QPixmap stockPicture(const QString& name, const QStyle* style)
         sp = QStyle::SP_FileDialogDetailedView;
     else if (n.startsWith(QLatin1String("help")))
         sp = QStyle::SP_DialogHelpButton;
-    return style->standardIcon(sp).pixmap(16, 16);
+    return styleStockPicture(int(sp));
 }
 
 } // namespace
@@ -91,8 +92,7 @@ void pfc_picture_command_button::of_set_face()
 {
     if (acceptedPicture(is_picture)) {
         command_button->setText(QStringLiteral("   ") + is_text);
-        QPixmap pix =
-            is_picture.endsWith(QLatin1Char('!')) ? stockPicture(is_picture, style()) : rt::loadPicture(is_picture);
+        QPixmap pix = is_picture.endsWith(QLatin1Char('!')) ? stockPicture(is_picture) : rt::loadPicture(is_picture);
         uo_bitmap->setPixmap(pix);
         uo_bitmap->adjustSize();
         // A face that gets its picture back shows it again.

@@ -3,6 +3,8 @@
 #include "runtime/files.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
@@ -33,6 +35,24 @@ QPixmap loadIconFile(const QString& name)
 }
 
 } // namespace
+
+QPixmap styleStockPicture(int standardPixmap)
+{
+    // Each picture is drawn once for the style in use and shared: a new
+    // icon per button would put new names into the pixmap cache at every
+    // window opened.
+    static QPointer<QStyle> drawnBy;
+    static QHash<int, QPixmap> drawn;
+    QStyle* style = QApplication::style();
+    if (style != drawnBy) {
+        drawn.clear();
+        drawnBy = style;
+    }
+    auto it = drawn.find(standardPixmap);
+    if (it == drawn.end())
+        it = drawn.insert(standardPixmap, style->standardIcon(QStyle::StandardPixmap(standardPixmap)).pixmap(16, 16));
+    return *it;
+}
 
 QPixmap uo_toolbar_icon::stockPicture(const QString& name)
 {
@@ -67,8 +87,7 @@ QPixmap uo_toolbar_icon::stockPicture(const QString& name)
         {"Redo!", QStyle::SP_ArrowForward},
     };
     for (const Stock& s : table)
-        if (name.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0)
-            return QApplication::style()->standardIcon(s.pixmap).pixmap(16, 16);
+        if (name.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0) return styleStockPicture(int(s.pixmap));
     return {};
 }
 

@@ -10,6 +10,10 @@ class QPoint;
 
 namespace ui {
 
+// The style's standard picture (a QStyle::StandardPixmap) at 16 × 16, drawn
+// once per style and shared by every button that shows it.
+QPixmap styleStockPicture(int standardPixmap);
+
 class uo_toolbar_icon {
 public:
     // The system's default icon size, at which icon files are loaded.

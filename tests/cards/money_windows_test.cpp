@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -202,6 +203,38 @@ TEST_F(MoneyWindows, ATopUpReceiptWithALongNameFitsTheRoll)
     EXPECT_TRUE(lines.contains(QStringLiteral("服务热线：400-812-3456"))) << text.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("手机13800138000"))) << text.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("楼1201室"))) << text.toStdString();
+}
+
+// The top-up receipt under headings holding blanks and tabs: the headings
+// print as every receipt prints them (no blank line, no tab, whole), and
+// each label, the widest "充值金额：" too, on one line.
+TEST_F(MoneyWindows, ATopUpReceiptPrintsItsHeadingsAndLabelsWhole)
+{
+    addCard(QStringLiteral("10000005"), 5000);
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = ' ', title_2 = ?, title_3 = '', title_4 = ?"),
+         {QStringLiteral("健身\t俱乐部"), QStringLiteral("\t电话 400-812-3456")});
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    rt::Window* w = open("w_member_card_paymoney");
+    ASSERT_TRUE(w);
+    swipe(w, QStringLiteral("10000005"));
+    dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), true);
+    type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
+    press(w, QStringLiteral("cb_3"));
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2) << text.toStdString();
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{QStringLiteral("健身俱乐部"), QStringLiteral("电话 400-812-3456")}))
+        << text.toStdString();
+    for (const char* label : {"卡号：", "姓名：", "充值金额：", "卡余额：", "操作员："})
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QString::fromUtf8(label)); }))
+            << label << "\n"
+            << text.toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("充值金额：")) && l.contains(QStringLiteral("100.00"));
+    })) << text.toStdString();
 }
 
 // A receipt file that names the live database is refused: the top-up is

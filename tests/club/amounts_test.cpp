@@ -45,3 +45,28 @@ TEST(Amounts, StocksStayInTheirRange)
     EXPECT_EQ(club::stockAfter(0, 99'999'999'999), std::nullopt);
     EXPECT_EQ(club::stockAfter(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()), std::nullopt);
 }
+
+// A typed quantity is a whole number in the stock range; below zero only
+// where the sign allows it.
+TEST(Amounts, ATypedQuantityIsAWholeNumberInTheStockRange)
+{
+    using club::AmountSign;
+    const struct {
+        const char* typed;
+        std::optional<qint64> any, notNegative;
+    } cases[] = {
+        {"3", 3, 3},
+        {" 12 ", 12, 12},
+        {"0", 0, 0},
+        {"-2", -2, std::nullopt},
+        {"2147483647", club::kStockMax, club::kStockMax},
+        {"2147483648", std::nullopt, std::nullopt},
+        {"1.5", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(club::parseTypedQuantity(QString::fromLatin1(c.typed)), c.any) << c.typed;
+        EXPECT_EQ(club::parseTypedQuantity(QString::fromLatin1(c.typed), AmountSign::NotNegative), c.notNegative) << c.typed;
+    }
+}

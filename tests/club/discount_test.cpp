@@ -45,3 +45,32 @@ TEST(Discounts, OutsideAPercentageIsTheFullPrice)
     EXPECT_EQ(club::goodsDiscount(15000), Discount{});
     EXPECT_EQ(club::goodsDiscount(9000), Discount{9000});
 }
+
+// A typed percentage is taken only within (0, 100 %] and to the hundredth;
+// whatever else is typed is none, never a rounded or a full price.
+TEST(Discounts, ATypedPercentageIsTakenWithinItsRangeOnly)
+{
+    const struct {
+        const char* typed;
+        std::optional<qint64> tenThousandths;
+    } cases[] = {
+        {"85", 8500},
+        {" 85.5 ", 8550},
+        {"100", 10000},
+        {"0.01", 1},
+        {"100.00", 10000},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"100.01", std::nullopt},
+        {"85.555", std::nullopt},
+        {"八五", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Discount> d = club::parseTypedDiscount(QString::fromUtf8(c.typed));
+        EXPECT_EQ(d ? std::optional<qint64>(d->tenThousandths) : std::nullopt, c.tenThousandths) << c.typed;
+        if (d) {
+            EXPECT_TRUE(club::discountInRange(*d)) << c.typed;
+        }
+    }
+}

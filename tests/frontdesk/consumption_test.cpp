@@ -109,7 +109,8 @@ TEST_F(ConsumptionDesk, TheReceiptPrintsTheHeadingsLinesAndAmounts)
     ASSERT_TRUE(booked.isValid());
     const QString day = QStringLiteral("日期：2026/12/17")
         + (booked.date() == QDate(2026, 12, 17) ? booked.time().toString(QStringLiteral(" HH:mm:ss")) : QString());
-    const QStringList expected{"健身俱乐部", "'欢迎'光临", "", "", "卡号：70000001", day, "收银员：clerk",
+    // Blank headings print no line.
+    const QStringList expected{"健身俱乐部", "'欢迎'光临", "卡号：70000001", day, "收银员：clerk",
                                // 32 cells: a Chinese character takes two.
                                "商品" + QString(13, ' ') + "数量" + QString(7, ' ') + "金额",
                                "毛巾" + QString(16, ' ') + "2" + QString(6, ' ') + "24.80",
@@ -417,6 +418,31 @@ TEST_F(ConsumptionWindows, AReceivedAmountFinerThanTheFenIsRefusedAsTyped)
             EXPECT_EQ(stock(), "10,5");
         }
     }
+}
+
+// A price or a quantity below zero is refused as typed, as at the counter
+// sale: the line keeps what it had rather than a price or quantity of 0.
+TEST_F(ConsumptionWindows, ANegativePriceOrQuantityIsRefusedAsTyped)
+{
+    addPayCard(QStringLiteral("80000031"), QStringLiteral("折扣次卡"), 10000);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000031"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3");
+    rt::DataWindow* lines = grid(w, "dw_1");
+    const rt::Money price = lines->GetItemDecimal(1, QStringLiteral("jia"));
+    const rt::Money amount = lines->GetItemDecimal(1, QStringLiteral("jine"));
+    ASSERT_FALSE(amount.isZero());
+    dialogs().expectBox(club::kRangeTitle, club::typedAmountRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative));
+    edit(w, 1, "jia", "-1");
+    dialogs().expectBox(club::kRangeTitle, club::typedQuantityRefusal(QStringLiteral("-2"), club::AmountSign::NotNegative));
+    edit(w, 1, "shu", "-2");
+    dialogs().verify();
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")), price);
+    EXPECT_EQ(lines->GetItem(1, QStringLiteral("shu")).toLongLong(), 3);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), amount);
 }
 
 TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumption)

@@ -4,12 +4,15 @@
 
 #include "club/amounts.h"
 #include "frontdesk/consumption_receipt.h"
+#include "frontdesk/sale_receipt.h"
+#include "runtime/dw/datastore.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/profile.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -115,6 +118,63 @@ TEST_F(ReceiptNumbers, TheCheckOutReceiptKeepsRunsWholeAndColumnsApart)
         EXPECT_TRUE(words.contains(QString::number(l.quantity))) << l.quantity << "\n" << text.toStdString();
         EXPECT_TRUE(words.contains(QString::fromLatin1(l.amount))) << l.amount << "\n" << text.toStdString();
     }
+}
+
+// Headings holding blanks, tabs and only blanks print as every receipt
+// prints them, at the check-out and at the counter sale alike: no blank
+// line for a blank heading, a tab dropped and the heading whole, and each
+// label on one line.
+TEST_F(ReceiptNumbers, EveryReceiptPrintsItsHeadingsAlike)
+{
+    const QStringList stored{QStringLiteral("  "), QStringLiteral("健身\t俱乐部 欢迎您"), QString(),
+                             QStringLiteral("\t电话 400-812-3456\t")};
+    const QStringList expected{QStringLiteral("健身俱乐部 欢迎您"), QStringLiteral("电话 400-812-3456")};
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_1 = ?, title_2 = ?, title_3 = ?, title_4 = ?"),
+         {stored[0], stored[1], stored[2], stored[3]});
+    EXPECT_EQ(rt::dw::headingLines(stored), expected);
+
+    const QString checkOut = printed({{QStringLiteral("毛巾"), 2, 1000}}, QStringLiteral("10.00"));
+    QStringList lines = checkOut.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3) << checkOut.toStdString();
+    EXPECT_EQ(lines.mid(0, 2), expected) << checkOut.toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("卡号："))) << checkOut.toStdString();
+    for (const char* label : {"卡号：", "日期：", "收银员：", "优惠金额：", "实收金额："})
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QString::fromUtf8(label)); }))
+            << label << "\n"
+            << checkOut.toStdString();
+
+    // The reprint's form shows the same heading lines above the card.
+    rt::DataStore form(QStringLiteral("d_out_receipt"));
+    frontdesk::ReceiptTexts texts;
+    texts.cardNo = QStringLiteral("70000001");
+    texts.date = QStringLiteral("2026/12/17");
+    ASSERT_TRUE(frontdesk::fillReceipt(form, QStringLiteral("c1"), texts));
+    EXPECT_EQ(form.Describe(QStringLiteral("titles.text")), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(form.Describe(QStringLiteral("titles.height")), "32");
+    EXPECT_EQ(form.Describe(QStringLiteral("t_7_t.y")), "32");
+    EXPECT_EQ(form.Describe(QStringLiteral("DataWindow.Header.Height")), "96");
+    // Filled again, as the reprint fills it at each row: nothing moves twice.
+    exec(QStringLiteral("UPDATE receipt_print_setting SET title_2 = '', title_4 = ''"));
+    ASSERT_TRUE(frontdesk::fillReceipt(form, QStringLiteral("c1"), texts));
+    EXPECT_EQ(form.Describe(QStringLiteral("titles.text")), "");
+    EXPECT_EQ(form.Describe(QStringLiteral("t_7_t.y")), "0");
+    EXPECT_EQ(form.Describe(QStringLiteral("DataWindow.Header.Height")), "64");
+
+    frontdesk::SaleReceipt sale;
+    sale.titles = {stored[0], stored[1], stored[2], stored[3]};
+    sale.when = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
+    sale.cashier = QStringLiteral("sys");
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("receipt.prn"))));
+    QString why;
+    ASSERT_TRUE(frontdesk::printSaleReceipt(sale, &why)) << why.toStdString();
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString saleText = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList saleLines = saleText.split(QStringLiteral("\r\n"));
+    ASSERT_GE(saleLines.size(), 3);
+    EXPECT_EQ(saleLines.mid(0, 2), expected);
+    EXPECT_TRUE(saleLines[2].startsWith(QStringLiteral("日期："))) << saleLines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

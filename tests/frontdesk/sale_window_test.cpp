@@ -293,7 +293,8 @@ TEST_F(SaleWindowTest, AmountsFinerThanTheFenAreRefusedAsTyped)
     press(w, QStringLiteral("rb_3"));
     sell(w, 1, QStringLiteral("3"));
     rt::DataWindow* lines = grid(w, "dw_1");
-    dialogs().expectBox(QStringLiteral("提醒"), club::typedAmountRefusal(QStringLiteral("1.005")));
+    dialogs().expectBox(QStringLiteral("提醒"),
+                        club::typedAmountRefusal(QStringLiteral("1.005"), club::AmountSign::NotNegative));
     testing_support::operatorAction("price", [&] {
         lines->SetRow(1);
         lines->SetColumn(QStringLiteral("jia"));
@@ -309,6 +310,25 @@ TEST_F(SaleWindowTest, AmountsFinerThanTheFenAreRefusedAsTyped)
     pressEnter(w, QStringLiteral("sle_3"));
     EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "");
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sale_line")), "0");
+}
+
+// A price below zero is refused as typed, in the words of every typed
+// amount that may not be negative: the line keeps its price.
+TEST_F(SaleWindowTest, ANegativePriceIsRefusedAsTyped)
+{
+    press(w, QStringLiteral("rb_3"));
+    sell(w, 1, QStringLiteral("3"));
+    rt::DataWindow* lines = grid(w, "dw_1");
+    dialogs().expectBox(QStringLiteral("提醒"),
+                        club::typedAmountRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative));
+    testing_support::operatorAction("price", [&] {
+        lines->SetRow(1);
+        lines->SetColumn(QStringLiteral("jia"));
+        lines->SetText(QStringLiteral("-1"));
+        lines->AcceptText();
+    });
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")).fen(), 200);
+    EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 600);
 }
 
 TEST_F(SaleWindowTest, TheLookupSearchesTheTextAsTyped)

@@ -127,18 +127,27 @@ TEST_F(RecordListExport, TheWorkbookIsNamedAsTyped)
     w.dw_1->SetItem(w.dw_1->InsertRow(0), "card_no", QStringLiteral("00000001"));
     const struct {
         const char* typed;
-        int notice;          // the answer to the notice; 0: none shown
+        int notice;          // the answer to the notice; 0: none shown, -1: the name refused
         const char* written; // nullptr: nothing
     } cases[] = {
-        {"名单.xlsx ", 0, "名单.xlsx"}, {"t1.", 0, "t1.xlsx"},        {"报表.v2", 0, "报表.v2.xlsx"},
-        {"名单.pdf", 2, nullptr},       {"名单.pdf", 1, "名单.xlsx"},
+        {"名单.xlsx ", 0, "名单.xlsx"},
+        {"t1.", 0, "t1.xlsx"},
+        {"报表.v2", 0, "报表.v2.xlsx"},
+        {"名单.pdf", 2, nullptr},
+        {"名单.pdf", 1, "名单.xlsx"},
+        {".", -1, nullptr},
+        {" ", -1, nullptr},
+        {".xlsx", -1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.notice));
         const QString folder = path(QStringLiteral("f%1").arg(&c - cases));
         ASSERT_TRUE(QDir().mkpath(folder));
         dialogs().expectSaveFile(folder + QLatin1Char('/') + QString::fromUtf8(c.typed));
-        if (c.notice)
+        if (c.notice < 0)
+            dialogs().expectBox(QStringLiteral("保存"),
+                                QStringLiteral("文件名“%1”不能使用：文件名不能只有空格和点，请重新输入。").arg(c.typed));
+        if (c.notice > 0)
             dialogs().expectBox(QStringLiteral("保存"),
                                 QStringLiteral("不能保存为 .pdf 文件，将保存为 Excel 工作簿：") + folder
                                     + QStringLiteral("/名单.xlsx"),

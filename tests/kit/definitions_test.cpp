@@ -3,12 +3,15 @@
 #include "support/testenv.h"
 
 #include "grid/kit/definitions.h"
+#include "runtime/dw/datastore.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/printjob.h"
 #include "runtime/dw/def.h"
 #include "runtime/core/transaction.h"
 #include "support/grid.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,4 +107,39 @@ TEST_F(GridDefinitions, CardOrderAndTelephoneNumbersFitTheirColumns)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Every receipt's labels print whole on the 32-cell roll: a label split over
+// two lines ("充值金" above "额：") reads as two words. Each receipt form,
+// with a row, printed as the receipt printer prints it.
+TEST_F(GridDefinitions, EveryReceiptPrintsEachLabelOnOneLine)
+{
+    int receipts = 0;
+    for (const QString& name : kit::registerDefinitions()) {
+        if (!name.endsWith(QLatin1String("_receipt"))) continue;
+        SCOPED_TRACE(name.toStdString());
+        const std::shared_ptr<const rt::dw::Definition> def = rt::dw::findDefinition(name);
+        ASSERT_NE(def, nullptr);
+        rt::DataStore form(name);
+        // A row with a value in every column: a label has room up to the
+        // value after it only.
+        const long row = form.InsertRow(0);
+        for (const rt::dw::Column& c : def->columns)
+            form.SetItem(row, c.name,
+                         c.type == rt::dw::ColType::Text ? QVariant(QStringLiteral("会员")) : QVariant(QStringLiteral("1")));
+        QStringList labels;
+        for (const rt::dw::Object& o : def->objects)
+            if (o.type == QLatin1String("text") && !o.props.get(QStringLiteral("text")).trimmed().isEmpty()) {
+                labels << o.props.get(QStringLiteral("text")).trimmed();
+                // Shown whatever the receipt hides of them.
+                form.Modify(o.name + QStringLiteral(".visible=1"));
+            }
+        const QStringList lines = rt::dw::receiptLines(form);
+        for (const QString& label : labels)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(label); }))
+                << label.toStdString() << "\n"
+                << lines.join(QLatin1Char('\n')).toStdString();
+        ++receipts;
+    }
+    EXPECT_GE(receipts, 3);
 }

@@ -525,6 +525,17 @@ TEST_F(PrinterDialogs, PrintToFileOffPrintsToThePrinterAgain)
         dialogs().expectSaveFile(path("报表.v2 "));
         press(w, "cb_selectfile");
         EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("报表.v2.pdf"));
+        // Another kind's ending is said as every save says it; a name of
+        // blanks and dots is refused. Neither changes the file.
+        dialogs().expectSaveFile(path("报表.doc"));
+        dialogs().expectBox(QStringLiteral("打印到文件"),
+                            QStringLiteral("不能保存为 .doc 文件，将保存为 PDF 文件：") + path("报表.pdf"), 2);
+        press(w, "cb_selectfile");
+        dialogs().expectSaveFile(path("."));
+        dialogs().expectBox(QStringLiteral("打印到文件"),
+                            QStringLiteral("文件名“.”不能使用：文件名不能只有空格和点，请重新输入。"));
+        press(w, "cb_selectfile");
+        EXPECT_EQ(testing_support::textOf(w, "sle_printtofile"), path("报表.v2.pdf"));
         dialogs().expectSaveFile(path("chosen"));
         press(w, "cb_selectfile");
         press(w, "cb_1");

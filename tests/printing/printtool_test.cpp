@@ -689,17 +689,38 @@ TEST_F(PrintTool, SaveAsTakesTheTypedEndingOrSaysItIsNotOffered)
     EXPECT_EQ(book.read(2), "PK");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("nm.xlsx.txt"))));
 
-    for (const char* name : {"nm.pdf", "月报.DOC"}) {
+    // The ending of a format not written is said, as every save says it:
+    // 取消 writes nothing, 确定 the chosen type under its ending.
+    for (const char* name : {"年报.pdf", "月报.DOC"}) {
         SCOPED_TRACE(name);
         const QString file = path(QString::fromUtf8(name));
+        const QString base = QFileInfo(file).completeBaseName();
+        const QString notice = QStringLiteral("不能保存为 .%1 文件，将保存为 文本文件：").arg(QFileInfo(file).suffix())
+            + path(base + QStringLiteral(".txt"));
         dialogs().expectSaveFile(file, text);
-        dialogs().expectBox(QStringLiteral("另存为"),
-                            QStringLiteral("不能保存为 .%1 文件。请用 .txt、.csv、.htm 或 .xlsx 结尾，或选择文件类型。")
-                                .arg(QFileInfo(file).suffix()));
+        dialogs().expectBox(QStringLiteral("另存为"), notice, 2);
         press(tool, QStringLiteral("cb_5"));
         dialogs().verify();
-        EXPECT_TRUE(QDir(QFileInfo(file).absolutePath()).entryList({QString::fromUtf8(name) + QLatin1Char('*')}).isEmpty());
+        EXPECT_TRUE(QDir(QFileInfo(file).absolutePath()).entryList({base + QLatin1Char('*')}).isEmpty());
+        dialogs().expectSaveFile(file, text);
+        dialogs().expectBox(QStringLiteral("另存为"), notice, 1);
+        press(tool, QStringLiteral("cb_5"));
+        dialogs().verify();
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({base + QLatin1Char('*')}),
+                  QStringList{base + QStringLiteral(".txt")});
     }
+    // A name of blanks and dots names no file.
+    for (const char* name : {".", " ", ".txt"}) {
+        SCOPED_TRACE(name);
+        dialogs().expectSaveFile(path(QString::fromUtf8(name)), text);
+        dialogs().expectBox(QStringLiteral("另存为"),
+                            QStringLiteral("文件名“%1”不能使用：文件名不能只有空格和点，请重新输入。").arg(name));
+        press(tool, QStringLiteral("cb_5"));
+        dialogs().verify();
+    }
+    EXPECT_TRUE(QDir(path(QString()))
+                    .entryList({QStringLiteral(".*txt"), QStringLiteral(" *")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(PrintTool, AFailedSaveAsSaysSo)

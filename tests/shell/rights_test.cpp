@@ -10,8 +10,10 @@
 #include "ui/toolbar.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 using shell::MenuItem;
@@ -85,6 +87,31 @@ TEST_F(Rights, TheTreesColourIsPaintedWithoutAStyleOfItsOwn)
     const QImage shown = w->tv_1->viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(228, 218, 223));
     w->closeWindow();
+}
+
+// The window opened, drawn and closed again and again, with a second
+// operator in its list, leaves the heap where it was: the style caches its
+// pictures under names, and a toolbar picture or tree style drawn anew at
+// every open would leave names behind.
+TEST_F(Rights, OpeningTheWindowAgainAndAgainLeavesTheHeapFlat)
+{
+    addOperator(QStringLiteral("clerk"));
+    loginAs(QStringLiteral("sys"));
+    const auto openAndClose = [] {
+        rt::Window* w = rt::openWindow(QStringLiteral("w_user_manage_qx"));
+        ASSERT_TRUE(w);
+        w->grab();
+        w->closeWindow();
+        // What the event loop would deliver meanwhile, the deletions too.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
+    const size_t before = mallinfo2().uordblks;
+    const int opens = 300;
+    for (int i = 0; i < opens; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
+    const double perOpen = (double(mallinfo2().uordblks) - double(before)) / opens;
+    EXPECT_LT(perOpen, 500.0) << "bytes per open";
 }
 
 TEST_F(Rights, TicksReachTheParentAndWithCtrlTheChildrenOnly)

@@ -148,26 +148,15 @@ void RecordListWindow::deleteRow()
 
 bool RecordListWindow::exportList()
 {
-    QString path = rt::tidyFileName(
-        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)")));
-    if (path.isEmpty()) return false;
     // The file is what its ending says: a typed .csv or .txt is written so;
     // the ending of a kind no export writes becomes .xlsx if the operator
     // agrees; a name's own dotted part stays and gets the ending.
-    const QString suffix = QFileInfo(path).suffix();
+    const QString path = rt::chosenSaveFile(
+        rt::dialogs().saveFile(QStringLiteral("请输入保存的文件名"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)")),
+        QStringLiteral("保存"), rt::saveAsEndings(), QStringLiteral("xlsx"), QStringLiteral("Excel 工作簿"));
+    if (path.isEmpty()) return false;
     rt::SaveAsType type = rt::SaveAsType::XLSX;
-    if (!rt::saveAsTypeOfEnding(suffix, &type)) {
-        if (rt::looksLikeEnding(suffix)) {
-            path.chop(suffix.size() + 1);
-            if (rt::MessageBox(QStringLiteral("保存"),
-                               QStringLiteral("不能保存为 .%1 文件，将保存为 Excel 工作簿：").arg(suffix) + path
-                                   + QStringLiteral(".xlsx"),
-                               rt::Icon::Information, rt::Buttons::OKCancel, 1)
-                != 1)
-                return false;
-        }
-        path += QStringLiteral(".xlsx");
-    }
+    rt::saveAsTypeOfEnding(QFileInfo(path).suffix(), &type);
     if (QFileInfo::exists(path)
         && rt::MessageBox(QStringLiteral("保存"), QStringLiteral("文件") + path + QStringLiteral("已经存在，是否要覆盖?"),
                           rt::Icon::Question, rt::Buttons::YesNo, 2)

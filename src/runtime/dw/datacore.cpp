@@ -1437,41 +1437,30 @@ int DataCore::SaveAs() const
 {
     struct Format {
         const char* filter;
+        const char* kind;   // as the notice names it
         const char* ending; // the one added
-        SaveAsType type;
     };
     static const Format formats[] = {
-        {"文本文件 (*.txt)", "txt", SaveAsType::Text},
-        {"CSV 文件 (*.csv)", "csv", SaveAsType::CSV},
-        {"HTML 表格 (*.htm *.html)", "htm", SaveAsType::HTMLTable},
-        {"Excel 工作簿 (*.xlsx)", "xlsx", SaveAsType::XLSX},
+        {"文本文件 (*.txt)", "文本文件", "txt"},
+        {"CSV 文件 (*.csv)", "CSV 文件", "csv"},
+        {"HTML 表格 (*.htm *.html)", "HTML 表格", "htm"},
+        {"Excel 工作簿 (*.xlsx)", "Excel 工作簿", "xlsx"},
     };
     QStringList filters;
     for (const Format& f : formats) filters << QString::fromUtf8(f.filter);
     QString chosenFilter;
-    QString file = tidyFileName(
-        dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter));
-    if (file.isEmpty()) return 0;
+    const QString chosen =
+        dialogs().saveFile(QStringLiteral("另存为"), QString(), filters.join(QStringLiteral(";;")), &chosenFilter);
     // An ending the operator typed names its format; otherwise the chosen
     // file type does, and the name gets its ending.
-    const QString suffix = QFileInfo(file).suffix();
+    const Format* format = &formats[0];
+    for (const Format& f : formats)
+        if (chosenFilter == QString::fromUtf8(f.filter)) format = &f;
+    const QString file = chosenSaveFile(chosen, QStringLiteral("另存为"), saveAsEndings(), QLatin1String(format->ending),
+                                        QString::fromUtf8(format->kind));
+    if (file.isEmpty()) return 0;
     SaveAsType type = SaveAsType::Text;
-    if (!saveAsTypeOfEnding(suffix, &type)) {
-        if (looksLikeEnding(suffix)) {
-            // A typed ending of a format not offered ("nm.pdf") is not
-            // quietly given another ending.
-            dialogs().messageBox(
-                QStringLiteral("另存为"),
-                QStringLiteral("不能保存为 .%1 文件。请用 .txt、.csv、.htm 或 .xlsx 结尾，或选择文件类型。").arg(suffix),
-                Icon::Exclamation, Buttons::OK, 1);
-            return 0;
-        }
-        const Format* format = &formats[0];
-        for (const Format& f : formats)
-            if (chosenFilter == QString::fromUtf8(f.filter)) format = &f;
-        file += QLatin1Char('.') + QLatin1String(format->ending);
-        type = format->type;
-    }
+    saveAsTypeOfEnding(QFileInfo(file).suffix(), &type);
     if (QFileInfo::exists(file)
         && dialogs().messageBox(QStringLiteral("另存为"),
                                 QStringLiteral("文件") + QDir::toNativeSeparators(file)

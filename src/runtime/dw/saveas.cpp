@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/progress.h"
 
@@ -340,17 +341,27 @@ thread_local SaveAsFailure lastFailure;
 
 const SaveAsFailure& lastSaveAsFailure() { return lastFailure; }
 
+namespace {
+const struct {
+    const char* ending;
+    SaveAsType type;
+} kEndings[] = {{"txt", SaveAsType::Text},
+                {"csv", SaveAsType::CSV},
+                {"htm", SaveAsType::HTMLTable},
+                {"html", SaveAsType::HTMLTable},
+                {"xlsx", SaveAsType::XLSX}};
+} // namespace
+
+QStringList saveAsEndings()
+{
+    QStringList out;
+    for (const auto& e : kEndings) out << QLatin1String(e.ending);
+    return out;
+}
+
 bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type)
 {
-    static const struct {
-        const char* ending;
-        SaveAsType type;
-    } endings[] = {{"txt", SaveAsType::Text},
-                   {"csv", SaveAsType::CSV},
-                   {"htm", SaveAsType::HTMLTable},
-                   {"html", SaveAsType::HTMLTable},
-                   {"xlsx", SaveAsType::XLSX}};
-    for (const auto& e : endings)
+    for (const auto& e : kEndings)
         if (ending.compare(QLatin1String(e.ending), Qt::CaseInsensitive) == 0) {
             if (type) *type = e.type;
             return true;
@@ -377,10 +388,36 @@ QString tidyFileName(const QString& path)
     return end > slash + 1 ? path.left(end) : path;
 }
 
-QString withFileEnding(const QString& chosen, const QString& ending)
+QString chosenSaveFile(const QString& chosen, const QString& title, const QStringList& written, const QString& ending,
+                       const QString& kind)
 {
-    const QString path = tidyFileName(chosen);
-    if (path.isEmpty() || looksLikeEnding(QFileInfo(path).suffix())) return path;
+    if (chosen.isEmpty()) return {};
+    QString path = tidyFileName(chosen);
+    const QString suffix = QFileInfo(path).suffix();
+    const bool kept = written.contains(suffix, Qt::CaseInsensitive);
+    const bool other = !kept && looksLikeEnding(suffix);
+    // What is left of the name without its ending: a hidden file, or one
+    // nobody can tell apart in a list, is no name.
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (kept || other) name.chop(suffix.size() + 1);
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSpace() || c == QLatin1Char('.'); })) {
+        MessageBox(
+            title,
+            QStringLiteral("文件名“%1”不能使用：文件名不能只有空格和点，请重新输入。").arg(QFileInfo(chosen).fileName()),
+            Icon::Exclamation);
+        return {};
+    }
+    if (kept) return path;
+    if (other) {
+        path.chop(suffix.size() + 1);
+        path = tidyFileName(path);
+        if (MessageBox(title,
+                       QStringLiteral("不能保存为 .%1 文件，将保存为 %2：").arg(suffix, kind) + path + QLatin1Char('.')
+                           + ending,
+                       Icon::Information, Buttons::OKCancel, 1)
+            != 1)
+            return {};
+    }
     return path + QLatin1Char('.') + ending;
 }
 

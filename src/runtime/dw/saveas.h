@@ -2,6 +2,7 @@
 // Why a grid's save to a file (DataCore::SaveAs) failed, for the box that
 // names the file and the reason.
 #include <QString>
+#include <QStringList>
 
 namespace rt {
 
@@ -18,6 +19,9 @@ const SaveAsFailure& lastSaveAsFailure();
 // The format an ending names ("csv", "HTML"); false for one no save writes.
 bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type);
 
+// The endings a save writes (txt, csv, htm, html, xlsx).
+QStringList saveAsEndings();
+
 // Whether what follows a name's last dot is the ending of a kind of file
 // ("pdf", "xls") rather than part of the name ("报表.v2", "报表.2026年12月").
 bool looksLikeEnding(const QString& suffix);
@@ -27,9 +31,15 @@ bool looksLikeEnding(const QString& suffix);
 // would be left empty stays as it is.
 QString tidyFileName(const QString& path);
 
-// A chosen file's path, tidied, with ".ending" added when its name carries
-// no ending of a kind of file: "报表" and "报表.v2" get it, "报表.doc" keeps
-// its own.
-QString withFileEnding(const QString& chosen, const QString& ending);
+// The file a save writes, from the path the operator chose; every save
+// names its file by it. The name is tidied (tidyFileName); a name of
+// nothing but blanks and dots, before its ending or without one (".",
+// " ", ".txt"), is refused in a box titled title; an ending of written
+// ("csv") is kept; the ending of another kind of file ("nm.pdf") gives way
+// to ending once the operator agrees to the notice "不能保存为 .pdf 文件，将
+// 保存为 <kind>：<file>" (确定/取消); any other name gets ".ending". Empty
+// when nothing was chosen, the name was refused or the notice cancelled.
+QString chosenSaveFile(const QString& chosen, const QString& title, const QStringList& written, const QString& ending,
+                       const QString& kind);
 
 } // namespace rt

@@ -18,10 +18,10 @@ const QString kTitle = QStringLiteral("提示信息");
 
 bool exportTableFile(const std::function<bool(const QString& path, QString* why)>& save)
 {
-    const QString path =
-        rt::withFileEnding(rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
-                                                  QStringLiteral("Excel 工作簿 (*.xlsx);;Word 文档 (*.doc)")),
-                           QStringLiteral("xlsx"));
+    const QString path = rt::chosenSaveFile(
+        rt::dialogs().saveFile(QStringLiteral("请选择导出文件"), QString(),
+                               QStringLiteral("Excel 工作簿 (*.xlsx);;Word 文档 (*.doc)")),
+        kTitle, {QStringLiteral("xlsx"), QStringLiteral("doc")}, QStringLiteral("xlsx"), QStringLiteral("Excel 工作簿"));
     if (path.isEmpty()) return false;
 
     WaitCursor wait;

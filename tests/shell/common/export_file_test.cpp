@@ -61,15 +61,15 @@ TEST_F(ExportFile, WritesTheChosenFile)
 
 // What the file is called is what the operator sees: the blanks and dots
 // after a name are dropped, and a name whose dotted part is its own gets
-// the workbook's ending; a typed ending stays, whatever it is.
+// the workbook's ending; a typed ending the export writes stays.
 TEST_F(ExportFile, TheFileTakesTheNameTheOperatorSees)
 {
     const struct {
         const char *chosen, *written;
     } cases[] = {
-        {"名单.xlsx ", "名单.xlsx"},  {"花名册.", "花名册.xlsx"},
-        {"报表.v2", "报表.v2.xlsx"},  {"报表.2026年12月", "报表.2026年12月.xlsx"},
-        {"report.xls", "report.xls"}, {"会员.DOC", "会员.DOC"},
+        {"名单.xlsx ", "名单.xlsx"},    {"花名册.", "花名册.xlsx"},
+        {"报表.v2", "报表.v2.xlsx"},    {"报表.2026年12月", "报表.2026年12月.xlsx"},
+        {"report.xlsx", "report.xlsx"}, {"会员.DOC", "会员.DOC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
@@ -81,6 +81,22 @@ TEST_F(ExportFile, TheFileTakesTheNameTheOperatorSees)
     }
 }
 
+// A name of blanks and dots names no file; a notice cancelled writes none.
+TEST_F(ExportFile, ANameOfBlanksAndDotsOrACancelledNoticeWritesNothing)
+{
+    for (const char* name : {".", " ", ".xlsx", "..doc"}) {
+        SCOPED_TRACE(name);
+        dialogs().expectSaveFile(path(name));
+        dialogs().expectBox(kTitle, QStringLiteral("文件名“%1”不能使用：文件名不能只有空格和点，请重新输入。").arg(name));
+        EXPECT_FALSE(shell::exportTableFile(grid()));
+    }
+    dialogs().expectSaveFile(path("名单.pdf"));
+    dialogs().expectBox(kTitle, QStringLiteral("不能保存为 .pdf 文件，将保存为 Excel 工作簿：") + path("名单.xlsx"), 2);
+    EXPECT_FALSE(shell::exportTableFile(grid()));
+    EXPECT_TRUE(saved.isEmpty());
+    dialogs().verify();
+}
+
 TEST_F(ExportFile, CancelAsksNothing)
 {
     dialogs().expectSaveFile(QString());
@@ -90,7 +106,7 @@ TEST_F(ExportFile, CancelAsksNothing)
 
 TEST_F(ExportFile, AnExistingFileIsKeptUnlessReplacedByTheNewOne)
 {
-    const QString p = path("report.xls");
+    const QString p = path("report.xlsx");
     existing(p, "OLD");
 
     dialogs().expectSaveFile(p);
@@ -119,12 +135,12 @@ TEST_F(ExportFile, AnExistingFileIsKeptUnlessReplacedByTheNewOne)
 
 TEST_F(ExportFile, AFolderInTheWayCannotBeReplaced)
 {
-    QDir().mkpath(path("taken.xls"));
-    dialogs().expectSaveFile(path("taken.xls"));
+    QDir().mkpath(path("taken.xlsx"));
+    dialogs().expectSaveFile(path("taken.xlsx"));
     dialogs().expectBox(kTitle, kAsk, 1);
     dialogs().expectBox(kTitle, QStringLiteral("删除原文件失败, 该文件可能正在被使用 !"));
     EXPECT_FALSE(shell::exportTableFile(grid()));
-    EXPECT_TRUE(QFileInfo(path("taken.xls")).isDir());
+    EXPECT_TRUE(QFileInfo(path("taken.xlsx")).isDir());
     EXPECT_TRUE(saved.isEmpty());
 }
 
@@ -209,9 +225,14 @@ TEST_F(ExportFile, TheGridIsSavedAsAWorkbookOrForWordAsOneTable)
         EXPECT_EQ(c.format, w.format);
     }
 
-    // An ".xls" name gets the same workbook: spreadsheet programs open it by content.
-    ASSERT_TRUE(exportFile(path("cards.xls")));
-    EXPECT_EQ(read(path("cards.xls")).left(2), "PK");
+    // An ".xls" name is said, as every save says an ending it does not
+    // write, and the workbook gets its own ending.
+    dialogs().expectSaveFile(path("book.xls"));
+    dialogs().expectBox(kTitle, QStringLiteral("不能保存为 .xls 文件，将保存为 Excel 工作簿：") + path("book.xlsx"));
+    dialogs().expectBox(kTitle, QStringLiteral("数据导出成功 !"));
+    ASSERT_TRUE(rt::classes().call("gf_export_data4", {QVariant::fromValue<QObject*>(&grid)}).toBool());
+    EXPECT_EQ(read(path("book.xlsx")).left(2), "PK");
+    EXPECT_FALSE(QFileInfo::exists(path("book.xls")));
 
     // Word gets the HTML table, its texts escaped as HTML.
     ASSERT_TRUE(exportFile(path("cards.doc")));
