@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest-spi.h>
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -139,7 +140,7 @@ TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
 
     // Without a handler the grid shows its own message.
     ds.onDbError = nullptr;
-    dialogs().expectBoxPrefix("数据库错误", "数据库错误代码：2627");
+    dialogs().expectBoxPrefix("数据库错误", "有重复的关键字");
     EXPECT_EQ(ds.Update(), -1);
     rt::sqlca().rollback();
 
@@ -157,6 +158,25 @@ TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
     EXPECT_EQ(other.Update(), -1);
     EXPECT_EQ(code, -3);
     rt::sqlca().rollback();
+}
+
+// A save the database refuses is told in the program's words: another
+// program holding the write lock past the wait.
+TEST_F(DataStoreTest, ASaveThatMeetsABusyDatabaseSaysSo)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(rt::sqlca().Database).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(rt::sqlca().handle(), 50);
+    ds.SetItem(1, "name", "改名");
+    dialogs().expectBox("数据库错误", "数据库正被其他程序或其他电脑使用，请稍后再试");
+    EXPECT_EQ(ds.Update(), -1);
+    rt::sqlca().rollback();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ds.ModifiedCount(), 1);
 }
 
 TEST_F(DataStoreTest, FilterSortAndFind)

@@ -1191,7 +1191,10 @@ int DataCore::dbError(long code, const QString& text, const QString& sql, Buffer
 
 void DataCore::showDbError(long code, const QString& text)
 {
-    MessageBox(QStringLiteral("数据库错误"), QStringLiteral("数据库错误代码：%1\n%2").arg(code).arg(text), Icon::StopSign);
+    // The text is the failure in the operator's words; the bare code only
+    // where nothing was said.
+    MessageBox(QStringLiteral("数据库错误"), text.isEmpty() ? QStringLiteral("数据库错误代码：%1").arg(code) : text,
+               Icon::StopSign);
 }
 
 // ---- update -----------------------------------------------------------
