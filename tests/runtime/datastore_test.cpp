@@ -282,7 +282,9 @@ TEST_F(DataStoreTest, FilterAndFindTakeTheRowsTheExpressionFindsTrue)
     ds.Filter();
 }
 
-// Items are typed from what the file stores, whatever its own type.
+// Items are typed from what the file stores, whatever its own type; a date
+// the column cannot read, or a day alone where a time is due, reads as the
+// text stored.
 TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
 {
     rt::Transaction& t = rt::sqlca();
@@ -305,8 +307,8 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
     const char* expected[] = {
         "1|12|42|12.50|2026-01-05|2026-01-05 08:30:00|08:30:00",
         "2|1.5|7|0.30|2026-01-05|2026-01-05 08:30:00|08:30:00",
-        "3|x|<null>|<null>|<null>|2026-01-05 00:00:00|<null>",
-        "4||3|0.99|<null>|<null>|<null>",
+        "3|x|<null>|<null>|<null>|2026-01-05|<null>",
+        "4||3|0.99|bad|bad|bad",
     };
     for (long r = 1; r <= 4; ++r) {
         QStringList got;
@@ -317,6 +319,7 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
         EXPECT_EQ(got.join('|'), expected[r - 1]);
     }
     EXPECT_EQ(odd.GetItemDateTime(1, "dt").time().msec(), 250);
+    EXPECT_FALSE(odd.GetItemDateTime(4, "dt").isValid());
     EXPECT_FALSE(odd.IsNull(4, "s"));
     EXPECT_TRUE(odd.IsNull(3, "n"));
 }
