@@ -132,8 +132,12 @@ void w_member_make_card_start::showCard(const QString& cardNo)
     // The key stays: an edit is written back to the card it was opened
     // with. Type belongs to the card's own operations, state, uses and end
     // date to the state windows and the desks; the form never writes money.
-    for (const QString& c : {kCardNo, kType, kState, QStringLiteral("卡有效次数"), QStringLiteral("截止日期")})
-        dw_1->Modify(c + QStringLiteral(".Protect=1"));
+    // An end date no desk can read is the one the desks send the operator
+    // here to correct.
+    const QString end = QStringLiteral("截止日期");
+    const bool endUnreadable = dw_1->RowCount() == 1 && !dw_1->IsNull(1, end) && !dw_1->GetItemDateTime(1, end).isValid();
+    for (const QString& c : {kCardNo, kType, kState, QStringLiteral("卡有效次数"), end})
+        if (c != end || !endUnreadable) dw_1->Modify(c + QStringLiteral(".Protect=1"));
 }
 
 void w_member_make_card_start::readChoices()

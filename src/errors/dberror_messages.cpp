@@ -2,7 +2,10 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
+#include "runtime/core/engine_text.h"
 #include "runtime/core/transaction.h"
+
+#include <sqlite3.h>
 
 #include <QWidget>
 
@@ -13,6 +16,12 @@ namespace {
 void call(QObject* grid, const char* method, const QVariantList& args = {})
 {
     if (grid) rt::triggerEvent(grid, method, args);
+}
+
+void notSaved(int engineCode)
+{
+    rt::MessageBox(QStringLiteral("提示!"), rt::engineText(engineCode) + QStringLiteral("，数据没有保存!"),
+                   rt::Icon::StopSign);
 }
 
 } // namespace
@@ -38,17 +47,11 @@ int f_dw_dberror(std::optional<long> code, QObject* grid, long row)
     case rt::dberr::NetworkFailure:
         rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("网络故障，请与数据库管理员联系!"));
         return 1;
-    case rt::dberr::DiskFull:
-        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("磁盘已满，数据没有保存。请腾出磁盘空间后再试!"),
-                       rt::Icon::StopSign);
-        return 1;
-    case rt::dberr::IoError:
-        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("读写数据库文件出错，数据没有保存。请检查磁盘后再试!"),
-                       rt::Icon::StopSign);
-        return 1;
-    case rt::dberr::ReadOnly:
-        rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据库文件只读，数据没有保存!"), rt::Icon::StopSign);
-        return 1;
+    // The file's own faults, in the words every other failure uses.
+    case rt::dberr::DiskFull: notSaved(SQLITE_FULL); return 1;
+    case rt::dberr::IoError: notSaved(SQLITE_IOERR); return 1;
+    case rt::dberr::ReadOnly: notSaved(SQLITE_READONLY); return 1;
+    case rt::dberr::Corrupt: notSaved(SQLITE_CORRUPT); return 1;
     case rt::dberr::RowInUse:
         rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("此表中的数据已被用，不能被删除!"));
         return 1;

@@ -89,6 +89,26 @@ TEST_F(MemberRecord, AnEditStaysAnEditAndTheListOpensIt)
     EXPECT_EQ(balance(QStringLiteral("00000001")), 500);
 }
 
+// An end date no desk can read is shown as stored and corrected in the
+// member's own form, which finds the card by what it stores.
+TEST_F(MemberRecord, AnUnreadableEndDateIsCorrectedInTheForm)
+{
+    addCard(QStringLiteral("00000001"), 500);
+    storedBefore(QStringLiteral("UPDATE member_card SET 截止日期 = '2026-02-30' WHERE 会员卡号 = '00000001'"));
+    rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_资料"));
+    rt::Window* w = recordForm();
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = form(w);
+    EXPECT_EQ(testing_support::cell(*dw, 1, QStringLiteral("截止日期")), "2026-02-30");
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("截止日期"), QStringLiteral("2027-02-28 23:59")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 截止日期 FROM member_card WHERE 会员卡号 = '00000001'")), "2027-02-28 23:59:00");
+    w->closeWindow();
+}
+
 TEST_F(MemberRecord, TheListOpensANewMemberRecordAndTheCardFormsCarryTheFrame)
 {
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));

@@ -36,11 +36,11 @@ TEST_F(DbErrorMessages, KnownCodesShowTheirMessageAndPointTheGrid)
         {10025, 5, "提示!", "网络故障，请与数据库管理员联系!", rt::Icon::Information, 2, false, false},
         {547, 5, "提示!", "此表中的数据已被用，不能被删除!", rt::Icon::Information, 2, false, false},
         // The file's own faults are told as what they are, not as a network's.
-        {rt::dberr::DiskFull, 5, "提示!", "磁盘已满，数据没有保存。请腾出磁盘空间后再试!", rt::Icon::StopSign, 2, false,
-         false},
-        {rt::dberr::IoError, 5, "提示!", "读写数据库文件出错，数据没有保存。请检查磁盘后再试!", rt::Icon::StopSign, 2, false,
-         false},
-        {rt::dberr::ReadOnly, 5, "提示!", "数据库文件只读，数据没有保存!", rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::DiskFull, 5, "提示!", "磁盘空间不足，数据没有保存!", rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::IoError, 5, "提示!", "读写数据库文件时出错（磁盘故障，或文件被其他程序改动），数据没有保存!",
+         rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::ReadOnly, 5, "提示!", "数据库文件只读，不能写入，数据没有保存!", rt::Icon::StopSign, 2, false, false},
+        {rt::dberr::Corrupt, 5, "提示!", "数据库文件已损坏，数据没有保存!", rt::Icon::StopSign, 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -12,6 +12,7 @@
 #include "club/consumption.h"
 #include "club/consumption_refusals.h"
 #include "frontdesk/consumption_receipt.h"
+#include "frontdesk/unpaid_lines.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/dw/printpreview.h"
 #include "runtime/core/globals.h"
@@ -24,6 +25,7 @@
 #include "runtime/window.h"
 #include "support/grid.h"
 #include "support/ui.h"
+#include "support/write_stop.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using rt::Money;
 
@@ -510,6 +513,61 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
     testing_support::control<QTabWidget>(list, QStringLiteral("tab_1"))->setCurrentIndex(1);
     ASSERT_EQ(grid(list, "dw_2")->RowCount(), 1);
     EXPECT_EQ(grid(list, "dw_2")->GetItemString(1, QStringLiteral("name")), "矿泉水");
+}
+
+// A settlement the database cannot take says why in the program's words:
+// another desk holding the write lock past the wait, a full disk.
+TEST_F(ConsumptionWindows, ASaveTheDatabaseRefusesSaysWhyInTheProgramsWords)
+{
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"locked", "收款数据保存错误 ...\n数据库正被其他程序或其他电脑使用，请稍后再试"},
+        {"full", "收款数据保存错误 ...\n磁盘空间不足"},
+    };
+    const QString file = path(QStringLiteral("clubmain.db"));
+    // The layer that plays the full disk takes connections opened after it.
+    closeDatabase();
+    testing_support::setDiskFull(file + QStringLiteral("-wal"), false);
+    connectDatabase();
+    loginAs(QStringLiteral("sys"));
+    addPayCard(QStringLiteral("80000003"), QStringLiteral("折扣次卡"), 500);
+    sqlite3_busy_timeout(rt::sqlca().handle(), 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+        const auto cleanup = qScopeGuard([&] {
+            testing_support::setDiskFull(file + QStringLiteral("-wal"), false);
+            sqlite3_close(other);
+        });
+        if (QByteArray(c.name) == "locked") {
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+        ASSERT_TRUE(w);
+        type(w, QStringLiteral("sle_1"), QStringLiteral("80000003"));
+        pressEnter(w, QStringLiteral("sle_1"));
+        enterCode(w, QStringLiteral("B"));
+        edit(w, 1, "shu", "3");
+        testing_support::onResponse([&](rt::Window* pay) {
+            press(pay, QStringLiteral("rb_2"));
+            type(pay, QStringLiteral("em_s_jine"), QStringLiteral("10"));
+            if (QByteArray(c.name) == "full") testing_support::setDiskFull(file + QStringLiteral("-wal"), true);
+            dialogs().expectBox(QStringLiteral("会员消费结帐"), QString::fromUtf8(c.says));
+            press(pay, QStringLiteral("cb_2"));
+            testing_support::setDiskFull(file + QStringLiteral("-wal"), false);
+            press(pay, QStringLiteral("cb_1"));
+        });
+        press(w, QStringLiteral("cb_2"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        EXPECT_EQ(rows("sale_header"), 0);
+        EXPECT_EQ(col("卡有效次数", QStringLiteral("80000003")), 5);
+        EXPECT_EQ(grid(w, "dw_1")->RowCount(), 2); // kept for another try
+        dialogs().expectBox(QStringLiteral("结帐"), frontdesk::unpaidLinesQuestion(w->windowTitle()), 2);
+        w->closeWindow();
+    }
 }
 
 TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossWindows)

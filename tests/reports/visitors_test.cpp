@@ -7,6 +7,7 @@
 #include "support/grid.h"
 
 #include <QLabel>
+#include <QMap>
 
 using testing_support::control;
 using testing_support::press;
@@ -119,6 +120,43 @@ TEST_F(Visitors, AnEditKeepsItsOwnNumberAndTheListShowsItOnceTheFormCloses)
     EXPECT_EQ(visitors(), "K2/王五,K9/-");
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->GetItemString(2, QStringLiteral("客户编号")), "K9");
+}
+
+// A visit time no reader takes shows as the database holds it, in the list
+// and in the form, and the form corrects it: the row is found by what it
+// stores.
+TEST_F(Visitors, AnUnreadableVisitTimeShowsAsStoredAndIsCorrectedInTheForm)
+{
+    storedBefore(QStringLiteral("INSERT INTO visitor (客户编号, 会籍顾问, 访问时间) VALUES ('K1', '李四', '2026-13-01'), "
+                                "('K2', '王五', '2026-03-01T10:00:00Z'), ('K3', '赵六', '2026-03-01 24:00:00')"));
+    rt::Window* list = rt::openWindow(QStringLiteral("w_fangke_dengji_view"));
+    ASSERT_TRUE(list);
+    auto* grid = form(list);
+    ASSERT_EQ(grid->RowCount(), 3);
+    QMap<QString, QString> shown;
+    long k1 = 0;
+    for (long r = 1; r <= 3; ++r) {
+        const QString key = grid->GetItemString(r, QStringLiteral("客户编号"));
+        shown[key] = testing_support::cell(*grid, r, QStringLiteral("访问时间"));
+        if (key == QLatin1String("K1")) k1 = r;
+    }
+    EXPECT_EQ(shown,
+              (QMap<QString, QString>{{"K1", "2026-13-01"}, {"K2", "2026-03-01T10:00:00Z"}, {"K3", "2026-03-01 24:00:00"}}));
+
+    testing_support::clickRow(*grid, k1);
+    press(list, QStringLiteral("cb_修改"));
+    rt::Window* w = nullptr;
+    for (rt::Window* o : rt::openWindows())
+        if (o->className() == QLatin1String("w_fangke_dengji_view_add")) w = o;
+    ASSERT_TRUE(w);
+    auto* dw = form(w);
+    ASSERT_EQ(dw->GetItemString(1, QStringLiteral("客户编号")), "K1");
+    EXPECT_EQ(testing_support::cell(*dw, 1, QStringLiteral("访问时间")), "2026-13-01");
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("访问时间"), QStringLiteral("2026-03-06 10:00:00")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 访问时间 FROM visitor WHERE 客户编号 = 'K1'")), "2026-03-06 10:00:00");
+    w->closeWindow();
 }
 
 } // namespace

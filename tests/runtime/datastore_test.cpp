@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest-spi.h>
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -139,7 +140,7 @@ TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
 
     // Without a handler the grid shows its own message.
     ds.onDbError = nullptr;
-    dialogs().expectBoxPrefix("数据库错误", "数据库错误代码：2627");
+    dialogs().expectBoxPrefix("数据库错误", "有重复的关键字");
     EXPECT_EQ(ds.Update(), -1);
     rt::sqlca().rollback();
 
@@ -157,6 +158,25 @@ TEST_F(DataStoreTest, FailedUpdateRaisesDbErrorWithTheRowAndKeepsFlags)
     EXPECT_EQ(other.Update(), -1);
     EXPECT_EQ(code, -3);
     rt::sqlca().rollback();
+}
+
+// A save the database refuses is told in the program's words: another
+// program holding the write lock past the wait.
+TEST_F(DataStoreTest, ASaveThatMeetsABusyDatabaseSaysSo)
+{
+    ASSERT_EQ(ds.Retrieve({0}), 4);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(rt::sqlca().Database).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(rt::sqlca().handle(), 50);
+    ds.SetItem(1, "name", "改名");
+    dialogs().expectBox("数据库错误", "数据库正被其他程序或其他电脑使用，请稍后再试");
+    EXPECT_EQ(ds.Update(), -1);
+    rt::sqlca().rollback();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ds.ModifiedCount(), 1);
 }
 
 TEST_F(DataStoreTest, FilterSortAndFind)
@@ -262,7 +282,9 @@ TEST_F(DataStoreTest, FilterAndFindTakeTheRowsTheExpressionFindsTrue)
     ds.Filter();
 }
 
-// Items are typed from what the file stores, whatever its own type.
+// Items are typed from what the file stores, whatever its own type; a date
+// the column cannot read, or a day alone where a time is due, reads as the
+// text stored.
 TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
 {
     rt::Transaction& t = rt::sqlca();
@@ -285,8 +307,8 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
     const char* expected[] = {
         "1|12|42|12.50|2026-01-05|2026-01-05 08:30:00|08:30:00",
         "2|1.5|7|0.30|2026-01-05|2026-01-05 08:30:00|08:30:00",
-        "3|x|<null>|<null>|<null>|2026-01-05 00:00:00|<null>",
-        "4||3|0.99|<null>|<null>|<null>",
+        "3|x|<null>|<null>|<null>|2026-01-05|<null>",
+        "4||3|0.99|bad|bad|bad",
     };
     for (long r = 1; r <= 4; ++r) {
         QStringList got;
@@ -297,6 +319,7 @@ TEST_F(DataStoreTest, RetrieveTypesStoredValuesByTheColumn)
         EXPECT_EQ(got.join('|'), expected[r - 1]);
     }
     EXPECT_EQ(odd.GetItemDateTime(1, "dt").time().msec(), 250);
+    EXPECT_FALSE(odd.GetItemDateTime(4, "dt").isValid());
     EXPECT_FALSE(odd.IsNull(4, "s"));
     EXPECT_TRUE(odd.IsNull(3, "n"));
 }

@@ -444,6 +444,45 @@ TEST_F(Schema, StoredDatesAreRewrittenToOneFormAndTheUnreadableStayFindable)
     EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
 }
 
+// A rewrite that would take a unique key another row holds leaves that row
+// as it was and the start goes on; a visit's exit written as a day alone
+// keeps its text rather than become the midnight before its entry.
+TEST_F(Schema, AStartUpgradesDatesThatWouldCollideAndKeepsEveryRow)
+{
+    const QString live = path(QStringLiteral("clubmain.db"));
+    QFile::remove(live);
+    ASSERT_NO_FATAL_FAILURE(
+        upgradeV1("v23.db", 23,
+                  "INSERT INTO body_test (id, 会员号, 测试时间) VALUES "
+                  "('a1', 'M1', '2026-3-5'), ('a2', 'M1', '2026-03-05'), "
+                  "('b1', 'M2', '2026-03-05 10:00:00.250'), ('b2', 'M2', '2026-03-05 10:00:00.750'), "
+                  "('c1', 'M3', '2026/3/6');"
+                  "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name, 出场时间) VALUES "
+                  "('e1', 'C', 'T1', '2026-3-5 8:00', 'sys', '2026-3-5'), "
+                  "('e2', 'C', 'T2', '2026-03-05 08:00:00', 'sys', '2026-3-5 9:30');",
+                  23));
+    closeDb();
+    ASSERT_TRUE(QFile::rename(file, live));
+
+    connectDatabase();
+    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    rt::sqlca().disconnect();
+    EXPECT_EQ(valueIn(live, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    EXPECT_EQ(valueIn(live, "SELECT group_concat(id || '=' || 测试时间, ',') FROM (SELECT * FROM body_test ORDER BY id)"),
+              "a1=2026-3-5,a2=2026-03-05,b1=2026-03-05 10:00:00,b2=2026-03-05 10:00:00.750,c1=2026-03-06");
+    // What kept its text is found as the desks find any unreadable date.
+    EXPECT_EQ(valueIn(live,
+                      QStringLiteral("SELECT group_concat(id, ',') FROM (SELECT id FROM body_test WHERE %1 ORDER BY id)")
+                          .arg(rt::unreadableDateSql(QStringLiteral("测试时间")))
+                          .toUtf8()),
+              "a1,b2");
+    EXPECT_EQ(valueIn(live,
+                      "SELECT group_concat(id || '=' || 入场时间 || '/' || 出场时间, ',') "
+                      "FROM (SELECT * FROM entry_log ORDER BY id)"),
+              "e1=2026-03-05 08:00:00/2026-3-5,e2=2026-03-05 08:00:00/2026-03-05 09:30:00");
+    EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), "ok");
+}
+
 // The columns the rewrite takes (rt::dateColumns) are the columns the
 // triggers guard, each by the stored-form rule the reports and the
 // reminder read: a date column added to one and not the other fails here.

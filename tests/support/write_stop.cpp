@@ -14,6 +14,7 @@ struct Stop {
     int nth = 0;
     int seen = 0;
     std::function<void()> at;
+    bool full = false;
 };
 
 Stop& stop()
@@ -47,6 +48,7 @@ int xClose(sqlite3_file* f)
 int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
 {
+    if (reinterpret_cast<CountedFile*>(f)->counted && stop().full) return SQLITE_FULL;
     if (reinterpret_cast<CountedFile*>(f)->counted && ++stop().seen == stop().nth && stop().at) stop().at();
     return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
 }
@@ -131,5 +133,12 @@ void armWrites(int nth)
 }
 
 int writesSeen() { return stop().seen; }
+
+void setDiskFull(const QString& file, bool full)
+{
+    if (stop().file.isEmpty()) stopAtWrite(file, 0, {});
+    stop().file = canonicalOf(file);
+    stop().full = full;
+}
 
 } // namespace testing_support

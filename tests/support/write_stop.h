@@ -15,5 +15,9 @@ void stopAtWrite(const QString& file, int nth, std::function<void()> at);
 void armWrites(int nth);
 // The writes counted into the file since the layer was armed.
 int writesSeen();
+// While full, every write into file fails as on a full disk (the engine
+// hears SQLITE_FULL); connections opened after the first call go through
+// the layer.
+void setDiskFull(const QString& file, bool full);
 
 } // namespace testing_support

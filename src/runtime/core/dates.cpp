@@ -1,5 +1,8 @@
 #include "runtime/core/dates.h"
 
+#include "runtime/core/engine_text.h"
+
+#include <cstring>
 #include <sqlite3.h>
 
 namespace rt {
@@ -173,57 +176,75 @@ QString periodSql(const QString& column, const QString& from, const QString& to)
 
 const std::vector<DateColumn>& dateColumns()
 {
+    // A visit's exit is read against its entry: a day alone there is no
+    // moment the rewrite may invent (midnight would end the visit before
+    // it began), so it keeps what was written.
     static const std::vector<DateColumn> columns = {
         {"operation_log", "log_time"},       {"member_card", "会员生日"},       {"member_card", "发卡日期"},
         {"member_card", "截止日期"},         {"card_money", "booked_at"},       {"stock_movement", "riqi"},
         {"card_operation_log", "booked_at"}, {"accident_register", "事故日期"}, {"visitor", "访问时间"},
         {"body_test", "测试时间"},           {"training_plan", "做计划时间"},   {"entry_log", "入场时间"},
-        {"entry_log", "出场时间"},           {"sale_header", "riqi"},           {"sale_line", "b_3"},
+        {"entry_log", "出场时间", false},    {"sale_header", "riqi"},           {"sale_line", "b_3"},
         {"points_redemption", "riqi"},
     };
     return columns;
 }
 
+namespace {
+
+// rewritten_date(text, day_alone): the stored form of a readable date that
+// is not in it; NULL for what stays as it is (no text, already stored,
+// unreadable, or a day without a time where day_alone is 0).
+void rewrittenDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_null(ctx);
+    const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    QDate day;
+    int msecs;
+    if (!readDateText(QString::fromUtf8(s, n), day, msecs)) return sqlite3_result_null(ctx);
+    if (msecs < 0 && sqlite3_value_int(argv[1]) == 0) return sqlite3_result_null(ctx);
+    const QByteArray out =
+        (msecs < 0 ? day.toString(QStringLiteral("yyyy-MM-dd"))
+                   : QDateTime(day, QTime::fromMSecsSinceStartOfDay(msecs)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .toLatin1();
+    if (out.size() == n && std::memcmp(out.constData(), s, size_t(n)) == 0) return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 bool normaliseStoredDates(sqlite3* db, QString* error)
 {
-    const auto fail = [&] {
-        if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+    // One statement a column, stepped by the engine row after row: nothing
+    // of the column is held here, whatever its size. A row whose stored form
+    // would take a unique key another row holds (two body tests of a member
+    // written 2026-3-5 and 2026-03-05, times a millisecond apart) keeps its
+    // text, found by the unreadable rule, and the rest goes on.
+    if (sqlite3_create_function_v2(db, "rewritten_date", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rewrittenDate,
+                                   nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        if (error) *error = engineText(db);
         return false;
-    };
+    }
+    bool ok = true;
     for (const DateColumn& c : dateColumns()) {
         const QString column = QString::fromUtf8(c.column), table = QString::fromUtf8(c.table);
-        // Read first, then write: the rewrite moves rows in the index a
-        // scan may be walking.
-        std::vector<std::pair<sqlite3_int64, QString>> found;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray select =
-            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3").arg(column, table, unreadableDateSql(column)).toUtf8();
-        if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK) return fail();
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            const QString stored = storedDateText(QString::fromUtf8(text, sqlite3_column_bytes(st, 1)));
-            if (!stored.isNull()) found.emplace_back(sqlite3_column_int64(st, 0), stored);
+        // The table's own order: an index of the column would move under the scan.
+        const QByteArray update = QStringLiteral("UPDATE OR IGNORE %2 NOT INDEXED SET %1 = rewritten_date(%1, %3) "
+                                                 "WHERE %4 AND rewritten_date(%1, %3) IS NOT NULL")
+                                      .arg(column, table)
+                                      .arg(c.dayAlone ? 1 : 0)
+                                      .arg(unreadableDateSql(column))
+                                      .toUtf8();
+        if (sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (error) *error = engineText(db);
+            ok = false;
+            break;
         }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return fail();
-        if (found.empty()) continue;
-        const QByteArray update = QStringLiteral("UPDATE %2 SET %1 = ? WHERE rowid = ?").arg(column, table).toUtf8();
-        if (sqlite3_prepare_v2(db, update.constData(), -1, &st, nullptr) != SQLITE_OK) return fail();
-        for (const auto& [rowid, stored] : found) {
-            const QByteArray text = stored.toUtf8();
-            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 2, rowid);
-            rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) {
-                sqlite3_finalize(st);
-                return fail();
-            }
-        }
-        sqlite3_finalize(st);
     }
-    return true;
+    sqlite3_create_function_v2(db, "rewritten_date", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return ok;
 }
 
 namespace {

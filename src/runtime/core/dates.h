@@ -47,11 +47,14 @@ QString periodSql(const QString& column, const QString& from, const QString& to)
 struct DateColumn {
     const char* table;
     const char* column;
+    bool dayAlone = true; // whether the rewrite may store a day without a time
 };
 const std::vector<DateColumn>& dateColumns();
 // Rewrites every date in those columns that is not in its stored form but
-// readable into that form; leaves the unreadable as they are. Runs in the
-// caller's transaction.
+// readable into that form; leaves the unreadable as they are, a day alone
+// where the column says so, and a row whose rewrite a unique key refuses.
+// Runs in the caller's transaction; on failure *error says why in the
+// operator's words.
 bool normaliseStoredDates(sqlite3* db, QString* error);
 
 // Registers stored_datetime(text) on the connection: the date readDateTime

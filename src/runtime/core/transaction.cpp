@@ -93,8 +93,15 @@ QString connectionFailure(const QSqlError& e)
 DbError engineError(sqlite3* h)
 {
     const int code = sqlite3_extended_errcode(h);
-    return mapDbError(
+    DbError e = mapDbError(
         QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError, QString::number(code)));
+    // The handle also knows the system's reason (a full disk behind an I/O error).
+    e.text = engineText(h);
+    if ((code & 0xff) == SQLITE_IOERR) {
+        const int err = sqlite3_system_errno(h);
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG) e.code = dberr::DiskFull;
+    }
+    return e;
 }
 } // namespace
 
@@ -181,11 +188,13 @@ QTime Row::time(int i) const
 DbError mapDbError(const QSqlError& e)
 {
     DbError out;
-    out.text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    const QString t = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
     bool ok = false;
     const long native = e.nativeErrorCode().toLong(&ok);
     const long primary = ok ? (native & 0xff) : 0;
-    const QString t = out.text;
+    // Every box and caller reads the failure in the operator's words, the
+    // engine's own text after them where it says more than its code.
+    out.text = engineText(ok && native != 0 ? int(native) : SQLITE_ERROR, t);
     if (native == 1555 || native == 2067 || t.contains(QLatin1String("UNIQUE constraint failed"))
         || t.contains(QLatin1String("PRIMARY KEY")))
         out.code = dberr::DuplicateKey;
@@ -202,8 +211,8 @@ DbError mapDbError(const QSqlError& e)
         out.code = dberr::IoError;
     else if (primary == 8)
         out.code = dberr::ReadOnly;
-    else if (primary == 11) // corrupt
-        out.code = dberr::NetworkFailure;
+    else if (primary == 11) // corrupt: the file, not a network
+        out.code = dberr::Corrupt;
     else if (ok && native != 0)
         out.code = native;
     else

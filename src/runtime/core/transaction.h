@@ -83,6 +83,7 @@ constexpr long NetworkFailure = 10025;
 constexpr long DiskFull = 10013;
 constexpr long IoError = 10010;
 constexpr long ReadOnly = 10008;
+constexpr long Corrupt = 10011;
 constexpr long NotConnected = -1;
 } // namespace dberr
 DbError mapDbError(const QSqlError& e);

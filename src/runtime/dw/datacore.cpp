@@ -5,6 +5,7 @@
 #include "runtime/dw/typed_amount.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/core/dates.h"
 #include "runtime/core/record_id.h"
 #include "runtime/core/transaction.h"
 
@@ -60,11 +61,30 @@ Value toValue(const QVariant& v, ColType t)
         return decFromDouble(d, x) ? decValue(x) : Value::number(d);
     }
     case ColType::Money: return Value::money(Money::fromFen(v.toLongLong()));
-    case ColType::Date: return Value::date(v.toDate());
-    case ColType::DateTime: return Value::dateTime(v.toDateTime());
-    case ColType::Time: return Value::time(v.toTime());
+    // A stored text the column does not hold in its own form is read by the
+    // program's one reader of dates.
+    case ColType::Date:
+        return Value::date(v.metaType().id() == QMetaType::QString ? Value::string(v.toString()).toDate() : v.toDate());
+    case ColType::DateTime:
+        return Value::dateTime(v.metaType().id() == QMetaType::QString ? Value::string(v.toString()).toDateTime()
+                                                                       : v.toDateTime());
+    case ColType::Time:
+        return Value::time(v.metaType().id() == QMetaType::QString ? Value::string(v.toString()).toTime() : v.toTime());
     }
     return Value();
+}
+
+bool shownAsStored(const QVariant& v, ColType t)
+{
+    if (t != ColType::Date && t != ColType::DateTime && t != ColType::Time) return false;
+    if (!v.isValid() || v.isNull()) return false;
+    const int id = v.metaType().id();
+    if (id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime) return false;
+    if (toValue(v, t).isNull()) return true;
+    // A day alone is no moment: not shown as its midnight.
+    QDate day;
+    int msecs = 0;
+    return t == ColType::DateTime && id == QMetaType::QString && readDateText(v.toString(), day, msecs) && msecs < 0;
 }
 
 Value itemValue(const Items& items, size_t c, ColType t)
@@ -215,58 +235,6 @@ QString propExpression(const QString& value)
     return cut < 0 ? QString() : value.mid(cut + skip);
 }
 
-// Stored dates and times are ISO text ("2026-01-05", "2026-01-05 08:30:00",
-// "08:30:00"): reading the digits directly costs a tenth of a format parse.
-// Anything else is invalid here and takes the general road.
-static int digitsAt(QStringView s, qsizetype at, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        const char16_t c = s[at + i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
-static QDate isoDate(QStringView s)
-{
-    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-') return QDate();
-    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
-    if (y < 0 || m < 0 || d < 0) return QDate();
-    return QDate(y, m, d);
-}
-
-// "HH:mm:ss" with up to three digits of a second after a point, or "HH:mm".
-static QTime isoTime(QStringView s)
-{
-    if (s.size() < 5 || s[2] != u':') return QTime();
-    const int h = digitsAt(s, 0, 2), mi = digitsAt(s, 3, 2);
-    int sec = 0, ms = 0;
-    if (s.size() > 5) {
-        if (s.size() < 8 || s[5] != u':') return QTime();
-        sec = digitsAt(s, 6, 2);
-        if (s.size() > 8) {
-            if (s[8] != u'.' || s.size() > 12 || s.size() == 9) return QTime();
-            const int n = int(s.size() - 9);
-            ms = digitsAt(s, 9, n);
-            for (int i = n; i < 3; ++i) ms *= 10;
-        }
-    }
-    if (h < 0 || mi < 0 || sec < 0 || ms < 0) return QTime();
-    return QTime(h, mi, sec, ms);
-}
-
-static QDateTime isoDateTime(QStringView s)
-{
-    const QDate d = isoDate(s.left(10));
-    if (!d.isValid()) return QDateTime();
-    if (s.size() == 10) return QDateTime(d, QTime(0, 0));
-    if (s[10] != u' ' && s[10] != u'T') return QDateTime();
-    const QTime t = isoTime(s.mid(11));
-    return t.isValid() ? QDateTime(d, t) : QDateTime();
-}
-
 // A fetched value as the database driver gives it: integers, reals, text,
 // bytes.
 static QVariant driverValue(sqlite3_stmt* st, int c)
@@ -284,7 +252,11 @@ static QVariant driverValue(sqlite3_stmt* st, int c)
 }
 
 // A driver's value in the column's stored form, for what the fast road of
-// fetched() does not take.
+// fetched() does not take. A date, time or date-time item is typed only
+// when the text is what the grid writes back for it: anything else (another
+// spelling, a day in a date-time column, a text no reader takes) is kept as
+// the database holds it, so that an update finds the row by what it
+// stores.
 static QVariant storedFromDriver(QVariant v, ColType t)
 {
     if (v.isNull()) return QVariant();
@@ -299,37 +271,17 @@ static QVariant storedFromDriver(QVariant v, ColType t)
     case ColType::Decimal:
         if (v.metaType().id() != QMetaType::Double) v = QVariant(v.toDouble());
         break;
-    case ColType::Date: {
-        QDate d;
-        if (v.metaType().id() == QMetaType::QString) d = isoDateTime(v.toString()).date();
-        if (!d.isValid()) {
-            Row tmp;
-            tmp.values = {v};
-            d = tmp.date(0);
-        }
-        v = QVariant(d);
-        break;
-    }
-    case ColType::DateTime: {
-        QDateTime dt;
-        if (v.metaType().id() == QMetaType::QString) dt = isoDateTime(v.toString());
-        if (!dt.isValid()) {
-            Row tmp;
-            tmp.values = {v};
-            dt = tmp.dateTime(0);
-        }
-        v = QVariant(dt);
-        break;
-    }
+    case ColType::Date:
+    case ColType::DateTime:
     case ColType::Time: {
-        QTime tm;
-        if (v.metaType().id() == QMetaType::QString) tm = isoTime(v.toString());
-        if (!tm.isValid()) {
-            Row tmp;
-            tmp.values = {v};
-            tm = tmp.time(0);
-        }
-        v = QVariant(tm);
+        if (v.metaType().id() != QMetaType::QString) break;
+        const QString text = v.toString();
+        const Value read = toValue(v, t);
+        if (read.isNull()) break;
+        if (t == ColType::Date && read.toDate().toString(QStringLiteral("yyyy-MM-dd")) == text) return read.toDate();
+        if (t == ColType::DateTime && read.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) == text)
+            return read.toDateTime();
+        if (t == ColType::Time && read.toTime().toString(QStringLiteral("HH:mm:ss")) == text) return read.toTime();
         break;
     }
     }
@@ -396,18 +348,15 @@ static void fetchInto(sqlite3_stmt* st, int c, ColType t, Items& items, QString&
         if (stored == SQLITE_TEXT) {
             const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             const int n = sqlite3_column_bytes(st, c);
+            // The stored forms exactly; every other text takes the general road.
             if (t == ColType::Date) {
-                // A date-time's date, when its time is one.
-                const bool timeOk =
-                    n == 10 || (n > 10 && (s[10] == ' ' || s[10] == 'T') && asciiTime(s + 11, n - 11).isValid());
-                if (const QDate d = asciiDate(s, n); d.isValid() && timeOk) return items.putDate(at, d.toJulianDay());
+                if (const QDate d = asciiDate(s, n); d.isValid() && n == 10) return items.putDate(at, d.toJulianDay());
             } else if (t == ColType::Time) {
-                if (const QTime tm = asciiTime(s, n); tm.isValid()) return items.putTime(at, tm.msecsSinceStartOfDay());
-            } else if (const QDate d = asciiDate(s, n); d.isValid()) {
-                if (n == 10) return items.putDateTime(at, d.toJulianDay(), 0);
-                if (n > 10 && (s[10] == ' ' || s[10] == 'T'))
-                    if (const QTime tm = asciiTime(s + 11, n - 11); tm.isValid())
-                        return items.putDateTime(at, d.toJulianDay(), tm.msecsSinceStartOfDay());
+                if (const QTime tm = asciiTime(s, n); tm.isValid() && n == 8)
+                    return items.putTime(at, tm.msecsSinceStartOfDay());
+            } else if (const QDate d = asciiDate(s, n); d.isValid() && n == 19 && s[10] == ' ') {
+                if (const QTime tm = asciiTime(s + 11, n - 11); tm.isValid())
+                    return items.putDateTime(at, d.toJulianDay(), tm.msecsSinceStartOfDay());
             }
         }
         break;
@@ -855,6 +804,7 @@ QString DataCore::GetItemString(long row, const QString& column, Buffer b, bool 
     }
     const QVariant v = GetItem(row, column, b, original);
     if (!v.isValid() || v.isNull()) return QString();
+    if (shownAsStored(v, d_->def->columns[size_t(c)].type)) return v.toString();
     return toValue(v, d_->def->columns[size_t(c)].type).toString();
 }
 
@@ -1191,7 +1141,10 @@ int DataCore::dbError(long code, const QString& text, const QString& sql, Buffer
 
 void DataCore::showDbError(long code, const QString& text)
 {
-    MessageBox(QStringLiteral("数据库错误"), QStringLiteral("数据库错误代码：%1\n%2").arg(code).arg(text), Icon::StopSign);
+    // The text is the failure in the operator's words; the bare code only
+    // where nothing was said.
+    MessageBox(QStringLiteral("数据库错误"), text.isEmpty() ? QStringLiteral("数据库错误代码：%1").arg(code) : text,
+               Icon::StopSign);
 }
 
 // ---- update -----------------------------------------------------------

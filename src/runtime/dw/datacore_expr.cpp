@@ -176,6 +176,7 @@ QString DataCore::displayText(long row, int column) const
     if (style == QLatin1String("dddw")
         || (o && o->props.has(QStringLiteral("values")) && style != QLatin1String("checkbox")))
         return lookupData(column - 1, v);
+    if (shownAsStored(v, col.type)) return v.toString();
     QString format = o ? propDefault(o->props.get(QStringLiteral("format"))) : QString();
     if (format.isEmpty() || format.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0) {
         switch (col.type) {

@@ -12,6 +12,10 @@ namespace rt::dw {
 
 // A column value as the expression language sees it.
 Value toValue(const QVariant& v, ColType t);
+// Whether an item of a date, time or date-time column is shown as the text
+// the database holds: one the column cannot read as its kind, or a day
+// alone where a time is due.
+bool shownAsStored(const QVariant& v, ColType t);
 // The same of a row's item, read from its compact form.
 Value itemValue(const Items& items, size_t c, ColType t);
 // A value given to SetItem in the column's stored form; ok=false when it does not fit.

@@ -1,0 +1,236 @@
+// The upgrade's rewrite of stored dates into their one form, at 1,000,000
+// and (the full run only) 10,000,000 sale lines each written in another
+// spelling, against a plain UPDATE of the same columns to the same values
+// in the same transaction on the same file: its time and the private
+// memory the process grows by while it runs.
+#include "raw_db.h"
+#include "support.h"
+#include "runtime/core/dates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The process's private resident memory now, without giving anything back
+// first: what a sampler may read while the work goes on.
+long privateNow()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0, shared = 0;
+    statm >> size >> resident >> shared;
+    return (resident - shared) * sysconf(_SC_PAGESIZE);
+}
+
+// The highest private resident memory over what it was when made, sampled
+// every millisecond until stopped.
+class PeakGrowth {
+public:
+    PeakGrowth() : base_(bench::privateResident()), peak_(base_)
+    {
+        sampler_ = std::thread([this] {
+            while (!done_.load()) {
+                const long now = privateNow();
+                if (now > peak_.load()) peak_.store(now);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    long stop()
+    {
+        done_.store(true);
+        sampler_.join();
+        const long now = privateNow();
+        return std::max(peak_.load(), now) - base_;
+    }
+
+private:
+    long base_;
+    std::atomic<long> peak_;
+    std::atomic<bool> done_{false};
+    std::thread sampler_;
+};
+
+// n sale lines whose days are written "2026/03/05 10:00:00", as an old
+// version or an import left them; the date triggers, which came with the
+// rewrite, are not there yet. Made once per size into the build folder,
+// named by the delivered database it was copied from.
+QString datedLinesFile(int lines, QString* error)
+{
+    const QFileInfo delivered(QStringLiteral(CLUBMAIN_DELIVERED_DB));
+    QDir dir(QStringLiteral(CLUBMAIN_BENCH_CACHE));
+    const QString prefix = QStringLiteral("dated_lines_%1_").arg(lines);
+    const QString name =
+        prefix + QStringLiteral("%1_%2.db").arg(delivered.size()).arg(delivered.lastModified().toSecsSinceEpoch());
+    if (dir.exists(name)) return dir.filePath(name);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot make %1").arg(dir.path());
+        return QString();
+    }
+    for (const QString& old : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) dir.remove(old);
+    const QString part = dir.filePath(name + QStringLiteral(".part"));
+    QFile::remove(part);
+    if (!QFile::copy(delivered.filePath(), part)) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(delivered.filePath(), part);
+        return QString();
+    }
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        bench::RawDb db(part);
+        const auto fail = [&] {
+            if (error->isEmpty()) *error = db.error();
+            QFile::remove(part);
+            return QString();
+        };
+        if (!db.ok()
+            || !db.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; BEGIN", error))
+            return fail();
+        std::vector<std::pair<QByteArray, QByteArray>> drops; // name, what makes it again (indexes only)
+        {
+            bench::RawStatement q(
+                db.handle(),
+                "SELECT name, type, sql FROM sqlite_master WHERE (type = 'index' AND tbl_name = 'sale_line' "
+                "AND sql IS NOT NULL) OR (type = 'trigger' AND name LIKE '%\\_date\\_%' ESCAPE '\\')");
+            while (q.step() == SQLITE_ROW)
+                drops.emplace_back(q.text(1).toUtf8() + ' ' + q.text(0).toUtf8(),
+                                   q.text(1) == QLatin1String("index") ? q.text(2).toUtf8() : QByteArray());
+        }
+        for (const auto& d : drops)
+            if (!db.exec(("DROP " + d.first).constData(), error)) return fail();
+        if (!db.fill(
+                "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+                "VALUES (?, ?, ?, ?, ?, 500, 1, 500, 500, ?)",
+                lines,
+                [&](bench::RawStatement& q, int i) {
+                    const QDateTime at = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 31);
+                    q.bind(1, QStringLiteral("L%1").arg(i, 9, 10, QLatin1Char('0')));
+                    q.bind(2, QStringLiteral("H%1").arg(i / 2, 9, 10, QLatin1Char('0')));
+                    q.bind(3, at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+                    q.bind(4, QStringLiteral("G%1").arg(i % 200, 3, 10, QLatin1Char('0')));
+                    q.bind(5, QStringLiteral("商品%1").arg(i % 200));
+                    q.bind(6, QStringLiteral("op%1").arg(i % 8));
+                },
+                error))
+            return fail();
+        for (const auto& d : drops)
+            if (!d.second.isEmpty() && !db.exec(d.second.constData(), error)) return fail();
+        if (!db.exec("COMMIT; PRAGMA journal_mode=WAL", error)) return fail();
+    }
+    if (!QFile::rename(part, dir.filePath(name))) {
+        *error = QStringLiteral("cannot rename %1").arg(part);
+        return QString();
+    }
+    return dir.filePath(name);
+}
+
+struct DatedLines {
+    QString file, error;
+    explicit DatedLines(int lines) { file = datedLinesFile(lines, &error); }
+};
+
+DatedLines* datedLines(benchmark::State& state, int lines)
+{
+    static std::map<int, std::unique_ptr<DatedLines>> made;
+    auto& f = made[lines];
+    if (!f) f = std::make_unique<DatedLines>(lines);
+    if (!f->error.isEmpty()) {
+        state.SkipWithError(f->error.toStdString().c_str());
+        return nullptr;
+    }
+    return f.get();
+}
+
+// A fresh copy of the fixture at work, its log and index gone with the old one.
+bool freshCopy(const QString& from, const QString& work)
+{
+    for (const char* end : {"", "-wal", "-shm"}) QFile::remove(work + QLatin1String(end));
+    return QFile::copy(from, work);
+}
+
+// One transaction on db: what work does, then COMMIT.
+template <class Work> QString inOneTransaction(bench::RawDb& db, Work&& work)
+{
+    QString why;
+    if (!db.beginImmediate()) return db.error();
+    if (!work(&why)) {
+        db.rollback();
+        return why.isEmpty() ? db.error() : why;
+    }
+    return db.commit() ? QString() : db.error();
+}
+
+// range(0): the lines.
+void BM_DateRewrite(benchmark::State& state)
+{
+    DatedLines* f = datedLines(state, int(state.range(0)));
+    if (!f) return;
+    const QString folder = QFileInfo(f->file).absolutePath();
+    const QString layerFile = folder + QStringLiteral("/rewrite_layer.db"),
+                  rawFile = folder + QStringLiteral("/rewrite_raw.db");
+    // Every date column the rewrite takes, each set to its stored form by
+    // the engine's own functions: the fixture's spelling differs from it
+    // only in its slashes.
+    QByteArray plain;
+    for (const rt::DateColumn& c : rt::dateColumns()) {
+        const QString column = QString::fromUtf8(c.column);
+        plain += QStringLiteral("UPDATE %1 SET %2 = replace(%2, '/', '-') WHERE %3;")
+                     .arg(QString::fromUtf8(c.table), column, rt::unreadableDateSql(column))
+                     .toUtf8();
+    }
+    bench::Interleaved pair(state);
+    std::vector<double> layerMb, rawMb;
+    for (auto _ : state) {
+        if (!freshCopy(f->file, layerFile) || !freshCopy(f->file, rawFile)) {
+            state.SkipWithError("cannot copy the fixture");
+            break;
+        }
+        bench::RawDb layerDb(layerFile), rawDb(rawFile);
+        if (!layerDb.ok() || !rawDb.ok()) {
+            state.SkipWithError("cannot open the copies");
+            break;
+        }
+        const bool ran = pair.run(
+            [&] {
+                PeakGrowth peak;
+                const QString why = inOneTransaction(
+                    layerDb, [&](QString* error) { return rt::normaliseStoredDates(layerDb.handle(), error); });
+                layerMb.push_back(double(peak.stop()) / (1 << 20));
+                return why;
+            },
+            [&] {
+                PeakGrowth peak;
+                const QString why =
+                    inOneTransaction(rawDb, [&](QString* error) { return rawDb.exec(plain.constData(), error); });
+                rawMb.push_back(double(peak.stop()) / (1 << 20));
+                return why;
+            });
+        if (!ran) break;
+    }
+    pair.report();
+    state.counters["layer_peak_mb"] = bench::median(layerMb);
+    state.counters["raw_peak_mb"] = bench::median(rawMb);
+    for (const QString& work : {layerFile, rawFile})
+        for (const char* end : {"", "-wal", "-shm"}) QFile::remove(work + QLatin1String(end));
+}
+
+const bool dateRewriteRegistered = [] {
+    auto* b =
+        benchmark::RegisterBenchmark("BM_DateRewrite", BM_DateRewrite)->ArgNames({"lines"})->Arg(bench::scaled(1000000));
+    // Ten million lines only in the full run: the short run's files would not be small.
+    if (bench::fullScale()) b->Arg(10000000);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+    return true;
+}();
+
+} // namespace
