@@ -17,9 +17,9 @@
 
 namespace frontdesk {
 
-w_find_cp::w_find_cp(SaleWindow* opener, bool wait) :
-    grid::w_autosize_other(QStringLiteral("w_find_cp"), wait ? rt::WindowType::Response : rt::WindowType::Popup),
-    opener_(opener), servesSale_(opener != nullptr)
+w_find_cp::w_find_cp(SaleWindow* opener) :
+    grid::w_autosize_other(QStringLiteral("w_find_cp"), rt::WindowType::Response), opener_(opener),
+    servesSale_(opener != nullptr)
 {
     setWindowTitle(QStringLiteral("商品查找"));
     setUnitsSize(2080, 1400);
@@ -64,16 +64,11 @@ void w_find_cp::open()
     grid::w_autosize_other::open();
     kit::retrieveGrid(dw_1);
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
-    // The operator types the code or name first, and may have started on
-    // the sale's line.
+    // The operator types the code or name first; a code typed on the sale's
+    // line that no goods has exactly is searched for at once.
     sle_1->setText(typed);
     sle_1->setFocus();
-}
-
-QWidget* w_find_cp::typingTarget()
-{
-    QWidget* at = focusWidget();
-    return at && at->window() == this ? at : sle_1;
+    if (!typed.isEmpty()) search();
 }
 
 void w_find_cp::search()
