@@ -260,10 +260,13 @@ bool SaleWindow::checkCard()
     const club::CardCheck outcome = club::checkCard(no).outcome;
     if (outcome != club::CardCheck::Passed) {
         rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
-        // Only an unknown number is taken out of the edit.
+        // Only an unknown number is taken out of the edit; another stays
+        // selected, so that the next read replaces it.
         if (outcome == club::CardCheck::NotFound) {
             sle_1->clear();
             sle_1->setFocus();
+        } else if (sle_1->hasFocus()) {
+            sle_1->selectAll();
         }
         return false;
     }
@@ -561,8 +564,12 @@ bool SaleWindow::checkOut()
             if (can == club::Checkout::CardNotInUse) retrieveMember(q.cardNo);
             return false;
         }
-        // The card pays only with its password.
-        if (!rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool()) return false;
+        // The card pays only with its password. The keyboard comes back
+        // here when the dialog closes, whatever the window system picks.
+        const bool opened = rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool();
+        raise();
+        activateWindow();
+        if (!opened) return false;
     }
     const club::CheckoutResult r = club::checkOutSale(q);
     if (r.outcome != club::Checkout::Done) {

@@ -185,6 +185,10 @@ TEST_F(Desks, TheCountersCardCheckChecksTheNumberInTheField)
     payByCard(sale, kZhang);
     EXPECT_EQ(balance(kZhang), 8500);
     EXPECT_EQ(balance(kLi), 10000);
+    // Paid, the keyboard waits in the card number for the next read.
+    shell_testing::pump();
+    EXPECT_TRUE(focusIn(sale, "sle_1"));
+    EXPECT_EQ(control<QLineEdit>(sale, QStringLiteral("sle_1"))->selectedText(), kZhang);
 
     // A number that is no card: refused, the card shown stays.
     type(sale, QStringLiteral("sle_1"), QStringLiteral("19999999"));
@@ -516,6 +520,31 @@ TEST_F(Desks, AfterARefusalTheNextMemberEntersWithHisOwnPassword)
     dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
     read("sle_2", QStringLiteral("123"));
     dialogs().verify();
+}
+
+// A read of the wrong length at any desk leaves the number selected: the
+// next read replaces it instead of being added to it.
+TEST_F(Desks, AfterAWrongLengthTheNextReadReplacesTheNumber)
+{
+    const struct {
+        const char* command;
+        const char* window;
+    } desks[] = {
+        {"积分兑现（Ｅ）", "w_dj_oup"},
+        {"商品外卖（Ｙ）", "w_sales_pos"},
+        {"会员进场（Z）", "w_member_login_out"},
+    };
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.window);
+        rt::Window* w = command(QString::fromUtf8(d.command), QString::fromLatin1(d.window));
+        ASSERT_TRUE(w);
+        dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+        keysInto(w, "sle_1", QStringLiteral("1000000"));
+        dialogs().verify();
+        ASSERT_TRUE(focusIn(w, "sle_1"));
+        textOnFocus(kLi);
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), kLi);
+    }
 }
 
 // A card read or a scan that ends on a desk's focused button (the last one
