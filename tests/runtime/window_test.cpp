@@ -109,6 +109,13 @@ public:
     bool takesEnter = false;
 };
 
+// Typed work its own close drops without a question.
+class Typed : public rt::Window {
+public:
+    Typed() : rt::Window(QStringLiteral("w_typed")) { closeWithoutQuestion(); }
+    bool hasUnsavedWork() override { return true; }
+};
+
 class WindowTest : public AppTest {
 protected:
     void SetUp() override
@@ -303,6 +310,28 @@ TEST_F(WindowTest, EnterPressesNoFocusedButton)
     keyOn(w->own, Qt::Key_Return);
     EXPECT_EQ(w->ownEnters, 1);
     EXPECT_EQ(w->presses, 1);
+}
+
+// A window that drops its work on its own close: closeWindow (its close
+// button, Esc, the ×) asks nothing; leaving the program still asks, and
+// its answer holds.
+TEST_F(WindowTest, AWindowsOwnCloseMayDropItsWorkUnasked)
+{
+    QPointer<rt::Window> own = rt::show(new Typed);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->closeWindow());
+    dialogs().verify();
+
+    QPointer<rt::Window> leaving = rt::show(new Typed);
+    ASSERT_TRUE(leaving);
+    enum { No = 2, Cancel = 3 };
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(leaving), Cancel);
+    EXPECT_FALSE(rt::closeWindows({leaving}));
+    ASSERT_TRUE(leaving && !leaving->isClosed());
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(leaving), No);
+    EXPECT_TRUE(rt::closeWindows({leaving}));
+    dialogs().verify();
+    EXPECT_TRUE(!leaving || leaving->isClosed());
 }
 
 TEST_F(WindowTest, EventsByName)
