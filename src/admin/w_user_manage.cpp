@@ -30,6 +30,8 @@ w_user_manage::w_user_manage() :
     finishFrame();
     useFrameKeys();
     connect(cb_1, &QPushButton::clicked, this, [this] { save(); });
+    // Esc and 关闭 close at once, whatever was typed.
+    closeWithoutQuestion();
 }
 
 void w_user_manage::open() { newRow(); }

@@ -91,6 +91,8 @@ w_card_jifen_setup::w_card_jifen_setup() :
     grid::w_autosize_other(QStringLiteral("w_card_jifen_setup"), rt::WindowType::Popup)
 {
     setWindowTitle(QStringLiteral("积分设置"));
+    // 关闭 drops unsaved edits unasked.
+    closeWithoutQuestion();
     setUnitsSize(2200, 1400);
     KIT_CREATE_CONTROLS(W_CARD_JIFEN_SETUP_CONTROLS);
     connect(cb_save, &QPushButton::clicked, this, [this] { saveSettings(); });
@@ -112,6 +114,8 @@ w_b_jf_setup::w_b_jf_setup() : grid::w_autosize_other(QStringLiteral("w_b_jf_set
 {
     // Not the title of the short window that opens it.
     setWindowTitle(QStringLiteral("积分完整设置"));
+    // 关闭 drops unsaved edits unasked.
+    closeWithoutQuestion();
     setUnitsSize(2400, 1600);
     // A plain tab widget draws the tabs; the pages are all this window adds.
     tab_1 = new QTabWidget(this);
@@ -255,6 +259,8 @@ bool GoodsPointsPage::releasePoints() { return writePoints(dw_3, std::nullopt); 
 w_b_tx_setup::w_b_tx_setup() : grid::w_autosize_other(QStringLiteral("w_b_tx_setup"), rt::WindowType::Popup)
 {
     setWindowTitle(QStringLiteral("提醒设置"));
+    // 关闭 drops unsaved edits unasked.
+    closeWithoutQuestion();
     setUnitsSize(1800, 1200);
     KIT_CREATE_CONTROLS(W_B_TX_SETUP_CONTROLS);
     gb_1->lower();
@@ -295,6 +301,8 @@ bool w_b_tx_setup::saveSettings()
 w_b_print_setup::w_b_print_setup() : grid::w_autosize_other(QStringLiteral("w_b_print_setup"), rt::WindowType::Popup)
 {
     setWindowTitle(QStringLiteral("小票打印设置"));
+    // 关闭 drops unsaved edits unasked.
+    closeWithoutQuestion();
     setUnitsSize(2500, 1250);
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_B_PRINT_SETUP_CONTROLS);

@@ -67,7 +67,8 @@ public:
     Q_INVOKABLE bool saveSettings(); // cb_save
     // cb_more: the full points window.
     Q_INVOKABLE void openFullSettings();
-    // Rules changed and not saved; Yes to the close question saves them.
+    // Rules changed and not saved: leaving the program asks about them, and
+    // Yes saves them.
     bool hasUnsavedWork() override { return rules->changed(); }
     bool saveUnsavedWork() override { return saveSettings(); }
 
@@ -126,8 +127,8 @@ public:
     // the goods page's grids follow it.
     void onResize(int newWidth, int newHeight) override;
     Q_INVOKABLE bool saveSettings(); // cb_save
-    // Rules changed and not saved, whichever page shows; Yes to the close
-    // question saves them.
+    // Rules changed and not saved, whichever page shows: leaving the
+    // program asks about them, and Yes saves them.
     bool hasUnsavedWork() override { return rules->changed(); }
     bool saveUnsavedWork() override;
     PointsRulesPage* rules = nullptr;
@@ -160,7 +161,8 @@ public:
     w_b_tx_setup();
     void open() override;
     Q_INVOKABLE bool saveSettings(); // cb_3
-    // Entries changed and not saved; Yes to the close question saves them.
+    // Entries changed and not saved: leaving the program asks about them,
+    // and Yes saves them.
     bool hasUnsavedWork() override { return shown_.changed(); }
     bool saveUnsavedWork() override { return saveSettings(); }
 
@@ -192,7 +194,8 @@ public:
     // Stores the grid's changes and closes; a failed save keeps the window
     // open with the changes.
     Q_INVOKABLE bool saveSettings(); // cb_save
-    // Headings edited and not saved; Yes to the close question saves them.
+    // Headings edited and not saved: leaving the program asks about them,
+    // and Yes saves them.
     bool hasUnsavedWork() override;
     bool saveUnsavedWork() override { return saveSettings(); }
 

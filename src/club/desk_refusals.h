@@ -22,6 +22,10 @@ inline const QString kShortBalance = QStringLiteral("卡余额不足，不能消
 
 // The goods lookup of either desk found nothing for what was typed.
 inline const QString kNoGoodsMatch = QStringLiteral("找不到相关的产品 !!!");
+// Goods out of stock at the counter, for a member and (as the counter has
+// always spelled it) for a walk-in buyer.
+inline const QString kMemberOutOfStock = QStringLiteral("该产品库存数量不足，不能销售");
+inline const QString kWalkInOutOfStock = QStringLiteral("改产品库存数量不足，不能销售");
 
 // ---- the entry desk ----------------------------------------------------------
 inline const QString kEntryNoPassword = QStringLiteral("请输入会员卡密码");

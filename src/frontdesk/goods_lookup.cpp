@@ -34,6 +34,31 @@ GoodsLookup f_find_cp(const QString& code)
     return g;
 }
 
+namespace {
+// One value read on the shared transaction, the read ended when no unit was open.
+bool readOne(const QString& sql, const QString& value, rt::Row& r)
+{
+    rt::Transaction& t = rt::sqlca();
+    const bool wasOpen = t.engineInTransaction();
+    const bool found = t.selectInto(sql, {value}, r) == 0;
+    if (!wasOpen && t.isConnected()) t.rollback();
+    return found;
+}
+} // namespace
+
+bool goodsInStock(const QString& code)
+{
+    rt::Row r;
+    if (!readOne(QStringLiteral("SELECT 商品数量 FROM goods WHERE 商品编号 = ?"), code, r)) return false;
+    return r.isNull(0) || r.at(0).toDouble() >= 1;
+}
+
+bool anyGoodsCodeContains(const QString& text)
+{
+    rt::Row r;
+    return readOne(QStringLiteral("SELECT 1 FROM goods WHERE instr(商品编号, ?) > 0 LIMIT 1"), text, r);
+}
+
 void registerGoodsLookup(rt::ClassRegistry& registry)
 {
     registry.addFunction(QStringLiteral("f_find_cp"), [](const QVariantList& a) {

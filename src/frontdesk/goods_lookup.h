@@ -33,6 +33,12 @@ GoodsLookup f_find_cp(rt::Transaction& t, const QString& code);
 // when no unit was open.
 GoodsLookup f_find_cp(const QString& code);
 
+// Whether the goods of that code may be sold from stock: a stock below 1
+// may not, an unknown one may (as the lookup's choice decides).
+bool goodsInStock(const QString& code);
+// Whether some goods code holds text anywhere (the lookup's code search).
+bool anyGoodsCodeContains(const QString& text);
+
 // Registers "f_find_cp": argument the code; result a map with the keys
 // lookup_goods_code, lookup_goods_name, lookup_goods_extra_1,
 // lookup_goods_extra_2, lookup_goods_price (fen) and lookup_goods_discount

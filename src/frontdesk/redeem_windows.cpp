@@ -109,6 +109,9 @@ void RedeemWindow::readCard()
     const club::CardCheck outcome = club::checkCard(typed).outcome;
     if (outcome == club::CardCheck::WrongLength) {
         rt::MessageBox(kNote, club::refusalText(outcome));
+        // Selected, the next read replaces the number instead of adding to it.
+        card_->setFocus();
+        card_->selectAll();
         return;
     }
     if (outcome != club::CardCheck::Passed) {

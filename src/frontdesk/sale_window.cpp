@@ -5,6 +5,7 @@
 #include "club/consumption.h"
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
+#include "frontdesk/goods_lookup.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_find_cp.h"
@@ -76,47 +77,6 @@ void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v)
     dw->SetItem(row, QStringLiteral("zk_jine"), a.zkJine);
 }
 
-// Input meant for a sale window while its lookup is open. The window system
-// gives the lookup the focus some time after it shows, and keys typed at
-// scanner speed until then are the sale's: each goes to the lookup, in
-// turn; mouse input to the sale is dropped, as a modal lookup drops it.
-class LookupRoute : public QObject {
-public:
-    LookupRoute(QWidget* sale, w_find_cp* lookup) : QObject(lookup), sale_(sale), lookup_(lookup)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !sale_ || widget->window() != sale_ || lookup_->isClosed()) return false;
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Taken as typing: no shortcut of the sale fires meanwhile.
-            event->accept();
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                           ushort(key->count()));
-            QApplication::sendEvent(lookup_->typingTarget(), &copy);
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel: lookup_->raise(); return true;
-        default: return false;
-        }
-    }
-
-private:
-    QPointer<QWidget> sale_;
-    w_find_cp* lookup_; // the parent
-};
 } // namespace
 
 SaleWindow::SaleWindow(const QString& className, const QString& title) :
@@ -188,12 +148,12 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 0;
     };
     kit::enterActsAsTab(dw_1, [this] { return dw_1->columnCount(); });
-    // A line without goods takes them from the lookup: Enter opens it, and
-    // a code typed on the line is its search.
+    // A line without goods takes them by Enter: the goods of the code typed
+    // or scanned on it, or from the lookup.
     dw_1->onProcessEnter = [this, asTab = dw_1->onProcessEnter] {
         const long row = dw_1->GetRow();
         if (row < 1 || lineHasGoods(row)) return asTab();
-        pickGoods(row, QStringLiteral("bianhao"));
+        enterCode(row);
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
@@ -208,9 +168,20 @@ bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const long row = dw_1->GetRow();
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
-            && text.at(0).isPrint() && !text.at(0).isSpace() && row >= 1 && !lineHasGoods(row)) {
-            openLookup(QStringLiteral("bianhao"), text, false);
+        // A code typed or scanned on a line without goods gathers on the
+        // line until Enter, in this window: no key goes astray meanwhile.
+        if (row >= 1 && !lineHasGoods(row)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            QString code = replaceCode_ ? QString() : dw_1->GetItemString(row, QStringLiteral("bianhao"));
+            if (key->key() == Qt::Key_Backspace) {
+                code.chop(1);
+            } else if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+                code += text;
+            } else {
+                return grid::w_autosize_other::eventFilter(watched, event);
+            }
+            replaceCode_ = false;
+            dw_1->SetItem(row, QStringLiteral("bianhao"), code);
             return true;
         }
     }
@@ -288,10 +259,13 @@ bool SaleWindow::checkCard()
     const club::CardCheck outcome = club::checkCard(no).outcome;
     if (outcome != club::CardCheck::Passed) {
         rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
-        // Only an unknown number is taken out of the edit.
+        // Only an unknown number is taken out of the edit; another stays
+        // selected, so that the next read replaces it.
         if (outcome == club::CardCheck::NotFound) {
             sle_1->clear();
             sle_1->setFocus();
+        } else if (sle_1->hasFocus()) {
+            sle_1->selectAll();
         }
         return false;
     }
@@ -340,6 +314,7 @@ void SaleWindow::wf_add_line()
     const QString cardNo = dw_2->RowCount() >= member ? dw_2->GetItemString(member, QStringLiteral("会员卡号")) : QString();
     // The line is the chosen buyer kind's, before a card is read too.
     const bool walkIn = !memberBuyer();
+    replaceCode_ = false;
     const long row = dw_1->InsertRow(0);
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("bianhao"));
@@ -409,32 +384,65 @@ void SaleWindow::showChange(bool typedEnter)
     sle_4->setText(plainText(received - due));
 }
 
-bool SaleWindow::lineHasGoods(long row) const
-{
-    return !dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty();
-}
+// Goods taken onto the line have their name; a code only typed there has none.
+bool SaleWindow::lineHasGoods(long row) const { return !dw_1->GetItemString(row, QStringLiteral("name")).isEmpty(); }
 
-void SaleWindow::pickGoods(long, const QString& objectName) { openLookup(objectName, QString(), true); }
+void SaleWindow::pickGoods(long, const QString& objectName) { openLookup(objectName, QString()); }
 
-bool SaleWindow::openLookup(const QString& objectName, const QString& typed, bool wait)
+bool SaleWindow::openLookup(const QString& objectName, const QString& typed)
 {
     if (lookup_ && !lookup_->isClosed()) return false;
-    if (rb_4->isChecked() && sle_1->text().isEmpty()) {
-        rt::MessageBox(windowTitle(), club::kSaleCardFirst);
-        return false;
-    }
+    if (!buyerKnown()) return false;
     if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1) {
         rt::MessageBox(windowTitle(), club::kAddGoodsFirst);
         dw_1->setFocus();
         return false;
     }
-    auto* lookup = new w_find_cp(this, wait);
+    auto* lookup = new w_find_cp(this);
     lookup_ = lookup;
-    new LookupRoute(this, lookup);
-    if (wait)
-        rt::runResponse(lookup, typed, this);
-    else
-        rt::show(lookup, typed, this);
+    rt::runResponse(lookup, typed, this);
+    return true;
+}
+
+bool SaleWindow::buyerKnown()
+{
+    if (!rb_4->isChecked() || !sle_1->text().isEmpty()) return true;
+    rt::MessageBox(windowTitle(), club::kSaleCardFirst);
+    return false;
+}
+
+bool SaleWindow::enterCode(long row)
+{
+    const QString code = dw_1->GetItemString(row, QStringLiteral("bianhao"));
+    if (code.isEmpty()) {
+        pickGoods(row, QStringLiteral("bianhao"));
+        return lineHasGoods(row);
+    }
+    // Refused, the code stays in sight and the next key starts a new one.
+    const auto refuse = [this](const QString& title, const QString& text) {
+        rt::MessageBox(title, text);
+        replaceCode_ = true;
+        dw_1->setFocus();
+        return false;
+    };
+    if (!buyerKnown()) {
+        replaceCode_ = true;
+        return false;
+    }
+    // The goods of exactly that code, as the consumption's code entry finds them.
+    const GoodsLookup g = f_find_cp(code);
+    if (!g.found()) {
+        if (!anyGoodsCodeContains(code)) return refuse(windowTitle(), club::kUnknownGoods);
+        // Only goods whose code holds it: the operator picks among them.
+        dw_1->SetItem(row, QStringLiteral("bianhao"), QString());
+        openLookup(QStringLiteral("bianhao"), code);
+        return lineHasGoods(row);
+    }
+    const bool member = memberBuyer();
+    if (!goodsInStock(g.code)) return refuse(windowTitle(), member ? club::kMemberOutOfStock : club::kWalkInOutOfStock);
+    takeGoods(g.code, g.name, g.price,
+              club::lineDiscount(g.discount,
+                                 member && g.discount.isFull() ? club::cardTypeDiscount(cardType()) : std::nullopt, member));
     return true;
 }
 
@@ -464,7 +472,8 @@ club::SaleRequest SaleWindow::request() const
         club::SaleLine l;
         l.buyer = dw_1->GetItemString(row, QStringLiteral("b_1"));
         l.buyerName = dw_1->GetItemString(row, QStringLiteral("b_2"));
-        l.goodsCode = dw_1->GetItemString(row, QStringLiteral("bianhao"));
+        // A code typed but not yet entered is no goods of the line.
+        if (lineHasGoods(row)) l.goodsCode = dw_1->GetItemString(row, QStringLiteral("bianhao"));
         l.goodsName = dw_1->GetItemString(row, QStringLiteral("name"));
         l.quantity = v.quantity;
         l.price = v.price;
@@ -550,8 +559,12 @@ bool SaleWindow::checkOut()
             if (can == club::Checkout::CardNotInUse) retrieveMember(q.cardNo);
             return false;
         }
-        // The card pays only with its password.
-        if (!rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool()) return false;
+        // The card pays only with its password. The keyboard comes back
+        // here when the dialog closes, whatever the window system picks.
+        const bool opened = rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool();
+        raise();
+        activateWindow();
+        if (!opened) return false;
     }
     const club::CheckoutResult r = club::checkOutSale(q);
     if (r.outcome != club::Checkout::Done) {
@@ -573,6 +586,11 @@ bool SaleWindow::checkOut()
     if (cardRoad) retrieveMember(q.cardNo);
     // The next sale may be a walk-in buyer's.
     rb_3->setEnabled(true);
+    // The next member's card read replaces the number.
+    if (sle_1->isEnabled()) {
+        sle_1->setFocus();
+        sle_1->selectAll();
+    }
     return true;
 }
 
@@ -580,7 +598,7 @@ bool SaleWindow::hasUnsavedWork()
 {
     if (paid_) return false;
     for (long row = 1; row <= dw_1->RowCount(); ++row)
-        if (lineHasGoods(row)) return true;
+        if (!dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty()) return true;
     return false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The counter sale: a member paying from the checked card, or a walk-in
 // buyer paying cash. New line (cb_6) starts a header in dw_3 and appends a
-// line to dw_1; a double-click on a line, Enter on a line without goods or
-// a code typed on it picks its goods (w_find_cp); the totals go to sle_2,
+// line to dw_1; a code typed or scanned on a line without goods, then
+// Enter, takes the goods of that code; a double-click on a line, or Enter
+// with no code, picks them in the lookup (w_find_cp); the totals go to sle_2,
 // the change to sle_4; cb_1 checks out. The same window
 // serves the entry-time counter sale under its own class name: each
 // instance keeps its own sale.
@@ -117,10 +118,15 @@ private:
     // No card: the member grid's empty row, and a walk-in may buy.
     void forgetCard();
     bool lineHasGoods(long row) const;
-    // The lookup for the current line, with what was typed on it as its
-    // search; typed text opens it without waiting, so that the keys after
-    // the first reach it.
-    bool openLookup(const QString& objectName, const QString& typed, bool wait);
+    // The lookup for the current line, with typed as its search; waits
+    // until it closes.
+    bool openLookup(const QString& objectName, const QString& typed);
+    // A member's sale needs the card number first.
+    bool buyerKnown();
+    // Enter on a line without goods: the goods whose code is the one typed
+    // there, checked for stock; the lookup when none has it exactly (or
+    // nothing was typed); a box when no goods code holds it.
+    bool enterCode(long row);
     // Prices the lines for the buyer the window shows, on screen.
     void priceLines();
 
@@ -130,6 +136,8 @@ private:
     // The lines in the grid are paid and wait only for the receipt: the
     // check-out refuses them until the window empties.
     bool paid_ = false;
+    // The code on the line was refused: the next key starts another.
+    bool replaceCode_ = false;
     QPointer<w_find_cp> lookup_;
 };
 

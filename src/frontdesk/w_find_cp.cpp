@@ -18,9 +18,9 @@
 
 namespace frontdesk {
 
-w_find_cp::w_find_cp(SaleWindow* opener, bool wait) :
-    grid::w_autosize_other(QStringLiteral("w_find_cp"), wait ? rt::WindowType::Response : rt::WindowType::Popup),
-    opener_(opener), servesSale_(opener != nullptr)
+w_find_cp::w_find_cp(SaleWindow* opener) :
+    grid::w_autosize_other(QStringLiteral("w_find_cp"), rt::WindowType::Response), opener_(opener),
+    servesSale_(opener != nullptr)
 {
     setWindowTitle(QStringLiteral("商品查找"));
     setUnitsSize(2080, 1400);
@@ -65,16 +65,11 @@ void w_find_cp::open()
     grid::w_autosize_other::open();
     kit::retrieveGrid(dw_1);
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
-    // The operator types the code or name first, and may have started on
-    // the sale's line.
+    // The operator types the code or name first; a code typed on the sale's
+    // line that no goods has exactly is searched for at once.
     sle_1->setText(typed);
     sle_1->setFocus();
-}
-
-QWidget* w_find_cp::typingTarget()
-{
-    QWidget* at = focusWidget();
-    return at && at->window() == this ? at : sle_1;
+    if (!typed.isEmpty()) search();
 }
 
 void w_find_cp::search()
@@ -110,9 +105,7 @@ bool w_find_cp::choose(long row, const QString& objectName)
     const bool member = !opener_ || opener_->memberBuyer();
     if (dw_1->columnNumber(objectName) == 0 || dw_1->RowCount() < 1 || row < 1) return false;
     if (!dw_1->IsNull(row, QStringLiteral("商品数量")) && dw_1->GetItemNumber(row, QStringLiteral("商品数量")) < 1) {
-        rt::MessageBox(windowTitle(),
-                       member ? QStringLiteral("该产品库存数量不足，不能销售")
-                              : QStringLiteral("改产品库存数量不足，不能销售"));
+        rt::MessageBox(windowTitle(), member ? club::kMemberOutOfStock : club::kWalkInOutOfStock);
         return false;
     }
     // The goods keep their discount in 1/10000 of the price.

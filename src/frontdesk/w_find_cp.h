@@ -1,7 +1,7 @@
 #pragma once
 // The goods lookup of a counter sale: the goods list (dw_1), searched by
 // code (rb_1) or name (rb_2) for the text in sle_1 (cb_1 or Enter; the
-// lookup opens there, holding what was typed on the sale's line); a
+// lookup opens there, searching at once for a code typed on the sale's line); a
 // double-click on goods in stock, or Enter on the highlighted row, writes
 // them into the current line of the sale window that opened the lookup and
 // closes it. Opened by name without a sale window, it closes with the chosen
@@ -29,16 +29,10 @@ class SaleWindow;
 class w_find_cp : public grid::w_autosize_other {
     Q_OBJECT
 public:
-    // A lookup for a sale's line that does not hold its opener waiting
-    // (wait false) is no modal window: keys sent to the sale before the
-    // lookup has the focus reach it through the sale, which takes no input
-    // of its own until the lookup closes.
-    explicit w_find_cp(SaleWindow* opener = nullptr, bool wait = true);
+    explicit w_find_cp(SaleWindow* opener = nullptr);
     ~w_find_cp() override;
 
     void open() override;
-    // Where keys typed at the sale go while the lookup is open.
-    QWidget* typingTarget();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

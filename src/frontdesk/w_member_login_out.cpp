@@ -100,6 +100,10 @@ void w_member_login_out::refuseCard(const QString& text)
 
 bool w_member_login_out::checkCardNumber()
 {
+    // A password or tag typed for one card never serves another.
+    sle_2->clear();
+    sle_3->clear();
+    passwordChanged_ = false;
     const QString typed = sle_1->text();
     const club::CheckedCard card = club::checkCard(typed);
     if (card.outcome == club::CardCheck::WrongLength) {

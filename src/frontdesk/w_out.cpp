@@ -337,6 +337,10 @@ bool w_out::settle()
     }
     auto* pay = new w_out_sk(this);
     const bool settled = rt::runResponse(pay, {}, this).toBool();
+    // The window system may hand the keyboard to another window when the
+    // payment closes; the next card read belongs here.
+    raise();
+    activateWindow();
     if (settled) clear();
     return settled;
 }

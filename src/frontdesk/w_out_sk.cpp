@@ -37,8 +37,6 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     connect(rb_1, &QRadioButton::clicked, this, [this] { cardMode(); });
     connect(rb_2, &QRadioButton::clicked, this, [this] { cashMode(); });
     connect(em_s_jine, &QLineEdit::returnPressed, this, [this] { computeChange(); });
-    // The card's password and Enter pay, as the settle button does.
-    connect(sle_car_pass, &QLineEdit::returnPressed, this, [this] { settle(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { settle(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { closeWithReturn(false); });
 }
@@ -145,8 +143,12 @@ bool w_out_sk::settle()
         return false;
     default:
         message(club::refusalText(r));
-        // The field the operator has to correct.
-        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) sle_car_pass->setFocus();
+        // The field the operator has to correct, its text selected: the
+        // next try replaces it.
+        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) {
+            sle_car_pass->setFocus();
+            sle_car_pass->selectAll();
+        }
         if (r.outcome == club::Settle::ShortPayment) em_s_jine->setFocus();
         return false;
     }

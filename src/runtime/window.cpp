@@ -11,11 +11,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
@@ -67,47 +65,6 @@ void guardCloses()
     qApp->installEventFilter(guard);
 }
 
-// Enter on a focused push button presses it, as Space does. Qt presses
-// only a dialog's buttons so; here the key goes its usual way first (the
-// button, filters, the window's own keys, where Enter may already mean
-// something) and presses the button only when nothing took it.
-class EnterPresses : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress || e == passing_ || !o->isWidgetType()) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        auto* button = qobject_cast<QPushButton*>(o);
-        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || (k->modifiers() & ~Qt::KeypadModifier) || !button
-            || button != button->window()->focusWidget() || button->autoDefault() || button->isDefault())
-            return false;
-        const QPointer<QPushButton> pressed(button);
-        {
-            // Delivered as it came (sendEvent would make it a synthetic one).
-            const QScopedValueRollback passing(passing_, e);
-            qApp->notify(button, e);
-        }
-        if (!e->isAccepted() && pressed && pressed == pressed->window()->focusWidget() && pressed->isEnabled()
-            && pressed->isVisible())
-            pressed->click();
-        e->accept();
-        return true;
-    }
-
-private:
-    QEvent* passing_ = nullptr; // the key on its usual way; keys of a window it opens are others
-};
-
-void watchEnter()
-{
-    static QPointer<EnterPresses> watch;
-    if (watch || !qApp) return;
-    watch = new EnterPresses(qApp);
-    qApp->installEventFilter(watch);
-}
 } // namespace
 
 Window::Window(const QString& className, WindowType type, QWidget* parent) :
@@ -117,7 +74,6 @@ Window::Window(const QString& className, WindowType type, QWidget* parent) :
     setAttribute(Qt::WA_DeleteOnClose);
     registry().append(this);
     guardCloses();
-    watchEnter();
 }
 
 Window::~Window()
@@ -208,6 +164,9 @@ void Window::closeEvent(QCloseEvent* e)
     QList<Window*> sheets;
     if (auto* frame = qobject_cast<FrameWindow*>(this)) sheets = frame->sheets();
     QList<QPointer<Window>> asked;
+    // Its own close drops the work unasked; leaving the program has asked
+    // about it before it gets here.
+    if (!ownCloseAsks_) unsavedSettled_ = true;
     if (!settleAll(sheets + QList<Window*>{this}, asked, nullptr)) {
         e->ignore();
         return;

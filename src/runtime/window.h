@@ -67,6 +67,10 @@ public:
     bool settleUnsavedWork();
     // A close that did not happen after all: the next one asks again.
     void unsettleUnsavedWork() { unsavedSettled_ = false; }
+    // The window's own close (its close button, Esc, the title bar's ×)
+    // drops its unsaved work without a question; leaving the program or
+    // changing the operator still asks about it.
+    void closeWithoutQuestion() { ownCloseAsks_ = false; }
 
     // The classes of the windows this one was opened from, nearest first:
     // the window the operator was working in when it opened (or the owner
@@ -107,6 +111,7 @@ private:
     bool closed_ = false;
     bool closing_ = false; // asking its close questions
     bool unsavedSettled_ = false;
+    bool ownCloseAsks_ = true;
 };
 
 // The MDI frame: menu bar, tool bar area, sheets, status bar.

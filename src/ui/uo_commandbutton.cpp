@@ -260,13 +260,23 @@ void uo_commandbutton::mouseReleaseEvent(QMouseEvent* e)
 
 void uo_commandbutton::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) of_draw_button(1);
+    // Enter only shows the hover look: a reader's or scanner's trailing
+    // Enter must not press whatever button last had the focus.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (isEnabled()) of_draw_button(1);
+        e->accept();
+        return;
+    }
     QPushButton::keyPressEvent(e);
 }
 
 void uo_commandbutton::keyReleaseEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) of_draw_button(0);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (isEnabled()) of_draw_button(0);
+        e->accept();
+        return;
+    }
     QPushButton::keyReleaseEvent(e);
 }
 

@@ -163,18 +163,14 @@ TEST_F(Operators, TheDialogTabsFromTheGridThroughPasswordsSaveAndClose)
     EXPECT_EQ(back, "dw_1 cb_2 cb_1 sle_pw2 sle_pw dw_1");
 }
 
-// Esc in the new-operator dialog asks about what was typed, as every record
-// form does: Cancel keeps the dialog and its input, No drops it, Yes stores
-// the operator; with nothing typed it closes at once.
-TEST_F(Operators, EscInTheDialogAsksAboutWhatWasTyped)
+// Esc in the new-operator dialog closes it at once, whatever was typed:
+// nothing asked, nothing stored.
+TEST_F(Operators, EscInTheDialogClosesItAtOnce)
 {
-    enum { Yes = 1, No = 2, Cancel = 3 };
     const struct {
         const char* id;
         const char* password;
-        int answer; // 0: nothing is asked
-        int stored; // operators of that id afterwards
-    } cases[] = {{"", "", 0, 0}, {"新人", "", No, 0}, {"", "pw 1", No, 0}, {"新人", "pw 1", Yes, 1}};
+    } cases[] = {{"", ""}, {"新人", ""}, {"", "pw 1"}, {"新人", "pw 1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id) + "/" + c.password);
         bool closed = false;
@@ -187,25 +183,15 @@ TEST_F(Operators, EscInTheDialogAsksAboutWhatWasTyped)
                 testing_support::control<QLineEdit>(d, QString::fromLatin1(pw))->setFocus();
                 testing_support::textOnFocus(QString::fromUtf8(c.password));
             }
-            if (c.answer) {
-                // Cancel first: the dialog and its input stay.
-                dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(d), Cancel);
-                testing_support::keyOnFocus(Qt::Key_Escape);
-                dialogs().verify();
-                ASSERT_FALSE(d->isClosed());
-                EXPECT_EQ(entry->GetItemString(1, QStringLiteral("u_id")), QString::fromUtf8(c.id));
-                EXPECT_EQ(testing_support::textOf(d, QStringLiteral("sle_pw")), QString::fromUtf8(c.password));
-                dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(d), c.answer);
-                if (c.answer == Yes) dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("数据保存成功"));
-            }
             testing_support::keyOnFocus(Qt::Key_Escape);
             closed = d->isClosed();
             if (!closed) d->closeWindow();
         });
         rt::openResponse(QStringLiteral("w_user_manage"), QStringLiteral("new"));
         rt::setResponseHook({});
+        dialogs().verify();
         EXPECT_TRUE(closed);
-        EXPECT_EQ(count("operator", QStringLiteral("新人")), c.stored);
+        EXPECT_EQ(count("operator", QStringLiteral("新人")), 0);
     }
 }
 

@@ -65,9 +65,9 @@ TEST_F(SettingsWindows, ThePointsWindowShowsTheStoredValuesAndSavesThemAsAWhole)
     EXPECT_FALSE(w->isClosed());
 
     // A load shows exactly what is stored: a tick of a stored "f" goes.
-    // The tick not stored is asked about first.
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-    w->closeWindow();
+    // 关闭 drops the tick not stored without a question.
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_TRUE(w->isClosed());
     rt::Window* again = rt::openWindow(QStringLiteral("w_card_jifen_setup"));
     ASSERT_TRUE(again);
     EXPECT_FALSE(control<QCheckBox>(again, QStringLiteral("cbx_1"))->isChecked());
@@ -75,8 +75,9 @@ TEST_F(SettingsWindows, ThePointsWindowShowsTheStoredValuesAndSavesThemAsAWhole)
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
-// A value typed into a value field and 关闭: the question's default (是,
-// what Enter answers) saves the value typed, not the one stored before.
+// A value typed into a value field and the program left: the question's
+// default (是, what Enter answers) saves the value typed, not the one
+// stored before.
 TEST_F(SettingsWindows, ThePointsWindowsCloseQuestionSavesTheValueTyped)
 {
     exec(QStringLiteral("UPDATE points_setting SET amount = 5000 WHERE part IN ('pair_1', 'pair_2', 'value_3')"));
@@ -91,7 +92,7 @@ TEST_F(SettingsWindows, ThePointsWindowsCloseQuestionSavesTheValueTyped)
         testing_support::textOnFocus(QStringLiteral("12.5"));
         dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
         dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
-        press(w, QStringLiteral("cb_2"));
+        EXPECT_TRUE(rt::closeWindows({w}));
         ASSERT_GE(dialogs().shown().size(), 2u);
         EXPECT_EQ(dialogs().shown()[dialogs().shown().size() - 2].defaultButton, 1);
         EXPECT_TRUE(w->isClosed());

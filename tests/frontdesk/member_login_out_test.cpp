@@ -125,9 +125,14 @@ TEST_F(MemberLoginOut, TheEntryIsForTheCardTheFieldShows)
     for (const char* card : {"60000001", "60000003"}) EXPECT_EQ(visitRows(QString::fromLatin1(card)), 0) << card;
     EXPECT_EQ(tag(QStringLiteral("A01")), "空闲");
 
-    // Checked, the number shown enters.
+    // Checked, the number shown enters, with its own password: the check
+    // empties what was typed for the card before.
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000003"));
     pressEnter(w, QStringLiteral("sle_1"));
+    EXPECT_EQ(testing_support::textOf(w, QStringLiteral("sle_2")), "");
+    EXPECT_EQ(testing_support::textOf(w, QStringLiteral("sle_3")), "");
+    type(w, QStringLiteral("sle_2"), QStringLiteral("123"));
+    type(w, QStringLiteral("sle_3"), QStringLiteral("A01"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(openVisits(QStringLiteral("60000003")), 1);
     EXPECT_EQ(visitRows(QStringLiteral("60000001")), 0);

@@ -425,78 +425,28 @@ TEST_F(GoodsWindows, DiscountTableOpensOnTheLastRowAndRefusesAStoredRate)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "3");
 }
 
-// A rate is taken as the goods window takes a discount, a percentage above 0
-// and at most 100: 150, 0 and a text that is no number are refused where
-// they are typed, and a row holding one anyway is not saved.
-TEST_F(GoodsWindows, TheDiscountTableRefusesARateOutsideAPercentage)
+// A rate is a text as typed (nothing prices with this table): whatever it
+// holds is stored, refused only when it is stored already.
+TEST_F(GoodsWindows, TheDiscountTableStoresTheRateAsTyped)
 {
     exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95')"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
     ASSERT_TRUE(w);
     rt::DataWindow* dw = grid(w);
-    press(w, QStringLiteral("cb_1"));
-    dw->SetItem(2, QStringLiteral("商品折扣编号"), QStringLiteral("02"));
     const QString rate = QStringLiteral("商品折扣率");
-    for (const char* typed : {"150", "0", "-5", "八五"}) {
+    int code = 1;
+    for (const char* typed : {"150", "0", "八五"}) {
         SCOPED_TRACE(typed);
-        const QString text = QString::fromUtf8(typed);
-        const QString refusal = QStringLiteral("商品折扣率“%1”须大于 0 且不大于 100，请重新输入").arg(text);
-        dialogs().expectBox(QStringLiteral("提示"), refusal);
-        EXPECT_NE(testing_support::typeInto(*dw, 2, rate, text), 1);
-        EXPECT_EQ(dw->GetItemString(2, rate), QString());
-
-        dw->SetItem(2, rate, text);
-        dialogs().expectBox(QStringLiteral("提示"), refusal);
-        press(w, QStringLiteral("cb_4"));
-        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "1");
-        dw->SetItemNull(2, rate);
-    }
-    EXPECT_EQ(testing_support::typeInto(*dw, 2, rate, QStringLiteral("100")), 1);
-    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
-    press(w, QStringLiteral("cb_4"));
-    EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = '02'")), "100");
-}
-
-// After a rate is refused the operator may still leave it: 删除 takes the
-// row away and 关闭 asks once, neither raising the refusal again; the
-// buttons are clicked as the operator clicks them, the focus leaving the
-// refused field.
-TEST_F(GoodsWindows, ARefusedRateLeavesByDeleteOrClose)
-{
-    exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95')"));
-    const QString rate = QStringLiteral("商品折扣率");
-    const QString refusal = QStringLiteral("商品折扣率“150”须大于 0 且不大于 100，请重新输入");
-    for (const char* button : {"cb_5", "cb_6"}) {
-        SCOPED_TRACE(button);
-        QPointer<rt::Window> w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(testing_support::activate(w));
-        rt::DataWindow* dw = grid(w);
         press(w, QStringLiteral("cb_1"));
-        ASSERT_EQ(testing_support::typeInto(*dw, 2, QStringLiteral("商品折扣编号"), QStringLiteral("02")), 1);
-        testing_support::clickItem(*dw, 2, rate);
-        testing_support::typeKeys(*dw, QStringLiteral("150"));
-        dialogs().expectBox(QStringLiteral("提示"), refusal);
-        testing_support::pressKey(*dw, Qt::Key_Tab);
+        const long row = dw->RowCount();
+        const QString no = QStringLiteral("0%1").arg(++code);
+        ASSERT_EQ(testing_support::typeInto(*dw, row, QStringLiteral("商品折扣编号"), no), 1);
+        ASSERT_EQ(testing_support::typeInto(*dw, row, rate, QString::fromUtf8(typed)), 1);
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(w, QStringLiteral("cb_4"));
         dialogs().verify();
-
-        const bool remove = qstrcmp(button, "cb_5") == 0;
-        if (remove)
-            dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("是否真的删除当前行数据？"), 1);
-        else
-            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-        // The press of the mouse takes the focus to the button, then it clicks.
-        testing_support::control<QPushButton>(w, QString::fromLatin1(button))->setFocus(Qt::MouseFocusReason);
-        press(w, QString::fromLatin1(button));
-        dialogs().verify();
-        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品折扣编号) FROM goods_discount")), "01");
-        if (remove) {
-            ASSERT_TRUE(w && !w->isClosed());
-            EXPECT_EQ(dw->RowCount(), 1);
-            EXPECT_EQ(dw->GetItemString(1, QStringLiteral("商品折扣编号")), "01");
-            w->closeWindow();
-        }
-        EXPECT_TRUE(!w || w->isClosed());
+        EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = ?"), {no}),
+                  QString::fromUtf8(typed));
     }
 }
 

@@ -95,6 +95,16 @@ TEST_F(ControlTable, ReturnPressesTheFocusedOrTheDefaultButton)
     w.sle_1->setFocus();
     key(w.sle_1, Qt::Key_Enter); // a disabled default is not pressed
     EXPECT_EQ(w.pressed, (QStringList{"cb_1", "cb_2", "cb_2"}));
+
+    // A window without a default button: Enter presses no focused button,
+    // while the keys bound still press theirs.
+    w_table plain;
+    kit::setDefaultButton(&plain, nullptr);
+    plain.show();
+    plain.cb_1->setFocus();
+    key(plain.cb_1, Qt::Key_Return);
+    key(plain.cb_1, Qt::Key_Escape);
+    EXPECT_EQ(plain.pressed, QStringList{"cb_2"});
 }
 
 TEST_F(ControlTable, FixedDialogsCannotBeMaximised)

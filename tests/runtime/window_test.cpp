@@ -93,7 +93,7 @@ public:
     {
         if (o != own || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return)
             return rt::Window::eventFilter(o, e);
-        asked = rt::openResponse(QStringLiteral("w_ask")).toString();
+        ++ownEnters;
         return true;
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -105,9 +105,15 @@ public:
     }
     QLineEdit* edit;
     QPushButton *go, *own;
-    int presses = 0, windowEnters = 0;
+    int presses = 0, windowEnters = 0, ownEnters = 0;
     bool takesEnter = false;
-    QString asked;
+};
+
+// Typed work its own close drops without a question.
+class Typed : public rt::Window {
+public:
+    Typed() : rt::Window(QStringLiteral("w_typed")) { closeWithoutQuestion(); }
+    bool hasUnsavedWork() override { return true; }
 };
 
 class WindowTest : public AppTest {
@@ -273,47 +279,59 @@ TEST_F(WindowTest, ResponseWindowReturnsItsValue)
     EXPECT_EQ(rt::open_parameter().stringParm, "8号");
 }
 
-// Enter on a focused button presses it, as Space does, unless the key
-// already means something there: the button's own filter, the window's
-// own Enter. An edit's Enter that moves the focus on to a button does not
-// press it; Enter in a window that such a key opens presses its buttons.
-TEST_F(WindowTest, EnterPressesTheFocusedButtonWhereNothingElseTakesIt)
+// Enter on a focused button presses nothing (a reader's or scanner's
+// trailing Enter would hit whatever button last had the focus): it goes on
+// to the window's own keys, or to a button that gives it a meaning of its
+// own. Space presses the button.
+TEST_F(WindowTest, EnterPressesNoFocusedButton)
 {
     auto* w = qobject_cast<Keys*>(rt::openWindow(QStringLiteral("w_keys")));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(testing_support::activate(w));
-    const auto enterOn = [w](QWidget* at) {
+    const auto keyOn = [w](QWidget* at, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         EXPECT_TRUE(testing_support::activate(w));
         at->setFocus();
-        testing_support::keyOnFocus(Qt::Key_Return);
+        testing_support::keyOnFocus(key, modifiers);
     };
-    enterOn(w->go);
-    EXPECT_EQ(w->presses, 1);
-    enterOn(w->edit);
-    EXPECT_EQ(w->presses, 1);
+    keyOn(w->go, Qt::Key_Return);
+    keyOn(w->go, Qt::Key_Enter, Qt::KeypadModifier);
+    keyOn(w->edit, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->go);
-    testing_support::keyOnFocus(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(w->presses, 2);
+    testing_support::keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(w->presses, 0);
+    keyOn(w->go, Qt::Key_Space);
+    EXPECT_EQ(w->presses, 1);
 
     w->takesEnter = true;
-    enterOn(w->go);
-    EXPECT_EQ(w->presses, 2);
+    keyOn(w->go, Qt::Key_Return);
     EXPECT_EQ(w->windowEnters, 1);
     w->takesEnter = false;
 
-    // The response window runs modal: the key goes to its own focus.
-    testing_support::onResponse([](rt::Window* ask) {
-        testing_support::type(ask, QStringLiteral("sle_1"), QStringLiteral("ok"));
-        testing_support::control(ask, QStringLiteral("cb_ok"))->setFocus();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(ask->focusWidget(), &enter);
-        EXPECT_TRUE(ask->isClosed());
-    });
-    enterOn(w->own);
-    EXPECT_EQ(w->asked, "ok");
-    EXPECT_EQ(w->presses, 2);
+    keyOn(w->own, Qt::Key_Return);
+    EXPECT_EQ(w->ownEnters, 1);
+    EXPECT_EQ(w->presses, 1);
+}
 
-    testing_support::clearResponses();
+// A window that drops its work on its own close: closeWindow (its close
+// button, Esc, the ×) asks nothing; leaving the program still asks, and
+// its answer holds.
+TEST_F(WindowTest, AWindowsOwnCloseMayDropItsWorkUnasked)
+{
+    QPointer<rt::Window> own = rt::show(new Typed);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->closeWindow());
+    dialogs().verify();
+
+    QPointer<rt::Window> leaving = rt::show(new Typed);
+    ASSERT_TRUE(leaving);
+    enum { No = 2, Cancel = 3 };
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(leaving), Cancel);
+    EXPECT_FALSE(rt::closeWindows({leaving}));
+    ASSERT_TRUE(leaving && !leaving->isClosed());
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(leaving), No);
+    EXPECT_TRUE(rt::closeWindows({leaving}));
+    dialogs().verify();
+    EXPECT_TRUE(!leaving || leaving->isClosed());
 }
 
 TEST_F(WindowTest, EventsByName)

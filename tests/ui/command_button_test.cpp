@@ -95,6 +95,25 @@ TEST_F(CommandButtonTest, LooksFollowThePointerAndAClickIsAReleaseOverIt)
     mouse(b, QEvent::MouseButtonRelease, {150, 5});
     EXPECT_EQ(clicks, 1) << "a release outside raises no click";
 
+    // Enter shows the hover look while held and clicks nothing, even where
+    // Qt would press an auto-default button; Space clicks.
+    b->setAutoDefault(true);
+    b->setFocus();
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(b, &down);
+        EXPECT_EQ(b->look(), 1);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(b, &up);
+        EXPECT_EQ(b->look(), 0);
+    }
+    EXPECT_EQ(clicks, 1);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(b, &space);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(b, &spaceUp);
+    EXPECT_EQ(clicks, 2);
+
     b->setEnabled(false);
     QKeyEvent enterKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(b, &enterKey);

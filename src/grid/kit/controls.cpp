@@ -78,7 +78,10 @@ protected:
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->modifiers() & ~Qt::KeypadModifier) return false;
         QAbstractButton* target = nullptr;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // Enter belongs to a dialog's default button (or to the button the
+        // operator moved to there); elsewhere it presses nothing, so that a
+        // reader's trailing Enter never hits the button last focused.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && defaultButton) {
             auto* focused = qobject_cast<QPushButton*>(static_cast<QWidget*>(parent())->focusWidget());
             target = focused ? focused : defaultButton.data();
         }

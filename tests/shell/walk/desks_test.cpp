@@ -4,6 +4,8 @@
 // out asked about before any desk closes.
 #include "walk_fixture.h"
 
+#include "club/consumption_refusals.h"
+#include "club/counter_sale_refusals.h"
 #include "frontdesk/unpaid_lines.h"
 #include "runtime/dw/datawindow.h"
 #include "support/goods_rows.h"
@@ -183,6 +185,10 @@ TEST_F(Desks, TheCountersCardCheckChecksTheNumberInTheField)
     payByCard(sale, kZhang);
     EXPECT_EQ(balance(kZhang), 8500);
     EXPECT_EQ(balance(kLi), 10000);
+    // Paid, the keyboard waits in the card number for the next read.
+    shell_testing::pump();
+    EXPECT_TRUE(focusIn(sale, "sle_1"));
+    EXPECT_EQ(control<QLineEdit>(sale, QStringLiteral("sle_1"))->selectedText(), kZhang);
 
     // A number that is no card: refused, the card shown stays.
     type(sale, QStringLiteral("sle_1"), QStringLiteral("19999999"));
@@ -243,7 +249,7 @@ TEST_F(Desks, AfterAMemberSaleTheCounterTakesAWalkIn)
 
 // 商品外卖 picks a line's goods by keys: Enter on the line opens 商品查找
 // at its search, where the first row is highlighted and Enter in the list
-// takes it; a code typed on the line is the search.
+// takes it.
 TEST_F(Desks, TheCountersLinesTakeTheirGoodsByKeys)
 {
     rt::Window* sale = openSale();
@@ -268,32 +274,38 @@ TEST_F(Desks, TheCountersLinesTakeTheirGoodsByKeys)
     keyOnFocus(Qt::Key_Return);
     EXPECT_EQ(lines->GetColumnName(), "jia");
 
+    // A code no goods has exactly: the lookup searches for it at once.
     press(sale, QStringLiteral("cb_6"));
     ASSERT_TRUE(windowFocusIn(sale, "dw_1"));
-    keysIn(sale, QStringLiteral("G"));
-    // Deleted once it closes.
-    QPointer<rt::Window> lookup = rt::findWindow(QStringLiteral("w_find_cp"));
-    ASSERT_TRUE(lookup);
-    EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "G");
-    keysIn(lookup, QStringLiteral("2"), Qt::Key_Return); // narrows
-    ASSERT_TRUE(lookup && !lookup->isClosed());
-    ASSERT_EQ(grid(lookup)->RowCount(), 1);
-    keysIn(lookup, {}, Qt::Key_Return); // takes
-    EXPECT_TRUE(!lookup || lookup->isClosed());
-    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("bianhao")), "G2");
-    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("name")), "毛巾");
+    onResponse([](rt::Window* lookup) {
+        EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "G");
+        ASSERT_EQ(grid(lookup)->RowCount(), 2);
+        EXPECT_TRUE(grid(lookup)->IsSelected(1));
+        EXPECT_TRUE(windowFocusIn(lookup, "dw_1"));
+        keysIn(lookup, {}, Qt::Key_Return); // takes
+    });
+    keysIn(sale, QStringLiteral("G"), Qt::Key_Return);
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_find_cp")), nullptr);
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("bianhao")), "G1");
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("name")), "矿泉水");
+    testing_support::clearResponses();
 }
 
-// A code typed or scanned on a new line of 商品外卖 at full speed: every key
-// reaches the lookup's search, in order, whether it comes while the lookup
-// opens or waits queued before it does; the line sells the goods of that
-// code, never of the shorter code a lost key would leave.
-TEST_F(Desks, ACodeTypedAtFullSpeedSellsTheGoodsOfTheWholeCode)
+// Codes typed or scanned on new lines of 商品外卖, one right after the
+// other, typed or queued as a scanner sends them: a code a goods has puts
+// exactly that goods on the line at once, never one whose code only holds
+// it; the lookup opens only for a code no goods has, over the sale; a code
+// nothing holds, or goods out of stock, are said so in a box and the next
+// code read replaces it.
+TEST_F(Desks, AScannedCodeSellsTheGoodsOfExactlyThatCode)
 {
-    addGoods(QStringLiteral("1001"), QStringLiteral("护腕"), 10);
-    addGoods(QStringLiteral("101"), QStringLiteral("发带"), 10);
+    addGoods(QStringLiteral("0101"), QStringLiteral("旧毛巾"), 10);
+    addGoods(QStringLiteral("101"), QStringLiteral("新毛巾"), 10);
     addGoods(QStringLiteral("1010"), QStringLiteral("护膝"), 10);
-    exec(QStringLiteral("UPDATE goods SET 预售价 = 500, 折扣 = 10000 WHERE 商品编号 IN ('1001', '101', '1010')"));
+    addGoods(QStringLiteral("102"), QStringLiteral("发带"), 0);
+    for (const auto& [code, fen] : {std::pair{"0101", 900}, {"101", 1500}, {"1010", 500}, {"102", 300}})
+        exec(QStringLiteral("UPDATE goods SET 预售价 = ?, 折扣 = 10000 WHERE 商品编号 = ?"),
+             {fen, QString::fromLatin1(code)});
     rt::Window* sale = openSale();
     ASSERT_TRUE(sale);
     press(sale, QStringLiteral("rb_3"));
@@ -310,36 +322,59 @@ TEST_F(Desks, ACodeTypedAtFullSpeedSellsTheGoodsOfTheWholeCode)
     };
     const struct {
         const char* how;
-        std::function<void(const QString&)> code;
-        std::function<void()> enter;
+        std::function<void(const QString&)> scan;
     } ways[] = {
-        {"typed", [](const QString& code) { textOnFocus(code); }, [] { keyOnFocus(Qt::Key_Return); }},
-        {"queued", [&](const QString& code) { posted(code); }, [&] { posted({}, Qt::Key_Return); }},
+        {"typed",
+         [](const QString& code) {
+             textOnFocus(code);
+             keyOnFocus(Qt::Key_Return);
+         }},
+        {"queued", [&](const QString& code) { posted(code, Qt::Key_Return); }},
+    };
+    const QString unknown = club::kUnknownGoods;
+    const QString noStock = QStringLiteral("改产品库存数量不足，不能销售");
+    const struct {
+        const char* scanned;
+        const QString* box;   // said before the next code
+        const char* lookedUp; // the lookup's first row, taken with Enter
+        const char* sold;     // none: the next code read, 101, replaces it
+        int fen;
+    } cases[] = {
+        {"101", nullptr, nullptr, "101", 1500},    {"1010", nullptr, nullptr, "1010", 500},
+        {"0101", nullptr, nullptr, "0101", 900},   {"10", nullptr, "0101", "0101", 900},
+        {"999", &unknown, nullptr, nullptr, 1500}, {"102", &noStock, nullptr, nullptr, 1500},
     };
     for (const auto& way : ways) {
-        for (const QString& code : {QStringLiteral("1001"), QStringLiteral("101")}) {
-            SCOPED_TRACE(std::string(way.how) + " " + code.toStdString());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.how) + " " + c.scanned);
             press(sale, QStringLiteral("cb_6"));
             ASSERT_TRUE(testing_support::activate(sale));
             ASSERT_TRUE(focusIn(sale, "dw_1"));
             const long row = lines->RowCount();
-            way.code(code);
-            int lookups = 0;
-            for (rt::Window* w : rt::openWindows()) lookups += w->className() == QLatin1String("w_find_cp");
-            EXPECT_EQ(lookups, 1);
-            // Deleted once it closes.
-            QPointer<rt::Window> lookup = rt::findWindow(QStringLiteral("w_find_cp"));
-            ASSERT_TRUE(lookup);
-            EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), code);
-            // The scanner's Enter searches; the operator's takes the first row.
-            way.enter();
-            ASSERT_TRUE(lookup && !lookup->isClosed());
-            EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), code);
-            way.enter();
+            bool lookedUp = false;
+            onResponse([&](rt::Window* lookup) {
+                lookedUp = true;
+                // Owned by the sale and modal: it stays above it.
+                EXPECT_EQ(lookup->parentWidget() ? lookup->parentWidget()->window() : nullptr, sale);
+                EXPECT_EQ(lookup->windowModality(), Qt::ApplicationModal);
+                EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), QString::fromLatin1(c.scanned));
+                EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), QString::fromLatin1(c.lookedUp));
+                keysIn(lookup, {}, Qt::Key_Return);
+            });
+            if (c.box) dialogs().expectBox(sale->windowTitle(), *c.box);
+            way.scan(QString::fromLatin1(c.scanned));
             shell_testing::pump();
-            ASSERT_TRUE(!lookup || lookup->isClosed());
-            EXPECT_EQ(lines->GetItemString(row, QStringLiteral("bianhao")), code);
-            EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jia")).fen(), 500);
+            dialogs().verify();
+            testing_support::clearResponses();
+            EXPECT_EQ(lookedUp, c.lookedUp != nullptr);
+            EXPECT_EQ(rt::findWindow(QStringLiteral("w_find_cp")), nullptr);
+            if (!c.sold) {
+                EXPECT_EQ(lines->GetItemString(row, QStringLiteral("name")), "");
+                way.scan(QStringLiteral("101"));
+                shell_testing::pump();
+            }
+            EXPECT_EQ(lines->GetItemString(row, QStringLiteral("bianhao")), QString::fromLatin1(c.sold ? c.sold : "101"));
+            EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jia")).fen(), c.fen);
         }
     }
 }
@@ -407,46 +442,258 @@ TEST_F(Desks, AfterARefusalTheEntryDesksNextReadStandsAlone)
     EXPECT_TRUE(focusIn(entry, "sle_1"));
 }
 
-// Enter on a focused button presses it: 消费 on the entry desk, 结帐 on
-// 会员消费 and in its payment, where Enter in 卡密码 pays as 结帐 does.
-TEST_F(Desks, EnterPressesTheFocusedButtonsOfTheDesks)
+// After each refusal of the entry desk the next member is read in, and his
+// password and tag start empty: his own password admits him, and the one
+// typed for the member before never serves him.
+TEST_F(Desks, AfterARefusalTheNextMemberEntersWithHisOwnPassword)
 {
+    const QString kOld = QStringLiteral("10000009");
+    exec(QStringLiteral("INSERT INTO card_type (type_name, uses, card_kind) VALUES ('月卡', 0, '记时')"));
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password, 截止日期) "
+                        "VALUES (?, '王五', '月卡', '启用', 0, ?, '2020-01-31')"),
+         {kOld, testing_support::cachedHash(QStringLiteral("123"))});
+    exec(QStringLiteral("UPDATE member_card SET card_password = ? WHERE 会员卡号 = ?"),
+         {testing_support::cachedHash(QStringLiteral("456")), kLi});
+    exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A02', '空闲')"));
     rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
     ASSERT_TRUE(entry);
-    keysInto(entry, "sle_1", kZhang);
-    control(entry, QStringLiteral("cb_5"))->setFocus();
-    keyOnFocus(Qt::Key_Return);
-    shell_testing::pump();
-    QPointer<rt::Window> out = rt::findWindow(QStringLiteral("w_out"));
-    ASSERT_TRUE(out);
-    EXPECT_EQ(textOf(out, QStringLiteral("sle_1")), kZhang);
-
-    // The password and Enter; then the password, Tab to 结帐 and Enter.
-    for (const bool tabToButton : {false, true}) {
-        SCOPED_TRACE(tabToButton);
-        if (tabToButton) keysInto(out, "sle_1", kZhang); // the next member's card, after the check-out
-        consume(out, QStringLiteral("G2"), QStringLiteral("1"));
-        bool payFocused = false;
-        // The payment runs modal: its keys go where it keeps its focus.
-        onResponse([&payFocused, tabToButton](rt::Window* pay) {
-            ASSERT_TRUE(windowFocusIn(pay, "sle_car_pass"));
-            keysIn(pay, QStringLiteral("123"));
-            for (int i = 0; tabToButton && i < 5 && !windowFocusIn(pay, "cb_2"); ++i) keysIn(pay, {}, Qt::Key_Tab);
-            payFocused = windowFocusIn(pay, "cb_2");
-            const QPointer<rt::Window> paying = pay; // deleted once it closes
-            keysIn(pay, {}, Qt::Key_Return);
-            shell_testing::pump();
-            EXPECT_TRUE(!paying || paying->isClosed());
-        });
-        ASSERT_TRUE(testing_support::activate(out));
-        control(out, QStringLiteral("cb_2"))->setFocus();
+    // Keys into the focused field, then Enter.
+    const auto read = [entry](const char* field, const QString& text) {
+        ASSERT_TRUE(focusIn(entry, field));
+        textOnFocus(text);
         keyOnFocus(Qt::Key_Return);
-        shell_testing::pump();
-        EXPECT_EQ(payFocused, tabToButton);
+    };
+    const auto inside = [this](const QString& card) {
+        return one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL"), {card});
+    };
+    keysInto(entry, "sle_1", kZhang);
+    read("sle_2", QStringLiteral("123"));
+    read("sle_3", QStringLiteral("A01"));
+    ASSERT_EQ(inside(kZhang), "1");
+
+    const struct {
+        const char* refusal;
+        const QString& card;
+        std::function<void()> refused; // after the card read
+    } cases[] = {
+        {"此卡没有退场", kZhang,
+         [&] {
+             read("sle_2", QStringLiteral("123"));
+             dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此卡没有退场"));
+             read("sle_3", QStringLiteral("A02"));
+         }},
+        {"此卡已失效", kOld,
+         [&] {
+             read("sle_2", QStringLiteral("123"));
+             dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("此卡已失效"));
+             read("sle_3", QStringLiteral("A02"));
+         }},
+        {"卡号已改变", kZhang,
+         [&] {
+             read("sle_2", QStringLiteral("123"));
+             // Another number read without its Enter, then the tag.
+             control<QLineEdit>(entry, QStringLiteral("sle_1"))->setText(kOld);
+             control(entry, QStringLiteral("sle_3"))->setFocus();
+             dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号已改变，请按回车键检查卡号后再试"));
+             read("sle_3", QStringLiteral("A02"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        read("sle_1", c.card);
+        c.refused();
+        dialogs().verify();
+        // The next member's read, his own password and a tag.
+        read("sle_1", kLi);
+        EXPECT_EQ(textOf(entry, QStringLiteral("sle_2")), "");
+        EXPECT_EQ(textOf(entry, QStringLiteral("sle_3")), "");
+        read("sle_2", QStringLiteral("456"));
+        read("sle_3", QStringLiteral("A02"));
+        dialogs().verify();
+        EXPECT_EQ(inside(kLi), "1");
+        // Out again for the next case.
+        keysInto(entry, "sle_4", kLi);
+        EXPECT_EQ(inside(kLi), "0");
     }
-    EXPECT_EQ(booked(), "-:G2×1,-:G2×1");
-    EXPECT_EQ(balance(kZhang), 10000 - 2 * 1500);
+    // The previous member's password, left over, would not have served.
+    read("sle_1", kLi);
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+    read("sle_2", QStringLiteral("123"));
+    dialogs().verify();
+}
+
+// A read of the wrong length at any desk leaves the number selected: the
+// next read replaces it instead of being added to it.
+TEST_F(Desks, AfterAWrongLengthTheNextReadReplacesTheNumber)
+{
+    const struct {
+        const char* command;
+        const char* window;
+    } desks[] = {
+        {"积分兑现（Ｅ）", "w_dj_oup"},
+        {"商品外卖（Ｙ）", "w_sales_pos"},
+        {"会员进场（Z）", "w_member_login_out"},
+    };
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.window);
+        rt::Window* w = command(QString::fromUtf8(d.command), QString::fromLatin1(d.window));
+        ASSERT_TRUE(w);
+        dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+        keysInto(w, "sle_1", QStringLiteral("1000000"));
+        dialogs().verify();
+        ASSERT_TRUE(focusIn(w, "sle_1"));
+        textOnFocus(kLi);
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_1")), kLi);
+    }
+}
+
+// A card read or a scan that ends on a desk's focused button (the last one
+// clicked) presses nothing: no line deleted, no picker or payment opened,
+// nothing checked out. 清除 of 会员消费 takes Enter for a new line.
+TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
+{
+    const auto lineCodes = [](rt::Window* w, const char* lines) {
+        QStringList codes;
+        rt::DataWindow* dw = grid(w, lines);
+        for (long r = 1; r <= dw->RowCount(); ++r)
+            codes << dw->GetItemString(r, QStringLiteral("bianhao")) + dw->GetItemString(r, QStringLiteral("name"));
+        return codes.join(QLatin1Char(','));
+    };
+    const struct {
+        const char* desk;
+        std::function<rt::Window*()> open;
+        const char* lines; // the grid that must keep its lines
+        std::vector<const char*> buttons;
+        std::function<void(rt::Window*)> after = nullptr;
+    } desks[] = {
+        {"会员消费",
+         [this] {
+             rt::Window* out = openConsumption(kZhang);
+             if (out) consume(out, QStringLiteral("G2"), QStringLiteral("1"));
+             return out;
+         },
+         "dw_1",
+         {"cb_delete", "cb_2", "cb_1", "cb_3", "cb_print"},
+         // 清除's own Enter: the focus on a new line, the lines kept.
+         [](rt::Window* out) {
+             control(out, QStringLiteral("cb_del"))->setFocus();
+             keyOnFocus(Qt::Key_Return);
+             EXPECT_TRUE(focusIn(out, "dw_1"));
+             EXPECT_EQ(grid(out)->GetItemString(1, QStringLiteral("bianhao")), "G2");
+             EXPECT_EQ(grid(out)->GetColumnName(), "bianhao");
+         }},
+        {"商品外卖",
+         [this] {
+             rt::Window* sale = openSale();
+             if (!sale) return sale;
+             press(sale, QStringLiteral("rb_3"));
+             sell(sale, QStringLiteral("G1"), QStringLiteral("1"));
+             return sale;
+         },
+         "dw_1",
+         {"cb_5", "cb_1", "cb_6", "cb_7", "cb_2"}},
+        {"积分兑现",
+         [this] {
+             rt::Window* redeem = command(QStringLiteral("积分兑现（Ｅ）"), QStringLiteral("w_dj_oup"));
+             if (!redeem) return redeem;
+             keysInto(redeem, "sle_1", kZhang);
+             press(redeem, QStringLiteral("cb_6"));
+             return redeem;
+         },
+         "dw_1",
+         {"cb_5", "cb_7", "cb_6", "cb_9", "cb_10", "cb_2"}},
+        {"会员入场出场",
+         [this] { return command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out")); },
+         "dw_1",
+         {"cb_3", "pb_1", "cb_5", "cb_6", "cb_1", "cb_2"}},
+    };
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.desk);
+        testing_support::clearResponses();
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        // From here on any picker or payment that opens fails the test.
+        testing_support::clearResponses();
+        onResponse([](rt::Window* opened) {
+            ADD_FAILURE() << "opened " << opened->className().toStdString();
+            opened->closeWindow();
+        });
+        const QString lines = lineCodes(w, d.lines);
+        const QString booked = Desks::booked();
+        const int windows = int(rt::openWindows().size());
+        for (const char* button : d.buttons) {
+            SCOPED_TRACE(button);
+            ASSERT_TRUE(testing_support::activate(w));
+            control(w, QString::fromLatin1(button))->setFocus();
+            textOnFocus(kLi);
+            keyOnFocus(Qt::Key_Return);
+            shell_testing::pump();
+            ASSERT_TRUE(w && !w->isClosed());
+            EXPECT_EQ(lineCodes(w, d.lines), lines);
+            EXPECT_EQ(Desks::booked(), booked);
+            EXPECT_EQ(int(rt::openWindows().size()), windows);
+        }
+        if (d.after) {
+            ASSERT_TRUE(testing_support::activate(w));
+            d.after(w);
+        }
+        dialogs().verify();
+    }
+    testing_support::clearResponses();
+}
+
+// The payment from the keyboard: Enter in 卡密码 pays nothing; Space on the
+// focused 结帐 pays. After a wrong password the next one typed replaces it.
+// Once paid, 会员消费 is the active window again, waiting in 会员卡号.
+TEST_F(Desks, TheConsumptionPaysFromTheKeyboard)
+{
+    QPointer<rt::Window> out = openConsumption(kZhang);
+    ASSERT_TRUE(out);
+    consume(out, QStringLiteral("G2"), QStringLiteral("1"));
+    // Space pressed and let go on the window's focus.
+    const auto space = [](rt::Window* w) {
+        QWidget* at = w->focusWidget();
+        ASSERT_TRUE(at);
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(at, &e);
+        }
+        shell_testing::pump();
+    };
+    bool reached = false;
+    onResponse([&](rt::Window* pay) {
+        reached = true;
+        const QPointer<rt::Window> paying = pay; // deleted once it closes
+        ASSERT_TRUE(windowFocusIn(pay, "sle_car_pass"));
+        keysIn(pay, QStringLiteral("999"), Qt::Key_Return);
+        ASSERT_TRUE(paying && !paying->isClosed());
+        EXPECT_EQ(balance(kZhang), 10000);
+        const auto toSettle = [pay] {
+            for (int i = 0; i < 5 && !windowFocusIn(pay, "cb_2"); ++i) keysIn(pay, {}, Qt::Key_Tab);
+            ASSERT_TRUE(windowFocusIn(pay, "cb_2"));
+        };
+        toSettle();
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), club::refusalText(club::Settle::WrongPassword));
+        space(pay);
+        dialogs().verify();
+        ASSERT_TRUE(paying && !paying->isClosed());
+        ASSERT_TRUE(windowFocusIn(pay, "sle_car_pass"));
+        keysIn(pay, QStringLiteral("123"));
+        EXPECT_EQ(textOf(pay, QStringLiteral("sle_car_pass")), "123");
+        toSettle();
+        space(pay);
+        EXPECT_TRUE(!paying || paying->isClosed());
+    });
+    ASSERT_TRUE(testing_support::activate(out));
+    control(out, QStringLiteral("cb_2"))->setFocus();
+    space(out);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(booked(), "-:G2×1");
+    EXPECT_EQ(balance(kZhang), 10000 - 1500);
     EXPECT_EQ(grid(out)->RowCount(), 0);
+    EXPECT_EQ(QApplication::activeWindow(), out->window());
+    EXPECT_TRUE(focusIn(out, "sle_1"));
+    testing_support::clearResponses();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QWindow>
 #include <functional>
 
@@ -428,20 +429,115 @@ TEST_F(LeavingWork, ClosingTheProgramAsksAboutAChangedSettingsWindow)
     }
 }
 
+// The windows whose own close drops what was typed: closed at once, no
+// question, nothing stored. (Leaving the program still asks, above.) The
+// discount table takes its rate as text, stored as typed.
+TEST_F(LeavingWork, TheSettingsWindowsCloseAtOnceWithoutAQuestion)
+{
+    const QString points = QStringLiteral("SELECT amount FROM points_setting WHERE part = 'pair_1'");
+    const struct {
+        const char* window;
+        std::function<rt::Window*()> open;
+        std::function<void(rt::Window*)> typeSomething;
+        const char* close;
+        QString stored;
+    } windows[] = {
+        {"积分设置", [this] { return command(QStringLiteral("积分设置（C）"), QStringLiteral("w_card_jifen_setup")); },
+         [](rt::Window* w) { type(w, QStringLiteral("em_1"), QStringLiteral("88")); }, "cb_2", points},
+        {"积分完整设置",
+         [this]() -> rt::Window* {
+             rt::Window* shortOne = command(QStringLiteral("积分设置（C）"), QStringLiteral("w_card_jifen_setup"));
+             if (!shortOne) return nullptr;
+             press(shortOne, QStringLiteral("cb_more"));
+             return rt::findWindow(QStringLiteral("w_b_jf_setup"));
+         },
+         [](rt::Window* w) { type(w, QStringLiteral("em_1"), QStringLiteral("88")); }, "cb_close", points},
+        {"提醒设置", [this] { return command(QStringLiteral("提醒设置（B）"), QStringLiteral("w_b_tx_setup")); },
+         [](rt::Window* w) { type(w, QStringLiteral("em_1"), QStringLiteral("88")); }, "cb_2",
+         QStringLiteral("SELECT threshold FROM reminder_setting WHERE entry = 1")},
+        {"商品折扣设置",
+         [this] { return command(QStringLiteral("商品折扣设置（V）"), QStringLiteral("w_goods_sales_zhekou")); },
+         [](rt::Window* w) {
+             press(w, QStringLiteral("cb_1"));
+             const long row = grid(w)->RowCount();
+             ASSERT_EQ(typeInto(*grid(w), row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
+             ASSERT_EQ(typeInto(*grid(w), row, QStringLiteral("商品折扣率"), QStringLiteral("120")), 1);
+         },
+         "cb_6", QStringLiteral("SELECT count(*) FROM goods_discount")},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.window);
+        const QString before = one(c.stored);
+        QPointer<rt::Window> w = c.open();
+        ASSERT_TRUE(w);
+        c.typeSomething(w);
+        ASSERT_TRUE(w->hasUnsavedWork());
+        press(w, QString::fromLatin1(c.close));
+        shell_testing::pump();
+        dialogs().verify();
+        EXPECT_TRUE(!w || w->isClosed());
+        EXPECT_EQ(one(c.stored), before);
+    }
+    for (rt::Window* w : rt::openWindows())
+        if (w->className() == QLatin1String("w_card_jifen_setup")) w->closeWindow();
+
+    // 新增用户, by Esc and by its close button.
+    QPointer<rt::Window> users = command(QStringLiteral("用户设置（U）"), QStringLiteral("w_rybm"));
+    ASSERT_TRUE(users);
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "cb_2");
+        bool reached = false;
+        testing_support::onResponse([&](rt::Window* dialog) {
+            reached = true;
+            const QPointer<rt::Window> open = dialog;
+            ASSERT_EQ(typeInto(*grid(dialog), 1, QStringLiteral("u_id"), QStringLiteral("newbie")), 1);
+            type(dialog, QStringLiteral("sle_pw"), QStringLiteral("pw"));
+            ASSERT_TRUE(dialog->hasUnsavedWork());
+            if (esc) {
+                // Modal over the frame: the key goes where it keeps its focus.
+                QWidget* at = testing_support::control(dialog, QStringLiteral("sle_pw"));
+                at->setFocus();
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(at, &escape);
+            } else {
+                press(dialog, QStringLiteral("cb_2"));
+            }
+            EXPECT_TRUE(!open || open->isClosed());
+            if (open && !open->isClosed()) open->closeWindow();
+        });
+        press(users, QStringLiteral("cb_1"));
+        shell_testing::pump();
+        testing_support::clearResponses();
+        dialogs().verify();
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM operator WHERE u_id = 'newbie'")), "0");
+    }
+
+    // The rate is stored as typed.
+    QPointer<rt::Window> rates = command(QStringLiteral("商品折扣设置（V）"), QStringLiteral("w_goods_sales_zhekou"));
+    ASSERT_TRUE(rates);
+    press(rates, QStringLiteral("cb_1"));
+    const long row = grid(rates)->RowCount();
+    ASSERT_EQ(typeInto(*grid(rates), row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
+    ASSERT_EQ(typeInto(*grid(rates), row, QStringLiteral("商品折扣率"), QStringLiteral("120")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(rates, QStringLiteral("cb_4"));
+    dialogs().verify();
+    EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "120");
+}
+
 // The title bar's × while the window asks, and while it refuses what was
 // typed (at its save, and at the save its close question asked for): the
 // window and its typed row outlive them, and the refusal shows once, in the
 // words of what is wrong.
 TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
 {
-    QPointer<rt::Window> w = command(QStringLiteral("商品折扣设置（V）"), QStringLiteral("w_goods_sales_zhekou"));
+    QPointer<rt::Window> w = command(QStringLiteral("商品类别设置（A）"), QStringLiteral("w_goods_basic_type"));
     ASSERT_TRUE(w && w->isWindow());
     press(w, QStringLiteral("cb_1"));
     rt::DataWindow& dw = *grid(w);
     const long row = dw.RowCount();
-    ASSERT_EQ(typeInto(dw, row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
-    testing_support::clickItem(dw, row, QStringLiteral("商品折扣率"));
-    testing_support::typeKeys(dw, QStringLiteral("120"));
+    ASSERT_EQ(typeInto(dw, row, QStringLiteral("编号"), QStringLiteral("Z9")), 1);
     // The close the window manager sends for the ×.
     const auto closeBox = [w] {
         ASSERT_TRUE(w && w->windowHandle());
@@ -451,14 +547,13 @@ TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
         ASSERT_TRUE(w && !w->isClosed());
         EXPECT_TRUE(w->isVisible() && w->windowHandle()->handle());
     };
-    const QString refusal = QStringLiteral("商品折扣率“120”须大于 0 且不大于 100，请重新输入");
+    const QString refusal = QStringLiteral("分类名称不能为空，请填写<Is_分类名称>再保存!.....");
     const auto survived = [&] {
         dialogs().verify();
         ASSERT_TRUE(w && !w->isClosed() && w->isVisible());
         EXPECT_EQ(dw.RowCount(), row);
-        EXPECT_EQ(dw.GetItemString(row, QStringLiteral("商品折扣编号")), "Z9");
-        EXPECT_EQ(dw.GetText(), "120");
-        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "0");
+        EXPECT_EQ(dw.GetItemString(row, QStringLiteral("编号")), "Z9");
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_type WHERE 编号 = 'Z9'")), "0");
     };
 
     dialogs().expectBox(QStringLiteral("提示"), refusal).whileShown(closeBox);
