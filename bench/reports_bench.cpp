@@ -420,17 +420,23 @@ PeriodLines* periodLines(benchmark::State& state, int lines)
 
 // The goods reports of a period over the lines, and each one's floor: one
 // GROUP BY pass over the period's lines, raw, with the report's columns
-// and the same bounds (the day after the last bound once), no category
-// looked up, no line without a day of its own sought.
+// and the same bounds (the day after the last bound once), no line
+// without a day of its own sought.
 struct PeriodReport {
     const char* name;
     const char* floor;
     bool filters; // category and cashier after the period
 };
 const PeriodReport kPeriodReports[] = {
+    // The summary's floor looks its goods' categories up as it does.
     {"d_xshz_sp",
-     "SELECT l.bianhao, MAX(l.name), NULL, SUM(l.shu), SUM(l.charged) FROM sale_line l WHERE l.b_3 >= :period_start "
-     "AND l.b_3 < date(:period_end, '+1 day') AND (:cashier IS NULL OR l.cashier = :cashier) GROUP BY l.bianhao",
+     "WITH sold AS (SELECT l.bianhao, MAX(l.name) AS name, SUM(l.shu) AS shu, SUM(l.charged) AS charged FR"
+     "OM sale_line l WHERE l.b_3 >= :period_start AND l.b_3 < date(:period_end, '+1 day') AND (:cashier IS"
+     " NULL OR l.cashier = :cashier) GROUP BY l.bianhao), coded AS (SELECT s.bianhao, s.name, s.shu, s.cha"
+     "rged, COALESCE(t.编号, n.编号, g.商品类别) AS category FROM sold s LEFT JOIN goods g ON g.商品编号 = s.bianhao L"
+     "EFT JOIN goods_type t ON t.编号 = g.商品类别 LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别) S"
+     "ELECT bianhao AS 商品编号, name AS 商品名称, category AS 商品类别, shu AS 数量, charged AS 金额 FROM coded WHERE :ca"
+     "tegory IS NULL OR category = :category ORDER BY category, bianhao",
      true},
     {"d_goods_sales_profit",
      "SELECT bianhao, MAX(name), SUM(shu), SUM(jia * shu), SUM(charged), SUM(jia * shu) - SUM(charged) FROM sale_line "

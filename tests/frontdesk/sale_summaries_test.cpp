@@ -1,5 +1,6 @@
 // The period and one-goods sales summaries over a known set of sales.
 #include "frontdesk_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "printing/printing.h"
 #include "runtime/object.h"
@@ -27,7 +28,7 @@ protected:
     {
         FrontdeskTest::SetUp();
         printing::registerPrinting(rt::classes());
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         exec(QStringLiteral(
             "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', '01', '矿泉水'), ('g2', '02', '毛巾|大')"));
         // Lines as booked: what each was charged beside its amount; L5 is a
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         FrontdeskTest::TearDown();
     }
     static QStringList rows(rt::Window* w, const char* name = "dw_1")

@@ -1,6 +1,7 @@
 // The reminder lists follow their stored switch and threshold and count
 // their days on the calendar, across month and year ends.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "reports/reminders.h"
 #include "runtime/dw/datawindow.h"
@@ -17,12 +18,12 @@ class Reminders : public reports_testing::ReportsTest {
 protected:
     void TearDown() override
     {
-        reports::reminderClock() = [] { return rt::serverNow(); };
+        rt::serverClock() = nullptr;
         ReportsTest::TearDown();
     }
     void today(const QDate& d)
     {
-        reports::reminderClock() = [d] { return QDateTime(d, QTime(15, 30)); };
+        rt::serverClock() = [d] { return QDateTime(d, QTime(15, 30)); };
     }
     void setting(int entry, const QVariant& sw, const QVariant& threshold)
     {

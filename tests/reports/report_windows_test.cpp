@@ -2,6 +2,7 @@
 // report shows for a period, the period refusal, the item pickers and the
 // print reaching the layout tool; and the plan of every report's query.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "grid/uo_date_sec.h"
 #include "goods/goods.h"
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         rt::app().report_second_line = QStringLiteral("健身俱乐部");
         layoutTool_ = reports::reportLayoutTool();
         reports::reportLayoutTool() = [this](const kit::str_printtool& b) { printed.push_back(b); };
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         // The real tool again, for the suites that print through it.
         reports::reportLayoutTool() = layoutTool_;
         rt::app().report_second_line.clear();
@@ -468,7 +469,7 @@ TEST_F(ReportWindows, AReadThatFailsOrIsRefusedLeavesNothingToShowOrPrint)
 TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
 {
     QDateTime now;
-    grid::uo_date_sec::setClock([&] { return now; });
+    rt::serverClock() = [&] { return now; };
     const auto at = [](const char* t) { return QDateTime::fromString(QString::fromLatin1(t), Qt::ISODate); };
     struct Case {
         const char* section;

@@ -1,6 +1,7 @@
 // The visitor reports over a small fixture: the period's visitors, and one
 // consultant's, found by typing the start of the name.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         exec(QStringLiteral("INSERT INTO visitor (客户编号, 访问时间, 会籍顾问) VALUES "
                             "('K1', '2024-02-29 09:00:00', '王五'), ('K2', '2024-02-29 17:59:59', '李四'), "
                             "('K3', '2024-02-28 23:59:59', '王五'), ('K4', '2024-02-29 18:00:01', '王五')"));
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         ReportsTest::TearDown();
     }
     rt::Window* open(const char* cls)
