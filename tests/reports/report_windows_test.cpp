@@ -264,7 +264,7 @@ TEST_F(ReportWindows, EachPeriodReportCountsEverySpellingOfItsDays)
 // consumption's day in every goods report; a line whose consumption's day
 // cannot be read either is in none. A line whose text sorts among
 // February's days without being one (u7) is on its consumption's day in
-// March. By hand: February 37.61 + u1 3.00 + u2 5.50 + u3 10.00 + u4 3.00
+// March. By hand: 2024-02-29 c3 0.01 + s4 18.00 = 18.01; February 37.61 + u1 3.00 + u2 5.50 + u3 10.00 + u4 3.00
 // + u6 5.50 = 64.61; March 49.50 + u7 1.00 = 50.50; January 3.00.
 TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay)
 {
@@ -294,6 +294,7 @@ TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay
     };
     const Period periods[] = {
         {"2024-02-01 00:00:00", "2024-02-29 00:00:00", "64.61", "59.11"},
+        {"2024-02-29 00:00:00", "2024-02-29 00:00:00", "18.01", "18.01"},
         {"2024-03-01 00:00:00", "2024-03-31 00:00:00", "50.50", "1.00"},
         {"2024-01-01 00:00:00", "2024-01-31 00:00:00", "3.00", "3.00"},
         {"2024-01-01 00:00:00", "2024-03-31 00:00:00", "118.11", "63.11"},
@@ -395,6 +396,9 @@ TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
 
 TEST_F(ReportWindows, AWholeYearOfBirthdaysAndOneAcrossNewYear)
 {
+    // Read as every other list reads a date: these are no birthdays.
+    storedBefore(QStringLiteral("INSERT INTO member_card (会员卡号, 会员生日) VALUES ('X1', '1990-02-30'), "
+                                "('X2', '1990-02-10T10:00:00Z'), ('X3', '1990-01-05 24:00:00')"));
     rt::Window* w = open(QStringLiteral("w_member_card_search_birthday"));
     period(w, QStringLiteral("2023-12-30 00:00:00"), QStringLiteral("2024-02-10 00:00:00"));
     press(w, QStringLiteral("uo_cb_1"));

@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest-spi.h>
@@ -1155,4 +1156,23 @@ TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
         EXPECT_EQ(load(r.select, r.type, &error), nullptr) << r.select;
         EXPECT_FALSE(error.isEmpty()) << r.select;
     }
+}
+
+// Today is the database's clock for every reader: a new row's initial
+// "today" and "now" and the expressions today() and now() read the one
+// clock the tests set in one place.
+TEST(OneClock, InitialValuesAndExpressionsReadTheDatabasesClock)
+{
+    rt::dw::registerDefinition(
+        "d_clock",
+        R"({"name": "d_clock", "table": {"select": "SELECT 1", "columns": [{"name": "d", "type": "date", "initial": "today"},
+            {"name": "t", "type": "datetime", "initial": "now"}]}})");
+    rt::DataStore ds("d_clock");
+    rt::serverClock() = [] { return QDateTime(QDate(2031, 7, 9), QTime(23, 58, 7)); };
+    const auto reset = qScopeGuard([] { rt::serverClock() = nullptr; });
+    const long r = ds.InsertRow(0);
+    EXPECT_EQ(ds.GetItemDate(r, "d"), QDate(2031, 7, 9));
+    EXPECT_EQ(ds.GetItemDateTime(r, "t"), QDateTime(QDate(2031, 7, 9), QTime(23, 58, 7)));
+    EXPECT_EQ(ds.Describe("Evaluate('string(today(), \"yyyy-mm-dd\")', 1)"), "2031-07-09");
+    EXPECT_EQ(ds.Describe("Evaluate('string(now(), \"hh:mm:ss\")', 1)"), "23:58:07");
 }
