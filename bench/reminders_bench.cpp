@@ -75,7 +75,7 @@ Club::Club()
     if (!ok && error.isEmpty()) error = db.error();
     reports::registerReports(rt::classes());
     kit::registerDefinitions();
-    reports::reminderClock() = [] { return QDateTime(kToday, QTime(9, 0)); };
+    rt::serverClock() = [] { return QDateTime(kToday, QTime(9, 0)); };
 }
 
 Club* club(benchmark::State& state) { return bench::fixture<Club>(state); }
@@ -150,12 +150,9 @@ QVariantList birthdayArgs()
 QVariantList expiryArgs(int days)
 {
     const reports::Period p = reports::expiryPeriod(kToday, days);
-    return {p.start, p.end};
+    return {p.start.date(), p.end.date()};
 }
-QVariantList june(QVariantList after = {})
-{
-    return QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))} + after;
-}
+QVariantList june(QVariantList after = {}) { return QVariantList{QDate(2024, 6, 1), QDate(2024, 6, 30)} + after; }
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;

@@ -8,9 +8,10 @@
 // discount, are held against a plain GROUP BY of the sale lines by goods
 // instead: what summing the lines costs at all.
 //
-// The goods period summary (商品销售汇总) over 1,000,000 and 10,000,000 sale
-// lines of a year, for the year and for a month, against its floor: one
-// pass over the period's lines summing them by goods, raw.
+// The goods period reports (the summary, the profit, 销售汇总统计 and
+// 商品消费合计) over 1,000,000 and 10,000,000 sale lines of a year, for a
+// day, a month, the year and all of the data, against their floor: one pass
+// over the period's lines summing them by goods, raw.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -33,6 +34,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -187,8 +189,7 @@ const char* const kPlainSum = PLAIN_SUM_BY_GOODS "GROUP BY bianhao";
 #undef PLAIN_SUM_BY_GOODS
 QVariantList month(QVariantList before = {}, QVariantList after = {})
 {
-    return before + QVariantList{QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))}
-    + after;
+    return before + QVariantList{QDate(2024, 6, 1), QDate(2024, 6, 30)} + after;
 }
 const std::vector<Report>& reportsToTime()
 {
@@ -417,32 +418,61 @@ PeriodLines* periodLines(benchmark::State& state, int lines)
     return f.get();
 }
 
-// The floor: the period's lines summed by goods in one pass, with the
-// report's own conditions and columns, no category looked up.
-const char* const kPeriodLinesByGoods = "SELECT l.bianhao, MAX(l.name), NULL, SUM(l.shu), SUM(l.charged) FROM sale_line l "
-                                        "WHERE l.b_3 >= date(:period_start) AND l.b_3 < date(:period_end, '+1 day') "
-                                        "AND (:cashier IS NULL OR l.cashier = :cashier) GROUP BY l.bianhao";
+// The goods reports of a period over the lines, and each one's floor: one
+// GROUP BY pass over the period's lines, raw, with the report's columns
+// and the same bounds (the day after the last bound once), no line
+// without a day of its own sought.
+struct PeriodReport {
+    const char* name;
+    const char* floor;
+    bool filters; // category and cashier after the period
+};
+const PeriodReport kPeriodReports[] = {
+    // The summary's floor looks its goods' categories up as it does.
+    {"d_xshz_sp",
+     "WITH sold AS (SELECT l.bianhao, MAX(l.name) AS name, SUM(l.shu) AS shu, SUM(l.charged) AS charged FR"
+     "OM sale_line l WHERE l.b_3 >= :period_start AND l.b_3 < date(:period_end, '+1 day') AND (:cashier IS"
+     " NULL OR l.cashier = :cashier) GROUP BY l.bianhao), coded AS (SELECT s.bianhao, s.name, s.shu, s.cha"
+     "rged, COALESCE(t.编号, n.编号, g.商品类别) AS category FROM sold s LEFT JOIN goods g ON g.商品编号 = s.bianhao L"
+     "EFT JOIN goods_type t ON t.编号 = g.商品类别 LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别) S"
+     "ELECT bianhao AS 商品编号, name AS 商品名称, category AS 商品类别, shu AS 数量, charged AS 金额 FROM coded WHERE :ca"
+     "tegory IS NULL OR category = :category ORDER BY category, bianhao",
+     true},
+    {"d_goods_sales_profit",
+     "SELECT bianhao, MAX(name), SUM(shu), SUM(jia * shu), SUM(charged), SUM(jia * shu) - SUM(charged) FROM sale_line "
+     "WHERE b_3 >= :period_start AND b_3 < date(:period_end, '+1 day') GROUP BY bianhao",
+     false},
+    {"d_sale_period",
+     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line WHERE b_3 >= :period_start AND b_3 < "
+     "date(:period_end, '+1 day') GROUP BY bianhao, name",
+     false},
+    {"d_goods_consumption_total",
+     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line WHERE b_3 >= :period_start AND b_3 < "
+     "date(:period_end, '+1 day') GROUP BY bianhao",
+     false},
+};
 
-// range(0): the lines; range(1): 1 for the year, 0 for June.
-void BM_PeriodSummary(benchmark::State& state)
+// range(0): the lines; range(1): the report; range(2): the period, a day,
+// June, the year or all of the data.
+void BM_PeriodReport(benchmark::State& state)
 {
     PeriodLines* f = periodLines(state, int(state.range(0)));
     if (!f) return;
-    const QVariant none(QMetaType::fromType<QString>());
-    const QVariantList args = state.range(1) ? QVariantList{QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
-                                                            QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), none, none}
-                                             : month({}, {none, none});
-    retrieveAgainstRaw(state, QStringLiteral("d_xshz_sp"), kPeriodLinesByGoods, args, *f->raw, f->t.get());
+    const PeriodReport& r = kPeriodReports[state.range(1)];
+    static const QDate from[] = {QDate(2024, 6, 12), QDate(2024, 6, 1), QDate(2024, 1, 1), QDate(2000, 1, 1)};
+    static const QDate to[] = {QDate(2024, 6, 12), QDate(2024, 6, 30), QDate(2024, 12, 31), QDate(2099, 12, 31)};
+    QVariantList args{from[state.range(2)], to[state.range(2)]};
+    if (r.filters) args << QVariant(QMetaType::fromType<QString>()) << QVariant(QMetaType::fromType<QString>());
+    retrieveAgainstRaw(state, QString::fromLatin1(r.name), r.floor, args, *f->raw, f->t.get());
 }
 
-const bool periodSummaryRegistered = [] {
-    auto* b = benchmark::RegisterBenchmark("BM_PeriodSummary", BM_PeriodSummary)
-                  ->ArgNames({"lines", "year"})
-                  ->Args({bench::scaled(1000000), 1})
-                  ->Args({bench::scaled(1000000), 0});
+const bool periodReportsRegistered = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_PeriodReport", BM_PeriodReport)->ArgNames({"lines", "report", "period"});
     // Ten million lines only in the full run: the short run's database
     // would not be small.
-    if (bench::fullScale()) b->Args({10000000, 1})->Args({10000000, 0});
+    for (const int lines : {bench::scaled(1000000), bench::fullScale() ? 10000000 : 0})
+        for (int report = 0; lines && report < int(std::size(kPeriodReports)); ++report)
+            for (int period = 0; period < 4; ++period) b->Args({lines, report, period});
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
     return true;
 }();

@@ -15,12 +15,6 @@ const QString kStars = QStringLiteral("        *********************************
 const QString kMask = QStringLiteral("********");
 const QString kCrLf = QStringLiteral("\r\n");
 
-Clock& clockSlot()
-{
-    static Clock c = [] { return QDateTime::currentDateTime(); };
-    return c;
-}
-
 } // namespace
 
 QString runtimeExplanation(long errorNumber)
@@ -134,13 +128,6 @@ QString systemUserName()
     return qEnvironmentVariable("USER");
 }
 
-Clock setReportClock(Clock clock)
-{
-    Clock old = std::move(clockSlot());
-    clockSlot() = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
-    return old;
-}
-
-QDateTime reportNow() { return clockSlot()(); }
+QDateTime reportNow() { return rt::serverNow(); }
 
 } // namespace errors

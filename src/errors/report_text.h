@@ -47,9 +47,7 @@ QString maskSecrets(const QString& text);
 // The name of the user running the program; "" when it cannot be read.
 QString systemUserName();
 
-// The clock the report reads; tests replace it.
-using Clock = std::function<QDateTime()>;
-Clock setReportClock(Clock clock);
+// The moment of the report: the database's clock, as everything reads it.
 QDateTime reportNow();
 
 } // namespace errors

@@ -1,4 +1,5 @@
 #include "goods/w_goods_stock.h"
+#include "runtime/core/transaction.h"
 
 #include "club/amounts.h"
 #include "club/stock.h"
@@ -82,7 +83,7 @@ void StockEntryDialog::open()
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("shu"));
     dw_1->setFocus();
-    dw_1->SetItem(row, QStringLiteral("riqi"), QDate::currentDate());
+    dw_1->SetItem(row, QStringLiteral("riqi"), rt::serverToday());
     if (grid::wfc_u_dw* list = listGrid()) {
         const long current = list->GetRow();
         if (current >= 1 && current <= list->RowCount()) {

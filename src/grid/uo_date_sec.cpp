@@ -1,4 +1,5 @@
 #include "grid/uo_date_sec.h"
+#include "runtime/core/transaction.h"
 #include "runtime/progress.h"
 
 #include "runtime/units.h"
@@ -11,12 +12,6 @@
 namespace grid {
 
 namespace {
-
-std::function<QDateTime()>& clock()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
 
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 
@@ -59,9 +54,7 @@ int of_days_in_month(int year, int month)
     return days[month - 1];
 }
 
-void uo_date_sec::setClock(std::function<QDateTime()> c) { clock() = std::move(c); }
-
-QDateTime uo_date_sec::now() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+QDateTime uo_date_sec::now() { return rt::serverNow(); }
 
 uo_date_sec::uo_date_sec(QWidget* parent) : QGroupBox(parent)
 {

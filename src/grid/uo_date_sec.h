@@ -39,8 +39,6 @@ class uo_date_sec : public QGroupBox {
 public:
     explicit uo_date_sec(QWidget* parent = nullptr);
 
-    // The clock of every picker (tests fix it); empty for the system's.
-    static void setClock(std::function<QDateTime()> clock);
     static QDateTime now();
 
     Q_INVOKABLE void ue_set_default();

@@ -4,6 +4,7 @@
 
 #include "grid/kit/forms.h"
 #include "runtime/centring.h"
+#include "runtime/core/transaction.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
@@ -473,7 +474,7 @@ void addFooter(LayoutBuilder& add, const QString& footer, int align, int underli
 {
     const QString mode = footer.toUpper();
     const QString y = QString::number(summaryHeight + 28);
-    const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
+    const QString date = QStringLiteral("制表日期：") + rt::serverToday().toString(QStringLiteral("yyyy年MM月dd日"));
     const QString pages = QStringLiteral("'第 ' + page() + ' 页 共 ' + pageCount()+'页'");
     auto place = [&](rt::dw::Object& o, int alignment, int x, int w) {
         LayoutBuilder::set(o,

@@ -14,12 +14,6 @@
 
 namespace reports {
 
-std::function<QDateTime()>& reminderClock()
-{
-    static std::function<QDateTime()> clock = [] { return rt::serverNow(); };
-    return clock;
-}
-
 namespace {
 
 // The day of a month and day within the year 2000 (0 to 365).
@@ -99,14 +93,14 @@ void ReminderWindow::open()
     case Kind::Birthday: {
         // Only the cards whose birthday falls in the days are read, through
         // the index of the birthday's month and day.
-        const BirthdayDays w = s.threshold ? birthdayDays(reminderClock()().date(), n) : birthdayDays(QDate(), 0);
+        const BirthdayDays w = s.threshold ? birthdayDays(rt::serverToday(), n) : birthdayDays(QDate(), 0);
         kit::retrieveGrid(dw_1, {w.firstFrom, w.firstTo, w.thenFrom, w.thenTo});
         st_3->setText(QStringLiteral("以下会员将在") + (s.threshold ? QString::number(wholeDays(n)) : QString())
                       + QStringLiteral("天内生日："));
         break;
     }
     case Kind::Expiry: {
-        const Period p = expiryPeriod(reminderClock()().date(), n);
+        const Period p = expiryPeriod(rt::serverToday(), n);
         st_3->setText(QStringLiteral("以下会员卡将在") + (s.threshold ? QString::number(wholeDays(n)) : QString())
                       + QStringLiteral("天内到期："));
         kit::retrieveGrid(dw_1, {p.start, s.threshold ? QVariant(p.end) : QVariant()});

@@ -15,9 +15,6 @@ class QPushButton;
 
 namespace reports {
 
-// The database clock the reminders count from; tests set a fixed one.
-std::function<QDateTime()>& reminderClock();
-
 // Whether a birthday (month and day) falls within the days days that begin
 // with today, counted on the year-2000 calendar (366 days, the count going on
 // from 31 December to 1 January). Both ends count.

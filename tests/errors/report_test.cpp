@@ -35,7 +35,7 @@ protected:
         AppTest::SetUp();
         closeReports();
         errors::registerErrors(rt::classes());
-        oldClock = errors::setReportClock([] { return QDateTime(QDate(2004, 3, 7), QTime(15, 7, 9)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2004, 3, 7), QTime(15, 7, 9)); };
         rt::RuntimeError& re = rt::runtime_error();
         re.number = 1008;
         re.text = QStringLiteral("行号越界");
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        errors::setReportClock(oldClock);
+        rt::serverClock() = nullptr;
         closeReports();
         AppTest::TearDown();
     }
@@ -59,7 +59,6 @@ protected:
     {
         return qobject_cast<errors::w_error_trap*>(rt::show(new errors::w_error_trap, status.toVariant()));
     }
-    errors::Clock oldClock;
 };
 
 TEST_F(ErrorReport, RuntimeAndDatabaseErrorMakeTheSeventeenLineBlock)

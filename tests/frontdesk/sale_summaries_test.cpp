@@ -1,10 +1,12 @@
 // The period and one-goods sales summaries over a known set of sales.
 #include "frontdesk_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "printing/printing.h"
 #include "runtime/object.h"
 
 #include "grid/uo_date_sec.h"
+#include "runtime/dw/datastore.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
@@ -26,7 +28,7 @@ protected:
     {
         FrontdeskTest::SetUp();
         printing::registerPrinting(rt::classes());
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         exec(QStringLiteral(
             "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', '01', '矿泉水'), ('g2', '02', '毛巾|大')"));
         // Lines as booked: what each was charged beside its amount; L5 is a
@@ -42,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         FrontdeskTest::TearDown();
     }
     static QStringList rows(rt::Window* w, const char* name = "dw_1")
@@ -156,3 +158,20 @@ TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
 }
 
 } // namespace
+
+// 消费记录's period is of whole days: a consumption stored with a time on
+// the last day is in it, whether the day comes as a date or a moment.
+TEST_F(SaleSummaries, TheConsumptionListHoldsTheWholeOfItsLastDay)
+{
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('D1', 'M1', '2026-03-05', 100), "
+                        "('D2', 'M1', '2026-03-05 10:00:00', 100), ('D3', 'M1', '2026-03-05 23:59:59', 100), "
+                        "('D4', 'M1', '2026-03-06 00:00:00', 100), ('D5', 'M1', '2026-03-04 23:59:59', 100)"));
+    rt::DataStore ds{QStringLiteral("d_out_list")};
+    ds.SetTransObject(rt::sqlca());
+    for (const QVariant& day : {QVariant(QDate(2026, 3, 5)), QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))}) {
+        ASSERT_EQ(ds.Retrieve({day, day}), 3);
+        QStringList ids;
+        for (long r = 1; r <= ds.RowCount(); ++r) ids << ds.GetItemString(r, QStringLiteral("ID"));
+        EXPECT_EQ(ids.join(QLatin1Char(',')), "D1,D2,D3");
+    }
+}

@@ -1,11 +1,13 @@
 // The goods windows: code-and-name saves, the add dialog, stock bookings.
 #include "goods_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/grid.h"
 #include "support/keys.h"
 
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -261,6 +263,9 @@ TEST_F(GoodsWindows, ReceiptDialogBooksForTheListsCurrentGoods)
         qint64 stock;
     };
     const Case cases[] = {{false, 6, "进货", 15}, {true, 20, "退货", -5}};
+    // The movement's day is the database's, the one clock.
+    rt::serverClock() = [] { return QDateTime(QDate(2031, 7, 9), QTime(23, 58)); };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
     for (const Case& c : cases) {
         press(list, QStringLiteral("cb_1"));
         rt::Window* w = rt::findWindow(QStringLiteral("w_goods_basic_login_add"));
@@ -279,8 +284,8 @@ TEST_F(GoodsWindows, ReceiptDialogBooksForTheListsCurrentGoods)
         press(w, QStringLiteral("cb_1"));
         EXPECT_FALSE(rt::findWindow(QStringLiteral("w_goods_basic_login_add")));
         EXPECT_EQ(stock(QStringLiteral("B2")), c.stock);
-        EXPECT_EQ(one(QStringLiteral("SELECT io || shu FROM stock_movement ORDER BY rowid DESC LIMIT 1")),
-                  QString::fromUtf8(c.io) + QString::number(c.quantity));
+        EXPECT_EQ(one(QStringLiteral("SELECT io || shu || riqi FROM stock_movement ORDER BY rowid DESC LIMIT 1")),
+                  QString::fromUtf8(c.io) + QString::number(c.quantity) + QStringLiteral("2031-07-09"));
         const long row = goodsList->GetRow();
         EXPECT_EQ(goodsList->GetItemString(row, QStringLiteral("商品编号")), QStringLiteral("B2"));
         EXPECT_EQ(goodsList->GetItemNumber(row, QStringLiteral("商品数量")), double(c.stock));

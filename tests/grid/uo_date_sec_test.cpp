@@ -1,4 +1,5 @@
 #include "grid/uo_date_sec.h"
+#include "runtime/core/transaction.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +13,7 @@ QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin
 
 class DateSectionClock : public ::testing::Test {
 protected:
-    void TearDown() override { grid::uo_date_sec::setClock({}); }
+    void TearDown() override { rt::serverClock() = nullptr; }
 };
 
 } // namespace
@@ -60,7 +61,7 @@ TEST(DateSections, DaysInMonth)
 TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
 {
     QDateTime clock = at("2024-03-05T10:11:12");
-    grid::uo_date_sec::setClock([&] { return clock; });
+    rt::serverClock() = [&] { return clock; };
     grid::uo_date_sec picker;
     QApplication::processEvents(); // the posted default
     QDateTime start, end;

@@ -1,4 +1,5 @@
 #include "grid/uo_date_sec.h"
+#include "runtime/core/transaction.h"
 #include "grid/w_diglog.h"
 #include "grid/wfc_u_dw.h"
 #include "support/testenv.h"
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        grid::uo_date_sec::setClock([this] { return clock; });
+        rt::serverClock() = [this] { return clock; };
         rt::classes().addWindow(QStringLiteral("w_test_report"), [] { return new w_test_report; });
         w = static_cast<w_test_report*>(rt::openWindow(QStringLiteral("w_test_report")));
         ASSERT_NE(w, nullptr);
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         if (w && !w->isClosed()) w->closeWindow();
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         AppTest::TearDown();
     }
     void key(int k)

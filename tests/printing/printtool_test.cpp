@@ -1,4 +1,5 @@
 #include "support/grid.h"
+#include "runtime/core/transaction.h"
 #include "support/keys.h"
 #include "support/testenv.h"
 #include "support/ui.h"
@@ -17,6 +18,7 @@
 #include "runtime/units.h"
 #include "shell/shell.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -366,7 +368,10 @@ TEST_F(PrintTool, TitleWithQuotesAndChinesePrintsAsTyped)
 TEST_F(PrintTool, FooterForms)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    const QString date = QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"));
+    // The day of the one clock, the database's.
+    rt::serverClock() = [] { return QDateTime(QDate(2031, 7, 9), QTime(23, 58)); };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
+    const QString date = QStringLiteral("制表日期：2031年07月09日");
     const QString pageText = QStringLiteral("第 2 页 共 2页");
     struct Case {
         const char* footer;

@@ -1,6 +1,7 @@
 // The reminder lists follow their stored switch and threshold and count
 // their days on the calendar, across month and year ends.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "reports/reminders.h"
 #include "runtime/dw/datawindow.h"
@@ -17,12 +18,12 @@ class Reminders : public reports_testing::ReportsTest {
 protected:
     void TearDown() override
     {
-        reports::reminderClock() = [] { return rt::serverNow(); };
+        rt::serverClock() = nullptr;
         ReportsTest::TearDown();
     }
     void today(const QDate& d)
     {
-        reports::reminderClock() = [d] { return QDateTime(d, QTime(15, 30)); };
+        rt::serverClock() = [d] { return QDateTime(d, QTime(15, 30)); };
     }
     void setting(int entry, const QVariant& sw, const QVariant& threshold)
     {
@@ -184,6 +185,14 @@ TEST_F(Reminders, BirthdayListReadsEverySpellingOfTheBirthday)
     card("feb30", "1990-02-30");
     setting(1, "t", 7);
     EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"chinese", "compact", "short", "slashed", "timed"}));
+
+    // Text whose month and day look like the window's is no birthday
+    // unless it reads as a date.
+    today({2026, 2, 27});
+    card("zulu", "1990-03-01T10:00:00Z");
+    card("hour24", "1990-02-28 24:00:00");
+    card("real", "1990-03-01 10:00:00");
+    EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"real"}));
 }
 
 TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)

@@ -2,6 +2,7 @@
 // totals stand below the last row and a cut card number is marked; on
 // screen a large total shows as its digits.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "grid/uo_date_sec.h"
 #include "printing/printing.h"
@@ -36,7 +37,7 @@ protected:
     {
         ReportsTest::SetUp();
         printing::registerPrinting(rt::classes());
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         // 600 deposits, 121,348,264.80 in all; the last one, 10,000.00, on
         // a card number too long for its column.
         exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
@@ -55,7 +56,7 @@ protected:
     {
         if (tool) tool->closeWindow();
         if (report) report->closeWindow();
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         ReportsTest::TearDown();
     }
 

@@ -2,6 +2,7 @@
 // report shows for a period, the period refusal, the item pickers and the
 // print reaching the layout tool; and the plan of every report's query.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "grid/uo_date_sec.h"
 #include "goods/goods.h"
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         rt::app().report_second_line = QStringLiteral("健身俱乐部");
         layoutTool_ = reports::reportLayoutTool();
         reports::reportLayoutTool() = [this](const kit::str_printtool& b) { printed.push_back(b); };
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         // The real tool again, for the suites that print through it.
         reports::reportLayoutTool() = layoutTool_;
         rt::app().report_second_line.clear();
@@ -205,11 +206,12 @@ void ReportWindows::expectEachPeriodReport()
     const Case cases[] = {
         // birthdays in February (of any year), in order of the day
         {"w_member_card_search_birthday", "会员卡号", "M1,M3", nullptr, nullptr},
-        // the bounds are inclusive to the second
-        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3", "total_amount", "100.03"},
+        // the last day whole, whatever the moment of the query
+        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3,M1", "total_amount", "100.08"},
         {"w_member_card_outmoney_search", "会员卡号", "M2", "total_amount", "3.33"},
         {"w_member_card_salesthing_search", "id", "H1,H3", "total_jine", "20.00"},
-        {"w_member_goods_xiaofei_search", "会员卡号", "M1,M3", "total_jine", "26.10"},
+        // a member's lines at either desk: H1 6.00, s1 8.10, H3 0.01, s4 18.00
+        {"w_member_goods_xiaofei_search", "会员卡号", "M1,M1,M3,M3", "total_jine", "32.11"},
         {"w_customer_goods_xiaofei_search", "单号", "240220101010", "total_jine", "5.50"},
         // consumption and counter lines together, per goods
         {"w_goods_xiaofei_total_search", "商品编号", "G1,G2,G3", "total_金额", "37.61"},
@@ -257,6 +259,102 @@ TEST_F(ReportWindows, EachPeriodReportCountsEverySpellingOfItsDays)
     expectEachPeriodReport();
 }
 
+// Lines brought up from older versions without a readable day of their own
+// (no date, an empty or blank one, one that is no date) are on their
+// consumption's day in every goods report; a line whose consumption's day
+// cannot be read either is in none. A line whose text sorts among
+// February's days without being one (u7) is on its consumption's day in
+// March. By hand: 2024-02-29 c3 0.01 + s4 18.00 = 18.01; February 37.61 + u1 3.00 + u2 5.50 + u3 10.00 + u4 3.00
+// + u6 5.50 = 64.61; March 49.50 + u7 1.00 = 50.50; January 3.00.
+TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay)
+{
+    storedBefore(
+        QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
+                       "('H5', 'M1', '张三', '2024-02-15', 2150, 100, 0), ('H6', 'M3', '王五', '2024-02-30', 1250, 100, 0), "
+                       "('H7', 'M3', '王五', '2024-03-02 09:00:00', 100, 100, 0)"));
+    storedBefore(QStringLiteral(
+        "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES "
+        "('u1', 'H5', '2024-13-01', 'G1', 'apple', 300, 1, 300, 300), ('u2', 'H5', '', 'G2', 'avocado', 550, 1, 550, 550), "
+        "('u3', 'H5', '  ', 'G3', '毛巾', 1000, 1, 1000, 1000), ('u4', 'H5', NULL, 'G1', 'apple', 300, 1, 300, 300), "
+        "('u5', 'H6', '2024-02-30', 'G1', 'apple', 700, 1, 700, 700), "
+        "('u6', 'H6', '2024-02-16', 'G2', 'avocado', 550, 1, 550, 550), "
+        "('u7', 'H7', '2024-02-20T10:00:00Z', 'G3', '毛巾', 100, 1, 100, 100)"));
+    struct Report {
+        const char* window;
+        const char* total;
+    };
+    const Report reports[] = {{"w_goods_xiaofei_total_search", "total_金额"},
+                              {"w_goods_sales_lirui_search", "total_销售金额"},
+                              {"w_member_goods_xiaofei_search", "total_jine"}};
+    struct Period {
+        const char* from;
+        const char* to;
+        const char* goodsTotal;
+        const char* memberTotal; // the walk-ins' lines left out
+    };
+    const Period periods[] = {
+        {"2024-02-01 00:00:00", "2024-02-29 00:00:00", "64.61", "59.11"},
+        {"2024-02-29 00:00:00", "2024-02-29 00:00:00", "18.01", "18.01"},
+        {"2024-03-01 00:00:00", "2024-03-31 00:00:00", "50.50", "1.00"},
+        {"2024-01-01 00:00:00", "2024-01-31 00:00:00", "3.00", "3.00"},
+        {"2024-01-01 00:00:00", "2024-03-31 00:00:00", "118.11", "63.11"},
+    };
+    for (const Report& r : reports) {
+        for (const Period& p : periods) {
+            SCOPED_TRACE(std::string(r.window) + " " + p.from + " " + p.to);
+            rt::Window* w = open(QString::fromLatin1(r.window));
+            ASSERT_TRUE(w);
+            period(w, QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+            press(w, QStringLiteral("uo_cb_1"));
+            const bool member = QLatin1String(r.window) == QLatin1String("w_member_goods_xiaofei_search");
+            EXPECT_EQ(grid(w)->GetItemString(1, QString::fromUtf8(r.total)),
+                      QString::fromLatin1(member ? p.memberTotal : p.goodsTotal));
+            w->closeWindow();
+        }
+    }
+    // What no period counts is found as unreadable, an empty required
+    // day with it.
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM sale_line WHERE %1 ORDER BY id)")
+                      .arg(rt::unreadableDateSql(QStringLiteral("b_3"), true))),
+              "u1,u2,u3,u4,u5,u7");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id) FROM sale_header WHERE %1")
+                      .arg(rt::unreadableDateSql(QStringLiteral("riqi"), true))),
+              "H6");
+}
+
+// Every period is of whole days given as dates: a consumption stored with
+// a time on the last day is in it (消费记录 reads it so too).
+TEST_F(ReportWindows, APeriodHoldsTheWholeOfItsLastDay)
+{
+    exec(
+        QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine) VALUES "
+                       "('D1', 'M1', '张三', '2026-03-05', 100), ('D2', 'M1', '张三', '2026-03-05 10:00:00', 100), "
+                       "('D3', 'M1', '张三', '2026-03-05 23:59:59', 100), ('D4', 'M1', '张三', '2026-03-06 00:00:00', 100), "
+                       "('D5', 'M1', '张三', '2026-03-04 23:59:59', 100)"));
+    const QStringList definitions = kit::registerDefinitions();
+    {
+        rt::DataStore ds{QStringLiteral("d_member_consumption_search")};
+        ds.SetTransObject(rt::sqlca());
+        for (const QVariant& day : {QVariant(QDate(2026, 3, 5)), QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))}) {
+            ASSERT_EQ(ds.Retrieve({day, day}), 3) << rt::sqlca().SQLErrText.toStdString();
+            QStringList ids;
+            for (long r = 1; r <= ds.RowCount(); ++r) ids << ds.GetItemString(r, QStringLiteral("id"));
+            EXPECT_EQ(ids.join(QLatin1Char(',')), "D1,D2,D3");
+        }
+    }
+    int periods = 0;
+    for (const QString& name : definitions) {
+        const auto def = rt::dw::findDefinition(name);
+        ASSERT_NE(def, nullptr) << name.toStdString();
+        for (const rt::dw::Argument& a : def->arguments) {
+            if (!a.name.startsWith(QLatin1String("period_"))) continue;
+            ++periods;
+            EXPECT_EQ(a.type, "date") << name.toStdString() << " " << a.name.toStdString();
+        }
+    }
+    EXPECT_GT(periods, 0);
+}
+
 // The profit report counts what the till took: what each line was charged,
 // as stored when it was booked, and the concession shows as a positive
 // 让利金额. April, by hand:
@@ -298,6 +396,9 @@ TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
 
 TEST_F(ReportWindows, AWholeYearOfBirthdaysAndOneAcrossNewYear)
 {
+    // Read as every other list reads a date: these are no birthdays.
+    storedBefore(QStringLiteral("INSERT INTO member_card (会员卡号, 会员生日) VALUES ('X1', '1990-02-30'), "
+                                "('X2', '1990-02-10T10:00:00Z'), ('X3', '1990-01-05 24:00:00')"));
     rt::Window* w = open(QStringLiteral("w_member_card_search_birthday"));
     period(w, QStringLiteral("2023-12-30 00:00:00"), QStringLiteral("2024-02-10 00:00:00"));
     press(w, QStringLiteral("uo_cb_1"));
@@ -372,7 +473,7 @@ TEST_F(ReportWindows, AReadThatFailsOrIsRefusedLeavesNothingToShowOrPrint)
 TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
 {
     QDateTime now;
-    grid::uo_date_sec::setClock([&] { return now; });
+    rt::serverClock() = [&] { return now; };
     const auto at = [](const char* t) { return QDateTime::fromString(QString::fromLatin1(t), Qt::ISODate); };
     struct Case {
         const char* section;
@@ -385,10 +486,12 @@ TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
     const Case cases[] = {
         // left open overnight
         {"本日", "2024-02-28T23:50:00", "2024-02-29T18:30:00", "2024-02-29T00:00:00", "2024-02-29T18:30:00", "M3,M1"},
-        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T00:10:00", ""},
+        // the day whole, whatever the moment
+        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T00:10:00", "M3,M1"},
         {"本月", "2024-01-31T23:59:00", "2024-02-01T00:00:30", "2024-02-01T00:00:00", "2024-02-01T00:00:30", "M1"},
         {"本年", "2023-12-31T23:00:00", "2024-02-01T00:00:00", "2024-01-01T00:00:00", "2024-02-01T00:00:00", "M2,M1"},
-        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T18:00:00", "M3"},
+        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T18:00:00", "M3,M1"},
+        {"本日", "2024-02-27T10:00:00", "2024-02-27T10:00:00", "2024-02-27T00:00:00", "2024-02-27T10:00:00", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.chosen);
@@ -1016,7 +1119,7 @@ TEST_F(ReportWindows, TheDepositsPrintTheAmountsAsRead)
     // The layout tool's copy holds the amounts as read.
     QStringList amounts;
     for (long r = 1; r <= tool->dw_2->RowCount(); ++r) amounts << tool->dw_2->GetItemString(r, QStringLiteral("amount"));
-    EXPECT_EQ(amounts.join(QLatin1Char(',')).toStdString(), "100.01,0.02");
+    EXPECT_EQ(amounts.join(QLatin1Char(',')).toStdString(), "100.01,0.02,0.05");
     EXPECT_FALSE(text.contains(QLatin1String("99,999"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("99999"))) << text.toStdString();
     tool->closeWindow();
@@ -1051,52 +1154,23 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
         for (int a : order) {
             const QString type = def->arguments[size_t(a)].type;
-            q.addBindValue(type == QLatin1String("datetime") ? QVariant(QStringLiteral("2024-02-01 00:00:00"))
-                                                             : QVariant(QStringLiteral("x")));
+            q.addBindValue(type == QLatin1String("date") ? QVariant(QStringLiteral("2024-02-01"))
+                                                         : QVariant(QStringLiteral("x")));
         }
         ASSERT_TRUE(q.exec());
         QStringList plan;
         while (q.next()) plan << q.value(3).toString();
         for (const QString& step : plan) {
             // The rows a report gathers in its own WITH are scanned by it.
-            const bool own = step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
+            // And a period's few unreadable rows, through their partial index.
+            const bool own =
+                step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
+                || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
                 || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
                 || step.startsWith(QLatin1String("SCAN CONSTANT"));
             EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
         }
     }
-}
-
-// Every data object compares its stored days and times with its period in
-// the one way that reads a stored day as that whole day and a stored time
-// to the second (a birthday's month and day is no period of days).
-TEST(PeriodCondition, EveryDataObjectComparesItsPeriodInOneWay)
-{
-    static const QRegularExpression compared(QStringLiteral("([^\\s(]+) >= date\\((:\\w+)\\)"));
-    int objects = 0;
-    for (const QString& name : kit::registerDefinitions()) {
-        if (name == QLatin1String("d_member_birthday_search")) continue;
-        const auto def = rt::dw::findDefinition(name);
-        ASSERT_NE(def, nullptr) << name.toStdString();
-        QString rest = def->sql;
-        for (const auto& m : compared.globalMatch(def->sql)) {
-            const QString from = m.captured(2);
-            const QString to =
-                from == QLatin1String(":period_start") ? QStringLiteral(":period_end") : QStringLiteral(":end");
-            rest.remove(rt::periodSql(m.captured(1), from, to));
-        }
-        if (rest != def->sql) ++objects;
-        // A time before another: a stored one alone, as the desks read it.
-        static const QRegularExpression before(QStringLiteral("datetime\\(([^\\s()]+)\\) < datetime\\(:\\w+\\) AND "));
-        for (const auto& m : before.globalMatch(def->sql)) rest.remove(m.captured(0) + rt::storedDateSql(m.captured(1)));
-        // No day or time argument is compared any other way.
-        for (const rt::dw::Argument& a : def->arguments) {
-            if (a.type != QLatin1String("date") && a.type != QLatin1String("datetime")) continue;
-            EXPECT_FALSE(rest.contains(QRegularExpression(QLatin1Char(':') + a.name + QStringLiteral("\\b"))))
-                << name.toStdString() << ": " << def->sql.toStdString();
-        }
-    }
-    EXPECT_GT(objects, 0);
 }
 
 } // namespace

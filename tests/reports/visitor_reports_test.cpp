@@ -1,6 +1,7 @@
 // The visitor reports over a small fixture: the period's visitors, and one
 // consultant's, found by typing the start of the name.
 #include "reports_fixture.h"
+#include "runtime/core/transaction.h"
 
 #include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        grid::uo_date_sec::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); });
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 2, 29), QTime(18, 0)); };
         exec(QStringLiteral("INSERT INTO visitor (客户编号, 访问时间, 会籍顾问) VALUES "
                             "('K1', '2024-02-29 09:00:00', '王五'), ('K2', '2024-02-29 17:59:59', '李四'), "
                             "('K3', '2024-02-28 23:59:59', '王五'), ('K4', '2024-02-29 18:00:01', '王五')"));
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        grid::uo_date_sec::setClock({});
+        rt::serverClock() = nullptr;
         ReportsTest::TearDown();
     }
     rt::Window* open(const char* cls)
@@ -59,8 +60,8 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     ASSERT_TRUE(w);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
     press(w, QStringLiteral("uo_cb_3"));
-    press(w, QStringLiteral("uo_cb_1")); // today up to now
-    EXPECT_EQ(keys(w), QStringList({"K1", "K2"}));
+    press(w, QStringLiteral("uo_cb_1")); // today, the whole day
+    EXPECT_EQ(keys(w), QStringList({"K1", "K2", "K4"}));
 
     // The print lays the rows out in the report layout tool.
     printing::registerPrinting(rt::classes());
@@ -71,13 +72,13 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     EXPECT_EQ(tool->is_title, "访客情况查询");
     EXPECT_EQ(tool->is_subtitle, "健身俱乐部");
     EXPECT_EQ(tool->is_footer, "todaypage");
-    EXPECT_EQ(tool->dw_2->RowCount(), 2);
+    EXPECT_EQ(tool->dw_2->RowCount(), 3);
     tool->closeWindow();
     rt::app().report_second_line = QString();
 
     control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("一周"));
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2"}));
+    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2", "K4"}));
     exec(QStringLiteral("DELETE FROM visitor"));
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     press(w, QStringLiteral("uo_cb_1"));
@@ -100,7 +101,7 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
     testing_support::pressEnter(w, QStringLiteral("sle_1"));
     EXPECT_EQ(sle->text(), "王五");
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(keys(w), QStringList({"K1"}));
+    EXPECT_EQ(keys(w), QStringList({"K1", "K4"}));
 
     testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("x')=1 or ('"));
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));

@@ -2,10 +2,12 @@
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/items.h"
+#include "runtime/core/dates.h"
 #include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest-spi.h>
@@ -1135,4 +1137,65 @@ TEST_F(DataStoreTest, ADefinitionTakesTheQueryOfTheOneItNames)
     rt::dw::registerDefinition("d_loop_b", R"json({"table": {"select_of": "d_loop_a"}})json");
     rt::dw::registerDefinition("d_nowhere", R"json({"table": {"select_of": "d_missing"}})json");
     for (const char* name : {"d_loop_a", "d_loop_b", "d_nowhere"}) EXPECT_EQ(rt::dw::findDefinition(name), nullptr) << name;
+}
+
+// A definition names its date rules by placeholders the loader expands
+// from the one function of each; a period is of dates, and a placeholder
+// it cannot read is a definition it refuses.
+TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
+{
+    const auto load = [](const char* select, const char* type, QString* error) {
+        return rt::dw::Definition::fromSyntax(
+            QStringLiteral(R"({"name": "d_x", "table": {"select": "%1", "arguments": [{"name": "period_start", "type": "%2"},
+                {"name": "period_end", "type": "%2"}], "columns": [{"name": "a"}]}})")
+                .arg(QString::fromUtf8(select), QString::fromLatin1(type))
+                .toUtf8(),
+            error);
+    };
+    QString error;
+    auto def = load("SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND {stored m.x} OR "
+                    "{unreadable visitor.访问时间}",
+                    "date", &error);
+    ASSERT_NE(def, nullptr) << error.toStdString();
+    EXPECT_EQ(
+        def->sql,
+        QStringLiteral("SELECT a FROM card_money m WHERE %1 AND %2 OR %3")
+            .arg(rt::periodSql(QStringLiteral("card_money"), QStringLiteral("booked_at"), QStringLiteral("m.booked_at")),
+                 rt::storedDateSql(QStringLiteral("m.x")), rt::unreadableDateSql(QStringLiteral("访问时间"))));
+    // A required date's empty text is as unreadable as text that is no date.
+    EXPECT_TRUE(rt::periodSql(QStringLiteral("card_money"), QStringLiteral("booked_at"))
+                    .contains(rt::unreadableDateSql(QStringLiteral("booked_at"), true)));
+    const struct {
+        const char* select;
+        const char* type;
+    } refused[] = {
+        {"SELECT a FROM t WHERE {period card_money.booked_at}", "datetime"},
+        {"SELECT a FROM t WHERE {period t.not_a_date}", "date"},
+        {"SELECT a FROM t WHERE {period card_money.booked_at", "date"},
+        {"SELECT a FROM t WHERE {perid card_money.booked_at}", "date"},
+    };
+    for (const auto& r : refused) {
+        error.clear();
+        EXPECT_EQ(load(r.select, r.type, &error), nullptr) << r.select;
+        EXPECT_FALSE(error.isEmpty()) << r.select;
+    }
+}
+
+// Today is the database's clock for every reader: a new row's initial
+// "today" and "now" and the expressions today() and now() read the one
+// clock the tests set in one place.
+TEST(OneClock, InitialValuesAndExpressionsReadTheDatabasesClock)
+{
+    rt::dw::registerDefinition(
+        "d_clock",
+        R"({"name": "d_clock", "table": {"select": "SELECT 1", "columns": [{"name": "d", "type": "date", "initial": "today"},
+            {"name": "t", "type": "datetime", "initial": "now"}]}})");
+    rt::DataStore ds("d_clock");
+    rt::serverClock() = [] { return QDateTime(QDate(2031, 7, 9), QTime(23, 58, 7)); };
+    const auto reset = qScopeGuard([] { rt::serverClock() = nullptr; });
+    const long r = ds.InsertRow(0);
+    EXPECT_EQ(ds.GetItemDate(r, "d"), QDate(2031, 7, 9));
+    EXPECT_EQ(ds.GetItemDateTime(r, "t"), QDateTime(QDate(2031, 7, 9), QTime(23, 58, 7)));
+    EXPECT_EQ(ds.Describe("Evaluate('string(today(), \"yyyy-mm-dd\")', 1)"), "2031-07-09");
+    EXPECT_EQ(ds.Describe("Evaluate('string(now(), \"hh:mm:ss\")', 1)"), "23:58:07");
 }

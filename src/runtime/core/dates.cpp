@@ -2,6 +2,7 @@
 
 #include "runtime/core/engine_text.h"
 
+#include <QRegularExpression>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -160,18 +161,89 @@ QString storedDateSql(const QString& column)
     return QStringLiteral("(date(%1, '+0 days') IS %1 OR datetime(%1, '+0 days') IS %1)").arg(column);
 }
 
-QString unreadableDateSql(const QString& column)
+QString unreadableDateSql(const QString& column, bool required)
 {
+    if (required) return QStringLiteral("(ifnull(trim(%1), '') = '' OR NOT %2)").arg(column, storedDateSql(column));
     return QStringLiteral("trim(%1) <> '' AND NOT %2").arg(column, storedDateSql(column));
 }
 
-// The day bounds let an index seek; a stored day has no time to compare,
-// and text in no stored form is no day of any period.
-QString periodSql(const QString& column, const QString& from, const QString& to)
+namespace {
+
+// A date that, unreadable or missing, is read from another row: a sale
+// line's day from its consumption's.
+struct DayFrom {
+    const char* table;
+    const char* column;
+    const char* key;
+    const char* fromTable;
+    const char* fromKey;
+    const char* fromColumn;
+};
+constexpr DayFrom kDaysFrom[] = {{"sale_line", "b_3", "id_2", "sale_header", "id", "riqi"}};
+
+// The stored text between the two days' bounds: a stored day sorts
+// between them by its day, a stored time by its day and time. What sorts
+// there without being a stored form is left out by its partial index.
+QString inPeriod(const QString& table, const QString& column, const QString& reference, bool required)
 {
-    return QStringLiteral("%1 >= date(%2) AND %1 < date(%3, '+1 day') AND (date(%1, '+0 days') IS %1 OR datetime(%1, "
-                          "'+0 days') IS %1 AND %1 BETWEEN datetime(%2) AND datetime(%3))")
-        .arg(column, from, to);
+    return QStringLiteral("%1 >= :period_start AND %1 < date(:period_end, '+1 day') AND %1 NOT IN (SELECT %2 FROM %3 "
+                          "WHERE %4 AND %2 IS NOT NULL)")
+        .arg(reference, column, table, unreadableDateSql(column, required));
+}
+
+} // namespace
+
+QString periodSql(const QString& table, const QString& column, const QString& reference)
+{
+    const QString ref = reference.isEmpty() ? column : reference;
+    const DateColumn* c = dateColumn(table, column);
+    const bool required = c && c->required;
+    for (const DayFrom& f : kDaysFrom) {
+        if (table != QLatin1String(f.table) || column != QLatin1String(f.column)) continue;
+        const QString rowid = ref.contains(QLatin1Char('.')) ? ref.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".rowid")
+                                                             : QStringLiteral("rowid");
+        const QString fromTable = QLatin1String(f.fromTable), fromColumn = QLatin1String(f.fromColumn);
+        const DateColumn* from = dateColumn(fromTable, fromColumn);
+        // From the few rows without a day of their own to their other row.
+        return QStringLiteral("(%1 OR %2 IN (SELECT u.rowid FROM %3 u CROSS JOIN %4 h ON h.%5 = u.%6 WHERE %7 AND %8))")
+            .arg(inPeriod(table, column, ref, required), rowid, table, fromTable, QLatin1String(f.fromKey),
+                 QLatin1String(f.key), unreadableDateSql(QStringLiteral("u.") + column, true),
+                 inPeriod(fromTable, fromColumn, QStringLiteral("h.") + fromColumn, from && from->required));
+    }
+    return inPeriod(table, column, ref, required);
+}
+
+QString expandDateSql(const QString& sql, QString* error)
+{
+    // {kind table.column} or {kind table.column AS alias}, or {stored column}
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\{(period|unreadable|stored)\\s+([^\\s{}]+)(?:\\s+AS\\s+([^\\s{}]+))?\\s*\\}"));
+    QString out;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& m : placeholder.globalMatch(sql)) {
+        out += QStringView(sql).mid(at, m.capturedStart() - at);
+        at = m.capturedEnd();
+        const QString kind = m.captured(1), name = m.captured(2), alias = m.captured(3);
+        if (kind == QLatin1String("stored")) {
+            out += storedDateSql(name);
+            continue;
+        }
+        const QString table = name.section(QLatin1Char('.'), 0, 0), column = name.section(QLatin1Char('.'), 1);
+        const DateColumn* c = dateColumn(table, column);
+        if (!c) {
+            if (error) *error = QStringLiteral("{%1 %2}：不是日期列").arg(kind, name);
+            return QString();
+        }
+        const QString ref = alias.isEmpty() ? column : alias + QLatin1Char('.') + column;
+        out += kind == QLatin1String("period") ? periodSql(table, column, ref) : unreadableDateSql(ref, c->required);
+    }
+    out += QStringView(sql).mid(at);
+    if (out.contains(QLatin1Char('{'))) {
+        const qsizetype i = out.indexOf(QLatin1Char('{'));
+        if (error) *error = QStringLiteral("无法读出的占位：%1").arg(out.mid(i, 40));
+        return QString();
+    }
+    return out;
 }
 
 const std::vector<DateColumn>& dateColumns()
@@ -180,14 +252,31 @@ const std::vector<DateColumn>& dateColumns()
     // moment the rewrite may invent (midnight would end the visit before
     // it began), so it keeps what was written.
     static const std::vector<DateColumn> columns = {
-        {"operation_log", "log_time"},       {"member_card", "会员生日"},       {"member_card", "发卡日期"},
-        {"member_card", "截止日期"},         {"card_money", "booked_at"},       {"stock_movement", "riqi"},
-        {"card_operation_log", "booked_at"}, {"accident_register", "事故日期"}, {"visitor", "访问时间"},
-        {"body_test", "测试时间"},           {"training_plan", "做计划时间"},   {"entry_log", "入场时间"},
-        {"entry_log", "出场时间", false},    {"sale_header", "riqi"},           {"sale_line", "b_3"},
+        {"operation_log", "log_time"},
+        {"member_card", "会员生日"},
+        {"member_card", "发卡日期"},
+        {"member_card", "截止日期"},
+        {"card_money", "booked_at", true},
+        {"stock_movement", "riqi"},
+        {"card_operation_log", "booked_at"},
+        {"accident_register", "事故日期"},
+        {"visitor", "访问时间"},
+        {"body_test", "测试时间"},
+        {"training_plan", "做计划时间"},
+        {"entry_log", "入场时间", true},
+        {"entry_log", "出场时间", false, false},
+        {"sale_header", "riqi", true},
+        {"sale_line", "b_3", true},
         {"points_redemption", "riqi"},
     };
     return columns;
+}
+
+const DateColumn* dateColumn(QStringView table, QStringView column)
+{
+    for (const DateColumn& c : dateColumns())
+        if (table == QLatin1String(c.table) && column == QString::fromUtf8(c.column)) return &c;
+    return nullptr;
 }
 
 namespace {

@@ -36,19 +36,32 @@ QString storedDateText(QStringView text);
 
 // SQL over a column, for the engine alone (an index, a trigger and sqlite3
 // read them): true when it holds a date in its stored form; true when it
-// holds text that is no date (what the desks refuse, now findable).
+// holds text that is no date (what the desks refuse, now findable). A
+// required date that is empty or blank is as unreadable as one that is no
+// date; an optional one is only missing.
 QString storedDateSql(const QString& column);
-QString unreadableDateSql(const QString& column);
-// The rows of the days from..to: a stored day by its day, a stored time
-// between the two times. from and to are SQL (parameters), dates or times.
-QString periodSql(const QString& column, const QString& from, const QString& to);
+QString unreadableDateSql(const QString& column, bool required = false);
+// The rows of table whose column (written as reference in the query,
+// column itself when empty) falls in the days :period_start ..
+// :period_end, both whole days, the arguments dates. The bounds are the
+// stored text's own order, so the column's index seeks them; the
+// unreadable rows, which may sort between them, come out through the
+// table's partial index of them (unreadableDateSql). A sale line
+// without a readable day of its own is on its consumption's day.
+QString periodSql(const QString& table, const QString& column, const QString& reference = QString());
+// A definition's query with its placeholders expanded: {period t.c},
+// {period t.c AS a} (periodSql), {stored c} and {unreadable t.c}. Null,
+// with *error set, when one cannot be read.
+QString expandDateSql(const QString& sql, QString* error = nullptr);
 
 // The club's columns holding a date or a time.
 struct DateColumn {
     const char* table;
     const char* column;
-    bool dayAlone = true; // whether the rewrite may store a day without a time
+    bool required = false; // every row has one: empty is unreadable
+    bool dayAlone = true;  // whether the rewrite may store a day without a time
 };
+const DateColumn* dateColumn(QStringView table, QStringView column);
 const std::vector<DateColumn>& dateColumns();
 // Rewrites every date in those columns that is not in its stored form but
 // readable into that form; leaves the unreadable as they are, a day alone

@@ -707,12 +707,12 @@ QVariant DataCore::initialValue(int column) const
     const QString init = c.initial.trimmed();
     if (init.isEmpty()) return QVariant();
     const QString low = init.toLower();
-    if (low == QLatin1String("today")) {
-        if (c.type == ColType::DateTime) return QDateTime::currentDateTime();
-        return QDate::currentDate();
+    // The one clock: the database's, as the desks' own writes read it.
+    if (low == QLatin1String("today") || low == QLatin1String("now")) {
+        const QDateTime now = trans_ ? serverNow(*trans_) : serverNow();
+        if (c.type == ColType::DateTime) return now;
+        return low == QLatin1String("today") ? QVariant(now.date()) : QVariant(now.time());
     }
-    if (low == QLatin1String("now"))
-        return c.type == ColType::DateTime ? QVariant(QDateTime::currentDateTime()) : QVariant(QTime::currentTime());
     if (low == QLatin1String("null")) return QVariant();
     bool ok = false;
     const QVariant v = toStored(QVariant(init), c.type, &ok);

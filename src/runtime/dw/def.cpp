@@ -1,5 +1,6 @@
 #include "runtime/dw/def.h"
 
+#include "runtime/core/dates.h"
 #include "runtime/files.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <string_view>
 
 namespace rt::dw {
@@ -405,6 +407,24 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     def->updateTable = table.value(key(kTable, "update")).toString();
     for (const QJsonValue& a : table.value(key(kTable, "arguments")).toArray())
         def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
+    // The date rules the query names, from the one place that writes them;
+    // a period is of whole days, given as dates.
+    if (def->sql.contains(QLatin1Char('{'))) {
+        const bool period = def->sql.contains(QLatin1String("{period"));
+        QString why;
+        def->sql = expandDateSql(def->sql, &why);
+        for (const char* bound : {"period_start", "period_end"}) {
+            if (!period || !why.isEmpty()) break;
+            const auto a = std::find_if(def->arguments.begin(), def->arguments.end(),
+                                        [&](const Argument& x) { return x.name == QLatin1String(bound); });
+            if (a == def->arguments.end() || a->type != QLatin1String("date"))
+                why = QStringLiteral("期间参数 %1 须是 date 类型").arg(QLatin1String(bound));
+        }
+        if (!why.isEmpty()) {
+            if (error) *error = QStringLiteral("数据窗口定义有误：%1").arg(why);
+            return nullptr;
+        }
+    }
     // A print twin reads what its screen definition reads: one query.
     if (const QString of = table.value(key(kTable, "select_of")).toString(); !of.isEmpty()) {
         const std::shared_ptr<const Definition> other = findDefinition(of);

@@ -1,4 +1,5 @@
 #include "runtime/dw/expr.h"
+#include "runtime/core/transaction.h"
 
 #include "runtime/core/dates.h"
 #include "runtime/dw/decimal.h"
@@ -439,7 +440,7 @@ QVariant Value::toVariant() const
 
 QString Context::lookupDisplay(QStringView column, int row) const { return value(column, row).toString(); }
 
-QDateTime Context::now() const { return QDateTime::currentDateTime(); }
+QDateTime Context::now() const { return serverNow(); }
 
 // --- free functions --------------------------------------------------------
 
