@@ -11,6 +11,8 @@ namespace admin {
 w_member_print_setup::w_member_print_setup() :
     MaintenanceDialog(QStringLiteral("w_member_print_setup"), QStringLiteral("打印设置"), QStringLiteral("保存"), 2700, 900)
 {
+    // 关闭 and Esc drop unsaved edits unasked.
+    closeWithoutQuestion();
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_MEMBER_PRINT_SETUP_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_member_print_setup"));

@@ -55,6 +55,8 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
     setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
+    // The member record has no Esc of its own: there it is 关闭(Esc), which asks.
+    escPressesCloseButton = memberRecord;
     setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
     // Tab: the form's fields, the password, save and close, then the

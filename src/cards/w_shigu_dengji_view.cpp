@@ -37,6 +37,8 @@ const EntryGridSettings& consumptionRegister()
 w_shigu_dengji_view::w_shigu_dengji_view(const EntryGridSettings& settings) :
     RecordListWindow(settings.className, settings.title, settings.dataObject), storedRowsFixed_(settings.storedRowsFixed)
 {
+    // Closing drops unsaved rows unasked.
+    closeWithoutQuestion();
     // Typed rows take their keys when they are written.
     dw_1->setRecordIdColumn(settings.key);
     exportHeadings = false;

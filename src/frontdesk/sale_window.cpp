@@ -83,6 +83,8 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
     grid::w_autosize_other(className, rt::WindowType::Popup)
 {
     setWindowTitle(title);
+    // Its own close drops lines not checked out unasked.
+    closeWithoutQuestion();
     setUnitsSize(3160, 1760);
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(SALE_WINDOW_CONTROLS);

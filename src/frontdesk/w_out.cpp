@@ -50,6 +50,8 @@ void showGoods(rt::DataCore* dw, long row, const GoodsLookup& g)
 w_out::w_out() : rt::Window(QStringLiteral("w_out"))
 {
     setWindowTitle(QStringLiteral("会员消费"));
+    // Its own close drops a consumption not settled unasked.
+    closeWithoutQuestion();
     setUnitsSize(3140, 1720);
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_OUT_CONTROLS);

@@ -76,6 +76,8 @@ w_goods_basic::w_goods_basic() :
     RecordListWindow(QStringLiteral("w_goods_basic"), QStringLiteral("商品资料"), QStringLiteral("d_goods_list"))
 {
     entryWindow = QStringLiteral("w_goods_basic_add");
+    // Closing drops unsaved edits unasked.
+    closeWithoutQuestion();
     exportHeadings = false;
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_CONTROLS);
     takeOverButtons(cb_1, cb_修改, cb_删除);
@@ -97,6 +99,8 @@ w_goods_basic_add::w_goods_basic_add() :
     DialogFrame(QStringLiteral("w_goods_basic_add"), QStringLiteral("商品资料添加"), QStringLiteral("商品基本资料添加"),
                 2000, 1500)
 {
+    // Closing drops the row not saved unasked.
+    closeWithoutQuestion();
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_ADD_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
@@ -179,6 +183,8 @@ w_goods_basic_duihuan::w_goods_basic_duihuan() :
     RecordListWindow(QStringLiteral("w_goods_basic_duihuan"), QStringLiteral("兑换商品设置"),
                      QStringLiteral("d_redeemable_goods"))
 {
+    // Closing drops unsaved rows unasked.
+    closeWithoutQuestion();
     exportHeadings = false;
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_DUIHUAN_CONTROLS);
     takeOverButtons(cb_1, cb_修改, cb_删除);

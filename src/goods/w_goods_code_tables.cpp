@@ -23,9 +23,6 @@ w_goods_sales_zhekou::w_goods_sales_zhekou() :
                          QStringLiteral("商品折扣率不能为空，请填写<Is_商品折扣率>再保存!....."),
                          QStringLiteral("<商品折扣编号 >数据重复，请重新输入!....."),
                          QStringLiteral("请不要输入相同的商品折扣率!....."), QString(), QString()})
-{
-    // 关闭 drops unsaved rows unasked.
-    closeWithoutQuestion();
-}
+{ }
 
 } // namespace goods

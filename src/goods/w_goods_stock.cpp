@@ -53,6 +53,8 @@ StockEntryDialog::StockEntryDialog(const QString& className, const QString& titl
     DialogFrame(className, title, receipt ? QStringLiteral("产品进货状态...") : QStringLiteral("产品退货状态"), 2000, 1300),
     list_(list), receipt_(receipt)
 {
+    // Closing books nothing and asks nothing.
+    closeWithoutQuestion();
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(STOCK_ENTRY_DIALOG_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_stock_movement"));

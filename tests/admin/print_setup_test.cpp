@@ -57,15 +57,7 @@ TEST_F(PrintSetup, ARefusedSaveIsRolledBackAndTheWindowStaysWithTheEdit)
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("title_1")), QStringLiteral("新"));
     EXPECT_EQ(stored(), QStringLiteral("一"));
 
-    // Closing asks about the edit: Yes tries the save again, which fails
-    // and keeps the window; No closes without saving.
-    const QString question = rt::unsavedWorkQuestion(w);
-    dialogs()
-        .expectBox(QStringLiteral("保存数据"), question, 1)
-        .expectBoxPrefix(QStringLiteral("数据储存错误"), QStringLiteral("第 1 行错误"));
-    press(w, QStringLiteral("cb_2"));
-    EXPECT_FALSE(w->isClosed());
-    dialogs().expectBox(QStringLiteral("保存数据"), question, 2);
+    // 关闭 drops the edit unasked.
     press(w, QStringLiteral("cb_2"));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(stored(), QStringLiteral("一"));

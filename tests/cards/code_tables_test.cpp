@@ -148,8 +148,7 @@ TEST_F(CodeTables, VehicleCategoriesPageOneRecordAtATime)
     EXPECT_EQ(dw->GetRow(), 3);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("插入页未保存，请先保存！"));
     press(w, QStringLiteral("cb_2"));
-    // Esc closes; the pending change asks first, and No drops it.
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    // Esc closes at once and drops the pending change.
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &esc);
     EXPECT_TRUE(w->isClosed());

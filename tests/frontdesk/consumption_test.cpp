@@ -565,7 +565,6 @@ TEST_F(ConsumptionWindows, ASaveTheDatabaseRefusesSaysWhyInTheProgramsWords)
         EXPECT_EQ(rows("sale_header"), 0);
         EXPECT_EQ(col("卡有效次数", QStringLiteral("80000003")), 5);
         EXPECT_EQ(grid(w, "dw_1")->RowCount(), 2); // kept for another try
-        dialogs().expectBox(QStringLiteral("结帐"), frontdesk::unpaidLinesQuestion(w->windowTitle()), 2);
         w->closeWindow();
     }
 }

@@ -99,8 +99,7 @@ TEST_F(GoodsWindows, CategorySaveChecksEveryChangedRowAgainstOtherRows)
         if (c.message) {
             // The grid stands on the row the message is about.
             EXPECT_EQ(dw->GetItemStatus(dw->GetRow(), QString()) != rt::ItemStatus::NotModified, true);
-            // Still pending: closing asks, and No drops them.
-            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+            // Still pending: closing drops them unasked.
         }
         w->closeWindow();
     }
@@ -195,7 +194,6 @@ TEST_F(GoodsWindows, ImpossibleValuesAreRefusedWhereTyped)
     dialogs().expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("数量“99999999999”不正确"));
     press(w, QStringLiteral("cb_1"));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods")).toInt(), 0);
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
     w->closeWindow();
 
     addGoods(QStringLiteral("B2"), QStringLiteral("矿泉水"), 9);
@@ -232,7 +230,6 @@ TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
         EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QStringLiteral("85.5")), 1);
         EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("折扣")), rt::Money::fromFen(8550));
     }
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(add), 2);
     add->closeWindow();
 
     rt::DataWindow* dw = grid(list);

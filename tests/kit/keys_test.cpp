@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <vector>
 #include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
@@ -173,19 +174,20 @@ TEST_F(Keys, TabRunsFromTheFormsFieldsToEveryButtonAndRound)
     }
 }
 
-// Esc on a record-entry form is its close button 关闭(Esc): what was typed
-// is asked about first (Cancel keeps the form, No drops the record).
-TEST_F(Keys, EscOnTheRecordEntryFormsAsksAsTheirCloseButton)
+// Esc closes a record entry form at once, dropping what was typed; on the
+// member record it is 关闭(Esc), question and all.
+TEST_F(Keys, EscClosesTheRecordEntryFormsUnaskedButTheMemberRecord)
 {
     struct Case {
         QString window, column, table;
+        bool asks;
     };
     const Case cases[] = {
-        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card")},
-        {QStringLiteral("w_shigu_dengji"), QStringLiteral("事故编号"), QStringLiteral("accident_register")},
-        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test")},
-        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor")},
-        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card")},
+        {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), false},
+        {QStringLiteral("w_shigu_dengji"), QStringLiteral("事故编号"), QStringLiteral("accident_register"), false},
+        {reports::bodyTestEntry().className, QStringLiteral("会员号"), QStringLiteral("body_test"), false},
+        {reports::visitorEntry().className, QStringLiteral("客户编号"), QStringLiteral("visitor"), false},
+        {QStringLiteral("w_member_make_card"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.toStdString());
@@ -195,8 +197,8 @@ TEST_F(Keys, EscOnTheRecordEntryFormsAsksAsTheirCloseButton)
         auto* dw = testing_support::control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
         if (dw->RowCount() < 1) dw->InsertRow(0);
         dw->SetItem(1, c.column, QStringLiteral("88888888"));
-        for (const int answer : {3, 2}) {
-            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), answer);
+        for (const int answer : c.asks ? std::vector<int>{3, 2} : std::vector<int>{0}) {
+            if (answer) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), answer);
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(w, &esc);
             QCoreApplication::processEvents();

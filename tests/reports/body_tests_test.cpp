@@ -18,8 +18,17 @@
 
 using testing_support::control;
 using testing_support::press;
+#include <QPointer>
 
 namespace {
+
+// The form's close button, asking about what was typed: true when it closed.
+bool closeButton(rt::Window* w)
+{
+    const QPointer<rt::Window> form(w);
+    testing_support::press(w, QStringLiteral("cb_2"));
+    return !form || form->isClosed();
+}
 
 class BodyTests : public reports_testing::ReportsTest {
 protected:
@@ -103,7 +112,7 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
               "C1:75,C1:70.5,C1:68,C2:80.25");
     EXPECT_EQ(one(QStringLiteral("SELECT count(DISTINCT id) FROM body_test")), "4");
     EXPECT_EQ(grid(list)->RowCount(), 2); // read again only once the form closes
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
     ASSERT_EQ(grid(list)->RowCount(), 4);
 
     // A stored test opens by its own id, compared with the tests before it,
@@ -124,7 +133,7 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(QStringLiteral("SELECT 体重 FROM body_test WHERE id = 't1'")), "71");
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
@@ -180,7 +189,7 @@ TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOn
     testing_support::clearResponses();
     EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员号")), "B1");
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
 
     // The training plan's picker is the same; a double-click anywhere on
     // its list takes the card the click made current.
@@ -196,7 +205,7 @@ TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOn
     testing_support::clearResponses();
     EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员卡号")), "A12");
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
 }
 
 TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefused)
@@ -211,7 +220,7 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
     EXPECT_EQ(control<QLabel>(w, QStringLiteral("st_3"))->text(), "训练计划修改");
     grid(w)->SetItem(1, QStringLiteral("训练目标"), QStringLiteral("增肌"));
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(grid(list)->GetItemString(1, QStringLiteral("训练目标")), "增肌");
 
     press(list, QStringLiteral("cb_1"));
@@ -221,10 +230,10 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
     dialogs()
         .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1)
         .expectBox(QStringLiteral("提示"), QStringLiteral("<会员卡号 >数据重复，请重新输入!....."));
-    EXPECT_FALSE(w->closeWindow());
+    EXPECT_FALSE(closeButton(w));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM training_plan")), "1");
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
 }
 
 // On a 1024 by 768 screen, less a 40-pixel panel and the 30-pixel title bar

@@ -11,8 +11,17 @@
 
 using testing_support::control;
 using testing_support::press;
+#include <QPointer>
 
 namespace {
+
+// The form's close button, asking about what was typed: true when it closed.
+bool closeButton(rt::Window* w)
+{
+    const QPointer<rt::Window> form(w);
+    testing_support::press(w, QStringLiteral("cb_2"));
+    return !form || form->isClosed();
+}
 
 class Visitors : public reports_testing::ReportsTest {
 protected:
@@ -64,17 +73,17 @@ TEST_F(Visitors, ANewVisitorNeedsANumberAndAConsultantAndANumberNotTaken)
     dialogs()
         .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1)
         .expectBox(QStringLiteral("提示"), consultantMissing);
-    EXPECT_FALSE(w->closeWindow());
+    EXPECT_FALSE(closeButton(w));
     dw->SetItem(1, QStringLiteral("会籍顾问"), QStringLiteral("赵六"));
     dialogs()
         .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1)
         .expectBox(QStringLiteral("提示"), duplicate);
-    EXPECT_FALSE(w->closeWindow());
+    EXPECT_FALSE(closeButton(w));
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("客户编号")), "K2");
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会籍顾问")), "赵六");
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K3"));
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(visitors(), "K1/李四,K2/王五,K3/赵六");
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
@@ -116,7 +125,7 @@ TEST_F(Visitors, AnEditKeepsItsOwnNumberAndTheListShowsItOnceTheFormCloses)
     press(w, QStringLiteral("cb_3"));
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K9"));
     dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
-    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(visitors(), "K2/王五,K9/-");
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->GetItemString(2, QStringLiteral("客户编号")), "K9");

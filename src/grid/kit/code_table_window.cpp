@@ -15,6 +15,8 @@ namespace kit {
 CodeTableWindow::CodeTableWindow(const QString& className, const QString& title, const QString& dataObject) :
     DialogFrame(className, title, title, 2400, 1700)
 {
+    // 关闭 drops unsaved rows unasked.
+    closeWithoutQuestion();
     registerDefinitions();
     dw_1 = new grid::wfc_u_dw(this);
     dw_1->setObjectName(QStringLiteral("dw_1"));

@@ -131,9 +131,22 @@ RecordEntryWindow::RecordEntryWindow(const QString& className, const QString& da
     rejectWrongFormatsOf(dw_1);
     enterActsAsTab(dw_1, [this] { return lastEnterColumn; });
     bindKey(this, Qt::Key_F5, cb_3);
-    bindKey(this, Qt::Key_Escape, cb_2);
     connect(cb_3, &QPushButton::clicked, this, [this] { save(); });
-    connect(cb_2, &QPushButton::clicked, this, [this] { closeWindow(); });
+    // Only cb_2 offers to save; Esc and the title bar's × drop the input.
+    closeWithoutQuestion();
+    connect(cb_2, &QPushButton::clicked, this, [this] {
+        if (settleUnsavedWork()) closeWindow();
+    });
+}
+
+void RecordEntryWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Escape || (e->modifiers() & ~Qt::KeypadModifier)) return rt::Window::keyPressEvent(e);
+    e->accept();
+    if (escPressesCloseButton)
+        cb_2->click();
+    else
+        closeWindow();
 }
 
 RecordEntryWindow::~RecordEntryWindow() = default;

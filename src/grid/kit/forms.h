@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -57,17 +58,17 @@ bool checkedCardShown(QLineEdit* field, const QString& checked);
 // the save button cb_3 and the close button cb_2. The save accepts the text
 // being edited, tests the required columns in their order, looks the key up
 // for duplicates (excluding a stored row's own key) and writes the grid
-// with its log row as one unit of work. Closing with changes asks whether
-// to save (rt::Window::settleUnsavedWork), on cb_2 and on Esc alike, which
-// is that button wherever the focus is. Enter acts as Tab up to the last
-// Enter column; F5 saves.
+// with its log row as one unit of work. cb_2 with changes asks whether to
+// save (rt::Window::settleUnsavedWork); Esc and the title bar's × close at
+// once and drop them. Enter acts as Tab up to the last Enter column; F5
+// saves.
 class RecordEntryWindow : public rt::Window {
     Q_OBJECT
 public:
     RecordEntryWindow(const QString& className, const QString& dataObject);
     ~RecordEntryWindow() override;
 
-    // Changes in the record; Yes to the close question saves them as cb_3
+    // Changes in the record; Yes to cb_2's question saves them as cb_3
     // does.
     bool hasUnsavedWork() override;
     bool saveUnsavedWork() override;
@@ -85,6 +86,10 @@ protected:
     QString duplicateMessage;
     QString logOperation;    // "" no log row
     int lastEnterColumn = 0; // 0: Enter moves as in any grid
+    // Esc is cb_2, question and all, instead of a close without one.
+    bool escPressesCloseButton = false;
+
+    void keyPressEvent(QKeyEvent* e) override;
 
     // A window's own checks before the write; false keeps the record unsaved.
     virtual bool checkRecord() { return true; }

@@ -801,9 +801,9 @@ TEST_F(DeskWork, LeavingAsksEachDeskWithGoodsNotCheckedOut)
     EXPECT_EQ(stock(QStringLiteral("G2")), 4);
 }
 
-// A desk's own close asks the same; Esc does not close a desk and drops
-// nothing.
-TEST_F(DeskWork, EachDesksOwnCloseAsks)
+// A desk's own close drops its sale unasked (leaving the program still
+// asks, above); Esc does not close a desk and drops nothing.
+TEST_F(DeskWork, EachDesksOwnCloseDropsItsSaleUnasked)
 {
     Work w = typeWork();
     ASSERT_TRUE(w.out && w.sale);
@@ -813,23 +813,12 @@ TEST_F(DeskWork, EachDesksOwnCloseAsks)
     keyOnFocus(Qt::Key_Escape);
     expectKept(w);
 
-    const std::function<void()> closes[] = {[&] { press(w.sale, QStringLiteral("cb_8")); }, [&] { w.out->closeWindow(); }};
-    expectQuestion(w.sale, Cancel);
-    closes[0]();
-    expectQuestion(w.out, Cancel);
-    closes[1]();
-    dialogs().verify();
-    expectKept(w);
-
-    expectQuestion(w.sale, No);
-    closes[0]();
-    expectQuestion(w.out, Yes);
-    payConsumption();
-    closes[1]();
+    press(w.sale, QStringLiteral("cb_8"));
+    w.out->closeWindow();
     shell_testing::pump();
     dialogs().verify();
     EXPECT_TRUE(gone(w.out) && gone(w.sale));
-    EXPECT_EQ(booked(), "-:G2×4");
-    EXPECT_EQ(balance(kZhang), 4000);
-    EXPECT_EQ(stock(QStringLiteral("G2")), 6);
+    EXPECT_EQ(booked(), "");
+    EXPECT_EQ(balance(kZhang), 10000);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 10);
 }

@@ -220,34 +220,29 @@ TEST_F(LeavingWork, AFailedSaveStopsTheProgramsEnd)
     EXPECT_EQ(grid(w.form)->GetItemString(1, QStringLiteral("客户编号")), "K7");
 }
 
-// Each window's own close asks the same question: Cancel keeps it with its
-// work, Yes saves and closes.
-TEST_F(LeavingWork, EachWindowsOwnCloseAsksTheSameQuestion)
+// The form's close button asks the same question: Cancel keeps it with
+// its work, Yes saves and closes. The code table and the goods list close
+// at once and drop theirs.
+TEST_F(LeavingWork, OnlyTheFormsOwnCloseAsksTheSameQuestion)
 {
     Work w = typeWork();
     ASSERT_TRUE(w.form && w.codes && w.goods);
-    const struct {
-        QPointer<rt::Window> window;
-        const char* closeButton;
-    } closes[] = {{w.form, "cb_2"}, {w.codes, "cb_6"}, {w.goods, "cb_退出"}};
-    for (const auto& c : closes) {
-        ASSERT_TRUE(c.window);
-        SCOPED_TRACE(c.window->className().toStdString());
-        expectQuestion(c.window, Cancel);
-        press(c.window, QString::fromUtf8(c.closeButton));
-        shell_testing::pump();
-        dialogs().verify();
-        ASSERT_TRUE(c.window);
-        EXPECT_FALSE(c.window->isClosed());
-        expectQuestion(c.window, Yes);
-        press(c.window, QString::fromUtf8(c.closeButton));
-        shell_testing::pump();
-        dialogs().verify();
-        EXPECT_TRUE(!c.window || c.window->isClosed());
-    }
+    expectQuestion(w.form, Cancel);
+    press(w.form, QStringLiteral("cb_2"));
+    shell_testing::pump();
+    dialogs().verify();
+    ASSERT_TRUE(w.form);
+    EXPECT_FALSE(w.form->isClosed());
+    expectQuestion(w.form, Yes);
+    press(w.form, QStringLiteral("cb_2"));
+    press(w.codes, QStringLiteral("cb_6"));
+    press(w.goods, QStringLiteral("cb_退出"));
+    shell_testing::pump();
+    dialogs().verify();
+    for (const QPointer<rt::Window>& win : w.all()) EXPECT_TRUE(!win || win->isClosed());
     EXPECT_EQ(visitors(), "K7");
-    EXPECT_EQ(levels(), "金卡");
-    EXPECT_EQ(goodsName(), "浴巾");
+    EXPECT_EQ(levels(), "");
+    EXPECT_EQ(goodsName(), "毛巾");
 }
 
 // sys opens the card form from the card list, and the card types from the
@@ -296,10 +291,7 @@ TEST_F(LeavingWork, AChangeOfOperatorTakesTheWindowsOpenedFromInsideAnother)
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM member_card")), "0");
 
         // Back to sys, with nothing left open but what sys opened before.
-        if (form && !form->isClosed()) {
-            expectQuestion(form, No);
-            form->closeWindow();
-        }
+        if (form && !form->isClosed()) form->closeWindow();
         if (types) types->closeWindow();
         if (list) list->closeWindow();
         shell_testing::pump();
@@ -330,10 +322,10 @@ const EscForm kEscForms[] = {
 
 } // namespace
 
-// Esc on a form is its button 关闭(Esc): the record typed (still in its
-// cell) is asked about, and Cancel keeps it, No drops it, Yes saves it or
-// says what it lacks and keeps the form.
-TEST_F(LeavingWork, EscOnAFormAsksAsItsCloseButtonDoes)
+// A form's button 关闭(Esc): the record typed (still in its cell) is asked
+// about, and Cancel keeps it, No drops it, Yes saves it or says what it
+// lacks and keeps the form. (Esc itself closes unasked, below.)
+TEST_F(LeavingWork, AFormsCloseButtonAsksAboutTheRecordTyped)
 {
     exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES ('10000001', '张三', '启用')"));
     for (const EscForm& c : kEscForms) {
@@ -353,7 +345,7 @@ TEST_F(LeavingWork, EscOnAFormAsksAsItsCloseButtonDoes)
         const auto esc = [&](rt::Window* form, Answer answer, const char* refusal = "") {
             dialogs().expectBox(kSaveTitle, saveQuestion(form), answer);
             if (*refusal) dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(refusal));
-            testing_support::keyOnFocus(Qt::Key_Escape);
+            press(form, QStringLiteral("cb_2"));
             shell_testing::pump();
             dialogs().verify();
         };
@@ -374,10 +366,7 @@ TEST_F(LeavingWork, EscOnAFormAsksAsItsCloseButtonDoes)
         esc(form, Yes, c.refusal);
         EXPECT_EQ(form && !form->isClosed(), *c.refusal != 0);
         EXPECT_EQ(one(stored), *c.refusal ? "0" : "1");
-        if (form && !form->isClosed()) {
-            expectQuestion(form, No);
-            form->closeWindow();
-        }
+        if (form && !form->isClosed()) form->closeWindow();
         if (list) list->closeWindow();
         shell_testing::pump();
         dialogs().verify();
@@ -526,10 +515,69 @@ TEST_F(LeavingWork, TheSettingsWindowsCloseAtOnceWithoutAQuestion)
     EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "120");
 }
 
-// The title bar's × while the window asks, and while it refuses what was
-// typed (at its save, and at the save its close question asked for): the
-// window and its typed row outlive them, and the refusal shows once, in the
-// words of what is wrong.
+// The tables, lists and forms whose own close drops what was typed: closed
+// at once by their close button (a form by Esc), no question, nothing
+// stored. (Leaving the program still asks, above.)
+TEST_F(LeavingWork, TheTablesListsAndFormsCloseAtOnceFromTheirOwnClose)
+{
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES ('10000001', '张三', '启用')"));
+    const auto typeRow = [](const char* column, const char* value, bool append) {
+        return [=](rt::Window* w) {
+            if (append) press(w, QStringLiteral("cb_1"));
+            const long row = grid(w)->RowCount();
+            ASSERT_EQ(typeInto(*grid(w), row, QString::fromUtf8(column), QString::fromUtf8(value)), 1);
+        };
+    };
+    const struct {
+        const char *command, *window, *close;
+        std::function<void(rt::Window*)> typeSomething;
+        QString stored;
+    } windows[] = {
+        {"卡等级设置（W）", "w_card_level_weihu", "cb_6", typeRow("卡编号", "L9", true),
+         QStringLiteral("SELECT count(*) FROM card_level")},
+        {"商品类别设置（A）", "w_goods_basic_type", "cb_6", typeRow("编号", "Z9", true),
+         QStringLiteral("SELECT count(*) FROM goods_type")},
+        {"商品资料（Ａ）", "w_goods_basic", "cb_退出", typeRow("商品名称", "浴巾", false),
+         QStringLiteral("SELECT 商品名称 FROM goods WHERE id = 'g1'")},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.window);
+        const QString before = one(c.stored);
+        QPointer<rt::Window> w = command(QString::fromUtf8(c.command), QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        c.typeSomething(w);
+        ASSERT_TRUE(w->hasUnsavedWork());
+        press(w, QString::fromUtf8(c.close));
+        shell_testing::pump();
+        dialogs().verify();
+        EXPECT_TRUE(!w || w->isClosed());
+        EXPECT_EQ(one(c.stored), before);
+    }
+
+    // The forms, each opened from its list: Esc wherever the focus is.
+    for (const EscForm& c : kEscForms) {
+        SCOPED_TRACE(c.form);
+        QPointer<rt::Window> list = command(QString::fromUtf8(c.command), QString::fromUtf8(c.list));
+        ASSERT_TRUE(list);
+        press(list, QStringLiteral("cb_1"));
+        shell_testing::pump();
+        QPointer<rt::Window> form = rt::findWindow(QString::fromUtf8(c.form));
+        ASSERT_TRUE(form && testing_support::activate(form));
+        testing_support::clickItem(*grid(form), 1, QString::fromUtf8(c.column));
+        testing_support::typeKeys(*grid(form), QString::fromUtf8(c.value));
+        testing_support::keyOnFocus(Qt::Key_Escape);
+        shell_testing::pump();
+        dialogs().verify();
+        EXPECT_TRUE(!form || form->isClosed());
+        EXPECT_EQ(one(QString::fromUtf8(c.stored)), "0");
+        if (list) list->closeWindow();
+        shell_testing::pump();
+    }
+}
+
+// The title bar's × while the window refuses what was typed at its save:
+// the window and its typed row outlive it, and the refusal shows once, in
+// the words of what is wrong.
 TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
 {
     QPointer<rt::Window> w = command(QStringLiteral("商品类别设置（A）"), QStringLiteral("w_goods_basic_type"));
@@ -561,14 +609,8 @@ TEST_F(LeavingWork, NoWindowIsClosedUnderItsOwnQuestionOrRefusal)
     shell_testing::pump();
     survived();
 
-    dialogs().expectBox(kSaveTitle, saveQuestion(w), Yes).whileShown(closeBox);
-    dialogs().expectBox(QStringLiteral("提示"), refusal).whileShown(closeBox);
-    press(w, QStringLiteral("cb_6"));
-    shell_testing::pump();
-    survived();
-
-    // Outside any question the × closes as the window's own close does.
-    expectQuestion(w, No);
+    // Outside the refusal the × closes as the window's own close does,
+    // dropping the row unasked.
     QCloseEvent close;
     QCoreApplication::sendEvent(w->windowHandle(), &close);
     shell_testing::pump();

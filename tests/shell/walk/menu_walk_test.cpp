@@ -180,7 +180,7 @@ TEST_F(MenuWalk, WindowsOpenedFromWindowsAreTheFramesAndOutliveTheirOpener)
         const char* opener;
         const char* button;
         const char* opened;
-        bool asksToSave; // the visitor form comes with its time filled in
+        bool asksToSave; // the visitor form comes with its time filled in; its 关闭 asks
     };
     const Case cases[] = {
         {"会员进场（Z）", "w_member_login_out", "cb_5", "w_out", false},
@@ -204,8 +204,12 @@ TEST_F(MenuWalk, WindowsOpenedFromWindowsAreTheFramesAndOutliveTheirOpener)
         EXPECT_TRUE(opened->isVisible());
         EXPECT_FALSE(opened->isClosed());
         // Its close question is still asked.
-        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(opened), 2);
-        opened->closeWindow();
+        if (c.asksToSave) {
+            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(opened), 2);
+            testing_support::press(opened, QStringLiteral("cb_2"));
+        } else {
+            opened->closeWindow();
+        }
         shell_testing::pump();
         EXPECT_TRUE(!opened || opened->isClosed());
         dialogs().verify();
@@ -296,7 +300,7 @@ TEST_F(MenuWalk, TextsFitTheirControls)
     shell_testing::pump();
     struct Case {
         Path path;
-        bool asksToSave = false; // a new record's form, with its question on closing
+        bool asksToSave = false; // a new record's form, with its question on 关闭
     };
     const Case cases[] = {
         {{"会员卡发卡（Ｐ）", "w_member_make_card_view", "cb_1", "w_member_make_card_start"}, true},
@@ -319,8 +323,12 @@ TEST_F(MenuWalk, TextsFitTheirControls)
             const QColor edge = shot.pixelColor(shot.width() - 2, band->geometry().center().y());
             EXPECT_GT(edge.blue(), edge.red() + 40) << edge.name().toStdString();
         }
-        if (c.asksToSave) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-        w->closeWindow();
+        if (c.asksToSave) {
+            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+            testing_support::press(w, QStringLiteral("cb_2"));
+        } else {
+            w->closeWindow();
+        }
         closeAllBut(frame);
         dialogs().verify();
     }
