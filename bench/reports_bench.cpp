@@ -27,9 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -279,104 +276,74 @@ const bool registered = [] {
 // n sale lines spread over 2024: 200 goods (their category by code for half
 // of them, by name for the others), one line in 201 of goods no longer in
 // the catalogue; three in four are counter lines of eight cashiers, the
-// rest consumption lines without one. Made once per size into the build
-// folder and kept there (ten million lines take minutes): a copy of the
-// delivered database, named by it, so that a new schema makes a new file.
+// rest consumption lines without one. Made once per size (ten million
+// lines take minutes).
 QString periodLinesFile(int lines, QString* error)
 {
-    const QFileInfo delivered(QStringLiteral(CLUBMAIN_DELIVERED_DB));
-    QDir dir(QStringLiteral(CLUBMAIN_BENCH_CACHE));
-    const QString prefix = QStringLiteral("period_lines_%1_").arg(lines);
-    const QString name =
-        prefix + QStringLiteral("%1_%2.db").arg(delivered.size()).arg(delivered.lastModified().toSecsSinceEpoch());
-    if (dir.exists(name)) return dir.filePath(name);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("cannot make %1").arg(dir.path());
-        return QString();
-    }
-    for (const QString& old : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) dir.remove(old);
-    const QString part = dir.filePath(name + QStringLiteral(".part"));
-    if (!QFile::copy(delivered.filePath(), part)) {
-        *error = QStringLiteral("cannot copy %1 to %2").arg(delivered.filePath(), part);
-        return QString();
-    }
-    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        bench::RawDb db(part);
-        const auto fail = [&] {
-            if (error->isEmpty()) *error = db.error();
-            QFile::remove(part);
-            return QString();
-        };
-        // A file nobody else opens until it is renamed: no write-ahead log
-        // (every page would be written twice) and no waiting on the disk.
-        if (!db.ok()
-            || !db.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; BEGIN", error))
-            return fail();
-        if (!db.fill(
-                "INSERT INTO goods_type (编号, 分类名称) VALUES (?, ?)", 10,
-                [](bench::RawStatement& q, int i) {
-                    q.bind(1, QStringLiteral("C%1").arg(i)).bind(2, QStringLiteral("类别%1").arg(i));
-                },
-                error))
-            return fail();
-        if (!db.fill(
-                "INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)",
-                kGoods,
-                [](bench::RawStatement& q, int i) {
-                    const int category = i % 10;
-                    q.bind(1, goods(i)).bind(2, goods(i)).bind(3, QStringLiteral("商品%1").arg(i));
-                    q.bind(4, category < 5 ? QStringLiteral("C%1").arg(category) : QStringLiteral("类别%1").arg(category));
-                },
-                error))
-            return fail();
-        // The lines go in without their indexes, which are made again after:
-        // the same file, in a fraction of the time.
-        std::vector<std::pair<QByteArray, QByteArray>> indexes; // name, statement
-        {
-            bench::RawStatement q(db.handle(),
-                                  "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
-                                  "'sale_line' AND sql IS NOT NULL");
-            while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
-        }
-        for (const auto& index : indexes)
-            if (!db.exec(("DROP INDEX " + index.first).constData(), error)) return fail();
-        QStringList days;
-        for (int d = 0; d < 366; ++d) days << QDate(2024, 1, 1).addDays(d).toString(Qt::ISODate);
-        const QString counter = QStringLiteral("会员");
-        if (!db.fill(
-                "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, 500, ?, ?, ?, ?)",
-                lines,
-                [&](bench::RawStatement& q, int i) {
-                    const bool atCounter = i % 4 != 0;
-                    const int g = i % 201, shu = 1 + i % 3;
-                    const QString code = g == 200 ? QStringLiteral("G200") : goods(g);
-                    q.bind(1, QStringLiteral("L%1").arg(i, 9, 10, QLatin1Char('0')));
-                    q.bind(2, QStringLiteral("H%1").arg(i / 2, 9, 10, QLatin1Char('0')));
-                    if (atCounter)
-                        q.bind(3, card(i)).bind(4, counter);
-                    else
-                        q.bindNull(3).bindNull(4);
-                    q.bind(5, days[int(qint64(i) * 366 / lines)]).bind(6, code);
-                    q.bind(7, QStringLiteral("商品%1").arg(g)).bind(8, shu).bind(9, 500 * shu);
-                    q.bind(10, 500 * shu - i % 7);
-                    if (atCounter)
-                        q.bind(11, QStringLiteral("op%1").arg(i % 8));
-                    else
-                        q.bindNull(11);
-                },
-                error))
-            return fail();
-        for (const auto& index : indexes)
-            if (!db.exec(index.second.constData(), error)) return fail();
-        if (!db.exec("COMMIT", error)) return fail();
-    }
-    if (!QFile::rename(part, dir.filePath(name))) {
-        *error = QStringLiteral("cannot rename %1").arg(part);
-        return QString();
-    }
-    return dir.filePath(name);
+    return bench::cachedCopyFile(
+        QStringLiteral("period_lines_%1_").arg(lines),
+        [&](bench::RawDb& db, QString* why) {
+            if (!db.fill(
+                    "INSERT INTO goods_type (编号, 分类名称) VALUES (?, ?)", 10,
+                    [](bench::RawStatement& q, int i) {
+                        q.bind(1, QStringLiteral("C%1").arg(i)).bind(2, QStringLiteral("类别%1").arg(i));
+                    },
+                    why))
+                return false;
+            if (!db.fill(
+                    "INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量, 预售价) VALUES (?, ?, ?, ?, 100, 500)",
+                    kGoods,
+                    [](bench::RawStatement& q, int i) {
+                        const int category = i % 10;
+                        q.bind(1, goods(i)).bind(2, goods(i)).bind(3, QStringLiteral("商品%1").arg(i));
+                        q.bind(4,
+                               category < 5 ? QStringLiteral("C%1").arg(category) : QStringLiteral("类别%1").arg(category));
+                    },
+                    why))
+                return false;
+            // The lines go in without their indexes, which are made again after:
+            // the same file, in a fraction of the time.
+            std::vector<std::pair<QByteArray, QByteArray>> indexes; // name, statement
+            {
+                bench::RawStatement q(db.handle(),
+                                      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                      "'sale_line' AND sql IS NOT NULL");
+                while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
+            }
+            for (const auto& index : indexes)
+                if (!db.exec(("DROP INDEX " + index.first).constData(), why)) return false;
+            QStringList days;
+            for (int d = 0; d < 366; ++d) days << QDate(2024, 1, 1).addDays(d).toString(Qt::ISODate);
+            const QString counter = QStringLiteral("会员");
+            if (!db.fill(
+                    "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, 500, ?, ?, ?, ?)",
+                    lines,
+                    [&](bench::RawStatement& q, int i) {
+                        const bool atCounter = i % 4 != 0;
+                        const int g = i % 201, shu = 1 + i % 3;
+                        const QString code = g == 200 ? QStringLiteral("G200") : goods(g);
+                        q.bind(1, QStringLiteral("L%1").arg(i, 9, 10, QLatin1Char('0')));
+                        q.bind(2, QStringLiteral("H%1").arg(i / 2, 9, 10, QLatin1Char('0')));
+                        if (atCounter)
+                            q.bind(3, card(i)).bind(4, counter);
+                        else
+                            q.bindNull(3).bindNull(4);
+                        q.bind(5, days[int(qint64(i) * 366 / lines)]).bind(6, code);
+                        q.bind(7, QStringLiteral("商品%1").arg(g)).bind(8, shu).bind(9, 500 * shu);
+                        q.bind(10, 500 * shu - i % 7);
+                        if (atCounter)
+                            q.bind(11, QStringLiteral("op%1").arg(i % 8));
+                        else
+                            q.bindNull(11);
+                    },
+                    why))
+                return false;
+            for (const auto& index : indexes)
+                if (!db.exec(index.second.constData(), why)) return false;
+            return true;
+        },
+        error);
 }
 
 // A file of lines and the report's transaction on it.

@@ -3,11 +3,11 @@
 // spelling, against a plain UPDATE of the same columns to the same values
 // in the same transaction on the same file: its time and the private
 // memory the process grows by while it runs.
+#include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
 #include "runtime/core/dates.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -64,74 +64,44 @@ private:
 
 // n sale lines whose days are written "2026/03/05 10:00:00", as an old
 // version or an import left them; the date triggers, which came with the
-// rewrite, are not there yet. Made once per size into the build folder,
-// named by the delivered database it was copied from.
+// rewrite, are not there yet. Made once per size.
 QString datedLinesFile(int lines, QString* error)
 {
-    const QFileInfo delivered(QStringLiteral(CLUBMAIN_DELIVERED_DB));
-    QDir dir(QStringLiteral(CLUBMAIN_BENCH_CACHE));
-    const QString prefix = QStringLiteral("dated_lines_%1_").arg(lines);
-    const QString name =
-        prefix + QStringLiteral("%1_%2.db").arg(delivered.size()).arg(delivered.lastModified().toSecsSinceEpoch());
-    if (dir.exists(name)) return dir.filePath(name);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("cannot make %1").arg(dir.path());
-        return QString();
-    }
-    for (const QString& old : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) dir.remove(old);
-    const QString part = dir.filePath(name + QStringLiteral(".part"));
-    QFile::remove(part);
-    if (!QFile::copy(delivered.filePath(), part)) {
-        *error = QStringLiteral("cannot copy %1 to %2").arg(delivered.filePath(), part);
-        return QString();
-    }
-    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        bench::RawDb db(part);
-        const auto fail = [&] {
-            if (error->isEmpty()) *error = db.error();
-            QFile::remove(part);
-            return QString();
-        };
-        if (!db.ok()
-            || !db.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; BEGIN", error))
-            return fail();
-        std::vector<std::pair<QByteArray, QByteArray>> drops; // name, what makes it again (indexes only)
-        {
-            bench::RawStatement q(
-                db.handle(),
-                "SELECT name, type, sql FROM sqlite_master WHERE (type = 'index' AND tbl_name = 'sale_line' "
-                "AND sql IS NOT NULL) OR (type = 'trigger' AND name LIKE '%\\_date\\_%' ESCAPE '\\')");
-            while (q.step() == SQLITE_ROW)
-                drops.emplace_back(q.text(1).toUtf8() + ' ' + q.text(0).toUtf8(),
-                                   q.text(1) == QLatin1String("index") ? q.text(2).toUtf8() : QByteArray());
-        }
-        for (const auto& d : drops)
-            if (!db.exec(("DROP " + d.first).constData(), error)) return fail();
-        if (!db.fill(
-                "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
-                "VALUES (?, ?, ?, ?, ?, 500, 1, 500, 500, ?)",
-                lines,
-                [&](bench::RawStatement& q, int i) {
-                    const QDateTime at = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 31);
-                    q.bind(1, QStringLiteral("L%1").arg(i, 9, 10, QLatin1Char('0')));
-                    q.bind(2, QStringLiteral("H%1").arg(i / 2, 9, 10, QLatin1Char('0')));
-                    q.bind(3, at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-                    q.bind(4, QStringLiteral("G%1").arg(i % 200, 3, 10, QLatin1Char('0')));
-                    q.bind(5, QStringLiteral("商品%1").arg(i % 200));
-                    q.bind(6, QStringLiteral("op%1").arg(i % 8));
-                },
-                error))
-            return fail();
-        for (const auto& d : drops)
-            if (!d.second.isEmpty() && !db.exec(d.second.constData(), error)) return fail();
-        if (!db.exec("COMMIT; PRAGMA journal_mode=WAL", error)) return fail();
-    }
-    if (!QFile::rename(part, dir.filePath(name))) {
-        *error = QStringLiteral("cannot rename %1").arg(part);
-        return QString();
-    }
-    return dir.filePath(name);
+    return bench::cachedCopyFile(
+        QStringLiteral("dated_lines_%1_").arg(lines),
+        [&](bench::RawDb& db, QString* why) {
+            std::vector<std::pair<QByteArray, QByteArray>> drops; // name, what makes it again (indexes only)
+            {
+                bench::RawStatement q(
+                    db.handle(),
+                    "SELECT name, type, sql FROM sqlite_master WHERE (type = 'index' AND tbl_name = 'sale_line' "
+                    "AND sql IS NOT NULL) OR (type = 'trigger' AND name LIKE '%\\_date\\_%' ESCAPE '\\')");
+                while (q.step() == SQLITE_ROW)
+                    drops.emplace_back(q.text(1).toUtf8() + ' ' + q.text(0).toUtf8(),
+                                       q.text(1) == QLatin1String("index") ? q.text(2).toUtf8() : QByteArray());
+            }
+            for (const auto& d : drops)
+                if (!db.exec(("DROP " + d.first).constData(), why)) return false;
+            if (!db.fill(
+                    "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+                    "VALUES (?, ?, ?, ?, ?, 500, 1, 500, 500, ?)",
+                    lines,
+                    [&](bench::RawStatement& q, int i) {
+                        const QDateTime at = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 31);
+                        q.bind(1, QStringLiteral("L%1").arg(i, 9, 10, QLatin1Char('0')));
+                        q.bind(2, QStringLiteral("H%1").arg(i / 2, 9, 10, QLatin1Char('0')));
+                        q.bind(3, at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+                        q.bind(4, QStringLiteral("G%1").arg(i % 200, 3, 10, QLatin1Char('0')));
+                        q.bind(5, QStringLiteral("商品%1").arg(i % 200));
+                        q.bind(6, QStringLiteral("op%1").arg(i % 8));
+                    },
+                    why))
+                return false;
+            for (const auto& d : drops)
+                if (!d.second.isEmpty() && !db.exec(d.second.constData(), why)) return false;
+            return true;
+        },
+        error);
 }
 
 struct DatedLines {
