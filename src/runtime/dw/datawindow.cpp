@@ -836,13 +836,16 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
         // The click that gives such an edit the keyboard leaves its text
         // selected (the press selected it), not a cursor where it fell.
         const Slot* s = d_->slotFor(w->property(kColumnProp).toInt());
-        d_->selectingPress = s && s->autoSelect && lineEditOf(w) && w == d_->editor;
+        d_->selectingPress = s && s->autoSelect && qobject_cast<QLineEdit*>(w) && w == d_->editor;
         return d_->selectingPress;
     }
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         if (!d_->selectingPress) return false;
-        if (e->type() == QEvent::MouseButtonRelease) d_->selectingPress = false;
+        if (e->type() == QEvent::MouseButtonRelease)
+            d_->selectingPress = false;
+        else if (!(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton))
+            return false;
         return true;
     default: return false;
     }
