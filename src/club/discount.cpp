@@ -45,6 +45,11 @@ std::optional<Discount> parseTypedDiscount(const QString& typed)
     return Discount{m->fen()};
 }
 
+QString typedDiscountRefusal(const QString& label, const QString& typed)
+{
+    return QStringLiteral("%1“%2”须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
+}
+
 std::optional<Discount> checkedDiscount(std::optional<Discount> discount)
 {
     if (discount && !discountInRange(*discount)) return Discount{};

@@ -39,6 +39,9 @@ bool discountInRange(Discount discount);
 // every typed discount: none when it is not a number with at most two
 // decimals or is outside discountInRange.
 std::optional<Discount> parseTypedDiscount(const QString& typed);
+// The box refusing typed as the discount named label.
+inline const QString kDiscountRefusalTitle = QStringLiteral("提示");
+QString typedDiscountRefusal(const QString& label, const QString& typed);
 
 // A discount typed on a line or stored with the goods: one outside
 // discountInRange is the full price; none stays none.

@@ -268,6 +268,9 @@ void RedeemWindow::redeem()
     showCard(checkedCard_);
     rt::MessageBox(windowTitle(),
                    QStringLiteral("兑换成功，现在卡内积分为： ") + r.balance.toString() + QStringLiteral(" 分"));
+    // The next member's card read replaces the number.
+    card_->setFocus();
+    card_->selectAll();
 }
 
 // ---- w_dj_oup1 --------------------------------------------------------------

@@ -95,6 +95,8 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
     dw_1->SetDataObject(QStringLiteral("d_sale_lines"));
     dw_2->SetDataObject(QStringLiteral("d_sale_member"));
     dw_3->SetDataObject(QStringLiteral("d_sale_header"));
+    // A quantity that is no whole number is refused with 会员消费's box.
+    kit::rejectWrongFormatsOf(dw_1);
     buyer_ = new QButtonGroup(this);
     buyer_->addButton(rb_4);
     buyer_->addButton(rb_3);
@@ -134,7 +136,14 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         if (row >= 1 && (column == QLatin1String("shu") || column == QLatin1String("jia"))) {
             LineValues v = lineValues(dw_1, row);
             if (column == QLatin1String("shu")) {
-                v.quantity = club::parseTypedQuantity(data);
+                // A quantity below zero, not whole or beyond the stock's
+                // range is refused where it is typed; the line keeps its
+                // amounts.
+                v.quantity = club::parseTypedQuantity(data, club::AmountSign::NotNegative);
+                if (!v.quantity && !data.trimmed().isEmpty()) {
+                    rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
+                    return 1;
+                }
             } else {
                 // A price finer than the fen or below zero is refused where
                 // it is typed, never rounded or zeroed into the line.
@@ -149,13 +158,19 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         silentTotal();
         return 0;
     };
-    kit::enterActsAsTab(dw_1, [this] { return dw_1->columnCount(); });
     // A line without goods takes them by Enter: the goods of the code typed
-    // or scanned on it, or from the lookup.
-    dw_1->onProcessEnter = [this, asTab = dw_1->onProcessEnter] {
+    // or scanned on it, or from the lookup. On a line with goods Enter puts
+    // the value typed into the line and brings the cursor back to its code,
+    // where the next scan starts a line of its own: a scanner's Enter never
+    // leads into a quantity or a price.
+    dw_1->onProcessEnter = [this] {
         const long row = dw_1->GetRow();
-        if (row < 1 || lineHasGoods(row)) return asTab();
-        enterCode(row);
+        if (row < 1) return 1;
+        if (!lineHasGoods(row)) {
+            enterCode(row);
+            return 1;
+        }
+        if (dw_1->AcceptText() == 1) toLineCode(row);
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
@@ -169,15 +184,24 @@ bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched == dw_1->focusProxy()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        const long row = dw_1->GetRow();
+        long row = dw_1->GetRow();
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+        // A code typed or scanned where a line with goods takes no input
+        // (its code) is the next goods: it starts a line of its own, as
+        // 新增 does, and never reaches the billed line.
+        if (row >= 1 && lineHasGoods(row) && !dw_1->editWidget() && plain && printable) {
+            wf_new_sale();
+            wf_add_line();
+            row = dw_1->GetRow();
+        }
         // A code typed or scanned on a line without goods gathers on the
         // line until Enter, in this window: no key goes astray meanwhile.
-        if (row >= 1 && !lineHasGoods(row)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (row >= 1 && !lineHasGoods(row) && plain) {
             QString code = replaceCode_ ? QString() : dw_1->GetItemString(row, QStringLiteral("bianhao"));
             if (key->key() == Qt::Key_Backspace) {
                 code.chop(1);
-            } else if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+            } else if (printable) {
                 code += text;
             } else {
                 return grid::w_autosize_other::eventFilter(watched, event);
@@ -206,10 +230,13 @@ void SaleWindow::open()
     dw_3->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     rb_4->setChecked(true);
     chooseMember();
+    // A card read straight after opening goes into the card number.
+    sle_1->setFocus();
     // Opened for a member (the entry desk's member just checked in).
     const QString card = rt::open_parameter().stringParm;
     if (!card.isEmpty()) {
         sle_1->setText(card);
+        sle_1->selectAll();
         checkCard();
     }
 }
@@ -384,6 +411,8 @@ void SaleWindow::showChange(bool typedEnter)
         return;
     }
     sle_4->setText(plainText(received - due));
+    // The change shown, the next key is the check-out's: Space on 结帐 pays.
+    if (typedEnter) cb_1->setFocus();
 }
 
 // Goods taken onto the line have their name; a code only typed there has none.
@@ -442,6 +471,8 @@ bool SaleWindow::enterCode(long row)
     }
     const bool member = memberBuyer();
     if (!goodsInStock(g.code)) return refuse(windowTitle(), member ? club::kMemberOutOfStock : club::kWalkInOutOfStock);
+    // A scan sells one of the goods; a quantity is typed only for more.
+    if (dw_1->IsNull(row, QStringLiteral("shu"))) dw_1->SetItem(row, QStringLiteral("shu"), 1);
     takeGoods(g.code, g.name, g.price,
               club::lineDiscount(g.discount,
                                  member && g.discount.isFull() ? club::cardTypeDiscount(cardType()) : std::nullopt, member));
@@ -458,8 +489,13 @@ void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money p
     setDiscount(dw_1, row, discount);
     wf_line_amount();
     silentTotal();
+    toLineCode(row);
+}
+
+void SaleWindow::toLineCode(long row)
+{
     dw_1->ScrollToRow(row);
-    dw_1->SetColumn(QStringLiteral("shu"));
+    dw_1->SetColumn(QStringLiteral("bianhao"));
     dw_1->setFocus();
 }
 

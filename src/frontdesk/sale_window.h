@@ -129,6 +129,8 @@ private:
     bool enterCode(long row);
     // Prices the lines for the buyer the window shows, on screen.
     void priceLines();
+    // The cursor on the line's code, where the next scan sells the next goods.
+    void toLineCode(long row);
 
     QButtonGroup* buyer_ = nullptr;
     QButtonGroup* payment_ = nullptr;

@@ -49,7 +49,9 @@ bool w_member_password_check::check()
         return false;
     case club::PasswordCheck::Wrong:
         rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign);
+        // Selected, the password read next replaces the wrong one.
         sle_2->setFocus();
+        sle_2->selectAll();
         return false;
     case club::PasswordCheck::NoPassword:
         // No password typed here can ever open it: say where it gets one.

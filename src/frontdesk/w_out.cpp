@@ -4,6 +4,7 @@
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
+#include "club/discount.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_out_ls.h"
@@ -109,6 +110,12 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         }
         if (column == QLatin1String("shu") && typed && !club::parseTypedQuantity(data, club::AmountSign::NotNegative)) {
             rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
+            return 1;
+        }
+        // A percentage is read as everywhere else; only a number outside
+        // the range is taken, and becomes the full price.
+        if (column == QLatin1String("zk") && typed && !club::parseTypedDiscount(data) && !club::parseTypedAmount(data)) {
+            rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(QStringLiteral("折扣"), data));
             return 1;
         }
         // A code typed anew brings its goods at once, so the amounts shown

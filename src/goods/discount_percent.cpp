@@ -20,8 +20,7 @@ bool discountTextAdmissible(const QString& text, bool textColumn)
 
 void refuseDiscount(const QString& label, const QString& typed)
 {
-    rt::MessageBox(QStringLiteral("提示"),
-                   QStringLiteral("%1“%2”须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed()));
+    rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(label, typed));
 }
 
 void refuseDiscountsTyped(grid::wfc_u_dw* dw, const QString& column, const QString& label, bool textColumn)

@@ -11,6 +11,7 @@
 #include "club/amounts.h"
 #include "club/consumption.h"
 #include "club/consumption_refusals.h"
+#include "club/discount.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/unpaid_lines.h"
 #include "runtime/dw/printjob.h"
@@ -446,6 +447,29 @@ TEST_F(ConsumptionWindows, ANegativePriceOrQuantityIsRefusedAsTyped)
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")), price);
     EXPECT_EQ(lines->GetItem(1, QStringLiteral("shu")).toLongLong(), 3);
     EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")), amount);
+
+    // A discount is read as every typed percentage is: finer than the
+    // hundredth or no number, refused with the line's discount kept; a
+    // number outside the range is the full price.
+    const struct {
+        const char* typed;
+        const char* refusal; // the box's title, or none
+        const char* zk;      // the line's discount afterwards
+    } discounts[] = {
+        {"85", nullptr, "85"}, {"85.555", "提示", "85"}, {"nan", "数据类型不匹配", "85"}, {"inf", "数据类型不匹配", "85"},
+        {"0", nullptr, "100"}, {"-5", nullptr, "100"},   {"120", nullptr, "100"},         {"0.5", nullptr, "0.5"},
+    };
+    for (const auto& d : discounts) {
+        SCOPED_TRACE(d.typed);
+        if (d.refusal && QString::fromUtf8(d.refusal) == club::kDiscountRefusalTitle)
+            dialogs().expectBox(club::kDiscountRefusalTitle,
+                                club::typedDiscountRefusal(QStringLiteral("折扣"), QString::fromUtf8(d.typed)));
+        else if (d.refusal)
+            dialogs().expectBoxPrefix(QString::fromUtf8(d.refusal), QStringLiteral("请在数据窗口第"));
+        edit(w, 1, "zk", d.typed);
+        dialogs().verify();
+        EXPECT_EQ(lines->GetItemString(1, QStringLiteral("zk")), QString::fromUtf8(d.zk));
+    }
 }
 
 TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumption)

@@ -9,8 +9,11 @@
 #include "runtime/window.h"
 #include "support/grid.h"
 
+#include <QLineEdit>
+
 using club::Redeem;
 using club::RedeemLine;
+using testing_support::control;
 using testing_support::press;
 using testing_support::pressEnter;
 using testing_support::textOf;
@@ -133,6 +136,9 @@ TEST_F(RedemptionWindows, TheShortFormRedeemsOnTheCardItReadAndDeletesUnsavedLin
     EXPECT_EQ(points(QStringLiteral("60000001")), 8000);
     EXPECT_EQ(points(QStringLiteral("60000002")), 0);
     EXPECT_EQ(stock(QStringLiteral("水杯")), 3);
+    // The next member's card read replaces the number.
+    EXPECT_EQ(w->focusWidget(), control(w, QStringLiteral("sle_1")));
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("sle_1"))->selectedText(), "60000001");
     // Redeemed lines are gone: pressing again takes nothing more.
     press(w, QStringLiteral("cb_7"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 8000);

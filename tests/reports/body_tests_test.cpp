@@ -137,6 +137,30 @@ TEST_F(BodyTests, AMemberKeepsEveryTestOnePerTimeComparedWithTheEarlierOnes)
     EXPECT_EQ(testing_support::openTransaction(), QString());
 }
 
+// 体重 takes no infinite or undefined number: refused as typed, as any
+// text that is no number, and none is ever stored.
+TEST_F(BodyTests, TheWeightTakesNoInfiniteOrUndefinedNumber)
+{
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES ('C1', '张三', '启用')"));
+    rt::Window* list = rt::openWindow(QStringLiteral("w_member_check_body"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_1"));
+    rt::Window* w = window("w_member_check_body_add");
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("C1")), 1);
+    for (const char* typed : {"inf", "-inf", "nan"}) {
+        SCOPED_TRACE(typed);
+        dialogs().expectBoxPrefix(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第"));
+        EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("体重"), QString::fromLatin1(typed)), -1);
+        dialogs().verify();
+    }
+    ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("体重"), QStringLiteral("68.5")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(体重) FROM body_test")), "68.5");
+}
+
 // The picker lists the cards holding the text searched for, and keeps that
 // list until the next search; the list's current card is what it hands back.
 TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOne)

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <limits>
 #include <malloc.h>
 
 using namespace testing_support;
@@ -177,6 +178,52 @@ TEST_F(DataWindowTest, TypedTextTakesTheTypeRuleAndItemChangedRoad)
     EXPECT_EQ(dw->SelectedText(), "3.5");
     EXPECT_EQ(dw->AcceptText(), 1);
     EXPECT_EQ(dw->GetItemDecimal(1, "balance"), rt::Money::fromFen(3350));
+}
+
+// The text-to-number conversion reads "inf", "nan" and an overflow as
+// numbers; no item of a grid or a form takes one: refused as any text that
+// is no number, the item kept.
+TEST_F(DataWindowTest, NoNumberItemTakesAnInfiniteOrUndefinedValue)
+{
+    for (const char* kind : {"grid", "freeform"}) {
+        const QString name = QStringLiteral("d_measure_") + QLatin1String(kind);
+        rt::dw::registerDefinition(name,
+                                   QString::fromUtf8(R"json({"name": "%1",
+          "datawindow": {"processing": "%2", "detail.height": "200"},
+          "table": {"columns": [{"name": "weight", "type": "decimal(2)"}, {"name": "fee", "type": "money"},
+                                {"name": "visits", "type": "long"}]},
+          "objects": [
+            {"type": "column", "name": "weight", "band": "detail", "x": "10", "y": "10", "width": "300", "height": "60", "tabsequence": "10"},
+            {"type": "column", "name": "fee", "band": "detail", "x": "320", "y": "10", "width": "300", "height": "60", "tabsequence": "20"},
+            {"type": "column", "name": "visits", "band": "detail", "x": "630", "y": "10", "width": "300", "height": "60", "tabsequence": "30"}
+          ]})json")
+                                       .arg(name, QLatin1String(kind))
+                                       .toUtf8());
+        rt::DataWindow w;
+        w.resize(700, 200);
+        w.SetDataObject(name);
+        ASSERT_EQ(w.InsertRow(0), 1);
+        w.show();
+        QApplication::processEvents();
+        for (const char* column : {"weight", "fee", "visits"}) {
+            ASSERT_EQ(typeInto(w, 1, column, "12"), 1);
+            const QString kept = w.GetItemString(1, column);
+            for (const char* typed : {"inf", "-inf", "+INF", "nan", "-nan", "infinity", "1e999"}) {
+                SCOPED_TRACE(std::string(kind) + " " + column + " " + typed);
+                dialogs().expectBoxPrefix("数据类型不匹配", "第1行");
+                EXPECT_EQ(typeInto(w, 1, column, typed), -1);
+                dialogs().verify();
+                EXPECT_EQ(w.GetItemString(1, column), kept);
+            }
+            // Set from code, such a value is refused too.
+            EXPECT_EQ(w.SetItem(1, column, QVariant(std::numeric_limits<double>::infinity())), -1);
+            EXPECT_EQ(w.SetItem(1, column, QVariant(std::numeric_limits<double>::quiet_NaN())), -1);
+            EXPECT_EQ(w.GetItemString(1, column), kept);
+            // The refused text leaves the edit before the next column.
+            w.SetText(QStringLiteral("12"));
+            ASSERT_EQ(w.AcceptText(), 1);
+        }
+    }
 }
 
 TEST_F(DataWindowTest, EditStylesPutDataValuesIntoItems)

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace rt {
@@ -130,7 +131,11 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
             *ok = good;
             return good ? QVariant(n) : QVariant();
         }
-        if (id == QMetaType::Double) return QVariant(qlonglong(std::llround(v.toDouble())));
+        if (id == QMetaType::Double) {
+            const double d = v.toDouble();
+            *ok = std::isfinite(d);
+            return *ok ? QVariant(qlonglong(std::llround(d))) : QVariant();
+        }
         bool good = false;
         const qlonglong n = v.toLongLong(&good);
         *ok = good;
@@ -139,8 +144,9 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
     case ColType::Decimal: {
         bool good = false;
         const double d = id == QMetaType::QString ? v.toString().trimmed().toDouble(&good) : v.toDouble(&good);
-        *ok = good;
-        return good ? QVariant(d) : QVariant();
+        // "inf", "nan" and an overflow read as numbers, but no item holds one.
+        *ok = good && std::isfinite(d);
+        return *ok ? QVariant(d) : QVariant();
     }
     case ColType::Money: {
         if (v.metaType() == QMetaType::fromType<Money>()) return QVariant(qlonglong(v.value<Money>().fen()));
@@ -149,8 +155,11 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
             *ok = m.has_value();
             return m ? QVariant(qlonglong(m->fen())) : QVariant();
         }
-        if (id == QMetaType::Double || id == QMetaType::Float)
-            return QVariant(qlonglong(Money::fromDouble(v.toDouble()).fen()));
+        if (id == QMetaType::Double || id == QMetaType::Float) {
+            const double d = v.toDouble();
+            *ok = std::isfinite(d);
+            return *ok ? QVariant(qlonglong(Money::fromDouble(d).fen())) : QVariant();
+        }
         bool good = false;
         const qlonglong n = v.toLongLong(&good); // whole yuan
         *ok = good;

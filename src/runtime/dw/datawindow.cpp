@@ -299,6 +299,7 @@ void DataWindow::Impl::buildLayout()
         s.displayOnly = isYes(p.get(QStringLiteral("edit.displayonly")));
         s.allowEdit =
             isYes(p.get(s.style == EditStyle::Dddw ? QStringLiteral("dddw.allowedit") : QStringLiteral("ddlb.allowedit")));
+        s.autoSelect = isYes(p.get(QStringLiteral("edit.autoselect")));
         s.limit = p.getInt(QStringLiteral("edit.limit"));
         // No tab number is 0: the column shows and takes no input.
         s.tabOrder = p.getInt(QStringLiteral("tabsequence"));
@@ -778,10 +779,14 @@ DataWindow::Impl::Busy::~Busy()
 void DataWindow::Impl::focusEditor()
 {
     if (!editor) return;
-    if (QLineEdit* e = lineEditOf(editor))
-        e->setFocus(Qt::OtherFocusReason);
-    else
+    QLineEdit* e = lineEditOf(editor);
+    if (!e) {
         editor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    e->setFocus(Qt::OtherFocusReason);
+    // Selected, what is typed next replaces the item instead of joining it.
+    if (const Slot* s = slotFor(editCol); s && s->autoSelect) e->selectAll();
 }
 
 void DataWindow::Impl::refreshEditor()
@@ -827,8 +832,21 @@ bool EditorFilter::eventFilter(QObject* o, QEvent* e)
             d_->doublePress(units, row, w->objectName());
             return false;
         }
-        return !d_->press(units, row, w->objectName(), w->property(kColumnProp).toInt());
+        if (!d_->press(units, row, w->objectName(), w->property(kColumnProp).toInt())) return true;
+        // The click that gives such an edit the keyboard leaves its text
+        // selected (the press selected it), not a cursor where it fell.
+        const Slot* s = d_->slotFor(w->property(kColumnProp).toInt());
+        d_->selectingPress = s && s->autoSelect && qobject_cast<QLineEdit*>(w) && w == d_->editor;
+        return d_->selectingPress;
     }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (!d_->selectingPress) return false;
+        if (e->type() == QEvent::MouseButtonRelease)
+            d_->selectingPress = false;
+        else if (!(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton))
+            return false;
+        return true;
     default: return false;
     }
 }

@@ -49,6 +49,7 @@ struct Slot {
     EditStyle style = EditStyle::Edit;
     bool displayOnly = false; // the edit style shows but takes no input
     bool allowEdit = false;   // drop-down lists that take typed text
+    bool autoSelect = false;  // the edit's text is selected whenever it takes the keyboard
     int limit = 0;
     int tabOrder = 0;
     bool isColumn() const { return column > 0; }
@@ -108,8 +109,9 @@ struct DataWindow::Impl {
     bool dirty = false; // the operator (or SetText) changed the text
     int filling = 0;    // the view is writing the editor's text
     bool accepting = false;
-    bool closing = false;    // the grid takes the focus while its edit goes away
-    bool forwarding = false; // a key the grid hands on to its edit
+    bool closing = false;        // the grid takes the focus while its edit goes away
+    bool forwarding = false;     // a key the grid hands on to its edit
+    bool selectingPress = false; // a click that selected the edit's text, until its release
     // A key the edit did not take goes on to the grid: keydown has been raised for it.
     const QEvent* editorKey = nullptr;
     QObject* filter = nullptr; // keys and presses of the editors

@@ -4,6 +4,7 @@
 // out asked about before any desk closes.
 #include "walk_fixture.h"
 
+#include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
 #include "frontdesk/unpaid_lines.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -84,6 +86,17 @@ protected:
         QWidget* c = control(w, QString::fromLatin1(name));
         QWidget* f = w->focusWidget();
         return f && (f == c || c->isAncestorOf(f));
+    }
+    // Space pressed and let go on the window's focus.
+    static void space(rt::Window* w)
+    {
+        QWidget* at = w->focusWidget();
+        ASSERT_TRUE(at);
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(at, &e);
+        }
+        shell_testing::pump();
     }
     // Whether the focus is in the control (a grid: in its view or edit).
     static bool focusIn(rt::Window* w, const char* name)
@@ -268,11 +281,13 @@ TEST_F(Desks, TheCountersLinesTakeTheirGoodsByKeys)
     });
     keysIn(sale, {}, Qt::Key_Return);
     EXPECT_EQ(lines->GetItemString(1, QStringLiteral("name")), "矿泉水");
-    // With its goods, Enter on the line goes on to the next cell.
+    // With its goods, Enter in its quantity goes back to its code, never
+    // on into its price.
+    EXPECT_EQ(lines->GetColumnName(), "bianhao");
     ASSERT_EQ(typeInto(*lines, 1, QStringLiteral("shu"), QStringLiteral("1")), 1);
     ASSERT_TRUE(testing_support::activate(sale));
     keyOnFocus(Qt::Key_Return);
-    EXPECT_EQ(lines->GetColumnName(), "jia");
+    EXPECT_EQ(lines->GetColumnName(), "bianhao");
 
     // A code no goods has exactly: the lookup searches for it at once.
     press(sale, QStringLiteral("cb_6"));
@@ -376,6 +391,192 @@ TEST_F(Desks, AScannedCodeSellsTheGoodsOfExactlyThatCode)
             EXPECT_EQ(lines->GetItemString(row, QStringLiteral("bianhao")), QString::fromLatin1(c.sold ? c.sold : "101"));
             EXPECT_EQ(lines->GetItemDecimal(row, QStringLiteral("jia")).fen(), c.fen);
         }
+    }
+}
+
+namespace {
+
+// Goods whose codes hold one another, as a scanner reads them.
+class Scans : public Desks {
+protected:
+    void SetUp() override
+    {
+        Desks::SetUp();
+        for (const auto& [code, name, fen] :
+             {std::tuple{"0101", "商品甲", 100}, {"101", "商品乙", 350}, {"1010", "商品丙", 850}}) {
+            addGoods(QString::fromLatin1(code), QString::fromUtf8(name), 200);
+            exec(QStringLiteral("UPDATE goods SET 预售价 = ?, 折扣 = 10000 WHERE 商品编号 = ?"),
+                 {fen, QString::fromLatin1(code)});
+        }
+    }
+    // A code and Enter as a scanner sends them, at full speed to the focus.
+    static void scan(const QString& code)
+    {
+        textOnFocus(code);
+        keyOnFocus(Qt::Key_Return);
+        shell_testing::pump();
+    }
+    // The stored lines, "code|price|quantity|amount" in fen, in the order booked.
+    static QString stored()
+    {
+        return one(QStringLiteral("SELECT group_concat(bianhao || '|' || jia || '|' || shu || '|' || jine, ',') FROM "
+                                  "(SELECT * FROM sale_line ORDER BY rowid)"));
+    }
+};
+
+} // namespace
+
+// At 商品外卖 each scan sells the goods it names, one of them, on a line of
+// its own, with or without 新增 between them; a quantity typed and entered
+// leaves the cursor where the next scan starts the next line. No scan ever
+// becomes a quantity or a price of a line on the bill.
+TEST_F(Scans, EachScanSellsItsGoodsOnALineOfItsOwn)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    rt::DataWindow* lines = grid(sale);
+    press(sale, QStringLiteral("rb_3"));
+    press(sale, QStringLiteral("cb_6"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    for (const char* code : {"0101", "101", "1010"}) {
+        scan(QString::fromLatin1(code));
+        EXPECT_EQ(lines->GetColumnName(), "bianhao") << code;
+    }
+    // Enter on the last code leads nowhere either.
+    keyOnFocus(Qt::Key_Return);
+    EXPECT_EQ(lines->RowCount(), 3);
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    press(sale, QStringLiteral("cb_1"));
+    EXPECT_EQ(stored(), "0101|100|1|100,101|350|1|350,1010|850|1|850");
+    EXPECT_EQ(stock(QStringLiteral("0101")), 199);
+
+    // A quantity typed after a scan (Tab into it), then Enter, then scans.
+    exec(QStringLiteral("DELETE FROM sale_line"));
+    press(sale, QStringLiteral("cb_6"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    scan(QStringLiteral("0101"));
+    keyOnFocus(Qt::Key_Tab);
+    ASSERT_EQ(lines->GetColumnName(), "shu");
+    scan(QStringLiteral("3"));
+    EXPECT_EQ(lines->GetColumnName(), "bianhao");
+    scan(QStringLiteral("101"));
+    scan(QStringLiteral("101"));
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    press(sale, QStringLiteral("cb_1"));
+    EXPECT_EQ(stored(), "0101|100|3|300,101|350|1|350,101|350|1|350");
+}
+
+// 商品外卖 from the keyboard alone: the card read straight after opening,
+// scans, 合计, the amount received and Enter (the change shown, the cursor
+// on 结帐), Space pays; a wrong password in the card's dialog, then the right
+// one read over it.
+TEST_F(Scans, TheCounterSaleIsPaidFromTheKeyboard)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    ASSERT_TRUE(testing_support::activate(sale));
+    ASSERT_TRUE(focusIn(sale, "sle_1"));
+    scan(kZhang);
+    ASSERT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    press(sale, QStringLiteral("cb_6"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    scan(QStringLiteral("101"));
+    scan(QStringLiteral("1010"));
+    press(sale, QStringLiteral("cb_7"));
+    ASSERT_TRUE(focusIn(sale, "sle_3"));
+    scan(QStringLiteral("20"));
+    EXPECT_EQ(textOf(sale, QStringLiteral("sle_4")), "8.00");
+    ASSERT_TRUE(focusIn(sale, "cb_1"));
+    bool asked = false;
+    onResponse([&](rt::Window* dialog) {
+        asked = true;
+        ASSERT_TRUE(windowFocusIn(dialog, "sle_2"));
+        keysIn(dialog, QStringLiteral("9999"), Qt::Key_Return);
+        ASSERT_TRUE(windowFocusIn(dialog, "sle_2"));
+        EXPECT_EQ(control<QLineEdit>(dialog, QStringLiteral("sle_2"))->selectedText(), "9999");
+        keysIn(dialog, QStringLiteral("123"), Qt::Key_Return);
+    });
+    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("密码错误!"));
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    space(sale);
+    testing_support::clearResponses();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(stored(), "101|350|1|350,1010|850|1|850");
+    EXPECT_EQ(balance(kZhang), 10000 - 1200);
+}
+
+// A typed quantity or price at either desk: one that is negative, not whole
+// or out of range is refused where it is typed and the line keeps its
+// amounts; the text is selected again, so what is typed next replaces it,
+// as it is when a click or the keys bring the cursor into a cell.
+TEST_F(Scans, TypedNumbersAreRefusedWhereTypedAndReplacedWhenTypedAgain)
+{
+    const struct {
+        const char* desk;
+        std::function<rt::Window*()> open;
+    } desks[] = {
+        {"会员消费",
+         [this] {
+             rt::Window* out = openConsumption(kZhang);
+             if (out) consume(out, QStringLiteral("101"), QStringLiteral("1"));
+             return out;
+         }},
+        {"商品外卖",
+         [this] {
+             rt::Window* sale = openSale();
+             if (!sale) return sale;
+             press(sale, QStringLiteral("rb_3"));
+             press(sale, QStringLiteral("cb_6"));
+             EXPECT_TRUE(testing_support::activate(sale));
+             scan(QStringLiteral("101"));
+             return sale;
+         }},
+    };
+    const auto refusal = [](const char* typed) {
+        return club::typedQuantityRefusal(QString::fromLatin1(typed), club::AmountSign::NotNegative);
+    };
+    enum Box { None, Range, Format };
+    const struct {
+        const char* cell;
+        const char* typed;
+        Box refused;
+        qint64 quantity, priceFen, amountFen; // the line afterwards
+    } cases[] = {
+        {"shu", "-3", Range, 1, 350, 350},   {"shu", "99999999999", Range, 1, 350, 350},
+        {"shu", "1.5", Format, 1, 350, 350}, {"shu", "0", None, 0, 350, 0},
+        {"shu", "2", None, 2, 350, 700},     {"jia", "6", None, 2, 600, 1200},
+    };
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.desk);
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        rt::DataWindow* lines = grid(w);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.cell) + " " + c.typed);
+            ASSERT_TRUE(testing_support::activate(w));
+            // A click into the filled cell, its text selected.
+            testing_support::clickItem(*lines, 1, QString::fromLatin1(c.cell));
+            ASSERT_TRUE(lines->editWidget());
+            EXPECT_EQ(lines->SelectedText(), lines->GetText());
+            if (c.refused == Range) dialogs().expectBox(club::kRangeTitle, refusal(c.typed));
+            if (c.refused == Format)
+                dialogs().expectBoxPrefix(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第"));
+            scan(QString::fromLatin1(c.typed));
+            dialogs().verify();
+            if (c.refused) {
+                // Selected again: the next text typed stands alone.
+                EXPECT_EQ(lines->SelectedText(), QString::fromLatin1(c.typed));
+                textOnFocus(QStringLiteral("1"));
+                EXPECT_EQ(lines->GetText(), "1");
+                keyOnFocus(Qt::Key_Return);
+                shell_testing::pump();
+            }
+            EXPECT_EQ(lines->GetItem(1, QStringLiteral("shu")).toLongLong(), c.quantity);
+            EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")).fen(), c.priceFen);
+            EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), c.amountFen);
+        }
+        w->closeWindow();
+        shell_testing::pump();
     }
 }
 
@@ -650,16 +851,6 @@ TEST_F(Desks, TheConsumptionPaysFromTheKeyboard)
     QPointer<rt::Window> out = openConsumption(kZhang);
     ASSERT_TRUE(out);
     consume(out, QStringLiteral("G2"), QStringLiteral("1"));
-    // Space pressed and let go on the window's focus.
-    const auto space = [](rt::Window* w) {
-        QWidget* at = w->focusWidget();
-        ASSERT_TRUE(at);
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QApplication::sendEvent(at, &e);
-        }
-        shell_testing::pump();
-    };
     bool reached = false;
     onResponse([&](rt::Window* pay) {
         reached = true;
