@@ -931,6 +931,8 @@ void w_printtool::buildLayout(Style style)
 
 void w_printtool::fitToPage(int right, const QStringList& headings)
 {
+    // As wide as it prints, with the room its values take to print whole.
+    right = std::max(right, rt::dw::rightEdge(dw_3->pagination()->definition()));
     const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*dw_3);
     const double layout = setup.units.toPxX(right);
     auto room = [&](bool landscape) {

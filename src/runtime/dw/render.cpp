@@ -154,8 +154,6 @@ PageSetup PageSetup::of(const DataCore& core)
 
 // ---- pagination -------------------------------------------------------
 
-namespace {
-// The right edge of a layout's objects, in its units.
 int rightEdge(const Definition& def)
 {
     int right = 0;
@@ -170,7 +168,6 @@ int rightEdge(const Definition& def)
     }
     return right;
 }
-} // namespace
 
 Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of(core)), revision_(core.rows().revision)
 {

@@ -170,6 +170,9 @@ int objectHeight(const Definition& def, const Object& o);
 // cut then; a layout so made wider than the page prints smaller (Pagination).
 std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const ReportUnits& units);
 
+// The right edge of a layout's visible objects and lines, in its units.
+int rightEdge(const Definition& def);
+
 // Gives an object the width (in the grid's units) and moves on whatever
 // stands right of its edge (an object reaching over the edge grows with it):
 // in every band for a part of a column, else in the object's own line.
