@@ -175,38 +175,8 @@ bool showsCodeTable(const rt::dw::Object& o)
         || style.contains(QLatin1String("dddw"));
 }
 
-// Text that names something by its characters: letters and digits, at
-// least one digit, no blank (a card number, a record id, a goods code). Cut
-// short it reads as another code.
-bool isCodeText(const QString& text)
-{
-    static const QRegularExpression code(QStringLiteral("^[0-9A-Za-z][0-9A-Za-z._/-]*$"));
-    return code.match(text).hasMatch() && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
-
-// Gives the object the width, and moves on whatever stands right of it (an
-// object reaching over its right edge, such as its heading, grows with it).
-void widenObject(rt::dw::Definition& def, const QString& name, int wanted)
-{
-    const int at = def.objectIndex(name);
-    if (at < 0) return;
-    const rt::dw::Props& props = def.objects[size_t(at)].props;
-    const int x = props.getInt(QStringLiteral("x")), width = props.getInt(QStringLiteral("width"));
-    if (wanted <= width) return; // a wider neighbour made the room already
-    const int delta = wanted - width, edge = x + width;
-    for (rt::dw::Object& q : def.objects) {
-        if (q.type == QLatin1String("line")) {
-            for (const QString& key : {QStringLiteral("x1"), QStringLiteral("x2")})
-                if (const int v = q.props.getInt(key); v >= edge) q.props.set(key, QString::number(v + delta));
-            continue;
-        }
-        const int qx = q.props.getInt(QStringLiteral("x")), qw = q.props.getInt(QStringLiteral("width"));
-        if (qx >= edge)
-            q.props.set(QStringLiteral("x"), QString::number(qx + delta));
-        else if (qw > 0 && qx + qw >= edge)
-            q.props.set(QStringLiteral("width"), QString::number(qw + delta));
-    }
-}
+using rt::dw::isCodeText;
+using rt::dw::widenObject;
 
 // The lines text takes in width px, broken between characters.
 int linesFor(const rt::dw::Props& props, const QString& text, double width, const rt::dw::ReportUnits& units)
@@ -961,6 +931,8 @@ void w_printtool::buildLayout(Style style)
 
 void w_printtool::fitToPage(int right, const QStringList& headings)
 {
+    // As wide as it prints, with the room its values take to print whole.
+    right = std::max(right, rt::dw::rightEdge(dw_3->pagination()->definition()));
     const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*dw_3);
     const double layout = setup.units.toPxX(right);
     auto room = [&](bool landscape) {

@@ -1,6 +1,7 @@
 #include "support/grid.h"
 #include "runtime/core/transaction.h"
 #include "support/keys.h"
+#include "support/pdf_words.h"
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -855,6 +856,57 @@ TEST_F(PrintTool, ACardNumberColumnWidensToItsNumberOnPaper)
 
 // A report wider than the paper either way leaves a card number no room:
 // it is wrapped in a taller row, never cut.
+// A list as the member list prints it, its columns as narrow as there:
+// a name, a cashier, a card number, the 截止日期 and an amount print whole
+// in the layout, the texts wrapped in their columns, nothing over anything.
+TEST_F(PrintTool, NamesCashiersAndDatesPrintWhole)
+{
+    ASSERT_EQ(report.Create(QStringLiteral(R"j({"name": "d_member_like", "datawindow": {"processing": "grid",
+        "header.height": "72", "detail.height": "76"},
+        "table": {"columns": [{"name": "会员卡号", "type": "char(20)"}, {"name": "会员姓名", "type": "char(40)"},
+          {"name": "操作员", "type": "char(20)"}, {"name": "截止日期", "type": "char(40)"},
+          {"name": "余额", "type": "money"}]},
+        "objects": [
+          {"type": "text", "name": "会员卡号_t", "band": "header", "text": "会员卡号"},
+          {"type": "text", "name": "会员姓名_t", "band": "header", "text": "会员姓名"},
+          {"type": "text", "name": "操作员_t", "band": "header", "text": "操作员"},
+          {"type": "text", "name": "截止日期_t", "band": "header", "text": "截止日期"},
+          {"type": "text", "name": "余额_t", "band": "header", "text": "余额"},
+          {"type": "column", "name": "会员卡号", "band": "detail", "x": "9", "width": "300"},
+          {"type": "column", "name": "会员姓名", "band": "detail", "x": "320", "width": "300"},
+          {"type": "column", "name": "操作员", "band": "detail", "x": "630", "width": "240"},
+          {"type": "column", "name": "截止日期", "band": "detail", "x": "880", "width": "250"},
+          {"type": "column", "name": "余额", "band": "detail", "x": "1140", "width": "300", "format": "#,##0.00"}]})j")),
+              1);
+    const QString name = QStringLiteral("欧阳Alexander Hamilton"), cashier = QStringLiteral("前台收银员欧阳娜娜");
+    const long row = report.InsertRow(0);
+    report.SetItem(row, QStringLiteral("会员卡号"), QStringLiteral("6901234567892"));
+    report.SetItem(row, QStringLiteral("会员姓名"), name);
+    report.SetItem(row, QStringLiteral("操作员"), cashier);
+    report.SetItem(row, QStringLiteral("截止日期"), QStringLiteral("2027-12-31"));
+    report.SetItem(row, QStringLiteral("余额"), rt::Money::fromFen(12345678901));
+    ASSERT_TRUE(open(record(QStringLiteral("会员资料"), QString())));
+    press(tool, QStringLiteral("cb_4"));
+
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QString error;
+    ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, path(QStringLiteral("members.pdf")), true, &error), 1) << error.toStdString();
+    const std::vector<testing_support::PdfWord> page = testing_support::pdfWords(path(QStringLiteral("members.pdf")));
+    QStringList texts;
+    for (const auto& w : page) texts << w.text;
+    const QString all = texts.join(QLatin1Char(' '));
+    for (const char* whole : {"6901234567892", "2027-12-31", "123,456,789.01"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(whole))) << whole << " in " << all.toStdString();
+    // Wrapped in their columns, their lines read as the whole text.
+    for (const QString& wrapped : {name, cashier})
+        EXPECT_EQ(testing_support::textIn(page, testing_support::printedField(*tool->dw_3, 1, wrapped)),
+                  QString(wrapped).remove(QLatin1Char(' ')))
+            << all.toStdString();
+    EXPECT_FALSE(all.contains(QChar(0x2026))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1Char('#'))) << all.toStdString();
+    EXPECT_EQ(testing_support::overlaps(page), std::vector<QString>{});
+}
+
 TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
 {
     QString columns, objects;

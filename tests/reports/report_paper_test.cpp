@@ -11,6 +11,7 @@
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "runtime/window.h"
+#include "support/pdf_words.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,11 +26,7 @@ using testing_support::press;
 
 namespace {
 
-// A word as pdftotext -bbox places it on its page, in points.
-struct Word {
-    QRectF box;
-    QString text;
-};
+using Word = testing_support::PdfWord;
 
 class ReportPaper : public reports_testing::ReportsTest {
 protected:
@@ -85,25 +82,10 @@ protected:
     // The words of a page of the layout's PDF; empty without pdftotext.
     std::vector<Word> printedWords(rt::DataWindow& layout, int page)
     {
-        std::vector<Word> words;
         const QString file = path(QStringLiteral("report.pdf"));
         QString error;
         EXPECT_EQ(rt::dw::printToPdf(layout, file, true, &error), 1) << error.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"),
-                {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                 QString::number(page), file, QStringLiteral("-")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) return words;
-        static const QRegularExpression word(
-            QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
-        for (auto m = word.globalMatch(html); m.hasNext();) {
-            const auto w = m.next();
-            words.push_back({QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                                    QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())),
-                             w.captured(5)});
-        }
-        return words;
+        return testing_support::pdfWords(file, page);
     }
 
     QPointer<rt::Window> report;

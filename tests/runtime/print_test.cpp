@@ -317,9 +317,9 @@ TEST(ReceiptWrap, RunsOfDigitsAndLettersStayWhole)
     for (const auto& c : cases) EXPECT_EQ(rt::dw::wrapCells(QString::fromUtf8(c.text), c.cells), c.lines) << c.text;
 }
 
-// A number wider than its field is never cut into another number: a
-// printed page fills the field with '#', a receipt prints the whole number
-// and moves the next field on.
+// A number wider than its field is never cut into another number: on a
+// printed page the field widens to the whole number, a receipt prints the
+// whole number and moves the next field on.
 TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
 {
     const char* receipt = R"json({
@@ -361,16 +361,15 @@ TEST_F(PrintTest, NumbersWiderThanTheirFieldAreNeverCut)
     ds.SetItem(1, "balance", rt::Money::fromFen(123456789));
     modify("balance.width=60");
     const QString page = printedPages("narrow.pdf").value(0);
-    EXPECT_TRUE(page.contains(QStringLiteral("###"))) << page.toStdString();
-    // The only 1,2… on the page is the whole total in its wide field.
-    EXPECT_EQ(page.count(QStringLiteral("1,2")), 1) << page.toStdString();
+    EXPECT_FALSE(page.contains(QLatin1Char('#'))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("1,234,567.89"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("1,234,569.89"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("2.00"))) << page.toStdString(); // one that fits is shown
 }
 
-// The '#' fill is for numbers and dates: a text of digits (a card number, a
-// record id) prints as text, cut at its field like any text; money without
-// an alignment of its own sits on the right, as the grid shows it.
+// A text of digits (a card number, a record id) prints as text, never as
+// '#', and whole: its field widens as a number's does; money without an
+// alignment of its own sits on the right, as the grid shows it.
 TEST_F(PrintTest, DigitsOnlyTextPrintsAsTextAndMoneyOnTheRight)
 {
     auto def = rt::dw::Definition::fromSyntax(kReport);
@@ -397,8 +396,98 @@ TEST_F(PrintTest, DigitsOnlyTextPrintsAsTextAndMoneyOnTheRight)
     const QString page = printedPages("digits.pdf").value(0);
     EXPECT_FALSE(page.contains(QLatin1Char('#'))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("8800123"))) << page.toStdString();
-    // Clipped at its field like any text (the text layer keeps the digits).
-    EXPECT_TRUE(page.contains(QStringLiteral("202405"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("20240501123456"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
+}
+
+// On paper nothing is cut: a code, an amount, a total and a label widen
+// their field and move on what stands right of them (a column with its
+// heading and total, a label its own line only), a long name wraps in a
+// taller row, a heading text stops above the column headings, and a layout
+// pushed past the paper prints smaller.
+TEST_F(PrintTest, ThePrintedLayoutMakesRoomForEveryValue)
+{
+    const char* grid = R"json({
+      "datawindow": {"processing": "grid", "units": "1", "header.height": "60", "detail.height": "20",
+                     "summary.height": "20", "print.paper.size": "256", "print.paper.width": "%1",
+                     "print.paper.height": "1000"},
+      "table": {"columns": [{"name": "code", "type": "char(20)"}, {"name": "name", "type": "char(40)"},
+                            {"name": "amount", "type": "money"}]},
+      "objects": [
+        {"type": "text", "name": "start_l", "band": "header", "x": "0", "y": "0", "width": "20", "height": "16",
+         "text": "开始时间："},
+        {"type": "text", "name": "start", "band": "header", "x": "20", "y": "0", "width": "130", "height": "16",
+         "text": "2024-02-01 00:00:00"},
+        {"type": "text", "name": "cashier", "band": "header", "x": "160", "y": "0", "width": "40",
+         "text": "前台收银员欧阳娜娜"},
+        {"type": "text", "name": "code_t", "band": "header", "x": "0", "y": "36", "width": "40", "text": "编号"},
+        {"type": "text", "name": "name_t", "band": "header", "x": "50", "y": "36", "width": "60", "text": "名称"},
+        {"type": "text", "name": "amount_t", "band": "header", "x": "120", "y": "36", "width": "60", "text": "金额"},
+        {"type": "column", "name": "code", "band": "detail", "x": "0", "width": "40"},
+        {"type": "column", "name": "name", "band": "detail", "x": "50", "width": "60"},
+        {"type": "column", "name": "amount", "band": "detail", "x": "120", "width": "60", "format": "#,##0.00"},
+        {"type": "compute", "name": "total", "band": "summary", "x": "120", "width": "60",
+         "expression": "sum(amount for all)", "format": "#,##0.00"}
+      ]})json";
+    struct Case {
+        int paper;
+        bool smaller; // printed below 100 %
+    };
+    for (const Case c : {Case{800, false}, Case{300, true}}) {
+        SCOPED_TRACE(c.paper);
+        rt::DataStore g;
+        ASSERT_EQ(g.Create(QString::fromUtf8(grid).arg(c.paper)), 1);
+        for (qint64 fen : {12345678901LL, 100LL}) {
+            const long r = g.InsertRow(0);
+            g.SetItem(r, "code", QStringLiteral("6901234567892"));
+            g.SetItem(r, "name", QStringLiteral("欧阳牌天然矿泉水特大桶装"));
+            g.SetItem(r, "amount", rt::Money::fromFen(fen));
+        }
+        rt::dw::PageRenderer renderer(g);
+        const rt::dw::Pagination& pages = renderer.pages();
+        const rt::dw::Definition& def = pages.definition();
+        const std::map<QString, QString> names{{"开始时间：", "start_l"},
+                                               {"2024-02-01 00:00:00", "start"},
+                                               {"前台收银员欧阳娜娜", "cashier"},
+                                               {"编号", "code_t"},
+                                               {"名称", "name_t"},
+                                               {"金额", "amount_t"},
+                                               {"6901234567892", "code"},
+                                               {"欧阳牌天然矿泉水特大桶装", "name"},
+                                               {"123,456,789.01", "amount"},
+                                               {"123,456,790.01", "total"}};
+        std::map<QString, QRectF> at;
+        for (const rt::dw::BandSlice& band : pages.slices(1))
+            for (const auto& t : renderer.texts(band, 1)) {
+                const auto known = names.find(t.text);
+                if (known == names.end()) continue;
+                const rt::dw::Object* o = def.object(known->second);
+                ASSERT_TRUE(o);
+                at[o->name] = t.rect;
+                const double width = rt::dw::printedTextWidth(o->props, t.text, pages.setup().units);
+                const double line = rt::dw::printedLineHeight(o->props, pages.setup().units);
+                // On its line, or (the name) on as many lines as it takes.
+                const double lines = o->name == QLatin1String("name") ? std::floor(t.rect.height() / line) : 1;
+                EXPECT_GE(t.rect.width() * lines, width) << t.text.toStdString();
+            }
+        ASSERT_EQ(at.size(), names.size());
+        EXPECT_GE(at["start"].left(), at["start_l"].right());
+        EXPECT_EQ(at["code"].left(), 0); // a label moves its own line only
+        EXPECT_GE(at["name"].left(), at["code"].right());
+        EXPECT_EQ(at["name_t"].left(), at["name"].left());
+        EXPECT_EQ(at["amount_t"].left(), at["amount"].left());
+        EXPECT_EQ(at["total"].left(), at["amount"].left());
+        EXPECT_EQ(at["total"].width(), at["amount"].width());
+        EXPECT_LE(at["cashier"].bottom(), at["code_t"].top());
+        EXPECT_GT(at["name"].height(), 20); // the row grew for the name's lines
+        const double right =
+            pages.setup().units.toPxX(def.objects[size_t(def.objectIndex("total"))].props.getInt("x")
+                                      + def.objects[size_t(def.objectIndex("total"))].props.getInt("width"));
+        EXPECT_EQ(pages.setup().scale < 1, c.smaller);
+        EXPECT_LE(right * pages.setup().scale, c.paper + 0.5);
+        // The grid itself keeps its layout.
+        EXPECT_EQ(g.Describe("code.width"), "40");
+    }
 }
 
 // A grid leaves its objects' places to its bands: on paper each sits in its

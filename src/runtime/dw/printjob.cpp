@@ -230,7 +230,8 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
 {
     constexpr double kLine = 16; // 1/6 inch, the spacing ESC "2" sets
     constexpr double kCell = 6;  // half of a 9-pt character's height
-    const PageRenderer renderer(grid);
+    // The lines fit their texts to the roll themselves.
+    const PageRenderer renderer(grid, std::make_shared<const Pagination>(grid, false));
     const Pagination& pages = renderer.pages();
     const double scale = pages.setup().scale;
 

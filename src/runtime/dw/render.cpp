@@ -154,9 +154,33 @@ PageSetup PageSetup::of(const DataCore& core)
 
 // ---- pagination -------------------------------------------------------
 
-Pagination::Pagination(const DataCore& core) : setup_(PageSetup::of(core)), revision_(core.rows().revision)
+int rightEdge(const Definition& def)
 {
-    const Definition& def = *core.definition();
+    int right = 0;
+    for (const Object& o : def.objects) {
+        if (o.type == QLatin1String("line")) {
+            right = std::max({right, o.props.getInt(QStringLiteral("x1")), o.props.getInt(QStringLiteral("x2"))});
+            continue;
+        }
+        if (propDefault(o.props.get(QStringLiteral("visible"), QStringLiteral("1"))).trimmed() == QLatin1String("0"))
+            continue;
+        right = std::max(right, o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width")));
+    }
+    return right;
+}
+
+Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of(core)), revision_(core.rows().revision)
+{
+    def_ = fitted ? printedDefinition(core, setup_.units) : std::make_shared<const Definition>(*core.definition());
+    const Definition& def = *def_;
+    {
+        // Room made for whole values never pushes the report past the paper's
+        // edge: what it would push over prints a little smaller instead.
+        const double across = setup_.paper.width() - setup_.margins.left() - setup_.margins.right();
+        const double before = setup_.units.toPxX(rightEdge(*core.definition())) * setup_.scale;
+        const double after = setup_.units.toPxX(rightEdge(def)) * setup_.scale;
+        if (after > across + 0.5 && after > before + 0.5 && across > 0) setup_.scale *= std::max(before, across) / after;
+    }
     const std::vector<DwRow>& rows = core.rows().primary;
     const long n = long(rows.size());
     const double s = setup_.scale;
@@ -527,7 +551,10 @@ struct PageRenderer::Impl {
     double gridHeaderTop = 0; // where the header's rules start
     GlyphLog* glyphLog = nullptr;
 
-    Impl(const DataCore& c, const ReportUnits& u) : core(c), units(u), ctx(c, c.rows().primary) { build(); }
+    Impl(const DataCore& c, const Pagination& pg) : core(c), units(pg.setup().units), ctx(c, c.rows().primary)
+    {
+        build(pg.definition());
+    }
 
     int fontOf(const Props& p)
     {
@@ -559,9 +586,8 @@ struct PageRenderer::Impl {
         }
     }
 
-    void build()
+    void build(const Definition& def)
     {
-        const Definition& def = *core.definition();
         for (const Object& o : def.objects) {
             Item it;
             it.name = o.name;
@@ -950,9 +976,11 @@ std::vector<PageRenderer::Text> PageRenderer::texts(const BandSlice& band, int p
     return out;
 }
 
-PageRenderer::PageRenderer(const DataCore& core) : pages_(core.pagination())
+PageRenderer::PageRenderer(const DataCore& core) : PageRenderer(core, core.pagination()) { }
+
+PageRenderer::PageRenderer(const DataCore& core, std::shared_ptr<const Pagination> pages) : pages_(std::move(pages))
 {
-    d_ = std::make_unique<Impl>(core, pages_->setup().units);
+    d_ = std::make_unique<Impl>(core, *pages_);
 }
 
 PageRenderer::~PageRenderer() = default;

@@ -84,10 +84,14 @@ QString bandName(const BandSlice& band);
 
 class Pagination {
 public:
-    // Lays the grid's primary rows out on pages.
-    explicit Pagination(const DataCore& core);
+    // Lays the grid's primary rows out on pages, in the layout it prints
+    // with (printedDefinition), or, for output that fits its text itself
+    // (a receipt's lines), as the grid defines it.
+    explicit Pagination(const DataCore& core, bool fitted = true);
 
     const PageSetup& setup() const { return setup_; }
+    // The layout the pages are made of (printedDefinition).
+    const Definition& definition() const { return *def_; }
     quint64 revision() const { return revision_; }
     int pageCount() const { return int(pages_.size()); }
     // The page (1-based) holding the row's detail band; rows before the
@@ -104,6 +108,7 @@ public:
     std::vector<BandSlice> slices(int page) const;
 
 private:
+    std::shared_ptr<const Definition> def_;
     struct Page {
         size_t first = 0, count = 0; // into body_
         long firstRow = 0, lastRow = 0;
@@ -122,6 +127,7 @@ private:
 class PageRenderer {
 public:
     explicit PageRenderer(const DataCore& core);
+    PageRenderer(const DataCore& core, std::shared_ptr<const Pagination> pages);
     ~PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
@@ -154,6 +160,28 @@ private:
 // band's row, 4 units in from the top and the bottom, as on screen.
 int objectY(const Definition& def, const Object& o);
 int objectHeight(const Definition& def, const Object& o);
+
+// The grid's definition as it prints: a value (a number, a date, a code, a
+// label, a total) wider than its object widens the object, and whatever
+// stands right of it moves on (the whole column for a column's parts, the
+// object's own line otherwise); other text of a row too long for its column
+// goes on in the lines below, in a taller row. An object of a grid row
+// that would reach into the objects below it ends above them. Nothing is
+// cut then; a layout so made wider than the page prints smaller (Pagination).
+std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const ReportUnits& units);
+
+// The right edge of a layout's visible objects and lines, in its units.
+int rightEdge(const Definition& def);
+
+// Gives an object the width (in the grid's units) and moves on whatever
+// stands right of its edge (an object reaching over the edge grows with it):
+// in every band for a part of a column, else in the object's own line.
+void widenObject(Definition& def, const QString& name, int wanted, bool wholeColumn = true);
+
+// Text that names something by its characters: letters and digits, at least
+// one digit, no blank (a card number, a record id, a goods code). Cut short
+// it reads as another code.
+bool isCodeText(const QString& text);
 
 // Text that shows a number ("1,234.50", "-12", "￥8.00", "85%"): cutting it
 // would show another number, so it is never cut.
