@@ -535,7 +535,20 @@ CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     WHERE trim(发卡日期) <> '' AND NOT (date(发卡日期, '+0 days') IS 发卡日期 OR datetime(发卡日期, '+0 days') IS 发卡日期);
 
+-- Every date in the stock movements, the redemptions and the card log is
+-- required: an empty one is found with the unreadable. The upgrade rewrites
+-- the dates once more, reading every spelling the engine reads.
+DROP INDEX card_operation_log_date_unread;
+DROP INDEX points_redemption_date_unread;
+DROP INDEX stock_movement_date_unread;
+CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (date(booked_at, '+0 days') IS booked_at OR datetime(booked_at, '+0 days') IS booked_at));
+CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
+CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/core/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 25;
+PRAGMA user_version = 26;

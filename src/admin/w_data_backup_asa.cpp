@@ -6,6 +6,8 @@
 #include "runtime/core/globals.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
+#include "runtime/dw/saveas.h"
+#include "runtime/files.h"
 
 #include <QDate>
 #include <QDir>
@@ -40,14 +42,29 @@ void w_data_backup_asa::browse()
 
 void w_data_backup_asa::action()
 {
-    const QString target = sle_filename->text();
-    if (target.isEmpty()) {
+    if (sle_filename->text().isEmpty()) {
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("请输入备份数据库名称!"));
         return;
     }
-    // A name that cannot take a backup (the live database through a link)
-    // is refused before the question about replacing it.
-    FileOutcome r{false, true, backupTargetProblem(target)};
+    // The program's own files (an ini file) are refused by the name typed,
+    // before any ending is offered for them; the live database by the check
+    // of every backup's target.
+    const QString typed = rt::tidyFileName(sle_filename->text());
+    QString target = typed;
+    FileOutcome r{false, true, {}};
+    if (rt::isProgramFile(typed) && !rt::isLiveDatabaseFile(typed)) {
+        r.reason = rt::programFileRefusal(typed);
+    } else {
+        // A backup has an ending the restore lists, as every save has its kind's.
+        target = rt::chosenSaveFile(sle_filename->text(), QStringLiteral("数据备份"),
+                                    {QStringLiteral("bak"), QStringLiteral("db")}, QStringLiteral("bak"),
+                                    QStringLiteral("备份文件"));
+        if (target.isEmpty()) return;
+        sle_filename->setText(target);
+        // A name that cannot take a backup (the live database through a link)
+        // is refused before the question about replacing it.
+        r.reason = backupTargetProblem(target);
+    }
     rt::Transaction& t = rt::sqlca();
     if (r.reason.isEmpty()) {
         // A file already there may be anything (notes, an earlier backup, an

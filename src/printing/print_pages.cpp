@@ -4,6 +4,8 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/dw/datacore.h"
+#include "runtime/dw/print.h"
+#include "runtime/files.h"
 #include "runtime/dw/saveas.h"
 
 #include <QButtonGroup>
@@ -60,6 +62,37 @@ void applyPrintFile(rt::DataCore& grid, const QCheckBox* cbx, const QLineEdit* s
         setText(grid, QStringLiteral("DataWindow.Print.FileName"), QString());
     else if (!sle->text().trimmed().isEmpty())
         setText(grid, QStringLiteral("DataWindow.Print.FileName"), sle->text());
+}
+
+namespace {
+
+// What is printed to a file is a PDF, named as every save names its file.
+QString printFileOf(const QString& chosen)
+{
+    const QString title = QStringLiteral("打印到文件");
+    // The program's own files are refused by the name typed, before any
+    // ending is offered for them.
+    const auto refused = [&title](const QString& file) {
+        const QString path = rt::dw::printFilePath(rt::tidyFileName(file));
+        if (!rt::isProgramFile(path)) return false;
+        rt::MessageBox(title, rt::programFileRefusal(path), rt::Icon::StopSign);
+        return true;
+    };
+    if (refused(chosen)) return {};
+    const QString file =
+        rt::chosenSaveFile(chosen, title, {QStringLiteral("pdf")}, QStringLiteral("pdf"), QStringLiteral("PDF 文件"));
+    return file.isEmpty() || refused(file) ? QString() : file;
+}
+
+} // namespace
+
+bool checkPrintFile(const QCheckBox* cbx, QLineEdit* sle)
+{
+    if (!cbx->isChecked() || sle->text().trimmed().isEmpty()) return true;
+    const QString file = printFileOf(sle->text());
+    if (file.isEmpty()) return false;
+    sle->setText(file);
+    return true;
 }
 
 void applyParity(rt::DataCore& grid, const QRadioButton* all, const QRadioButton* even, const QRadioButton* odd)
@@ -172,11 +205,10 @@ void makePrintToFile(QCheckBox* cbx, QLineEdit* sle, QPushButton* select)
         if (on) sle->setFocus();
     });
     QObject::connect(select, &QPushButton::clicked, sle, [sle] {
-        // What is printed to a file is a PDF.
-        const QString file = rt::chosenSaveFile(rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
-                                                                       QStringLiteral("PDF 文件 (*.pdf);;所有文件(*.*)")),
-                                                QStringLiteral("打印到文件"), {QStringLiteral("pdf")}, QStringLiteral("pdf"),
-                                                QStringLiteral("PDF 文件"));
+        const QString chosen = rt::dialogs().saveFile(QStringLiteral("打印到文件"), QString(),
+                                                      QStringLiteral("PDF 文件 (*.pdf);;所有文件(*.*)"));
+        if (chosen.isEmpty()) return;
+        const QString file = printFileOf(chosen);
         if (file.isEmpty()) return;
         sle->setText(QFileInfo(file).absoluteFilePath());
     });

@@ -35,6 +35,11 @@ void applyMargins(rt::DataCore& grid, const MarginEdits& edits);
 void applyScale(rt::DataCore& grid, const QLineEdit* sle_bili);
 // The print file: the edit's path while the switch is on, none when it is off.
 void applyPrintFile(rt::DataCore& grid, const QCheckBox* cbx, const QLineEdit* sle);
+// A typed print file goes by the rules of every save (rt::chosenSaveFile: a
+// PDF's ending, no name of dots and blanks) and is none of the program's
+// own files; the edit then holds the file it gives. False, after the box,
+// when it is refused.
+bool checkPrintFile(const QCheckBox* cbx, QLineEdit* sle);
 // All, even or odd pages.
 void applyParity(rt::DataCore& grid, const QRadioButton* all, const QRadioButton* even, const QRadioButton* odd);
 // All pages, the current row's page or the typed range (a blank one keeps

@@ -121,6 +121,12 @@ void w_dw_prnpreview_printer::apply()
         closeWindow();
         return;
     }
+    // A refused print file keeps every setting as it was and the dialog open.
+    if (!checkPrintFile(cbx_printtofile, sle_printtofile)) {
+        tab_print->setCurrentWidget(tabpage_other);
+        sle_printtofile->setFocus();
+        return;
+    }
     applyPrinter(*dw, ddlb_printername->currentText());
     dw->Modify(QStringLiteral("DataWindow.Print.Orientation=%1").arg(rb_t->isChecked() ? 2 : 1));
     if (ii_papersize != kDefaultPaper) dw->Modify(QStringLiteral("DataWindow.Print.Paper.Size=%1").arg(ii_papersize));

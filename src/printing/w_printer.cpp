@@ -196,6 +196,12 @@ bool w_printer::wf_apply_settings()
         sle_range->setFocus();
         return false;
     }
+    // A refused print file keeps every setting as it was and the dialog open.
+    if (!checkPrintFile(cbx_printtofile, sle_printtofile)) {
+        tab_print->setCurrentWidget(tabpage_other);
+        sle_printtofile->setFocus();
+        return false;
+    }
     rt::DataCore* r = report();
     if (!r) return true;
 

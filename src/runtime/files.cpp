@@ -1,8 +1,10 @@
 #include "runtime/files.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/registry.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -15,6 +17,27 @@ bool appendLog(const QString& path, const QByteArray& data, const QString& title
         return false;
     }
     return appendFile(path, data);
+}
+
+bool isProgramFile(const QString& path)
+{
+    if (path.trimmed().isEmpty()) return false;
+    if (isLiveDatabaseFile(path)) return true;
+    const QFileInfo target(followedPath(path));
+    if (const auto* store = dynamic_cast<const FileRegistryStore*>(&registry());
+        store && target.absoluteFilePath() == followedPath(store->file()))
+        return true;
+    // The names the program reads beside it, in any case, as Windows finds them.
+    if (target.absolutePath() != followedPath(QDir::currentPath())) return false;
+    static const char* const names[] = {"clubmain.db", "database.ini", "setup.ini", "content.ini", "calendar.ini"};
+    for (const char* n : names)
+        if (target.fileName().compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString programFileRefusal(const QString& path)
+{
+    return QStringLiteral("不能写入本程序自己的文件：%1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 namespace {

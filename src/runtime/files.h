@@ -17,6 +17,13 @@ namespace rt {
 // for the live database is refused with a box titled title.
 bool appendLog(const QString& path, const QByteArray& data, const QString& title);
 
+// The program's own files: its database (clubmain.db in the current folder,
+// the live one under any name) and its settings (the ini files beside it,
+// the registry file). No save and no print writes over one, under any name.
+bool isProgramFile(const QString& path);
+// What a write to one answers, naming path.
+QString programFileRefusal(const QString& path);
+
 // The pictures in a picture file (an .ico holds several sizes), the format
 // found from the content; null or empty where there is none, as for a
 // missing file.

@@ -102,7 +102,7 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
     return int(neg ? -n : n);
 }
 
-int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value)
+int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value, QString* why)
 {
     const QString path = absolute(file);
     bool readable = false;
@@ -139,7 +139,7 @@ int SetProfileString(const QString& file, const QString& section, const QString&
         lines.insert(insertAt, entry);
     }
     const QByteArray data = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    return writeFileAtomic(path, data) ? 1 : -1;
+    return writeFileAtomic(path, data, why) ? 1 : -1;
 }
 
 } // namespace rt

@@ -26,9 +26,14 @@ FileRegistryStore::FileRegistryStore(QString file) : file_(std::move(file)) { }
 
 bool FileRegistryStore::set(const QString& key, const QString& valueName, const QString& value)
 {
+    failure_.clear();
     if (!storable(key, valueName) || value.contains(QLatin1Char('\n'))) return false;
+    // A value already stored is not written again: every start sets the
+    // same ones, and a full disk must not stop a start that changes nothing.
+    QString stored;
+    if (get(key, valueName, &stored) && stored == value) return true;
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    return SetProfileString(file_, key, valueName, value) == 1;
+    return SetProfileString(file_, key, valueName, value, &failure_) == 1;
 }
 
 bool FileRegistryStore::get(const QString& key, const QString& valueName, QString* value) const
@@ -67,5 +72,7 @@ int RegistryGet(const QString& key, const QString& valueName, QString& value)
 {
     return registry().get(key, valueName, &value) ? 1 : -1;
 }
+
+QString RegistryFailure() { return registry().failure(); }
 
 } // namespace rt

@@ -13,6 +13,8 @@ public:
     virtual ~RegistryStore() = default;
     virtual bool set(const QString& key, const QString& valueName, const QString& value) = 0;
     virtual bool get(const QString& key, const QString& valueName, QString* value) const = 0;
+    // Why the last set failed, in the operator's words; empty when unknown.
+    virtual QString failure() const { return {}; }
 };
 
 // A store kept in an ini-style file (one section per key).
@@ -21,10 +23,12 @@ public:
     explicit FileRegistryStore(QString file);
     bool set(const QString& key, const QString& valueName, const QString& value) override;
     bool get(const QString& key, const QString& valueName, QString* value) const override;
+    QString failure() const override { return failure_; }
     QString file() const { return file_; }
 
 private:
     QString file_;
+    QString failure_;
 };
 
 // The default file: $CLUBMAIN_REGISTRY, or registry.ini in the user's
@@ -36,5 +40,7 @@ void setRegistryStore(std::unique_ptr<RegistryStore> store);
 // The runtime's functions: 1 on success, -1 on failure.
 int RegistrySet(const QString& key, const QString& valueName, const QString& value);
 int RegistryGet(const QString& key, const QString& valueName, QString& value);
+// Why the last RegistrySet failed (registry().failure()).
+QString RegistryFailure();
 
 } // namespace rt

@@ -1,6 +1,7 @@
 #include "shell/app_toolbar.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/core/files.h"
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSqlDatabase>
+#include <cerrno>
 
 namespace shell {
 
@@ -76,38 +78,46 @@ bool ApplicationToolbar::open()
     if (!driverAvailable()) return stop(kError, QStringLiteral("系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！"));
 
     const QString driver = driverFile();
+    // Why the first refused write was refused: one for want of space says
+    // so, the operator can make room and start again.
+    QString refusal;
+    const auto set = [&refusal](const QString& key, const QString& name, const QString& value) {
+        if (rt::RegistrySet(key, name, value) == 1) return true;
+        if (refusal.isEmpty()) refusal = rt::RegistryFailure();
+        return false;
+    };
+    const auto stopAt = [&refusal](const QString& text) {
+        const bool full = refusal == rt::fileErrorText(ENOSPC);
+        return stop(kError, full ? text + QStringLiteral("\r\n磁盘空间不足，请先在这个磁盘上腾出空间。") : text);
+    };
     const QString odbcinst =
         QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0");
-    if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
-                        QStringLiteral("Adaptive Server Anywhere 8.0"), QStringLiteral("Installed"))
-        != 1)
-        return stop(kError, QStringLiteral("应用程序无法设置ODBC DRIVERS，系统将终止运行！"));
+    if (!set(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
+             QStringLiteral("Adaptive Server Anywhere 8.0"), QStringLiteral("Installed")))
+        return stopAt(QStringLiteral("应用程序无法设置ODBC DRIVERS，系统将终止运行！"));
 
-    const int r2 = rt::RegistrySet(odbcinst, QStringLiteral("Driver"), driver);
-    const int r3 = rt::RegistrySet(odbcinst, QStringLiteral("Setup"), driver);
-    if (r2 != 1 || r3 != 1) return stop(kError, QStringLiteral("应用程序无法设置ODBCINST.INI，系统将终止运行！"));
+    const bool r2 = set(odbcinst, QStringLiteral("Driver"), driver);
+    const bool r3 = set(odbcinst, QStringLiteral("Setup"), driver);
+    if (!r2 || !r3) return stopAt(QStringLiteral("应用程序无法设置ODBCINST.INI，系统将终止运行！"));
 
-    if (rt::RegistrySet(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBC.INI\\ODBC Data Sources"),
-                        QStringLiteral("clubmain"), QStringLiteral("Adaptive Server Anywhere 8.0"))
-        != 1)
-        return stop(kError, QStringLiteral("应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！"));
+    if (!set(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBC.INI\\ODBC Data Sources"), QStringLiteral("clubmain"),
+             QStringLiteral("Adaptive Server Anywhere 8.0")))
+        return stopAt(QStringLiteral("应用程序无法设置ODBC DATA SOURCE名称，系统将终止运行！"));
 
     const QString folder = currentFolder();
-    if (rt::RegistrySet(
-            QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clubmain"),
-            QStringLiteral("Path"), folder)
-        != 1)
-        return stop(kError, QStringLiteral("应用程序无法获取安装路径名，系统将终止运行！"));
+    if (!set(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\clubmain"),
+             QStringLiteral("Path"), folder))
+        return stopAt(QStringLiteral("应用程序无法获取安装路径名，系统将终止运行！"));
 
     const QString dbFile = databaseFile(folder);
     const QString dsn = QStringLiteral("HKEY_current_user\\software\\odbc\\odbc.ini\\clubmain");
     bool detailsOk = true;
-    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("driver"), driver) == 1;
-    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("start"), engineStartLine()) == 1;
-    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("autostop"), QStringLiteral("yes")) == 1;
-    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("DataBaseFile"), dbFile) == 1;
-    detailsOk &= rt::RegistrySet(dsn, QStringLiteral("DataBaseName"), QStringLiteral("clubmain")) == 1;
-    if (!detailsOk) return stop(kError, QStringLiteral("应用程序无法设置ODBC.INI细节，系统将终止运行！"));
+    detailsOk &= set(dsn, QStringLiteral("driver"), driver);
+    detailsOk &= set(dsn, QStringLiteral("start"), engineStartLine());
+    detailsOk &= set(dsn, QStringLiteral("autostop"), QStringLiteral("yes"));
+    detailsOk &= set(dsn, QStringLiteral("DataBaseFile"), dbFile);
+    detailsOk &= set(dsn, QStringLiteral("DataBaseName"), QStringLiteral("clubmain"));
+    if (!detailsOk) return stopAt(QStringLiteral("应用程序无法设置ODBC.INI细节，系统将终止运行！"));
 
     // User id and password are installation settings, never constants here.
     const QString settings = QString::fromLatin1(kConnectionFile);

@@ -120,7 +120,7 @@ TEST_F(BackupWindows, TheOlderBackupWindowPicksANameAndWritesNothing)
 // it was, byte for byte, and writes nothing else; Yes replaces it.
 TEST_F(BackupWindows, BackupAsksBeforeReplacingAFile)
 {
-    const QString notes = path(QStringLiteral("notes.txt"));
+    const QString notes = path(QStringLiteral("notes.bak"));
     const QByteArray text = "经理的笔记\n";
     {
         QFile f(notes);
@@ -139,7 +139,7 @@ TEST_F(BackupWindows, BackupAsksBeforeReplacingAFile)
     EXPECT_EQ(f.readAll(), text);
     f.close();
     EXPECT_EQ(logRows(), 0);
-    EXPECT_EQ(QDir(dir()).entryList({QStringLiteral(".notes.txt.*")}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(dir()).entryList({QStringLiteral(".notes.bak.*")}, QDir::Files | QDir::Hidden), QStringList());
 
     dialogs()
         .expectBox(QStringLiteral("数据备份"), question, 1)
@@ -224,5 +224,71 @@ TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
         if (!r.ok) {
             EXPECT_TRUE(r.reason.endsWith(c.refusal)) << r.reason.toStdString();
         }
+    }
+}
+
+// Whatever name is typed, a backup is a file the restore lists (*.bak,
+// *.db): another kind's ending is said as every save says it, a name of
+// dots is refused, and the program's own files are never a backup's.
+TEST_F(BackupWindows, ABackupIsAFileTheRestoreLists)
+{
+    const QString title = QStringLiteral("数据备份");
+    struct Case {
+        const char* typed;
+        const char* box;   // its title is 数据备份 (empty: none)
+        const char* extra; // the box's file
+        int answer;
+        const char* backup; // nullptr: none made
+        int logRows;
+    };
+    const Case cases[] = {
+        {"day2.txt", "不能保存为 .txt 文件，将保存为 备份文件：", "day2.bak", 1, "day2.bak", 1},
+        {"day3.txt", "不能保存为 .txt 文件，将保存为 备份文件：", "day3.bak", 2, nullptr, 0},
+        {"月报", "", "", 1, "月报.bak", 1},
+        {"月报.xlsx", "不能保存为 .xlsx 文件，将保存为 备份文件：", "月报.bak", 1, "月报.bak", 1},
+        {"day4.DB ", "", "", 1, "day4.DB", 1},
+        {"...", "文件名“...”不能使用：文件名不能只有空格和点，请重新输入。", "", 1, nullptr, 0},
+    };
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    int rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(path(QString::fromUtf8(c.typed)));
+        type(w, QStringLiteral("sle_filename"), path(QString::fromUtf8(c.typed)));
+        if (*c.box) {
+            const QString file = *c.extra ? path(QString::fromUtf8(c.extra)) : QString();
+            dialogs().expectBox(title, QString::fromUtf8(c.box) + file, c.answer);
+        }
+        // A backup there already is asked about.
+        if (c.backup && QFileInfo::exists(path(QString::fromUtf8(c.backup))))
+            dialogs().expectBoxPrefix(title, QStringLiteral("文件"), 1);
+        if (c.backup) dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+        rows += c.logRows;
+        EXPECT_EQ(logRows(), rows);
+        if (QString::fromUtf8(c.typed).trimmed() != QString::fromUtf8(c.backup ? c.backup : "")) {
+            EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8(c.typed))));
+        }
+        if (c.backup) {
+            EXPECT_TRUE(rt::inspectDatabase(path(QString::fromUtf8(c.backup))).ours);
+            EXPECT_EQ(testing_support::textOf(w, QStringLiteral("sle_filename")), path(QString::fromUtf8(c.backup)));
+        }
+    }
+    // The program's own files, by the name typed: refused, kept as they are.
+    for (const QString& own : {path(QStringLiteral("database.ini")), path(QStringLiteral("setup.ini")), registryFile()}) {
+        SCOPED_TRACE(own.toStdString());
+        QFile f(own);
+        const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+        type(w, QStringLiteral("sle_filename"), own);
+        dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("不能写入本程序自己的文件：") + own);
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+        EXPECT_EQ(logRows(), ++rows); // the refusal's row
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly) || before.isEmpty());
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_FALSE(rt::inspectDatabase(own).ours);
     }
 }

@@ -5,6 +5,7 @@
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
 #include "support/child.h"
+#include "support/date_spellings.h"
 #include "support/live_database.h"
 #include "support/write_stop.h"
 
@@ -497,6 +498,45 @@ TEST_F(DatabaseFiles, RestoreStoresTheDatesOfAnEditedBackupOfThisVersionInOneFor
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 截止日期 || ':' || ifnull(会员生日, '-')) "
                                  "FROM (SELECT * FROM member_card WHERE 会员卡号 LIKE 'E%' ORDER BY 会员卡号)")),
               QStringLiteral("E1:2027-01-05:1990-02-03,E2:2027-02-30:-"));
+}
+
+// A backup of version 23 or 25 holding the dates the engine reads and the
+// program then did not (a T and a Z, 24:00:00, a fraction, a zone) comes in
+// with each stored as the engine reads it.
+TEST_F(DatabaseFiles, ARestoreStoresEveryDateTheEngineReadsAsItReadsIt)
+{
+    QString rows, readings;
+    for (const testing_support::DateSpelling& d : testing_support::kEngineSpellings) {
+        rows += QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                               "VALUES ('S', '存款', 1, '%1', 'sys');")
+                    .arg(QLatin1String(d.stored));
+        readings += (readings.isEmpty() ? "" : "|") + QLatin1String(d.reading);
+    }
+    for (const int version : {23, 25}) {
+        SCOPED_TRACE(version);
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error)) << error.toStdString();
+        // What version 25 could not read it kept through its rewrite.
+        sqlite3_exec(db, "DROP TRIGGER IF EXISTS card_money_date_insert", nullptr, nullptr, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, rows.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        if (version == 25) {
+            // The trigger back as the program made it: the schema check passes.
+            const QString trigger = valueIn(QStringLiteral(CLUBMAIN_DELIVERED_DB),
+                                            "SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'");
+            writeDb(file, trigger.toUtf8().constData());
+        }
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(booked_at, '|') FROM (SELECT booked_at FROM card_money "
+                                     "WHERE 会员卡号 = 'S' ORDER BY rowid)")),
+                  readings);
+    }
 }
 
 // What a backup or restore killed half-way leaves (full-size hidden copies,

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -381,7 +382,7 @@ TEST_F(PrinterDialogs, PrinterSettingsComeOutInThePdf)
     ASSERT_EQ(rt::dw::printToPdf(*report, path("before.pdf")), 1);
     const double topBefore = wordTop(path("before.pdf"), QStringLiteral("row"));
 
-    const QString file = path("out.prn");
+    const QString file = path("out.pdf");
     withDialog("w_printer", [&](rt::Window* w) {
         type(w, "ddlb_printername", QStringLiteral("LaserJet"));
         control<QListWidget>(w, "lb_papersize")->setCurrentRow(10); // A5
@@ -497,6 +498,65 @@ TEST_F(PrinterDialogs, BlankRangeKeepsTheDialogOpenAndChangesNothing)
     EXPECT_EQ(prop("Print.Orientation"), QStringLiteral("0"));
 }
 
+// A typed print file is named as every save names its file, and none of the
+// program's own files (its database, its ini files, the registry) is ever
+// a print's: refused, the dialog stays open on the file and the report keeps
+// the file it had.
+TEST_F(PrinterDialogs, ATypedPrintFileIsNamedAsEverySaveNamesItsFile)
+{
+    const QString own = QStringLiteral("不能写入本程序自己的文件：");
+    const QString title = QStringLiteral("打印到文件");
+    struct Case {
+        const char* typed;
+        QString box; // empty: none
+        int answer;
+        const char* printsTo; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"月报", {}, 1, "月报.pdf"},
+        {"月报.PDF ", {}, 1, "月报.PDF"},
+        {"月报.xlsx", QStringLiteral("不能保存为 .xlsx 文件，将保存为 PDF 文件：月报.pdf"), 1, "月报.pdf"},
+        {"月报.xlsx", QStringLiteral("不能保存为 .xlsx 文件，将保存为 PDF 文件：月报.pdf"), 2, nullptr},
+        {"...", QStringLiteral("文件名“...”不能使用：文件名不能只有空格和点，请重新输入。"), 1, nullptr},
+        {"database.ini", own + QDir::toNativeSeparators(path("database.ini")), 1, nullptr},
+        {"setup.ini", own + QDir::toNativeSeparators(path("setup.ini")), 1, nullptr},
+        {"Setup.INI", own + QDir::toNativeSeparators(path("Setup.INI")), 1, nullptr},
+        {"registry.ini", own + QDir::toNativeSeparators(registryFile()), 1, nullptr},
+        {"clubmain.db", own + QDir::toNativeSeparators(path("clubmain.db")), 1, nullptr},
+    };
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray setup = bytesOf(path("setup.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        report->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(path("old.pdf")));
+        withDialog("w_printer", [&](rt::Window* w) {
+            ASSERT_TRUE(control<QCheckBox>(w, "cbx_printtofile")->isChecked());
+            type(w, "sle_printtofile", QString::fromUtf8(c.typed));
+            if (!c.box.isEmpty()) dialogs().expectBox(title, c.box, c.answer);
+            press(w, "cb_1");
+            EXPECT_EQ(w->isClosed(), c.printsTo != nullptr);
+            if (c.printsTo) return;
+            EXPECT_EQ(control<QTabWidget>(w, "tab_print")->currentIndex(), 3);
+            EXPECT_EQ(w->focusWidget(), control(w, "sle_printtofile"));
+            press(w, "cb_2");
+        });
+        EXPECT_EQ(prop("Print.FileName"), c.printsTo ? QString::fromUtf8(c.printsTo) : path("old.pdf"));
+    }
+    // Named by another road, the file is refused before any question.
+    report->Modify(QStringLiteral("DataWindow.Print.FileName='setup.ini'"));
+    QString why;
+    EXPECT_EQ(rt::dw::print(*report, false, &why), -1);
+    EXPECT_EQ(why, own + QDir::toNativeSeparators(path("setup.ini")));
+    EXPECT_EQ(bytesOf(path("setup.ini")), setup);
+    report->Modify(QStringLiteral("DataWindow.Print.FileName='月报.pdf'"));
+    dialogs().expectPrintedTo(QStringLiteral("月报.pdf"));
+    EXPECT_EQ(rt::dw::print(*report), 1);
+    EXPECT_TRUE(bytesOf(path("月报.pdf")).startsWith("%PDF"));
+}
+
 TEST_F(PrinterDialogs, PrintToFileOffPrintsToThePrinterAgain)
 {
     report->Modify(QStringLiteral("DataWindow.Print.FileName='%1' DataWindow.Print.Scale=90").arg(path("old.pdf")));
@@ -573,7 +633,7 @@ TEST_F(PreviewPrinterDialog, OkAppliesAndThePdfShowsIt)
     if (!haveTool("pdftotext") || !haveTool("pdfinfo")) GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_EQ(grid->RowCount(), 25);
     grid->Modify(QStringLiteral("DataWindow.Print.Copies=3 DataWindow.Print.FileName='%1'").arg(path("old.pdf")));
-    const QString file = path("preview.prn");
+    const QString file = path("preview.pdf");
     onResponse([&](rt::Window* d) {
         // Each opening starts from one copy, all pages, and shows where the grid prints.
         EXPECT_EQ(testing_support::textOf(d, "sle_copies"), QStringLiteral("1"));

@@ -527,7 +527,7 @@ TEST_F(PrintTool, WithoutAPrinterPrintingSaysSoOnceAndAFileStillPrints)
     press(tool, QStringLiteral("cb_6"));
     dialogs().verify();
 
-    const QString file = path(QStringLiteral("report.prn"));
+    const QString file = path(QStringLiteral("report.pdf"));
     bool asked = false;
     testing_support::onResponse([&](rt::Window* w) {
         asked = true;
@@ -559,7 +559,7 @@ TEST_F(PrintTool, WithoutAPrinterPrintingSaysSoOnceAndAFileStillPrints)
     EXPECT_EQ(bytesOf(file), printed);
 
     // A file kept with 确定 is shown in the settings, and prints go there.
-    const QString kept = path(QStringLiteral("kept.prn"));
+    const QString kept = path(QStringLiteral("kept.pdf"));
     const auto printToFile = [](rt::Window* w) {
         return qobject_cast<QCheckBox*>(testing_support::control(w, QStringLiteral("cbx_printtofile")));
     };

@@ -145,9 +145,10 @@ TEST_F(Reminders, ExpiryListTakesTheCardsEndingFromTodayOn)
 }
 
 // End dates as a hand-edited or imported file spells them are listed by the
-// date they say, as the desks read them. One that says no date to the
-// desks, though the engine's datetime() may read one into it, is listed
-// first, as it is stored: the desks refuse its card.
+// date they say, as the desks and the engine read them (a Z, a Julian day).
+// One that says no date to the desks, though the engine's datetime() may
+// read one into it (a February 30th), is listed first, as it is stored: the
+// desks refuse its card.
 TEST_F(Reminders, ExpiryListReadsEverySpellingOfTheEndDate)
 {
     today({2026, 12, 20});
@@ -166,10 +167,10 @@ TEST_F(Reminders, ExpiryListReadsEverySpellingOfTheEndDate)
     card("blank", "", "  ");
     setting(2, "t", 15);
     EXPECT_EQ(listed("w_member_card_daoqi_tixing"),
-              QStringList({"feb30", "zulu", "julian", "unread", "compact", "slashed", "iso", "spaced", "chinese", "short"}));
+              QStringList({"feb30", "unread", "compact", "julian", "slashed", "zulu", "iso", "spaced", "chinese", "short"}));
     EXPECT_EQ(listed("w_member_card_daoqi_tixing", nullptr, "截止日期"),
-              QStringList({"2026-02-30", "2026-12-21T23:59:00.000Z", "2461395.5", "下月底", "2026-12-20", "2026-12-21",
-                           "2026-12-22", "2026-12-25", "2026-12-31", "2027-01-04"}));
+              QStringList({"2026-02-30", "下月底", "2026-12-20", "2026-12-21", "2026-12-21", "2026-12-21", "2026-12-22",
+                           "2026-12-25", "2026-12-31", "2027-01-04"}));
 }
 
 // Birthdays in any spelling fall on the day they say.
@@ -187,12 +188,13 @@ TEST_F(Reminders, BirthdayListReadsEverySpellingOfTheBirthday)
     EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"chinese", "compact", "short", "slashed", "timed"}));
 
     // Text whose month and day look like the window's is no birthday
-    // unless it reads as a date.
+    // unless it reads as a date, as the engine reads it.
     today({2026, 2, 27});
     card("zulu", "1990-03-01T10:00:00Z");
     card("hour24", "1990-02-28 24:00:00");
+    card("hour25", "1990-02-28 25:00:00");
     card("real", "1990-03-01 10:00:00");
-    EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"real"}));
+    EXPECT_EQ(listed("w_member_birthday_tixing"), QStringList({"hour24", "real", "zulu"}));
 }
 
 TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)

@@ -18,6 +18,7 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/core/globals.h"
 #include "runtime/window.h"
+#include "support/date_spellings.h"
 #include "support/grid.h"
 #include "support/keys.h"
 #include "grid/kit/definitions.h"
@@ -278,7 +279,7 @@ TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay
         "('u3', 'H5', '  ', 'G3', '毛巾', 1000, 1, 1000, 1000), ('u4', 'H5', NULL, 'G1', 'apple', 300, 1, 300, 300), "
         "('u5', 'H6', '2024-02-30', 'G1', 'apple', 700, 1, 700, 700), "
         "('u6', 'H6', '2024-02-16', 'G2', 'avocado', 550, 1, 550, 550), "
-        "('u7', 'H7', '2024-02-20T10:00:00Z', 'G3', '毛巾', 100, 1, 100, 100)"));
+        "('u7', 'H7', '2024-02-20 25:00:00', 'G3', '毛巾', 100, 1, 100, 100)"));
     struct Report {
         const char* window;
         const char* total;
@@ -309,6 +310,13 @@ TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay
             const bool member = QLatin1String(r.window) == QLatin1String("w_member_goods_xiaofei_search");
             EXPECT_EQ(grid(w)->GetItemString(1, QString::fromUtf8(r.total)),
                       QString::fromLatin1(member ? p.memberTotal : p.goodsTotal));
+            // A line is shown on the day it is counted on; one that is no
+            // date shows its text.
+            if (member && p.from == std::string("2024-02-01 00:00:00")) {
+                EXPECT_EQ(column(w, QStringLiteral("日期")),
+                          "2024-02-10,2024-02-15,2024-02-15,2024-02-15,2024-02-16,2024-02-20,2024-02-29,2024-02-29,"
+                          "2024-13-01");
+            }
             w->closeWindow();
         }
     }
@@ -320,6 +328,47 @@ TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id) FROM sale_header WHERE %1")
                       .arg(rt::unreadableDateSql(QStringLiteral("riqi"), true))),
               "H6");
+}
+
+// Every spelling the engine reads, stored before the program read them all,
+// is counted by the period reports over the years the program keeps: as
+// many rows as the engine read.
+TEST_F(ReportWindows, EveryPeriodReportCountsEveryDateTheEngineReads)
+{
+    struct Report {
+        const char* window;
+        const char* insert; // %1: the row's number, %2: its spelling
+    };
+    const Report reports[] = {
+        {"w_member_card_loginmoney_search",
+         "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+         "VALUES ('M1', '存款', %1, '%2', 'sys')"},
+        {"w_member_card_salesthing_search",
+         "INSERT INTO sale_header (id, bianhao, name, riqi, jine) "
+         "VALUES ('E%1', 'M1', '张三', '%2', 100)"},
+        {"w_goods_basic_member_duihuan_search",
+         "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+         "VALUES ('E%1', 'M1', '毛巾', '%2', 1, 100)"},
+        {"w_member_login_lout_log_search",
+         "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) "
+         "VALUES ('E%1', 'M1', 'T', '%2', 'sys')"},
+    };
+    const auto rowsShown = [this](const char* window) {
+        rt::Window* w = open(QString::fromLatin1(window));
+        period(w, QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("2099-12-31 00:00:00"));
+        press(w, QStringLiteral("uo_cb_1"));
+        const long rows = grid(w)->RowCount();
+        w->closeWindow();
+        return rows;
+    };
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.window);
+        const long before = rowsShown(r.window);
+        int n = 0;
+        for (const testing_support::DateSpelling& d : testing_support::kEngineSpellings)
+            storedBefore(QString::fromUtf8(r.insert).arg(++n).arg(QLatin1String(d.stored)));
+        EXPECT_EQ(rowsShown(r.window), before + n);
+    }
 }
 
 // Every period is of whole days given as dates: a consumption stored with
@@ -396,16 +445,18 @@ TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
 
 TEST_F(ReportWindows, AWholeYearOfBirthdaysAndOneAcrossNewYear)
 {
-    // Read as every other list reads a date: these are no birthdays.
+    // Read as every other list reads a date: X1 to X3 are no birthdays, X4
+    // is on 02-10 and X5 on 01-06, as the engine reads them.
     storedBefore(QStringLiteral("INSERT INTO member_card (会员卡号, 会员生日) VALUES ('X1', '1990-02-30'), "
-                                "('X2', '1990-02-10T10:00:00Z'), ('X3', '1990-01-05 24:00:00')"));
+                                "('X2', '1990-02-10 25:00:00'), ('X3', '1990-01-05 10:00:00.'), "
+                                "('X4', '1990-02-10T10:00:00Z'), ('X5', '1990-01-05 24:00:00')"));
     rt::Window* w = open(QStringLiteral("w_member_card_search_birthday"));
     period(w, QStringLiteral("2023-12-30 00:00:00"), QStringLiteral("2024-02-10 00:00:00"));
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1,M4");
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "X5,M1,X4,M4");
     period(w, QStringLiteral("2023-03-01 00:00:00"), QStringLiteral("2024-02-29 00:00:00"));
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "M1,M3,M2,M4");
+    EXPECT_EQ(column(w, QStringLiteral("会员卡号")), "X5,M1,X4,M3,M2,M4");
     w->closeWindow();
 }
 

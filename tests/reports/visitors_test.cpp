@@ -137,7 +137,7 @@ TEST_F(Visitors, AnEditKeepsItsOwnNumberAndTheListShowsItOnceTheFormCloses)
 TEST_F(Visitors, AnUnreadableVisitTimeShowsAsStoredAndIsCorrectedInTheForm)
 {
     storedBefore(QStringLiteral("INSERT INTO visitor (客户编号, 会籍顾问, 访问时间) VALUES ('K1', '李四', '2026-13-01'), "
-                                "('K2', '王五', '2026-03-01T10:00:00Z'), ('K3', '赵六', '2026-03-01 24:00:00')"));
+                                "('K2', '王五', '2026-03-01 25:00:00'), ('K3', '赵六', '2026-03-01 10:00:00.')"));
     rt::Window* list = rt::openWindow(QStringLiteral("w_fangke_dengji_view"));
     ASSERT_TRUE(list);
     auto* grid = form(list);
@@ -150,7 +150,7 @@ TEST_F(Visitors, AnUnreadableVisitTimeShowsAsStoredAndIsCorrectedInTheForm)
         if (key == QLatin1String("K1")) k1 = r;
     }
     EXPECT_EQ(shown,
-              (QMap<QString, QString>{{"K1", "2026-13-01"}, {"K2", "2026-03-01T10:00:00Z"}, {"K3", "2026-03-01 24:00:00"}}));
+              (QMap<QString, QString>{{"K1", "2026-13-01"}, {"K2", "2026-03-01 25:00:00"}, {"K3", "2026-03-01 10:00:00."}}));
 
     testing_support::clickRow(*grid, k1);
     press(list, QStringLiteral("cb_修改"));

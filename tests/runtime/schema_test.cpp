@@ -2,6 +2,7 @@
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
 #include "support/child.h"
+#include "support/date_spellings.h"
 #include "support/testenv.h"
 #include "support/write_stop.h"
 
@@ -13,9 +14,11 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +105,17 @@ protected:
     {
         sqlite3_close(db);
         db = nullptr;
+    }
+    // The start on file made the run folder's database live: it comes up
+    // at this version.
+    void startOn(const QString& live)
+    {
+        closeDb();
+        ASSERT_TRUE(QFile::rename(file, live));
+        connectDatabase();
+        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+        rt::sqlca().disconnect();
+        EXPECT_EQ(valueIn(live, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
     }
     QString file;
     sqlite3* db = nullptr;
@@ -379,9 +393,11 @@ TEST_F(Schema, StoredDatesAreRewrittenToOneFormAndTheUnreadableStayFindable)
         {"２０２６－０３－０１", "2026-03-01"},
         {"2026-03-01 10:00:00.250", "2026-03-01 10:00:00"},
         {"2026-02-30", nullptr},
-        {"2026-03-01T23:59:00.000Z", nullptr},
-        {"2026-03-01 10:00:00+08:00", nullptr},
-        {"2461100.5", nullptr},
+        {"2026-03-01T23:59:00.000Z", "2026-03-01 23:59:00"},
+        {"2026-03-01 10:00:00+08:00", "2026-03-01 02:00:00"},
+        {"2461100.5", "2026-03-01 00:00:00"},
+        {"2026-03-01 25:00:00", nullptr},
+        {"10:00", nullptr},
         {"下月底", nullptr},
     };
     QByteArray rows;
@@ -444,6 +460,130 @@ TEST_F(Schema, StoredDatesAreRewrittenToOneFormAndTheUnreadableStayFindable)
     EXPECT_EQ(valueIn(file, "PRAGMA integrity_check"), "ok");
 }
 
+// The reader reads every date the engine's date() and datetime() read, as
+// they read it; what names no day (a time alone, "now") or no real day, and
+// what the engine refuses too, it refuses.
+TEST(DateReading, EveryDateTheEngineReadsIsReadAsTheEngineReadsIt)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto engine = [db](const char* text) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT datetime(?, '+0 days')", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, text, -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        const auto* r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const QString out = r ? QString::fromUtf8(r) : QString();
+        sqlite3_finalize(st);
+        return out;
+    };
+    for (const testing_support::DateSpelling& d : testing_support::kEngineSpellings) {
+        SCOPED_TRACE(d.stored);
+        EXPECT_EQ(engine(d.stored), QString::fromLatin1(d.reading));
+        EXPECT_EQ(rt::storedDateText(QString::fromLatin1(d.stored)), QString::fromLatin1(d.reading));
+    }
+    EXPECT_EQ(rt::storedDateText(u"2026-03-05T"), QStringLiteral("2026-03-05"));
+    for (const char* refused : {"2026-03-05 25:00:00", "2026-03-05 10:00:00.", "2026-03-05 10:00:00+15:00", "2026-03-05Z",
+                                "9999-12-31 24:00:00", "2026-03-05t10:00"}) {
+        EXPECT_TRUE(engine(refused).isNull()) << refused;
+        EXPECT_TRUE(rt::storedDateText(QString::fromLatin1(refused)).isNull()) << refused;
+    }
+    for (const char* noDay : {"10:00", "now", "2026-02-30", "1721425"})
+        EXPECT_TRUE(rt::storedDateText(QString::fromLatin1(noDay)).isNull()) << noDay;
+    // A typed time of day stays one.
+    EXPECT_EQ(rt::readTimeText(u"24:00:00"), -1);
+    EXPECT_EQ(rt::readTimeText(u"23:59:59.5"), 86399500);
+    sqlite3_close(db);
+}
+
+// A file of version 23, or of 25 that kept what the program then could not
+// read, holding every spelling the engine reads in each of its date columns:
+// the start stores each as the engine read it, and every period counts it
+// as version 23's datetime() indexes did.
+TEST_F(Schema, AStartStoresEveryDateTheEngineReadsAndEveryPeriodCountsIt)
+{
+    // Per table, the columns that mark a row as one of these and their values.
+    struct Table {
+        const char* name;
+        const char* columns;
+        const char* values; // %1: the row's number
+    };
+    const Table tables[] = {
+        {"operation_log", "operator_name", "'S%1'"},
+        {"member_card", "会员卡号", "'S%1'"},
+        {"card_money", "会员卡号, kind, amount, operator_name", "'S%1', '存款', 100, 'sys'"},
+        {"stock_movement", "id, bianhao, io, shu", "'S%1', 'G1', '进货', 1"},
+        {"card_operation_log", "会员卡号, operator_name, new_state", "'S%1', 'sys', '挂失'"},
+        {"accident_register", "reg_id", "'S%1'"},
+        {"visitor", "客户编号", "'S%1'"},
+        {"body_test", "id, 会员号", "'S%1', 'S%1'"},
+        {"training_plan", "会员卡号", "'S%1'"},
+        {"entry_log", "id, 会员卡号, 手牌号, operator_name", "'S%1', 'S%1', 'T', 'sys'"},
+        {"sale_header", "id", "'S%1'"},
+        {"sale_line", "id, id_2", "'S%1', 'S%1'"},
+        {"points_redemption", "id, bianhao, name, shu, jf", "'S%1', 'G1', 'g', 1, 1"},
+    };
+    const QString marker = QStringLiteral("%1 LIKE 'S%'");
+    QString rows;
+    for (const Table& t : tables) {
+        QStringList dates;
+        for (const rt::DateColumn& c : rt::dateColumns())
+            if (QLatin1String(c.table) == QLatin1String(t.name)) dates << QString::fromUtf8(c.column);
+        ASSERT_FALSE(dates.isEmpty()) << t.name;
+        int n = 0;
+        for (const testing_support::DateSpelling& d : testing_support::kEngineSpellings) {
+            QStringList spelled;
+            for (qsizetype i = 0; i < dates.size(); ++i) spelled << QStringLiteral("'%1'").arg(QLatin1String(d.stored));
+            rows += QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5);\n")
+                        .arg(QLatin1String(t.name), QString::fromUtf8(t.columns), dates.join(QLatin1String(", ")),
+                             QString::fromUtf8(t.values).arg(++n), spelled.join(QLatin1String(", ")));
+        }
+    }
+    QStringList readings;
+    for (const testing_support::DateSpelling& d : testing_support::kEngineSpellings) readings << QLatin1String(d.reading);
+    const QString live = path(QStringLiteral("clubmain.db"));
+    for (const int before : {23, 25}) {
+        SCOPED_TRACE(before);
+        QFile::remove(live);
+        ASSERT_NO_FATAL_FAILURE(upgradeV1("spelled.db", before, nullptr, before));
+        // Version 25 took no such spelling new: these came through its rewrite unread.
+        const QStringList triggers = query(file, "SELECT sql FROM sqlite_master WHERE type = 'trigger'");
+        for (const QString& name : query(file, "SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+            ASSERT_EQ(sqlite3_exec(db, ("DROP TRIGGER " + name).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, rows.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        for (const QString& sql : triggers)
+            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_NO_FATAL_FAILURE(startOn(live));
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+        for (const rt::DateColumn& c : rt::dateColumns()) {
+            const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
+            SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+            const QString key =
+                QString::fromUtf8(std::find_if(std::begin(tables), std::end(tables),
+                                               [&](const Table& t) { return table == QLatin1String(t.name); })
+                                      ->columns)
+                    .section(QLatin1Char(','), 0, 0);
+            const QByteArray stored =
+                QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM %2 WHERE %3 ORDER BY rowid)")
+                    .arg(column, table, marker.arg(key))
+                    .toUtf8();
+            EXPECT_EQ(valueIn(live, stored.constData()).split(QLatin1Char('|')), readings);
+            const QByteArray counted = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND %3")
+                                           .arg(table, rt::periodSql(table, column), marker.arg(key))
+                                           .toUtf8();
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, counted.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":period_start"), "2000-01-01", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":period_end"), "2099-12-31", -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(st, 0), int(readings.size()));
+            sqlite3_finalize(st);
+        }
+        closeDb();
+        EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), "ok");
+    }
+}
+
 // A rewrite that would take a unique key another row holds leaves that row
 // as it was and the start goes on; a visit's exit written as a day alone
 // keeps its text rather than become the midnight before its entry.
@@ -461,13 +601,7 @@ TEST_F(Schema, AStartUpgradesDatesThatWouldCollideAndKeepsEveryRow)
                   "('e1', 'C', 'T1', '2026-3-5 8:00', 'sys', '2026-3-5'), "
                   "('e2', 'C', 'T2', '2026-03-05 08:00:00', 'sys', '2026-3-5 9:30');",
                   23));
-    closeDb();
-    ASSERT_TRUE(QFile::rename(file, live));
-
-    connectDatabase();
-    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
-    rt::sqlca().disconnect();
-    EXPECT_EQ(valueIn(live, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    ASSERT_NO_FATAL_FAILURE(startOn(live));
     EXPECT_EQ(valueIn(live, "SELECT group_concat(id || '=' || 测试时间, ',') FROM (SELECT * FROM body_test ORDER BY id)"),
               "a1=2026-3-5,a2=2026-03-05,b1=2026-03-05 10:00:00,b2=2026-03-05 10:00:00.750,c1=2026-03-06");
     // What kept its text is found as the desks find any unreadable date.

@@ -7,12 +7,15 @@
 #include "runtime/core/transaction.h"
 #include "runtime/window.h"
 #include "shell/app_toolbar.h"
+#include "support/child.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 using testing_support::AppTest;
 
@@ -258,4 +261,58 @@ TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
     ASSERT_TRUE(app.open());
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
+}
+
+// With the run folder and its registry file on a full disk, a start whose
+// registry values are all stored writes none of them again and goes on to
+// the connect, which says the disk is full in its own words; a value that
+// must be written and cannot for want of space says so.
+TEST_F(Startup, AStartOnAFullDiskSaysTheDiskIsFull)
+{
+    const QString small = path(QStringLiteral("small"));
+    QDir().mkpath(small);
+    const QString here = QDir::currentPath();
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const int rc = testing_support::runInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0) return 77;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=16m") != 0)
+            return 77;
+        for (const char* name : {"clubmain.db", "database.ini", "setup.ini", "content.ini"})
+            QFile::copy(here + QLatin1Char('/') + QLatin1String(name), small + QLatin1Char('/') + QLatin1String(name));
+        if (!QDir::setCurrent(small)) return 2;
+        const QString registry = small + QStringLiteral("/registry.ini");
+        rt::setRegistryStore(std::make_unique<rt::FileRegistryStore>(registry));
+        if (!app.open()) return 3; // with room: the registry is written
+        for (rt::Window* w : rt::openWindows()) w->closeWindow();
+        rt::sqlca().disconnect();
+        const QByteArray stored = bytesOf(registry);
+
+        QFile fill(small + QStringLiteral("/fill"));
+        if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return 4;
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size()) { }
+        while (fill.write("x", 1) == 1) { }
+        fill.close();
+
+        const size_t before = dialogs().shown().size();
+        dialogs().expectBoxPrefix(QStringLiteral("系统错误！"),
+                                  QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n磁盘空间不足"));
+        if (app.open()) return 5;
+        if (!dialogs().allConsumed() || dialogs().shown().size() != before + 1) return 6;
+        if (bytesOf(registry) != stored) return 7;
+
+        // A value not stored yet cannot be written.
+        rt::setRegistryStore(std::make_unique<rt::FileRegistryStore>(small + QStringLiteral("/other.ini")));
+        dialogs().expectBox(
+            QStringLiteral("错误"),
+            QStringLiteral("应用程序无法设置ODBC DRIVERS，系统将终止运行！\r\n磁盘空间不足，请先在这个磁盘上腾出空间。"));
+        if (app.open()) return 8;
+        return dialogs().allConsumed() && dialogs().shown().size() == before + 2 ? 0 : 9;
+    });
+    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+    EXPECT_EQ(rc, 0);
 }

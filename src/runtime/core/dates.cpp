@@ -48,8 +48,12 @@ struct Cursor {
     }
 };
 
-// h:mm[:ss[.fff]] ; returns msecs since midnight or -1.
-int timeAt(Cursor& c)
+constexpr qint64 kDay = 86400000;
+
+// h:mm[:ss[.f…]], in msecs since midnight, or -1. As the engine reads it:
+// hour 24 is the next day's (up to 24:59:59), the fraction rounded to the
+// millisecond whatever its length.
+qint64 timeAt(Cursor& c)
 {
     int h = 0, m = 0, s = 0, ms = 0;
     if (c.digits(2, h) == 0 || c.peek() != QLatin1Char(':')) return -1;
@@ -60,16 +64,55 @@ int timeAt(Cursor& c)
         if (c.digits(2, s) != 2) return -1;
         if (c.peek() == QLatin1Char('.')) {
             ++c.i;
-            int frac = 0;
-            const int n = c.digits(3, frac);
+            int n = 0, digit = 0, next = 0;
+            while (c.digits(1, digit) == 1) {
+                if (n < 3) ms = ms * 10 + digit;
+                if (n == 3) next = digit;
+                ++n;
+            }
             if (n == 0) return -1;
-            ms = n == 1 ? frac * 100 : n == 2 ? frac * 10 : frac;
-            int ignored;
-            while (c.digits(1, ignored) == 1) { }
+            for (int k = n; k < 3; ++k) ms *= 10;
+            if (next >= 5) ++ms;
         }
     }
-    if (h > 23 || m > 59 || s > 59) return -1;
-    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+    if (h > 24 || m > 59 || s > 59) return -1;
+    return ((h * 60 + m) * 60 + s) * 1000LL + ms;
+}
+
+// After a time: Z, or +hh:mm / -hh:mm (up to 14:59), which the engine
+// takes off to give the time at Greenwich. Minutes to add, or false.
+bool zoneAt(Cursor& c, int& minutes)
+{
+    minutes = 0;
+    c.skipSpaces();
+    const QChar z = c.peek();
+    if (z == QLatin1Char('Z') || z == QLatin1Char('z')) {
+        ++c.i;
+        return true;
+    }
+    if (z != QLatin1Char('+') && z != QLatin1Char('-')) return true;
+    ++c.i;
+    int h = 0, m = 0;
+    if (c.digits(2, h) != 2 || c.peek() != QLatin1Char(':')) return false;
+    ++c.i;
+    if (c.digits(2, m) != 2 || h > 14 || m > 59) return false;
+    minutes = (z == QLatin1Char('+') ? -1 : 1) * (h * 60 + m);
+    return true;
+}
+
+// A Julian day number, which the engine reads as a moment ("2461104.5" is
+// 2026-03-05 00:00:00); only those of the years 1 to 9999.
+bool julianDayAt(QStringView text, QDate& date, qint64& msecs)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*\\+?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+    if (!number.match(text.toString()).hasMatch()) return false;
+    bool ok = false;
+    const double r = text.trimmed().toDouble(&ok);
+    if (!ok || !(r >= 1721425.5 && r < 5373484.5)) return false;
+    const qint64 at = qint64(r * double(kDay) + 0.5) + kDay / 2;
+    date = QDate::fromJulianDay(at / kDay);
+    msecs = at % kDay;
+    return date.isValid();
 }
 
 // yyyy-m-d, yyyy/m/d, yyyy.m.d, yyyy年m月d日, yyyymmdd
@@ -106,19 +149,33 @@ bool readDateText(QStringView text, QDate& date, int& msecs)
     Cursor c{text};
     c.skipSpaces();
     date = dateAt(c);
-    if (!date.isValid()) return false;
-    msecs = -1;
-    const qsizetype afterDate = c.i;
-    if (c.peek() == QLatin1Char('T'))
-        ++c.i;
-    else
+    qint64 at = 0;
+    bool timed = false;
+    if (!date.isValid()) {
+        if (!julianDayAt(text, date, at)) return false;
+        timed = true;
+    } else {
+        // The engine takes any run of blanks and T's between day and time,
+        // or none.
+        while (!c.atEnd() && (c.peek().isSpace() || c.peek() == QLatin1Char('T'))) ++c.i;
+        if (!c.atEnd()) {
+            at = timeAt(c);
+            int zone = 0;
+            if (at < 0 || !zoneAt(c, zone)) return false;
+            at += zone * 60000LL;
+            timed = true;
+        }
         c.skipSpaces();
-    if (!c.atEnd() && c.i > afterDate) {
-        msecs = timeAt(c);
-        if (msecs < 0) return false;
+        if (!c.atEnd()) return false;
     }
-    c.skipSpaces();
-    return c.atEnd();
+    msecs = -1;
+    if (timed) {
+        // 24:00:00, a zone or a rounded fraction may cross midnight.
+        const qint64 days = at >= 0 ? at / kDay : -((-at + kDay - 1) / kDay);
+        date = date.addDays(days);
+        msecs = int(at - days * kDay);
+    }
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
 QDate readDate(QStringView text)
@@ -140,9 +197,9 @@ int readTimeText(QStringView text)
 {
     Cursor c{text};
     c.skipSpaces();
-    const int ms = timeAt(c);
+    const qint64 ms = timeAt(c);
     c.skipSpaces();
-    return ms >= 0 && c.atEnd() ? ms : -1;
+    return ms >= 0 && ms < kDay && c.atEnd() ? int(ms) : -1;
 }
 
 QString storedDateText(QStringView text)
@@ -257,8 +314,8 @@ const std::vector<DateColumn>& dateColumns()
         {"member_card", "发卡日期"},
         {"member_card", "截止日期"},
         {"card_money", "booked_at", true},
-        {"stock_movement", "riqi"},
-        {"card_operation_log", "booked_at"},
+        {"stock_movement", "riqi", true},
+        {"card_operation_log", "booked_at", true},
         {"accident_register", "事故日期"},
         {"visitor", "访问时间"},
         {"body_test", "测试时间"},
@@ -267,7 +324,7 @@ const std::vector<DateColumn>& dateColumns()
         {"entry_log", "出场时间", false, false},
         {"sale_header", "riqi", true},
         {"sale_line", "b_3", true},
-        {"points_redemption", "riqi"},
+        {"points_redemption", "riqi", true},
     };
     return columns;
 }
@@ -286,7 +343,9 @@ namespace {
 // unreadable, or a day without a time where day_alone is 0).
 void rewrittenDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_null(ctx);
+    // A number is read as the engine reads it, a Julian day.
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_TEXT && type != SQLITE_INTEGER && type != SQLITE_FLOAT) return sqlite3_result_null(ctx);
     const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int n = sqlite3_value_bytes(argv[0]);
     QDate day;
@@ -297,7 +356,8 @@ void rewrittenDate(sqlite3_context* ctx, int, sqlite3_value** argv)
         (msecs < 0 ? day.toString(QStringLiteral("yyyy-MM-dd"))
                    : QDateTime(day, QTime::fromMSecsSinceStartOfDay(msecs)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
             .toLatin1();
-    if (out.size() == n && std::memcmp(out.constData(), s, size_t(n)) == 0) return sqlite3_result_null(ctx);
+    if (type == SQLITE_TEXT && out.size() == n && std::memcmp(out.constData(), s, size_t(n)) == 0)
+        return sqlite3_result_null(ctx);
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 

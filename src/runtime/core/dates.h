@@ -14,10 +14,13 @@ struct sqlite3;
 
 namespace rt {
 
-// A date, with an optional time after a space or a "T": yyyy-m-d, yyyy/m/d,
-// yyyy.m.d, yyyy年m月d日 and yyyymmdd; h:mm[:ss[.fff]]; spaces around and
-// full-width digits taken. False when the text is no date; msecs is -1
-// when it gives no time.
+// A date, with an optional time after blanks or "T"s: yyyy-m-d, yyyy/m/d,
+// yyyy.m.d, yyyy年m月d日 and yyyymmdd; h:mm[:ss[.f…]] and a zone (Z,
+// +08:00); spaces around and full-width digits taken; a Julian day number.
+// Every text the engine's date() and datetime() read is read as they read
+// it: 24:00:00 is the next day's midnight, a zone is taken off, a fraction
+// rounds to the millisecond. False when the text is no date (a time
+// without its day, "now", 2026-02-30); msecs is -1 when it gives no time.
 bool readDateText(QStringView text, QDate& date, int& msecs);
 // Invalid when the text is no date.
 QDate readDate(QStringView text);

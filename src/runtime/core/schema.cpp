@@ -491,6 +491,20 @@ CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
     WHERE trim(riqi) <> '' AND NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi);
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     WHERE trim(发卡日期) <> '' AND NOT (date(发卡日期, '+0 days') IS 发卡日期 OR datetime(发卡日期, '+0 days') IS 发卡日期);)sql"},
+    // The rewrite again, reading what the engine's date() and datetime()
+    // read and it did not (a T, a Z, 24:00:00); the stock movements', the
+    // redemptions' and the card log's dates required, their empty ones
+    // found with the unreadable.
+    {26, R"sql(DROP INDEX card_operation_log_date_unread;
+DROP INDEX points_redemption_date_unread;
+DROP INDEX stock_movement_date_unread;
+CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (date(booked_at, '+0 days') IS booked_at OR datetime(booked_at, '+0 days') IS booked_at));
+CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
+CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));)sql",
+     normaliseStoredDates},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -80,14 +80,6 @@ std::optional<std::vector<int>> selectedPages(const DataCore& core, int pageCoun
     return pageSequence(*sel, pageCount, error);
 }
 
-// A name in the Windows style is the program folder's; one from a file dialog stays as chosen.
-QString outputPath(const QString& file)
-{
-    const QString path = file.trimmed();
-    return path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':')) ? rt::localPath(path)
-                                                                                                 : path;
-}
-
 QString documentName(const DataCore& core)
 {
     const QString name = dwText(core, "Print.DocumentName");
@@ -171,6 +163,13 @@ std::optional<std::vector<int>> pageSequence(const PageSelection& sel, int pageC
 
 // ---- output -------------------------------------------------------------
 
+QString printFilePath(const QString& file)
+{
+    const QString path = file.trimmed();
+    return path.contains(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':')) ? rt::localPath(path)
+                                                                                                 : path;
+}
+
 int printToPdf(const DataCore& core, const QString& file, bool settings, QString* error)
 {
     PageRenderer renderer(core);
@@ -180,9 +179,13 @@ int printToPdf(const DataCore& core, const QString& file, bool settings, QString
         fail(error, QStringLiteral("没有要打印的页"));
         return -1;
     }
-    const QString path = outputPath(file);
+    const QString path = printFilePath(file);
     if (path.isEmpty()) {
         fail(error, QStringLiteral("没有指定打印文件"));
+        return -1;
+    }
+    if (rt::isProgramFile(path)) {
+        fail(error, rt::programFileRefusal(path));
         return -1;
     }
     // The whole file is made in memory and written in one step, so a
@@ -229,8 +232,13 @@ int print(const DataCore& core, bool prompt, QString* error)
     if (const QString file = dwText(core, "Print.FileName"); !file.isEmpty()) {
         // The file stays set for every later print: each one that would
         // replace a file asks first, as 另存为 does.
-        const QString shown = QDir::toNativeSeparators(QFileInfo(outputPath(file)).absoluteFilePath());
-        if (QFileInfo::exists(outputPath(file))
+        const QString shown = QDir::toNativeSeparators(QFileInfo(printFilePath(file)).absoluteFilePath());
+        // Before the question: the program's own files are no print's.
+        if (rt::isProgramFile(printFilePath(file))) {
+            fail(error, rt::programFileRefusal(printFilePath(file)));
+            return -1;
+        }
+        if (QFileInfo::exists(printFilePath(file))
             && dialogs().messageBox(QStringLiteral("打印到文件"),
                                     QStringLiteral("文件") + shown + QStringLiteral("已经存在，是否要覆盖?"), Icon::Question,
                                     Buttons::YesNo, 2)

@@ -37,6 +37,10 @@ std::optional<std::vector<std::pair<int, int>>> parsePageRange(const QString& te
 // selection is not valid.
 std::optional<std::vector<int>> pageSequence(const PageSelection& sel, int pageCount, QString* error = nullptr);
 
+// The file a print file name stands for: one in the Windows style is the
+// program folder's, one from a file dialog stays as chosen.
+QString printFilePath(const QString& file);
+
 // The grid's pages as a PDF file (replaced only once it is complete). With
 // settings, the page selection of the print properties applies; otherwise
 // every page once. 1, or -1 (*error says why).
