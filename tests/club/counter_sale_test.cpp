@@ -86,6 +86,7 @@ protected:
         club::SaleRequest q;
         q.road = club::SaleRoad::Card;
         q.cardNo = QStringLiteral("60000001");
+        q.password = QStringLiteral("123");
         q.lines = {line("01", 2, 200), line("01", 3, 200), line("02", 1, 1500, 9000)};
         q.operatorName = QStringLiteral("clerk");
         return q;

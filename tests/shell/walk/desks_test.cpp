@@ -6,7 +6,6 @@
 
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
-#include "frontdesk/unpaid_lines.h"
 #include "runtime/dw/datawindow.h"
 #include "support/goods_rows.h"
 #include "support/grid.h"
@@ -722,7 +721,7 @@ protected:
     {
         ASSERT_TRUE(w);
         const QString text = QStringLiteral("“%1”中有尚未结帐的商品。\n你是否要结帐？").arg(w->windowTitle());
-        EXPECT_EQ(text, frontdesk::unpaidLinesQuestion(w->windowTitle()));
+        EXPECT_EQ(text, rt::unsavedWorkQuestion(w, true));
         dialogs().expectBox(QStringLiteral("结帐"), text, answer);
     }
     // 是 at 会员消费: its payment, by the card's password.
