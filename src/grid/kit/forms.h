@@ -60,8 +60,8 @@ bool checkedCardShown(QLineEdit* field, const QString& checked);
 // for duplicates (excluding a stored row's own key) and writes the grid
 // with its log row as one unit of work. cb_2 with changes asks whether to
 // save (rt::Window::settleUnsavedWork); Esc (where escCloses) and the title
-// bar's × close at once and drop them. Enter acts as Tab up to the last Enter column; F5
-// saves.
+// bar's × close at once and drop them. Enter acts as Tab up to the last
+// Enter column; F5 saves.
 class RecordEntryWindow : public rt::Window {
     Q_OBJECT
 public:
