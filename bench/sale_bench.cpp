@@ -1,5 +1,6 @@
 // A 10-line counter sale check-out on the card road at 100,000 cards and
-// 200,000 sale lines, and the period summary over a year of those lines,
+// 200,000 sale lines (the card's password verified on both sides, slow on
+// purpose), and the period summary over a year of those lines,
 // each against the same statements in the same transactions stepped raw on
 // a connection of its own (WAL, synchronous=FULL, as the program's).
 #include "club/points.h"
@@ -18,6 +19,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
+#include "runtime/core/secrets.h"
 #include "runtime/core/transaction.h"
 
 #include <benchmark/benchmark.h>
@@ -49,15 +51,20 @@ struct Shop {
         raw = std::make_unique<bench::RawDb>(file);
         bench::RawDb& db = *raw;
         const QDate first(2025, 1, 1);
+        const QString hash = rt::hashPassword(QStringLiteral("123"));
         const bool ok = db.ok()
             && db.exec("BEGIN; UPDATE points_setting SET switch = 't', amount = 1000 WHERE part = 'pair_1'; "
                        "UPDATE points_setting SET amount = 100 WHERE part = 'pair_2'",
                        &error)
             && db.fill(
-                "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES (?, ?, '储值卡', '启用', ?)",
+                "INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
+                "VALUES (?, ?, '储值卡', '启用', ?, ?)",
                 cardCount(),
-                [](bench::RawStatement& q, int i) {
-                    q.bind(1, cardNo(i)).bind(2, QStringLiteral("会员%1").arg(i)).bind(3, qint64(1'000'000'000));
+                [&](bench::RawStatement& q, int i) {
+                    q.bind(1, cardNo(i))
+                        .bind(2, QStringLiteral("会员%1").arg(i))
+                        .bind(3, qint64(1'000'000'000))
+                        .bind(4, hash);
                 },
                 &error)
             && db.fill(
@@ -92,6 +99,7 @@ club::SaleRequest sale(int n)
     club::SaleRequest q;
     q.road = club::SaleRoad::Card;
     q.cardNo = cardNo(n % cardCount());
+    q.password = QStringLiteral("123");
     q.operatorName = rt::app().current_operator_name;
     for (int i = 0; i < 10; ++i) {
         club::SaleLine l;
@@ -120,6 +128,7 @@ void BM_SaleCheckout(benchmark::State& state)
     Shop* s = shop(state);
     if (!s) return;
     bench::RawDb& db = *s->raw;
+    bench::RawStatement& password = db.prepared("SELECT card_password FROM member_card WHERE 会员卡号 = ?");
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
     bench::RawStatement& goods = db.prepared("SELECT 商品数量, 商品名称, 折扣 FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
@@ -147,6 +156,12 @@ void BM_SaleCheckout(benchmark::State& state)
                 db.rollback();
                 return why;
             };
+            // The password's own read and its check, then the unit.
+            std::vector<QVariant> hashRow;
+            if (!db.begin()) return fail("begin");
+            if (password.bind(1, q.cardNo).selectInto(hashRow) != 0) return fail("password");
+            db.rollback();
+            if (!rt::verifyPassword(hashRow[0].toString(), q.password)) return fail("password refused");
             if (!db.beginImmediate()) return fail("begin");
             // The paying card, read again inside the unit.
             club::Card card;

@@ -64,9 +64,10 @@ bool CardPasswordWindow::cardStep()
     } else {
         // Length and card as the club checks them; a card in any state
         // may change its password.
-        const club::CardCheck outcome = club::checkCard(no).outcome;
-        if (outcome == club::CardCheck::WrongLength || outcome == club::CardCheck::NotFound) {
-            rt::MessageBox(kNote, club::refusalText(outcome));
+        const club::CheckedCard card = club::checkCard(no);
+        if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::NotFound
+            || card.outcome == club::CardCheck::Failed) {
+            rt::MessageBox(kNote, club::refusalText(card));
             return false;
         }
     }

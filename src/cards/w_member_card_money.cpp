@@ -28,10 +28,12 @@ CardMoneyBase::CardMoneyBase(const QString& className, const QString& title) :
 
 kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
 {
-    const club::CardCheck outcome = club::checkCard(cardNo).outcome;
-    if (outcome == club::CardCheck::Passed) return Check::Passed;
-    rt::MessageBox(kNote, club::refusalText(outcome));
-    return outcome == club::CardCheck::WrongLength ? Check::RefusedKeepText : Check::RefusedClearText;
+    const club::CheckedCard card = club::checkCard(cardNo);
+    if (card.passed()) return Check::Passed;
+    rt::MessageBox(kNote, club::refusalText(card));
+    // A card that could not be read may well exist: its number stays.
+    return card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed ? Check::RefusedKeepText
+                                                                                                   : Check::RefusedClearText;
 }
 
 bool CardMoneyBase::refusedCard(club::Booking outcome)

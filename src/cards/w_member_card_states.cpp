@@ -78,8 +78,8 @@ bool w_member_card_states::checkCardNumber()
     // The club's check for the length and the card; the state rule is this
     // window's own (enabling takes disabled and lost cards).
     const club::CheckedCard card = club::checkCard(typed);
-    if (card.outcome == club::CardCheck::WrongLength) {
-        rt::MessageBox(kNote, club::refusalText(card.outcome));
+    if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
+        rt::MessageBox(kNote, club::refusalText(card));
         return false;
     }
     const bool found = card.outcome != club::CardCheck::NotFound;

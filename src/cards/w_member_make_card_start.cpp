@@ -55,8 +55,8 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     RecordEntryWindow(className, QStringLiteral("d_member_card_form")), memberRecord_(memberRecord)
 {
     setWindowTitle(memberRecord ? QStringLiteral("会员资料") : QStringLiteral("会员卡发卡"));
-    // The member record has no Esc of its own: there it is 关闭(Esc), which asks.
-    escPressesCloseButton = memberRecord;
+    // The member record has no key of its own: Esc leaves it open.
+    escCloses = !memberRecord;
     setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
     // Tab: the form's fields, the password, save and close, then the
@@ -72,8 +72,10 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     keyColumn = kCardNo;
     duplicateMessage = QStringLiteral("<会员卡号 >数据重复，请重新输入!.....");
     lastEnterColumn = memberRecord ? 19 : 23;
-    if (memberRecord)
+    if (memberRecord) {
         for (QPushButton* b : {cb_卡类型, cb_卡状态, pb_1}) b->hide();
+        cb_2->setText(QStringLiteral("关闭"));
+    }
     for (QLineEdit* e : {sle_password, sle_password_again}) e->setEchoMode(QLineEdit::Password);
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
         if (!memberRecord_ && column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);

@@ -29,15 +29,24 @@ CheckedCard checkCard(rt::Transaction& t, const QString& cardNo)
 {
     CheckedCard c;
     c.cardNo = cardNo;
-    if (!hasCardNumberLength(cardNo, readCardNumberLength(t))) {
+    const auto failed = [&] {
+        c.outcome = CardCheck::Failed;
+        c.error = t.SQLErrText;
+        return c;
+    };
+    const std::optional<int> length = readCardNumberLength(t);
+    if (!length && t.SQLCode < 0) return failed();
+    if (!hasCardNumberLength(cardNo, length)) {
         c.outcome = CardCheck::WrongLength;
         return c;
     }
     Card card;
-    if (readCard(t, cardNo, card) != 0) {
+    const int rc = readCard(t, cardNo, card);
+    if (rc == rt::kNoRow) {
         c.outcome = CardCheck::NotFound;
         return c;
     }
+    if (rc != 0) return failed();
     c.state = card.state;
     c.memberName = card.memberName;
     c.cardType = card.cardType;
@@ -65,8 +74,17 @@ QString refusalText(CardCheck outcome, Desk desk)
         case Desk::CounterSale: return QStringLiteral("卡号未正常启用，请检查状态后再试");
         case Desk::Consumption: return QStringLiteral("该卡已停用，不能进行消费 ...");
         }
+        break;
+    case CardCheck::Failed: return cardReadFailedText(QString());
     }
     return {};
 }
+
+QString refusalText(const CheckedCard& card, Desk desk)
+{
+    return card.outcome == CardCheck::Failed ? cardReadFailedText(card.error) : refusalText(card.outcome, desk);
+}
+
+QString cardReadFailedText(const QString& error) { return kCardReadFailed + error; }
 
 } // namespace club

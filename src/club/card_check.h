@@ -26,7 +26,9 @@ bool hasCardNumberLength(const QString& cardNo, std::optional<int> length);
 // (null). A card without a state is one nobody has disabled.
 bool stateInUse(const std::optional<QString>& state);
 
-enum class CardCheck { Passed, WrongLength, NotFound, NotInUse };
+// Failed: the card or the length setting could not be read (a locked or
+// damaged database file); nothing is known of the card.
+enum class CardCheck { Passed, WrongLength, NotFound, NotInUse, Failed };
 
 // The checked card and what the desks show of it.
 struct CheckedCard {
@@ -37,6 +39,7 @@ struct CheckedCard {
     QString cardType;
     rt::Money balance;
     rt::Money points; // hundredths of a point
+    QString error;    // the engine's words of Failed
     bool passed() const { return outcome == CardCheck::Passed; }
 };
 
@@ -57,6 +60,11 @@ enum class Desk {
 // The message of a refusal at a desk (its box is titled kRefusalTitle,
 // the consumption's by its window); empty for Passed.
 QString refusalText(CardCheck outcome, Desk desk = Desk::Cards);
+// The same for a checked card: a failure says why the card could not be read.
+QString refusalText(const CheckedCard& card, Desk desk = Desk::Cards);
+// A card that could not be read, followed by the engine's words: the
+// operator tries again rather than issuing the card anew.
+QString cardReadFailedText(const QString& error);
 inline const QString kRefusalTitle = QStringLiteral("注意");
 // A desk asked to book while its card field no longer shows the card it
 // checked, or before any card passed.

@@ -135,9 +135,9 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     }
     // Verified before the unit: the check is a read of its own.
     if (asksPassword(change)) {
-        const PasswordCheck check = checkCardPassword(checkedCard, password);
-        if (check == PasswordCheck::NoCard) {
-            result.outcome = StateChangeOutcome::NoCard;
+        const PasswordCheck check = checkCardPassword(checkedCard, password, &result.error);
+        if (check == PasswordCheck::NoCard || check == PasswordCheck::Failed) {
+            result.outcome = check == PasswordCheck::NoCard ? StateChangeOutcome::NoCard : StateChangeOutcome::Failed;
             return result;
         }
         if (!admits(check, PasswordUse::Identify)) {

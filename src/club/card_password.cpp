@@ -9,16 +9,19 @@ namespace club {
 PasswordCheck checkCardPassword(rt::Transaction& t, const QString& cardNo, const QString& typed)
 {
     rt::Row card;
-    if (t.selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo}, card) != 0)
-        return PasswordCheck::NoCard;
+    const int rc = t.selectInto(QStringLiteral("SELECT card_password FROM member_card WHERE 会员卡号 = ?"), {cardNo}, card);
+    if (rc == rt::kNoRow) return PasswordCheck::NoCard;
+    if (rc != 0) return PasswordCheck::Failed;
     if (card.isNull(0) || card.str(0).isEmpty()) return PasswordCheck::NoPassword;
     return rt::verifyPassword(card.str(0), typed) ? PasswordCheck::Opens : PasswordCheck::Wrong;
 }
 
-PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed)
+PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed, QString* error)
 {
     rt::UnitOfWork read; // ended by the unit's rollback
-    return checkCardPassword(read.transaction(), cardNo, typed);
+    const PasswordCheck check = checkCardPassword(read.transaction(), cardNo, typed);
+    if (check == PasswordCheck::Failed && error) *error = read.transaction().SQLErrText;
+    return check;
 }
 
 bool hasCardPassword(rt::Transaction& t, const QString& cardNo)
@@ -34,7 +37,8 @@ bool admits(PasswordCheck check, PasswordUse use)
     case PasswordCheck::Opens: return true;
     case PasswordCheck::NoPassword: return use == PasswordUse::Identify;
     case PasswordCheck::Wrong:
-    case PasswordCheck::NoCard: return false;
+    case PasswordCheck::NoCard:
+    case PasswordCheck::Failed: return false;
     }
     return false;
 }

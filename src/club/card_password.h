@@ -14,12 +14,14 @@ enum class PasswordCheck {
     Wrong,
     NoPassword, // the card has no stored password (null or empty)
     NoCard,
+    Failed, // the card could not be read (t holds the error)
 };
 // Verifies typed against the card's stored hash, in t's open transaction.
 PasswordCheck checkCardPassword(rt::Transaction& t, const QString& cardNo, const QString& typed);
 // The same in a read of its own on the shared transaction, ended before it
-// returns. Verifying is slow on purpose: call it before a write starts.
-PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed);
+// returns (the engine's words of Failed in *error). Verifying is slow on
+// purpose: call it before a write starts.
+PasswordCheck checkCardPassword(const QString& cardNo, const QString& typed, QString* error = nullptr);
 
 // Whether the card has a stored password, in t's open transaction.
 bool hasCardPassword(rt::Transaction& t, const QString& cardNo);

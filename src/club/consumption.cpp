@@ -38,14 +38,23 @@ CardLookupResult lookUpCheckoutCard(const QString& cardNo, const QDate& today)
     CardLookupResult result;
     if (cardNo.isEmpty()) return result;
     rt::UnitOfWork unit; // reads only
-    switch (checkCard(unit.transaction(), cardNo).outcome) {
+    const auto failed = [&](const QString& error) {
+        result.outcome = CardLookup::Failed;
+        result.error = error;
+        return result;
+    };
+    const CheckedCard checked = checkCard(unit.transaction(), cardNo);
+    switch (checked.outcome) {
     case CardCheck::Passed: break;
     case CardCheck::WrongLength: result.outcome = CardLookup::WrongLength; return result;
     case CardCheck::NotFound: return result;
     case CardCheck::NotInUse: result.outcome = CardLookup::NotInUse; return result;
+    case CardCheck::Failed: return failed(checked.error);
     }
     Card card;
-    if (readCard(unit.transaction(), cardNo, card, CardRead::WithTypeAndLevel) != 0) return result;
+    const int rc = readCard(unit.transaction(), cardNo, card, CardRead::WithTypeAndLevel);
+    if (rc == rt::kNoRow) return result;
+    if (rc != 0) return failed(unit.transaction().SQLErrText);
     result.card = checkoutCardOf(card);
     switch (validityOn(card, today.isValid() ? today : rt::serverToday(unit.transaction()), CardUse::Checkout)) {
     case Validity::Valid: result.outcome = CardLookup::Found; break;
@@ -224,11 +233,13 @@ std::optional<QString> checkRequest(const SettleRequest& q, SettleResult& result
     }
     if (q.mode == PayMode::Card && kind != kStoredValueCard && kind != kDiscountCard) return refuse(Settle::OtherKind);
     if (q.mode == PayMode::Card && kind == kStoredValueCard) {
-        switch (checkCardPassword(q.cardNo, q.password)) {
+        QString error;
+        switch (checkCardPassword(q.cardNo, q.password, &error)) {
         case PasswordCheck::Opens: break;
         case PasswordCheck::NoPassword: return refuse(Settle::NoPassword);
         case PasswordCheck::Wrong: return refuse(Settle::WrongPassword);
         case PasswordCheck::NoCard: return refuse(Settle::NoCard);
+        case PasswordCheck::Failed: result.error = error; return refuse(Settle::Failed);
         }
     }
     return kind;

@@ -33,10 +33,12 @@ struct CheckoutCard {
 // The card as the check-out shows and checks it.
 CheckoutCard checkoutCardOf(const Card& card);
 
-enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, EndDateUnreadable, UsedUp };
+// Failed: the card could not be read (a locked or damaged database file).
+enum class CardLookup { Found, WrongLength, NoCard, NotInUse, Expired, EndDateUnreadable, UsedUp, Failed };
 struct CardLookupResult {
     CardLookup outcome = CardLookup::NoCard;
     CheckoutCard card; // filled when Found
+    QString error;     // the engine's words of Failed
 };
 // The card of the typed number with its kind, level and counters. Refuses
 // what the club's card check refuses (the length, a missing card, any state

@@ -18,8 +18,14 @@ QString refusalText(CardLookup outcome)
     case CardLookup::Expired: return QStringLiteral("该卡已过期，不能继续使用 ...");
     case CardLookup::EndDateUnreadable: return kEndDateUnreadable;
     case CardLookup::UsedUp: return QStringLiteral("该卡使用次数已到，不能继续使用 ...");
+    case CardLookup::Failed: return cardReadFailedText(QString());
     }
     return {};
+}
+
+QString refusalText(const CardLookupResult& result)
+{
+    return result.outcome == CardLookup::Failed ? cardReadFailedText(result.error) : refusalText(result.outcome);
 }
 
 QString refusalText(Settle outcome)

@@ -11,6 +11,8 @@ namespace club {
 
 // Empty for Found.
 QString refusalText(CardLookup outcome);
+// The same, with the engine's words of a Failed look-up.
+QString refusalText(const CardLookupResult& result);
 // Empty for Settled, and for OtherKind, which is refused without a word.
 // A Failed box adds the database's reason.
 QString refusalText(Settle outcome);

@@ -2,6 +2,7 @@
 
 #include "club/card.h"
 #include "club/card_check.h"
+#include "club/card_password.h"
 #include "club/points.h"
 #include "club/stock.h"
 #include "runtime/core/record_id.h"
@@ -64,16 +65,26 @@ std::optional<Discount> cardTypeDiscount(const QString& cardType)
     return r.isNull(0) ? std::nullopt : typeFactorDiscount(r.dbl(0));
 }
 
-Checkout cardCanPay(const QString& cardNo, rt::Money due)
+CheckoutResult cardCanPay(const QString& cardNo, rt::Money due)
 {
+    CheckoutResult result;
     Card card;
     {
         rt::UnitOfWork unit; // reads only
-        if (readCard(unit.transaction(), cardNo, card) != 0) return Checkout::NoCard;
+        const int rc = readCard(unit.transaction(), cardNo, card);
+        if (rc != 0) {
+            result.outcome = rc == rt::kNoRow ? Checkout::NoCard : Checkout::CardUnreadable;
+            result.error = unit.transaction().SQLErrText;
+            return result;
+        }
     }
-    if (!stateInUse(card.state)) return Checkout::CardNotInUse;
-    if (card.balance < due) return Checkout::ShortBalance;
-    return Checkout::Done;
+    if (!stateInUse(card.state))
+        result.outcome = Checkout::CardNotInUse;
+    else if (card.balance < due)
+        result.outcome = Checkout::ShortBalance;
+    else
+        result.outcome = Checkout::Done;
+    return result;
 }
 
 rt::Money saleTotal(const SaleRequest& q)
@@ -132,6 +143,20 @@ bool refuse(CheckoutResult& result, Checkout outcome, std::optional<size_t> line
     return false;
 }
 
+// The card road's password, before the unit: verifying is slow on purpose.
+bool passwordOpens(const SaleRequest& q, CheckoutResult& result)
+{
+    if (q.road != SaleRoad::Card) return true;
+    switch (checkCardPassword(q.cardNo, q.password, &result.error)) {
+    case PasswordCheck::Opens: return true;
+    case PasswordCheck::Wrong: return refuse(result, Checkout::WrongPassword);
+    case PasswordCheck::NoPassword: return refuse(result, Checkout::NoPassword);
+    case PasswordCheck::NoCard: return refuse(result, Checkout::NoCard);
+    case PasswordCheck::Failed: return refuse(result, Checkout::CardUnreadable);
+    }
+    return refuse(result, Checkout::Failed);
+}
+
 // The paying card read again inside the unit: it may have been reported
 // lost or charged elsewhere since the desk checked it.
 bool checkPayer(rt::Transaction& t, const SaleRequest& q, Card& card, CheckoutResult& result)
@@ -139,7 +164,7 @@ bool checkPayer(rt::Transaction& t, const SaleRequest& q, Card& card, CheckoutRe
     if (q.road != SaleRoad::Card) return true;
     const int rc = readCard(t, q.cardNo, card, CardRead::WithTypeAndLevel);
     if (rc == rt::kNoRow) return refuse(result, Checkout::NoCard);
-    if (rc != 0) return refuse(result, Checkout::Failed);
+    if (rc != 0) return refuse(result, Checkout::CardUnreadable);
     if (!stateInUse(card.state)) return refuse(result, Checkout::CardNotInUse);
     return true;
 }
@@ -249,7 +274,7 @@ bool writeSale(rt::Transaction& t, SaleRequest& q, const PricedSale& sale, Check
 CheckoutResult checkOutSale(const SaleRequest& request)
 {
     CheckoutResult result;
-    if (!linesComplete(request, result)) return result;
+    if (!linesComplete(request, result) || !passwordOpens(request, result)) return result;
     SaleRequest q = request;
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
@@ -258,7 +283,7 @@ CheckoutResult checkOutSale(const SaleRequest& request)
     if (t.beginWrite() != 0 || !checkPayer(t, q, card, result) || !priceSale(t, q, card, sale, result)
         || !takeStock(t, sale, result) || !chargePayer(t, q, card, result) || !writeSale(t, q, sale, result)
         || unit.commit() != 0) {
-        if (result.outcome == Checkout::Failed) result.error = unit.error();
+        if (result.outcome == Checkout::Failed || result.outcome == Checkout::CardUnreadable) result.error = unit.error();
         return result;
     }
     result.outcome = Checkout::Done;

@@ -45,7 +45,8 @@ enum class SaleRoad { WalkIn, Card };
 // the road decides the lines' buyer, discount and amount per unit.
 struct SaleRequest {
     SaleRoad road = SaleRoad::WalkIn;
-    QString cardNo; // the checked card of the card road
+    QString cardNo;   // the checked card of the card road
+    QString password; // the card's, typed for the card road; verified exactly
     std::vector<SaleLine> lines;
     QString operatorName; // the cashier of every line
 };
@@ -64,7 +65,10 @@ enum class Checkout {
     NoGoods,        // a line's goods code matches no goods
     StockShort,     // the goods have fewer in stock than the sale takes
     NoCard,
-    CardNotInUse, // the card is no longer "启用"
+    CardNotInUse,   // the card is no longer "启用"
+    WrongPassword,  // the card road's password does not open the card
+    NoPassword,     // a card without a stored password pays nothing from its balance
+    CardUnreadable, // the card could not be read (a locked or damaged file): error says why
     ShortBalance,
     OutOfRange, // a line, the total, a stock or the card's sums would leave its range
     Failed,
@@ -79,13 +83,14 @@ struct CheckoutResult {
     rt::Money balanceAfter;      // the card's, on the card road
     QDateTime paidAt;            // the database's clock when it was paid
     std::vector<SoldLine> lines; // as written, priced for the buyer who paid
-    QString error;               // the database's reason of Failed
+    QString error;               // the database's reason of Failed and CardUnreadable
 };
 
 // Whether the card could pay due now, before its password is asked: Done,
-// or NoCard, CardNotInUse (reported lost since its check), ShortBalance.
-// Reads only; the check-out tests all of it again in its unit.
-Checkout cardCanPay(const QString& cardNo, rt::Money due);
+// or NoCard, CardNotInUse (reported lost since its check), ShortBalance,
+// CardUnreadable (with its error). Reads only; the check-out tests all of
+// it again in its unit.
+CheckoutResult cardCanPay(const QString& cardNo, rt::Money due);
 
 // The sum the sale charges: each line's amount as lineAmounts gives it.
 rt::Money saleTotal(const SaleRequest& request);
@@ -100,7 +105,9 @@ void priceForPayer(SaleRequest& request);
 
 // Writes the lines, lowers each goods' stock by its lines, and on the card
 // road awards the points and charges the card (balance and accumulated
-// consumption), committed together or not at all. Every line is priced for
+// consumption), committed together or not at all. The card road pays from
+// the card's balance: only with the card's password (a card without one
+// pays nothing), verified before the unit begins. Every line is priced for
 // the buyer who pays as priceForPayer prices it, and on the day it is paid
 // (the database's clock, paidAt), in the same unit, whatever the request's
 // lines say: no line is stored under a card that did not pay

@@ -3,7 +3,9 @@
 // several desks share and each desk's own. The consumption's and the
 // counter sale's outcomes become texts through their refusalText
 // (consumption_refusals.h, counter_sale_refusals.h), which take the shared
-// ones from here; the windows show these and write none of their own.
+// ones from here. The front desk's windows (entry, consumption, counter
+// sale, redemption, their records and summaries) show these and write no
+// refusal of their own; the box titles are the windows'.
 #include <QString>
 
 namespace club {
@@ -19,6 +21,9 @@ inline const QString kAddGoodsFirst = QStringLiteral("请先新增产品 !!!");
 inline const QString kShortPayment = QStringLiteral("实收小于应收,结算错误 ...");
 // A card whose balance does not cover what is taken from it.
 inline const QString kShortBalance = QStringLiteral("卡余额不足，不能消费！");
+// A card that could not be read (a locked or damaged database file),
+// followed by the engine's words (cardReadFailedText).
+inline const QString kCardReadFailed = QStringLiteral("会员卡读取失败：");
 
 // The goods lookup of either desk found nothing for what was typed.
 inline const QString kNoGoodsMatch = QStringLiteral("找不到相关的产品 !!!");
@@ -80,10 +85,31 @@ inline const QString kConsumptionNoMember = QStringLiteral("无会员信息，�
 inline const QString kConsumptionNoMemberToPay = QStringLiteral("暂无会员信息，请刷会员卡 ...");
 
 // ---- the counter sale's window -----------------------------------------------
+// A card without a stored password cannot pay from its balance until the
+// card form gives it one (titled "警告").
+inline const QString kNoPasswordToPay =
+    QStringLiteral("此卡没有设置密码，不能用卡付款。\n请在［会员管理］会员卡发卡中选中此卡，按“修改”为它设置密码。");
 inline const QString kSaleWalkInChosen = QStringLiteral("请你选择的顾客类型为散客，请选择顾客类型为会员再回车");
 inline const QString kSaleCardFirst = QStringLiteral("请先输入会员卡号，再新增产品 !!!");
 // %1: the due, recomputed for the payer.
 inline const QString kSaleRepriced = QStringLiteral("商品价格已按付款方重新计算，应收 %1 元，请核对后再结帐");
 inline const QString kSaleNothingDue = QStringLiteral("你消费的金额为零");
+
+// ---- receipts ----------------------------------------------------------------
+// A receipt that did not print, each followed by why: after a saved sale,
+// after a saved payment, and when reprinted.
+inline const QString kSaleReceiptNotPrinted = QStringLiteral("结帐已保存，小票未能打印：");
+inline const QString kPaymentReceiptNotPrinted = QStringLiteral("收款已保存，小票未能打印：");
+inline const QString kReceiptNotPrinted = QStringLiteral("小票未能打印：");
+
+// ---- records and summaries ---------------------------------------------------
+// The consumption records (消费记录): a search that found nothing, a
+// command that needs a chosen record.
+inline const QString kNoRecordsFound = QStringLiteral("没有符合条件的记录存在！");
+inline const QString kChooseConsumptionFirst = QStringLiteral("请先选择对应的消费记录...");
+// The sales summaries: a print with nothing retrieved, the one-item summary
+// without its item.
+inline const QString kNothingToPrint = QStringLiteral("无打印数据");
+inline const QString kChooseGoodsCode = QStringLiteral("请选择商品条码");
 
 } // namespace club

@@ -40,10 +40,12 @@ std::optional<rt::Money> pointsPerItem(const QString& name)
     return pointsIn(unit.transaction(), name);
 }
 
-std::optional<rt::Money> cardPoints(const QString& cardNo)
+std::optional<rt::Money> cardPoints(const QString& cardNo, QString* error)
 {
     rt::UnitOfWork unit;
-    return cardPointsIn(unit.transaction(), cardNo);
+    const std::optional<rt::Money> points = cardPointsIn(unit.transaction(), cardNo);
+    if (!points && unit.transaction().SQLCode < 0 && error) *error = unit.transaction().SQLErrText;
+    return points;
 }
 
 RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines, const QDate& day)

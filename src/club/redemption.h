@@ -40,8 +40,9 @@ struct RedeemResult {
 // that name. Reads only, in the caller's transaction.
 std::optional<rt::Money> pointsPerItem(const QString& name);
 
-// The stored points of a card; none when there is no such card.
-std::optional<rt::Money> cardPoints(const QString& cardNo);
+// The stored points of a card; none when there is no such card, or when it
+// could not be read (the engine's words in *error, else left as it was).
+std::optional<rt::Money> cardPoints(const QString& cardNo, QString* error = nullptr);
 
 // What an item of redeemable goods takes is above 0 points: one that takes
 // none would be given away. Every window that stores it refuses with this.

@@ -106,16 +106,17 @@ void RedeemWindow::clearCard()
 void RedeemWindow::readCard()
 {
     const QString typed = card_->text();
-    const club::CardCheck outcome = club::checkCard(typed).outcome;
-    if (outcome == club::CardCheck::WrongLength) {
-        rt::MessageBox(kNote, club::refusalText(outcome));
+    const club::CheckedCard card = club::checkCard(typed);
+    // A card that could not be read may well exist: its number stays.
+    if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
+        rt::MessageBox(kNote, club::refusalText(card));
         // Selected, the next read replaces the number instead of adding to it.
         card_->setFocus();
         card_->selectAll();
         return;
     }
-    if (outcome != club::CardCheck::Passed) {
-        refuseCard(club::refusalText(outcome));
+    if (!card.passed()) {
+        refuseCard(club::refusalText(card));
         return;
     }
     showCard(typed);
@@ -123,9 +124,15 @@ void RedeemWindow::readCard()
 
 void RedeemWindow::showCard(const QString& cardNo)
 {
-    const std::optional<rt::Money> points = club::cardPoints(cardNo);
+    QString error;
+    const std::optional<rt::Money> points = club::cardPoints(cardNo, &error);
     if (!points) {
         clearCard();
+        if (!error.isEmpty()) {
+            rt::MessageBox(kNote, club::cardReadFailedText(error));
+            card_->setFocus();
+            card_->selectAll();
+        }
         return;
     }
     checkedCard_ = cardNo;
@@ -191,7 +198,12 @@ int RedeemWindow::checkItem(long row, const QString& column, const QString& data
         return 0;
     }
     const rt::Money linePoints = *each * *q;
-    const std::optional<rt::Money> held = checkedCard_.isEmpty() ? std::nullopt : club::cardPoints(checkedCard_);
+    QString error;
+    const std::optional<rt::Money> held = checkedCard_.isEmpty() ? std::nullopt : club::cardPoints(checkedCard_, &error);
+    if (!error.isEmpty()) {
+        rt::MessageBox(kNote, club::cardReadFailedText(error));
+        return 0;
+    }
     if (held.value_or(rt::Money()) < linePoints) {
         refuseShortPoints();
         return 0;

@@ -3,6 +3,7 @@
 
 #include "runtime/object.h"
 
+#include "club/desk_refusals.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/uo_date_sec.h"
@@ -75,7 +76,7 @@ void w_xshz_yyr::query()
 void w_xshz_yyr::print()
 {
     if (dw_1->RowCount() < 1) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
+        rt::MessageBox(QStringLiteral("提示"), club::kNothingToPrint);
         return;
     }
     dw_print->Reset();
@@ -204,7 +205,7 @@ void w_xshz_sp_date::query()
     dw_2->hide();
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("请选择商品条码"));
+        rt::MessageBox(QStringLiteral("提示"), club::kChooseGoodsCode);
         sle_1->setFocus();
         return;
     }

@@ -285,12 +285,12 @@ bool SaleWindow::checkCard()
         return false;
     }
     const QString no = sle_1->text();
-    const club::CardCheck outcome = club::checkCard(no).outcome;
-    if (outcome != club::CardCheck::Passed) {
-        rt::MessageBox(kNote, club::refusalText(outcome, club::Desk::CounterSale));
+    const club::CheckedCard card = club::checkCard(no);
+    if (!card.passed()) {
+        rt::MessageBox(kNote, club::refusalText(card, club::Desk::CounterSale));
         // Only an unknown number is taken out of the edit; another stays
         // selected, so that the next read replaces it.
-        if (outcome == club::CardCheck::NotFound) {
+        if (card.outcome == club::CardCheck::NotFound) {
             sle_1->clear();
             sle_1->setFocus();
         } else if (sle_1->hasFocus()) {
@@ -591,18 +591,19 @@ bool SaleWindow::checkOut()
     const bool cardRoad = q.road == club::SaleRoad::Card;
     if (cardRoad) {
         // A card reported lost since its check pays nothing; no password is asked.
-        const club::Checkout can = club::cardCanPay(q.cardNo, due);
-        if (can != club::Checkout::Done) {
-            rt::MessageBox(club::refusalTitle(can), club::refusalText(can));
-            if (can == club::Checkout::CardNotInUse) retrieveMember(q.cardNo);
+        const club::CheckoutResult can = club::cardCanPay(q.cardNo, due);
+        if (can.outcome != club::Checkout::Done) {
+            rt::MessageBox(club::refusalTitle(can.outcome), club::refusalText(can));
+            if (can.outcome == club::Checkout::CardNotInUse) retrieveMember(q.cardNo);
             return false;
         }
-        // The card pays only with its password. The keyboard comes back
-        // here when the dialog closes, whatever the window system picks.
-        const bool opened = rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toBool();
+        // The card pays only with its password, which the check-out verifies
+        // again where it charges. The keyboard comes back here when the
+        // dialog closes, whatever the window system picks.
+        q.password = rt::openResponse(QStringLiteral("w_member_password_check"), q.cardNo, this).toString();
         raise();
         activateWindow();
-        if (!opened) return false;
+        if (q.password.isEmpty()) return false;
     }
     const club::CheckoutResult r = club::checkOutSale(q);
     if (r.outcome != club::Checkout::Done) {
@@ -618,7 +619,7 @@ bool SaleWindow::checkOut()
     if (receipt) {
         QString why;
         if (!printSaleReceipt(saleReceipt(q, r, club::parseTypedAmount(sle_3->text())), &why))
-            rt::MessageBox(windowTitle(), QStringLiteral("结帐已保存，小票未能打印：") + why, rt::Icon::Exclamation);
+            rt::MessageBox(windowTitle(), club::kSaleReceiptNotPrinted + why, rt::Icon::Exclamation);
     }
     emptySale();
     if (cardRoad) retrieveMember(q.cardNo);
@@ -642,6 +643,8 @@ bool SaleWindow::hasUnsavedWork()
 
 QString SaleWindow::unsavedWorkTitle() const { return kUnpaidLinesTitle; }
 
-QString SaleWindow::unsavedWorkText() const { return unpaidLinesQuestion(windowTitle()); }
+QString SaleWindow::unsavedWorkText() const { return kUnpaidLinesQuestion; }
+
+QString SaleWindow::unsavedWorkNaming() const { return unpaidLinesNaming(windowTitle()); }
 
 } // namespace frontdesk

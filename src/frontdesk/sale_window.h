@@ -72,6 +72,7 @@ public:
     bool saveUnsavedWork() override { return checkOut(); }
     QString unsavedWorkTitle() const override;
     QString unsavedWorkText() const override;
+    QString unsavedWorkNaming() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

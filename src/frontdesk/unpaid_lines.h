@@ -6,11 +6,9 @@
 namespace frontdesk {
 
 inline const QString kUnpaidLinesTitle = QStringLiteral("结帐");
+inline const QString kUnpaidLinesQuestion = QStringLiteral("你是否要结帐？");
 
-// The question, naming the desk by its title.
-inline QString unpaidLinesQuestion(const QString& desk)
-{
-    return QStringLiteral("“%1”中有尚未结帐的商品。\n你是否要结帐？").arg(desk);
-}
+// The line naming the desk by its title, when it asks with other windows.
+inline QString unpaidLinesNaming(const QString& desk) { return QStringLiteral("“%1”中有尚未结帐的商品。").arg(desk); }
 
 } // namespace frontdesk

@@ -106,8 +106,9 @@ bool w_member_login_out::checkCardNumber()
     passwordChanged_ = false;
     const QString typed = sle_1->text();
     const club::CheckedCard card = club::checkCard(typed);
-    if (card.outcome == club::CardCheck::WrongLength) {
-        rt::MessageBox(kNote, club::refusalText(card.outcome));
+    // A card that could not be read may well exist: its number stays.
+    if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
+        rt::MessageBox(kNote, club::refusalText(card));
         readInto(sle_1);
         return false;
     }

@@ -42,11 +42,13 @@ bool w_member_password_check::check()
 {
     // The dialog stands before a payment from the card: a card without a
     // stored password does not pass.
-    switch (club::checkCardPassword(cardNo_, sle_2->text())) {
+    QString error;
+    switch (club::checkCardPassword(cardNo_, sle_2->text(), &error)) {
     case club::PasswordCheck::Opens: break;
     case club::PasswordCheck::NoCard:
         rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::NotFound));
         return false;
+    case club::PasswordCheck::Failed: rt::MessageBox(club::kRefusalTitle, club::cardReadFailedText(error)); return false;
     case club::PasswordCheck::Wrong:
         rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign);
         // Selected, the password read next replaces the wrong one.
@@ -55,11 +57,11 @@ bool w_member_password_check::check()
         return false;
     case club::PasswordCheck::NoPassword:
         // No password typed here can ever open it: say where it gets one.
-        rt::MessageBox(QStringLiteral("警告"), kNoPasswordRefusal, rt::Icon::StopSign);
+        rt::MessageBox(QStringLiteral("警告"), club::kNoPasswordToPay, rt::Icon::StopSign);
         sle_2->setFocus();
         return false;
     }
-    closeWithReturn(true);
+    closeWithReturn(sle_2->text());
     return true;
 }
 

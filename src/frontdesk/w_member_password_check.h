@@ -1,7 +1,8 @@
 #pragma once
 // The card password dialog: opened with a card number, it checks the typed
 // password (sle_2, masked) against the card's by cb_1 or Enter and closes
-// returning true when it opens the card; cb_2 closes it returning nothing.
+// returning the password when it opens the card, for the payment to be
+// verified again where it is charged; cb_2 closes it returning nothing.
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
 
@@ -11,11 +12,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace frontdesk {
-
-// What a card without a stored password is told: it cannot pay until the
-// card form gives it one.
-inline const QString kNoPasswordRefusal =
-    QStringLiteral("此卡没有设置密码，不能用卡付款。\n请在［会员管理］会员卡发卡中选中此卡，按“修改”为它设置密码。");
 
 class w_member_password_check : public rt::Window {
     Q_OBJECT

@@ -201,8 +201,7 @@ bool w_out::lookUpCard()
     const club::CardLookupResult r = club::lookUpCheckoutCard(typed, {});
     if (r.outcome != club::CardLookup::Found) {
         // A card that cannot pay here takes the lines with it.
-        refuse(club::refusalText(r.outcome),
-               r.outcome == club::CardLookup::NoCard || r.outcome == club::CardLookup::NotInUse);
+        refuse(club::refusalText(r), r.outcome == club::CardLookup::NoCard || r.outcome == club::CardLookup::NotInUse);
         return false;
     }
     card_ = r.card;
@@ -387,7 +386,9 @@ bool w_out::hasUnsavedWork()
 
 QString w_out::unsavedWorkTitle() const { return kUnpaidLinesTitle; }
 
-QString w_out::unsavedWorkText() const { return unpaidLinesQuestion(windowTitle()); }
+QString w_out::unsavedWorkText() const { return kUnpaidLinesQuestion; }
+
+QString w_out::unsavedWorkNaming() const { return unpaidLinesNaming(windowTitle()); }
 
 bool w_out::pickGoods()
 {

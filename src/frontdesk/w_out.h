@@ -48,6 +48,7 @@ public:
     bool saveUnsavedWork() override { return settle(); }
     QString unsavedWorkTitle() const override;
     QString unsavedWorkText() const override;
+    QString unsavedWorkNaming() const override;
 
     // The consumption in progress, as the payment reads it.
     const club::CheckoutCard& card() const { return card_; }

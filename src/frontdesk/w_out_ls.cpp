@@ -1,5 +1,6 @@
 #include "frontdesk/w_out_ls.h"
 
+#include "club/desk_refusals.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -112,14 +113,14 @@ long w_out_ls::filter()
     else
         dw_1->SetFilter(cardFilter_ + QStringLiteral(" and (") + text + QLatin1Char(')'));
     dw_1->Filter();
-    if (dw_1->RowCount() < 1) rt::MessageBox(QStringLiteral("提示："), QStringLiteral("没有符合条件的记录存在！"));
+    if (dw_1->RowCount() < 1) rt::MessageBox(QStringLiteral("提示："), club::kNoRecordsFound);
     return dw_1->RowCount();
 }
 
 bool w_out_ls::showLines()
 {
     if (dw_1->RowCount() < 1) {
-        rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请先选择对应的消费记录..."));
+        rt::MessageBox(QStringLiteral("提示："), club::kChooseConsumptionFirst);
         return false;
     }
     return kit::retrieveGrid(dw_2, {chosenId()}) >= 0;

@@ -2,6 +2,7 @@
 
 #include "club/amounts.h"
 #include "club/consumption_refusals.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
@@ -174,7 +175,7 @@ bool w_out_sk::settle()
         }
         QString why;
         if (!printReceipt(settledId_, texts, &why))
-            rt::MessageBox(windowTitle(), QStringLiteral("收款已保存，小票未能打印：") + why, rt::Icon::Exclamation);
+            rt::MessageBox(windowTitle(), club::kPaymentReceiptNotPrinted + why, rt::Icon::Exclamation);
     }
     closeWithReturn(true);
     return true;

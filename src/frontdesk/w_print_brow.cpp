@@ -1,6 +1,7 @@
 #include "frontdesk/w_print_brow.h"
 
 #include "club/consumption.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/consumption_receipt.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
@@ -79,7 +80,7 @@ bool w_print_brow::print()
     const std::optional<ReceiptTexts> texts = storedReceiptTexts(shownId_);
     QString why;
     if (!texts || !printReceipt(shownId_, *texts, &why)) {
-        rt::MessageBox(windowTitle(), QStringLiteral("小票未能打印：") + why, rt::Icon::Exclamation);
+        rt::MessageBox(windowTitle(), club::kReceiptNotPrinted + why, rt::Icon::Exclamation);
         return false;
     }
     return true;

@@ -58,7 +58,22 @@ w_jbxx::w_jbxx(const QString& className, const QString& dataObject) : w_public(c
     gb_1->lower();
     gb_2->lower();
     dw_1->SetDataObject(dataObject);
+    // Its own close asks its own question (closequery), not whether to save.
+    closeWithoutQuestion();
     connect(cb_4, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+int w_jbxx::closequery()
+{
+    // Asked already, with the other windows the program is closing.
+    if (unsavedWorkSettled()) return 0;
+    dw_1->AcceptText();
+    if (!hasUnsavedWork()) return 0;
+    return rt::MessageBox(QStringLiteral("提示!"), QStringLiteral("数据已更改，是否退出？"), rt::Icon::Question,
+                          rt::Buttons::YesNo, 2)
+            == 1
+        ? 0
+        : 1;
 }
 
 void w_jbxx::open()

@@ -1,7 +1,8 @@
 #pragma once
 // The one-table editor: every row of one grid, appended (Ctrl+I), deleted
 // (Ctrl+D) and saved (Ctrl+S) as one update that is committed or rolled
-// back; Ctrl+X closes, asking first whether to save pending changes. A descendant
+// back; Ctrl+X closes, asking first whether to leave pending changes
+// unsaved ("数据已更改，是否退出？"). A descendant
 // gives the grid its definition, adds its controls and may give the save,
 // delete and insert buttons their clicked code (they have none here).
 #include "grid/kit/controls.h"
@@ -39,8 +40,12 @@ class w_jbxx : public w_public {
 public:
     w_jbxx(const QString& className, const QString& dataObject);
     void open() override;
-    // Rows edited, appended or deleted and not saved; Yes to the close
-    // question saves them as Ctrl+S does.
+    // Its own close (cb_4, Ctrl+X, the title bar) with changes pending asks
+    // whether to leave without saving them: No keeps it open, Yes drops them.
+    int closequery() override;
+    // Rows edited, appended or deleted and not saved. Leaving the program or
+    // changing the operator asks about them with the other windows, and
+    // Yes there saves them as Ctrl+S does.
     bool hasUnsavedWork() override;
     bool saveUnsavedWork() override { return ue_save(); }
 

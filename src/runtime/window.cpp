@@ -33,7 +33,7 @@ ResponseHook& hookSlot()
     static ResponseHook h;
     return h;
 }
-bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept);
+bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept, bool withOthers = true);
 bool closeAsked(const QList<QPointer<Window>>& asked, QString* kept);
 
 // The window system's close of a window that is asking its close questions.
@@ -167,7 +167,9 @@ void Window::closeEvent(QCloseEvent* e)
     // Its own close drops the work unasked; leaving the program has asked
     // about it before it gets here.
     if (!ownCloseAsks_) unsavedSettled_ = true;
-    if (!settleAll(sheets + QList<Window*>{this}, asked, nullptr)) {
+    // The sheets ask in turn, each naming itself; the window's own question
+    // is its own close's.
+    if (!settleAll(sheets, asked, nullptr) || !settleAll({this}, asked, nullptr, false)) {
         e->ignore();
         return;
     }
@@ -242,17 +244,21 @@ void bringToFront(Window* w)
 
 } // namespace
 
-QString unsavedWorkQuestion(const Window* w)
+QString unsavedWorkQuestion(const Window* w, bool withOthers)
 {
-    const QString title = w->windowTitle().isEmpty() ? w->className() : w->windowTitle();
-    return QStringLiteral("“%1”中有尚未保存的数据。\n你是否要保存你所填写的数据？").arg(title);
+    return withOthers ? w->unsavedWorkNaming() + QLatin1Char('\n') + w->unsavedWorkText() : w->unsavedWorkText();
 }
 
 QString Window::unsavedWorkTitle() const { return QStringLiteral("保存数据"); }
 
-QString Window::unsavedWorkText() const { return unsavedWorkQuestion(this); }
+QString Window::unsavedWorkText() const { return QStringLiteral("你是否要保存你所填写的数据？"); }
 
-bool Window::settleUnsavedWork()
+QString Window::unsavedWorkNaming() const
+{
+    return QStringLiteral("“%1”中有尚未保存的数据。").arg(windowTitle().isEmpty() ? className() : windowTitle());
+}
+
+bool Window::settleUnsavedWork(bool withOthers)
 {
     if (unsavedSettled_ || closed_) return true;
     if (!hasUnsavedWork()) {
@@ -261,7 +267,7 @@ bool Window::settleUnsavedWork()
     }
     // The operator sees which window asks.
     bringToFront(this);
-    switch (MessageBox(unsavedWorkTitle(), unsavedWorkText(), Icon::Question, Buttons::YesNoCancel)) {
+    switch (MessageBox(unsavedWorkTitle(), unsavedWorkQuestion(this, withOthers), Icon::Question, Buttons::YesNoCancel)) {
     case 1:
         // A save that fails keeps the window, and the work, for another try.
         if (!saveUnsavedWork()) return false;
@@ -285,14 +291,14 @@ bool keep(const QList<QPointer<Window>>& asked, const Window* stays, QString* ke
 }
 
 // The first step of closing windows together: each with unsaved work asks,
-// in order. False at the first one kept, every one asked before it asking
-// again at its next close.
-bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept)
+// in order, naming itself (withOthers). False at the first one kept, every
+// one asked before it asking again at its next close.
+bool settleAll(const QList<Window*>& windows, QList<QPointer<Window>>& asked, QString* kept, bool withOthers)
 {
     for (Window* w : windows) {
         if (!w || w->isClosed()) continue;
         asked << w;
-        if (w->settleUnsavedWork()) continue;
+        if (w->settleUnsavedWork(withOthers)) continue;
         return keep(asked, w, kept);
     }
     return true;

@@ -56,21 +56,28 @@ public:
     // window has said why).
     virtual bool hasUnsavedWork() { return false; }
     virtual bool saveUnsavedWork() { return true; }
-    // The question's title and text: "保存数据" and unsavedWorkQuestion,
-    // unless the work is not data to save (a sale not checked out).
+    // The question's title and text: "保存数据" and "你是否要保存你所填写的
+    // 数据？", unless the work is not data to save (a sale not checked out).
     virtual QString unsavedWorkTitle() const;
     virtual QString unsavedWorkText() const;
-    // Before a close: with unsaved work, the window comes forward and asks,
-    // naming itself, whether to save it: Yes stores it, No lets the close
-    // drop it, Cancel keeps it. True when the window may close; its next
-    // close then asks no more (until unsettleUnsavedWork).
-    bool settleUnsavedWork();
+    // The line that names the window when it asks with others (leaving the
+    // program, changing the operator): "“<title>”中有尚未保存的数据。".
+    virtual QString unsavedWorkNaming() const;
+    // Before a close: with unsaved work, the window comes forward and asks
+    // whether to save it (withOthers: naming itself first, as one of several
+    // windows asking in turn): Yes stores it, No lets the close drop it,
+    // Cancel keeps it. True when the window may close; its next close then
+    // asks no more (until unsettleUnsavedWork).
+    bool settleUnsavedWork(bool withOthers = false);
     // A close that did not happen after all: the next one asks again.
     void unsettleUnsavedWork() { unsavedSettled_ = false; }
     // The window's own close (its close button, Esc, the title bar's ×)
     // drops its unsaved work without a question; leaving the program or
     // changing the operator still asks about it.
     void closeWithoutQuestion() { ownCloseAsks_ = false; }
+    // Its unsaved work has been asked about for the close under way (or it
+    // had none): a close question of its own (closequery) need not ask again.
+    bool unsavedWorkSettled() const { return unsavedSettled_; }
 
     // The classes of the windows this one was opened from, nearest first:
     // the window the operator was working in when it opened (or the owner
@@ -151,9 +158,9 @@ Window* show(Window* w, const QVariant& parm = {}, QWidget* parent = nullptr);
 Window* findWindow(const QString& className);
 QList<Window*> openWindows();
 
-// The question of a window with unsaved work, titled "保存数据": its text
-// names the window by its title (its class without one).
-QString unsavedWorkQuestion(const Window* w);
+// The question of a window with unsaved work, as it asks alone (its own
+// close) or with others (withOthers: its naming line first).
+QString unsavedWorkQuestion(const Window* w, bool withOthers = false);
 
 // Closes the windows as one step: first every one with unsaved work asks
 // its question, in order, and only when none is kept (Cancel, or a save

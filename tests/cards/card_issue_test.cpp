@@ -227,7 +227,7 @@ TEST_F(CardIssue, AFailedSaveOnCloseKeepsTheWindowAndWhatWasTyped)
     ASSERT_TRUE(w);
     fill(QStringLiteral("00000001"), QStringLiteral("张三"), QStringLiteral("月卡"), QStringLiteral("启用"));
     typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
     dialogs().expectBoxPrefix(QStringLiteral("数据储存错误"), QString());
     dialogs().expectBox(QStringLiteral("错误！！！"), QStringLiteral("保存失败"));
     press(w, QStringLiteral("cb_2"));
@@ -275,7 +275,7 @@ TEST_F(CardIssue, AWrongValueNamesItsColumnAndAnUntouchedNewFormStillAsks)
     typeInto(*form, 1, QStringLiteral("卡有效次数"), QStringLiteral("abc"));
     // The prepared row holds a balance and an issue time: closing asks, and
     // the value still in the field is not refused a second time.
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     press(w, QStringLiteral("cb_2"));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(cards(), 0);
@@ -403,7 +403,7 @@ TEST_F(CardList, TheFormOpensFromTheListAndTheListShowsTheSavedCard)
     typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     press(w, QStringLiteral("cb_2"));
     EXPECT_EQ(grid->RowCount(), 3);
 }
@@ -431,7 +431,7 @@ TEST_F(CardList, TheFormNeverWritesACardsMoney)
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(one(money, {QStringLiteral("00000003")}), "0/0/0");
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     press(w, QStringLiteral("cb_2"));
 
     testing_support::clickRow(*grid, 1);

@@ -127,10 +127,10 @@ TEST_F(MemberRecord, TheListOpensANewMemberRecordAndTheCardFormsCarryTheFrame)
     w->closeWindow();
 }
 
-// 会员资料 and 新会员 show 关闭(Esc): Esc, wherever the focus is, is that
-// button, with its question when something was typed (Cancel stays, No
-// drops what was typed).
-TEST_F(MemberRecord, EscIsTheCloseButtonOfBothMemberForms)
+// 会员资料 and 新会员: Esc, wherever the focus is, does nothing. Their close
+// button 关闭 asks, in its own words alone, when something was typed
+// (Cancel stays, No drops what was typed).
+TEST_F(MemberRecord, EscLeavesBothMemberFormsOpenAndTheirCloseButtonAsks)
 {
     addCard(QStringLiteral("00000001"), 500);
     rt::Window* list = rt::openWindow(QStringLiteral("w_member_make_card_view"));
@@ -142,18 +142,22 @@ TEST_F(MemberRecord, EscIsTheCloseButtonOfBothMemberForms)
             press(list, QString::fromUtf8(button));
             QPointer<rt::Window> w = recordForm();
             ASSERT_TRUE(w);
-            EXPECT_EQ(textOf(w, QStringLiteral("cb_2")), "关闭(Esc)");
+            EXPECT_EQ(textOf(w, QStringLiteral("cb_2")), "关闭");
             ASSERT_TRUE(testing_support::activate(w));
             rt::DataWindow& dw = *form(w);
             testing_support::clickItem(dw, 1, QStringLiteral("会员姓名"));
-            if (typed) {
-                testing_support::typeKeys(dw, QStringLiteral("赵"));
-                dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 3);
-                esc();
-                ASSERT_TRUE(w && w->isVisible());
-                dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
-            }
+            if (typed) testing_support::typeKeys(dw, QStringLiteral("赵"));
             esc();
+            dialogs().verify(); // nothing asked
+            ASSERT_TRUE(w && w->isVisible());
+            const QString question = QStringLiteral("你是否要保存你所填写的数据？");
+            if (typed) {
+                dialogs().expectBox(QStringLiteral("保存数据"), question, 3);
+                press(w, QStringLiteral("cb_2"));
+                ASSERT_TRUE(w && w->isVisible());
+                dialogs().expectBox(QStringLiteral("保存数据"), question, 2);
+            }
+            press(w, QStringLiteral("cb_2"));
             EXPECT_TRUE(!w || w->isClosed());
         }
     }

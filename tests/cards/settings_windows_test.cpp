@@ -90,7 +90,7 @@ TEST_F(SettingsWindows, ThePointsWindowsCloseQuestionSavesTheValueTyped)
         edit->setFocus();
         edit->selectAll();
         testing_support::textOnFocus(QStringLiteral("12.5"));
-        dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
+        dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w, true), 1);
         dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
         EXPECT_TRUE(rt::closeWindows({w}));
         ASSERT_GE(dialogs().shown().size(), 2u);

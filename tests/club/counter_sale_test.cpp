@@ -5,6 +5,7 @@
 #include "club/card_check.h"
 #include "club/counter_sale.h"
 #include "club/counter_sale_refusals.h"
+#include "club/desk_refusals.h"
 #include "runtime/core/transaction.h"
 
 #include <QScopeGuard>
@@ -86,6 +87,7 @@ protected:
         club::SaleRequest q;
         q.road = club::SaleRoad::Card;
         q.cardNo = QStringLiteral("60000001");
+        q.password = QStringLiteral("123");
         q.lines = {line("01", 2, 200), line("01", 3, 200), line("02", 1, 1500, 9000)};
         q.operatorName = QStringLiteral("clerk");
         return q;
@@ -128,6 +130,45 @@ TEST_F(SaleCheckout, TheCardRoadWritesLinesStockPointsAndCharge)
     EXPECT_EQ(r.lines[2].booked.zkJine.fen(), 1350);
     EXPECT_EQ(r.lines[0].booked.jine.fen(), 400);
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(DISTINCT cashier) FROM sale_line")), "clerk");
+}
+
+// The card road pays from the balance only with the card's password,
+// checked where the card is charged: a wrong one (case and blanks count)
+// books nothing, and a card without one pays with no text at all.
+TEST_F(SaleCheckout, TheCardRoadPaysOnlyWithTheCardsPassword)
+{
+    const QString before = state();
+    const struct {
+        const char* password;
+        bool stored; // the card has a password
+        Checkout outcome;
+        QString title, text;
+    } cases[] = {
+        {"", true, Checkout::WrongPassword, QStringLiteral("警告"), club::kWrongCardPassword},
+        {"12", true, Checkout::WrongPassword, QStringLiteral("警告"), club::kWrongCardPassword},
+        {"123 ", true, Checkout::WrongPassword, QStringLiteral("警告"), club::kWrongCardPassword},
+        {"", false, Checkout::NoPassword, QStringLiteral("警告"), club::kNoPasswordToPay},
+        {"123", false, Checkout::NoPassword, QStringLiteral("警告"), club::kNoPasswordToPay},
+        {"123", true, Checkout::Done, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + (c.stored ? " stored" : " none stored"));
+        if (c.stored)
+            setPassword(QStringLiteral("60000001"), QStringLiteral("123"));
+        else
+            exec(QStringLiteral("UPDATE member_card SET card_password = NULL WHERE 会员卡号 = '60000001'"));
+        club::SaleRequest q = cardSale();
+        q.password = QString::fromLatin1(c.password);
+        const club::CheckoutResult r = club::checkOutSale(q);
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome == Checkout::Done) {
+            EXPECT_EQ(state(), "5,2|2650,3100,2350|3");
+            continue;
+        }
+        EXPECT_EQ(club::refusalTitle(r.outcome), c.title);
+        EXPECT_EQ(club::refusalText(r), c.text);
+        EXPECT_EQ(state(), before);
+    }
 }
 
 // A line added while another card was shown is still the paying card's, at

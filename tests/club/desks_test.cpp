@@ -78,6 +78,7 @@ protected:
             club::SaleRequest sale;
             sale.road = club::SaleRoad::Card;
             sale.cardNo = shared;
+            sale.password = QStringLiteral("123");
             sale.operatorName = QStringLiteral("sys");
             for (const char* code : {"G1", "G2"}) {
                 club::SaleLine l;

@@ -3,9 +3,9 @@
 #include "frontdesk_fixture.h"
 
 #include "club/amounts.h"
+#include "club/desk_refusals.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/w_find_cp.h"
-#include "frontdesk/w_member_password_check.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/profile.h"
@@ -482,7 +482,7 @@ TEST_F(SaleWindowTest, ACardWithoutAPasswordIsToldWhereItGetsOne)
     onResponse([this](rt::Window* dialog) {
         for (const char* typed : {"", "123"}) {
             type(dialog, QStringLiteral("sle_2"), QString::fromLatin1(typed));
-            dialogs().expectBox(QStringLiteral("警告"), frontdesk::kNoPasswordRefusal);
+            dialogs().expectBox(QStringLiteral("警告"), club::kNoPasswordToPay);
             press(dialog, QStringLiteral("cb_1"));
             EXPECT_FALSE(dialog->isClosed());
         }

@@ -176,11 +176,13 @@ TEST_F(Keys, TabRunsFromTheFormsFieldsToEveryButtonAndRound)
 
 // Esc closes a record entry form at once, dropping what was typed; on the
 // member record it is 关闭(Esc), question and all.
-TEST_F(Keys, EscClosesTheRecordEntryFormsUnaskedButTheMemberRecord)
+// Esc closes a record form with typed changes unasked, and does nothing in
+// the member record (会员资料), whose close button alone closes it.
+TEST_F(Keys, EscClosesTheRecordEntryFormsUnaskedAndNotTheMemberRecord)
 {
     struct Case {
         QString window, column, table;
-        bool asks;
+        bool staysOpen;
     };
     const Case cases[] = {
         {QStringLiteral("w_member_make_card_start"), QStringLiteral("会员姓名"), QStringLiteral("member_card"), false},
@@ -197,13 +199,13 @@ TEST_F(Keys, EscClosesTheRecordEntryFormsUnaskedButTheMemberRecord)
         auto* dw = testing_support::control<grid::wfc_u_dw>(w, QStringLiteral("dw_1"));
         if (dw->RowCount() < 1) dw->InsertRow(0);
         dw->SetItem(1, c.column, QStringLiteral("88888888"));
-        for (const int answer : c.asks ? std::vector<int>{3, 2} : std::vector<int>{0}) {
-            if (answer) dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), answer);
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &esc);
-            QCoreApplication::processEvents();
-            dialogs().verify();
-            EXPECT_EQ(answer == 3, w && w->isVisible());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &esc);
+        QCoreApplication::processEvents();
+        dialogs().verify(); // no box either way
+        EXPECT_EQ(c.staysOpen, w && w->isVisible());
+        if (c.staysOpen) {
+            EXPECT_EQ(dw->GetItemString(1, c.column), "88888888");
         }
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(c.table)), before);
         if (w) delete w.data();

@@ -95,19 +95,34 @@ TEST_F(OneTableEditor, AFailedSaveWarnsRollsBackAndKeepsTheRows)
     EXPECT_EQ(dw->RowCount(), rows + 1);
     EXPECT_EQ(stored(), rows);
 
-    // Leaving with the changes asks; Cancel stays, Yes saves (here it fails
-    // again, and the window stays), No drops them.
-    const QString question = rt::unsavedWorkQuestion(w);
-    dialogs().expectBox(QStringLiteral("保存数据"), question, 3);
+    // Its own close with the changes asks whether to leave them unsaved,
+    // No preselected: No stays with them, Yes closes and saves nothing.
+    const QString leave = QStringLiteral("数据已更改，是否退出？");
+    dialogs().expectBox(QStringLiteral("提示!"), leave, 2);
     key(w, Qt::Key_X);
-    EXPECT_FALSE(w->isClosed());
+    ASSERT_FALSE(w->isClosed());
+    const testing_support::ShownBox& asked = dialogs().shown().back();
+    EXPECT_EQ(asked.icon, rt::Icon::Question);
+    EXPECT_EQ(asked.buttons, rt::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(dw->RowCount(), rows + 1);
+    // Closed with other windows (leaving the program) it offers to save,
+    // naming itself; a save that fails again keeps it, and its own question
+    // is not asked after that one.
     dialogs()
-        .expectBox(QStringLiteral("保存数据"), question, 1)
+        .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w, true), 1)
         .expectBox(QStringLiteral("警告!"), QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查！"));
-    key(w, Qt::Key_X);
+    EXPECT_FALSE(rt::closeWindows({w}));
     EXPECT_FALSE(w->isClosed());
-    dialogs().expectBox(QStringLiteral("保存数据"), question, 2);
-    testing_support::press(w, QStringLiteral("cb_4"));
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w, true), 2);
+    EXPECT_TRUE(rt::closeWindows({w}));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(stored(), rows);
+}
+
+// Without changes every close closes at once, asking nothing.
+TEST_F(OneTableEditor, AnUnchangedEditorClosesUnasked)
+{
+    testing_support::press(w, QStringLiteral("cb_4"));
+    EXPECT_TRUE(w->isClosed());
 }

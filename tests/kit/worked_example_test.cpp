@@ -200,10 +200,10 @@ TEST_F(WorkedExample, PrintWritesTheListsPages)
 TEST_F(WorkedExample, ClosingWithChangesAsksAndSavesOnYes)
 {
     enter(QStringLiteral("clerk"), QStringLiteral("王小明"));
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 3); // Cancel
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 3); // Cancel
     press(w, QStringLiteral("cb_2"));
     EXPECT_FALSE(w->isClosed());
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1); // Yes
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1); // Yes
     press(w, QStringLiteral("cb_2"));
     EXPECT_TRUE(w->isClosed());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM operator WHERE u_id = 'clerk'")), 1);

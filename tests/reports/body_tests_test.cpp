@@ -212,7 +212,7 @@ TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOn
     press(w, QStringLiteral("pb_1"));
     testing_support::clearResponses();
     EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员号")), "B1");
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     EXPECT_TRUE(closeButton(w));
 
     // The training plan's picker is the same; a double-click anywhere on
@@ -228,7 +228,7 @@ TEST_F(BodyTests, ThePickerListsTheCardsHoldingTheSearchTextAndTakesTheCurrentOn
     press(w, QStringLiteral("pb_1"));
     testing_support::clearResponses();
     EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("会员卡号")), "A12");
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     EXPECT_TRUE(closeButton(w));
 }
 
@@ -243,7 +243,7 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
     ASSERT_TRUE(w);
     EXPECT_EQ(control<QLabel>(w, QStringLiteral("st_3"))->text(), "训练计划修改");
     grid(w)->SetItem(1, QStringLiteral("训练目标"), QStringLiteral("增肌"));
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
     EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(grid(list)->GetItemString(1, QStringLiteral("训练目标")), "增肌");
 
@@ -252,11 +252,11 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
     ASSERT_TRUE(w);
     grid(w)->SetItem(1, QStringLiteral("会员卡号"), QStringLiteral("C1"));
     dialogs()
-        .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1)
+        .expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1)
         .expectBox(QStringLiteral("提示"), QStringLiteral("<会员卡号 >数据重复，请重新输入!....."));
     EXPECT_FALSE(closeButton(w));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM training_plan")), "1");
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     EXPECT_TRUE(closeButton(w));
 }
 

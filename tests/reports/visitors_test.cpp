@@ -71,18 +71,18 @@ TEST_F(Visitors, ANewVisitorNeedsANumberAndAConsultantAndANumberNotTaken)
     // save keeps the window open with what was typed.
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K2"));
     dialogs()
-        .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1)
+        .expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1)
         .expectBox(QStringLiteral("提示"), consultantMissing);
     EXPECT_FALSE(closeButton(w));
     dw->SetItem(1, QStringLiteral("会籍顾问"), QStringLiteral("赵六"));
     dialogs()
-        .expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1)
+        .expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1)
         .expectBox(QStringLiteral("提示"), duplicate);
     EXPECT_FALSE(closeButton(w));
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("客户编号")), "K2");
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("会籍顾问")), "赵六");
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K3"));
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
     EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(visitors(), "K1/李四,K2/王五,K3/赵六");
     EXPECT_EQ(testing_support::openTransaction(), QString());
@@ -124,7 +124,7 @@ TEST_F(Visitors, AnEditKeepsItsOwnNumberAndTheListShowsItOnceTheFormCloses)
     dialogs().expectBox(QStringLiteral("提示"), duplicate);
     press(w, QStringLiteral("cb_3"));
     dw->SetItem(1, QStringLiteral("客户编号"), QStringLiteral("K9"));
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 1);
     EXPECT_TRUE(closeButton(w));
     EXPECT_EQ(visitors(), "K2/王五,K9/-");
     ASSERT_EQ(grid->RowCount(), 2);

@@ -313,8 +313,8 @@ TEST_F(WindowTest, EnterPressesNoFocusedButton)
 }
 
 // A window that drops its work on its own close: closeWindow (its close
-// button, Esc, the ×) asks nothing; leaving the program still asks, and
-// its answer holds.
+// button, Esc, the ×) asks nothing; leaving the program still asks, naming
+// the window among the others, and its answer holds.
 TEST_F(WindowTest, AWindowsOwnCloseMayDropItsWorkUnasked)
 {
     QPointer<rt::Window> own = rt::show(new Typed);
@@ -325,10 +325,12 @@ TEST_F(WindowTest, AWindowsOwnCloseMayDropItsWorkUnasked)
     QPointer<rt::Window> leaving = rt::show(new Typed);
     ASSERT_TRUE(leaving);
     enum { No = 2, Cancel = 3 };
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(leaving), Cancel);
+    const QString named = QStringLiteral("“w_typed”中有尚未保存的数据。\n你是否要保存你所填写的数据？");
+    EXPECT_EQ(rt::unsavedWorkQuestion(leaving, true), named);
+    dialogs().expectBox(QStringLiteral("保存数据"), named, Cancel);
     EXPECT_FALSE(rt::closeWindows({leaving}));
     ASSERT_TRUE(leaving && !leaving->isClosed());
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(leaving), No);
+    dialogs().expectBox(QStringLiteral("保存数据"), named, No);
     EXPECT_TRUE(rt::closeWindows({leaving}));
     dialogs().verify();
     EXPECT_TRUE(!leaving || leaving->isClosed());

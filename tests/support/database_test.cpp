@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -103,6 +104,30 @@ void DatabaseTest::allowAll()
         ASSERT_EQ(t.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name)), 0) << t.SQLErrText.toStdString();
     refusals_.clear();
     ASSERT_EQ(t.commit(), 0);
+}
+
+void DatabaseTest::damageIndex(const QString& index)
+{
+    const qint64 page = one(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {index}).toLongLong();
+    const qint64 size = one(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(page, 1) << index.toStdString();
+    ASSERT_GT(size, 0);
+    rt::Transaction& t = rt::sqlca();
+    const QString file = t.databaseFile();
+    closeDatabase();
+    // Every page in the file itself, none left in the log to shadow it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+    ASSERT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((page - 1) * size));
+    ASSERT_EQ(f.write(QByteArray(int(size), '\0')), size);
+    f.close();
+    ASSERT_EQ(t.connect(), 0) << t.SQLErrText.toStdString();
 }
 
 void DatabaseTest::loginAs(const QString& uid) { rt::app().current_operator_name = uid; }

@@ -40,6 +40,11 @@ protected:
     void refuse(const char* statement, const char* table, const char* when = nullptr);
     // Takes back every refusal made so far.
     void allowAll();
+    // The page at the root of index written over with zeros in the file, as
+    // a disk fault leaves it: every look-up through the index fails as on a
+    // damaged file, the rest reads as before. The shared transaction is
+    // connected again with its settings.
+    void damageIndex(const QString& index);
     // Makes uid the logged-in operator, as a successful login does.
     static void loginAs(const QString& uid);
     // A statement of the fixture's own, committed; a failure fails the test.

@@ -143,10 +143,7 @@ void RecordEntryWindow::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() != Qt::Key_Escape || (e->modifiers() & ~Qt::KeypadModifier)) return rt::Window::keyPressEvent(e);
     e->accept();
-    if (escPressesCloseButton)
-        cb_2->click();
-    else
-        closeWindow();
+    if (escCloses) closeWindow();
 }
 
 RecordEntryWindow::~RecordEntryWindow() = default;

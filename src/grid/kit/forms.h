@@ -59,9 +59,9 @@ bool checkedCardShown(QLineEdit* field, const QString& checked);
 // being edited, tests the required columns in their order, looks the key up
 // for duplicates (excluding a stored row's own key) and writes the grid
 // with its log row as one unit of work. cb_2 with changes asks whether to
-// save (rt::Window::settleUnsavedWork); Esc and the title bar's × close at
-// once and drop them. Enter acts as Tab up to the last Enter column; F5
-// saves.
+// save (rt::Window::settleUnsavedWork); Esc (where escCloses) and the title
+// bar's × close at once and drop them. Enter acts as Tab up to the last
+// Enter column; F5 saves.
 class RecordEntryWindow : public rt::Window {
     Q_OBJECT
 public:
@@ -86,8 +86,8 @@ protected:
     QString duplicateMessage;
     QString logOperation;    // "" no log row
     int lastEnterColumn = 0; // 0: Enter moves as in any grid
-    // Esc is cb_2, question and all, instead of a close without one.
-    bool escPressesCloseButton = false;
+    // False: Esc does nothing (the window closes by cb_2 and its title bar).
+    bool escCloses = true;
 
     void keyPressEvent(QKeyEvent* e) override;
 

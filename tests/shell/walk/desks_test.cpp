@@ -7,7 +7,7 @@
 #include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
-#include "frontdesk/unpaid_lines.h"
+#include "club/desk_refusals.h"
 #include "runtime/dw/datawindow.h"
 #include "support/goods_rows.h"
 #include "support/grid.h"
@@ -181,6 +181,46 @@ protected:
 };
 
 } // namespace
+
+// A card read that fails under a damaged file, at each desk reached by its
+// command: the desk says the card could not be read, in the engine's words,
+// never that it does not exist, and keeps the number selected for another
+// read.
+TEST_F(Desks, ACardThatCannotBeReadIsSaidSoAtEveryDesk)
+{
+    // 会员消费 opens from the entry desk's 消费, for a card that still reads.
+    QPointer<rt::Window> out = openConsumption(kZhang);
+    QPointer<rt::Window> entry = rt::findWindow(QStringLiteral("w_member_login_out"));
+    QPointer<rt::Window> sale = openSale();
+    QPointer<rt::Window> redeem = command(QStringLiteral("积分兑现（Ｅ）"), QStringLiteral("w_dj_oup"));
+    ASSERT_TRUE(out && entry && sale && redeem);
+    damageIndex(QStringLiteral("sqlite_autoindex_member_card_1"));
+    const struct {
+        QPointer<rt::Window> desk;
+        QString title;
+    } desks[] = {
+        {entry, QStringLiteral("注意")},
+        {sale, QStringLiteral("注意")},
+        {out, out->windowTitle()},
+        {redeem, QStringLiteral("注意")},
+    };
+    for (const auto& d : desks) {
+        ASSERT_TRUE(d.desk);
+        SCOPED_TRACE(d.desk->className().toStdString());
+        dialogs().expectBoxPrefix(d.title, club::kCardReadFailed + QStringLiteral("数据库文件已损坏"));
+        // The desk in front first, as the operator's click brings it.
+        ASSERT_TRUE(testing_support::activate(d.desk));
+        shell_testing::pump();
+        keysInto(d.desk, "sle_1", kZhang);
+        shell_testing::pump();
+        dialogs().verify();
+        EXPECT_EQ(textOf(d.desk, QStringLiteral("sle_1")), kZhang);
+        auto* field = control<QLineEdit>(d.desk, QStringLiteral("sle_1"));
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->selectedText(), kZhang);
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT (SELECT count(*) FROM entry_log) + (SELECT count(*) FROM sale_line)")), "0");
+}
 
 // 查卡 checks the number in the field, not the card checked before, and a
 // number changed without a check pays nothing.
@@ -913,7 +953,7 @@ protected:
     {
         ASSERT_TRUE(w);
         const QString text = QStringLiteral("“%1”中有尚未结帐的商品。\n你是否要结帐？").arg(w->windowTitle());
-        EXPECT_EQ(text, frontdesk::unpaidLinesQuestion(w->windowTitle()));
+        EXPECT_EQ(text, rt::unsavedWorkQuestion(w, true));
         dialogs().expectBox(QStringLiteral("结帐"), text, answer);
     }
     // 是 at 会员消费: its payment, by the card's password.

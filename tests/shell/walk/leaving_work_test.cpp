@@ -23,11 +23,14 @@ using testing_support::typeInto;
 namespace {
 
 const QString kSaveTitle = QStringLiteral("保存数据");
-// The text stated once more here, so that a change to it shows.
-QString saveQuestion(const rt::Window* w)
+// The texts stated once more here, so that a change to them shows: asked
+// with the other windows (leaving), the question names its window first;
+// asked by the window's own close, it is the question alone.
+QString saveQuestion(const rt::Window* w, bool withOthers = true)
 {
-    const QString text = QStringLiteral("“%1”中有尚未保存的数据。\n你是否要保存你所填写的数据？").arg(w->windowTitle());
-    EXPECT_EQ(text, rt::unsavedWorkQuestion(w));
+    const QString own = QStringLiteral("你是否要保存你所填写的数据？");
+    const QString text = withOthers ? QStringLiteral("“%1”中有尚未保存的数据。\n").arg(w->windowTitle()) + own : own;
+    EXPECT_EQ(text, rt::unsavedWorkQuestion(w, withOthers));
     return text;
 }
 enum Answer { Yes = 1, No = 2, Cancel = 3 };
@@ -85,12 +88,13 @@ protected:
         return w;
     }
 
-    // The question each window asks, answered; a Yes that saves shows the
-    // window's own success box after it.
-    void expectQuestion(rt::Window* w, Answer answer)
+    // The question each window asks (withOthers: as one of the windows
+    // leaving), answered; a Yes that saves shows the window's own success
+    // box after it.
+    void expectQuestion(rt::Window* w, Answer answer, bool withOthers = true)
     {
         ASSERT_TRUE(w);
-        dialogs().expectBox(kSaveTitle, saveQuestion(w), answer);
+        dialogs().expectBox(kSaveTitle, saveQuestion(w, withOthers), answer);
         if (answer == Yes && w->className() != QLatin1String("w_fangke_dengji_view_add"))
             dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     }
@@ -220,20 +224,20 @@ TEST_F(LeavingWork, AFailedSaveStopsTheProgramsEnd)
     EXPECT_EQ(grid(w.form)->GetItemString(1, QStringLiteral("客户编号")), "K7");
 }
 
-// The form's close button asks the same question: Cancel keeps it with
-// its work, Yes saves and closes. The code table and the goods list close
-// at once and drop theirs.
+// The form's close button asks the same question, without the line naming
+// it: Cancel keeps it with its work, Yes saves and closes. The code table
+// and the goods list close at once and drop theirs.
 TEST_F(LeavingWork, OnlyTheFormsOwnCloseAsksTheSameQuestion)
 {
     Work w = typeWork();
     ASSERT_TRUE(w.form && w.codes && w.goods);
-    expectQuestion(w.form, Cancel);
+    expectQuestion(w.form, Cancel, false);
     press(w.form, QStringLiteral("cb_2"));
     shell_testing::pump();
     dialogs().verify();
     ASSERT_TRUE(w.form);
     EXPECT_FALSE(w.form->isClosed());
-    expectQuestion(w.form, Yes);
+    expectQuestion(w.form, Yes, false);
     press(w.form, QStringLiteral("cb_2"));
     press(w.codes, QStringLiteral("cb_6"));
     press(w.goods, QStringLiteral("cb_退出"));
@@ -343,7 +347,7 @@ TEST_F(LeavingWork, AFormsCloseButtonAsksAboutTheRecordTyped)
             return form;
         };
         const auto esc = [&](rt::Window* form, Answer answer, const char* refusal = "") {
-            dialogs().expectBox(kSaveTitle, saveQuestion(form), answer);
+            dialogs().expectBox(kSaveTitle, saveQuestion(form, false), answer);
             if (*refusal) dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(refusal));
             press(form, QStringLiteral("cb_2"));
             shell_testing::pump();

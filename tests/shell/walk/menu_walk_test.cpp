@@ -205,7 +205,7 @@ TEST_F(MenuWalk, WindowsOpenedFromWindowsAreTheFramesAndOutliveTheirOpener)
         EXPECT_FALSE(opened->isClosed());
         // Its close question is still asked.
         if (c.asksToSave) {
-            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(opened), 2);
+            dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
             testing_support::press(opened, QStringLiteral("cb_2"));
         } else {
             opened->closeWindow();
@@ -324,7 +324,7 @@ TEST_F(MenuWalk, TextsFitTheirControls)
             EXPECT_GT(edge.blue(), edge.red() + 40) << edge.name().toStdString();
         }
         if (c.asksToSave) {
-            dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(w), 2);
+            dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
             testing_support::press(w, QStringLiteral("cb_2"));
         } else {
             w->closeWindow();

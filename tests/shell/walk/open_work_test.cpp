@@ -9,7 +9,11 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/profile.h"
 #include "support/grid.h"
+#include "support/keys.h"
 #include "ui/toolbar.h"
+
+#include <QAction>
+#include <functional>
 
 using testing_support::press;
 using testing_support::typeInto;
@@ -56,7 +60,7 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheVisitorFormToSaveItsVisitor)
     ASSERT_EQ(typeInto(*grid(form), 1, QStringLiteral("会籍顾问"), QStringLiteral("王五")), 1);
 
     expectExitQuestion();
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(form), 3);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(form, true), 3);
     EXPECT_FALSE(exitProgram());
     EXPECT_EQ(programEnds, 0);
     ASSERT_TRUE(form);
@@ -65,7 +69,7 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheVisitorFormToSaveItsVisitor)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM visitor")), "0");
 
     expectExitQuestion();
-    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(form), 1);
+    dialogs().expectBox(QStringLiteral("保存数据"), rt::unsavedWorkQuestion(form, true), 1);
     EXPECT_TRUE(exitProgram());
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(one(QStringLiteral("SELECT 客户编号 || '/' || 会籍顾问 FROM visitor")), "K7/王五");
@@ -82,7 +86,7 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheOperatorsListAboutItsChangedRow)
     ASSERT_GT(sys, 0);
     ASSERT_EQ(typeInto(*dw, sys, QStringLiteral("u_name"), QStringLiteral("值班经理")), 1);
 
-    const QString changed = rt::unsavedWorkQuestion(users);
+    const QString changed = rt::unsavedWorkQuestion(users, true);
     expectExitQuestion();
     dialogs().expectBox(QStringLiteral("保存数据"), changed, 3);
     EXPECT_FALSE(exitProgram());
@@ -95,6 +99,45 @@ TEST_F(OpenWork, LeavingTheProgramAsksTheOperatorsListAboutItsChangedRow)
     dialogs().expectBox(QStringLiteral("保存数据"), changed, 2);
     EXPECT_TRUE(exitProgram());
     EXPECT_EQ(programEnds, 1);
+}
+
+// The operators' list closed by itself with a changed row (its menu's 退出,
+// its close button, Ctrl+X) asks whether to leave the change unsaved: No
+// keeps the list and the change, Yes closes and stores nothing.
+TEST_F(OpenWork, TheOperatorsListsOwnCloseAsksWhetherToLeaveItsChangeUnsaved)
+{
+    QPointer<rt::Window> users = command(QStringLiteral("用户设置（U）"), QStringLiteral("w_rybm"));
+    ASSERT_TRUE(users);
+    rt::DataWindow* dw = grid(users);
+    const long sys = rowOf(dw, QStringLiteral("u_id"), QStringLiteral("sys"));
+    ASSERT_GT(sys, 0);
+    const QString stored = one(QStringLiteral("SELECT u_name FROM operator WHERE u_id = 'sys'"));
+    ASSERT_EQ(typeInto(*dw, sys, QStringLiteral("u_name"), QStringLiteral("值班经理")), 1);
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"退出", [&] { users->findChild<QAction*>(QStringLiteral("m_退出"))->trigger(); }},
+        {"cb_4", [&] { press(users, QStringLiteral("cb_4")); }},
+        {"Ctrl+X",
+         [&] {
+             ASSERT_TRUE(testing_support::activate(users));
+             testing_support::keyOnFocus(Qt::Key_X, Qt::ControlModifier);
+         }},
+    };
+    const QString leave = QStringLiteral("数据已更改，是否退出？");
+    for (const auto& [how, close] : closes) {
+        SCOPED_TRACE(how);
+        dialogs().expectBox(QStringLiteral("提示!"), leave, 2);
+        close();
+        shell_testing::pump();
+        dialogs().verify();
+        ASSERT_TRUE(users && !users->isClosed());
+        EXPECT_EQ(dialogs().shown().back().defaultButton, 2);
+        EXPECT_EQ(dw->GetItemString(sys, QStringLiteral("u_name")), "值班经理");
+    }
+    dialogs().expectBox(QStringLiteral("提示!"), leave, 1);
+    press(users, QStringLiteral("cb_4"));
+    shell_testing::pump();
+    EXPECT_TRUE(!users || users->isClosed());
+    EXPECT_EQ(one(QStringLiteral("SELECT u_name FROM operator WHERE u_id = 'sys'")), stored);
 }
 
 // Amounts typed into the money columns of the goods list are refused as
