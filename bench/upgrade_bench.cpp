@@ -11,56 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-// The process's private resident memory now, without giving anything back
-// first: what a sampler may read while the work goes on.
-long privateNow()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0, shared = 0;
-    statm >> size >> resident >> shared;
-    return (resident - shared) * sysconf(_SC_PAGESIZE);
-}
-
-// The highest private resident memory over what it was when made, sampled
-// every millisecond until stopped.
-class PeakGrowth {
-public:
-    PeakGrowth() : base_(bench::privateResident()), peak_(base_)
-    {
-        sampler_ = std::thread([this] {
-            while (!done_.load()) {
-                const long now = privateNow();
-                if (now > peak_.load()) peak_.store(now);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    long stop()
-    {
-        done_.store(true);
-        sampler_.join();
-        const long now = privateNow();
-        return std::max(peak_.load(), now) - base_;
-    }
-
-private:
-    long base_;
-    std::atomic<long> peak_;
-    std::atomic<bool> done_{false};
-    std::thread sampler_;
-};
 
 // n sale lines whose days are written "2026/03/05 10:00:00", as an old
 // version or an import left them; the date triggers, which came with the
@@ -172,14 +128,14 @@ void BM_DateRewrite(benchmark::State& state)
         }
         const bool ran = pair.run(
             [&] {
-                PeakGrowth peak;
+                bench::PeakGrowth peak;
                 const QString why = inOneTransaction(
                     layerDb, [&](QString* error) { return rt::normaliseStoredDates(layerDb.handle(), error); });
                 layerMb.push_back(double(peak.stop()) / (1 << 20));
                 return why;
             },
             [&] {
-                PeakGrowth peak;
+                bench::PeakGrowth peak;
                 const QString why =
                     inOneTransaction(rawDb, [&](QString* error) { return rawDb.exec(plain.constData(), error); });
                 rawMb.push_back(double(peak.stop()) / (1 << 20));

@@ -1,5 +1,6 @@
 #include "admin/database_files.h"
 
+#include "admin/index_check.h"
 #include "admin/journal_check.h"
 #include "admin/schema_check.h"
 
@@ -20,7 +21,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -79,10 +83,22 @@ rt::DatabaseProgress*& currentProgress()
     return progress;
 }
 
+// The thread the progress window belongs to: work run aside moves it from
+// there.
+std::thread::id& progressThread()
+{
+    static std::thread::id id;
+    return id;
+}
+
 // Shows a progress window for the time of one backup or restore.
 class ProgressScope {
 public:
-    explicit ProgressScope(const QString& title) : progress_(title) { currentProgress() = &progress_; }
+    explicit ProgressScope(const QString& title) : progress_(title)
+    {
+        currentProgress() = &progress_;
+        progressThread() = std::this_thread::get_id();
+    }
     ~ProgressScope() { currentProgress() = nullptr; }
 
 private:
@@ -91,7 +107,23 @@ private:
 
 void tick()
 {
-    if (rt::DatabaseProgress* p = currentProgress()) p->tick();
+    rt::DatabaseProgress* p = currentProgress();
+    if (p && std::this_thread::get_id() == progressThread()) p->tick();
+}
+
+// Runs work on a thread of its own while this one keeps the progress window
+// moving: a commit's flush or a checkpoint runs for seconds at club scale
+// with no step between which the engine calls back. Nothing else runs on
+// work's connections meanwhile.
+bool aside(const std::function<bool()>& work)
+{
+    std::packaged_task<bool()> task(work);
+    std::future<bool> done = task.get_future();
+    std::thread worker(std::move(task));
+    tick();
+    while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
+    worker.join();
+    return done.get();
 }
 
 // A connection of the restore's own, watched by the progress window while it works.
@@ -167,11 +199,14 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
 }
 
 // A stand-alone copy of source's database in file (made empty and private
-// beforehand): no log file beside it, synced.
-bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why)
+// beforehand): no log file beside it, synced when durable. A copy that only
+// this run reads needs no flush to the disk: a kill or a power cut leaves
+// the live file whole without it.
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, bool durable = true)
 {
     sqlite3* dest = openFile(file, SQLITE_OPEN_READWRITE, why);
     if (!dest) return false;
+    if (!durable) sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     bool ok = copyPages(dest, source, why);
     if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *why = errorOf(dest);
@@ -181,7 +216,7 @@ bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why)
         *why = QStringLiteral("不能关闭数据库文件");
         ok = false;
     }
-    if (ok && !syncPath(file, false)) {
+    if (ok && durable && !syncPath(file, false)) {
         *why = systemError();
         ok = false;
     }
@@ -225,11 +260,22 @@ QString textOf(sqlite3_stmt* st, int column)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
 }
 
-// The copy made sound all through, not only carrying our stamp: every index
-// rebuilt from its table's rows (a backup's index may disagree with them,
-// and a unique key that no longer holds fails the rebuild), then every page
-// and b-tree read once. What goes into service agrees with itself whatever
-// the backup's indexes held.
+bool quickCheckPasses(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && textOf(st, 0) == QLatin1String("ok");
+    sqlite3_finalize(st);
+    return ok;
+}
+
+// The copy made sound all through, not only carrying our stamp: every page
+// and b-tree read once, then every index read against its table's rows. An
+// index that disagrees with them is built again from the rows (a unique key
+// that no longer holds fails that), as is one that reading cannot prove; a
+// sound backup is only read. What goes into service agrees with itself
+// whatever the backup's indexes held. The engine's own cache: the reads go
+// through the file once, in its order.
 QString rebuildAndCheck(const QString& file)
 {
     QString why;
@@ -237,34 +283,41 @@ QString rebuildAndCheck(const QString& file)
     if (!db) return why;
     QString problem;
     {
-        const Watched watched(db);
         // A scratch copy: nothing of it is kept if this fails half-way.
-        sqlite3_exec(
-            db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; PRAGMA mmap_size=1073741824",
-            nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        if (problem.isEmpty()
-            && (sqlite3_prepare_v2(
-                    db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')",
-                    -1, &st, nullptr)
-                    != SQLITE_OK
-                || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2))
+        if (sqlite3_prepare_v2(
+                db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')", -1,
+                &st, nullptr)
+                != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2)
             problem = QStringLiteral("数据库中缺少本系统的数据表");
         sqlite3_finalize(st);
-        st = nullptr;
+        // Two readings of every page at once, aside: one step of the
+        // engine's, and the indexes against their rows on connections of
+        // their own.
+        QStringList rebuild;
         if (problem.isEmpty()) {
-            const int rc = sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
+            bool whole = false;
+            aside([&] {
+                std::thread structure([&] { whole = quickCheckPasses(db); });
+                indexesToRebuild(file, &rebuild, &problem);
+                structure.join();
+                return true;
+            });
+            if (!whole) problem = QStringLiteral("数据库文件已损坏");
+        }
+        const Watched watched(db);
+        for (const QString& index : std::as_const(rebuild)) {
+            if (!problem.isEmpty()) break;
+            const int rc =
+                sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
             if ((rc & 0xff) == SQLITE_CONSTRAINT)
                 problem = QStringLiteral("数据库文件中有重复的关键字（数据库引擎：%1）")
                               .arg(QString::fromUtf8(sqlite3_errmsg(db)));
             else if (rc != SQLITE_OK)
                 problem = QStringLiteral("数据库文件已损坏");
         }
-        if (problem.isEmpty()
-            && (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK
-                || sqlite3_step(st) != SQLITE_ROW || textOf(st, 0) != QLatin1String("ok")))
-            problem = QStringLiteral("数据库文件已损坏");
-        sqlite3_finalize(st);
     }
     if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = QStringLiteral("不能关闭数据库文件");
     return problem;
@@ -400,21 +453,29 @@ QString restoreRefusalOf(const QString& file)
 // Brings the copy in file up to this program's version and shape: upgraded,
 // holding every table of the live database, with its page size (the engine
 // copies pages into a database in WAL mode only between equal sizes).
-QString prepareCopy(const QString& file, const QStringList& liveTables, int livePageSize)
+QString prepareCopy(const QString& file, int version, const QStringList& liveTables, int livePageSize)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
-    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) why = errorOf(db);
     // No copy from before the upgrade: the source itself is one.
-    if (ok && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
+    const bool older = version < rt::schemaVersion();
+    if (ok && older && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
         why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
         ok = false;
     }
     // A backup of this version may still hold dates its upgrade never saw
     // (edited by hand since): they are stored as the upgrade stores them.
-    if (ok) {
+    // Looked for first, where the partial indexes of such dates find them.
+    std::optional<Watched> watched(std::in_place, db);
+    bool rewrite = older;
+    if (ok && !older && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
+        why = QStringLiteral("备份文件中的日期不能读取：%1").arg(why);
+        ok = false;
+    }
+    if (ok && rewrite) {
         ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
             && rt::normaliseStoredDates(db, &why) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) {
@@ -423,6 +484,7 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
             why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
         }
     }
+    watched.reset();
     if (ok) {
         const QStringList have = tablesOf(db);
         QStringList missing;
@@ -485,7 +547,8 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
             return false;
         }
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0) {
+    // A scratch copy, read back by this run alone: not flushed to the disk.
+    if (!out.flush()) {
         *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
         return false;
     }
@@ -496,18 +559,24 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
 // connection of its own: one write transaction, so other connections (this
 // program's and other desks') go on with the new contents, or with the old
 // ones when it fails.
+// The commit does not wait for the disk: the checkpoint right after it
+// flushes the log and then the file, and until the log is flushed the file
+// holds the old data whole. All of it aside: the window moves meanwhile.
 bool copyIntoLive(const QString& target, const QString& file, QString* why)
 {
-    sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
-    if (!live) return false;
-    sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
-    const bool ok = source && copyPages(live, source, why);
-    // The log holds the whole database now: back into the file, and the log
-    // emptied, where no reader still needs it.
-    if (ok) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    sqlite3_close(source);
-    sqlite3_close(live);
-    return ok;
+    return aside([&] {
+        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
+        if (!live) return false;
+        sqlite3_exec(live, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
+        const bool ok = source && copyPages(live, source, why);
+        // The log holds the whole database now: back into the file, and the
+        // log emptied, where no reader still needs it.
+        if (ok) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(source);
+        sqlite3_close(live);
+        return ok;
+    });
 }
 
 // Whether the live file can take the new data now, found before anything of
@@ -700,7 +769,8 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     if (const QString problem = rebuildAndCheck(temp); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     tick();
-    if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
+    if (const QString problem = prepareCopy(temp, id.version, liveTables, livePageSize); !problem.isEmpty())
+        return fail(problem);
     tick();
 
     if (const QString problem = replaceProblem(h, target); !problem.isEmpty())
@@ -724,7 +794,7 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
 
     // The data in use, kept beside the file until the new data are connected.
     previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &why);
-    if (previous.isEmpty() || !copyDatabaseTo(h, previous, &why))
+    if (previous.isEmpty() || !copyDatabaseTo(h, previous, &why, false))
         return fail(QStringLiteral("不能保存正在使用的数据库的副本：%1").arg(why));
     if (!copyIntoLive(target, temp, &why)) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
 
