@@ -260,6 +260,8 @@ QString textOf(sqlite3_stmt* st, int column)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
 }
 
+QString checkWholeNumbers(sqlite3* db);
+
 bool quickCheckPasses(sqlite3* db)
 {
     sqlite3_stmt* st = nullptr;
@@ -276,7 +278,8 @@ bool quickCheckPasses(sqlite3* db)
 // sound backup is only read. What goes into service agrees with itself
 // whatever the backup's indexes held. The engine's own cache: the reads go
 // through the file once, in its order.
-QString rebuildAndCheck(const QString& file)
+// *values: what checkWholeNumbers finds in the rows, read beside the rest.
+QString rebuildAndCheck(const QString& file, QString* values)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
@@ -301,8 +304,15 @@ QString rebuildAndCheck(const QString& file)
             bool whole = false;
             aside([&] {
                 std::thread structure([&] { whole = quickCheckPasses(db); });
+                std::thread numbers([&] {
+                    QString why;
+                    sqlite3* own = openFile(file, SQLITE_OPEN_READONLY, &why);
+                    *values = own ? checkWholeNumbers(own) : QStringLiteral("数据库文件已损坏");
+                    sqlite3_close(own);
+                });
                 indexesToRebuild(file, &rebuild, &problem);
                 structure.join();
+                numbers.join();
                 return true;
             });
             if (!whole) problem = QStringLiteral("数据库文件已损坏");
@@ -421,12 +431,12 @@ QString checkNeverWritten(sqlite3* db)
 // Why a restore refuses the data in db: a schema other than the program's
 // (*schema set; an index of the program's that is missing is made in db
 // instead), or values the program never writes. Empty when none.
-QString notTheProgramsData(sqlite3* db, bool* schema)
+QString notTheProgramsData(sqlite3* db, bool* schema, const QString* wholeNumbers = nullptr)
 {
     const Watched watched(db);
     QString why = schemaDifference(db);
     *schema = !why.isEmpty();
-    if (why.isEmpty()) why = checkWholeNumbers(db);
+    if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db);
     if (why.isEmpty()) why = checkNeverWritten(db);
     return why;
 }
@@ -453,7 +463,9 @@ QString restoreRefusalOf(const QString& file)
 // Brings the copy in file up to this program's version and shape: upgraded,
 // holding every table of the live database, with its page size (the engine
 // copies pages into a database in WAL mode only between equal sizes).
-QString prepareCopy(const QString& file, int version, const QStringList& liveTables, int livePageSize)
+// values: what checkWholeNumbers found in the rows before, which only an
+// upgrade changes.
+QString prepareCopy(const QString& file, int version, const QString& values, const QStringList& liveTables, int livePageSize)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
@@ -497,7 +509,7 @@ QString prepareCopy(const QString& file, int version, const QStringList& liveTab
     }
     if (ok) {
         bool schema = false;
-        why = notTheProgramsData(db, &schema);
+        why = notTheProgramsData(db, &schema, older ? nullptr : &values);
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
@@ -766,10 +778,11 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
     if (!id.ours || !id.problem.isEmpty())
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    if (const QString problem = rebuildAndCheck(temp); !problem.isEmpty())
+    QString values;
+    if (const QString problem = rebuildAndCheck(temp, &values); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     tick();
-    if (const QString problem = prepareCopy(temp, id.version, liveTables, livePageSize); !problem.isEmpty())
+    if (const QString problem = prepareCopy(temp, id.version, values, liveTables, livePageSize); !problem.isEmpty())
         return fail(problem);
     tick();
 
