@@ -6,6 +6,10 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <mutex>
 #include <cstring>
 #include <sqlite3.h>
 #include <thread>
@@ -14,14 +18,6 @@
 namespace admin {
 
 namespace {
-
-struct Index {
-    QString name;
-    QString where; // a partial index's condition; empty for every row
-    bool unique = false;
-    quint64 sum = 0; // of the entries' hashes the rows call for
-    qint64 count = 0;
-};
 
 // The last step of splitmix64: every bit of the entry's hash depends on
 // every bit of its values, so a sum of entries stands for their set.
@@ -191,22 +187,49 @@ bool readsTheIndexAlone(sqlite3* db, const QByteArray& sql, const QString& index
     return alone;
 }
 
-// The entries of one index in its order, against the sum its rows call for.
-// False when they differ; *damaged when the index cannot be read.
-bool agrees(sqlite3* db, const QString& table, const QStringList& keys, const Index& index, bool* damaged)
+// One index: the sum and count of the entries its table's rows call for,
+// and of those it holds.
+struct Index {
+    QString name;
+    QStringList keys;         // quoted
+    std::vector<int> columns; // the keys' places in the table's reading
+    QString where;            // a partial index's condition; empty for every row
+    int whereAt = -1;         // its place in the table's reading
+    bool unique = false;
+    quint64 rowSum = 0, entrySum = 0;
+    qint64 rows = 0, entries = 0;
+    bool differs = false, damaged = false;
+};
+
+// A table whose plain indexes are checked: its rows are read in stretches of
+// rowids, each adding to every index's sums.
+struct Table {
+    QString name;
+    QStringList reads; // rowid, the keys' columns, the partial conditions
+    std::vector<Index> indexes;
+    std::mutex sums;
+};
+
+// The entries of one index in its order: their sum, and whether they are in
+// order with every unique key once.
+void readEntries(sqlite3* db, const QString& table, Index& index)
 {
     const QByteArray sql =
         QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3%4")
-            .arg(keys.join(QStringLiteral(", ")), rt::quotedIdentifier(table), rt::quotedIdentifier(index.name),
+            .arg(index.keys.join(QStringLiteral(", ")), rt::quotedIdentifier(table), rt::quotedIdentifier(index.name),
                  index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where)
             .toUtf8();
-    if (!readsTheIndexAlone(db, sql, index.name)) return false;
+    if (!readsTheIndexAlone(db, sql, index.name)) {
+        index.differs = true;
+        return;
+    }
     Reading r(db, sql);
-    if (!r.prepared()) return false;
-    const int n = int(keys.size());
+    if (!r.prepared()) {
+        index.differs = true;
+        return;
+    }
+    const int n = int(index.keys.size());
     std::vector<Held> before(size_t(n) + 1);
-    quint64 sum = 0;
-    qint64 count = 0;
     int rc;
     while ((rc = r.step()) == SQLITE_ROW) {
         quint64 h = 0xcbf29ce484222325ULL;
@@ -218,61 +241,59 @@ bool agrees(sqlite3* db, const QString& table, const QStringList& keys, const In
             if (i < n && sqlite3_value_type(v) == SQLITE_NULL) null = true;
             // A unique key found twice, or an entry out of order: the
             // engine would miss rows in its searches.
-            if (count > 0 && order == 0) {
+            if (index.entries > 0 && order == 0) {
                 order = compared(before[size_t(i)], v);
-                if (i == n - 1 && order == 0 && index.unique && !null) return false;
+                if (i == n - 1 && order == 0 && index.unique && !null) {
+                    index.differs = true;
+                    return;
+                }
             }
             before[size_t(i)].take(v);
         }
-        if (count > 0 && order >= 0) return false;
-        sum += mixed(h);
-        ++count;
+        if (index.entries > 0 && order >= 0) {
+            index.differs = true;
+            return;
+        }
+        index.entrySum += mixed(h);
+        ++index.entries;
     }
-    if (rc != SQLITE_DONE) {
-        *damaged = true;
-        return false;
-    }
-    return sum == index.sum && count == index.count;
+    if (rc != SQLITE_DONE) index.damaged = true;
 }
 
-// One index of one table, read on a connection of its own.
-struct Task {
-    QString table;
-    QStringList keys; // quoted
-    Index index;
-    enum { Agrees, Differs, Damaged } outcome = Agrees;
-};
-
-// The rows once, in their own order, each adding the entry it calls for to
-// the index's sum; then the index's entries against it.
-void check(sqlite3* db, Task& task)
+// The rows from rowid first to last: the entry each calls for in every
+// index it belongs in.
+void readRows(sqlite3* db, Table& table, sqlite3_int64 first, sqlite3_int64 last)
 {
-    Index& index = task.index;
-    const int n = int(task.keys.size());
-    const QByteArray sql = QStringLiteral("SELECT %1, rowid%2 FROM %3 NOT INDEXED")
-                               .arg(task.keys.join(QStringLiteral(", ")),
-                                    index.where.isEmpty() ? QString() : QStringLiteral(", (%1)").arg(index.where),
-                                    rt::quotedIdentifier(task.table))
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ? AND ?")
+                               .arg(table.reads.join(QStringLiteral(", ")), rt::quotedIdentifier(table.name))
                                .toUtf8();
     Reading rows(db, sql);
-    if (!rows.prepared()) {
-        task.outcome = Task::Differs;
-        return;
+    std::vector<quint64> sums(table.indexes.size(), 0);
+    std::vector<qint64> counts(table.indexes.size(), 0);
+    bool damaged = !rows.prepared();
+    if (!damaged) {
+        sqlite3_bind_int64(rows.st(), 1, first);
+        sqlite3_bind_int64(rows.st(), 2, last);
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            sqlite3_value* rowid = sqlite3_column_value(rows.st(), 0);
+            for (size_t i = 0; i < table.indexes.size(); ++i) {
+                const Index& index = table.indexes[i];
+                if (index.whereAt >= 0 && sqlite3_column_int(rows.st(), index.whereAt) == 0) continue;
+                quint64 h = 0xcbf29ce484222325ULL;
+                for (const int c : index.columns) h = valueInto(h, sqlite3_column_value(rows.st(), c));
+                sums[i] += mixed(valueInto(h, rowid));
+                ++counts[i];
+            }
+        }
+        damaged = rc != SQLITE_DONE;
     }
-    int rc;
-    while ((rc = rows.step()) == SQLITE_ROW) {
-        if (!index.where.isEmpty() && sqlite3_column_int(rows.st(), n + 1) == 0) continue;
-        quint64 h = 0xcbf29ce484222325ULL;
-        for (int i = 0; i <= n; ++i) h = valueInto(h, sqlite3_column_value(rows.st(), i));
-        index.sum += mixed(h);
-        ++index.count;
+    const std::lock_guard<std::mutex> lock(table.sums);
+    for (size_t i = 0; i < table.indexes.size(); ++i) {
+        table.indexes[i].rowSum += sums[i];
+        table.indexes[i].rows += counts[i];
+        if (damaged) table.indexes[i].damaged = true;
     }
-    if (rc != SQLITE_DONE) {
-        task.outcome = Task::Damaged;
-        return;
-    }
-    bool damaged = false;
-    if (!agrees(db, task.table, task.keys, index, &damaged)) task.outcome = damaged ? Task::Damaged : Task::Differs;
 }
 
 sqlite3* reader(const QString& file)
@@ -285,6 +306,10 @@ sqlite3* reader(const QString& file)
     return db;
 }
 
+// Rows a stretch of the table's reading takes: many stretches, so that the
+// readers share a large table.
+constexpr sqlite3_int64 kStretch = 200000;
+
 } // namespace
 
 bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem)
@@ -292,28 +317,31 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
     *problem = QStringLiteral("数据库文件已损坏");
     sqlite3* db = reader(file);
     if (!db) return false;
-    std::vector<Task> tasks;
-    QStringList tables;
+    std::deque<Table> tables;
+    std::vector<std::function<void(sqlite3*)>> work;
     {
         Reading r(db,
                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                   "ORDER BY name");
-        while (r.prepared() && r.step() == SQLITE_ROW) tables << text(r.st(), 0);
+        while (r.prepared() && r.step() == SQLITE_ROW) {
+            tables.emplace_back();
+            tables.back().name = text(r.st(), 0);
+        }
     }
-    for (const QString& table : std::as_const(tables)) {
+    for (Table& table : tables) {
+        table.reads << QStringLiteral("rowid");
         Reading list(db,
-                     ("SELECT il.name, il.\"unique\", m.sql FROM pragma_index_list(" + literal(table)
+                     ("SELECT il.name, il.\"unique\", m.sql FROM pragma_index_list(" + literal(table.name)
                       + ") AS il LEFT JOIN sqlite_master AS m ON m.name = il.name")
                          .toUtf8());
         while (list.prepared() && list.step() == SQLITE_ROW) {
-            Task task;
-            task.table = table;
-            task.index.name = text(list.st(), 0);
-            task.index.unique = sqlite3_column_int(list.st(), 1) != 0;
-            task.index.where = whereOf(text(list.st(), 2));
+            Index index;
+            index.name = text(list.st(), 0);
+            index.unique = sqlite3_column_int(list.st(), 1) != 0;
+            index.where = whereOf(text(list.st(), 2));
             bool plain = true;
             Reading info(db,
-                         ("SELECT cid, name, desc, coll FROM pragma_index_xinfo(" + literal(task.index.name)
+                         ("SELECT cid, name, desc, coll FROM pragma_index_xinfo(" + literal(index.name)
                           + ") WHERE key ORDER BY seqno")
                              .toUtf8());
             while (info.prepared() && info.step() == SQLITE_ROW) {
@@ -322,39 +350,72 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
                 if (sqlite3_column_int(info.st(), 0) < 0 || sqlite3_column_int(info.st(), 2) != 0
                     || text(info.st(), 3).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                     plain = false;
-                task.keys << rt::quotedIdentifier(text(info.st(), 1));
+                const QString column = rt::quotedIdentifier(text(info.st(), 1));
+                if (!table.reads.contains(column)) table.reads << column;
+                index.keys << column;
+                index.columns.push_back(int(table.reads.indexOf(column)));
             }
-            if (plain && !task.keys.isEmpty())
-                tasks.push_back(std::move(task));
+            if (plain && !index.keys.isEmpty())
+                table.indexes.push_back(std::move(index));
             else
-                *rebuild << task.index.name;
+                *rebuild << index.name;
+        }
+        if (table.indexes.empty()) continue;
+        for (Index& index : table.indexes)
+            if (!index.where.isEmpty()) {
+                index.whereAt = int(table.reads.size());
+                table.reads << QStringLiteral("(%1)").arg(index.where);
+            }
+        sqlite3_int64 first = 0, last = -1;
+        {
+            Reading ends(db, ("SELECT min(rowid), max(rowid) FROM " + rt::quotedIdentifier(table.name)).toUtf8());
+            if (!ends.prepared()) {
+                for (const Index& index : table.indexes) *rebuild << index.name;
+                table.indexes.clear();
+                continue;
+            }
+            if (ends.step() == SQLITE_ROW && sqlite3_column_type(ends.st(), 0) != SQLITE_NULL) {
+                first = sqlite3_column_int64(ends.st(), 0);
+                last = sqlite3_column_int64(ends.st(), 1);
+            }
+        }
+        for (Index& index : table.indexes)
+            work.push_back([&table, &index](sqlite3* own) { readEntries(own, table.name, index); });
+        // The whole range of rowids, whatever the ends say.
+        for (sqlite3_int64 from = first;; from += kStretch) {
+            const bool end = last - from < kStretch;
+            const sqlite3_int64 to = end ? std::numeric_limits<sqlite3_int64>::max() : from + kStretch - 1;
+            const sqlite3_int64 start = from == first ? std::numeric_limits<sqlite3_int64>::min() : from;
+            work.push_back([&table, start, to](sqlite3* own) { readRows(own, table, start, to); });
+            if (end) break;
         }
     }
     sqlite3_close(db);
-    // Each index on a connection of its own, several at once: the file is
+    // Several readers at once, each on a connection of its own: the file is
     // read where it lies in the system's cache, and no reading waits on
     // another.
     std::atomic<size_t> next{0};
     std::atomic<bool> unreadable{false};
-    const auto work = [&] {
+    const auto run = [&] {
         sqlite3* own = reader(file);
         if (!own) {
             unreadable = true;
             return;
         }
-        for (size_t i; (i = next++) < tasks.size();) check(own, tasks[i]);
+        for (size_t i; (i = next++) < work.size();) work[i](own);
         sqlite3_close(own);
     };
     const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < std::min<size_t>(n, tasks.size()); ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers) w.join();
+    std::vector<std::thread> readers;
+    for (unsigned i = 1; i < std::min<size_t>(n, work.size()); ++i) readers.emplace_back(run);
+    run();
+    for (std::thread& r : readers) r.join();
     if (unreadable) return false;
-    for (const Task& task : tasks) {
-        if (task.outcome == Task::Damaged) return false;
-        if (task.outcome == Task::Differs) *rebuild << task.index.name;
-    }
+    for (const Table& table : tables)
+        for (const Index& index : table.indexes) {
+            if (index.damaged) return false;
+            if (index.differs || index.rowSum != index.entrySum || index.rows != index.entries) *rebuild << index.name;
+        }
     problem->clear();
     return true;
 }
