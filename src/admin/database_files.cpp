@@ -571,9 +571,26 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
 // connection of its own: one write transaction, so other connections (this
 // program's and other desks') go on with the new contents, or with the old
 // ones when it fails.
-// The commit does not wait for the disk: the checkpoint right after it
-// flushes the log and then the file, and until the log is flushed the file
-// holds the old data whole. All of it aside: the window moves meanwhile.
+// The log holds the whole database after a copy into the live file: back
+// into the file, and the log emptied, where no reader still needs it; aside,
+// while the window moves.
+void checkpoint(const QString& target)
+{
+    aside([&] {
+        QString why;
+        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, &why);
+        if (live) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(live);
+        return true;
+    });
+}
+
+// Puts the database in file into the live one at target, through a
+// connection of its own: one write transaction, so other connections (this
+// program's and other desks') go on with the new contents, or with the old
+// ones when it fails. The commit does not wait for the disk: the checkpoint
+// after it flushes the log and then the file, and until the log is flushed
+// the file holds the old data whole. Aside: the window moves meanwhile.
 bool copyIntoLive(const QString& target, const QString& file, QString* why)
 {
     return aside([&] {
@@ -582,14 +599,42 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why)
         sqlite3_exec(live, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
         const bool ok = source && copyPages(live, source, why);
-        // The log holds the whole database now: back into the file, and the
-        // log emptied, where no reader still needs it.
-        if (ok) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_close(source);
         sqlite3_close(live);
         return ok;
     });
 }
+
+// The data in use before a restore, held in a read snapshot of a connection
+// of its own: while it is held no checkpoint of anyone's takes the new data
+// into the file over them, so they can still be put back, without a copy
+// made of them beforehand.
+class HeldData {
+public:
+    HeldData(const QString& target, QString* why) : db_(openFile(target, SQLITE_OPEN_READWRITE, why))
+    {
+        if (db_
+            && (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+                || sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+            *why = errorOf(db_);
+            release();
+        }
+    }
+    ~HeldData() { release(); }
+    bool held() const { return db_ != nullptr; }
+    // The held data into a stand-alone file (made empty and private).
+    bool copyTo(const QString& file, QString* why) { return copyDatabaseTo(db_, file, why, false); }
+    void release()
+    {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_;
+};
 
 // Whether the live file can take the new data now, found before anything of
 // the operator's ends: another desk holding the write lock refuses the
@@ -805,13 +850,12 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     // file refused above left the work in progress as it was.
     if (t.commit() != 0) return fail(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
 
-    // The data in use, kept beside the file until the new data are connected.
-    previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &why);
-    if (previous.isEmpty() || !copyDatabaseTo(h, previous, &why, false))
-        return fail(QStringLiteral("不能保存正在使用的数据库的副本：%1").arg(why));
+    // The data in use, held until the new data are connected.
+    HeldData held(target, &why);
+    if (!held.held()) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
     if (!copyIntoLive(target, temp, &why)) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
 
-    // Connected anew to what is now in the file; on any failure the kept
+    // Connected anew to what is now in the file; on any failure the held
     // data go back in.
     QString problem;
     if (t.disconnect() != 0)
@@ -822,21 +866,29 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
         problem = t.SQLErrText;
     if (!problem.isEmpty()) {
         QString back;
-        const bool restored = copyIntoLive(target, previous, &back);
+        previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &back);
+        const bool kept = !previous.isEmpty() && held.copyTo(previous, &back);
+        const bool restored = kept && copyIntoLive(target, previous, &back);
+        held.release();
+        checkpoint(target);
         if (!t.isConnected()) t.connect();
         QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
         if (restored) {
             reason += QStringLiteral("\n原来的数据库已放回。");
-        } else {
+        } else if (kept) {
             // The only copy of the old data: kept under a name no clean-up takes.
-            const QString kept =
+            const QString copy =
                 target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
-            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) previous = kept;
+            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(copy).constData()) == 0) previous = copy;
             reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
             previous.clear();
+        } else {
+            reason += QStringLiteral("\n原来的数据库没能放回（%1）。").arg(back);
         }
         return fail(reason, t.isConnected());
     }
+    held.release();
+    checkpoint(target);
     removeWithSidecars(temp);
     removeWithSidecars(previous);
     return {true, true, {}};
