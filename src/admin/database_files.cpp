@@ -539,8 +539,29 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         *why = QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString());
         return false;
     }
-    QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 copied = 0;
+    const auto copiedMore = [&](qint64 n) {
+        copied += n;
+        tick();
+        if (copyHook() && !copyHook()(copied)) {
+            *why = QStringLiteral("复制数据库文件时出错");
+            return false;
+        }
+        return true;
+    };
+    // Inside the system, a megabyte at a time: no pass through this
+    // process's memory. A file system that cannot is copied block by block.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, 1 << 20, 0);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+            return false;
+        }
+        if (!copiedMore(n)) return false;
+    }
+    QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(block.data(), block.size());
         if (n < 0) {
@@ -552,12 +573,7 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
             *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
             return false;
         }
-        copied += n;
-        tick();
-        if (copyHook() && !copyHook()(copied)) {
-            *why = QStringLiteral("复制数据库文件时出错");
-            return false;
-        }
+        if (!copiedMore(n)) return false;
     }
     // A scratch copy, read back by this run alone: not flushed to the disk.
     if (!out.flush()) {
