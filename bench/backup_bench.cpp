@@ -1,5 +1,6 @@
-// The backup and the restore of a database of about 100 MB
-// (CLUBMAIN_BENCH_SCALE=5: a club's 500 MB). The backup, while another connection commits a
+// The backup of a database of about 100 MB (CLUBMAIN_BENCH_SCALE=5: a
+// club's 500 MB), and the restore at 1,000,000 and (the full run only)
+// 10,000,000 sale lines. The backup, while another connection commits a
 // check-in, against the same steps done raw: the engine's online backup
 // into a temporary file beside the target, the copy's own journal mode,
 // its flush to disk, the rename over the target and the folder's flush.
@@ -10,11 +11,14 @@
 #include "runtime/core/transaction.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <thread>
@@ -175,26 +179,114 @@ void BM_Backup(benchmark::State& state)
     pair.report();
 }
 
-// The restore of a backup of the same database, checked beside the live
+// n sale lines over 2024 in a copy of the delivered database: a club's
+// year at 1,000,000 lines is a file of about 300 MB. Made once per size
+// (ten million take minutes), the lines without their indexes, which are
+// made after.
+QString saleLinesFile(int lines, QString* error)
+{
+    return bench::cachedCopyFile(
+        QStringLiteral("restore_lines_%1_").arg(lines),
+        [&](bench::RawDb& db, QString* why) {
+            std::vector<std::pair<QByteArray, QByteArray>> indexes; // name, statement
+            {
+                bench::RawStatement q(db.handle(),
+                                      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                      "tbl_name = 'sale_line' AND sql IS NOT NULL");
+                while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
+            }
+            for (const auto& index : indexes)
+                if (!db.exec(("DROP INDEX \"" + index.first + '"').constData(), why)) return false;
+            const QByteArray n = QByteArray::number(lines);
+            const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n
+                + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+                  "SELECT printf('L%09d', i), printf('H%09d', i / 2), CASE WHEN i % 4 THEN printf('M%06d', i % 20000) "
+                  "END, CASE WHEN i % 4 THEN '会员' END, date('2024-01-01', '+' || (i * 366 / "
+                + n
+                + ") || ' days'), printf('G%03d', i % 200), '商品' || (i % 201), 500, 1 + i % 3, 500 * (1 + i % 3), "
+                  "500 * (1 + i % 3) - i % 7, CASE WHEN i % 4 THEN 'op' || (i % 8) END FROM n";
+            if (!db.exec(fill.constData(), why)) return false;
+            for (const auto& index : indexes)
+                if (!db.exec(index.second.constData(), why)) return false;
+            return true;
+        },
+        error);
+}
+
+// A live database of n sale lines beside its backup, the transaction of the
+// layer and a raw connection on it.
+struct SaleLines {
+    QString file, source, error;
+    QTemporaryDir dir;
+    std::unique_ptr<rt::Transaction> t;
+    std::unique_ptr<bench::RawDb> raw;
+    explicit SaleLines(int lines)
+    {
+        const QString cached = saleLinesFile(lines, &error);
+        if (cached.isEmpty()) return;
+        file = dir.filePath(QStringLiteral("clubmain.db"));
+        source = dir.filePath(QStringLiteral("restore-source.bak"));
+        if (!QFile::copy(cached, file)) {
+            error = QStringLiteral("cannot copy %1").arg(cached);
+            return;
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        t = std::make_unique<rt::Transaction>(QStringLiteral("restore_bench"));
+        t->DBMS = QStringLiteral("sqlite");
+        t->Database = file;
+        if (t->connect() != 0) {
+            error = QStringLiteral("connect refused: ") + t->SQLErrText;
+            return;
+        }
+        raw = std::make_unique<bench::RawDb>(file);
+        if (const admin::FileOutcome made = admin::backupDatabase(*t, source); !made.ok) error = made.reason;
+    }
+};
+
+// Closed before the application ends: a connection closed after the SQL
+// driver has gone brings the program down at its exit.
+std::map<int, std::unique_ptr<SaleLines>> saleFixtures;
+
+SaleLines* saleLines(benchmark::State& state, int lines)
+{
+    static const bool closedAtExit = (qAddPostRoutine([] { saleFixtures.clear(); }), true);
+    Q_UNUSED(closedAtExit);
+    auto& f = saleFixtures[lines];
+    if (!f) f = std::make_unique<SaleLines>(lines);
+    if (!f->error.isEmpty()) {
+        state.SkipWithError(f->error.toStdString().c_str());
+        return nullptr;
+    }
+    return f.get();
+}
+
+// The restore of a backup of the live database, checked beside the live
 // file and copied into it, against the engine's backup API straight from
-// the backup into the live file: the goal is at most three times that.
+// the backup into the live file: the goal is at most three times its time,
+// in at most 64 MB of private memory more. What the engine's copy leaves
+// in the log is emptied untimed after each side. range(0): the lines.
 void BM_Restore(benchmark::State& state)
 {
-    Database* d = database(state);
+    SaleLines* d = saleLines(state, int(state.range(0)));
     if (!d) return;
-    const QString source = QFileInfo(d->file).absolutePath() + QStringLiteral("/restore-source.bak");
-    if (const admin::FileOutcome made = admin::backupDatabase(d->t, source); !made.ok)
-        return state.SkipWithError(made.reason.toStdString().c_str());
     bench::Interleaved pair(state);
+    pair.settleWith([d] {
+        QString ignored;
+        d->raw->exec("PRAGMA wal_checkpoint(TRUNCATE)", &ignored);
+    });
+    std::vector<double> layerMb, rawMb;
     for (auto _ : state) {
         const auto layerSide = [&]() -> QString {
-            const admin::FileOutcome r = admin::restoreDatabase(d->t, source);
+            bench::PeakGrowth peak;
+            const admin::FileOutcome r = admin::restoreDatabase(*d->t, d->source);
+            layerMb.push_back(double(peak.stop()) / (1 << 20));
             return r.ok ? QString() : r.reason;
         };
         const auto rawSide = [&]() -> QString {
+            bench::PeakGrowth peak;
             sqlite3* from = nullptr;
             QString why;
-            if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            if (sqlite3_open_v2(QFile::encodeName(d->source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
                 why = QString::fromUtf8(sqlite3_errmsg(from));
             else if (sqlite3_backup* b = sqlite3_backup_init(d->raw->handle(), "main", from, "main")) {
                 const int rc = sqlite3_backup_step(b, -1);
@@ -204,14 +296,24 @@ void BM_Restore(benchmark::State& state)
                 why = QString::fromUtf8(sqlite3_errmsg(d->raw->handle()));
             }
             sqlite3_close(from);
+            rawMb.push_back(double(peak.stop()) / (1 << 20));
             return why;
         };
         if (!pair.run(layerSide, rawSide)) break;
     }
     pair.report();
+    state.counters["layer_peak_mb"] = bench::median(layerMb);
+    state.counters["raw_peak_mb"] = bench::median(rawMb);
 }
+
+const bool restoreRegistered = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_Restore", BM_Restore)->ArgNames({"lines"})->Arg(bench::scaled(1000000));
+    // Ten million lines only in the full run: the short run's files would not be small.
+    if (bench::fullScale()) b->Arg(10000000);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+    return true;
+}();
 
 } // namespace
 
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);

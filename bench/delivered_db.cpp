@@ -34,9 +34,10 @@ bool connectShared(const QString& file, QString* why)
     return false;
 }
 
-QString cachedCopyFile(const QString& prefix, const std::function<bool(RawDb&, QString*)>& fill, QString* why)
+QString cachedCopyFile(const QString& prefix, const std::function<bool(RawDb&, QString*)>& fill, QString* why,
+                       const QString& from)
 {
-    const QFileInfo delivered(QStringLiteral(CLUBMAIN_DELIVERED_DB));
+    const QFileInfo delivered(from.isEmpty() ? QStringLiteral(CLUBMAIN_DELIVERED_DB) : from);
     QDir dir(QStringLiteral(CLUBMAIN_BENCH_CACHE));
     const QString name =
         prefix + QStringLiteral("%1_%2.db").arg(delivered.size()).arg(delivered.lastModified().toSecsSinceEpoch());

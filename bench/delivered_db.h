@@ -20,6 +20,8 @@ bool connectShared(const QString& file, QString* why);
 // the delivered database, named by prefix and by that file (a new schema
 // makes a new one), that fill gives its rows inside one transaction on a
 // file nobody else opens yet. Empty (why set) when it could not be made.
-QString cachedCopyFile(const QString& prefix, const std::function<bool(RawDb&, QString*)>& fill, QString* why);
+// from: another database to copy instead of the delivered one.
+QString cachedCopyFile(const QString& prefix, const std::function<bool(RawDb&, QString*)>& fill, QString* why,
+                       const QString& from = QString());
 
 } // namespace bench

@@ -43,6 +43,41 @@ long privateResident()
     return (resident - shared) * sysconf(_SC_PAGESIZE);
 }
 
+namespace {
+// Without giving anything back first: what a sampler may read while the
+// work goes on.
+long privateNow()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0, shared = 0;
+    statm >> size >> resident >> shared;
+    return (resident - shared) * sysconf(_SC_PAGESIZE);
+}
+} // namespace
+
+PeakGrowth::PeakGrowth() : base_(privateResident()), peak_(base_)
+{
+    sampler_ = std::thread([this] {
+        while (!done_.load()) {
+            const long now = privateNow();
+            if (now > peak_.load()) peak_.store(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+PeakGrowth::~PeakGrowth()
+{
+    if (sampler_.joinable()) stop();
+}
+
+long PeakGrowth::stop()
+{
+    done_.store(true);
+    sampler_.join();
+    return std::max(peak_.load(), privateNow()) - base_;
+}
+
 void againstRaw(benchmark::internal::Benchmark* b)
 {
     // Any warm-up time at all runs one iteration before the first run.

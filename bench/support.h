@@ -3,7 +3,10 @@
 // clocks of the benchmarks that set the layer against the raw baseline.
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -30,6 +33,21 @@ template <class Build> long residentGrowth(Build&& build)
     const auto held = build();
     return privateResident() - before;
 }
+
+// The highest private resident memory over what it was when made, sampled
+// every millisecond until stop(), which answers it in bytes.
+class PeakGrowth {
+public:
+    PeakGrowth();
+    ~PeakGrowth();
+    long stop();
+
+private:
+    long base_;
+    std::atomic<long> peak_;
+    std::atomic<bool> done_{false};
+    std::thread sampler_;
+};
 
 // The fixture of type F, built on first use and kept; null, with the
 // benchmark skipped for the reason in its error, when it could not be built.
@@ -70,6 +88,9 @@ public:
     // Two ways of the layer against each other: the counters take these
     // names ("widened_ms", "plain_ms") instead of layer_ms and raw_ms.
     Interleaved(benchmark::State& state, const char* first, const char* second) : state_(state), names_{first, second} { }
+    // Runs untimed after each operation: what one side leaves for the
+    // engine to finish (a log to empty) is not timed on the other.
+    void settleWith(std::function<void()> settle) { settle_ = std::move(settle); }
     template <class Layer, class Raw> bool run(Layer&& layer, Raw&& raw)
     {
         const bool layerFirst = (n_++ % 2) == 0;
@@ -94,17 +115,19 @@ public:
     void report();
 
 private:
-    template <class F> static QString timed(F& f, double* seconds, const char* side)
+    template <class F> QString timed(F& f, double* seconds, const char* side)
     {
         const auto start = std::chrono::steady_clock::now();
         const QString error = f();
         *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (settle_) settle_();
         return error.isEmpty() ? error : QString::fromLatin1(side) + QStringLiteral(": ") + error;
     }
     benchmark::State& state_;
     long n_ = 0;
     std::vector<double> layer_, raw_;
     const char* names_[2] = {"layer_ms", "raw_ms"};
+    std::function<void()> settle_;
 };
 
 } // namespace bench

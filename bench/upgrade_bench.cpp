@@ -1,4 +1,6 @@
-// The upgrade's rewrite of stored dates into their one form, at 1,000,000
+// The first start of this version on a club's file of version 23 (its
+// upgrade, with the copy it keeps first): its time and the most disk it
+// takes beside the file. And the upgrade's rewrite of stored dates into their one form, at 1,000,000
 // and (the full run only) 10,000,000 sale lines each written in another
 // spelling, against a plain UPDATE of the same columns to the same values
 // in the same transaction on the same file: its time and the private
@@ -7,60 +9,23 @@
 #include "raw_db.h"
 #include "support.h"
 #include "runtime/core/dates.h"
+#include "runtime/core/schema.h"
+#include "runtime/core/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <chrono>
-#include <fstream>
+#include <thread>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-// The process's private resident memory now, without giving anything back
-// first: what a sampler may read while the work goes on.
-long privateNow()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0, shared = 0;
-    statm >> size >> resident >> shared;
-    return (resident - shared) * sysconf(_SC_PAGESIZE);
-}
-
-// The highest private resident memory over what it was when made, sampled
-// every millisecond until stopped.
-class PeakGrowth {
-public:
-    PeakGrowth() : base_(bench::privateResident()), peak_(base_)
-    {
-        sampler_ = std::thread([this] {
-            while (!done_.load()) {
-                const long now = privateNow();
-                if (now > peak_.load()) peak_.store(now);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    long stop()
-    {
-        done_.store(true);
-        sampler_.join();
-        const long now = privateNow();
-        return std::max(peak_.load(), now) - base_;
-    }
-
-private:
-    long base_;
-    std::atomic<long> peak_;
-    std::atomic<bool> done_{false};
-    std::thread sampler_;
-};
 
 // n sale lines whose days are written "2026/03/05 10:00:00", as an old
 // version or an import left them; the date triggers, which came with the
@@ -172,14 +137,14 @@ void BM_DateRewrite(benchmark::State& state)
         }
         const bool ran = pair.run(
             [&] {
-                PeakGrowth peak;
+                bench::PeakGrowth peak;
                 const QString why = inOneTransaction(
                     layerDb, [&](QString* error) { return rt::normaliseStoredDates(layerDb.handle(), error); });
                 layerMb.push_back(double(peak.stop()) / (1 << 20));
                 return why;
             },
             [&] {
-                PeakGrowth peak;
+                bench::PeakGrowth peak;
                 const QString why =
                     inOneTransaction(rawDb, [&](QString* error) { return rawDb.exec(plain.constData(), error); });
                 rawMb.push_back(double(peak.stop()) / (1 << 20));
@@ -202,5 +167,92 @@ const bool dateRewriteRegistered = [] {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
     return true;
 }();
+
+#ifdef CLUBMAIN_V1_DB
+// n sale lines in a database of version 23, their days written
+// "2024/03/05 10:00:00" as that version let them be. Made once per size.
+QString version23File(int lines, QString* error)
+{
+    return bench::cachedCopyFile(
+        QStringLiteral("v23_lines_%1_").arg(lines),
+        [&](bench::RawDb& db, QString* why) {
+            // The upgrade keeps its own transaction.
+            if (!db.exec("COMMIT", why)
+                || !rt::upgradeDatabase(db.handle(), QString(), rt::schemaSteps(), 23, why, nullptr, false)
+                || !db.exec("BEGIN", why))
+                return false;
+            const QByteArray n = QByteArray::number(lines);
+            const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n
+                + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
+                  "SELECT printf('L%09d', i), printf('H%09d', i / 2), printf('M%06d', i % 20000), '会员', "
+                  "strftime('%Y/%m/%d %H:%M:%S', '2024-01-01 08:00:00', '+' || (i * 3) || ' seconds'), "
+                  "printf('G%03d', i % 200), '商品' || (i % 200), 500, 1, 500, 500, 'op' || (i % 8) FROM n";
+            return db.exec(fill.constData(), why);
+        },
+        error, QStringLiteral(CLUBMAIN_V1_DB));
+}
+
+// The most bytes the files in folder take together, sampled every 20 ms
+// until stopped.
+class PeakDisk {
+public:
+    explicit PeakDisk(const QString& folder) :
+        sampler_([this, folder] {
+            while (!done_.load()) {
+                qint64 total = 0;
+                for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) total += f.size();
+                if (total > peak_.load()) peak_.store(total);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    { }
+    qint64 stop()
+    {
+        done_.store(true);
+        sampler_.join();
+        return peak_.load();
+    }
+
+private:
+    std::atomic<qint64> peak_{0};
+    std::atomic<bool> done_{false};
+    std::thread sampler_;
+};
+
+// range(0): the lines. One run: at ten million lines it takes minutes.
+void BM_FirstStart(benchmark::State& state)
+{
+    QString error;
+    const QString fixture = version23File(int(state.range(0)), &error);
+    if (fixture.isEmpty()) return state.SkipWithError(error.toStdString().c_str());
+    for (auto _ : state) {
+        QTemporaryDir work(QFileInfo(fixture).absolutePath() + QStringLiteral("/first_start-XXXXXX"));
+        const QString file = work.filePath(QStringLiteral("clubmain.db"));
+        if (!QFile::copy(fixture, file)) return state.SkipWithError("cannot copy the fixture");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const qint64 size = QFileInfo(file).size();
+        PeakDisk disk(work.path());
+        rt::Transaction t(QStringLiteral("first start"));
+        t.DBMS = QStringLiteral("sqlite");
+        t.Database = file;
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = t.connect();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const qint64 peak = disk.stop();
+        if (rc != 0) return state.SkipWithError(t.SQLErrText.toStdString().c_str());
+        t.disconnect();
+        state.counters["file_mb"] = double(size) / (1 << 20);
+        state.counters["beside_mb"] = double(peak - size) / (1 << 20);
+        state.counters["beside_per_file"] = double(peak - size) / double(size);
+    }
+}
+
+const bool firstStartRegistered = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_FirstStart", BM_FirstStart)->ArgNames({"lines"})->Arg(bench::scaled(1000000));
+    if (bench::fullScale()) b->Arg(10000000);
+    b->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+    return true;
+}();
+#endif
 
 } // namespace

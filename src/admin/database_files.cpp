@@ -1,5 +1,6 @@
 #include "admin/database_files.h"
 
+#include "admin/index_check.h"
 #include "admin/journal_check.h"
 #include "admin/schema_check.h"
 
@@ -20,7 +21,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -79,10 +83,22 @@ rt::DatabaseProgress*& currentProgress()
     return progress;
 }
 
+// The thread the progress window belongs to: work run aside moves it from
+// there.
+std::thread::id& progressThread()
+{
+    static std::thread::id id;
+    return id;
+}
+
 // Shows a progress window for the time of one backup or restore.
 class ProgressScope {
 public:
-    explicit ProgressScope(const QString& title) : progress_(title) { currentProgress() = &progress_; }
+    explicit ProgressScope(const QString& title) : progress_(title)
+    {
+        currentProgress() = &progress_;
+        progressThread() = std::this_thread::get_id();
+    }
     ~ProgressScope() { currentProgress() = nullptr; }
 
 private:
@@ -91,7 +107,23 @@ private:
 
 void tick()
 {
-    if (rt::DatabaseProgress* p = currentProgress()) p->tick();
+    rt::DatabaseProgress* p = currentProgress();
+    if (p && std::this_thread::get_id() == progressThread()) p->tick();
+}
+
+// Runs work on a thread of its own while this one keeps the progress window
+// moving: a commit's flush or a checkpoint runs for seconds at club scale
+// with no step between which the engine calls back. Nothing else runs on
+// work's connections meanwhile.
+bool aside(const std::function<bool()>& work)
+{
+    std::packaged_task<bool()> task(work);
+    std::future<bool> done = task.get_future();
+    std::thread worker(std::move(task));
+    tick();
+    while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
+    worker.join();
+    return done.get();
 }
 
 // A connection of the restore's own, watched by the progress window while it works.
@@ -167,11 +199,14 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
 }
 
 // A stand-alone copy of source's database in file (made empty and private
-// beforehand): no log file beside it, synced.
-bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why)
+// beforehand): no log file beside it, synced when durable. A copy that only
+// this run reads needs no flush to the disk: a kill or a power cut leaves
+// the live file whole without it.
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, bool durable = true)
 {
     sqlite3* dest = openFile(file, SQLITE_OPEN_READWRITE, why);
     if (!dest) return false;
+    if (!durable) sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     bool ok = copyPages(dest, source, why);
     if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *why = errorOf(dest);
@@ -181,7 +216,7 @@ bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why)
         *why = QStringLiteral("不能关闭数据库文件");
         ok = false;
     }
-    if (ok && !syncPath(file, false)) {
+    if (ok && durable && !syncPath(file, false)) {
         *why = systemError();
         ok = false;
     }
@@ -225,46 +260,74 @@ QString textOf(sqlite3_stmt* st, int column)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
 }
 
-// The copy made sound all through, not only carrying our stamp: every index
-// rebuilt from its table's rows (a backup's index may disagree with them,
-// and a unique key that no longer holds fails the rebuild), then every page
-// and b-tree read once. What goes into service agrees with itself whatever
-// the backup's indexes held.
-QString rebuildAndCheck(const QString& file)
+QString checkWholeNumbers(sqlite3* db);
+
+bool quickCheckPasses(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && textOf(st, 0) == QLatin1String("ok");
+    sqlite3_finalize(st);
+    return ok;
+}
+
+// The copy made sound all through, not only carrying our stamp: every page
+// and b-tree read once, then every index read against its table's rows. An
+// index that disagrees with them is built again from the rows (a unique key
+// that no longer holds fails that), as is one that reading cannot prove; a
+// sound backup is only read. What goes into service agrees with itself
+// whatever the backup's indexes held. The engine's own cache: the reads go
+// through the file once, in its order.
+// *values: what checkWholeNumbers finds in the rows, read beside the rest.
+QString rebuildAndCheck(const QString& file, QString* values)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
     QString problem;
     {
-        const Watched watched(db);
         // A scratch copy: nothing of it is kept if this fails half-way.
-        sqlite3_exec(
-            db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; PRAGMA mmap_size=1073741824",
-            nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        if (problem.isEmpty()
-            && (sqlite3_prepare_v2(
-                    db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')",
-                    -1, &st, nullptr)
-                    != SQLITE_OK
-                || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2))
+        if (sqlite3_prepare_v2(
+                db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')", -1,
+                &st, nullptr)
+                != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2)
             problem = QStringLiteral("数据库中缺少本系统的数据表");
         sqlite3_finalize(st);
-        st = nullptr;
+        // Two readings of every page at once, aside: one step of the
+        // engine's, and the indexes against their rows on connections of
+        // their own.
+        QStringList rebuild;
         if (problem.isEmpty()) {
-            const int rc = sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
+            bool whole = false;
+            aside([&] {
+                std::thread structure([&] { whole = quickCheckPasses(db); });
+                std::thread numbers([&] {
+                    QString why;
+                    sqlite3* own = openFile(file, SQLITE_OPEN_READONLY, &why);
+                    *values = own ? checkWholeNumbers(own) : QStringLiteral("数据库文件已损坏");
+                    sqlite3_close(own);
+                });
+                indexesToRebuild(file, &rebuild, &problem);
+                structure.join();
+                numbers.join();
+                return true;
+            });
+            if (!whole) problem = QStringLiteral("数据库文件已损坏");
+        }
+        const Watched watched(db);
+        for (const QString& index : std::as_const(rebuild)) {
+            if (!problem.isEmpty()) break;
+            const int rc =
+                sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
             if ((rc & 0xff) == SQLITE_CONSTRAINT)
                 problem = QStringLiteral("数据库文件中有重复的关键字（数据库引擎：%1）")
                               .arg(QString::fromUtf8(sqlite3_errmsg(db)));
             else if (rc != SQLITE_OK)
                 problem = QStringLiteral("数据库文件已损坏");
         }
-        if (problem.isEmpty()
-            && (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK
-                || sqlite3_step(st) != SQLITE_ROW || textOf(st, 0) != QLatin1String("ok")))
-            problem = QStringLiteral("数据库文件已损坏");
-        sqlite3_finalize(st);
     }
     if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = QStringLiteral("不能关闭数据库文件");
     return problem;
@@ -368,12 +431,12 @@ QString checkNeverWritten(sqlite3* db)
 // Why a restore refuses the data in db: a schema other than the program's
 // (*schema set; an index of the program's that is missing is made in db
 // instead), or values the program never writes. Empty when none.
-QString notTheProgramsData(sqlite3* db, bool* schema)
+QString notTheProgramsData(sqlite3* db, bool* schema, const QString* wholeNumbers = nullptr)
 {
     const Watched watched(db);
     QString why = schemaDifference(db);
     *schema = !why.isEmpty();
-    if (why.isEmpty()) why = checkWholeNumbers(db);
+    if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db);
     if (why.isEmpty()) why = checkNeverWritten(db);
     return why;
 }
@@ -400,21 +463,31 @@ QString restoreRefusalOf(const QString& file)
 // Brings the copy in file up to this program's version and shape: upgraded,
 // holding every table of the live database, with its page size (the engine
 // copies pages into a database in WAL mode only between equal sizes).
-QString prepareCopy(const QString& file, const QStringList& liveTables, int livePageSize)
+// values: what checkWholeNumbers found in the rows before, which only an
+// upgrade changes.
+QString prepareCopy(const QString& file, int version, const QString& values, const QStringList& liveTables, int livePageSize)
 {
     QString why;
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
-    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) why = errorOf(db);
     // No copy from before the upgrade: the source itself is one.
-    if (ok && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
+    const bool older = version < rt::schemaVersion();
+    if (ok && older && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
         why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
         ok = false;
     }
     // A backup of this version may still hold dates its upgrade never saw
     // (edited by hand since): they are stored as the upgrade stores them.
-    if (ok) {
+    // Looked for first, where the partial indexes of such dates find them.
+    std::optional<Watched> watched(std::in_place, db);
+    bool rewrite = older;
+    if (ok && !older && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
+        why = QStringLiteral("备份文件中的日期不能读取：%1").arg(why);
+        ok = false;
+    }
+    if (ok && rewrite) {
         ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
             && rt::normaliseStoredDates(db, &why) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) {
@@ -423,6 +496,7 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
             why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
         }
     }
+    watched.reset();
     if (ok) {
         const QStringList have = tablesOf(db);
         QStringList missing;
@@ -435,7 +509,7 @@ QString prepareCopy(const QString& file, const QStringList& liveTables, int live
     }
     if (ok) {
         bool schema = false;
-        why = notTheProgramsData(db, &schema);
+        why = notTheProgramsData(db, &schema, older ? nullptr : &values);
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
@@ -465,8 +539,29 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         *why = QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString());
         return false;
     }
-    QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 copied = 0;
+    const auto copiedMore = [&](qint64 n) {
+        copied += n;
+        tick();
+        if (copyHook() && !copyHook()(copied)) {
+            *why = QStringLiteral("复制数据库文件时出错");
+            return false;
+        }
+        return true;
+    };
+    // Inside the system, a megabyte at a time: no pass through this
+    // process's memory. A file system that cannot is copied block by block.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, 1 << 20, 0);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+            return false;
+        }
+        if (!copiedMore(n)) return false;
+    }
+    QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(block.data(), block.size());
         if (n < 0) {
@@ -478,14 +573,10 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
             *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
             return false;
         }
-        copied += n;
-        tick();
-        if (copyHook() && !copyHook()(copied)) {
-            *why = QStringLiteral("复制数据库文件时出错");
-            return false;
-        }
+        if (!copiedMore(n)) return false;
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0) {
+    // A scratch copy, read back by this run alone: not flushed to the disk.
+    if (!out.flush()) {
         *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
         return false;
     }
@@ -496,19 +587,70 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
 // connection of its own: one write transaction, so other connections (this
 // program's and other desks') go on with the new contents, or with the old
 // ones when it fails.
+// The log holds the whole database after a copy into the live file: back
+// into the file, and the log emptied, where no reader still needs it; aside,
+// while the window moves.
+void checkpoint(const QString& target)
+{
+    aside([&] {
+        QString why;
+        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, &why);
+        if (live) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(live);
+        return true;
+    });
+}
+
+// Puts the database in file into the live one at target, through a
+// connection of its own: one write transaction, so other connections (this
+// program's and other desks') go on with the new contents, or with the old
+// ones when it fails. The commit does not wait for the disk: the checkpoint
+// after it flushes the log and then the file, and until the log is flushed
+// the file holds the old data whole. Aside: the window moves meanwhile.
 bool copyIntoLive(const QString& target, const QString& file, QString* why)
 {
-    sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
-    if (!live) return false;
-    sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
-    const bool ok = source && copyPages(live, source, why);
-    // The log holds the whole database now: back into the file, and the log
-    // emptied, where no reader still needs it.
-    if (ok) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    sqlite3_close(source);
-    sqlite3_close(live);
-    return ok;
+    return aside([&] {
+        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
+        if (!live) return false;
+        sqlite3_exec(live, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
+        const bool ok = source && copyPages(live, source, why);
+        sqlite3_close(source);
+        sqlite3_close(live);
+        return ok;
+    });
 }
+
+// The data in use before a restore, held in a read snapshot of a connection
+// of its own: while it is held no checkpoint of anyone's takes the new data
+// into the file over them, so they can still be put back, without a copy
+// made of them beforehand.
+class HeldData {
+public:
+    HeldData(const QString& target, QString* why) : db_(openFile(target, SQLITE_OPEN_READWRITE, why))
+    {
+        if (db_
+            && (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+                || sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+            *why = errorOf(db_);
+            release();
+        }
+    }
+    ~HeldData() { release(); }
+    bool held() const { return db_ != nullptr; }
+    // The held data into a stand-alone file (made empty and private).
+    bool copyTo(const QString& file, QString* why) { return copyDatabaseTo(db_, file, why, false); }
+    void release()
+    {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_;
+};
 
 // Whether the live file can take the new data now, found before anything of
 // the operator's ends: another desk holding the write lock refuses the
@@ -697,10 +839,12 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
     if (!id.ours || !id.problem.isEmpty())
         return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    if (const QString problem = rebuildAndCheck(temp); !problem.isEmpty())
+    QString values;
+    if (const QString problem = rebuildAndCheck(temp, &values); !problem.isEmpty())
         return fail(QStringLiteral("%1：%2").arg(problem, source));
     tick();
-    if (const QString problem = prepareCopy(temp, liveTables, livePageSize); !problem.isEmpty()) return fail(problem);
+    if (const QString problem = prepareCopy(temp, id.version, values, liveTables, livePageSize); !problem.isEmpty())
+        return fail(problem);
     tick();
 
     if (const QString problem = replaceProblem(h, target); !problem.isEmpty())
@@ -722,13 +866,12 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     // file refused above left the work in progress as it was.
     if (t.commit() != 0) return fail(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
 
-    // The data in use, kept beside the file until the new data are connected.
-    previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &why);
-    if (previous.isEmpty() || !copyDatabaseTo(h, previous, &why))
-        return fail(QStringLiteral("不能保存正在使用的数据库的副本：%1").arg(why));
+    // The data in use, held until the new data are connected.
+    HeldData held(target, &why);
+    if (!held.held()) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
     if (!copyIntoLive(target, temp, &why)) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
 
-    // Connected anew to what is now in the file; on any failure the kept
+    // Connected anew to what is now in the file; on any failure the held
     // data go back in.
     QString problem;
     if (t.disconnect() != 0)
@@ -739,21 +882,29 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
         problem = t.SQLErrText;
     if (!problem.isEmpty()) {
         QString back;
-        const bool restored = copyIntoLive(target, previous, &back);
+        previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &back);
+        const bool kept = !previous.isEmpty() && held.copyTo(previous, &back);
+        const bool restored = kept && copyIntoLive(target, previous, &back);
+        held.release();
+        checkpoint(target);
         if (!t.isConnected()) t.connect();
         QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
         if (restored) {
             reason += QStringLiteral("\n原来的数据库已放回。");
-        } else {
+        } else if (kept) {
             // The only copy of the old data: kept under a name no clean-up takes.
-            const QString kept =
+            const QString copy =
                 target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
-            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) previous = kept;
+            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(copy).constData()) == 0) previous = copy;
             reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
             previous.clear();
+        } else {
+            reason += QStringLiteral("\n原来的数据库没能放回（%1）。").arg(back);
         }
         return fail(reason, t.isConnected());
     }
+    held.release();
+    checkpoint(target);
     removeWithSidecars(temp);
     removeWithSidecars(previous);
     return {true, true, {}};

@@ -41,9 +41,12 @@ QString liveSchemaDifference(rt::Transaction& t);
 // database, sound, and not the live file. It is copied beside the live file,
 // checked and upgraded there, and only then put into the live file, in one
 // write transaction of the engine's, so other connections (other desks) go
-// on with the new data. The data replaced are kept beside the file until t
-// is connected to the new ones and go back on any failure: every failure
-// ends with the old data connected. A backup with a journal left by a
+// on with the new data. The data replaced are held in a read snapshot, which
+// keeps them in the file, until t is connected to the new ones, and go back
+// on any failure: every failure ends with the old data connected. A sound
+// backup is only read: an index is built again only where it disagrees with
+// its rows (or cannot be read against them), and the upgrade and the date
+// rewrite run only for a backup of an older version or with dates to rewrite. A backup with a journal left by a
 // writer that died beside it is refused. beforeReplace runs once the file has
 // passed every check, before anything of the operator's ends: false stops
 // the restore there (cancelled).

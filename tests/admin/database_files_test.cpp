@@ -458,6 +458,38 @@ TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
     EXPECT_EQ(rc, 0);
 }
 
+// A large restore moves the window all along: at least once a megabyte of
+// the file, and while the new data go into the live file, the flush of the
+// log and the checkpoint included (work that runs aside moves it on a clock
+// of its own).
+TEST_F(DatabaseFiles, ALargeRestoreMovesItsWindowAllAlong)
+{
+    const int rows = 60000;
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "SELECT printf('%08d', 10000000 + i % 5000), '存款', 100 + i, "
+                                    "datetime('2026-01-01', '+' || i || ' minutes'), 'sys' FROM n")
+                         .arg(rows)),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    const QString saved = backup(QStringLiteral("large.bak"));
+    const qint64 megabytes = QFileInfo(saved).size() >> 20;
+    ASSERT_GE(megabytes, 4);
+    std::vector<qint64> walAtMove;
+    rt::setProgressHook([&](const QString& title, qint64, qint64) {
+        if (title == QStringLiteral("正在恢复数据库…")) walAtMove.push_back(QFileInfo(live + QStringLiteral("-wal")).size());
+        return true;
+    });
+    const FileOutcome r = admin::restoreDatabase(t, saved);
+    rt::setProgressHook({});
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_GE(qint64(walAtMove.size()), megabytes);
+    // Moves while the new data are in the log: the copy into the live file
+    // or the checkpoint after it.
+    EXPECT_TRUE(std::any_of(walAtMove.begin(), walAtMove.end(), [](qint64 size) { return size > 0; }));
+}
+
 // A backup of the program's first version is upgraded on the way in, in the
 // copy beside the live file; the pre-upgrade copy is not kept (the backup is
 // one).

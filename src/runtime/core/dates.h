@@ -72,6 +72,10 @@ const std::vector<DateColumn>& dateColumns();
 // Runs in the caller's transaction; on failure *error says why in the
 // operator's words.
 bool normaliseStoredDates(sqlite3* db, QString* error);
+// Whether normaliseStoredDates would change anything in db (*any), found
+// through the columns' partial indexes of unreadable dates where they have
+// one; false, with *error set, when the engine fails.
+bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error);
 
 // Registers stored_datetime(text) on the connection: the date readDateTime
 // reads as "yyyy-MM-dd HH:mm:ss", NULL when it reads none. For the queries

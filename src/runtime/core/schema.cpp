@@ -709,8 +709,11 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
 }
 
 // The bytes the upgrade of db may need on its disk: a copy as large as its
-// pages in use (unless one is kept already), and a log and a file that may
-// each grow by as much while every row is rewritten.
+// pages in use (unless one is kept already), and the log of its one
+// transaction, which holds each page the steps change once, with a small
+// header each, however often they change it: at most the pages in use and
+// the few new ones the steps make (their indexes). The file grows by those
+// new pages only when the log goes back into it.
 qint64 spaceNeeded(sqlite3* db, bool withCopy)
 {
     bool ok = false;
@@ -718,7 +721,8 @@ qint64 spaceNeeded(sqlite3* db, bool withCopy)
     const qint64 pages = ok ? pragmaInt(db, "PRAGMA page_count", &ok) : 0;
     const qint64 free = ok ? pragmaInt(db, "PRAGMA freelist_count", &ok) : 0;
     const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
-    return (withCopy ? used : 0) + 2 * used + (16 << 20);
+    const qint64 log = used + used / 64 + (2 << 20);
+    return (withCopy ? used : 0) + log;
 }
 
 // What a full disk stops: the room the upgrade needs, in whole MB.

@@ -1,0 +1,423 @@
+#include "admin/index_check.h"
+
+#include "runtime/core/transaction.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <cstring>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
+
+namespace admin {
+
+namespace {
+
+// The last step of splitmix64: every bit of the entry's hash depends on
+// every bit of its values, so a sum of entries stands for their set.
+quint64 mixed(quint64 h)
+{
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+// Eight bytes at a time: the hash is taken of every entry of every index.
+quint64 bytesInto(quint64 h, const void* data, size_t n)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 32;
+    }
+    quint64 w = n;
+    std::memcpy(&w, p, n);
+    h = (h ^ (w << 8) ^ n) * 0x9e3779b97f4a7c15ULL;
+    return h ^ (h >> 29);
+}
+
+// One value into the hash of its entry, its type with it.
+quint64 valueInto(quint64 h, sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    h = (h ^ quint64(type)) * 0x100000001b3ULL;
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        return bytesInto(h, &i, sizeof i);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        return bytesInto(h, &d, sizeof d);
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        return bytesInto(h, p, size_t(sqlite3_value_bytes(v)));
+    }
+    default: return h;
+    }
+}
+
+// A value of the entry before, kept for the comparison with the next.
+struct Held {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    QByteArray bytes;
+    void take(sqlite3_value* v)
+    {
+        type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) i = sqlite3_value_int64(v);
+        if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            bytes = QByteArray(type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                                   : static_cast<const char*>(sqlite3_value_blob(v)),
+                               sqlite3_value_bytes(v));
+    }
+};
+
+int rank(int type)
+{
+    switch (type) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+    }
+}
+
+// held against v in the engine's order of an index without a collation of
+// its own: NULL, numbers, texts and blobs byte by byte.
+int compared(const Held& held, sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    if (rank(held.type) != rank(type)) return rank(held.type) < rank(type) ? -1 : 1;
+    switch (rank(type)) {
+    case 0: return 0;
+    case 1: {
+        if (held.type == SQLITE_INTEGER && type == SQLITE_INTEGER) {
+            const sqlite3_int64 i = sqlite3_value_int64(v);
+            return held.i < i ? -1 : held.i > i ? 1 : 0;
+        }
+        const double a = held.type == SQLITE_INTEGER ? double(held.i) : held.d, b = sqlite3_value_double(v);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    default: {
+        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const int n = sqlite3_value_bytes(v);
+        const int c = std::memcmp(held.bytes.constData(), p, size_t(std::min<qsizetype>(held.bytes.size(), n)));
+        if (c != 0) return c < 0 ? -1 : 1;
+        return held.bytes.size() < n ? -1 : held.bytes.size() > n ? 1 : 0;
+    }
+    }
+}
+
+QString literal(QString name)
+{
+    return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString text(sqlite3_stmt* st, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+}
+
+// A partial index's condition, from its CREATE statement: what follows the
+// list of its columns.
+QString whereOf(const QString& create)
+{
+    const int on = create.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive);
+    int at = on < 0 ? -1 : create.indexOf(QLatin1Char('('), on);
+    if (at < 0) return {};
+    int depth = 0;
+    QChar quote;
+    for (; at < create.size(); ++at) {
+        const QChar c = create[at];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            break;
+        }
+    }
+    const QString rest = create.mid(at + 1).trimmed();
+    return rest.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive) ? rest.mid(5).trimmed() : QString();
+}
+
+class Reading {
+public:
+    Reading(sqlite3* db, const QByteArray& sql) :
+        prepared_(sqlite3_prepare_v2(db, sql.constData(), -1, &st_, nullptr) == SQLITE_OK)
+    { }
+    ~Reading() { sqlite3_finalize(st_); }
+    bool prepared() const { return prepared_; }
+    sqlite3_stmt* st() const { return st_; }
+    int step() { return sqlite3_step(st_); }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+    bool prepared_ = false;
+};
+
+// Whether the engine reads the index alone for sql, never its table: only
+// then are the values read the index's own.
+bool readsTheIndexAlone(sqlite3* db, const QByteArray& sql, const QString& index)
+{
+    Reading plan(db, "EXPLAIN QUERY PLAN " + sql);
+    bool alone = false;
+    while (plan.prepared() && plan.step() == SQLITE_ROW) {
+        const QString detail = text(plan.st(), 3);
+        if (detail.contains(QLatin1String("COVERING INDEX ") + index)) alone = true;
+    }
+    return alone;
+}
+
+// One index: the sum and count of the entries its table's rows call for,
+// and of those it holds.
+struct Index {
+    QString name;
+    QStringList keys;         // quoted
+    std::vector<int> columns; // the keys' places in the table's reading
+    QString where;            // a partial index's condition; empty for every row
+    int whereAt = -1;         // its place in the table's reading
+    bool unique = false;
+    quint64 rowSum = 0, entrySum = 0;
+    qint64 rows = 0, entries = 0;
+    bool differs = false, damaged = false;
+};
+
+// A table whose plain indexes are checked: its rows are read in stretches of
+// rowids, each adding to every index's sums.
+struct Table {
+    QString name;
+    QStringList reads; // rowid, the keys' columns, the partial conditions
+    std::vector<Index> indexes;
+    std::mutex sums;
+};
+
+// The entries of one index in its order: their sum, and whether they are in
+// order with every unique key once.
+void readEntries(sqlite3* db, const QString& table, Index& index)
+{
+    const QByteArray sql =
+        QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3%4")
+            .arg(index.keys.join(QStringLiteral(", ")), rt::quotedIdentifier(table), rt::quotedIdentifier(index.name),
+                 index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where)
+            .toUtf8();
+    if (!readsTheIndexAlone(db, sql, index.name)) {
+        index.differs = true;
+        return;
+    }
+    Reading r(db, sql);
+    if (!r.prepared()) {
+        index.differs = true;
+        return;
+    }
+    const int n = int(index.keys.size());
+    std::vector<Held> before(size_t(n) + 1);
+    int rc;
+    while ((rc = r.step()) == SQLITE_ROW) {
+        quint64 h = 0xcbf29ce484222325ULL;
+        int order = 0;
+        bool null = false;
+        for (int i = 0; i <= n; ++i) {
+            sqlite3_value* v = sqlite3_column_value(r.st(), i);
+            h = valueInto(h, v);
+            if (i < n && sqlite3_value_type(v) == SQLITE_NULL) null = true;
+            // A unique key found twice, or an entry out of order: the
+            // engine would miss rows in its searches.
+            if (index.entries > 0 && order == 0) {
+                order = compared(before[size_t(i)], v);
+                if (i == n - 1 && order == 0 && index.unique && !null) {
+                    index.differs = true;
+                    return;
+                }
+            }
+            before[size_t(i)].take(v);
+        }
+        if (index.entries > 0 && order >= 0) {
+            index.differs = true;
+            return;
+        }
+        index.entrySum += mixed(h);
+        ++index.entries;
+    }
+    if (rc != SQLITE_DONE) index.damaged = true;
+}
+
+// The rows from rowid first to last: the entry each calls for in every
+// index it belongs in.
+void readRows(sqlite3* db, Table& table, sqlite3_int64 first, sqlite3_int64 last)
+{
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ? AND ?")
+                               .arg(table.reads.join(QStringLiteral(", ")), rt::quotedIdentifier(table.name))
+                               .toUtf8();
+    Reading rows(db, sql);
+    std::vector<quint64> sums(table.indexes.size(), 0);
+    std::vector<qint64> counts(table.indexes.size(), 0);
+    bool damaged = !rows.prepared();
+    if (!damaged) {
+        sqlite3_bind_int64(rows.st(), 1, first);
+        sqlite3_bind_int64(rows.st(), 2, last);
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            sqlite3_value* rowid = sqlite3_column_value(rows.st(), 0);
+            for (size_t i = 0; i < table.indexes.size(); ++i) {
+                const Index& index = table.indexes[i];
+                if (index.whereAt >= 0 && sqlite3_column_int(rows.st(), index.whereAt) == 0) continue;
+                quint64 h = 0xcbf29ce484222325ULL;
+                for (const int c : index.columns) h = valueInto(h, sqlite3_column_value(rows.st(), c));
+                sums[i] += mixed(valueInto(h, rowid));
+                ++counts[i];
+            }
+        }
+        damaged = rc != SQLITE_DONE;
+    }
+    const std::lock_guard<std::mutex> lock(table.sums);
+    for (size_t i = 0; i < table.indexes.size(); ++i) {
+        table.indexes[i].rowSum += sums[i];
+        table.indexes[i].rows += counts[i];
+        if (damaged) table.indexes[i].damaged = true;
+    }
+}
+
+sqlite3* reader(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// Rows a stretch of the table's reading takes: many stretches, so that the
+// readers share a large table.
+constexpr sqlite3_int64 kStretch = 200000;
+
+} // namespace
+
+bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem)
+{
+    *problem = QStringLiteral("数据库文件已损坏");
+    sqlite3* db = reader(file);
+    if (!db) return false;
+    std::deque<Table> tables;
+    std::vector<std::function<void(sqlite3*)>> work;
+    {
+        Reading r(db,
+                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                  "ORDER BY name");
+        while (r.prepared() && r.step() == SQLITE_ROW) {
+            tables.emplace_back();
+            tables.back().name = text(r.st(), 0);
+        }
+    }
+    for (Table& table : tables) {
+        table.reads << QStringLiteral("rowid");
+        Reading list(db,
+                     ("SELECT il.name, il.\"unique\", m.sql FROM pragma_index_list(" + literal(table.name)
+                      + ") AS il LEFT JOIN sqlite_master AS m ON m.name = il.name")
+                         .toUtf8());
+        while (list.prepared() && list.step() == SQLITE_ROW) {
+            Index index;
+            index.name = text(list.st(), 0);
+            index.unique = sqlite3_column_int(list.st(), 1) != 0;
+            index.where = whereOf(text(list.st(), 2));
+            bool plain = true;
+            Reading info(db,
+                         ("SELECT cid, name, desc, coll FROM pragma_index_xinfo(" + literal(index.name)
+                          + ") WHERE key ORDER BY seqno")
+                             .toUtf8());
+            while (info.prepared() && info.step() == SQLITE_ROW) {
+                // An expression, or an order of its own: taken on trust by
+                // no reading here, built again instead.
+                if (sqlite3_column_int(info.st(), 0) < 0 || sqlite3_column_int(info.st(), 2) != 0
+                    || text(info.st(), 3).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                    plain = false;
+                const QString column = rt::quotedIdentifier(text(info.st(), 1));
+                if (!table.reads.contains(column)) table.reads << column;
+                index.keys << column;
+                index.columns.push_back(int(table.reads.indexOf(column)));
+            }
+            if (plain && !index.keys.isEmpty())
+                table.indexes.push_back(std::move(index));
+            else
+                *rebuild << index.name;
+        }
+        if (table.indexes.empty()) continue;
+        for (Index& index : table.indexes)
+            if (!index.where.isEmpty()) {
+                index.whereAt = int(table.reads.size());
+                table.reads << QStringLiteral("(%1)").arg(index.where);
+            }
+        sqlite3_int64 first = 0, last = -1;
+        {
+            Reading ends(db, ("SELECT min(rowid), max(rowid) FROM " + rt::quotedIdentifier(table.name)).toUtf8());
+            if (!ends.prepared()) {
+                for (const Index& index : table.indexes) *rebuild << index.name;
+                table.indexes.clear();
+                continue;
+            }
+            if (ends.step() == SQLITE_ROW && sqlite3_column_type(ends.st(), 0) != SQLITE_NULL) {
+                first = sqlite3_column_int64(ends.st(), 0);
+                last = sqlite3_column_int64(ends.st(), 1);
+            }
+        }
+        for (Index& index : table.indexes)
+            work.push_back([&table, &index](sqlite3* own) { readEntries(own, table.name, index); });
+        // The whole range of rowids, whatever the ends say.
+        for (sqlite3_int64 from = first;; from += kStretch) {
+            const bool end = last - from < kStretch;
+            const sqlite3_int64 to = end ? std::numeric_limits<sqlite3_int64>::max() : from + kStretch - 1;
+            const sqlite3_int64 start = from == first ? std::numeric_limits<sqlite3_int64>::min() : from;
+            work.push_back([&table, start, to](sqlite3* own) { readRows(own, table, start, to); });
+            if (end) break;
+        }
+    }
+    sqlite3_close(db);
+    // Several readers at once, each on a connection of its own: the file is
+    // read where it lies in the system's cache, and no reading waits on
+    // another.
+    std::atomic<size_t> next{0};
+    std::atomic<bool> unreadable{false};
+    const auto run = [&] {
+        sqlite3* own = reader(file);
+        if (!own) {
+            unreadable = true;
+            return;
+        }
+        for (size_t i; (i = next++) < work.size();) work[i](own);
+        sqlite3_close(own);
+    };
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> readers;
+    for (unsigned i = 1; i < std::min<size_t>(n, work.size()); ++i) readers.emplace_back(run);
+    run();
+    for (std::thread& r : readers) r.join();
+    if (unreadable) return false;
+    for (const Table& table : tables)
+        for (const Index& index : table.indexes) {
+            if (index.damaged) return false;
+            if (index.differs || index.rowSum != index.entrySum || index.rows != index.entries) *rebuild << index.name;
+        }
+    problem->clear();
+    return true;
+}
+
+} // namespace admin

@@ -1,0 +1,18 @@
+#pragma once
+// Whether a database's indexes hold what their tables' rows say they
+// should, found in reads that each go once through a table or an index, in
+// its own order: no sort, nothing held but a running sum.
+#include <QString>
+#include <QStringList>
+
+namespace admin {
+
+// The indexes of db that must be built again from their rows before the
+// data can be used: those whose entries (key and row) differ from the rows
+// as a whole, come out of key order, or repeat a unique key, and those this
+// reading cannot prove (on an expression). Read on connections of its own to
+// file, several at once; nothing is written. False, with *problem set, when
+// a table or an index cannot be read (a damaged file).
+bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem);
+
+} // namespace admin
