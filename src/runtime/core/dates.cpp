@@ -224,12 +224,14 @@ namespace {
 
 // A long period's test: whether the period holds two thirds of the table's
 // rows or more, counted on the column's index and never further than
-// that, so that it costs a small part of what either way of reading costs.
+// that. A period shorter than a third of the days the table spans (its
+// first and last day two seeks) is not counted at all.
 QString longPeriodTest(const QString& table, const QString& column)
 {
     const QString rows = QStringLiteral("(SELECT ifnull(max(rowid), 0) FROM %1) * 2 / 3").arg(table);
-    return QStringLiteral("SELECT count(*) >= %1 FROM (SELECT 1 FROM %2 WHERE %3 >= date(:period_start) AND %3 <= "
-                          ":period_end LIMIT %1)")
+    return QStringLiteral("SELECT CASE WHEN julianday(:period_end) - julianday(:period_start) < ((SELECT julianday(max(%3)) "
+                          "FROM %2) - (SELECT julianday(min(%3)) FROM %2)) / 3 THEN 0 ELSE (SELECT count(*) >= %1 FROM "
+                          "(SELECT 1 FROM %2 WHERE %3 >= date(:period_start) AND %3 <= :period_end LIMIT %1)) END")
         .arg(rows, table, column);
 }
 
