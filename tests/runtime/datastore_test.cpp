@@ -1183,6 +1183,7 @@ TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
         {"SELECT a FROM t WHERE {perid card_money.booked_at}", "datetime"},
         // SCAN names a table the query reads once.
         {"SELECT a FROM t WHERE {period sale_line.b_3 SCAN}", "datetime"},
+        {"SELECT a FROM sale_line l WHERE {period sale_line.b_3 SCAN}", "datetime"},
         {"SELECT a FROM sale_line WHERE b IN (SELECT b FROM sale_line) AND {period sale_line.b_3 SCAN}", "datetime"},
     };
     for (const auto& r : refused) {

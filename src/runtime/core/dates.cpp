@@ -259,11 +259,12 @@ QString expandDates(const QString& sql, QString* error, QString* scanSql, QStrin
         }
         const QString ref = alias.isEmpty() ? column : alias + QLatin1Char('.') + column;
         out += kind == QLatin1String("period") ? periodSql(table, column, ref) : unreadableDateSql(ref, c->required);
-        if (!m.captured(4).isEmpty() && scanSql) {
+        if (!m.captured(4).isEmpty() && kind == QLatin1String("period") && scanSql) {
             // The query once more with the table read whole where the
             // query names it: the better way for a period of most of it.
             const QRegularExpression from(
-                QStringLiteral("\\bFROM\\s+%1%2\\b(?!\\s*\\.)")
+                QStringLiteral(
+                    "\\bFROM\\s+%1%2(?=\\s*(?:$|[,)]|(?:WHERE|GROUP|ORDER|LIMIT|LEFT|JOIN|CROSS|INNER|UNION)\\b))")
                     .arg(QRegularExpression::escape(table),
                          alias.isEmpty() ? QString()
                                          : QStringLiteral("\\s+(?:AS\\s+)?") + QRegularExpression::escape(alias)),
