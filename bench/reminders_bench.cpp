@@ -9,6 +9,7 @@
 #include "grid/wfc_u_dw.h"
 #include "reports/reminders.h"
 #include "reports/reports.h"
+#include "runtime/core/dates.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
@@ -150,9 +151,12 @@ QVariantList birthdayArgs()
 QVariantList expiryArgs(int days)
 {
     const reports::Period p = reports::expiryPeriod(kToday, days);
-    return {p.start.date(), p.end.date()};
+    return {p.start, p.end};
 }
-QVariantList june(QVariantList after = {}) { return QVariantList{QDate(2024, 6, 1), QDate(2024, 6, 30)} + after; }
+QVariantList june(QVariantList after = {})
+{
+    return QVariantList{rt::dayStart(QDate(2024, 6, 1)), rt::dayEnd(QDate(2024, 6, 30))} + after;
+}
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;

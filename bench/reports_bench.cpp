@@ -9,9 +9,10 @@
 // instead: what summing the lines costs at all.
 //
 // The goods period reports (the summary, the profit, 销售汇总统计 and
-// 商品消费合计) over 1,000,000 and 10,000,000 sale lines of a year, for a
-// day, a month, the year and all of the data, against their floor: one pass
-// over the period's lines summing them by goods, raw.
+// 商品消费合计) over 1,000,000 and 10,000,000 sale lines of a year, for an
+// hour, a day, a month, the year and all of the data, against their floor:
+// one pass over the period's lines summing them by goods, raw, the cheaper
+// of seeking them through the day's index and reading the table whole.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -23,9 +24,11 @@
 #include "reports/reports.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
+#include "runtime/core/dates.h"
 #include "runtime/core/transaction.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <QDateTime>
 #include <QVariant>
 #include <benchmark/benchmark.h>
@@ -181,12 +184,12 @@ struct Report {
 #define PLAIN_SUM_BY_GOODS \
     "SELECT bianhao, max(name), sum(shu), sum(jia * shu), sum(jine), sum(jia * shu) - sum(jine) FROM sale_line "
 const char* const kPlainSumInPeriod =
-    PLAIN_SUM_BY_GOODS "WHERE b_3 >= date(:period_start) AND b_3 < date(:period_end, '+1 day') GROUP BY bianhao";
+    PLAIN_SUM_BY_GOODS "WHERE b_3 >= date(:period_start) AND b_3 <= :period_end GROUP BY bianhao";
 const char* const kPlainSum = PLAIN_SUM_BY_GOODS "GROUP BY bianhao";
 #undef PLAIN_SUM_BY_GOODS
 QVariantList month(QVariantList before = {}, QVariantList after = {})
 {
-    return before + QVariantList{QDate(2024, 6, 1), QDate(2024, 6, 30)} + after;
+    return before + QVariantList{rt::dayStart(QDate(2024, 6, 1)), rt::dayEnd(QDate(2024, 6, 30))} + after;
 }
 const std::vector<Report>& reportsToTime()
 {
@@ -387,8 +390,8 @@ PeriodLines* periodLines(benchmark::State& state, int lines)
 
 // The goods reports of a period over the lines, and each one's floor: one
 // GROUP BY pass over the period's lines, raw, with the report's columns
-// and the same bounds (the day after the last bound once), no line
-// without a day of its own sought.
+// and the same bounds, no line without a day of its own sought; {by} is
+// where the floor that reads the table whole says NOT INDEXED.
 struct PeriodReport {
     const char* name;
     const char* floor;
@@ -398,7 +401,7 @@ const PeriodReport kPeriodReports[] = {
     // The summary's floor looks its goods' categories up as it does.
     {"d_xshz_sp",
      "WITH sold AS (SELECT l.bianhao, MAX(l.name) AS name, SUM(l.shu) AS shu, SUM(l.charged) AS charged FR"
-     "OM sale_line l WHERE l.b_3 >= :period_start AND l.b_3 < date(:period_end, '+1 day') AND (:cashier IS"
+     "OM sale_line l{by} WHERE l.b_3 >= date(:period_start) AND l.b_3 <= :period_end AND (:cashier IS"
      " NULL OR l.cashier = :cashier) GROUP BY l.bianhao), coded AS (SELECT s.bianhao, s.name, s.shu, s.cha"
      "rged, COALESCE(t.编号, n.编号, g.商品类别) AS category FROM sold s LEFT JOIN goods g ON g.商品编号 = s.bianhao L"
      "EFT JOIN goods_type t ON t.编号 = g.商品类别 LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别) S"
@@ -406,31 +409,58 @@ const PeriodReport kPeriodReports[] = {
      "tegory IS NULL OR category = :category ORDER BY category, bianhao",
      true},
     {"d_goods_sales_profit",
-     "SELECT bianhao, MAX(name), SUM(shu), SUM(jia * shu), SUM(charged), SUM(jia * shu) - SUM(charged) FROM sale_line "
-     "WHERE b_3 >= :period_start AND b_3 < date(:period_end, '+1 day') GROUP BY bianhao",
+     "SELECT bianhao, MAX(name), SUM(shu), SUM(jia * shu), SUM(charged), SUM(jia * shu) - SUM(charged) FROM sale_line{by} "
+     "WHERE b_3 >= date(:period_start) AND b_3 <= :period_end GROUP BY bianhao",
      false},
     {"d_sale_period",
-     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line WHERE b_3 >= :period_start AND b_3 < "
-     "date(:period_end, '+1 day') GROUP BY bianhao, name",
+     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line{by} WHERE b_3 >= date(:period_start) AND b_3 <= "
+     ":period_end GROUP BY bianhao, name",
      false},
     {"d_goods_consumption_total",
-     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line WHERE b_3 >= :period_start AND b_3 < "
-     "date(:period_end, '+1 day') GROUP BY bianhao",
+     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line{by} WHERE b_3 >= date(:period_start) AND b_3 <= "
+     ":period_end GROUP BY bianhao",
      false},
 };
 
-// range(0): the lines; range(1): the report; range(2): the period, a day,
-// June, the year or all of the data.
+// The floor's two ways over the period, each read once to warm it and
+// once timed: the cheaper one.
+QByteArray cheaperFloor(const PeriodReport& r, const QVariantList& args, bench::RawDb& db)
+{
+    QByteArray best;
+    double fastest = 0;
+    for (const char* by : {"", " NOT INDEXED"}) {
+        rt::dw::Definition floor = *rt::dw::findDefinition(QString::fromLatin1(r.name));
+        floor.sql = QString::fromUtf8(r.floor).replace(QStringLiteral("{by}"), QString::fromLatin1(by));
+        long rows = 0;
+        bench::retrieveRawRead(db, floor, args, &rows);
+        const auto start = std::chrono::steady_clock::now();
+        bench::retrieveRawRead(db, floor, args, &rows);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (best.isEmpty() || took < fastest) {
+            best = floor.sql.toUtf8();
+            fastest = took;
+        }
+    }
+    return best;
+}
+
+// range(0): the lines; range(1): the report; range(2): the period, an hour
+// of a day, the day, June, the year or all of the data.
 void BM_PeriodReport(benchmark::State& state)
 {
     PeriodLines* f = periodLines(state, int(state.range(0)));
     if (!f) return;
     const PeriodReport& r = kPeriodReports[state.range(1)];
-    static const QDate from[] = {QDate(2024, 6, 12), QDate(2024, 6, 1), QDate(2024, 1, 1), QDate(2000, 1, 1)};
-    static const QDate to[] = {QDate(2024, 6, 12), QDate(2024, 6, 30), QDate(2024, 12, 31), QDate(2099, 12, 31)};
+    const QDate day(2024, 6, 12);
+    static const QDateTime from[] = {QDateTime(day, QTime(10, 0)), rt::dayStart(day), rt::dayStart(QDate(2024, 6, 1)),
+                                     rt::dayStart(QDate(2024, 1, 1)), rt::dayStart(QDate(2000, 1, 1))};
+    static const QDateTime to[] = {QDateTime(day, QTime(11, 0)), rt::dayEnd(day), rt::dayEnd(QDate(2024, 6, 30)),
+                                   rt::dayEnd(QDate(2024, 12, 31)), rt::dayEnd(QDate(2099, 12, 31))};
     QVariantList args{from[state.range(2)], to[state.range(2)]};
     if (r.filters) args << QVariant(QMetaType::fromType<QString>()) << QVariant(QMetaType::fromType<QString>());
-    retrieveAgainstRaw(state, QString::fromLatin1(r.name), r.floor, args, *f->raw, f->t.get());
+    const QByteArray floor = cheaperFloor(r, args, *f->raw);
+    state.SetLabel(floor.contains("NOT INDEXED") ? "floor reads the table" : "floor seeks the day");
+    retrieveAgainstRaw(state, QString::fromLatin1(r.name), floor.constData(), args, *f->raw, f->t.get());
 }
 
 const bool periodReportsRegistered = [] {
@@ -439,7 +469,7 @@ const bool periodReportsRegistered = [] {
     // would not be small.
     for (const int lines : {bench::scaled(1000000), bench::fullScale() ? 10000000 : 0})
         for (int report = 0; lines && report < int(std::size(kPeriodReports)); ++report)
-            for (int period = 0; period < 4; ++period) b->Args({lines, report, period});
+            for (int period = 0; period < 5; ++period) b->Args({lines, report, period});
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
     return true;
 }();

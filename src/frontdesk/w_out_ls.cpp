@@ -7,6 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
 #include "runtime/object.h"
+#include "runtime/core/dates.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "ui/nvo_tab.h"
@@ -96,7 +97,7 @@ long w_out_ls::query()
         const QDate d = p->of_get_date();
         return d.isValid() ? d : QDate(1900, 1, 1);
     };
-    return kit::retrieveGrid(dw_1, {day(uo_1), day(uo_2)});
+    return kit::retrieveGrid(dw_1, {rt::dayStart(day(uo_1)), rt::dayEnd(day(uo_2))});
 }
 
 long w_out_ls::filter()

@@ -9,6 +9,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/printpreview.h"
 #include "runtime/object.h"
+#include "runtime/core/dates.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 #include "ui/uo_commandbutton.h"
@@ -55,7 +56,7 @@ void w_print_brow::open()
         rt::UnitOfWork read;
         today = rt::serverToday(read.transaction());
     }
-    kit::retrieveGrid(dw_1, {today, today});
+    kit::retrieveGrid(dw_1, {rt::dayStart(today), rt::dayEnd(today)});
 }
 
 bool w_print_brow::fill(long row)

@@ -1,5 +1,6 @@
 #include "grid/uo_date_sec.h"
 #include "runtime/core/transaction.h"
+#include "runtime/dialogs.h"
 #include "runtime/progress.h"
 
 #include "runtime/units.h"
@@ -136,6 +137,16 @@ void uo_date_sec::of_get_range(QDateTime& start, QDateTime& end) const
     };
     start = at(uo_start->of_get_date(), em_1->text());
     end = at(uo_end->of_get_date(), em_2->text());
+}
+
+bool uo_date_sec::of_check_times() const
+{
+    for (const QLineEdit* e : {em_1, em_2}) {
+        if (QTime::fromString(e->text(), kTimeFormat).isValid()) continue;
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("时间“%1”不正确").arg(e->displayText()));
+        return false;
+    }
+    return true;
 }
 
 void uo_date_sec::refreshSection()

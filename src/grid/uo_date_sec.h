@@ -47,6 +47,9 @@ public:
     void of_get_dates(QDate& start, QDate& end) const;
     // The chosen period; a date or time that is not set gives a null end.
     void of_get_range(QDateTime& start, QDateTime& end) const;
+    // False, after a box naming it, when a typed time is no time of day
+    // (the mask takes 25:00:00).
+    bool of_check_times() const;
     // What every report does before it reads the period: a named section is
     // worked out again, whole, for the moment of the query (one chosen before
     // midnight is queried as the day, month or year it is now); a custom

@@ -96,6 +96,7 @@ void w_diglog::onResize(int, int)
 
 bool w_diglog::of_get_period(QDateTime& start, QDateTime& end)
 {
+    if (!uo_1->of_check_times()) return false;
     uo_1->of_get_range(start, end);
     if (start.isValid() && end.isValid() && start > end) {
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("开始时间大于结束时间!"));

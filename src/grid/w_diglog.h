@@ -40,8 +40,9 @@ public:
 
     // Switches the re-placing on resize on or off: 1 switched, 0 already so.
     int of_set_resize(bool on);
-    // The period of the report; a start after the end is refused with the
-    // operator's message and false.
+    // The period of the report, two moments; a typed time that is no time
+    // of day, or a start after the end, is refused with the operator's
+    // message and false.
     bool of_get_period(QDateTime& start, QDateTime& end);
     // The query of a report: dw_1 read under the progress window. A read
     // that finds nothing, or is refused or fails, leaves the grid empty, so

@@ -5,6 +5,7 @@
 #include "grid/kit/forms.h"
 #include "grid/kit/str_printtool.h"
 #include "grid/wfc_u_dw.h"
+#include "runtime/core/dates.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 
@@ -58,7 +59,7 @@ bool birthdayWithin(const QDate& birthday, const QDate& today, double days)
 
 Period expiryPeriod(const QDate& today, double days)
 {
-    return {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(wholeDays(days)), QTime(23, 59))};
+    return {rt::dayStart(today), rt::dayEnd(today.addDays(wholeDays(days)))};
 }
 
 namespace {

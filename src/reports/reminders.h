@@ -26,7 +26,7 @@ struct BirthdayDays {
     QString firstFrom, firstTo, thenFrom, thenTo;
 };
 BirthdayDays birthdayDays(const QDate& today, double days);
-// The card end period: today 00:00:00 to today + whole days at 23:59:00.
+// The card end period: today 00:00:00 to today + whole days at 23:59:59.
 struct Period {
     QDateTime start, end;
 };

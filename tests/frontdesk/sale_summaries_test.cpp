@@ -6,6 +6,7 @@
 #include "runtime/object.h"
 
 #include "grid/uo_date_sec.h"
+#include "ui/uo_comctl_datetime.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
@@ -159,19 +160,21 @@ TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
 
 } // namespace
 
-// 消费记录's period is of whole days: a consumption stored with a time on
-// the last day is in it, whether the day comes as a date or a moment.
+// 消费记录's dates are whole days: a consumption stored with a time on the
+// last day is in it.
 TEST_F(SaleSummaries, TheConsumptionListHoldsTheWholeOfItsLastDay)
 {
     exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('D1', 'M1', '2026-03-05', 100), "
                         "('D2', 'M1', '2026-03-05 10:00:00', 100), ('D3', 'M1', '2026-03-05 23:59:59', 100), "
                         "('D4', 'M1', '2026-03-06 00:00:00', 100), ('D5', 'M1', '2026-03-04 23:59:59', 100)"));
-    rt::DataStore ds{QStringLiteral("d_out_list")};
-    ds.SetTransObject(rt::sqlca());
-    for (const QVariant& day : {QVariant(QDate(2026, 3, 5)), QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))}) {
-        ASSERT_EQ(ds.Retrieve({day, day}), 3);
-        QStringList ids;
-        for (long r = 1; r <= ds.RowCount(); ++r) ids << ds.GetItemString(r, QStringLiteral("ID"));
-        EXPECT_EQ(ids.join(QLatin1Char(',')), "D1,D2,D3");
-    }
+    rt::Window* list = rt::openWindow(QStringLiteral("w_out_ls"));
+    ASSERT_TRUE(list);
+    for (const char* day : {"uo_1", "uo_2"})
+        control<ui::uo_comctl_datetime>(list, QString::fromLatin1(day))->of_set_date(QDate(2026, 3, 5));
+    press(list, QStringLiteral("cb_save"));
+    auto* dw = control<rt::DataWindow>(list, QStringLiteral("dw_1"));
+    QStringList ids;
+    for (long r = 1; r <= dw->RowCount(); ++r) ids << dw->GetItemString(r, QStringLiteral("ID"));
+    EXPECT_EQ(ids.join(QLatin1Char(',')), "D1,D2,D3");
+    list->closeWindow();
 }

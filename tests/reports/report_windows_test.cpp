@@ -207,8 +207,8 @@ void ReportWindows::expectEachPeriodReport()
     const Case cases[] = {
         // birthdays in February (of any year), in order of the day
         {"w_member_card_search_birthday", "会员卡号", "M1,M3", nullptr, nullptr},
-        // the last day whole, whatever the moment of the query
-        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3,M1", "total_amount", "100.08"},
+        // up to the moment of the query: a deposit a second after it is not in
+        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3", "total_amount", "100.03"},
         {"w_member_card_outmoney_search", "会员卡号", "M2", "total_amount", "3.33"},
         {"w_member_card_salesthing_search", "id", "H1,H3", "total_jine", "20.00"},
         // a member's lines at either desk: H1 6.00, s1 8.10, H3 0.01, s4 18.00
@@ -296,6 +296,8 @@ TEST_F(ReportWindows, EveryGoodsReportCountsALineWithoutADayOnItsConsumptionsDay
     const Period periods[] = {
         {"2024-02-01 00:00:00", "2024-02-29 00:00:00", "64.61", "59.11"},
         {"2024-02-29 00:00:00", "2024-02-29 00:00:00", "18.01", "18.01"},
+        // lines that keep only their day, in an hour of it
+        {"2024-02-29 10:00:00", "2024-02-29 11:00:00", "18.01", "18.01"},
         {"2024-03-01 00:00:00", "2024-03-31 00:00:00", "50.50", "1.00"},
         {"2024-01-01 00:00:00", "2024-01-31 00:00:00", "3.00", "3.00"},
         {"2024-01-01 00:00:00", "2024-03-31 00:00:00", "118.11", "63.11"},
@@ -371,25 +373,40 @@ TEST_F(ReportWindows, EveryPeriodReportCountsEveryDateTheEngineReads)
     }
 }
 
-// Every period is of whole days given as dates: a consumption stored with
-// a time on the last day is in it (消费记录 reads it so too).
-TEST_F(ReportWindows, APeriodHoldsTheWholeOfItsLastDay)
+// A period is its two moments: a time stored is compared with them, a day
+// stored alone is counted by its day. A named period's last day ends at the
+// moment of the query, and a consumption stored at 10:00 of it is in it; the
+// last day the picker takes is a day like any other.
+TEST_F(ReportWindows, APeriodIsItsTwoMomentsAndADayAloneIsCountedByItsDay)
 {
-    exec(
-        QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine) VALUES "
-                       "('D1', 'M1', '张三', '2026-03-05', 100), ('D2', 'M1', '张三', '2026-03-05 10:00:00', 100), "
-                       "('D3', 'M1', '张三', '2026-03-05 23:59:59', 100), ('D4', 'M1', '张三', '2026-03-06 00:00:00', 100), "
-                       "('D5', 'M1', '张三', '2026-03-04 23:59:59', 100)"));
+    exec(QStringLiteral(
+        "INSERT INTO sale_header (id, bianhao, name, riqi, jine) VALUES "
+        "('D1', 'M1', '张三', '2026-03-05', 100), ('D2', 'M1', '张三', '2026-03-05 10:00:00', 100), "
+        "('D3', 'M1', '张三', '2026-03-05 23:59:59', 100), ('D4', 'M1', '张三', '2026-03-06 00:00:00', 100), "
+        "('D5', 'M1', '张三', '2026-03-04 23:59:59', 100), ('D6', 'M1', '张三', '9999-12-31 12:00:00', 100)"));
     const QStringList definitions = kit::registerDefinitions();
-    {
-        rt::DataStore ds{QStringLiteral("d_member_consumption_search")};
-        ds.SetTransObject(rt::sqlca());
-        for (const QVariant& day : {QVariant(QDate(2026, 3, 5)), QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))}) {
-            ASSERT_EQ(ds.Retrieve({day, day}), 3) << rt::sqlca().SQLErrText.toStdString();
-            QStringList ids;
-            for (long r = 1; r <= ds.RowCount(); ++r) ids << ds.GetItemString(r, QStringLiteral("id"));
-            EXPECT_EQ(ids.join(QLatin1Char(',')), "D1,D2,D3");
-        }
+    const struct {
+        const char* from;
+        const char* to;
+        const char* ids;
+    } cases[] = {
+        {"2026-03-05 00:00:00", "2026-03-05 23:59:59", "D1,D2,D3"},
+        {"2026-03-05 00:00:00", "2026-03-05 10:00:00", "D1,D2"}, // 本日 queried at 10:00
+        {"2026-03-05 10:00:01", "2026-03-06 00:00:00", "D1,D3,D4"},
+        {"2026-03-05 08:00:00", "2026-03-05 09:00:00", "D1"},
+        {"2026-03-04 23:59:59", "2026-03-04 23:59:59", "D5"},
+        {"2026-03-06 00:00:01", "9999-12-31 23:59:59", "D6"},
+        {"2026-03-05 00:00:00", "9999-12-31 00:00:00", "D1,D2,D3,D4"},
+    };
+    rt::DataStore ds{QStringLiteral("d_member_consumption_search")};
+    ds.SetTransObject(rt::sqlca());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to);
+        const auto at = [](const char* t) { return QDateTime::fromString(QString::fromLatin1(t), "yyyy-MM-dd HH:mm:ss"); };
+        ds.Retrieve({at(c.from), at(c.to)});
+        QStringList ids;
+        for (long r = 1; r <= ds.RowCount(); ++r) ids << ds.GetItemString(r, QStringLiteral("id"));
+        EXPECT_EQ(ids.join(QLatin1Char(',')), c.ids) << rt::sqlca().SQLErrText.toStdString();
     }
     int periods = 0;
     for (const QString& name : definitions) {
@@ -398,7 +415,7 @@ TEST_F(ReportWindows, APeriodHoldsTheWholeOfItsLastDay)
         for (const rt::dw::Argument& a : def->arguments) {
             if (!a.name.startsWith(QLatin1String("period_"))) continue;
             ++periods;
-            EXPECT_EQ(a.type, "date") << name.toStdString() << " " << a.name.toStdString();
+            EXPECT_EQ(a.type, "datetime") << name.toStdString() << " " << a.name.toStdString();
         }
     }
     EXPECT_GT(periods, 0);
@@ -537,11 +554,11 @@ TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
     const Case cases[] = {
         // left open overnight
         {"本日", "2024-02-28T23:50:00", "2024-02-29T18:30:00", "2024-02-29T00:00:00", "2024-02-29T18:30:00", "M3,M1"},
-        // the day whole, whatever the moment
-        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T00:10:00", "M3,M1"},
+        // the day up to the moment of the query
+        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T00:10:00", ""},
         {"本月", "2024-01-31T23:59:00", "2024-02-01T00:00:30", "2024-02-01T00:00:00", "2024-02-01T00:00:30", "M1"},
         {"本年", "2023-12-31T23:00:00", "2024-02-01T00:00:00", "2024-01-01T00:00:00", "2024-02-01T00:00:00", "M2,M1"},
-        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T18:00:00", "M3,M1"},
+        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T18:00:00", "M3"},
         {"本日", "2024-02-27T10:00:00", "2024-02-27T10:00:00", "2024-02-27T00:00:00", "2024-02-27T10:00:00", ""},
     };
     for (const Case& c : cases) {
@@ -1170,7 +1187,7 @@ TEST_F(ReportWindows, TheDepositsPrintTheAmountsAsRead)
     // The layout tool's copy holds the amounts as read.
     QStringList amounts;
     for (long r = 1; r <= tool->dw_2->RowCount(); ++r) amounts << tool->dw_2->GetItemString(r, QStringLiteral("amount"));
-    EXPECT_EQ(amounts.join(QLatin1Char(',')).toStdString(), "100.01,0.02,0.05");
+    EXPECT_EQ(amounts.join(QLatin1Char(',')).toStdString(), "100.01,0.02");
     EXPECT_FALSE(text.contains(QLatin1String("99,999"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("99999"))) << text.toStdString();
     tool->closeWindow();

@@ -1,10 +1,12 @@
 // The visitor reports over a small fixture: the period's visitors, and one
 // consultant's, found by typing the start of the name.
 #include "reports_fixture.h"
+#include "support/keys.h"
 #include "runtime/core/transaction.h"
 
 #include "grid/kit/str_printtool.h"
 #include "grid/uo_date_sec.h"
+#include "ui/uo_comctl_datetime.h"
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
 #include "runtime/object.h"
@@ -60,8 +62,8 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     ASSERT_TRUE(w);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
     press(w, QStringLiteral("uo_cb_3"));
-    press(w, QStringLiteral("uo_cb_1")); // today, the whole day
-    EXPECT_EQ(keys(w), QStringList({"K1", "K2", "K4"}));
+    press(w, QStringLiteral("uo_cb_1")); // today up to the moment of the query
+    EXPECT_EQ(keys(w), QStringList({"K1", "K2"}));
 
     // The print lays the rows out in the report layout tool.
     printing::registerPrinting(rt::classes());
@@ -72,17 +74,64 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     EXPECT_EQ(tool->is_title, "访客情况查询");
     EXPECT_EQ(tool->is_subtitle, "健身俱乐部");
     EXPECT_EQ(tool->is_footer, "todaypage");
-    EXPECT_EQ(tool->dw_2->RowCount(), 3);
+    EXPECT_EQ(tool->dw_2->RowCount(), 2);
     tool->closeWindow();
     rt::app().report_second_line = QString();
 
     control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("一周"));
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2", "K4"}));
+    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2"}));
     exec(QStringLiteral("DELETE FROM visitor"));
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     press(w, QStringLiteral("uo_cb_1"));
     EXPECT_EQ(keys(w), QStringList());
+    w->closeWindow();
+}
+
+// 自定义 reads the times typed, key by key, as they are: visits at 08:30
+// and 20:30 of a day. A start after the end and a time that is no time of
+// day are refused before anything is read; the last day the picker takes
+// is a day like any other.
+TEST_F(VisitorReports, ACustomPeriodReadsTheTimesTyped)
+{
+    exec(QStringLiteral("DELETE FROM visitor"));
+    exec(QStringLiteral("INSERT INTO visitor (客户编号, 访问时间) VALUES ('V1', '2024-03-05 08:30:00'), "
+                        "('V2', '2024-03-05 20:30:00'), ('V3', '2024-03-06')"));
+    rt::Window* w = open("w_fangke_dengji_view_search");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testing_support::activate(w));
+    control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("自定义"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* lastDay;
+        const char* rows;
+        const char* refusal; // the box instead of rows
+    } cases[] = {
+        {"080000", "120000", "2024-03-05", "V1", nullptr},
+        {"130000", "235959", "2024-03-05", "V2", nullptr},
+        {"083000", "083000", "2024-03-05", "V1", nullptr},
+        {"000000", "235959", "2024-03-06", "V1,V2,V3", nullptr},
+        {"210000", "000000", "2024-03-06", "V3", nullptr}, // a day alone counts on its day
+        {"000000", "235959", "9999-12-31", "V1,V2,V3", nullptr},
+        {"130000", "120000", "2024-03-05", "V1,V2,V3", "开始时间大于结束时间!"},
+        {"000000", "250000", "2024-03-05", "V1,V2,V3", "时间“25:00:00”不正确"},
+        {"006000", "235959", "2024-03-05", "V1,V2,V3", "时间“00:60:00”不正确"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.lastDay);
+        control<ui::uo_comctl_datetime>(w, QStringLiteral("uo_start"))->of_set_date(QDate(2024, 3, 5));
+        control<ui::uo_comctl_datetime>(w, QStringLiteral("uo_end"))
+            ->of_set_date(QDate::fromString(QString::fromLatin1(c.lastDay), Qt::ISODate));
+        for (const char* edit : {"em_1", "em_2"}) {
+            control(w, QString::fromLatin1(edit))->setFocus();
+            testing_support::keyOnFocus(Qt::Key_Home);
+            testing_support::textOnFocus(QString::fromLatin1(edit == std::string("em_1") ? c.from : c.to));
+        }
+        if (c.refusal) dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(c.refusal));
+        press(w, QStringLiteral("uo_cb_1"));
+        EXPECT_EQ(keys(w).join(QLatin1Char(',')), QString::fromLatin1(c.rows));
+    }
     w->closeWindow();
 }
 
@@ -101,7 +150,7 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
     testing_support::pressEnter(w, QStringLiteral("sle_1"));
     EXPECT_EQ(sle->text(), "王五");
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(keys(w), QStringList({"K1", "K4"}));
+    EXPECT_EQ(keys(w), QStringList({"K1"}));
 
     testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("x')=1 or ('"));
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));

@@ -1140,8 +1140,9 @@ TEST_F(DataStoreTest, ADefinitionTakesTheQueryOfTheOneItNames)
 }
 
 // A definition names its date rules by placeholders the loader expands
-// from the one function of each; a period is of dates, and a placeholder
-// it cannot read is a definition it refuses.
+// from the one function of each; a period is of two moments, and a
+// placeholder it cannot read is a definition it refuses. A period that may
+// hold most of its table also gives the query that reads the table whole.
 TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
 {
     const auto load = [](const char* select, const char* type, QString* error) {
@@ -1155,13 +1156,20 @@ TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
     QString error;
     auto def = load("SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND {stored m.x} OR "
                     "{unreadable visitor.访问时间}",
-                    "date", &error);
+                    "datetime", &error);
     ASSERT_NE(def, nullptr) << error.toStdString();
     EXPECT_EQ(
         def->sql,
         QStringLiteral("SELECT a FROM card_money m WHERE %1 AND %2 OR %3")
             .arg(rt::periodSql(QStringLiteral("card_money"), QStringLiteral("booked_at"), QStringLiteral("m.booked_at")),
                  rt::storedDateSql(QStringLiteral("m.x")), rt::unreadableDateSql(QStringLiteral("访问时间"))));
+    EXPECT_TRUE(def->scanSql.isEmpty());
+    def = load("SELECT a FROM sale_line l WHERE {period sale_line.b_3 AS l SCAN} GROUP BY a", "datetime", &error);
+    ASSERT_NE(def, nullptr) << error.toStdString();
+    const QString period = rt::periodSql(QStringLiteral("sale_line"), QStringLiteral("b_3"), QStringLiteral("l.b_3"));
+    EXPECT_EQ(def->sql, QStringLiteral("SELECT a FROM sale_line l WHERE %1 GROUP BY a").arg(period));
+    EXPECT_EQ(def->scanSql, QStringLiteral("SELECT a FROM sale_line l NOT INDEXED WHERE %1 GROUP BY a").arg(period));
+    EXPECT_TRUE(def->scanTest.contains(QLatin1String(":period_end"))) << def->scanTest.toStdString();
     // A required date's empty text is as unreadable as text that is no date.
     EXPECT_TRUE(rt::periodSql(QStringLiteral("card_money"), QStringLiteral("booked_at"))
                     .contains(rt::unreadableDateSql(QStringLiteral("booked_at"), true)));
@@ -1169,10 +1177,14 @@ TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
         const char* select;
         const char* type;
     } refused[] = {
-        {"SELECT a FROM t WHERE {period card_money.booked_at}", "datetime"},
-        {"SELECT a FROM t WHERE {period t.not_a_date}", "date"},
-        {"SELECT a FROM t WHERE {period card_money.booked_at", "date"},
-        {"SELECT a FROM t WHERE {perid card_money.booked_at}", "date"},
+        {"SELECT a FROM t WHERE {period card_money.booked_at}", "date"},
+        {"SELECT a FROM t WHERE {period t.not_a_date}", "datetime"},
+        {"SELECT a FROM t WHERE {period card_money.booked_at", "datetime"},
+        {"SELECT a FROM t WHERE {perid card_money.booked_at}", "datetime"},
+        // SCAN names a table the query reads once.
+        {"SELECT a FROM t WHERE {period sale_line.b_3 SCAN}", "datetime"},
+        {"SELECT a FROM sale_line l WHERE {period sale_line.b_3 SCAN}", "datetime"},
+        {"SELECT a FROM sale_line WHERE b IN (SELECT b FROM sale_line) AND {period sale_line.b_3 SCAN}", "datetime"},
     };
     for (const auto& r : refused) {
         error.clear();

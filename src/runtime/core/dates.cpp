@@ -239,17 +239,24 @@ struct DayFrom {
 };
 constexpr DayFrom kDaysFrom[] = {{"sale_line", "b_3", "id_2", "sale_header", "id", "riqi"}};
 
-// The stored text between the two days' bounds: a stored day sorts
-// between them by its day, a stored time by its day and time. What sorts
-// there without being a stored form is left out by its partial index.
+// The stored text between the start's day and the end's moment: a day
+// alone sorts there by its day, a moment from the start's day on; the
+// moments of the start's day before the start are left out by the third
+// term, checked on the rows sought. No bound is reckoned (9999-12-31 is a
+// day like any other). What sorts there without being a stored form is
+// left out by its partial index.
 QString inPeriod(const QString& table, const QString& column, const QString& reference, bool required)
 {
-    return QStringLiteral("%1 >= :period_start AND %1 < date(:period_end, '+1 day') AND %1 NOT IN (SELECT %2 FROM %3 "
-                          "WHERE %4 AND %2 IS NOT NULL)")
+    return QStringLiteral("%1 >= date(:period_start) AND %1 <= :period_end AND (length(%1) = 10 OR %1 >= :period_start) "
+                          "AND %1 NOT IN (SELECT %2 FROM %3 WHERE %4 AND %2 IS NOT NULL)")
         .arg(reference, column, table, unreadableDateSql(column, required));
 }
 
 } // namespace
+
+QDateTime dayStart(const QDate& first) { return first.isValid() ? QDateTime(first, QTime(0, 0)) : QDateTime(); }
+
+QDateTime dayEnd(const QDate& last) { return last.isValid() ? QDateTime(last, QTime(23, 59, 59)) : QDateTime(); }
 
 QString periodSql(const QString& table, const QString& column, const QString& reference)
 {
@@ -271,11 +278,27 @@ QString periodSql(const QString& table, const QString& column, const QString& re
     return inPeriod(table, column, ref, required);
 }
 
-QString expandDateSql(const QString& sql, QString* error)
+namespace {
+
+// A long period's test: whether the period holds two thirds of the table's
+// rows or more, counted on the column's index and never further than
+// that. A period shorter than a third of the days the table spans (its
+// first and last day two seeks) is not counted at all.
+QString longPeriodTest(const QString& table, const QString& column)
 {
-    // {kind table.column} or {kind table.column AS alias}, or {stored column}
-    static const QRegularExpression placeholder(
-        QStringLiteral("\\{(period|unreadable|stored)\\s+([^\\s{}]+)(?:\\s+AS\\s+([^\\s{}]+))?\\s*\\}"));
+    const QString rows = QStringLiteral("(SELECT ifnull(max(rowid), 0) FROM %1) * 2 / 3").arg(table);
+    return QStringLiteral("SELECT CASE WHEN julianday(:period_end) - julianday(:period_start) < ((SELECT julianday(max(%3)) "
+                          "FROM %2) - (SELECT julianday(min(%3)) FROM %2)) / 3 THEN 0 ELSE (SELECT count(*) >= %1 FROM "
+                          "(SELECT 1 FROM %2 WHERE %3 >= date(:period_start) AND %3 <= :period_end LIMIT %1)) END")
+        .arg(rows, table, column);
+}
+
+QString expandDates(const QString& sql, QString* error, QString* scanSql, QString* scanTest)
+{
+    // {kind table.column}, {kind table.column AS alias} or {stored column};
+    // a period may end in SCAN.
+    static const QRegularExpression placeholder(QStringLiteral(
+        "\\{(period|unreadable|stored)\\s+([^\\s{}]+)(?:\\s+AS\\s+(?!SCAN\\b)([^\\s{}]+))?(\\s+SCAN)?\\s*\\}"));
     QString out;
     qsizetype at = 0;
     for (const QRegularExpressionMatch& m : placeholder.globalMatch(sql)) {
@@ -294,6 +317,27 @@ QString expandDateSql(const QString& sql, QString* error)
         }
         const QString ref = alias.isEmpty() ? column : alias + QLatin1Char('.') + column;
         out += kind == QLatin1String("period") ? periodSql(table, column, ref) : unreadableDateSql(ref, c->required);
+        if (!m.captured(4).isEmpty() && kind == QLatin1String("period") && scanSql) {
+            // The query once more with the table read whole where the
+            // query names it: the better way for a period of most of it.
+            const QRegularExpression from(
+                QStringLiteral(
+                    "\\bFROM\\s+%1%2(?=\\s*(?:$|[,)]|(?:WHERE|GROUP|ORDER|LIMIT|LEFT|JOIN|CROSS|INNER|UNION)\\b))")
+                    .arg(QRegularExpression::escape(table),
+                         alias.isEmpty() ? QString()
+                                         : QStringLiteral("\\s+(?:AS\\s+)?") + QRegularExpression::escape(alias)),
+                QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch f = from.match(sql);
+            if (!f.hasMatch() || from.match(sql, f.capturedEnd()).hasMatch()) {
+                if (error) *error = QStringLiteral("{period %1 SCAN}：查询中没有唯一的 FROM %2").arg(name, table);
+                return QString();
+            }
+            QString whole = sql;
+            whole.insert(f.capturedEnd(), QStringLiteral(" NOT INDEXED"));
+            *scanSql = expandDates(whole, error, nullptr, nullptr);
+            if (scanSql->isEmpty()) return QString();
+            *scanTest = longPeriodTest(table, column);
+        }
     }
     out += QStringView(sql).mid(at);
     if (out.contains(QLatin1Char('{'))) {
@@ -301,6 +345,20 @@ QString expandDateSql(const QString& sql, QString* error)
         if (error) *error = QStringLiteral("无法读出的占位：%1").arg(out.mid(i, 40));
         return QString();
     }
+    return out;
+}
+
+} // namespace
+
+QString expandDateSql(const QString& sql, QString* error, QString* scanSql, QString* scanTest)
+{
+    if (scanSql) scanSql->clear();
+    if (scanTest) scanTest->clear();
+    QString scan, test;
+    const QString out = expandDates(sql, error, &scan, &test);
+    if (out.isEmpty()) return out;
+    if (scanSql) *scanSql = scan;
+    if (scanTest) *scanTest = test;
     return out;
 }
 

@@ -45,17 +45,26 @@ QString storedDateText(QStringView text);
 QString storedDateSql(const QString& column);
 QString unreadableDateSql(const QString& column, bool required = false);
 // The rows of table whose column (written as reference in the query,
-// column itself when empty) falls in the days :period_start ..
-// :period_end, both whole days, the arguments dates. The bounds are the
-// stored text's own order, so the column's index seeks them; the
-// unreadable rows, which may sort between them, come out through the
-// table's partial index of them (unreadableDateSql). A sale line
-// without a readable day of its own is on its consumption's day.
+// column itself when empty) fall in the period :period_start ..
+// :period_end, two moments ("yyyy-MM-dd HH:mm:ss"), both included. A
+// stored moment is compared with them; a day stored alone is counted by
+// its day, in the period when it lies between the start's day and the
+// end's. The bounds are the stored text's own order, so the column's index
+// seeks them; the unreadable rows, which may sort between them, come out
+// through the table's partial index of them (unreadableDateSql). A sale
+// line without a readable day of its own is on its consumption's day.
 QString periodSql(const QString& table, const QString& column, const QString& reference = QString());
+// A period of whole days: first's first moment, last's last.
+QDateTime dayStart(const QDate& first);
+QDateTime dayEnd(const QDate& last);
 // A definition's query with its placeholders expanded: {period t.c},
 // {period t.c AS a} (periodSql), {stored c} and {unreadable t.c}. Null,
-// with *error set, when one cannot be read.
-QString expandDateSql(const QString& sql, QString* error = nullptr);
+// with *error set, when one cannot be read. A period written
+// {period t.c AS a SCAN} also gives *scanSql, the query with the table
+// read whole (NOT INDEXED), the cheaper way when the period holds most of
+// its rows, and *scanTest, a query of the same arguments answering 1 when
+// it does.
+QString expandDateSql(const QString& sql, QString* error = nullptr, QString* scanSql = nullptr, QString* scanTest = nullptr);
 
 // The club's columns holding a date or a time.
 struct DateColumn {

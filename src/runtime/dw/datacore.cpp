@@ -602,32 +602,58 @@ long DataCore::Retrieve(const QVariantList& args)
     if (def.columns.empty() || d_->sql.trimmed().isEmpty()) return -1;
     const int start = retrieveStart();
     if (start == 1) return 0;
-    std::vector<int> order;
-    QString error;
-    const QString sql = positionalSql(d_->sql, def.arguments, &order, &error);
-    if (sql.isEmpty()) {
-        dbError(-1, error, d_->sql, Buffer::Primary, 0);
-        return -1;
-    }
-    Binds binds;
-    binds.reserve(order.size());
-    for (int a : order) {
-        bool ok = true;
-        binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
-        if (!ok) {
-            trans_->setError(
-                {-1,
-                 QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
-                     .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type)});
-            dbError(trans_->SQLDBCode, trans_->SQLErrText, d_->sql, Buffer::Primary, 0);
-            return -1;
+    // The statement with its arguments bound by position.
+    const auto bound = [&](const QString& text, Binds& binds) {
+        std::vector<int> order;
+        QString error;
+        const QString sql = positionalSql(text, def.arguments, &order, &error);
+        if (sql.isEmpty()) {
+            dbError(-1, error, text, Buffer::Primary, 0);
+            return QString();
         }
-    }
+        binds.reserve(order.size());
+        for (int a : order) {
+            bool ok = true;
+            binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
+            if (!ok) {
+                trans_->setError(
+                    {-1,
+                     QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
+                         .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type)});
+                dbError(trans_->SQLDBCode, trans_->SQLErrText, text, Buffer::Primary, 0);
+                return QString();
+            }
+        }
+        return sql;
+    };
+    Binds binds;
+    QString sql = bound(d_->sql, binds);
+    if (sql.isEmpty()) return -1;
 
     if (!trans_->isConnected()) {
         trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
+    }
+    // A period holding most of its table reads the table whole: seeking
+    // each of its rows through the index would cost more.
+    if (!def.scanSql.isEmpty() && d_->sql == def.sql) {
+        Binds testBinds;
+        const QString test = bound(def.scanTest, testBinds);
+        if (test.isEmpty()) return -1;
+        bool whole = false;
+        if (!trans_->stepRows(test, testBinds, [&](sqlite3_stmt* st) {
+                whole = sqlite3_column_int(st, 0) != 0;
+                return false;
+            })) {
+            dbError(trans_->SQLDBCode, trans_->SQLErrText, test, Buffer::Primary, 0);
+            return -1;
+        }
+        if (whole) {
+            binds.clear();
+            sql = bound(def.scanSql, binds);
+            if (sql.isEmpty()) return -1;
+        }
     }
     const int n = int(def.columns.size());
     std::vector<ColType> colTypes(static_cast<size_t>(n));

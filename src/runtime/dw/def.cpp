@@ -408,17 +408,17 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     for (const QJsonValue& a : table.value(key(kTable, "arguments")).toArray())
         def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
     // The date rules the query names, from the one place that writes them;
-    // a period is of whole days, given as dates.
+    // a period is two moments.
     if (def->sql.contains(QLatin1Char('{'))) {
         const bool period = def->sql.contains(QLatin1String("{period"));
         QString why;
-        def->sql = expandDateSql(def->sql, &why);
+        def->sql = expandDateSql(def->sql, &why, &def->scanSql, &def->scanTest);
         for (const char* bound : {"period_start", "period_end"}) {
             if (!period || !why.isEmpty()) break;
             const auto a = std::find_if(def->arguments.begin(), def->arguments.end(),
                                         [&](const Argument& x) { return x.name == QLatin1String(bound); });
-            if (a == def->arguments.end() || a->type != QLatin1String("date"))
-                why = QStringLiteral("期间参数 %1 须是 date 类型").arg(QLatin1String(bound));
+            if (a == def->arguments.end() || a->type != QLatin1String("datetime"))
+                why = QStringLiteral("期间参数 %1 须是 datetime 类型").arg(QLatin1String(bound));
         }
         if (!why.isEmpty()) {
             if (error) *error = QStringLiteral("数据窗口定义有误：%1").arg(why);
@@ -433,6 +433,8 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
             return nullptr;
         }
         def->sql = other->sql;
+        def->scanSql = other->scanSql;
+        def->scanTest = other->scanTest;
         def->arguments = other->arguments;
     }
     for (const QJsonValue& v : table.value(key(kTable, "columns")).toArray()) {

@@ -65,6 +65,9 @@ class Definition {
 public:
     QString name;
     QString sql; // with :name retrieval arguments
+    // A period that may hold most of its table: the query reading the table
+    // whole, and the test of the arguments that chooses it (rt::expandDateSql).
+    QString scanSql, scanTest;
     std::vector<Argument> arguments;
     std::vector<Column> columns;
     std::vector<Object> objects; // in drawing order
