@@ -47,6 +47,9 @@ std::optional<Discount> parseTypedDiscount(const QString& typed)
 
 QString typedDiscountRefusal(const QString& label, const QString& typed)
 {
+    // Finer than a hundredth is refused for its shape, not for its size.
+    if (!parseTypedAmount(typed))
+        return QStringLiteral("%1“%2”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
     return QStringLiteral("%1“%2”须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
 }
 

@@ -5,6 +5,7 @@
 #include "club/consumption.h"
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
+#include "frontdesk/desk_lines.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
@@ -95,8 +96,7 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
     dw_1->SetDataObject(QStringLiteral("d_sale_lines"));
     dw_2->SetDataObject(QStringLiteral("d_sale_member"));
     dw_3->SetDataObject(QStringLiteral("d_sale_header"));
-    // A quantity that is no whole number is refused with 会员消费's box.
-    kit::rejectWrongFormatsOf(dw_1);
+    refuseQuantitiesAsTyped(dw_1);
     buyer_ = new QButtonGroup(this);
     buyer_->addButton(rb_4);
     buyer_->addButton(rb_3);
@@ -149,7 +149,7 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
                 // it is typed, never rounded or zeroed into the line.
                 v.price = club::parseTypedAmount(data, club::AmountSign::NotNegative);
                 if (!v.price && !data.trimmed().isEmpty()) {
-                    rt::MessageBox(kRemind, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
+                    rt::MessageBox(club::kRangeTitle, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
                     return 1;
                 }
             }

@@ -46,6 +46,25 @@ w_find_cp::w_find_cp(SaleWindow* opener) :
         dw_1->SelectRow(0, false);
         if (row >= 1) dw_1->SelectRow(row, true);
     };
+    if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
+}
+
+bool w_find_cp::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list takes no text: a code read while it has the keyboard is a new
+    // search, never lost, and its Enter never picks the highlighted row.
+    if (event->type() == QEvent::KeyPress && watched == dw_1->focusProxy()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+            sle_1->clear();
+            sle_1->setFocus();
+            sle_1->insert(text);
+            return true;
+        }
+    }
+    return grid::w_autosize_other::eventFilter(watched, event);
 }
 
 w_find_cp::~w_find_cp() = default;

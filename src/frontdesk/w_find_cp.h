@@ -4,8 +4,9 @@
 // lookup opens there, searching at once for a code typed on the sale's line); a
 // double-click on goods in stock, or Enter on the highlighted row, writes
 // them into the current line of the sale window that opened the lookup and
-// closes it. Opened by name without a sale window, it closes with the chosen
-// goods code as its answer.
+// closes it. A code read while the list has the keyboard goes into sle_1
+// as a new search. Opened by name without a sale window, it closes
+// with the chosen goods code as its answer.
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
@@ -36,6 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     Q_INVOKABLE void search(); // cb_1

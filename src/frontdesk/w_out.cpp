@@ -5,6 +5,7 @@
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
 #include "club/discount.h"
+#include "frontdesk/desk_lines.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_out_ls.h"
@@ -59,7 +60,7 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     gb_1->lower();
     dw_2->SetDataObject(QStringLiteral("d_out_member"));
     dw_1->SetDataObject(QStringLiteral("d_out_lines"));
-    kit::rejectWrongFormatsOf(dw_1);
+    refuseQuantitiesAsTyped(dw_1);
 
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { lookUpCard(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { lookUpCard(); });

@@ -461,9 +461,11 @@ TEST_F(ConsumptionWindows, ANegativePriceOrQuantityIsRefusedAsTyped)
     };
     for (const auto& d : discounts) {
         SCOPED_TRACE(d.typed);
+        // Refused for its third decimal, and said so.
         if (d.refusal && QString::fromUtf8(d.refusal) == club::kDiscountRefusalTitle)
             dialogs().expectBox(club::kDiscountRefusalTitle,
-                                club::typedDiscountRefusal(QStringLiteral("折扣"), QString::fromUtf8(d.typed)));
+                                QStringLiteral("折扣“%1”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入")
+                                    .arg(QString::fromUtf8(d.typed)));
         else if (d.refusal)
             dialogs().expectBoxPrefix(QString::fromUtf8(d.refusal), QStringLiteral("请在数据窗口第"));
         edit(w, 1, "zk", d.typed);

@@ -293,8 +293,7 @@ TEST_F(SaleWindowTest, AmountsFinerThanTheFenAreRefusedAsTyped)
     press(w, QStringLiteral("rb_3"));
     sell(w, 1, QStringLiteral("3"));
     rt::DataWindow* lines = grid(w, "dw_1");
-    dialogs().expectBox(QStringLiteral("提醒"),
-                        club::typedAmountRefusal(QStringLiteral("1.005"), club::AmountSign::NotNegative));
+    dialogs().expectBox(club::kRangeTitle, club::typedAmountRefusal(QStringLiteral("1.005"), club::AmountSign::NotNegative));
     testing_support::operatorAction("price", [&] {
         lines->SetRow(1);
         lines->SetColumn(QStringLiteral("jia"));
@@ -319,8 +318,7 @@ TEST_F(SaleWindowTest, ANegativePriceIsRefusedAsTyped)
     press(w, QStringLiteral("rb_3"));
     sell(w, 1, QStringLiteral("3"));
     rt::DataWindow* lines = grid(w, "dw_1");
-    dialogs().expectBox(QStringLiteral("提醒"),
-                        club::typedAmountRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative));
+    dialogs().expectBox(club::kRangeTitle, club::typedAmountRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative));
     testing_support::operatorAction("price", [&] {
         lines->SetRow(1);
         lines->SetColumn(QStringLiteral("jia"));

@@ -1119,13 +1119,16 @@ int DataWindow::AcceptText()
     if (!s) return 1;
     const QString data = p_->dataText(*s, p_->editorText(p_->editor));
     Impl::Busy guard(*p_);
+    // A refusal's box takes the keyboard and gives it back only when its
+    // window is active again: whether the cell had it is known only now.
+    const bool held = p_->contains(QApplication::focusWidget());
     p_->accepting = true;
     const int r = applyText(p_->editRow, p_->editCol, data);
     p_->accepting = false;
     if (r == 1) {
         p_->dirty = false;
         p_->refreshEditor();
-    } else if (p_->editor && p_->contains(QApplication::focusWidget())) {
+    } else if (p_->editor && (held || p_->contains(QApplication::focusWidget()))) {
         p_->focusEditor();
     }
     return r;

@@ -21,7 +21,6 @@
 #include <tuple>
 
 namespace {
-
 using testing_support::control;
 using testing_support::keyOnFocus;
 using testing_support::onResponse;
@@ -30,6 +29,13 @@ using testing_support::textOf;
 using testing_support::textOnFocus;
 using testing_support::type;
 using testing_support::typeInto;
+
+// What a real box does to the window under it: the keyboard leaves it
+// while the box is up, and comes back only once the box is gone.
+void takeTheKeyboard()
+{
+    if (QWidget* w = QApplication::focusWidget()) w->clearFocus();
+}
 
 const QString kZhang = QStringLiteral("10000001");
 const QString kLi = QStringLiteral("10000003");
@@ -449,6 +455,15 @@ protected:
                  {fen, QString::fromLatin1(code)});
         }
     }
+    // 商品外卖 for a walk-in, its first line made, the window active.
+    rt::Window* walkInSale()
+    {
+        rt::Window* sale = openSale();
+        if (!sale) return nullptr;
+        press(sale, QStringLiteral("rb_3"));
+        press(sale, QStringLiteral("cb_6"));
+        return testing_support::activate(sale) ? sale : nullptr;
+    }
     // A code and Enter as a scanner sends them, at full speed to the focus.
     static void scan(const QString& code)
     {
@@ -472,12 +487,9 @@ protected:
 // becomes a quantity or a price of a line on the bill.
 TEST_F(Scans, EachScanSellsItsGoodsOnALineOfItsOwn)
 {
-    rt::Window* sale = openSale();
+    rt::Window* sale = walkInSale();
     ASSERT_TRUE(sale);
     rt::DataWindow* lines = grid(sale);
-    press(sale, QStringLiteral("rb_3"));
-    press(sale, QStringLiteral("cb_6"));
-    ASSERT_TRUE(testing_support::activate(sale));
     for (const char* code : {"0101", "101", "1010"}) {
         scan(QString::fromLatin1(code));
         EXPECT_EQ(lines->GetColumnName(), "bianhao") << code;
@@ -504,6 +516,52 @@ TEST_F(Scans, EachScanSellsItsGoodsOnALineOfItsOwn)
     dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
     press(sale, QStringLiteral("cb_1"));
     EXPECT_EQ(stored(), "0101|100|3|300,101|350|1|350,101|350|1|350");
+}
+
+// A code read while the lookup's list has the keyboard is a new search, not
+// lost, and its Enter never picks the row the list had highlighted: the
+// scanned goods is what the cashier takes.
+TEST_F(Scans, ACodeReadIntoTheLookupIsSearchedFor)
+{
+    rt::Window* sale = walkInSale();
+    ASSERT_TRUE(sale);
+    rt::DataWindow* lines = grid(sale);
+    scan(QStringLiteral("0101"));
+    bool lookedUp = false;
+    onResponse([&](rt::Window* lookup) {
+        lookedUp = true;
+        ASSERT_TRUE(testing_support::activate(lookup));
+        EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), "0101");
+        // The quantity a cashier meant went to the code: the lookup is up,
+        // its list has the keyboard, and the next goods is scanned into it,
+        // each key to whatever has the focus then.
+        const auto keyByKey = [lookup](const QString& text, int key = 0) {
+            for (const QChar ch : text) keysIn(lookup, QString(ch));
+            if (key) keysIn(lookup, {}, key);
+        };
+        keyByKey(QStringLiteral("10"));
+        EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "10");
+        keyByKey(QStringLiteral("10"), Qt::Key_Return);
+        EXPECT_EQ(lookup->isVisible() ? grid(lookup)->RowCount() : 0, 1);
+        EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), "1010");
+        keysIn(lookup, {}, Qt::Key_Return);
+    });
+    scan(QStringLiteral("1"));
+    testing_support::clearResponses();
+    EXPECT_TRUE(lookedUp);
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_find_cp")), nullptr);
+    ASSERT_EQ(lines->RowCount(), 2);
+    EXPECT_EQ(lines->GetItemString(2, QStringLiteral("bianhao")), "1010");
+    EXPECT_EQ(lines->GetColumnName(), "bianhao");
+    // Taken from the lookup, the goods waits for its quantity.
+    ASSERT_TRUE(testing_support::activate(sale));
+    keyOnFocus(Qt::Key_Tab);
+    ASSERT_EQ(lines->GetColumnName(), "shu");
+    scan(QStringLiteral("1"));
+    scan(QStringLiteral("101"));
+    dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    press(sale, QStringLiteral("cb_1"));
+    EXPECT_EQ(stored(), "0101|100|1|100,1010|850|1|850,101|350|1|350");
 }
 
 // 商品外卖 from the keyboard alone: the card read straight after opening,
@@ -575,16 +633,17 @@ TEST_F(Scans, TypedNumbersAreRefusedWhereTypedAndReplacedWhenTypedAgain)
     const auto refusal = [](const char* typed) {
         return club::typedQuantityRefusal(QString::fromLatin1(typed), club::AmountSign::NotNegative);
     };
-    enum Box { None, Range, Format };
+    enum Box { None, Range, Amount };
     const struct {
         const char* cell;
         const char* typed;
         Box refused;
         qint64 quantity, priceFen, amountFen; // the line afterwards
     } cases[] = {
-        {"shu", "-3", Range, 1, 350, 350},   {"shu", "99999999999", Range, 1, 350, 350},
-        {"shu", "1.5", Format, 1, 350, 350}, {"shu", "0", None, 0, 350, 0},
-        {"shu", "2", None, 2, 350, 700},     {"jia", "6", None, 2, 600, 1200},
+        {"shu", "-3", Range, 1, 350, 350},  {"shu", "99999999999", Range, 1, 350, 350},
+        {"shu", "1.5", Range, 1, 350, 350}, {"shu", "+", Range, 1, 350, 350},
+        {"shu", "0", None, 0, 350, 0},      {"shu", "2", None, 2, 350, 700},
+        {"jia", "6", None, 2, 600, 1200},   {"jia", "+", Amount, 2, 100, 200}, // then 1 typed over it
     };
     for (const auto& d : desks) {
         SCOPED_TRACE(d.desk);
@@ -599,8 +658,11 @@ TEST_F(Scans, TypedNumbersAreRefusedWhereTypedAndReplacedWhenTypedAgain)
             ASSERT_TRUE(lines->editWidget());
             EXPECT_EQ(lines->SelectedText(), lines->GetText());
             if (c.refused == Range) dialogs().expectBox(club::kRangeTitle, refusal(c.typed));
-            if (c.refused == Format)
-                dialogs().expectBoxPrefix(QStringLiteral("数据类型不匹配"), QStringLiteral("请在数据窗口第"));
+            if (c.refused == Amount)
+                dialogs().expectBoxPrefix(club::kRangeTitle,
+                                          QStringLiteral("金额“%1”不正确").arg(QString::fromLatin1(c.typed)));
+            // A real box takes the keyboard while it is up.
+            if (c.refused) dialogs().whileShown(takeTheKeyboard);
             scan(QString::fromLatin1(c.typed));
             dialogs().verify();
             if (c.refused) {

@@ -1,0 +1,21 @@
+#include "frontdesk/desk_lines.h"
+
+#include "club/amounts.h"
+#include "grid/kit/forms.h"
+#include "runtime/dialogs.h"
+#include "runtime/dw/datawindow.h"
+
+namespace frontdesk {
+
+void refuseQuantitiesAsTyped(rt::DataWindow* lines)
+{
+    kit::rejectWrongFormatsOf(lines);
+    auto format = lines->onItemError;
+    lines->onItemError = [format](long row, const QString& column, const QString& data) {
+        if (column.compare(QLatin1String("shu"), Qt::CaseInsensitive) != 0) return format(row, column, data);
+        rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
+        return 1;
+    };
+}
+
+} // namespace frontdesk
