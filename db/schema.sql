@@ -511,7 +511,9 @@ CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_red
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 
 -- The rows of each period's date that sort among stored dates without
--- being one; a required date's empty ones, and the sale lines without a day.
+-- being one; a required date's empty ones (the stock movements', the
+-- redemptions' and the card log's among them), and the sale lines without
+-- a day.
 CREATE INDEX sale_line_date_unread ON sale_line (b_3)
     WHERE (ifnull(trim(b_3), '') = '' OR NOT (date(b_3, '+0 days') IS b_3 OR datetime(b_3, '+0 days') IS b_3));
 CREATE INDEX sale_header_date_unread ON sale_header (riqi)
@@ -521,7 +523,7 @@ CREATE INDEX card_money_date_unread ON card_money (booked_at)
 CREATE INDEX entry_log_entry_unread ON entry_log (入场时间)
     WHERE (ifnull(trim(入场时间), '') = '' OR NOT (date(入场时间, '+0 days') IS 入场时间 OR datetime(入场时间, '+0 days') IS 入场时间));
 CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE trim(booked_at) <> '' AND NOT (date(booked_at, '+0 days') IS booked_at OR datetime(booked_at, '+0 days') IS booked_at);
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (date(booked_at, '+0 days') IS booked_at OR datetime(booked_at, '+0 days') IS booked_at));
 CREATE INDEX visitor_time_unread ON visitor (访问时间)
     WHERE trim(访问时间) <> '' AND NOT (date(访问时间, '+0 days') IS 访问时间 OR datetime(访问时间, '+0 days') IS 访问时间);
 CREATE INDEX body_test_date_unread ON body_test (测试时间)
@@ -529,24 +531,11 @@ CREATE INDEX body_test_date_unread ON body_test (测试时间)
 CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
     WHERE trim(做计划时间) <> '' AND NOT (date(做计划时间, '+0 days') IS 做计划时间 OR datetime(做计划时间, '+0 days') IS 做计划时间);
 CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE trim(riqi) <> '' AND NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi);
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE trim(riqi) <> '' AND NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi);
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     WHERE trim(发卡日期) <> '' AND NOT (date(发卡日期, '+0 days') IS 发卡日期 OR datetime(发卡日期, '+0 days') IS 发卡日期);
-
--- Every date in the stock movements, the redemptions and the card log is
--- required: an empty one is found with the unreadable. The upgrade rewrites
--- the dates once more, reading every spelling the engine reads.
-DROP INDEX card_operation_log_date_unread;
-DROP INDEX points_redemption_date_unread;
-DROP INDEX stock_movement_date_unread;
-CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (date(booked_at, '+0 days') IS booked_at OR datetime(booked_at, '+0 days') IS booked_at));
-CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
-CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (date(riqi, '+0 days') IS riqi OR datetime(riqi, '+0 days') IS riqi));
 
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/core/schema.cpp.
