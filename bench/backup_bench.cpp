@@ -262,18 +262,15 @@ SaleLines* saleLines(benchmark::State& state, int lines)
 
 // The restore of a backup of the live database, checked beside the live
 // file and copied into it, against the engine's backup API straight from
-// the backup into the live file: the goal is at most three times its time,
-// in at most 64 MB of private memory more. What the engine's copy leaves
-// in the log is emptied untimed after each side. range(0): the lines.
+// the backup into the live file, its commit flushed, and the log put back
+// into the file and emptied, as the restore does before it answers: the
+// goal is at most three times its time, in at most 64 MB of private memory
+// more. range(0): the lines.
 void BM_Restore(benchmark::State& state)
 {
     SaleLines* d = saleLines(state, int(state.range(0)));
     if (!d) return;
     bench::Interleaved pair(state);
-    pair.settleWith([d] {
-        QString ignored;
-        d->raw->exec("PRAGMA wal_checkpoint(TRUNCATE)", &ignored);
-    });
     std::vector<double> layerMb, rawMb;
     for (auto _ : state) {
         const auto layerSide = [&]() -> QString {
@@ -291,7 +288,13 @@ void BM_Restore(benchmark::State& state)
             else if (sqlite3_backup* b = sqlite3_backup_init(d->raw->handle(), "main", from, "main")) {
                 const int rc = sqlite3_backup_step(b, -1);
                 sqlite3_backup_finish(b);
-                if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
+                int log = -1, done = -1;
+                if (rc != SQLITE_DONE)
+                    why = QString::fromUtf8(sqlite3_errstr(rc));
+                else if (sqlite3_wal_checkpoint_v2(d->raw->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done)
+                             != SQLITE_OK
+                         || log != done)
+                    why = QStringLiteral("the log stayed: ") + QString::fromUtf8(sqlite3_errmsg(d->raw->handle()));
             } else {
                 why = QString::fromUtf8(sqlite3_errmsg(d->raw->handle()));
             }

@@ -18,12 +18,18 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStorageInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -583,36 +589,128 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
     return true;
 }
 
-// Puts the database in file into the live one at target, through a
-// connection of its own: one write transaction, so other connections (this
-// program's and other desks') go on with the new contents, or with the old
-// ones when it fails.
+// One try at putting the log of db's file back into it and emptying the log:
+// what is put back is flushed to the disk first, and the file after it.
+// Blocking (with a wait for the locks): a reader of another desk may end in
+// the time; passive: no lock waited for, no desk's write held up, nothing
+// put back over a page a reader still needs.
+enum class LogState { InFile, Held, Failed };
+
+LogState putLogBack(sqlite3* db, bool blocking)
+{
+    sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    int log = -1, done = -1;
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, blocking ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, &log,
+                                       &done);
+    // Every frame back in the file: the log can be emptied now without a wait.
+    if (!blocking && rc == SQLITE_OK && log == done && log > 0)
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
+    if (rc == SQLITE_OK && log == done && log <= 0) return LogState::InFile;
+    return rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? LogState::Held : LogState::Failed;
+}
+
+// Logs a restore left for later: a reader of another desk held the data
+// they replace, or the disk had no room to take them. Their commit was
+// flushed, so the data are safe meanwhile (a restart reads them from the
+// log); a thread of its own tries again after a while, never waiting for a
+// lock, until each log is back in its file and emptied, or the file is gone.
+// Never destroyed: the program may end while it works, as it may end in the
+// engine's checkpoint of any connection.
+class LogKeeper {
+public:
+    static LogKeeper& instance()
+    {
+        static LogKeeper* const keeper = new LogKeeper;
+        return *keeper;
+    }
+    void keep(const QString& file)
+    {
+        const std::lock_guard lock(mutex_);
+        const std::string name = QFile::encodeName(file).toStdString();
+        if (std::find(files_.begin(), files_.end(), name) == files_.end()) files_.push_back(name);
+        // A child of a fork has none of its parent's threads.
+        if (running_ && owner_ == ::getpid()) return;
+        running_ = true;
+        owner_ = ::getpid();
+        std::thread([this] { run(); }).detach();
+    }
+
+private:
+    LogKeeper() = default;
+    // One try, true when nothing is left to do for file.
+    static bool putBack(const std::string& file)
+    {
+        sqlite3* db = nullptr;
+        // A file that is gone has no log left to keep.
+        bool done = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_CANTOPEN;
+        if (!done && db) done = putLogBack(db, false) == LogState::InFile;
+        sqlite3_close(db);
+        return done;
+    }
+    void run()
+    {
+        // Every try that leaves a log waits longer, up to a few seconds.
+        for (std::chrono::milliseconds pause(500);; pause = std::min(pause * 2, std::chrono::milliseconds(8000))) {
+            std::this_thread::sleep_for(pause);
+            std::vector<std::string> files;
+            {
+                const std::lock_guard lock(mutex_);
+                if (files_.empty()) {
+                    running_ = false;
+                    return;
+                }
+                files = files_;
+            }
+            for (const std::string& file : files) {
+                if (!putBack(file)) continue;
+                const std::lock_guard lock(mutex_);
+                files_.erase(std::remove(files_.begin(), files_.end(), file), files_.end());
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::vector<std::string> files_;
+    bool running_ = false;
+    pid_t owner_ = 0;
+};
+
 // The log holds the whole database after a copy into the live file: back
 // into the file, and the log emptied, where no reader still needs it; aside,
-// while the window moves.
-void checkpoint(const QString& target)
+// while the window moves. A reader's snapshot of another desk (a long
+// report) lets nothing through: the log stays, flushed at its commit, and
+// is put back later. A failure (a full disk) is said in why, and the log is
+// put back later too.
+LogState checkpoint(const QString& target, QString* why)
 {
+    LogState state = LogState::Failed;
     aside([&] {
-        QString why;
-        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, &why);
-        if (live) sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
+        if (live) {
+            // A desk's unit of work ends in this time; a long report does not.
+            sqlite3_busy_timeout(live, 2000);
+            state = putLogBack(live, true);
+            if (state == LogState::Failed) *why = errorOf(live);
+        }
         sqlite3_close(live);
         return true;
     });
+    if (state != LogState::InFile) LogKeeper::instance().keep(target);
+    return state;
 }
 
 // Puts the database in file into the live one at target, through a
 // connection of its own: one write transaction, so other connections (this
 // program's and other desks') go on with the new contents, or with the old
-// ones when it fails. The commit does not wait for the disk: the checkpoint
-// after it flushes the log and then the file, and until the log is flushed
-// the file holds the old data whole. Aside: the window moves meanwhile.
+// ones when it fails. The commit is flushed to the disk before it returns:
+// a reader of another desk may keep the checkpoint from running for long,
+// and until the log is flushed the file holds the old data whole. Aside:
+// the window moves meanwhile.
 bool copyIntoLive(const QString& target, const QString& file, QString* why)
 {
     return aside([&] {
         sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
         if (!live) return false;
-        sqlite3_exec(live, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
         const bool ok = source && copyPages(live, source, why);
         sqlite3_close(source);
@@ -803,21 +901,26 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
                                 .arg(journal));
     if (const QString problem = checkWhole(real); !problem.isEmpty())
         return failed(QStringLiteral("%1：%2").arg(problem, source));
-    // Room for the copy beside the live file, the copy of the data in use
-    // and the log the new data pass through: refused before anything is
-    // written.
+    // Room for what the restore holds at its peak, refused before anything
+    // is written: the copy beside the live file and the log the new data
+    // pass through (a frame header more for each page); then, the copy
+    // removed, that log and the file grown to the new data's size; or, should
+    // the data in use have to go back, a copy of them and the log they pass
+    // through in turn.
+    sqlite3* h = t.handle();
+    if (!h) return failed(QStringLiteral("数据库未连接"));
+    const int livePageSize = pageSizeOf(h);
     const qint64 liveSize = QFileInfo(target).size();
-    const qint64 needed = 2 * src.size() + liveSize + (16 << 20);
+    const qint64 log = src.size() + src.size() / std::max(livePageSize, 512) * 24;
+    const qint64 needed =
+        std::max({src.size() + log, log + std::max<qint64>(0, src.size() - liveSize), log + 2 * liveSize}) + (16 << 20);
     const QStorageInfo disk(QFileInfo(target).absolutePath());
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
         return failed(QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
                           .arg(QFileInfo(target).absolutePath())
                           .arg((needed + (1 << 20) - 1) >> 20)
                           .arg(disk.bytesAvailable() >> 20));
-    sqlite3* h = t.handle();
-    if (!h) return failed(QStringLiteral("数据库未连接"));
     const QStringList liveTables = tablesOf(h);
-    const int livePageSize = pageSizeOf(h);
     removeLeftovers(knownFolders(t, QString()));
 
     // A copy beside the live file, checked and upgraded there, while the
@@ -870,23 +973,39 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     HeldData held(target, &why);
     if (!held.held()) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
     if (!copyIntoLive(target, temp, &why)) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
+    // The copy is not needed any more, and its room goes to the file's
+    // growth at the checkpoint. Gigabytes take a while to remove: aside.
+    aside([&] {
+        removeWithSidecars(temp);
+        return true;
+    });
+    temp.clear();
 
     // Connected anew to what is now in the file; on any failure the held
-    // data go back in.
+    // data go back in. The connection is made aside, and handed to this
+    // thread.
     QString problem;
-    if (t.disconnect() != 0)
+    if (t.disconnect() != 0) {
         problem = t.SQLErrText;
-    else if (connectHook() && !connectHook()())
-        problem = QStringLiteral("连接被中断");
-    else if (t.connect() != 0)
-        problem = t.SQLErrText;
+    } else {
+        QThread* const home = QThread::currentThread();
+        aside([&] {
+            if (connectHook() && !connectHook()())
+                problem = QStringLiteral("连接被中断");
+            else if (t.connect() != 0)
+                problem = t.SQLErrText;
+            if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
+            return true;
+        });
+    }
     if (!problem.isEmpty()) {
         QString back;
         previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &back);
         const bool kept = !previous.isEmpty() && held.copyTo(previous, &back);
         const bool restored = kept && copyIntoLive(target, previous, &back);
         held.release();
-        checkpoint(target);
+        QString ignored;
+        checkpoint(target, &ignored);
         if (!t.isConnected()) t.connect();
         QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
         if (restored) {
@@ -904,9 +1023,13 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
         return fail(reason, t.isConnected());
     }
     held.release();
-    checkpoint(target);
-    removeWithSidecars(temp);
-    removeWithSidecars(previous);
+    // Success only once the new data are on the disk: in the file, or in
+    // the log flushed at its commit while another desk's reader keeps them
+    // out of the file.
+    if (checkpoint(target, &why) == LogState::Failed)
+        return failed(QStringLiteral("恢复的数据已在使用，并已保存在日志文件 %1-wal 中，但还不能写入数据库文件（%2）；"
+                                     "程序会在之后再写入。")
+                          .arg(target, why));
     return {true, true, {}};
 }
 

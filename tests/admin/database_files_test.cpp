@@ -460,8 +460,8 @@ TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
 
 // A large restore moves the window all along: at least once a megabyte of
 // the file, and while the new data go into the live file, the flush of the
-// log and the checkpoint included (work that runs aside moves it on a clock
-// of its own).
+// log and the checkpoint included, and while it connects to them (work that
+// runs aside moves it on a clock of its own).
 TEST_F(DatabaseFiles, ALargeRestoreMovesItsWindowAllAlong)
 {
     const int rows = 60000;
@@ -477,17 +477,197 @@ TEST_F(DatabaseFiles, ALargeRestoreMovesItsWindowAllAlong)
     const qint64 megabytes = QFileInfo(saved).size() >> 20;
     ASSERT_GE(megabytes, 4);
     std::vector<qint64> walAtMove;
+    std::atomic<int> moves{0};
     rt::setProgressHook([&](const QString& title, qint64, qint64) {
         if (title == QStringLiteral("正在恢复数据库…")) walAtMove.push_back(QFileInfo(live + QStringLiteral("-wal")).size());
+        ++moves;
+        return true;
+    });
+    bool movedWhileConnecting = false;
+    admin::setRestoreConnectHook([&] {
+        const int at = moves;
+        for (int i = 0; i < 300 && moves < at + 3; ++i) ::usleep(10000);
+        movedWhileConnecting = moves >= at + 3;
         return true;
     });
     const FileOutcome r = admin::restoreDatabase(t, saved);
     rt::setProgressHook({});
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_TRUE(movedWhileConnecting);
     EXPECT_GE(qint64(walAtMove.size()), megabytes);
     // Moves while the new data are in the log: the copy into the live file
     // or the checkpoint after it.
     EXPECT_TRUE(std::any_of(walAtMove.begin(), walAtMove.end(), [](qint64 size) { return size > 0; }));
+}
+
+// Whether the trace of a restore's writes keeps the order that makes them
+// durable: the log's writes flushed before the answer and before any of
+// them goes into the file, and the file's writes flushed before the answer.
+::testing::AssertionResult flushedInOrder(const QByteArray& trace)
+{
+    const qsizetype lastLog = trace.lastIndexOf('W');
+    if (lastLog < 0) return ::testing::AssertionFailure() << "nothing went into the log: " << trace.constData();
+    if (trace.indexOf('S', lastLog) < 0)
+        return ::testing::AssertionFailure() << "the log is not flushed: " << trace.constData();
+    char log = 0; // the log's last event before each write into the file
+    for (const char e : trace) {
+        if (e == 'W' || e == 'S') log = e;
+        if (e == 'w' && log != 'S') return ::testing::AssertionFailure() << "into the file unflushed: " << trace.constData();
+    }
+    const qsizetype lastFile = trace.lastIndexOf('w');
+    if (lastFile >= 0 && trace.indexOf('s', lastFile) < 0)
+        return ::testing::AssertionFailure() << "the file is not flushed: " << trace.constData();
+    return ::testing::AssertionSuccess();
+}
+
+// A restore of saved into file through t, connected to it first (in a child
+// process); the reason is printed for the test's log.
+FileOutcome restoreInto(rt::Transaction& t, const QString& file, const QString& saved)
+{
+    t.DBMS = QStringLiteral("sqlite");
+    t.Database = file;
+    if (t.connect() != 0) return {false, false, t.SQLErrText};
+    const FileOutcome r = admin::restoreDatabase(t, saved);
+    std::fprintf(stderr, "%s\n", qPrintable(r.reason));
+    return r;
+}
+
+qint64 sizeOf(const QString& file) { return QFileInfo::exists(file) ? QFileInfo(file).size() : 0; }
+
+// Whether the log is back in file, emptied, with the rows the file alone
+// holds counted by sql as expected; waits a while for the program to do it.
+bool logBackInFile(const QString& file, const char* sql, const QString& expected)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (sizeOf(file + QStringLiteral("-wal")) == 0 && valueIn(file, sql, true) == expected) return true;
+        ::usleep(50000);
+    }
+    return false;
+}
+
+// A restore answers only once its data are on the disk: alone on the
+// file, the log flushed, then put back into the file, then the file flushed;
+// under another desk's read snapshot (a long report), which no checkpoint
+// passes, the log flushed at its commit, the file left whole with the old
+// data, and the log put back into it once the reader is gone.
+TEST_F(DatabaseFiles, ARestoreAnswersOnceItsDataAreOnTheDisk)
+{
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    const Rows atBackup = liveRows();
+    const char* count = "SELECT count(*) FROM operation_log";
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "another desk reading" : "alone");
+        addRows(QStringLiteral("新"), 3);
+        const Rows before = liveRows();
+        writeDb(live, "PRAGMA wal_checkpoint(TRUNCATE)");
+        sqlite3* desk = nullptr;
+        sqlite3_stmt* report = nullptr;
+        if (reading) {
+            ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &desk, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_prepare_v2(desk, "SELECT operation FROM operation_log", -1, &report, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(report), SQLITE_ROW);
+        }
+        testing_support::traceWrites(live);
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+        const QByteArray trace = testing_support::writesTraced();
+        testing_support::traceWrites(QString());
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_TRUE(flushedInOrder(trace));
+        EXPECT_EQ(liveRows(), atBackup);
+        if (reading) {
+            EXPECT_EQ(trace.count('w'), 0) << trace.constData();
+            EXPECT_EQ(valueIn(live, count, true), QString::number(before.size()));
+            sqlite3_finalize(report);
+            sqlite3_close(desk);
+        }
+        EXPECT_TRUE(logBackInFile(live, count, QString::number(atBackup.size())));
+        expectNoLeftovers();
+    }
+    addRows(QStringLiteral("之后"), 1);
+    EXPECT_EQ(liveRows().size(), atBackup.size() + 1);
+}
+
+// A restore onto a new computer, whose small database is far smaller than
+// the backup, on a disk of its own of several sizes: the restore is refused
+// before it writes, or it succeeds with its data in the file and the log
+// emptied. A disk that fills before the checkpoint is no success, though
+// the new data are in use, safe in the flushed log; once there is room
+// again the log goes back into the file.
+TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
+{
+    const QString empty = backup(QStringLiteral("empty.bak"));
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                                    "SELECT printf('%08d', 10000000 + i % 5000), '存款', 100 + i, "
+                                    "datetime('2026-01-01', '+' || i || ' minutes'), 'sys' FROM n")),
+              0);
+    ASSERT_EQ(t.commit(), 0);
+    const QString saved = backup(QStringLiteral("large.bak"));
+    const qint64 size = QFileInfo(saved).size();
+    ASSERT_GT(size, 16 * QFileInfo(empty).size());
+    const char* count = "SELECT count(*) FROM card_money";
+    const QString restored = valueIn(saved, count);
+    const QString small = path(QStringLiteral("small"));
+    QDir().mkpath(small);
+    ASSERT_EQ(t.disconnect(), 0);
+
+    enum Outcome { Refused, Restored, Either, NotYetInFile };
+    struct Case {
+        double backups; // the disk's size, in backups and 16 MB
+        bool fillsBeforeCheckpoint;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {1.2, false, Refused}, {2.2, false, Either},   {2.6, false, Either},
+        {2.8, false, Either},  {3.5, false, Restored}, {3.5, true, NotYetInFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.backups << (c.fillsBeforeCheckpoint ? " filled" : ""));
+        const int rc = testing_support::runInChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0) return 77;
+            const QByteArray options = "size=" + QByteArray::number(qint64(c.backups * double(size)) + (16 << 20));
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+                return 77;
+            const QString there = small + QStringLiteral("/clubmain.db");
+            const QString filler = small + QStringLiteral("/filler");
+            if (!QFile::copy(empty, there)) return 2;
+            if (c.fillsBeforeCheckpoint)
+                admin::setRestoreConnectHook([&] {
+                    QFile f(filler);
+                    const QByteArray block(1 << 16, 'x');
+                    if (f.open(QIODevice::WriteOnly))
+                        while (f.write(block) == block.size() && f.flush()) { }
+                    return true;
+                });
+            rt::Transaction desk(QStringLiteral("desk"));
+            const FileOutcome r = restoreInto(desk, there, saved);
+            if (!r.connected) return 4;
+            const QString inFile = valueIn(there, count, true);
+            const bool whole = sizeOf(there + QStringLiteral("-wal")) == 0 && inFile == restored;
+            if (r.ok) return c.outcome == Refused ? 5 : whole ? 0 : 6;
+            if (c.outcome == NotYetInFile) {
+                if (!r.reason.contains(QStringLiteral("磁盘空间不足"))) return 7;
+                rt::Row now;
+                if (desk.selectInto(QString::fromLatin1(count), {}, now) != 0 || now.str(0) != restored) return 8;
+                desk.commit();
+                QFile::remove(filler);
+                return logBackInFile(there, count, restored) ? 0 : 9;
+            }
+            if (c.outcome == Restored || !r.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 10;
+            const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+            for (const QString& f : files)
+                if (!f.startsWith(QStringLiteral("clubmain.db"))) return 11;
+            return inFile == valueIn(empty, count) ? 0 : 12;
+        });
+        if (rc == 77) {
+            connectDatabase();
+            GTEST_SKIP() << "no private tmpfs mount here";
+        }
+        EXPECT_EQ(rc, 0);
+    }
+    connectDatabase();
 }
 
 // A backup of the program's first version is upgraded on the way in, in the
@@ -1292,11 +1472,7 @@ TEST_F(DatabaseFiles, ARestoreOntoAFullDiskSaysSo)
     const int rc = testing_support::runInChild(
         [&] {
             rt::Transaction t(QStringLiteral("desk"));
-            t.DBMS = QStringLiteral("sqlite");
-            t.Database = live;
-            if (t.connect() != 0) return 2;
-            const FileOutcome r = admin::restoreDatabase(t, saved);
-            std::fprintf(stderr, "%s\n", qPrintable(r.reason));
+            const FileOutcome r = restoreInto(t, live, saved);
             if (r.ok || !r.connected) return 3;
             return r.reason == QStringLiteral("写入数据库文件时出错（磁盘空间不足）") ? 0 : 4;
         },

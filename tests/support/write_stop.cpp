@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -15,6 +16,9 @@ struct Stop {
     int seen = 0;
     std::function<void()> at;
     bool full = false;
+    QString traced; // canonical: the database whose writes are traced
+    QMutex traceMutex;
+    QByteArray trace;
 };
 
 Stop& stop()
@@ -36,7 +40,16 @@ struct CountedFile {
     sqlite3_file base;
     sqlite3_file* real;
     bool counted;
+    char traced; // 0, or the letter of the trace's writes ('w', 'W')
 };
+
+void note(sqlite3_file* f, bool write)
+{
+    const char kind = reinterpret_cast<CountedFile*>(f)->traced;
+    if (!kind) return;
+    const QMutexLocker lock(&stop().traceMutex);
+    stop().trace += write ? kind : char(kind + ('s' - 'w'));
+}
 
 sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<CountedFile*>(f)->real; }
 
@@ -50,10 +63,17 @@ int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
 {
     if (reinterpret_cast<CountedFile*>(f)->counted && stop().full) return SQLITE_FULL;
     if (reinterpret_cast<CountedFile*>(f)->counted && ++stop().seen == stop().nth && stop().at) stop().at();
-    return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
+    const int rc = realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
+    if (rc == SQLITE_OK) note(f, true);
+    return rc;
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
-int xSync(sqlite3_file* f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); }
+int xSync(sqlite3_file* f, int fl)
+{
+    const int rc = realOf(f)->pMethods->xSync(realOf(f), fl);
+    if (rc == SQLITE_OK) note(f, false);
+    return rc;
+}
 int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
 int xLock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
 int xUnlock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
@@ -95,7 +115,13 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
 {
     auto* c = reinterpret_cast<CountedFile*>(f);
     c->real = reinterpret_cast<sqlite3_file*>(c + 1);
-    c->counted = name && !stop().file.isEmpty() && canonicalOf(QFile::decodeName(name)) == stop().file;
+    const QString file = name ? canonicalOf(QFile::decodeName(name)) : QString();
+    c->counted = name && !stop().file.isEmpty() && file == stop().file;
+    c->traced = 0;
+    if (name && !stop().traced.isEmpty()) {
+        if (file == stop().traced) c->traced = 'w';
+        if (file == stop().traced + QLatin1String("-wal")) c->traced = 'W';
+    }
     const int rc = realVfs->xOpen(realVfs, name, c->real, flags, out);
     // The engine calls xClose only on a file whose methods are set.
     c->base.pMethods = c->real->pMethods ? &kMethods : nullptr;
@@ -133,6 +159,23 @@ void armWrites(int nth)
 }
 
 int writesSeen() { return stop().seen; }
+
+void traceWrites(const QString& database)
+{
+    sqlite3_vfs& vfs = countingVfs();
+    {
+        const QMutexLocker lock(&stop().traceMutex);
+        stop().traced = canonicalOf(database);
+        stop().trace.clear();
+    }
+    sqlite3_vfs_register(&vfs, 1);
+}
+
+QByteArray writesTraced()
+{
+    const QMutexLocker lock(&stop().traceMutex);
+    return stop().trace;
+}
 
 void setDiskFull(const QString& file, bool full)
 {

@@ -19,5 +19,11 @@ int writesSeen();
 // hears SQLITE_FULL); connections opened after the first call go through
 // the layer.
 void setDiskFull(const QString& file, bool full);
+// From now on (connections opened after the call) the engine's writes and
+// flushes into database and its log are noted in order, from any thread:
+// 'w' and 's' for the database file, 'W' and 'S' for its log. Each call
+// starts the trace again.
+void traceWrites(const QString& database);
+QByteArray writesTraced();
 
 } // namespace testing_support
