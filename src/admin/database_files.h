@@ -43,7 +43,13 @@ QString liveSchemaDifference(rt::Transaction& t);
 // write transaction of the engine's, so other connections (other desks) go
 // on with the new data. The data replaced are held in a read snapshot, which
 // keeps them in the file, until t is connected to the new ones, and go back
-// on any failure: every failure ends with the old data connected. A sound
+// on any failure until then: every such failure ends with the old data
+// connected. Success
+// comes only once the new data are on the disk: their commit flushed, and
+// the log put back into the file, or, while another desk's reader keeps it
+// out, left flushed for the program to put back once the reader is gone. A
+// log that cannot go back for another reason (a full disk) is no success,
+// though the new data stay connected; it too is put back later. A sound
 // backup is only read: an index is built again only where it disagrees with
 // its rows (or cannot be read against them), and the upgrade and the date
 // rewrite run only for a backup of an older version or with dates to rewrite. A backup with a journal left by a
