@@ -1,6 +1,7 @@
 #include "admin/restore_command.h"
 
 #include "admin/database_files.h"
+#include "grid/unplaced_dates.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/transaction.h"
 #include "runtime/window.h"
@@ -48,6 +49,7 @@ void runRestore(rt::Window* from)
     if (r.cancelled) return;
     if (r.ok) {
         rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。"));
+        grid::tellUnplacedDates();
         return;
     }
     QString text = QStringLiteral("对不起，数据库恢复未成功。\n") + r.reason;

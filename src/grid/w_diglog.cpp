@@ -4,9 +4,11 @@
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
+#include "grid/unplaced_dates.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/dw/def.h"
 #include "runtime/units.h"
 
 #include <QApplication>
@@ -46,6 +48,12 @@ w_diglog::w_diglog(const QString& className, QWidget* parent) : rt::Window(class
     grid->rowClicked = [this](long row) { gridClicked(row); };
     dw_1 = grid;
     rt::place(dw_1, 40, 470, 3120, 1180);
+    st_unplaced = new QLabel(this);
+    st_unplaced->setObjectName(QStringLiteral("st_unplaced"));
+    st_unplaced->setWordWrap(true);
+    st_unplaced->setStyleSheet(QStringLiteral("QLabel#st_unplaced { color: #b00000; }"));
+    rt::place(st_unplaced, 40, 1690, 1820, 120);
+    st_unplaced->hide();
     rt::setTabOrder({uo_1, dw_1});
     r_1->lower();
 
@@ -67,6 +75,7 @@ void w_diglog::open()
     buttons_[0] = uo_cb_1->geometry();
     buttons_[1] = uo_cb_2->geometry();
     buttons_[2] = uo_cb_3->geometry();
+    unplaced_ = st_unplaced->geometry();
     onResize(workSpaceWidth(), workSpaceHeight());
     // The report opens in its period, the first stop of its Tab order.
     if (const QList<QWidget*> stops = rt::tabStops(uo_1); !stops.isEmpty()) stops.first()->setFocus();
@@ -92,6 +101,7 @@ void w_diglog::onResize(int, int)
     dw_1->setGeometry(grid_.adjusted(0, 0, dx, dy));
     QPushButton* buttons[] = {uo_cb_1, uo_cb_2, uo_cb_3};
     for (int i = 0; i < 3; ++i) buttons[i]->setGeometry(buttons_[i].translated(dx, dy));
+    st_unplaced->setGeometry(unplaced_.translated(0, dy));
 }
 
 bool w_diglog::of_get_period(QDateTime& start, QDateTime& end)
@@ -110,6 +120,11 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
     const long rows = kit::retrieveGrid(dw_1, args);
     if (progress) progress->closeWindow();
+    // What no period holds is said, whatever this one found.
+    const rt::dw::Definition* def = dw_1->definition();
+    const QString unplaced = def && !def->periodColumns.isEmpty() ? unplacedDatesNotice(def->periodColumns) : QString();
+    st_unplaced->setText(unplaced);
+    st_unplaced->setVisible(!unplaced.isEmpty());
     if (rows >= 1) return true;
     // A read that failed or was refused has left the rows of the query
     // before: they are not this one's, and would show and print as if they were.

@@ -61,6 +61,8 @@ protected:
     // uo_cb_2 closes (Esc), uo_cb_3 prints (F5), uo_cb_1 queries (F4).
     KIT_CONTROL_MEMBERS(W_DIGLOG_CONTROLS)
     wfc_u_dw* dw_1;
+    // The rows the period's dates leave out, said under the grid.
+    QLabel* st_unplaced;
 
 private:
     void queryClicked();
@@ -69,7 +71,7 @@ private:
     // The size the registered places refer to, and those places (pixels).
     bool resizing_ = false;
     QSize base_;
-    QRect grid_, buttons_[3];
+    QRect grid_, buttons_[3], unplaced_;
 };
 
 } // namespace grid

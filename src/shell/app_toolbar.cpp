@@ -1,4 +1,5 @@
 #include "shell/app_toolbar.h"
+#include "grid/unplaced_dates.h"
 
 #include "runtime/dialogs.h"
 #include "runtime/core/files.h"
@@ -150,6 +151,7 @@ bool ApplicationToolbar::open()
                                       "请先改正数据库的结构。")
                            .arg(differs),
                        rt::Icon::Exclamation);
+    grid::tellUnplacedDates();
     rt::openWindow(QStringLiteral("w_splash"));
     return !rt::openWindows().isEmpty();
 }

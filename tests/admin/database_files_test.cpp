@@ -5,6 +5,7 @@
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
 #include "support/child.h"
+#include "support/clock_words.h"
 #include "support/date_spellings.h"
 #include "support/live_database.h"
 #include "support/write_stop.h"
@@ -749,6 +750,26 @@ TEST_F(DatabaseFiles, ARestoreStoresEveryDateTheEngineReadsAsItReadsIt)
                                      "WHERE 会员卡号 = 'S' ORDER BY rowid)")),
                   readings);
     }
+}
+
+// A backup holding, as dates, words the engine reads as the clock (each
+// where its version's indexes let it) is restored with each kept as its
+// text among the unreadable dates, counted in no period.
+TEST_F(DatabaseFiles, ARestoreKeepsDatesTheEngineReadsAsTheClockAsUnreadable)
+{
+    for (const int version : {17, 23, rt::schemaVersion() - 1, rt::schemaVersion()}) {
+        SCOPED_TRACE(version);
+        const QString file = path(QStringLiteral("clock%1.bak").arg(version));
+        QString error;
+        const QStringList holding = testing_support::writeClockWords(file, version, &error);
+        ASSERT_FALSE(holding.isEmpty()) << error.toStdString();
+        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        ASSERT_EQ(rt::sqlca().disconnect(), 0);
+        EXPECT_EQ(testing_support::clockWordsKept(live, holding), QString());
+        connectDatabase();
+    }
+    expectNoLeftovers();
 }
 
 // What a backup or restore killed half-way leaves (full-size hidden copies,

@@ -4,6 +4,7 @@
 #include "reports_fixture.h"
 #include "runtime/core/transaction.h"
 
+#include "grid/unplaced_dates.h"
 #include "grid/uo_date_sec.h"
 #include "goods/goods.h"
 #include "printing/printing.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -371,6 +373,63 @@ TEST_F(ReportWindows, EveryPeriodReportCountsEveryDateTheEngineReads)
             storedBefore(QString::fromUtf8(r.insert).arg(++n).arg(QLatin1String(d.stored)));
         EXPECT_EQ(rowsShown(r.window), before + n);
     }
+}
+
+// Rows whose date no reader takes (brought in from an older file) are in no
+// period: each report lists exactly the rows it lists without them, and says
+// under its grid how many its period leaves out and where they are
+// corrected; a report whose dates all read says nothing. The start's and
+// the restore's notice counts every such row.
+TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
+{
+    struct Report {
+        const char* window;
+        const char* total;  // a total that must not move
+        const char* notice; // nullptr: none
+    };
+    const Report reports[] = {
+        {"w_member_card_loginmoney_search", "total_amount", "会员存取款记录 7 条"},
+        {"w_member_login_lout_log_search", nullptr, "进出场记录 2 条"},
+        {"w_goods_basic_member_duihuan_search", nullptr, nullptr},
+    };
+    const auto shown = [this](const char* window, const char* total, QString* notice) {
+        rt::Window* w = open(QString::fromLatin1(window));
+        period(w, QStringLiteral("0001-01-01 00:00:00"), QStringLiteral("9999-12-31 23:59:59"));
+        press(w, QStringLiteral("uo_cb_1"));
+        const QString out = QString::number(grid(w)->RowCount()) + QLatin1Char('/')
+            + (total ? grid(w)->GetItemString(1, QString::fromLatin1(total)) : QString());
+        auto* label = control<QLabel>(w, QStringLiteral("st_unplaced"));
+        *notice = label && label->isVisibleTo(w) ? label->text() : QString();
+        w->closeWindow();
+        return out;
+    };
+    QStringList before;
+    QString notice;
+    for (const Report& r : reports) {
+        before << shown(r.window, r.total, &notice);
+        EXPECT_EQ(notice, QString()) << r.window;
+    }
+    EXPECT_EQ(grid::unplacedDatesNotice(), QString());
+    storedBefore(QStringLiteral(
+        "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+        "('M1', '存款', 1000, '2024-02-30', 'sys'), ('M1', '存款', 2000, '2024-02-10 25:00:00', 'sys'), "
+        "('M1', '存款', 3000, '05/03/2024', 'sys'), ('M1', '存款', 4000, '2024-02-10 10:00:00+0800', 'sys'), "
+        "('M1', '存款', 5000, '0000-02-10', 'sys'), ('M1', '存款', 1200, ' ', 'sys'), ('M1', '存款', 2000, 'now', 'sys')"));
+    storedBefore(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES "
+                                "('x1', 'M1', 'T9', 'NOW', 'sys'), ('x2', 'M1', 'T9', '2024-13-01 08:00', 'sys')"));
+    for (qsizetype i = 0; i < qsizetype(std::size(reports)); ++i) {
+        const Report& r = reports[i];
+        SCOPED_TRACE(r.window);
+        EXPECT_EQ(shown(r.window, r.total, &notice), before[i]);
+        if (r.notice) {
+            EXPECT_TRUE(notice.contains(QString::fromUtf8(r.notice))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("请在各自的窗口中改正"))) << notice.toStdString();
+        } else {
+            EXPECT_EQ(notice, QString());
+        }
+    }
+    const QString all = grid::unplacedDatesNotice();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("有 9 条记录的日期无法识别"))) << all.toStdString();
 }
 
 // A period is its two moments: a time stored is compared with them, a day

@@ -2,6 +2,7 @@
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
 #include "support/child.h"
+#include "support/clock_words.h"
 #include "support/date_spellings.h"
 #include "support/testenv.h"
 #include "support/write_stop.h"
@@ -16,6 +17,7 @@
 #include <sys/mount.h>
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -268,7 +270,8 @@ TEST_F(Schema, TheReceiptSwitchMovesToTheHeadingsRecord)
     }
 }
 
-// The period comparisons written as datetime(column) seek through the
+// The period comparisons written as datetime(column), a text without a
+// digit (which the engine may read as the clock) no date, seek through the
 // indexes of those expressions, the consumption records come in index order,
 // and rows stored before the step are found through them.
 TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
@@ -282,11 +285,13 @@ TEST_F(Schema, PeriodReportsSeekThroughTheirIndexes)
     struct Case {
         const char *sql, *plan, *found;
     } cases[] = {
-        {"SELECT 会员卡号 FROM member_card WHERE datetime(截止日期) >= datetime('2026-04-30 00:00:00') "
-         "AND datetime(截止日期) <= datetime('2026-05-31 23:59:00')",
+        {"SELECT 会员卡号 FROM member_card WHERE datetime(CASE WHEN 截止日期 GLOB '*[0-9]*' THEN 截止日期 END) >= "
+         "datetime('2026-04-30 00:00:00') AND datetime(CASE WHEN 截止日期 GLOB '*[0-9]*' THEN 截止日期 END) <= "
+         "datetime('2026-05-31 23:59:00')",
          "SEARCH member_card USING INDEX member_card_end", "A"},
-        {"SELECT 客户编号 FROM visitor WHERE datetime(访问时间) >= datetime('2026-05-01 00:00:00') "
-         "AND datetime(访问时间) <= datetime('2026-05-31 23:59:59')",
+        {"SELECT 客户编号 FROM visitor WHERE datetime(CASE WHEN 访问时间 GLOB '*[0-9]*' THEN 访问时间 END) >= "
+         "datetime('2026-05-01 00:00:00') AND datetime(CASE WHEN 访问时间 GLOB '*[0-9]*' THEN 访问时间 END) <= "
+         "datetime('2026-05-31 23:59:59')",
          "SEARCH visitor USING INDEX visitor_visited", "V"},
         {"SELECT id, bianhao FROM sale_header WHERE io = 't' ORDER BY riqi DESC, id DESC",
          "SEARCH sale_header USING INDEX sale_header_io_day", "<none>"},
@@ -502,30 +507,10 @@ TEST(DateReading, EveryDateTheEngineReadsIsReadAsTheEngineReadsIt)
 // as version 23's datetime() indexes did.
 TEST_F(Schema, AStartStoresEveryDateTheEngineReadsAndEveryPeriodCountsIt)
 {
-    // Per table, the columns that mark a row as one of these and their values.
-    struct Table {
-        const char* name;
-        const char* columns;
-        const char* values; // %1: the row's number
-    };
-    const Table tables[] = {
-        {"operation_log", "operator_name", "'S%1'"},
-        {"member_card", "会员卡号", "'S%1'"},
-        {"card_money", "会员卡号, kind, amount, operator_name", "'S%1', '存款', 100, 'sys'"},
-        {"stock_movement", "id, bianhao, io, shu", "'S%1', 'G1', '进货', 1"},
-        {"card_operation_log", "会员卡号, operator_name, new_state", "'S%1', 'sys', '挂失'"},
-        {"accident_register", "reg_id", "'S%1'"},
-        {"visitor", "客户编号", "'S%1'"},
-        {"body_test", "id, 会员号", "'S%1', 'S%1'"},
-        {"training_plan", "会员卡号", "'S%1'"},
-        {"entry_log", "id, 会员卡号, 手牌号, operator_name", "'S%1', 'S%1', 'T', 'sys'"},
-        {"sale_header", "id", "'S%1'"},
-        {"sale_line", "id, id_2", "'S%1', 'S%1'"},
-        {"points_redemption", "id, bianhao, name, shu, jf", "'S%1', 'G1', 'g', 1, 1"},
-    };
-    const QString marker = QStringLiteral("%1 LIKE 'S%'");
+    const auto& tables = testing_support::kDateRowTables;
+    const QString marker = QStringLiteral("%1 LIKE 'W%'");
     QString rows;
-    for (const Table& t : tables) {
+    for (const testing_support::DateRowTable& t : tables) {
         QStringList dates;
         for (const rt::DateColumn& c : rt::dateColumns())
             if (QLatin1String(c.table) == QLatin1String(t.name)) dates << QString::fromUtf8(c.column);
@@ -558,11 +543,7 @@ TEST_F(Schema, AStartStoresEveryDateTheEngineReadsAndEveryPeriodCountsIt)
         for (const rt::DateColumn& c : rt::dateColumns()) {
             const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
             SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
-            const QString key =
-                QString::fromUtf8(std::find_if(std::begin(tables), std::end(tables),
-                                               [&](const Table& t) { return table == QLatin1String(t.name); })
-                                      ->columns)
-                    .section(QLatin1Char(','), 0, 0);
+            const QString key = testing_support::dateRowKey(table);
             const QByteArray stored =
                 QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM %2 WHERE %3 ORDER BY rowid)")
                     .arg(column, table, marker.arg(key))
@@ -582,6 +563,60 @@ TEST_F(Schema, AStartStoresEveryDateTheEngineReadsAndEveryPeriodCountsIt)
         closeDb();
         EXPECT_EQ(valueIn(live, "PRAGMA integrity_check"), "ok");
     }
+}
+
+// A file of version 17 (every date table, no index of a date yet), of 23, of
+// the version before and of
+// today's holding, as dates, words the engine reads as the clock (each where
+// that version's indexes let it): the start opens it, keeps each word as
+// its text, finds it with the unreadable dates and counts it in no period.
+TEST_F(Schema, AStartKeepsDatesTheEngineReadsAsTheClockAsUnreadable)
+{
+    const QString live = path(QStringLiteral("clubmain.db"));
+    QStringList everyColumn;
+    for (const rt::DateColumn& c : rt::dateColumns())
+        everyColumn << QString::fromUtf8(c.table) + QLatin1Char('.') + QString::fromUtf8(c.column);
+    for (const int version : {17, 23, rt::schemaVersion() - 1, rt::schemaVersion()}) {
+        SCOPED_TRACE(version);
+        closeDb();
+        file = path(QStringLiteral("clock.db"));
+        QString error;
+        const QStringList holding = testing_support::writeClockWords(file, version, &error);
+        ASSERT_FALSE(holding.isEmpty()) << error.toStdString();
+        if (version == 23) {
+            for (const char* c : {"card_money.booked_at", "sale_line.b_3", "entry_log.入场时间", "sale_header.riqi"})
+                EXPECT_TRUE(holding.contains(QString::fromUtf8(c))) << c;
+        }
+        if (version == 17 || version == rt::schemaVersion()) {
+            EXPECT_EQ(holding, everyColumn);
+        }
+        QFile::remove(live);
+        ASSERT_NO_FATAL_FAILURE(startOn(live));
+        EXPECT_EQ(testing_support::clockWordsKept(live, holding), QString());
+    }
+}
+
+// A time written with a zone is stored as the club's clock showed that
+// moment, as every time the program stores.
+TEST_F(Schema, AZonedTimeIsStoredAsTheLocalTimeItMeans)
+{
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    ASSERT_NO_FATAL_FAILURE(upgradeV1("zoned.db", 23,
+                                      "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+                                      "('Z1', '存款', 100, '2026-03-05 07:00:00+08:00', 'sys'), "
+                                      "('Z2', '存款', 100, '2026-03-04T23:30:00Z', 'sys'), "
+                                      "('Z3', '存款', 100, '2026-03-05 00:30-01:00', 'sys'), "
+                                      "('Z4', '存款', 100, '2026-03-05 07:00:00', 'sys')",
+                                      rt::schemaVersion()));
+    EXPECT_EQ(valueIn(file, "SELECT group_concat(booked_at, '|') FROM (SELECT booked_at FROM card_money ORDER BY rowid)"),
+              "2026-03-05 07:00:00|2026-03-05 07:30:00|2026-03-05 09:30:00|2026-03-05 07:00:00");
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    tzset();
 }
 
 // A rewrite that would take a unique key another row holds leaves that row

@@ -263,6 +263,46 @@ TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
 }
 
+// A start on a file holding dates no reader takes (written past the
+// triggers) says, once, how many there are and where they are corrected,
+// and goes on; a start on a file without any says nothing.
+TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
+{
+    ASSERT_TRUE(app.open());
+    EXPECT_TRUE(dialogs().shown().empty());
+    rt::sqlca().disconnect();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "DROP TRIGGER card_money_date_insert; "
+                           "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+                           "('c1', '存款', 100, '2026-02-30', 'sys'), ('c2', '存款', 100, 'now', 'sys'), "
+                           "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString trigger = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'");
+    sqlite3_close(db);
+    // The trigger back as the program makes it: nothing else differs.
+    sqlite3* delivered = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(CLUBMAIN_DELIVERED_DB, &delivered, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(delivered, trigger.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const QByteArray create = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(delivered);
+    ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    dialogs().expectBoxPrefix(
+        QStringLiteral("系统提示"),
+        QStringLiteral("有 2 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包"
+                       "含它们：\n会员存取款记录 2 条\n"));
+    ASSERT_TRUE(app.open());
+    EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
+}
+
 // With the run folder and its registry file on a full disk, a start whose
 // registry values are all stored writes none of them again and goes on to
 // the connect, which says the disk is full in its own words; a value that

@@ -81,17 +81,21 @@ qint64 timeAt(Cursor& c)
 }
 
 // After a time: Z, or +hh:mm / -hh:mm (up to 14:59), which the engine
-// takes off to give the time at Greenwich. Minutes to add, or false.
-bool zoneAt(Cursor& c, int& minutes)
+// takes off to give the time at Greenwich. Minutes to add, or false;
+// *zoned when the text gives one.
+bool zoneAt(Cursor& c, int& minutes, bool* zoned)
 {
     minutes = 0;
+    *zoned = false;
     c.skipSpaces();
     const QChar z = c.peek();
     if (z == QLatin1Char('Z') || z == QLatin1Char('z')) {
         ++c.i;
+        *zoned = true;
         return true;
     }
     if (z != QLatin1Char('+') && z != QLatin1Char('-')) return true;
+    *zoned = true;
     ++c.i;
     int h = 0, m = 0;
     if (c.digits(2, h) != 2 || c.peek() != QLatin1Char(':')) return false;
@@ -151,7 +155,7 @@ bool readDateText(QStringView text, QDate& date, int& msecs)
     c.skipSpaces();
     date = dateAt(c);
     qint64 at = 0;
-    bool timed = false;
+    bool timed = false, zoned = false;
     if (!date.isValid()) {
         if (!julianDayAt(text, date, at)) return false;
         timed = true;
@@ -162,7 +166,7 @@ bool readDateText(QStringView text, QDate& date, int& msecs)
         if (!c.atEnd()) {
             at = timeAt(c);
             int zone = 0;
-            if (at < 0 || !zoneAt(c, zone)) return false;
+            if (at < 0 || !zoneAt(c, zone, &zoned)) return false;
             at += zone * 60000LL;
             timed = true;
         }
@@ -175,6 +179,13 @@ bool readDateText(QStringView text, QDate& date, int& msecs)
         const qint64 days = at >= 0 ? at / kDay : -((-at + kDay - 1) / kDay);
         date = date.addDays(days);
         msecs = int(at - days * kDay);
+        // The program keeps the club's own time: the moment a zone names is
+        // the time the machine's clock showed then.
+        if (zoned && date.isValid()) {
+            const QDateTime local = QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), Qt::UTC).toLocalTime();
+            date = local.date();
+            msecs = local.time().msecsSinceStartOfDay();
+        }
     }
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
@@ -214,9 +225,15 @@ QString storedDateText(QStringView text)
 
 // The engine's date() and datetime() with a modifier give back exactly the
 // stored forms, and only for a real day (2026-02-30 comes back as March).
+// They are asked only of text already in that shape: a word they read as the
+// clock ("now") never reaches them, for an index cannot hold what changes
+// with the moment it is read. Year 0000, which they take, no reader does.
 QString storedDateSql(const QString& column)
 {
-    return QStringLiteral("(date(%1, '+0 days') IS %1 OR datetime(%1, '+0 days') IS %1)").arg(column);
+    return QStringLiteral("(CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(%1, '+0 days') IS %1 "
+                          "WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' "
+                          "THEN datetime(%1, '+0 days') IS %1 ELSE 0 END AND %1 >= '0001')")
+        .arg(column);
 }
 
 QString unreadableDateSql(const QString& column, bool required)
@@ -503,6 +520,81 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
         }
         return true;
     });
+}
+
+namespace {
+
+// The period columns with a partial index of their unreadable dates, and
+// what their rows are called where the operator meets them.
+struct Findable {
+    const char* table;
+    const char* column;
+    const char* rows;
+};
+constexpr Findable kFindable[] = {
+    {"card_money", "booked_at", "会员存取款记录"},
+    {"sale_header", "riqi", "消费和销售单"},
+    {"sale_line", "b_3", "消费和销售明细"},
+    {"entry_log", "入场时间", "进出场记录"},
+    {"points_redemption", "riqi", "积分兑换记录"},
+    {"stock_movement", "riqi", "进退货记录"},
+    {"card_operation_log", "booked_at", "卡日常操作记录"},
+    {"visitor", "访问时间", "来访记录"},
+    {"body_test", "测试时间", "健身指数记录"},
+    {"training_plan", "做计划时间", "训练计划"},
+    {"member_card", "发卡日期", "会员卡的发卡日期"},
+    {"member_card", "截止日期", "会员卡的截止日期"},
+};
+
+} // namespace
+
+bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString* error, const QStringList& columns)
+{
+    found.clear();
+    for (const Findable& f : kFindable) {
+        const QString table = QLatin1String(f.table), column = QString::fromUtf8(f.column);
+        if (!columns.isEmpty() && !columns.contains(table + QLatin1Char('.') + column)) continue;
+        const DateColumn* c = dateColumn(table, column);
+        QString sql = QStringLiteral("SELECT count(*) FROM %1 u WHERE %2")
+                          .arg(table, unreadableDateSql(QStringLiteral("u.") + column, c && c->required));
+        // A line without a day of its own is placed by its consumption's.
+        for (const DayFrom& d : kDaysFrom) {
+            if (table != QLatin1String(d.table) || column != QLatin1String(d.column)) continue;
+            const DateColumn* from = dateColumn(QString::fromLatin1(d.fromTable), QString::fromLatin1(d.fromColumn));
+            sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 h WHERE h.%2 = u.%3 AND NOT %4)")
+                       .arg(QLatin1String(d.fromTable), QLatin1String(d.fromKey), QLatin1String(d.key),
+                            unreadableDateSql(QStringLiteral("h.") + QLatin1String(d.fromColumn), from && from->required));
+        }
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        const qint64 rows = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) {
+            if (error) *error = engineText(db);
+            return false;
+        }
+        if (rows > 0) found.push_back({table, column, rows});
+    }
+    return true;
+}
+
+QString unplacedDatesText(const std::vector<UnplacedDates>& found)
+{
+    QStringList lines;
+    qint64 all = 0;
+    for (const UnplacedDates& u : found) {
+        for (const Findable& f : kFindable)
+            if (u.table == QLatin1String(f.table) && u.column == QString::fromUtf8(f.column))
+                lines << QStringLiteral("%1 %2 条").arg(QString::fromUtf8(f.rows)).arg(u.rows);
+        all += u.rows;
+    }
+    if (all == 0) return {};
+    return QStringLiteral("有 %1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包含它们：\n%2\n"
+                          "这些日期在列表中按原文显示，请在各自的窗口中改正。")
+        .arg(all)
+        .arg(lines.join(QLatin1String("；")));
 }
 
 namespace {

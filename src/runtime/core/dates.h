@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace rt {
 // yyyy.m.d, yyyy年m月d日 and yyyymmdd; h:mm[:ss[.f…]] and a zone (Z,
 // +08:00); spaces around and full-width digits taken; a Julian day number.
 // Every text the engine's date() and datetime() read is read as they read
-// it: 24:00:00 is the next day's midnight, a zone is taken off, a fraction
-// rounds to the millisecond. False when the text is no date (a time
+// it: 24:00:00 is the next day's midnight, a fraction rounds to the
+// millisecond; but a time with a zone is read as the machine's local time
+// of the moment it names, where the engine gives Greenwich time. False when the text is no date (a time
 // without its day, "now", 2026-02-30); msecs is -1 when it gives no time.
 bool readDateText(QStringView text, QDate& date, int& msecs);
 // Invalid when the text is no date.
@@ -85,6 +87,21 @@ bool normaliseStoredDates(sqlite3* db, QString* error);
 // through the columns' partial indexes of unreadable dates where they have
 // one; false, with *error set, when the engine fails.
 bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error);
+
+// The rows of a period's date that no period can place (its text is no
+// date the program reads; a sale line without its consumption's day
+// either): how many, per column. Counted through the columns' partial
+// indexes of such dates, so the cost is the rows found. Only the columns
+// named ("table.column"), or every period column when none are.
+struct UnplacedDates {
+    QString table, column;
+    qint64 rows = 0;
+};
+bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString* error,
+                        const QStringList& columns = QStringList());
+// What those rows are and where they are corrected, in the operator's
+// words; empty when there are none.
+QString unplacedDatesText(const std::vector<UnplacedDates>& found);
 
 // Registers stored_datetime(text) on the connection: the date readDateTime
 // reads as "yyyy-MM-dd HH:mm:ss", NULL when it reads none. For the queries

@@ -411,6 +411,9 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     // a period is two moments.
     if (def->sql.contains(QLatin1Char('{'))) {
         const bool period = def->sql.contains(QLatin1String("{period"));
+        static const QRegularExpression periods(QStringLiteral("\\{period\\s+([^\\s{}]+)"));
+        for (const QRegularExpressionMatch& m : periods.globalMatch(def->sql))
+            if (!def->periodColumns.contains(m.captured(1))) def->periodColumns << m.captured(1);
         QString why;
         def->sql = expandDateSql(def->sql, &why, &def->scanSql, &def->scanTest);
         for (const char* bound : {"period_start", "period_end"}) {

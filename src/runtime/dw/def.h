@@ -68,6 +68,8 @@ public:
     // A period that may hold most of its table: the query reading the table
     // whole, and the test of the arguments that chooses it (rt::expandDateSql).
     QString scanSql, scanTest;
+    // The date columns its periods read ("table.column").
+    QStringList periodColumns;
     std::vector<Argument> arguments;
     std::vector<Column> columns;
     std::vector<Object> objects; // in drawing order

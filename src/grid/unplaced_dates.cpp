@@ -1,0 +1,23 @@
+#include "grid/unplaced_dates.h"
+
+#include "runtime/core/dates.h"
+#include "runtime/core/transaction.h"
+#include "runtime/dialogs.h"
+
+namespace grid {
+
+QString unplacedDatesNotice(const QStringList& columns)
+{
+    sqlite3* db = rt::sqlca().isConnected() ? rt::sqlca().handle() : nullptr;
+    std::vector<rt::UnplacedDates> found;
+    if (!db || !rt::countUnplacedDates(db, found, nullptr, columns)) return {};
+    return rt::unplacedDatesText(found);
+}
+
+void tellUnplacedDates()
+{
+    const QString text = unplacedDatesNotice();
+    if (!text.isEmpty()) rt::MessageBox(QStringLiteral("系统提示"), text, rt::Icon::Exclamation);
+}
+
+} // namespace grid
