@@ -28,6 +28,6 @@ inline std::size_t heapInUse() { return mallinfo2().uordblks; }
 } // namespace testing_support
 
 // In a test body: skips the test where the heap cannot be measured.
-#define SKIP_WHERE_THE_HEAP_IS_NOT_MEASURABLE()                                                                           \
-    if (!testing_support::kHeapMeasurable)                                                                               \
+#define SKIP_WHERE_THE_HEAP_IS_NOT_MEASURABLE() \
+    if (!testing_support::kHeapMeasurable)      \
     GTEST_SKIP() << "AddressSanitizer owns the heap here (mallinfo2 reads 0); LeakSanitizer looks for leaks instead"
