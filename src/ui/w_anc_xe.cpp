@@ -4,7 +4,6 @@
 #include "runtime/core/globals.h"
 #include "runtime/profile.h"
 #include "ui/colors.h"
-#include "runtime/core/files.h"
 
 #include <QEvent>
 #include <QMouseEvent>

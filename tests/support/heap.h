@@ -15,8 +15,8 @@
 namespace testing_support {
 
 // AddressSanitizer replaces malloc: mallinfo2 reads 0 there whatever is
-// held, so a heap measured by it cannot grow. Leaks are LeakSanitizer's to
-// find in that build.
+// held, so a heap measured by it never grows. The build without it measures
+// the heap; leaks in the sanitized build are LeakSanitizer's to find.
 #ifdef CLUBMAIN_SANITIZER_OWNS_THE_HEAP
 constexpr bool kHeapMeasurable = false;
 #else
@@ -28,6 +28,7 @@ inline std::size_t heapInUse() { return mallinfo2().uordblks; }
 } // namespace testing_support
 
 // In a test body: skips the test where the heap cannot be measured.
-#define SKIP_WHERE_THE_HEAP_IS_NOT_MEASURABLE() \
-    if (!testing_support::kHeapMeasurable)      \
-    GTEST_SKIP() << "AddressSanitizer owns the heap here (mallinfo2 reads 0); LeakSanitizer looks for leaks instead"
+#define SKIP_WHERE_THE_HEAP_IS_NOT_MEASURABLE()                                                                         \
+    if (!testing_support::kHeapMeasurable)                                                                              \
+    GTEST_SKIP() << "AddressSanitizer owns the heap here (mallinfo2 reads 0): the build without it measures the heap, " \
+                    "LeakSanitizer finds leaks"

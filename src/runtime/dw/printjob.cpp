@@ -5,7 +5,6 @@
 #include "runtime/dw/render.h"
 #include "runtime/files.h"
 #include "runtime/profile.h"
-#include "runtime/core/files.h"
 
 #include <QFile>
 #include <QStringEncoder>
