@@ -803,8 +803,7 @@ QString backupTargetProblem(const QString& target)
     if (target.trimmed().isEmpty()) return QStringLiteral("请输入备份数据库名称!");
     const QString file = rt::followedPath(target);
     // Neither the live file nor one of its log files, under any name.
-    if (rt::isLiveDatabaseFile(file))
-        return QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(QFileInfo(target).absoluteFilePath());
+    if (rt::isLiveDatabaseFile(file)) return rt::liveDatabaseRefusal(QFileInfo(target).absoluteFilePath());
     if (QFileInfo(file).isDir()) return QStringLiteral("%1 是文件夹，请输入文件名。").arg(file);
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir()) return QStringLiteral("文件夹不存在：%1").arg(folder);
@@ -878,8 +877,7 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     const QFileInfo src(source);
     if (source.isEmpty() || !src.isFile()) return failed(QStringLiteral("备份文件不存在：%1").arg(source));
     // Before anything opens it: reading the live file would drop its lock.
-    if (rt::isLiveDatabaseFile(src.absoluteFilePath()))
-        return failed(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复。"));
+    if (rt::isLiveDatabaseFile(src.absoluteFilePath())) return failed(rt::liveDatabaseReadRefusal(src.absoluteFilePath()));
     // The engine keeps the log files beside the file a name leads to.
     const QString real = src.canonicalFilePath();
     // Committed content still in a log beside the file would be lost by

@@ -7,6 +7,7 @@
 #include "runtime/desktop.h"
 #include "runtime/profile.h"
 #include "runtime/core/transaction.h"
+#include "runtime/core/files.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -19,7 +20,8 @@ namespace admin {
 namespace {
 QString webSite()
 {
-    return rt::ProfileString(QStringLiteral("setup.ini"), QStringLiteral("help"), QStringLiteral("website"), QString())
+    return rt::ProfileString(rt::programFileName(rt::ProgramFile::Setup), QStringLiteral("help"), QStringLiteral("website"),
+                             QString())
         .trimmed();
 }
 } // namespace

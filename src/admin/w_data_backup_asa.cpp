@@ -6,7 +6,6 @@
 #include "runtime/core/globals.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
-#include "runtime/dw/saveas.h"
 #include "runtime/files.h"
 
 #include <QDate>

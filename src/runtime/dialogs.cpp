@@ -111,7 +111,8 @@ public:
         for (const QString& file : selectedFiles()) {
             if (isLiveDatabaseFile(file)) {
                 QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("%1 是正在使用的数据库文件，请选择其他文件。").arg(file));
+                                     acceptMode() == QFileDialog::AcceptSave ? liveDatabaseRefusal(file)
+                                                                             : liveDatabaseReadRefusal(file));
                 return;
             }
         }

@@ -102,7 +102,7 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
     return int(neg ? -n : n);
 }
 
-int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value, QString* why)
+int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value, FileError* why)
 {
     const QString path = absolute(file);
     bool readable = false;

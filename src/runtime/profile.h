@@ -8,12 +8,15 @@
 
 namespace rt {
 
+struct FileError;
+
 QString ProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
 int ProfileInt(const QString& file, const QString& section, const QString& key, int defaultValue);
 // 1 on success, -1 when the file cannot be written. The rest of the file
 // (comments, order, other keys' spelling) is kept; the write is atomic.
-// *why, on failure, says why in the operator's words when it is known.
+// *why, on failure, says why (the system's code and the operator's words)
+// when it is known.
 int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value,
-                     QString* why = nullptr);
+                     FileError* why = nullptr);
 
 } // namespace rt

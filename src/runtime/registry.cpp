@@ -26,7 +26,7 @@ FileRegistryStore::FileRegistryStore(QString file) : file_(std::move(file)) { }
 
 bool FileRegistryStore::set(const QString& key, const QString& valueName, const QString& value)
 {
-    failure_.clear();
+    failure_ = {};
     if (!storable(key, valueName) || value.contains(QLatin1Char('\n'))) return false;
     // A value already stored is not written again: every start sets the
     // same ones, and a full disk must not stop a start that changes nothing.
@@ -73,6 +73,6 @@ int RegistryGet(const QString& key, const QString& valueName, QString& value)
     return registry().get(key, valueName, &value) ? 1 : -1;
 }
 
-QString RegistryFailure() { return registry().failure(); }
+FileError RegistryFailure() { return registry().failure(); }
 
 } // namespace rt

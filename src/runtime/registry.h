@@ -3,6 +3,8 @@
 // ("HKEY_CURRENT_USER\Software\...", value name). Keys and value names are
 // case-insensitive. The default store is one file under the user's
 // configuration folder; tests install their own.
+#include "runtime/core/files.h"
+
 #include <QString>
 #include <memory>
 
@@ -13,8 +15,8 @@ public:
     virtual ~RegistryStore() = default;
     virtual bool set(const QString& key, const QString& valueName, const QString& value) = 0;
     virtual bool get(const QString& key, const QString& valueName, QString* value) const = 0;
-    // Why the last set failed, in the operator's words; empty when unknown.
-    virtual QString failure() const { return {}; }
+    // Why the last set failed; empty when unknown.
+    virtual FileError failure() const { return {}; }
 };
 
 // A store kept in an ini-style file (one section per key).
@@ -23,12 +25,12 @@ public:
     explicit FileRegistryStore(QString file);
     bool set(const QString& key, const QString& valueName, const QString& value) override;
     bool get(const QString& key, const QString& valueName, QString* value) const override;
-    QString failure() const override { return failure_; }
+    FileError failure() const override { return failure_; }
     QString file() const { return file_; }
 
 private:
     QString file_;
-    QString failure_;
+    FileError failure_;
 };
 
 // The default file: $CLUBMAIN_REGISTRY, or registry.ini in the user's
@@ -41,6 +43,6 @@ void setRegistryStore(std::unique_ptr<RegistryStore> store);
 int RegistrySet(const QString& key, const QString& valueName, const QString& value);
 int RegistryGet(const QString& key, const QString& valueName, QString& value);
 // Why the last RegistrySet failed (registry().failure()).
-QString RegistryFailure();
+FileError RegistryFailure();
 
 } // namespace rt

@@ -69,27 +69,30 @@ QString ApplicationToolbar::driverFile()
 
 QString ApplicationToolbar::engineStartLine() { return driverFile() + QLatin1String(" -Q -c 8m"); }
 
-QString ApplicationToolbar::databaseFile(const QString& folder) { return folder + QLatin1String("/clubmain.db"); }
+QString ApplicationToolbar::databaseFile(const QString& folder)
+{
+    return folder + QLatin1Char('/') + rt::programFileName(rt::ProgramFile::Database);
+}
 
 bool ApplicationToolbar::open()
 {
-    rt::app().skin_name =
-        rt::ProfileString(QStringLiteral("content.ini"), QStringLiteral("General"), QStringLiteral("skin"), QString());
+    rt::app().skin_name = rt::ProfileString(rt::programFileName(rt::ProgramFile::Skins), QStringLiteral("General"),
+                                            QStringLiteral("skin"), QString());
 
     if (!driverAvailable()) return stop(kError, QStringLiteral("系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！"));
 
     const QString driver = driverFile();
     // Why the first refused write was refused: one for want of space says
     // so, the operator can make room and start again.
-    QString refusal;
+    rt::FileError refusal;
     const auto set = [&refusal](const QString& key, const QString& name, const QString& value) {
         if (rt::RegistrySet(key, name, value) == 1) return true;
-        if (refusal.isEmpty()) refusal = rt::RegistryFailure();
+        if (refusal.text.isEmpty()) refusal = rt::RegistryFailure();
         return false;
     };
     const auto stopAt = [&refusal](const QString& text) {
-        const bool full = refusal == rt::fileErrorText(ENOSPC);
-        return stop(kError, full ? text + QStringLiteral("\r\n磁盘空间不足，请先在这个磁盘上腾出空间。") : text);
+        return stop(kError,
+                    refusal.diskFull() ? text + QStringLiteral("\r\n磁盘空间不足，请先在这个磁盘上腾出空间。") : text);
     };
     const QString odbcinst =
         QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\Adaptive Server Anywhere 8.0");
@@ -121,7 +124,7 @@ bool ApplicationToolbar::open()
     if (!detailsOk) return stopAt(QStringLiteral("应用程序无法设置ODBC.INI细节，系统将终止运行！"));
 
     // User id and password are installation settings, never constants here.
-    const QString settings = QString::fromLatin1(kConnectionFile);
+    const QString settings = rt::programFileName(rt::ProgramFile::Connection);
     const QString uid = rt::ProfileString(settings, QStringLiteral("connection"), QStringLiteral("uid"), QString());
     const QString pwd = rt::ProfileString(settings, QStringLiteral("connection"), QStringLiteral("pwd"), QString());
     rt::Transaction& sqlca = rt::sqlca();

@@ -21,9 +21,6 @@ public:
     static QString driverFile();
     static QString engineStartLine();
     static QString databaseFile(const QString& folder);
-
-    // Installation settings of the connection (file, section, keys).
-    static constexpr const char* kConnectionFile = "database.ini";
 };
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include "runtime/object.h"
 #include "runtime/profile.h"
 #include "runtime/window.h"
+#include "runtime/core/files.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -19,7 +20,7 @@ namespace shell {
 
 namespace {
 
-const QString kSetup = QStringLiteral("setup.ini");
+const QString kSetup = rt::programFileName(rt::ProgramFile::Setup);
 
 // Names the command as the operator sees it.
 void notBuilt(const QString& text)

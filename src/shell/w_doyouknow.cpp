@@ -9,6 +9,7 @@
 #include "runtime/profile.h"
 #include "runtime/progress.h"
 #include "runtime/units.h"
+#include "runtime/core/files.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,7 +20,7 @@
 namespace shell {
 
 namespace {
-const QString kSetup = QStringLiteral("setup.ini");
+const QString kSetup = rt::programFileName(rt::ProgramFile::Setup);
 const QString kUser = QStringLiteral("user");
 } // namespace
 

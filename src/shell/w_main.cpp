@@ -17,6 +17,7 @@
 #include "runtime/progress.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
+#include "runtime/core/files.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -180,7 +181,7 @@ void w_main::open()
     toolbar_->of_hide_bottom_line();
     toolbar_->of_refresh();
 
-    if (rt::ProfileString(QStringLiteral("setup.ini"), QStringLiteral("user"), QStringLiteral("doyouknow"),
+    if (rt::ProfileString(rt::programFileName(rt::ProgramFile::Setup), QStringLiteral("user"), QStringLiteral("doyouknow"),
                           QStringLiteral("0"))
         == QLatin1String("1"))
         rt::openWindow(QStringLiteral("w_doyouknow"), {}, this);

@@ -48,7 +48,7 @@ void w_anc_xe::of_load_skin(const QString& ini, const QString& section)
 
 void w_anc_xe::of_init_skin()
 {
-    of_load_skin(QStringLiteral("content.ini"), rt::app().skin_name);
+    of_load_skin(rt::programFileName(rt::ProgramFile::Skins), rt::app().skin_name);
     il_caption_bitmap =
         is_caption_picture.trimmed().isEmpty() ? QPixmap() : rt::loadPicture(rt::localPath(is_caption_picture));
     // A picture too small for the caption copies is no skin.

@@ -6,6 +6,7 @@
 #include "ui/colors.h"
 #include "ui/edge.h"
 #include "ui/uo_xp_button.h"
+#include "runtime/core/files.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,7 +24,7 @@ namespace {
 const char* const kMonths[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
 const QString kNoDay = QStringLiteral("没选中日期!");
-const QString kNotes = QStringLiteral("calendar.INI");
+const QString kNotes = rt::programFileName(rt::ProgramFile::CalendarNotes);
 const QString kSection = QStringLiteral("RECORD");
 constexpr int kFirstYear = 2000, kLastYear = 2099;
 

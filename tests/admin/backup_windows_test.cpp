@@ -3,6 +3,7 @@
 #include "admin/database_files.h"
 #include "admin/w_data_backup.h"
 #include "runtime/core/schema.h"
+#include "runtime/core/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +86,7 @@ TEST_F(BackupWindows, MenuRestoreAsksFirstAndReportsTheOutcome)
     dialogs()
         .expectOpenFile(rt::sqlca().databaseFile())
         .expectBox(kTitle, kQuestion, 1)
-        .expectBoxPrefix(kTitle, QStringLiteral("对不起，数据库恢复未成功。\n所选文件就是正在使用的数据库"));
+        .expectBoxPrefix(kTitle, QStringLiteral("对不起，数据库恢复未成功。\n") + rt::liveDatabaseReadRefusal(QString()));
     press(r, QStringLiteral("cb_3"));
     EXPECT_EQ(logRows(), atBackup - 1);
 }
@@ -158,7 +159,7 @@ TEST_F(BackupWindows, ALinkToTheLiveDatabaseIsRefusedBeforeTheQuestion)
     rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
     ASSERT_NE(w, nullptr);
     type(w, QStringLiteral("sle_filename"), link);
-    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("不能备份到正在使用的数据库文件：%1").arg(link));
+    dialogs().expectBox(QStringLiteral("提示"), rt::liveDatabaseRefusal(link));
     press(w, QStringLiteral("cb_3"));
     dialogs().verify();
     ASSERT_EQ(dialogs().shown().size(), 1u);

@@ -285,10 +285,10 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
         QString reason; // the start of what the operator is told ("|" between choices)
     };
     const Case cases[] = {
-        {live, QStringLiteral("所选文件就是正在使用的数据库")},
-        {path(QStringLiteral("sub/../clubmain.db")), QStringLiteral("所选文件就是正在使用的数据库")},
-        {path(QStringLiteral("link.db")), QStringLiteral("所选文件就是正在使用的数据库")},
-        {live + QStringLiteral("-wal"), QStringLiteral("所选文件就是正在使用的数据库")},
+        {live, rt::liveDatabaseReadRefusal(QString())},
+        {path(QStringLiteral("sub/../clubmain.db")), rt::liveDatabaseReadRefusal(QString())},
+        {path(QStringLiteral("link.db")), rt::liveDatabaseReadRefusal(QString())},
+        {live + QStringLiteral("-wal"), rt::liveDatabaseReadRefusal(QString())},
         {path(QStringLiteral("notes.db")), QStringLiteral("不是数据库文件")},
         {path(QStringLiteral("other.db")), QStringLiteral("不是本系统的数据库")},
         {damaged, QStringLiteral("数据库文件已损坏")},
@@ -904,6 +904,24 @@ void emptyCardKeyIndex(const QString& file, const char* sql)
     if (*sql) writeDb(file, sql);
 }
 
+// The index made again from its stored text as change gives it, with rows
+// then added, and its stored text put back: entries the engine's quick
+// check passes that the index as the schema names it would never hold.
+void indexMadeAs(const QString& file, const char* index, const std::function<QString(QString)>& change, const char* rows)
+{
+    const QString create = valueIn(
+        file,
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(index)).toUtf8().constData());
+    writeDb(file, (QStringLiteral("DROP INDEX %1; ").arg(QLatin1String(index)) + change(create)).toUtf8().constData());
+    if (*rows) writeDb(file, rows);
+    writeDb(file,
+            QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = '%1' WHERE name = '%2'")
+                .arg(create, QLatin1String(index))
+                .toUtf8()
+                .constData());
+    EXPECT_EQ(valueIn(file, "PRAGMA quick_check"), QStringLiteral("ok"));
+}
+
 class RestoreSoundness : public DatabaseFiles {
 protected:
     void SetUp() override
@@ -970,6 +988,23 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         {"a card issued twice while its key's index was empty",
          [](const QString& f) {
              emptyCardKeyIndex(f, "INSERT INTO member_card (会员卡号, 会员姓名) VALUES ('10000001', '重复')");
+         },
+         "数据库文件中有重复的关键字", nullptr, nullptr},
+        // The same entries as the rows call for, so only their order or a
+        // key found twice tells.
+        {"a name index whose entries run the other way",
+         [](const QString& f) {
+             indexMadeAs(
+                 f, "member_card_name", [](QString sql) { return sql.replace(QLatin1Char(')'), QLatin1String(" DESC)")); },
+                 "");
+         },
+         "", "SELECT count(*) FROM member_card WHERE 会员姓名 = '张三'", "1"},
+        {"a unique index holding a key twice",
+         [](const QString& f) {
+             indexMadeAs(
+                 f, "body_test_member_time", [](QString sql) { return sql.remove(QLatin1String("UNIQUE ")); },
+                 "INSERT INTO body_test (id, 会员号, 测试时间) VALUES ('t1', 'M9', '2026-03-05 10:00:00'), "
+                 "('t2', 'M9', '2026-03-05 10:00:00')");
          },
          "数据库文件中有重复的关键字", nullptr, nullptr},
         {"a balance held as text",

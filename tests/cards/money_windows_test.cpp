@@ -3,6 +3,7 @@
 
 #include "club/amounts.h"
 
+#include "runtime/core/files.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/printjob.h"
 #include "runtime/profile.h"
@@ -256,9 +257,8 @@ TEST_F(MoneyWindows, AReceiptFileThatIsTheDatabaseIsRefused)
         ASSERT_TRUE(w);
         swipe(w, QStringLiteral("00000001"));
         dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), true);
-        dialogs().expectBox(
-            QStringLiteral("存款成功"),
-            QStringLiteral("打印失败：小票文件 %1 是正在使用的数据库文件，不能写入").arg(QString::fromLatin1(name)));
+        dialogs().expectBox(QStringLiteral("存款成功"),
+                            QStringLiteral("打印失败：") + rt::liveDatabaseRefusal(QString::fromLatin1(name)));
         type(w, QStringLiteral("sle_2"), QStringLiteral("100"));
         press(w, QStringLiteral("cb_3"));
         EXPECT_EQ(database(), before);

@@ -1139,11 +1139,10 @@ TEST_F(DataStoreTest, ADefinitionTakesTheQueryOfTheOneItNames)
     for (const char* name : {"d_loop_a", "d_loop_b", "d_nowhere"}) EXPECT_EQ(rt::dw::findDefinition(name), nullptr) << name;
 }
 
-// A definition names its date rules by placeholders the loader expands
-// from the one function of each; a period is of two moments, and a
-// placeholder it cannot read is a definition it refuses. A period that may
-// hold most of its table also gives the query that reads the table whole.
-TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
+// A definition names its date rules by placeholders the loader expands; a
+// period is of two moments, and a placeholder it cannot read is a
+// definition it refuses.
+TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
 {
     const auto load = [](const char* select, const char* type, QString* error) {
         return rt::dw::Definition::fromSyntax(
@@ -1154,25 +1153,11 @@ TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
             error);
     };
     QString error;
-    auto def = load("SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND {stored m.x} OR "
-                    "{unreadable visitor.访问时间}",
-                    "datetime", &error);
-    ASSERT_NE(def, nullptr) << error.toStdString();
-    EXPECT_EQ(
-        def->sql,
-        QStringLiteral("SELECT a FROM card_money m WHERE %1 AND %2 OR %3")
-            .arg(rt::periodSql(QStringLiteral("card_money"), QStringLiteral("booked_at"), QStringLiteral("m.booked_at")),
-                 rt::storedDateSql(QStringLiteral("m.x")), rt::unreadableDateSql(QStringLiteral("访问时间"))));
-    EXPECT_TRUE(def->scanSql.isEmpty());
-    def = load("SELECT a FROM sale_line l WHERE {period sale_line.b_3 AS l SCAN} GROUP BY a", "datetime", &error);
-    ASSERT_NE(def, nullptr) << error.toStdString();
-    const QString period = rt::periodSql(QStringLiteral("sale_line"), QStringLiteral("b_3"), QStringLiteral("l.b_3"));
-    EXPECT_EQ(def->sql, QStringLiteral("SELECT a FROM sale_line l WHERE %1 GROUP BY a").arg(period));
-    EXPECT_EQ(def->scanSql, QStringLiteral("SELECT a FROM sale_line l NOT INDEXED WHERE %1 GROUP BY a").arg(period));
-    EXPECT_TRUE(def->scanTest.contains(QLatin1String(":period_end"))) << def->scanTest.toStdString();
-    // A required date's empty text is as unreadable as text that is no date.
-    EXPECT_TRUE(rt::periodSql(QStringLiteral("card_money"), QStringLiteral("booked_at"))
-                    .contains(rt::unreadableDateSql(QStringLiteral("booked_at"), true)));
+    EXPECT_NE(load("SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND {stored m.x} OR "
+                   "{unreadable visitor.访问时间}",
+                   "datetime", &error),
+              nullptr)
+        << error.toStdString();
     const struct {
         const char* select;
         const char* type;
@@ -1191,6 +1176,84 @@ TEST(DatePlaceholders, TheLoaderExpandsThemFromTheOneRule)
         EXPECT_EQ(load(r.select, r.type, &error), nullptr) << r.select;
         EXPECT_FALSE(error.isEmpty()) << r.select;
     }
+}
+
+namespace {
+
+// The steps the engine took through tables read whole (its own count) by
+// the statements that ended meanwhile on db.
+class WholeTableSteps {
+public:
+    explicit WholeTableSteps(sqlite3* db) : db_(db) { sqlite3_trace_v2(db_, SQLITE_TRACE_PROFILE, &ended, this); }
+    ~WholeTableSteps() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    long steps = 0;
+
+private:
+    static int ended(unsigned, void* self, void* statement, void*)
+    {
+        static_cast<WholeTableSteps*>(self)->steps +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+} // namespace
+
+// A period that holds most of its table reads the table whole, and finds
+// the rows its seek through the date's index finds: a moment of the start's
+// day before the start left out, a day stored alone in, a line without a
+// day of its own on its sale's day, text that is no date but sorts inside
+// the period out. A short period is still sought.
+TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
+{
+    exec(QStringLiteral("INSERT INTO sale_header (id, riqi) VALUES ('H1', '2026-03-10 09:00:00'), "
+                        "('H2', '2026-05-01 09:00:00')"));
+    for (int day = 1; day <= 28; ++day)
+        for (int n = 0; n < 3; ++n)
+            exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3) VALUES (?, 'H1', ?)"),
+                 {QStringLiteral("in-%1-%2").arg(day, 2, 10, QLatin1Char('0')).arg(n),
+                  QStringLiteral("2026-03-%1 1%2:00:00").arg(day, 2, 10, QLatin1Char('0')).arg(n)});
+    exec(QStringLiteral(
+        "INSERT INTO sale_line (id, id_2, b_3) VALUES ('in-day-alone', 'H2', '2026-03-01'), "
+        "('out-before-the-start', 'H1', '2026-03-01 07:59:59'), ('in-the-start', 'H2', '2026-03-01 08:00:00'), "
+        "('in-the-end', 'H2', '2026-03-31 23:59:59'), ('out-after-the-end', 'H1', '2026-04-01 00:00:00'), "
+        "('in-the-sales-day', 'H1', ''), ('out-the-sales-day', 'H2', '')"));
+    storedBefore(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3) VALUES ('out-no-date', 'H2', '2026-03-15 午后')"));
+    QStringList expected;
+    for (const QString& id : one(QStringLiteral("SELECT group_concat(id, '|') FROM (SELECT id FROM sale_line ORDER BY id)"))
+                                 .split(QLatin1Char('|')))
+        if (id.startsWith(QLatin1String("in-"))) expected << id;
+
+    const char* const syntax =
+        R"json({"name": "%1", "table": {"select": "SELECT id FROM sale_line WHERE {period sale_line.b_3%2} ORDER BY id",
+        "arguments": [{"name": "period_start", "type": "datetime"}, {"name": "period_end", "type": "datetime"}],
+        "columns": [{"name": "id", "type": "char(40)"}]}})json";
+    for (const auto& [name, scan] : {std::pair{"d_lines_sought", ""}, {"d_lines_whole", " SCAN"}})
+        rt::dw::registerDefinition(name, QString::fromUtf8(syntax).arg(QLatin1String(name), QLatin1String(scan)).toUtf8());
+    const auto ids = [](const char* definition, const QDateTime& start, const QDateTime& end, long* wholeSteps) {
+        rt::DataStore lines(QString::fromLatin1(definition));
+        lines.SetTransObject(rt::sqlca());
+        const WholeTableSteps counted(rt::sqlca().handle());
+        EXPECT_GE(lines.Retrieve({start, end}), 0) << definition;
+        *wholeSteps = counted.steps;
+        QStringList out;
+        for (long r = 1; r <= lines.RowCount(); ++r) out << lines.GetItemString(r, "id");
+        return out;
+    };
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0)), end = rt::dayEnd(QDate(2026, 3, 31));
+    long sought = 0, whole = 0;
+    EXPECT_EQ(ids("d_lines_sought", start, end, &sought), expected);
+    EXPECT_EQ(ids("d_lines_whole", start, end, &whole), expected);
+    // Whole: a step for every line; sought: none through the lines (the
+    // few sales may be read whole).
+    const long lines = one(QStringLiteral("SELECT count(*) FROM sale_line")).toLong();
+    EXPECT_LT(sought, lines);
+    EXPECT_GE(whole, lines);
+    const QStringList oneDay = {QStringLiteral("in-10-0"), QStringLiteral("in-10-1"), QStringLiteral("in-10-2"),
+                                QStringLiteral("in-the-sales-day")};
+    EXPECT_EQ(ids("d_lines_whole", rt::dayStart(QDate(2026, 3, 10)), rt::dayEnd(QDate(2026, 3, 10)), &whole), oneDay);
+    EXPECT_LT(whole, lines);
 }
 
 // Today is the database's clock for every reader: a new row's initial

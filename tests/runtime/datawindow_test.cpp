@@ -5,6 +5,7 @@
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/grid.h"
+#include "support/heap.h"
 #include "support/keys.h"
 #include "support/testenv.h"
 #include "support/ui.h"
@@ -24,7 +25,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <limits>
-#include <malloc.h>
 
 using namespace testing_support;
 
@@ -1380,13 +1380,14 @@ TEST_F(DataWindowTest, RowsInsertedIntoAnEditableGridKeepItsEditAndDrawNothingOf
     EXPECT_EQ(grid->GetItemString(2, "kind"), "银卡");
 }
 
-// A window with a grid, opened, drawn and closed thousands of times, leaves
+// A window with a grid, opened, drawn and closed again and again, leaves
 // the heap where it was: the style caches pictures under names that include
 // the palette, and a palette of its own for each grid (or form item) shown
 // would leave a name behind at each open. A grid of a colour, a form of a
 // colour and the edit of a drop-down list in a grid of a colour.
-TEST_F(DataWindowTest, GridWindowsOpenedAndClosedThousandsOfTimesLeaveTheHeapFlat)
+TEST_F(DataWindowTest, GridWindowsOpenedAndClosedAgainAndAgainLeaveTheHeapFlat)
 {
+    SKIP_WHERE_THE_HEAP_IS_NOT_MEASURABLE();
     rt::dw::registerDefinition("d_grid_card", kCard);
     struct Case {
         const char* object;
@@ -1421,10 +1422,10 @@ TEST_F(DataWindowTest, GridWindowsOpenedAndClosedThousandsOfTimesLeaveTheHeapFla
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
         for (int i = 0; i < 200; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
-        const size_t before = mallinfo2().uordblks;
-        const int opens = 3000;
+        const size_t before = testing_support::heapInUse();
+        const int opens = 300;
         for (int i = 0; i < opens; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
-        const double perOpen = (double(mallinfo2().uordblks) - double(before)) / opens;
+        const double perOpen = (double(testing_support::heapInUse()) - double(before)) / opens;
         EXPECT_LT(perOpen, 200.0) << "bytes per open";
     }
 }

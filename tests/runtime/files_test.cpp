@@ -249,6 +249,26 @@ TEST_F(Files, TheLiveDatabaseIsKnownThroughEveryLink)
     for (const auto& [name, known] : spellings) EXPECT_EQ(rt::isLiveDatabaseFile(name), known) << name.toStdString();
 }
 
+// The program's own files are the ones it names, in any case, in its folder
+// alone, and the registry file: no save writes over one.
+TEST_F(Files, TheProgramsOwnFilesAreThoseItNames)
+{
+    QDir().mkpath(QStringLiteral("sub"));
+    const struct {
+        QString path;
+        bool own;
+    } cases[] = {
+        {QDir::current().absoluteFilePath(QStringLiteral("SETUP.ini")), true},
+        {registryFile(), true},
+        {QStringLiteral("sub/setup.ini"), false},
+        {QStringLiteral("setup.ini.txt"), false},
+        {QStringLiteral("名单.xlsx"), false},
+        {QStringLiteral("  "), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::isProgramFile(c.path), c.own) << c.path.toStdString();
+    for (const QString& name : rt::programFileNames()) EXPECT_TRUE(rt::isProgramFile(name.toUpper())) << name.toStdString();
+}
+
 // Opening the live database through a link and closing it again drops every
 // lock the program holds on the file (another desk then takes the database
 // for unused). The ini files, the registry, notes, pictures and help pages

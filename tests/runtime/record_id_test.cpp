@@ -39,11 +39,6 @@ TEST(RecordId, NextIdAfterTheLast)
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::recordIdAfter(QString::fromLatin1(c.last), c.now), QString::fromLatin1(c.next)) << c.last;
-
-    const QString a = rt::nextRecordId();
-    const QString b = rt::nextRecordId();
-    EXPECT_EQ(a.size(), 14);
-    EXPECT_LT(a, b);
 }
 
 namespace {

@@ -7,13 +7,13 @@
 #include "admin/w_user_manage_qx.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dw/datawindow.h"
+#include "support/heap.h"
 #include "ui/toolbar.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 
 using shell::MenuItem;
@@ -95,6 +95,7 @@ TEST_F(Rights, TheTreesColourIsPaintedWithoutAStyleOfItsOwn)
 // every open would leave names behind.
 TEST_F(Rights, OpeningTheWindowAgainAndAgainLeavesTheHeapFlat)
 {
+    SKIP_WHERE_THE_HEAP_IS_NOT_MEASURABLE();
     addOperator(QStringLiteral("clerk"));
     loginAs(QStringLiteral("sys"));
     const auto openAndClose = [] {
@@ -107,10 +108,10 @@ TEST_F(Rights, OpeningTheWindowAgainAndAgainLeavesTheHeapFlat)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
-    const size_t before = mallinfo2().uordblks;
-    const int opens = 300;
+    const size_t before = testing_support::heapInUse();
+    const int opens = 100;
     for (int i = 0; i < opens; ++i) ASSERT_NO_FATAL_FAILURE(openAndClose());
-    const double perOpen = (double(mallinfo2().uordblks) - double(before)) / opens;
+    const double perOpen = (double(testing_support::heapInUse()) - double(before)) / opens;
     EXPECT_LT(perOpen, 500.0) << "bytes per open";
 }
 

@@ -56,7 +56,7 @@ QString engineText(sqlite3* db)
     // file size limit) is a full disk to the operator.
     if ((rc & 0xff) == SQLITE_IOERR) {
         const int err = sqlite3_system_errno(db);
-        if (err == ENOSPC || err == EDQUOT || err == EFBIG) return engineText(SQLITE_FULL);
+        if (isDiskFull(err)) return engineText(SQLITE_FULL);
     }
     return engineText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
 }

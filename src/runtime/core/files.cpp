@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <iterator>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -22,11 +23,19 @@ namespace rt {
 
 QString liveDatabaseRefusal(const QString& path) { return QStringLiteral("不能写入正在使用的数据库文件：%1").arg(path); }
 
+QString liveDatabaseReadRefusal(const QString& path) { return QStringLiteral("不能读取正在使用的数据库文件：%1").arg(path); }
+
 namespace {
 
 bool failed(QString* error, const QString& why)
 {
     if (error) *error = why;
+    return false;
+}
+
+bool failed(FileError* error, int code, const QString& why)
+{
+    if (error) *error = {code, why};
     return false;
 }
 
@@ -56,14 +65,14 @@ int writeAll(int fd, const char* data, qint64 size)
 
 // What fill writes (0 or an errno value) goes to a new private file beside
 // path, which then takes path's place in one rename, on disk before it does.
-bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, QString* error)
+bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, FileError* error)
 {
     const QString target = replacedFile(path);
-    if (isLiveDatabaseFile(path) || isLiveDatabaseFile(target)) return failed(error, liveDatabaseRefusal(path));
-    if (QFileInfo(target).isDir()) return failed(error, fileErrorText(EISDIR));
+    if (isLiveDatabaseFile(path) || isLiveDatabaseFile(target)) return failed(error, 0, liveDatabaseRefusal(path));
+    if (QFileInfo(target).isDir()) return failed(error, EISDIR, fileErrorText(EISDIR));
     QString temporary;
     const int fd = openPrivateTemporary(target, QStringLiteral("part"), &temporary);
-    if (fd < 0) return failed(error, fileErrorText(errno));
+    if (fd < 0) return failed(error, errno, fileErrorText(errno));
     int err = fill(fd);
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
@@ -71,7 +80,7 @@ bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, QS
     if (!err && ::rename(QFile::encodeName(temporary).constData(), to.constData()) != 0) err = errno;
     if (err) {
         ::unlink(QFile::encodeName(temporary).constData());
-        return failed(error, fileErrorText(err));
+        return failed(error, err, fileErrorText(err));
     }
     // The rename itself on disk too, so a power cut cannot bring the old name back.
     const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
@@ -82,18 +91,41 @@ bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, QS
     return true;
 }
 
+// What run answers, with only the words of its failure kept in *error.
+bool wordsOnly(QString* error, const std::function<bool(FileError*)>& run)
+{
+    FileError e;
+    const bool ok = run(error ? &e : nullptr);
+    if (!ok && error) *error = e.text;
+    return ok;
+}
+
 } // namespace
+
+namespace {
+constexpr const char* kProgramFiles[] = {"clubmain.db", "database.ini", "setup.ini", "content.ini", "calendar.INI"};
+static_assert(std::size(kProgramFiles) == size_t(ProgramFile::CalendarNotes) + 1, "a name for each of the program's files");
+} // namespace
+
+QString programFileName(ProgramFile file) { return QString::fromLatin1(kProgramFiles[size_t(file)]); }
+
+QStringList programFileNames()
+{
+    QStringList names;
+    for (const char* name : kProgramFiles) names << QString::fromLatin1(name);
+    return names;
+}
+
+bool isDiskFull(int errnum) { return errnum == ENOSPC || errnum == EDQUOT || errnum == EFBIG; }
 
 QString fileErrorText(int errnum)
 {
+    if (isDiskFull(errnum)) return QStringLiteral("磁盘空间不足");
     switch (errnum) {
     case ENOENT: return QStringLiteral("文件夹不存在");
     case EACCES:
     case EPERM: return QStringLiteral("没有写入权限");
     case EROFS: return QStringLiteral("磁盘是只读的");
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return QStringLiteral("磁盘空间不足");
     case EISDIR: return QStringLiteral("同名的文件夹已经存在");
     case ENOTDIR: return QStringLiteral("路径中有一段不是文件夹");
     case ENAMETOOLONG: return QStringLiteral("文件名太长");
@@ -108,30 +140,33 @@ QString saveFailure(const QString& file, const QString& why)
     return QStringLiteral("文件 %1 无法保存：%2").arg(QDir::toNativeSeparators(file), why);
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+bool writeFileAtomic(const QString& path, const QByteArray& data, FileError* error)
 {
     return replaceFile(
         path, [&](int fd) { return writeAll(fd, data.constData(), data.size()); }, error);
 }
 
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+{
+    return wordsOnly(error, [&](FileError* e) { return writeFileAtomic(path, data, e); });
+}
+
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
 {
     // Reading the live database would drop its lock; only the engine copies it.
-    if (isLiveDatabaseFile(src)) return failed(error, QStringLiteral("正在使用的数据库文件不能这样复制：%1").arg(src));
+    if (isLiveDatabaseFile(src)) return failed(error, liveDatabaseReadRefusal(src));
     const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return failed(error, QStringLiteral("不能读取 %1：%2").arg(src, fileErrorText(errno)));
-    const bool ok = replaceFile(
-        dst,
-        [in](int out) {
-            char buf[1 << 16];
-            for (;;) {
-                const ssize_t n = ::read(in, buf, sizeof buf);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return n < 0 ? errno : 0;
-                if (const int err = writeAll(out, buf, n)) return err;
-            }
-        },
-        error);
+    const auto copy = [in](int out) {
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : 0;
+            if (const int err = writeAll(out, buf, n)) return err;
+        }
+    };
+    const bool ok = wordsOnly(error, [&](FileError* e) { return replaceFile(dst, copy, e); });
     ::close(in);
     return ok;
 }
@@ -165,7 +200,7 @@ bool appendFile(const QString& path, const QByteArray& data, QString* error)
 bool readFileBytes(const QString& path, QByteArray* data, QString* error)
 {
     data->clear();
-    if (isLiveDatabaseFile(path)) return failed(error, QStringLiteral("正在使用的数据库文件不能这样读取：%1").arg(path));
+    if (isLiveDatabaseFile(path)) return failed(error, liveDatabaseReadRefusal(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return failed(error, f.errorString());
     *data = f.readAll();

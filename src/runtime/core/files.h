@@ -5,6 +5,7 @@
 // the database layer (runtime_core); runtime/files.h adds the box and the pictures.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace rt {
 
@@ -13,8 +14,21 @@ namespace rt {
 // writes a file, and a file they replace or add to ends 0600 too. *error,
 // on failure, says why in the operator's words (fileErrorText).
 
+// Whether a write the system refused (an errno value) was refused for want
+// of room: a full disk, a quota, a file size limit.
+bool isDiskFull(int errnum);
+
+// Why a file operation failed: the system's errno value (0 for a refusal of
+// the program's own, such as the live database) and its words.
+struct FileError {
+    int code = 0;
+    QString text;
+    bool diskFull() const { return isDiskFull(code); }
+};
+
 // Writes data to path; returns false (and leaves any old file as it was)
 // when the temporary file cannot be written or renamed.
+bool writeFileAtomic(const QString& path, const QByteArray& data, FileError* error);
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 // Copies src over dst the same way.
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
@@ -25,6 +39,20 @@ bool appendFile(const QString& path, const QByteArray& data, QString* error = nu
 QString saveFailure(const QString& file, const QString& why);
 // Why a file operation failed (an errno value), as a short Chinese text.
 QString fileErrorText(int errnum);
+
+// The files the program keeps beside it in its current folder, each named
+// here once. Every one of them is the program's own (rt::isProgramFile): no
+// save and no print writes over one, so a new one is protected by being
+// named here.
+enum class ProgramFile {
+    Database,      // clubmain.db
+    Connection,    // database.ini: the connection's user and password
+    Setup,         // setup.ini: printers, tools, tips, the maker's site
+    Skins,         // content.ini
+    CalendarNotes, // calendar.INI
+};
+QString programFileName(ProgramFile file);
+QStringList programFileNames();
 
 // Every file the program reads it opens through these, so that none of them
 // opens the live database behind SQLite's back (see isLiveDatabaseFile): such
@@ -47,8 +75,10 @@ QString sanitizeFileName(const QString& name);
 void noteLiveDatabase(const QString& file, bool live);
 // True for such a file or side file under any name (a link, another spelling).
 bool isLiveDatabaseFile(const QString& path);
-// What a write to such a file answers, naming path.
+// What a write to such a file answers, naming path; and a read of one (a
+// copy from it, a restore from it).
 QString liveDatabaseRefusal(const QString& path);
+QString liveDatabaseReadRefusal(const QString& path);
 
 // The file path names once every link in it is followed, made absolute:
 // for a dangling link, the file that opening it would create; path itself

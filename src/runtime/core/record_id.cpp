@@ -69,14 +69,6 @@ QDateTime recordIdTime(const QString& id)
     return at.isValid() ? QDateTime(at.date(), at.time()) : QDateTime();
 }
 
-QString nextRecordId()
-{
-    const QDateTime now = fieldsOf(QDateTime::currentDateTime());
-    const std::lock_guard<std::mutex> hold(processLock);
-    processLast = after(processLast, now);
-    return format(processLast);
-}
-
 QStringList claimRecordIds(Transaction& t, int count)
 {
     if (count < 1) return {};

@@ -33,9 +33,4 @@ QString recordIdAfter(const QString& last, const QDateTime& now);
 // such an id.
 QDateTime recordIdTime(const QString& id);
 
-// An id unique within this process only, from the same clock and after
-// every id this process has claimed. Not for rows of the database: another
-// instance can hand out the same one.
-QString nextRecordId();
-
 } // namespace rt

@@ -705,7 +705,7 @@ bool failedForRoom(sqlite3* db)
     if ((rc & 0xff) == SQLITE_FULL) return true;
     if ((rc & 0xff) != SQLITE_IOERR) return false;
     const int err = sqlite3_system_errno(db);
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+    return isDiskFull(err);
 }
 
 QString noRoomToOpen(const QString& file)
@@ -876,8 +876,6 @@ QString roomText(qint64 bytes)
     return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间").arg(fileErrorText(ENOSPC)).arg((bytes + (1 << 20) - 1) >> 20);
 }
 
-bool noRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
-
 // A consistent copy of db (its log's contents included) beside file, as
 // private as the database, on disk under its final name ("….v<from>.bak"),
 // which it answers; empty when it cannot be made (*error says why). One copy
@@ -895,7 +893,7 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
         return QString();
     };
     const auto refusedFor = [&](int err) {
-        return refused(noRoom(err) ? roomText(spaceNeeded(db, true)) : fileErrorText(err));
+        return refused(isDiskFull(err) ? roomText(spaceNeeded(db, true)) : fileErrorText(err));
     };
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
     if (temp.isEmpty()) return refusedFor(errno);

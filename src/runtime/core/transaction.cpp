@@ -99,7 +99,7 @@ DbError engineError(sqlite3* h)
     e.text = engineText(h);
     if ((code & 0xff) == SQLITE_IOERR) {
         const int err = sqlite3_system_errno(h);
-        if (err == ENOSPC || err == EDQUOT || err == EFBIG) e.code = dberr::DiskFull;
+        if (isDiskFull(err)) e.code = dberr::DiskFull;
     }
     return e;
 }

@@ -5,6 +5,7 @@
 #include "runtime/dw/typed_amount.h"
 
 #include "runtime/dialogs.h"
+#include "runtime/files.h"
 #include "runtime/core/dates.h"
 #include "runtime/core/record_id.h"
 #include "runtime/core/transaction.h"

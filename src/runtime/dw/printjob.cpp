@@ -22,12 +22,11 @@ namespace rt {
 
 namespace {
 
-const QString kSetup = QStringLiteral("setup.ini");
 const QString kSection = QStringLiteral("printer");
 
 QString setting(const char* key, const QString& dflt = QString())
 {
-    return ProfileString(kSetup, kSection, QLatin1String(key), dflt).trimmed();
+    return ProfileString(programFileName(ProgramFile::Setup), kSection, QLatin1String(key), dflt).trimmed();
 }
 
 struct Job {
@@ -393,15 +392,14 @@ int PrintClose(long job, QString* why)
 
     if (QString file = setting("receipt_file"); !file.isEmpty()) {
         if (file.contains(QLatin1Char('\\'))) file = localPath(file);
-        if (isLiveDatabaseFile(file)) return fail(QStringLiteral("小票文件 %1 是正在使用的数据库文件，不能写入").arg(file));
+        if (isLiveDatabaseFile(file)) return fail(liveDatabaseRefusal(file));
         // Each receipt is added to the end: the file keeps every one.
         QString error;
         if (!appendFile(file, j.data, &error)) return fail(QStringLiteral("小票文件 %1 无法写入：%2").arg(file, error));
         return 1;
     }
     if (const QString device = setting("receipt_device"); !device.isEmpty()) {
-        if (isLiveDatabaseFile(device))
-            return fail(QStringLiteral("小票打印机 %1 是正在使用的数据库文件，不能写入").arg(device));
+        if (isLiveDatabaseFile(device)) return fail(liveDatabaseRefusal(device));
         // A device that is not there is not made as a file in its place.
         const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {

@@ -310,7 +310,7 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgre
     if (!writeWorkbook(tmpName, s, headings, progress)) {
         // The workbook library says only that it failed; the system says why
         // when the disk was full.
-        err = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : -1;
+        err = isDiskFull(errno) ? errno : -1;
     } else {
         // On disk before it takes the old file's place, so a power cut cannot
         // leave a cut workbook under the old name.
@@ -369,58 +369,6 @@ bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type)
     return false;
 }
 
-bool looksLikeEnding(const QString& suffix)
-{
-    // The kinds of file an operator may mean by typing their ending; any
-    // other text after a dot is taken as part of the name.
-    static const QStringList endings = QStringLiteral("txt csv htm html xlsx xls xlsm xlsb xlt xltx xltm ods fods et ett "
-                                                      "dbf pdf ps prn doc docx docm dot dotx odt rtf wps wpt xml json "
-                                                      "png jpg jpeg gif bmp tif tiff zip rar 7z gz tar")
-                                           .split(QLatin1Char(' '));
-    return endings.contains(suffix, Qt::CaseInsensitive);
-}
-
-QString tidyFileName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    qsizetype end = path.size();
-    while (end > slash + 1 && (path.at(end - 1).isSpace() || path.at(end - 1) == QLatin1Char('.'))) --end;
-    return end > slash + 1 ? path.left(end) : path;
-}
-
-QString chosenSaveFile(const QString& chosen, const QString& title, const QStringList& written, const QString& ending,
-                       const QString& kind)
-{
-    if (chosen.isEmpty()) return {};
-    QString path = tidyFileName(chosen);
-    const QString suffix = QFileInfo(path).suffix();
-    const bool kept = written.contains(suffix, Qt::CaseInsensitive);
-    const bool other = !kept && looksLikeEnding(suffix);
-    // What is left of the name without its ending: a hidden file, or one
-    // nobody can tell apart in a list, is no name.
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (kept || other) name.chop(suffix.size() + 1);
-    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSpace() || c == QLatin1Char('.'); })) {
-        MessageBox(
-            title,
-            QStringLiteral("文件名“%1”不能使用：文件名不能只有空格和点，请重新输入。").arg(QFileInfo(chosen).fileName()),
-            Icon::Exclamation);
-        return {};
-    }
-    if (kept) return path;
-    if (other) {
-        path.chop(suffix.size() + 1);
-        path = tidyFileName(path);
-        if (MessageBox(title,
-                       QStringLiteral("不能保存为 .%1 文件，将保存为 %2：").arg(suffix, kind) + path + QLatin1Char('.')
-                           + ending,
-                       Icon::Information, Buttons::OKCancel, 1)
-            != 1)
-            return {};
-    }
-    return path + QLatin1Char('.') + ending;
-}
-
 int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
 {
     lastFailure = {file, QString()};
@@ -431,7 +379,7 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
     };
     if (file.isEmpty()) return fail(QStringLiteral("没有指定文件名"));
     // Never over the database in use, whatever the format.
-    if (isLiveDatabaseFile(file)) return fail(QStringLiteral("这是正在使用的数据库文件"));
+    if (isLiveDatabaseFile(file)) return fail(liveDatabaseRefusal(file));
     const Definition& def = *d_->def;
 
     struct Field {
