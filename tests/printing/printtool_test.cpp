@@ -1022,3 +1022,50 @@ TEST_F(PrintTool, ASecondReportWhileTheToolIsOpenIsTheOneShown)
     EXPECT_EQ(tool->dw_2->GetItemString(1, QStringLiteral("a")), "X0001");
     EXPECT_TRUE(first.isNull() || first == tool || first->isClosed());
 }
+
+// The rule-below style (页脚线预览) with a name wrapped over lines: the
+// name's lines stand above its own row's rule, the next member's card below
+// it, and only that row is taller.
+TEST_F(PrintTool, AWrappedNameStaysAboveItsRowsRule)
+{
+    makeReport(kGrid, 6);
+    const QString wide = QStringLiteral("容皇甫").repeated(8);
+    report.SetItem(3, QStringLiteral("b"), wide);
+    ASSERT_TRUE(open(record(QStringLiteral("会员资料"), QString())));
+    press(tool, QStringLiteral("cb_8"));
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString file = path(QStringLiteral("rules.pdf"));
+    QString error;
+    ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, file, true, &error), 1) << error.toStdString();
+    const std::vector<testing_support::PdfWord> words = testing_support::pdfWords(file);
+    const auto pages = tool->dw_3->pagination();
+    const double s = pages->setup().scale;
+    std::map<long, double> rule; // each row's lowest rule across the page, in pt
+    std::map<long, double> height;
+    for (const rt::dw::BandSlice& b : pages->slices(1)) {
+        if (b.kind != rt::dw::BandSlice::Detail) continue;
+        height[b.row] = b.height;
+        const rt::dw::Definition& def = pages->definition(b.row);
+        for (const rt::dw::Object& o : def.objects)
+            if (o.type == QLatin1String("line") && o.band == QLatin1String("detail")
+                && o.props.getInt(QStringLiteral("y1")) == o.props.getInt(QStringLiteral("y2")))
+                rule[b.row] = std::max(rule[b.row],
+                                       (b.y + pages->setup().units.toPxY(o.props.getInt(QStringLiteral("y1"))) * s) * 0.75);
+    }
+    ASSERT_EQ(rule.size(), 6u);
+    EXPECT_GT(height[3], height[2]);
+    for (long r : {1L, 2L, 4L, 5L, 6L}) EXPECT_EQ(height[r], height[1]) << r;
+    const QRectF field = testing_support::printedField(*tool->dw_3, 3, wide);
+    EXPECT_EQ(testing_support::textIn(words, field), wide);
+    const QRectF pt(field.topLeft() * 0.75, field.size() * 0.75);
+    for (const auto& w : words) {
+        if (pt.contains(w.box.center())) {
+            EXPECT_LT(w.box.bottom(), rule[3]) << w.text.toStdString();
+            EXPECT_GT(w.box.top(), rule[2]) << w.text.toStdString();
+        }
+        if (w.text == QLatin1String("M0004")) {
+            EXPECT_GT(w.box.top(), rule[3]);
+        }
+    }
+    EXPECT_EQ(testing_support::overlaps(words), std::vector<QString>{});
+}

@@ -7,6 +7,7 @@
 #include "runtime/dw/render.h"
 #include "runtime/profile.h"
 #include "runtime/progress.h"
+#include "support/pdf_words.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -487,6 +488,99 @@ TEST_F(PrintTest, ThePrintedLayoutMakesRoomForEveryValue)
         EXPECT_LE(right * pages.setup().scale, c.paper + 0.5);
         // The grid itself keeps its layout.
         EXPECT_EQ(g.Describe("code.width"), "40");
+    }
+}
+
+// Each row is as tall as its own text: a name that wraps makes its own row
+// taller, every other row keeps the layout's 70, the pages break between
+// rows by their real heights, and page(), pagecount() and the printed pages
+// all follow them, in a plain list and in one grouped by kind.
+TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Three lines or so in the name's 200 px.
+    const QString wide = QStringLiteral("欧阳").repeated(20);
+    struct Case {
+        const char* what;
+        int rows;
+        long wideRow; // 0: none
+        bool grouped;
+        const char* modify;
+        int pages; // 0: as the heights need
+    };
+    const Case cases[] = {
+        {"no wide value", 25, 0, false, "", 3},
+        {"one wide name", 25, 5, false, "", 0},
+        {"a list that fits one page with one wide name", 9, 5, false, "DataWindow.Summary.Height=0", 1},
+        {"grouped, the wide name in the first group", 25, 5, true, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto def = rt::dw::Definition::fromSyntax(kReport);
+        ASSERT_TRUE(def);
+        if (c.grouped) {
+            def->groups.push_back(rt::dw::Group{{"kind"}, false, false});
+            def->dw.set("header.1.height", "30");
+            def->dw.set("trailer.1.height", "30");
+        }
+        ASSERT_EQ(ds.Create(QString::fromUtf8(def->toSyntax())), 1);
+        QStringList kinds;
+        for (int i = 0; i < c.rows; ++i) kinds << (i < 12 ? QStringLiteral("A") : QStringLiteral("B"));
+        fill(c.rows, kinds);
+        if (c.wideRow) ds.SetItem(c.wideRow, "name", wide);
+        if (*c.modify) modify(c.modify);
+
+        const auto pages = ds.pagination();
+        const double bottom = 1000 - 50 - 100; // paper less the bottom margin and the footer
+        for (int p = 1; p <= pages->pageCount(); ++p) {
+            const std::vector<rt::dw::BandSlice> slices = pages->slices(p);
+            for (const rt::dw::BandSlice& b : slices) {
+                if (b.kind == rt::dw::BandSlice::Detail) {
+                    EXPECT_EQ(page(b.row), p) << b.row;
+                    if (b.row == c.wideRow) {
+                        EXPECT_GT(b.height, 70);
+                    } else {
+                        EXPECT_EQ(b.height, 70) << b.row;
+                    }
+                }
+                if (b.kind != rt::dw::BandSlice::Header && b.kind != rt::dw::BandSlice::Footer) {
+                    EXPECT_LE(b.y + b.height, bottom + 1e-6);
+                }
+            }
+            // A page ends only where the next band would not fit on it.
+            if (p < pages->pageCount()) {
+                const rt::dw::BandSlice& last = slices[slices.size() - 2];
+                const rt::dw::BandSlice& next = pages->slices(p + 1)[1];
+                EXPECT_GT(last.y + last.height + next.height, bottom) << "page " << p;
+            }
+        }
+        if (c.pages) {
+            EXPECT_EQ(pages->pageCount(), c.pages);
+        }
+        EXPECT_EQ(ds.Describe("Evaluate('pagecount()', 1)").toInt(), pages->pageCount());
+
+        // On paper: whole, in its field, over nothing; the rows around it 70 px (52.5 pt) apart.
+        const QString file = path(QStringLiteral("rows.pdf"));
+        QString error;
+        ASSERT_EQ(rt::dw::printToPdf(ds, file, true, &error), 1) << error.toStdString();
+        int printed = 0;
+        while (!testing_support::pdfWords(file, printed + 1).empty()) ++printed;
+        EXPECT_EQ(printed, pages->pageCount());
+        const std::vector<testing_support::PdfWord> first = testing_support::pdfWords(file, 1);
+        EXPECT_EQ(testing_support::overlaps(first), std::vector<QString>{});
+        if (c.wideRow) {
+            EXPECT_EQ(testing_support::textIn(first, testing_support::printedField(ds, c.wideRow, wide)), wide);
+        }
+        std::map<long, double> top; // each row's card number on page 1
+        for (const auto& w : first)
+            if (w.text.startsWith(QLatin1Char('M'))) top[w.text.mid(1).toLong()] = w.box.top();
+        for (auto it = top.begin(); std::next(it) != top.end(); ++it) {
+            const auto next = std::next(it);
+            if (next->first != it->first + 1 || it->first == c.wideRow) continue;
+            // Group bands stand between the groups.
+            if (c.grouped && kinds[int(it->first) - 1] != kinds[int(next->first) - 1]) continue;
+            EXPECT_NEAR(next->second - it->second, 52.5, 0.5) << "rows " << it->first << " and " << next->first;
+        }
     }
 }
 

@@ -277,6 +277,7 @@ QString DataCore::Modify(const QString& spec)
     Definition& def = *d_->def;
     const QStringList tokens = modifyStatements(spec);
     bool structural = false;
+    bool printOnly = !tokens.isEmpty(); // the page, not the layout, changes
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& t = tokens[i];
         const QString low = t.toLower();
@@ -310,6 +311,9 @@ QString DataCore::Modify(const QString& spec)
             name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
         const QString value = unquote(t.mid(eq + 1).trimmed());
+        if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) != 0
+            || !(prop.startsWith(QLatin1String("print.")) || prop == QLatin1String("zoom")))
+            printOnly = false;
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
             if (prop == QLatin1String("table.select")) {
                 if (SetSQLSelect(value) < 0) return QStringLiteral("查询语句不正确：%1").arg(value);
@@ -362,7 +366,14 @@ QString DataCore::Modify(const QString& spec)
             structural = true;
     }
     if (structural) definitionChanged();
+    const bool keep = printOnly && d_->pagination && d_->layoutRevision == rows_->revision;
+    d_->keepLayout = keep;
     notify(Change::Definition);
+    d_->keepLayout = false;
+    if (keep && d_->layoutRevision != rows_->revision) {
+        // Not made again while announced: the layout stays good for the pages made next.
+        d_->layoutRevision = rows_->revision;
+    }
     return QString();
 }
 

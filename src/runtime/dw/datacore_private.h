@@ -27,6 +27,10 @@ struct DataCore::Private {
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
     mutable std::shared_ptr<const dw::Pagination> pagination; // see pagination()
+    // The revision the pagination's fitted layout is good for: a change of
+    // the print settings alone (scale, paper, orientation) keeps it.
+    mutable quint64 layoutRevision = 0;
+    bool keepLayout = false; // while such a change is being announced
     // Change flags of rows written by Update and not yet committed: put
     // back when the transaction ends without its COMMIT, so they can be
     // saved again.
