@@ -1,7 +1,8 @@
-// The report layout tool on a 10,000-row grid: the print layout built from
-// the grid copy and its first preview page painted (target 300 ms), against
-// a raw baseline that creates the same finished layout directly, shares the
-// rows and paints the same page.
+// The report layout tool on a 100,000-row grid: the print layout built from
+// the grid copy and its first preview page painted (target one second),
+// against a raw baseline that creates the same finished layout directly,
+// shares the rows and paints the same page. Each value is measured once:
+// the layout tool's own fitting and the preview's are one.
 #include "member_db.h"
 #include "support.h"
 #include "grid/kit/str_printtool.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = bench::scaled(100000);
 
 const char* kGrid = R"json({
   "name": "d_printtool_bench",

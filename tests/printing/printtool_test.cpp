@@ -854,8 +854,6 @@ TEST_F(PrintTool, ACardNumberColumnWidensToItsNumberOnPaper)
     EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
 }
 
-// A report wider than the paper either way leaves a card number no room:
-// it is wrapped in a taller row, never cut.
 // A list as the member list prints it, its columns as narrow as there:
 // a name, a cashier, a card number, the 截止日期 and an amount print whole
 // in the layout, the texts wrapped in their columns, nothing over anything.
@@ -907,7 +905,9 @@ TEST_F(PrintTool, NamesCashiersAndDatesPrintWhole)
     EXPECT_EQ(testing_support::overlaps(page), std::vector<QString>{});
 }
 
-TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
+// A report wider than the paper either way leaves a card number no room:
+// it prints whole on a smaller page, never cut.
+TEST_F(PrintTool, ACardNumberWithoutRoomPrintsWholeOnASmallerPage)
 {
     QString columns, objects;
     for (int i = 1; i <= 30; ++i) {
@@ -931,27 +931,20 @@ TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
     press(tool, QStringLiteral("cb_4"));
     EXPECT_FALSE(tool->fitNote().isEmpty());
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("c1.width")), "320");
-    const auto def = rt::dw::Definition::fromSyntax(tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
-    ASSERT_TRUE(def);
-    const rt::dw::Object* c1 = def->object(QStringLiteral("c1"));
+    // On paper the number's column takes the whole number, and the report
+    // prints smaller; the rows keep the layout's height.
+    const auto pages = tool->dw_3->pagination();
+    const rt::dw::Object* c1 = pages->definition().object(QStringLiteral("c1"));
+    ASSERT_TRUE(c1);
     const rt::dw::ReportUnits units{0};
-    // Room for the lines the number takes in its width, inside the row.
-    const double width = units.toPxX(320) - 4;
-    const int lines = int(std::ceil(rt::dw::printedTextWidth(c1->props, card, units) / width));
-    ASSERT_GE(lines, 2);
-    EXPECT_GE(units.toPxY(rt::dw::objectHeight(*def, *c1)), lines * rt::dw::printedLineHeight(c1->props, units));
-    EXPECT_GE(def->bandHeight(QStringLiteral("detail")), rt::dw::objectY(*def, *c1) + rt::dw::objectHeight(*def, *c1));
+    EXPECT_GE(units.toPxX(c1->props.getInt(QStringLiteral("width"))), rt::dw::printedTextWidth(c1->props, card, units));
+    EXPECT_EQ(pages->layoutOfRow(row), 0);
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Detail.Height")), "80");
 
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString page = printedPages().value(0);
     EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
-    // Its lines, one under the other, make the whole number.
-    QString digits;
-    for (const QString& line : page.split(QLatin1Char('\n'))) {
-        const QString first = line.trimmed().section(QLatin1Char(' '), 0, 0);
-        if (!first.isEmpty() && card.mid(digits.size()).startsWith(first)) digits += first;
-    }
-    EXPECT_EQ(digits, card) << page.toStdString();
+    EXPECT_TRUE(page.contains(card)) << page.toStdString();
 }
 
 // A layout that fits keeps its paper and says nothing.

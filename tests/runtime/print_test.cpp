@@ -584,6 +584,32 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
     }
 }
 
+// The pages follow every change: the paper's settings and a title made
+// wider keep the values' fitting (the title prints at its new width), a
+// change of the rows or of a column fits them again.
+TEST_F(PrintTest, PagesFollowChangesOfThePageTheTitleAndTheRows)
+{
+    fill(3);
+    const QString wide = QStringLiteral("欧阳").repeated(20);
+    const auto titleWidth = [&] {
+        return ds.pagination()->definition().object(QStringLiteral("title_t"))->props.getInt(QStringLiteral("width"));
+    };
+    EXPECT_EQ(ds.pagination()->layoutOfRow(2), 0);
+    modify("DataWindow.Print.Orientation=1");
+    EXPECT_TRUE(ds.pagination()->setup().landscape);
+    modify("title_t.width='760'");
+    EXPECT_EQ(titleWidth(), 760);
+    modify("title_t.width='300'");
+    EXPECT_EQ(titleWidth(), 300);
+    ds.SetItem(2, "name", wide);
+    EXPECT_GT(ds.pagination()->layoutOfRow(2), 0);
+    modify("DataWindow.Print.Orientation=0");
+    EXPECT_FALSE(ds.pagination()->setup().landscape);
+    EXPECT_GT(ds.pagination()->layoutOfRow(2), 0);
+    modify("name.width='700'");
+    EXPECT_EQ(ds.pagination()->layoutOfRow(2), 0);
+}
+
 // A grid leaves its objects' places to its bands: on paper each sits in its
 // band's row, 4 units in, as on screen (a total below the last row, never
 // over it); a place of its own is kept.

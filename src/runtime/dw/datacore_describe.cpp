@@ -1,4 +1,5 @@
 #include "runtime/dw/datacore_private.h"
+#include "runtime/dw/render.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -277,10 +278,14 @@ QString DataCore::Modify(const QString& spec)
     Definition& def = *d_->def;
     const QStringList tokens = modifyStatements(spec);
     bool structural = false;
-    bool printOnly = !tokens.isEmpty(); // the page, not the layout, changes
+    // Whether the change leaves the values' fitting as it is: the page's
+    // settings, or texts printed once made wider.
+    bool keepsFit = !tokens.isEmpty();
+    std::vector<std::pair<QString, int>> widened;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& t = tokens[i];
         const QString low = t.toLower();
+        if (low == QLatin1String("destroy") || low == QLatin1String("create")) keepsFit = false;
         if (low == QLatin1String("destroy")) {
             if (i + 1 >= tokens.size()) return QStringLiteral("第1行：destroy 后面缺少对象名");
             QString name = tokens[++i];
@@ -311,9 +316,18 @@ QString DataCore::Modify(const QString& spec)
             name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
         const QString value = unquote(t.mid(eq + 1).trimmed());
-        if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) != 0
-            || !(prop.startsWith(QLatin1String("print.")) || prop == QLatin1String("zoom")))
-            printOnly = false;
+        if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
+            if (!prop.startsWith(QLatin1String("print.")) && prop != QLatin1String("zoom")) keepsFit = false;
+        } else if (const Object* once = def.object(name); once && prop == QLatin1String("width")
+                   && once->type == QLatin1String("text")
+                   && QStringList{QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("summary")}.contains(
+                       once->band.toLower())) {
+            bool ok = false;
+            widened.emplace_back(once->name, value.toInt(&ok));
+            keepsFit = keepsFit && ok;
+        } else {
+            keepsFit = false;
+        }
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
             if (prop == QLatin1String("table.select")) {
                 if (SetSQLSelect(value) < 0) return QStringLiteral("查询语句不正确：%1").arg(value);
@@ -366,14 +380,14 @@ QString DataCore::Modify(const QString& spec)
             structural = true;
     }
     if (structural) definitionChanged();
-    const bool keep = printOnly && d_->pagination && d_->layoutRevision == rows_->revision;
-    d_->keepLayout = keep;
+    if (keepsFit && d_->fitted && d_->fittedRevision == rows_->revision && !widened.empty())
+        d_->fitted = dw::withWidths(*d_->fitted, widened);
+    const bool keep = keepsFit && d_->fitted && d_->fittedRevision == rows_->revision;
+    d_->keepFitted = keep;
     notify(Change::Definition);
-    d_->keepLayout = false;
-    if (keep && d_->layoutRevision != rows_->revision) {
-        // Not made again while announced: the layout stays good for the pages made next.
-        d_->layoutRevision = rows_->revision;
-    }
+    d_->keepFitted = false;
+    // Not made again while announced: the fitting stays good for the pages made next.
+    if (keep) d_->fittedRevision = rows_->revision;
     return QString();
 }
 

@@ -6,6 +6,10 @@
 
 namespace rt {
 
+namespace dw {
+struct PrintedLayout;
+}
+
 struct DataCore::Private {
     std::shared_ptr<dw::Definition> def;
     QString dataObject;
@@ -27,10 +31,13 @@ struct DataCore::Private {
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
     mutable std::shared_ptr<const dw::Pagination> pagination; // see pagination()
-    // The revision the pagination's fitted layout is good for: a change of
-    // the print settings alone (scale, paper, orientation) keeps it.
-    mutable quint64 layoutRevision = 0;
-    bool keepLayout = false; // while such a change is being announced
+    // The layout the values were last fitted to and the revision it is good
+    // for: a change of the print settings alone (scale, paper, orientation)
+    // or a text printed once made wider (a title centred on the page) keeps
+    // it, so the values are not measured again.
+    mutable std::shared_ptr<const dw::PrintedLayout> fitted;
+    mutable quint64 fittedRevision = 0;
+    bool keepFitted = false; // while such a change is being announced
     // Change flags of rows written by Update and not yet committed: put
     // back when the transaction ends without its COMMIT, so they can be
     // saved again.

@@ -242,6 +242,26 @@ void widenObject(Definition& def, const QString& name, int wanted, bool wholeCol
     }
 }
 
+std::shared_ptr<const PrintedLayout> withWidths(const PrintedLayout& layout,
+                                                const std::vector<std::pair<QString, int>>& widths)
+{
+    const auto widen = [&](const Definition& from) -> std::shared_ptr<const Definition> {
+        auto def = std::make_shared<Definition>(from);
+        for (const auto& [name, width] : widths) {
+            const int at = def->objectIndex(name);
+            if (at < 0 || width < widthOf(def->objects[size_t(at)])) return nullptr;
+            def->objects[size_t(at)].props.set(QStringLiteral("width"), QString::number(width));
+        }
+        return def;
+    };
+    auto out = std::make_shared<PrintedLayout>(layout);
+    out->def = widen(*layout.def);
+    if (!out->def) return nullptr;
+    for (auto& tall : out->tall)
+        if (!(tall = widen(*tall))) return nullptr;
+    return out;
+}
+
 double lineAdvance(const QFontMetricsF& fm) { return std::max(0.0, fm.leading()) + fm.height(); }
 
 double oneLineWidth(const QFontMetricsF& fm, const QString& text)

@@ -170,14 +170,16 @@ int rightEdge(const Definition& def)
 
 Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of(core)), revision_(core.rows().revision)
 {
+    PrintedLayout layout;
     if (fitted)
-        layout_ = printedLayout(core, setup_.units);
+        layout = printedLayout(core, setup_.units);
     else
-        layout_.def = std::make_shared<const Definition>(*core.definition());
+        layout.def = std::make_shared<const Definition>(*core.definition());
+    layout_ = std::make_shared<const PrintedLayout>(std::move(layout));
     paginate(core);
 }
 
-Pagination::Pagination(const DataCore& core, PrintedLayout layout) :
+Pagination::Pagination(const DataCore& core, std::shared_ptr<const PrintedLayout> layout) :
     layout_(std::move(layout)), setup_(PageSetup::of(core)), revision_(core.rows().revision)
 {
     paginate(core);
@@ -185,7 +187,7 @@ Pagination::Pagination(const DataCore& core, PrintedLayout layout) :
 
 void Pagination::paginate(const DataCore& core)
 {
-    const Definition& def = *layout_.def;
+    const Definition& def = *layout_->def;
     {
         // Room made for whole values never pushes the report past the paper's
         // edge: what it would push over prints a little smaller instead.
@@ -204,13 +206,13 @@ void Pagination::paginate(const DataCore& core)
     const double bottom = setup_.paper.height() - setup_.margins.bottom() - footerH_;
     const double detailH = bandPx(QStringLiteral("detail"));
     std::vector<double> tallH;
-    for (const auto& tall : layout_.tall)
+    for (const auto& tall : layout_->tall)
         tallH.push_back(std::max(0.0, setup_.units.toPxY(tall->bandHeight(QStringLiteral("detail"))) * s));
-    auto tallRow = layout_.tallRows.begin();
+    auto tallRow = layout_->tallRows.begin();
     // Each row as tall as its own layout.
     auto rowH = [&](long r) {
-        while (tallRow != layout_.tallRows.end() && tallRow->first < r) ++tallRow;
-        return tallRow != layout_.tallRows.end() && tallRow->first == r ? tallH[size_t(tallRow->second)] : detailH;
+        while (tallRow != layout_->tallRows.end() && tallRow->first < r) ++tallRow;
+        return tallRow != layout_->tallRows.end() && tallRow->first == r ? tallH[size_t(tallRow->second)] : detailH;
     };
     const double summaryH = bandPx(QStringLiteral("summary"));
 
@@ -306,7 +308,7 @@ void Pagination::paginate(const DataCore& core)
 
 int Pagination::layoutOfRow(long row) const
 {
-    const auto& rows = layout_.tallRows;
+    const auto& rows = layout_->tallRows;
     const auto at = std::lower_bound(rows.begin(), rows.end(), row, [](const auto& t, long r) { return t.first < r; });
     return at != rows.end() && at->first == row ? at->second + 1 : 0;
 }
@@ -314,7 +316,7 @@ int Pagination::layoutOfRow(long row) const
 const Definition& Pagination::definition(long row) const
 {
     const int k = layoutOfRow(row);
-    return k > 0 ? *layout_.tall[size_t(k - 1)] : *layout_.def;
+    return k > 0 ? *layout_->tall[size_t(k - 1)] : *layout_->def;
 }
 
 int Pagination::pageOfRow(long row) const
@@ -720,7 +722,7 @@ struct PageRenderer::Impl {
     {
         bands = itemsOf(def);
         alignTotals();
-        for (const auto& tall : pages.layout().tall) tallDetail.push_back(std::move(itemsOf(*tall, "detail")["detail"]));
+        for (const auto& tall : pages.layout()->tall) tallDetail.push_back(std::move(itemsOf(*tall, "detail")["detail"]));
 
         // The grid presentation rules its columns itself when asked to print lines.
         const QString lines = propDefault(def.dw.get(QStringLiteral("grid.lines"), QStringLiteral("0"))).trimmed();
@@ -1074,10 +1076,11 @@ std::shared_ptr<const dw::Pagination> DataCore::pagination() const
     };
     if (!cached || cached->revision() != rows_->revision || paperChanged()) {
         // The values are fitted again only when the rows or the layout changed.
-        const bool fitted = cached && (d_->keepLayout || d_->layoutRevision == rows_->revision);
-        cached = fitted ? std::make_shared<const dw::Pagination>(*this, cached->layout())
+        const bool fitted = d_->fitted && (d_->keepFitted || d_->fittedRevision == rows_->revision);
+        cached = fitted ? std::make_shared<const dw::Pagination>(*this, d_->fitted)
                         : std::make_shared<const dw::Pagination>(*this);
-        d_->layoutRevision = rows_->revision;
+        d_->fitted = cached->layout();
+        d_->fittedRevision = rows_->revision;
     }
     return cached;
 }

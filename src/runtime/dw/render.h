@@ -101,17 +101,17 @@ public:
     // receipt's lines), as the grid defines it.
     explicit Pagination(const DataCore& core, bool fitted = true);
     // In a layout already fitted to the rows (the page changed, not they).
-    Pagination(const DataCore& core, PrintedLayout layout);
+    Pagination(const DataCore& core, std::shared_ptr<const PrintedLayout> layout);
 
     const PageSetup& setup() const { return setup_; }
     // The layout the pages are made of (printedLayout).
-    const Definition& definition() const { return *layout_.def; }
+    const Definition& definition() const { return *layout_->def; }
     // The layout a row's detail band prints in: definition(), or a taller
     // one when the row's text takes more lines.
     const Definition& definition(long row) const;
     // 0 for a row in definition(), else which taller layout it takes (1-based).
     int layoutOfRow(long row) const;
-    const PrintedLayout& layout() const { return layout_; }
+    const std::shared_ptr<const PrintedLayout>& layout() const { return layout_; }
     quint64 revision() const { return revision_; }
     int pageCount() const { return int(pages_.size()); }
     // The page (1-based) holding the row's detail band; rows before the
@@ -129,7 +129,7 @@ public:
 
 private:
     void paginate(const DataCore& core);
-    PrintedLayout layout_;
+    std::shared_ptr<const PrintedLayout> layout_;
     struct Page {
         size_t first = 0, count = 0; // into body_
         long firstRow = 0, lastRow = 0;
@@ -192,6 +192,12 @@ int objectHeight(const Definition& def, const Object& o);
 // is cut then; a layout so made wider than the page prints smaller
 // (Pagination).
 PrintedLayout printedLayout(const DataCore& core, const ReportUnits& units);
+
+// A fitted layout with texts made wider (name, width in the grid's units):
+// a wider field needs no more room. Null when one would be narrower than
+// it was fitted to (or is not there).
+std::shared_ptr<const PrintedLayout> withWidths(const PrintedLayout& layout,
+                                                const std::vector<std::pair<QString, int>>& widths);
 
 // Text in a field, as the fitting measures it and the painting breaks it.
 // Printers' glyphs run a little wider and taller than the 96-dpi ones the
