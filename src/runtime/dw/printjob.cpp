@@ -324,7 +324,7 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                     if (start == used && used > 0 && !text.isEmpty() && numberChar(line.back()) && numberChar(text.front()))
                         ++start;
                     if (start + cells > kReceiptCells && !line.trimmed().isEmpty()) {
-                        if (!waited && k + 1 < depth) {
+                        if (!waited && k + 1 < depth && isNumberText(text)) {
                             later.emplace_back(&p, text);
                             return;
                         }
