@@ -511,7 +511,7 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
     const Case cases[] = {
         {"no wide value", 25, 0, false, "", 3},
         {"one wide name", 25, 5, false, "", 0},
-        {"a list that fits one page with one wide name", 9, 5, false, "DataWindow.Summary.Height=0", 1},
+        {"20 rows on one page at half size, one wide name", 20, 5, false, "DataWindow.Zoom=50", 1},
         {"grouped, the wide name in the first group", 25, 5, true, "", 0},
     };
     for (const Case& c : cases) {
@@ -531,16 +531,17 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
         if (*c.modify) modify(c.modify);
 
         const auto pages = ds.pagination();
-        const double bottom = 1000 - 50 - 100; // paper less the bottom margin and the footer
+        const double s = pages->setup().scale, row = 70 * s;
+        const double bottom = 1000 - 50 - 100 * s; // paper less the bottom margin and the footer
         for (int p = 1; p <= pages->pageCount(); ++p) {
             const std::vector<rt::dw::BandSlice> slices = pages->slices(p);
             for (const rt::dw::BandSlice& b : slices) {
                 if (b.kind == rt::dw::BandSlice::Detail) {
                     EXPECT_EQ(page(b.row), p) << b.row;
                     if (b.row == c.wideRow) {
-                        EXPECT_GT(b.height, 70);
+                        EXPECT_GT(b.height, row);
                     } else {
-                        EXPECT_EQ(b.height, 70) << b.row;
+                        EXPECT_DOUBLE_EQ(b.height, row) << b.row;
                     }
                 }
                 if (b.kind != rt::dw::BandSlice::Header && b.kind != rt::dw::BandSlice::Footer) {
@@ -559,7 +560,7 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
         }
         EXPECT_EQ(ds.Describe("Evaluate('pagecount()', 1)").toInt(), pages->pageCount());
 
-        // On paper: whole, in its field, over nothing; the rows around it 70 px (52.5 pt) apart.
+        // On paper: whole, in its field, over nothing; the rows around it a row's height apart.
         const QString file = path(QStringLiteral("rows.pdf"));
         QString error;
         ASSERT_EQ(rt::dw::printToPdf(ds, file, true, &error), 1) << error.toStdString();
@@ -579,7 +580,7 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
             if (next->first != it->first + 1 || it->first == c.wideRow) continue;
             // Group bands stand between the groups.
             if (c.grouped && kinds[int(it->first) - 1] != kinds[int(next->first) - 1]) continue;
-            EXPECT_NEAR(next->second - it->second, 52.5, 0.5) << "rows " << it->first << " and " << next->first;
+            EXPECT_NEAR(next->second - it->second, row * 0.75, 0.5) << "rows " << it->first << " and " << next->first;
         }
     }
 }
