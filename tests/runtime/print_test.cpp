@@ -551,7 +551,7 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
             // A page ends only where the next band would not fit on it.
             if (p < pages->pageCount()) {
                 const rt::dw::BandSlice& last = slices[slices.size() - 2];
-                const rt::dw::BandSlice& next = pages->slices(p + 1)[1];
+                const rt::dw::BandSlice next = pages->slices(p + 1)[1];
                 EXPECT_GT(last.y + last.height + next.height, bottom) << "page " << p;
             }
         }
