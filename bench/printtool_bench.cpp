@@ -96,13 +96,20 @@ void BM_LayoutAndFirstPage(benchmark::State& state)
         benchmark::DoNotOptimize(page.constBits());
         return page.isNull() ? QStringLiteral("no preview page") : QString();
     };
+    int pages = 0;
     bench::Interleaved pair(state);
     for (auto _ : state) {
+        // Each side lets the rows go before the other shares them, so that
+        // sharing them does not make the other's pages again on its time.
         const auto layerSide = [&] {
+            raw.ShareDataOff();
             w->cb_4_clicked();
-            return shown(*w->dw_3);
+            const QString fault = shown(*w->dw_3);
+            pages = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
+            return fault;
         };
         const auto rawSide = [&] {
+            w->dw_3->ShareDataOff();
             raw.Create(syntax);
             report().ShareData(raw);
             raw.Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
@@ -111,7 +118,7 @@ void BM_LayoutAndFirstPage(benchmark::State& state)
         if (!pair.run(layerSide, rawSide)) break;
     }
     pair.report();
-    state.counters["pages"] = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
+    state.counters["pages"] = pages;
 }
 
 } // namespace

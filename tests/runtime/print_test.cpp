@@ -587,7 +587,8 @@ TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
 
 // The pages follow every change: the paper's settings and a title made
 // wider keep the values' fitting (the title prints at its new width), a
-// change of the rows or of a column fits them again.
+// change of the rows or of a column fits them again, in every grid sharing
+// the rows for the rows, in its own for its column.
 TEST_F(PrintTest, PagesFollowChangesOfThePageTheTitleAndTheRows)
 {
     fill(3);
@@ -607,8 +608,17 @@ TEST_F(PrintTest, PagesFollowChangesOfThePageTheTitleAndTheRows)
     modify("DataWindow.Print.Orientation=0");
     EXPECT_FALSE(ds.pagination()->setup().landscape);
     EXPECT_GT(ds.pagination()->layoutOfRow(2), 0);
+    // A grid sharing the rows: their change fits both again, its own layout only its own.
+    rt::DataStore other;
+    ASSERT_TRUE(other.SetDataObject("d_print_report"));
+    ASSERT_EQ(ds.ShareData(other), 1);
+    other.SetItem(3, "name", wide);
+    EXPECT_GT(ds.pagination()->layoutOfRow(3), 0);
+    EXPECT_GT(other.pagination()->layoutOfRow(3), 0);
     modify("name.width='700'");
     EXPECT_EQ(ds.pagination()->layoutOfRow(2), 0);
+    EXPECT_EQ(ds.pagination()->layoutOfRow(3), 0);
+    EXPECT_GT(other.pagination()->layoutOfRow(3), 0);
 }
 
 // A grid leaves its objects' places to its bands: on paper each sits in its

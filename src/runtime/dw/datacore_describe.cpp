@@ -273,6 +273,19 @@ QString DataCore::Describe(const QString& what) const
 
 QString DataCore::viewProperty(const QString&, const QString& fallback) const { return fallback; }
 
+namespace {
+// A title, a date or a page counter printed once a page or once a report:
+// made wider it needs no more room, and no other object moves for it.
+bool printedOnce(const Object& o)
+{
+    const QString band = o.band.toLower();
+    const bool page = band == QLatin1String("header") || band == QLatin1String("footer");
+    // A computed field in the summary may stand under a column, as its total.
+    return (o.type == QLatin1String("text") && (page || band == QLatin1String("summary")))
+        || (o.type == QLatin1String("compute") && page);
+}
+} // namespace
+
 QString DataCore::Modify(const QString& spec)
 {
     Definition& def = *d_->def;
@@ -318,10 +331,7 @@ QString DataCore::Modify(const QString& spec)
         const QString value = unquote(t.mid(eq + 1).trimmed());
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
             if (!prop.startsWith(QLatin1String("print.")) && prop != QLatin1String("zoom")) keepsFit = false;
-        } else if (const Object* once = def.object(name); once && prop == QLatin1String("width")
-                   && once->type == QLatin1String("text")
-                   && QStringList{QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("summary")}.contains(
-                       once->band.toLower())) {
+        } else if (const Object* once = def.object(name); once && prop == QLatin1String("width") && printedOnce(*once)) {
             bool ok = false;
             widened.emplace_back(once->name, value.toInt(&ok));
             keepsFit = keepsFit && ok;
@@ -380,14 +390,9 @@ QString DataCore::Modify(const QString& spec)
             structural = true;
     }
     if (structural) definitionChanged();
-    if (keepsFit && d_->fitted && d_->fittedRevision == rows_->revision && !widened.empty())
-        d_->fitted = dw::withWidths(*d_->fitted, widened);
-    const bool keep = keepsFit && d_->fitted && d_->fittedRevision == rows_->revision;
-    d_->keepFitted = keep;
+    if (keepsFit && d_->fitted && !widened.empty()) d_->fitted = dw::withWidths(*d_->fitted, widened);
+    if (!keepsFit) ++d_->layoutStamp;
     notify(Change::Definition);
-    d_->keepFitted = false;
-    // Not made again while announced: the fitting stays good for the pages made next.
-    if (keep) d_->fittedRevision = rows_->revision;
     return QString();
 }
 

@@ -31,13 +31,13 @@ struct DataCore::Private {
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
     mutable std::shared_ptr<const dw::Pagination> pagination; // see pagination()
-    // The layout the values were last fitted to and the revision it is good
-    // for: a change of the print settings alone (scale, paper, orientation)
-    // or a text printed once made wider (a title centred on the page) keeps
-    // it, so the values are not measured again.
+    // The layout the values were last fitted to, good while the rows and
+    // this grid's layout stay as they were (layoutStamp, new on every change
+    // of the layout but one of the print settings alone or of a text
+    // printed once made wider): the values are not measured again.
     mutable std::shared_ptr<const dw::PrintedLayout> fitted;
-    mutable quint64 fittedRevision = 0;
-    bool keepFitted = false; // while such a change is being announced
+    mutable quint64 fittedRows = 0, fittedLayout = 0;
+    quint64 layoutStamp = 1;
     // Change flags of rows written by Update and not yet committed: put
     // back when the transaction ends without its COMMIT, so they can be
     // saved again.

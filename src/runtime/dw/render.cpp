@@ -1076,11 +1076,12 @@ std::shared_ptr<const dw::Pagination> DataCore::pagination() const
     };
     if (!cached || cached->revision() != rows_->revision || paperChanged()) {
         // The values are fitted again only when the rows or the layout changed.
-        const bool fitted = d_->fitted && (d_->keepFitted || d_->fittedRevision == rows_->revision);
+        const bool fitted = d_->fitted && d_->fittedRows == rows_->rowsRevision && d_->fittedLayout == d_->layoutStamp;
         cached = fitted ? std::make_shared<const dw::Pagination>(*this, d_->fitted)
                         : std::make_shared<const dw::Pagination>(*this);
         d_->fitted = cached->layout();
-        d_->fittedRevision = rows_->revision;
+        d_->fittedRows = rows_->rowsRevision;
+        d_->fittedLayout = d_->layoutStamp;
     }
     return cached;
 }
