@@ -1,5 +1,7 @@
-// A 10,000-row, 8-column report: pagination alone, pagination and PDF output
-// (pages per second), and the time until the preview shows its first page.
+// A 10,000-row, 8-column report, one member's name wrapping over lines:
+// pagination alone (the values fitted and the rows laid out), pagination
+// and PDF output (pages per second), and the time until the preview shows
+// its first page.
 #include "member_db.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/print.h"
@@ -7,6 +9,8 @@
 #include "runtime/dw/render.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -57,13 +61,16 @@ rt::DataStore& report()
         auto* d = new rt::DataStore;
         d->Create(QString::fromUtf8(kReport));
         bench::fillMemberReport(*d, kRows);
+        d->SetItem(std::min(5L, d->RowCount()), QStringLiteral("name"), QStringLiteral("欧阳皇甫容").repeated(6));
         return d;
     }();
     return *ds;
 }
 
-// A change of nothing that matters, so the next use paginates afresh.
-void touch(rt::DataStore& ds, int i) { ds.Modify(QStringLiteral("DataWindow.Print.DocumentName='会员资料 %1'").arg(i)); }
+// A change of nothing that matters to the layout, so the next use fits
+// its values and paginates afresh (a change of the print settings alone
+// would keep the values' fitting).
+void touch(rt::DataStore& ds, int i) { ds.Modify(QStringLiteral("title_t.tag='会员资料 %1'").arg(i)); }
 
 void BM_Paginate(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
-// The report layout tool on a 10,000-row grid: the print layout built from
-// the grid copy and its first preview page painted (target 300 ms), against
-// a raw baseline that creates the same finished layout directly, shares the
-// rows and paints the same page.
+// The report layout tool on a 100,000-row grid: the print layout built from
+// the grid copy and its first preview page painted (target one second),
+// against a raw baseline that creates the same finished layout directly,
+// shares the rows and paints the same page. Each value is measured once:
+// the layout tool's own fitting and the preview's are one.
 #include "member_db.h"
 #include "support.h"
 #include "grid/kit/str_printtool.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = bench::scaled(100000);
 
 const char* kGrid = R"json({
   "name": "d_printtool_bench",
@@ -95,13 +96,20 @@ void BM_LayoutAndFirstPage(benchmark::State& state)
         benchmark::DoNotOptimize(page.constBits());
         return page.isNull() ? QStringLiteral("no preview page") : QString();
     };
+    int pages = 0;
     bench::Interleaved pair(state);
     for (auto _ : state) {
+        // Each side lets the rows go before the other shares them, so that
+        // sharing them does not make the other's pages again on its time.
         const auto layerSide = [&] {
+            raw.ShareDataOff();
             w->cb_4_clicked();
-            return shown(*w->dw_3);
+            const QString fault = shown(*w->dw_3);
+            pages = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
+            return fault;
         };
         const auto rawSide = [&] {
+            w->dw_3->ShareDataOff();
             raw.Create(syntax);
             report().ShareData(raw);
             raw.Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
@@ -110,7 +118,7 @@ void BM_LayoutAndFirstPage(benchmark::State& state)
         if (!pair.run(layerSide, rawSide)) break;
     }
     pair.report();
-    state.counters["pages"] = w->dw_3->printPreview() ? w->dw_3->printPreview()->pageCount() : 0;
+    state.counters["pages"] = pages;
 }
 
 } // namespace

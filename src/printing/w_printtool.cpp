@@ -168,114 +168,6 @@ private:
     int serial_ = 0;
 };
 
-bool showsCodeTable(const rt::dw::Object& o)
-{
-    const QString style = o.props.get(QStringLiteral("edit.style")).toLower();
-    return o.props.has(QStringLiteral("values")) || style.contains(QLatin1String("ddlb"))
-        || style.contains(QLatin1String("dddw"));
-}
-
-using rt::dw::isCodeText;
-using rt::dw::widenObject;
-
-// The lines text takes in width px, broken between characters.
-int linesFor(const rt::dw::Props& props, const QString& text, double width, const rt::dw::ReportUnits& units)
-{
-    int lines = 1;
-    double used = 0;
-    for (const QChar c : text) {
-        const double w = rt::dw::printedTextWidth(props, QString(c), units);
-        if (used > 0 && used + w > width) {
-            ++lines;
-            used = 0;
-        }
-        used += w;
-    }
-    return lines;
-}
-
-// Numbers and dates are never cut on paper: a column of them, and a total
-// in the summary, gets the width of its widest value, and whatever stands
-// right of it moves on. A column of codes widens to its widest value as far
-// as the page allows: the printable width of the paper as it lies, or, for a
-// report already wider than that (the layout then turns the page), of the
-// wider way; a code still too wide is wrapped in a taller row, never cut.
-void widenToValues(rt::dw::Definition& def, const rt::DataCore& data, const rt::dw::PageSetup& page)
-{
-    const rt::dw::ReportUnits units{std::clamp(def.dw.getInt(QStringLiteral("units")), 0, 3)};
-    struct Need {
-        QString name;
-        int x;
-        int width; // in the grid's units
-        QString widest;
-    };
-    std::vector<Need> needs, codes;
-    const long rows = data.RowCount();
-    for (const rt::dw::Object& o : def.objects) {
-        const int width = o.props.getInt(QStringLiteral("width"));
-        if (width <= 0) continue;
-        QString widest;
-        bool code = false;
-        if (o.band == QLatin1String("detail") && o.type == QLatin1String("column")) {
-            const int c = def.columnIndex(o.name);
-            if (c < 0 || showsCodeTable(o)) continue;
-            code = def.columns[size_t(c)].type == rt::dw::ColType::Text;
-            for (long r = 1; r <= rows; ++r) {
-                QString t = data.displayText(r, c + 1);
-                if (code && !t.isEmpty() && !isCodeText(t)) {
-                    widest.clear();
-                    break;
-                }
-                if (t.size() > widest.size()) widest = std::move(t);
-            }
-        } else if (o.band == QLatin1String("summary") && o.type == QLatin1String("compute") && rows > 0) {
-            const rt::dw::Value v = data.evaluateValue(o.props.get(QStringLiteral("expression")), 1);
-            if (!v.isNumeric() && !v.isTemporal()) continue;
-            widest = data.computedText(o.name, 1);
-        }
-        if (widest.isEmpty()) continue;
-        // A little room on either side, as the grid's cells have.
-        const double px = rt::dw::printedTextWidth(o.props, widest, units) + 4;
-        const int need = int(std::ceil(units.fromPxX(px)));
-        if (need > width) (code ? codes : needs).push_back({o.name, o.props.getInt(QStringLiteral("x")), need, widest});
-    }
-    const auto byX = [](const Need& a, const Need& b) { return a.x < b.x; };
-    std::stable_sort(needs.begin(), needs.end(), byX);
-    for (const Need& n : needs) widenObject(def, n.name, n.width);
-
-    int right = 0;
-    for (const rt::dw::Object& o : def.objects)
-        if (o.band == QLatin1String("detail") && (o.type == QLatin1String("column") || o.type == QLatin1String("compute")))
-            right = std::max(right, o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width")));
-    const auto across = [&](bool turned) {
-        const QSizeF paper = turned ? page.paper.transposed() : page.paper;
-        const double px = paper.width() - page.margins.left() - page.margins.right();
-        return int(std::floor(units.fromPxX(std::max(0.0, px))));
-    };
-    const int room = right <= across(false) ? across(false) : std::max(across(false), across(true));
-    std::stable_sort(codes.begin(), codes.end(), byX);
-    int detail = def.bandHeight(QStringLiteral("detail"));
-    for (const Need& n : codes) {
-        const int at = def.objectIndex(n.name);
-        if (at < 0) continue;
-        const int width = def.objects[size_t(at)].props.getInt(QStringLiteral("width"));
-        const int grow = std::clamp(n.width - width, 0, std::max(0, room - right));
-        widenObject(def, n.name, width + grow);
-        right += grow;
-        if (width + grow >= n.width) continue;
-        // No room left: the code goes on in the lines below, in a row tall enough.
-        rt::dw::Object& o = def.objects[size_t(at)];
-        // Measured with some room to spare: the printer's glyphs are not
-        // hinted as the screen's are, and a line short would cut the code.
-        const int lines = linesFor(o.props, n.widest, 0.85 * (units.toPxX(width + grow) - 4), units);
-        const int y = rt::dw::objectY(def, o);
-        const int height = int(std::ceil(units.fromPxY(1.2 * lines * rt::dw::printedLineHeight(o.props, units)))) + 2;
-        o.props.set(QStringLiteral("height"), QString::number(std::max(height, rt::dw::objectHeight(def, o))));
-        detail = std::max(detail, y + height + 4);
-    }
-    def.dw.set(QStringLiteral("detail.height"), QString::number(detail));
-}
-
 void registerPercent(QObject* service, QWidget* control, int moveX, int moveY, int growW, int growH)
 {
     QMetaObject::invokeMethod(service, "of_register_percent", Q_ARG(QObject*, control), Q_ARG(int, moveX), Q_ARG(int, moveY),
@@ -900,7 +792,6 @@ void w_printtool::buildLayout(Style style)
     std::shared_ptr<rt::dw::Definition> def =
         rt::dw::Definition::fromSyntax(dw_2->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
     if (!def) return;
-    widenToValues(*def, *dw_2, rt::dw::PageSetup::of(*dw_2));
     const Bands bands = sizeBands(*def, raise, gridStyle);
     // A PDF of the report is named by its title, not by the grid.
     if (!is_title.isEmpty()) def->dw.set(QStringLiteral("print.documentname"), is_title);
@@ -958,7 +849,9 @@ void w_printtool::fitToPage(int right, const QStringList& headings)
     }
     // The title lines span the printable width: centred on the page.
     const int across = int(std::floor(setup.units.fromPxX(std::max(0.0, room(landscape)) / scale)));
-    for (const QString& name : headings) dw_3->Modify(name + QStringLiteral(".width='%1'").arg(std::max(right, across)));
+    QString widths;
+    for (const QString& name : headings) widths += name + QStringLiteral(".width='%1' ").arg(std::max(right, across));
+    if (!widths.isEmpty()) dw_3->Modify(widths);
 
     if (!st_fit) {
         st_fit = new QLabel(dw_3);

@@ -178,3 +178,37 @@ TEST_F(ReceiptNumbers, EveryReceiptPrintsItsHeadingsAlike)
 }
 
 } // namespace
+
+// A goods name wrapped over two lines beside an amount too long to stand
+// after the quantity: the amount never comes between the name's halves,
+// where the second half would read as an item without a price.
+TEST_F(ReceiptNumbers, ALongAmountStaysWithItsWrappedName)
+{
+    const QString name = QStringLiteral("特级纯棉运动吸汗毛巾加长加厚款式");
+    const struct {
+        qint64 fen;
+        const char* amount;
+    } lines[] = {{1234567890, "12345678.90"}, {12345678901, "123456789.01"}, {123456789012, "1234567890.12"}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.amount);
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("DELETE FROM sale_header"));
+        QFile::remove(path(QStringLiteral("receipt.prn")));
+        const QString text = printed({{name, 1, l.fen}}, QString::fromLatin1(l.amount));
+        const QStringList printedLines = text.split(QStringLiteral("\r\n"));
+        const auto first = std::find_if(printedLines.begin(), printedLines.end(),
+                                        [](const QString& s) { return s.startsWith(QStringLiteral("特级")); });
+        ASSERT_NE(first, printedLines.end()) << text.toStdString();
+        ASSERT_NE(first + 1, printedLines.end());
+        // The name's halves on two lines one after the other, the amount beside one of them.
+        const QString second = *(first + 1);
+        EXPECT_EQ(first->section(QLatin1Char(' '), 0, 0) + second.section(QLatin1Char(' '), 0, 0), name)
+            << text.toStdString();
+        const QString amount = QString::fromLatin1(l.amount);
+        EXPECT_TRUE(first->split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(amount)
+                    || second.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(amount))
+            << text.toStdString();
+        EXPECT_TRUE(first->split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("1"))) << text.toStdString();
+        for (const QString& line : printedLines) EXPECT_LE(rt::dw::textCells(line), rt::dw::kReceiptCells);
+    }
+}

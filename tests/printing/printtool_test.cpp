@@ -854,8 +854,6 @@ TEST_F(PrintTool, ACardNumberColumnWidensToItsNumberOnPaper)
     EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
 }
 
-// A report wider than the paper either way leaves a card number no room:
-// it is wrapped in a taller row, never cut.
 // A list as the member list prints it, its columns as narrow as there:
 // a name, a cashier, a card number, the 截止日期 and an amount print whole
 // in the layout, the texts wrapped in their columns, nothing over anything.
@@ -907,7 +905,9 @@ TEST_F(PrintTool, NamesCashiersAndDatesPrintWhole)
     EXPECT_EQ(testing_support::overlaps(page), std::vector<QString>{});
 }
 
-TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
+// A report wider than the paper either way leaves a card number no room:
+// it prints whole on a smaller page, never cut.
+TEST_F(PrintTool, ACardNumberWithoutRoomPrintsWholeOnASmallerPage)
 {
     QString columns, objects;
     for (int i = 1; i <= 30; ++i) {
@@ -931,27 +931,20 @@ TEST_F(PrintTool, ACardNumberWithoutRoomIsWrappedNotCut)
     press(tool, QStringLiteral("cb_4"));
     EXPECT_FALSE(tool->fitNote().isEmpty());
     EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("c1.width")), "320");
-    const auto def = rt::dw::Definition::fromSyntax(tool->dw_3->Describe(QStringLiteral("DataWindow.Syntax")).toUtf8());
-    ASSERT_TRUE(def);
-    const rt::dw::Object* c1 = def->object(QStringLiteral("c1"));
+    // On paper the number's column takes the whole number, and the report
+    // prints smaller; the rows keep the layout's height.
+    const auto pages = tool->dw_3->pagination();
+    const rt::dw::Object* c1 = pages->definition().object(QStringLiteral("c1"));
+    ASSERT_TRUE(c1);
     const rt::dw::ReportUnits units{0};
-    // Room for the lines the number takes in its width, inside the row.
-    const double width = units.toPxX(320) - 4;
-    const int lines = int(std::ceil(rt::dw::printedTextWidth(c1->props, card, units) / width));
-    ASSERT_GE(lines, 2);
-    EXPECT_GE(units.toPxY(rt::dw::objectHeight(*def, *c1)), lines * rt::dw::printedLineHeight(c1->props, units));
-    EXPECT_GE(def->bandHeight(QStringLiteral("detail")), rt::dw::objectY(*def, *c1) + rt::dw::objectHeight(*def, *c1));
+    EXPECT_GE(units.toPxX(c1->props.getInt(QStringLiteral("width"))), rt::dw::printedTextWidth(c1->props, card, units));
+    EXPECT_EQ(pages->layoutOfRow(row), 0);
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("DataWindow.Detail.Height")), "80");
 
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString page = printedPages().value(0);
     EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
-    // Its lines, one under the other, make the whole number.
-    QString digits;
-    for (const QString& line : page.split(QLatin1Char('\n'))) {
-        const QString first = line.trimmed().section(QLatin1Char(' '), 0, 0);
-        if (!first.isEmpty() && card.mid(digits.size()).startsWith(first)) digits += first;
-    }
-    EXPECT_EQ(digits, card) << page.toStdString();
+    EXPECT_TRUE(page.contains(card)) << page.toStdString();
 }
 
 // A layout that fits keeps its paper and says nothing.
@@ -1021,4 +1014,51 @@ TEST_F(PrintTool, ASecondReportWhileTheToolIsOpenIsTheOneShown)
     EXPECT_EQ(tool->dw_2->RowCount(), 1);
     EXPECT_EQ(tool->dw_2->GetItemString(1, QStringLiteral("a")), "X0001");
     EXPECT_TRUE(first.isNull() || first == tool || first->isClosed());
+}
+
+// The rule-below style (页脚线预览) with a name wrapped over lines: the
+// name's lines stand above its own row's rule, the next member's card below
+// it, and only that row is taller.
+TEST_F(PrintTool, AWrappedNameStaysAboveItsRowsRule)
+{
+    makeReport(kGrid, 6);
+    const QString wide = QStringLiteral("容皇甫").repeated(8);
+    report.SetItem(3, QStringLiteral("b"), wide);
+    ASSERT_TRUE(open(record(QStringLiteral("会员资料"), QString())));
+    press(tool, QStringLiteral("cb_8"));
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString file = path(QStringLiteral("rules.pdf"));
+    QString error;
+    ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, file, true, &error), 1) << error.toStdString();
+    const std::vector<testing_support::PdfWord> words = testing_support::pdfWords(file);
+    const auto pages = tool->dw_3->pagination();
+    const double s = pages->setup().scale;
+    std::map<long, double> rule; // each row's lowest rule across the page, in pt
+    std::map<long, double> height;
+    for (const rt::dw::BandSlice& b : pages->slices(1)) {
+        if (b.kind != rt::dw::BandSlice::Detail) continue;
+        height[b.row] = b.height;
+        const rt::dw::Definition& def = pages->definition(b.row);
+        for (const rt::dw::Object& o : def.objects)
+            if (o.type == QLatin1String("line") && o.band == QLatin1String("detail")
+                && o.props.getInt(QStringLiteral("y1")) == o.props.getInt(QStringLiteral("y2")))
+                rule[b.row] = std::max(rule[b.row],
+                                       (b.y + pages->setup().units.toPxY(o.props.getInt(QStringLiteral("y1"))) * s) * 0.75);
+    }
+    ASSERT_EQ(rule.size(), 6u);
+    EXPECT_GT(height[3], height[2]);
+    for (long r : {1L, 2L, 4L, 5L, 6L}) EXPECT_EQ(height[r], height[1]) << r;
+    const QRectF field = testing_support::printedField(*tool->dw_3, 3, wide);
+    EXPECT_EQ(testing_support::textIn(words, field), wide);
+    const QRectF pt(field.topLeft() * 0.75, field.size() * 0.75);
+    for (const auto& w : words) {
+        if (pt.contains(w.box.center())) {
+            EXPECT_LT(w.box.bottom(), rule[3]) << w.text.toStdString();
+            EXPECT_GT(w.box.top(), rule[2]) << w.text.toStdString();
+        }
+        if (w.text == QLatin1String("M0004")) {
+            EXPECT_GT(w.box.top(), rule[3]);
+        }
+    }
+    EXPECT_EQ(testing_support::overlaps(words), std::vector<QString>{});
 }

@@ -7,6 +7,7 @@
 #include "runtime/dw/render.h"
 #include "runtime/profile.h"
 #include "runtime/progress.h"
+#include "support/pdf_words.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -488,6 +489,136 @@ TEST_F(PrintTest, ThePrintedLayoutMakesRoomForEveryValue)
         // The grid itself keeps its layout.
         EXPECT_EQ(g.Describe("code.width"), "40");
     }
+}
+
+// Each row is as tall as its own text: a name that wraps makes its own row
+// taller, every other row keeps the layout's 70, the pages break between
+// rows by their real heights, and page(), pagecount() and the printed pages
+// all follow them, in a plain list and in one grouped by kind.
+TEST_F(PrintTest, OnlyTheRowWithWrappedTextGrows)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Three lines or so in the name's 200 px.
+    const QString wide = QStringLiteral("欧阳").repeated(20);
+    struct Case {
+        const char* what;
+        int rows;
+        long wideRow; // 0: none
+        bool grouped;
+        const char* modify;
+        int pages; // 0: as the heights need
+    };
+    const Case cases[] = {
+        {"no wide value", 25, 0, false, "", 3},
+        {"one wide name", 25, 5, false, "", 0},
+        {"20 rows on one page at half size, one wide name", 20, 5, false, "DataWindow.Zoom=50", 1},
+        {"grouped, the wide name in the first group", 25, 5, true, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto def = rt::dw::Definition::fromSyntax(kReport);
+        ASSERT_TRUE(def);
+        if (c.grouped) {
+            def->groups.push_back(rt::dw::Group{{"kind"}, false, false});
+            def->dw.set("header.1.height", "30");
+            def->dw.set("trailer.1.height", "30");
+        }
+        ASSERT_EQ(ds.Create(QString::fromUtf8(def->toSyntax())), 1);
+        QStringList kinds;
+        for (int i = 0; i < c.rows; ++i) kinds << (i < 12 ? QStringLiteral("A") : QStringLiteral("B"));
+        fill(c.rows, kinds);
+        if (c.wideRow) ds.SetItem(c.wideRow, "name", wide);
+        if (*c.modify) modify(c.modify);
+
+        const auto pages = ds.pagination();
+        const double s = pages->setup().scale, row = 70 * s;
+        const double bottom = 1000 - 50 - 100 * s; // paper less the bottom margin and the footer
+        for (int p = 1; p <= pages->pageCount(); ++p) {
+            const std::vector<rt::dw::BandSlice> slices = pages->slices(p);
+            for (const rt::dw::BandSlice& b : slices) {
+                if (b.kind == rt::dw::BandSlice::Detail) {
+                    EXPECT_EQ(page(b.row), p) << b.row;
+                    if (b.row == c.wideRow) {
+                        EXPECT_GT(b.height, row);
+                    } else {
+                        EXPECT_DOUBLE_EQ(b.height, row) << b.row;
+                    }
+                }
+                if (b.kind != rt::dw::BandSlice::Header && b.kind != rt::dw::BandSlice::Footer) {
+                    EXPECT_LE(b.y + b.height, bottom + 1e-6);
+                }
+            }
+            // A page ends only where the next band would not fit on it.
+            if (p < pages->pageCount()) {
+                const rt::dw::BandSlice& last = slices[slices.size() - 2];
+                const rt::dw::BandSlice next = pages->slices(p + 1)[1];
+                EXPECT_GT(last.y + last.height + next.height, bottom) << "page " << p;
+            }
+        }
+        if (c.pages) {
+            EXPECT_EQ(pages->pageCount(), c.pages);
+        }
+        EXPECT_EQ(ds.Describe("Evaluate('pagecount()', 1)").toInt(), pages->pageCount());
+
+        // On paper: whole, in its field, over nothing; the rows around it a row's height apart.
+        const QString file = path(QStringLiteral("rows.pdf"));
+        QString error;
+        ASSERT_EQ(rt::dw::printToPdf(ds, file, true, &error), 1) << error.toStdString();
+        int printed = 0;
+        while (!testing_support::pdfWords(file, printed + 1).empty()) ++printed;
+        EXPECT_EQ(printed, pages->pageCount());
+        const std::vector<testing_support::PdfWord> first = testing_support::pdfWords(file, 1);
+        EXPECT_EQ(testing_support::overlaps(first), std::vector<QString>{});
+        if (c.wideRow) {
+            EXPECT_EQ(testing_support::textIn(first, testing_support::printedField(ds, c.wideRow, wide)), wide);
+        }
+        std::map<long, double> top; // each row's card number on page 1
+        for (const auto& w : first)
+            if (w.text.startsWith(QLatin1Char('M'))) top[w.text.mid(1).toLong()] = w.box.top();
+        for (auto it = top.begin(); std::next(it) != top.end(); ++it) {
+            const auto next = std::next(it);
+            if (next->first != it->first + 1 || it->first == c.wideRow) continue;
+            // Group bands stand between the groups.
+            if (c.grouped && kinds[int(it->first) - 1] != kinds[int(next->first) - 1]) continue;
+            EXPECT_NEAR(next->second - it->second, row * 0.75, 0.5) << "rows " << it->first << " and " << next->first;
+        }
+    }
+}
+
+// The pages follow every change: the paper's settings and a title made
+// wider keep the values' fitting (the title prints at its new width), a
+// change of the rows or of a column fits them again, in every grid sharing
+// the rows for the rows, in its own for its column.
+TEST_F(PrintTest, PagesFollowChangesOfThePageTheTitleAndTheRows)
+{
+    fill(3);
+    const QString wide = QStringLiteral("欧阳").repeated(20);
+    const auto titleWidth = [&] {
+        return ds.pagination()->definition().object(QStringLiteral("title_t"))->props.getInt(QStringLiteral("width"));
+    };
+    EXPECT_EQ(ds.pagination()->layoutOfRow(2), 0);
+    modify("DataWindow.Print.Orientation=1");
+    EXPECT_TRUE(ds.pagination()->setup().landscape);
+    modify("title_t.width='760'");
+    EXPECT_EQ(titleWidth(), 760);
+    modify("title_t.width='300'");
+    EXPECT_EQ(titleWidth(), 300);
+    ds.SetItem(2, "name", wide);
+    EXPECT_GT(ds.pagination()->layoutOfRow(2), 0);
+    modify("DataWindow.Print.Orientation=0");
+    EXPECT_FALSE(ds.pagination()->setup().landscape);
+    EXPECT_GT(ds.pagination()->layoutOfRow(2), 0);
+    // A grid sharing the rows: their change fits both again, its own layout only its own.
+    rt::DataStore other;
+    ASSERT_TRUE(other.SetDataObject("d_print_report"));
+    ASSERT_EQ(ds.ShareData(other), 1);
+    other.SetItem(3, "name", wide);
+    EXPECT_GT(ds.pagination()->layoutOfRow(3), 0);
+    EXPECT_GT(other.pagination()->layoutOfRow(3), 0);
+    modify("name.width='700'");
+    EXPECT_EQ(ds.pagination()->layoutOfRow(2), 0);
+    EXPECT_EQ(ds.pagination()->layoutOfRow(3), 0);
+    EXPECT_GT(other.pagination()->layoutOfRow(3), 0);
 }
 
 // A grid leaves its objects' places to its bands: on paper each sits in its

@@ -31,7 +31,11 @@ quint64 nextRevision()
     return ++counter;
 }
 
-void RowSet::touch() { revision = nextRevision(); }
+void RowSet::touch(bool rows)
+{
+    revision = nextRevision();
+    if (rows) rowsRevision = revision;
+}
 
 quint64 nextRowId()
 {
@@ -482,6 +486,7 @@ QString DataCore::DataObject() const { return d_->dataObject; }
 void DataCore::setDefinition(std::shared_ptr<Definition> def)
 {
     d_->def = std::move(def);
+    ++d_->layoutStamp;
     d_->filterText = d_->def->dw.get(QStringLiteral("table.filter"));
     d_->sortText = d_->def->dw.get(QStringLiteral("table.sort"));
     d_->sql = d_->def->sql;
@@ -547,7 +552,8 @@ int DataCore::columnNumber(const QString& name) const { return d_->def->columnIn
 
 void DataCore::notify(Change what, long row, int column)
 {
-    rows_->touch();
+    // A view's layout changed, not the rows: the other views' pages stay fitted.
+    rows_->touch(what != Change::Definition);
     for (DataCore* v : std::vector<DataCore*>(rows_->views)) {
         if (v->redraw_ || what == Change::Definition) v->dataChanged(what, row, column);
         // A view that does not redraw still must not edit a row that moved.

@@ -1,4 +1,5 @@
 #include "runtime/dw/datacore_private.h"
+#include "runtime/dw/render.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -272,14 +273,32 @@ QString DataCore::Describe(const QString& what) const
 
 QString DataCore::viewProperty(const QString&, const QString& fallback) const { return fallback; }
 
+namespace {
+// A title, a date or a page counter printed once a page or once a report:
+// made wider it needs no more room, and no other object moves for it.
+bool printedOnce(const Object& o)
+{
+    const QString band = o.band.toLower();
+    const bool page = band == QLatin1String("header") || band == QLatin1String("footer");
+    // A computed field in the summary may stand under a column, as its total.
+    return (o.type == QLatin1String("text") && (page || band == QLatin1String("summary")))
+        || (o.type == QLatin1String("compute") && page);
+}
+} // namespace
+
 QString DataCore::Modify(const QString& spec)
 {
     Definition& def = *d_->def;
     const QStringList tokens = modifyStatements(spec);
     bool structural = false;
+    // Whether the change leaves the values' fitting as it is: the page's
+    // settings, or texts printed once made wider.
+    bool keepsFit = !tokens.isEmpty();
+    std::vector<std::pair<QString, int>> widened;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& t = tokens[i];
         const QString low = t.toLower();
+        if (low == QLatin1String("destroy") || low == QLatin1String("create")) keepsFit = false;
         if (low == QLatin1String("destroy")) {
             if (i + 1 >= tokens.size()) return QStringLiteral("第1行：destroy 后面缺少对象名");
             QString name = tokens[++i];
@@ -310,6 +329,15 @@ QString DataCore::Modify(const QString& spec)
             name = def.columns[size_t(def.columnIndex(name))].name;
         const QString prop = t.mid(dot + 1, eq - dot - 1).trimmed().toLower();
         const QString value = unquote(t.mid(eq + 1).trimmed());
+        if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
+            if (!prop.startsWith(QLatin1String("print.")) && prop != QLatin1String("zoom")) keepsFit = false;
+        } else if (const Object* once = def.object(name); once && prop == QLatin1String("width") && printedOnce(*once)) {
+            bool ok = false;
+            widened.emplace_back(once->name, value.toInt(&ok));
+            keepsFit = keepsFit && ok;
+        } else {
+            keepsFit = false;
+        }
         if (name.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
             if (prop == QLatin1String("table.select")) {
                 if (SetSQLSelect(value) < 0) return QStringLiteral("查询语句不正确：%1").arg(value);
@@ -362,6 +390,8 @@ QString DataCore::Modify(const QString& spec)
             structural = true;
     }
     if (structural) definitionChanged();
+    if (keepsFit && d_->fitted && !widened.empty()) d_->fitted = dw::withWidths(*d_->fitted, widened);
+    if (!keepsFit) ++d_->layoutStamp;
     notify(Change::Definition);
     return QString();
 }

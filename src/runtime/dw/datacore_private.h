@@ -6,6 +6,10 @@
 
 namespace rt {
 
+namespace dw {
+struct PrintedLayout;
+}
+
 struct DataCore::Private {
     std::shared_ptr<dw::Definition> def;
     QString dataObject;
@@ -27,6 +31,13 @@ struct DataCore::Private {
     QHash<QByteArray, QString> statements;
     QStringList quotedColumns;
     mutable std::shared_ptr<const dw::Pagination> pagination; // see pagination()
+    // The layout the values were last fitted to, good while the rows and
+    // this grid's layout stay as they were (layoutStamp, new on every change
+    // of the layout but one of the print settings alone or of a text
+    // printed once made wider): the values are not measured again.
+    mutable std::shared_ptr<const dw::PrintedLayout> fitted;
+    mutable quint64 fittedRows = 0, fittedLayout = 0;
+    quint64 layoutStamp = 1;
     // Change flags of rows written by Update and not yet committed: put
     // back when the transaction ends without its COMMIT, so they can be
     // saved again.

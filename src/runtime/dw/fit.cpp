@@ -67,27 +67,6 @@ bool isWholeValue(const QString& text)
     return isCodeText(text) || isNumberText(text) || temporal.match(text).hasMatch();
 }
 
-// Lines text takes wrapped in width px, as the renderer breaks it.
-int wrappedLines(const QString& text, const QFont& font, double width)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (QChar& c : t)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
-    QTextLayout layout(t, font, probe());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1.0, width));
-        ++lines;
-    }
-    layout.endLayout();
-    return std::max(1, lines);
-}
-
 bool printsText(const Object& o)
 {
     return o.type == QLatin1String("text") || o.type == QLatin1String("column") || o.type == QLatin1String("compute");
@@ -208,8 +187,12 @@ void growObject(Definition& def, const QString& name, int wanted)
     }
     for (Object& q : def.objects) {
         if (q.band.compare(band, Qt::CaseInsensitive) != 0 || q.type != QLatin1String("line")) continue;
+        // A rule across the object's lines (one drawn just above its bottom)
+        // stays below them; one above its top stays where it is.
+        const bool across = q.props.getInt(QStringLiteral("y1")) == q.props.getInt(QStringLiteral("y2"));
         for (const QString& key : {QStringLiteral("y1"), QStringLiteral("y2")})
-            if (const int v = q.props.getInt(key); v >= edge) q.props.set(key, QString::number(v + delta));
+            if (const int v = q.props.getInt(key); v >= edge || (across && v > y))
+                q.props.set(key, QString::number(v + delta));
     }
     def.dw.set(band.toLower() + QLatin1String(".height"), QString::number(std::max(bandHeight + delta, edge + delta + 4)));
 }
@@ -259,7 +242,66 @@ void widenObject(Definition& def, const QString& name, int wanted, bool wholeCol
     }
 }
 
-std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const ReportUnits& units)
+std::shared_ptr<const PrintedLayout> withWidths(const PrintedLayout& layout,
+                                                const std::vector<std::pair<QString, int>>& widths)
+{
+    const auto widen = [&](const Definition& from) -> std::shared_ptr<const Definition> {
+        auto def = std::make_shared<Definition>(from);
+        for (const auto& [name, width] : widths) {
+            const int at = def->objectIndex(name);
+            if (at < 0 || width < widthOf(def->objects[size_t(at)])) return nullptr;
+            def->objects[size_t(at)].props.set(QStringLiteral("width"), QString::number(width));
+        }
+        return def;
+    };
+    auto out = std::make_shared<PrintedLayout>(layout);
+    out->def = widen(*layout.def);
+    if (!out->def) return nullptr;
+    for (auto& tall : out->tall)
+        if (!(tall = widen(*tall))) return nullptr;
+    return out;
+}
+
+double lineAdvance(const QFontMetricsF& fm) { return std::max(0.0, fm.leading()) + fm.height(); }
+
+double oneLineWidth(const QFontMetricsF& fm, const QString& text)
+{
+    return fm.horizontalAdvance(text) * kGlyphSlack + kTextPad;
+}
+
+double wrapWidth(double fieldWidth) { return fieldWidth / kGlyphSlack - kTextPad; }
+
+double linesHeight(const QFontMetricsF& fm, int lines) { return lines * lineAdvance(fm) * kGlyphSlack + kTextPad; }
+
+QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* device, double width, int maxLines, bool* left)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar& c : t)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
+    QTextLayout layout(t, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    if (left) *left = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (maxLines > 0 && lines.size() >= maxLines) {
+            if (left) *left = true;
+            break;
+        }
+        line.setLineWidth(std::max(1.0, width));
+        QString piece = t.mid(line.textStart(), line.textLength());
+        if (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    if (lines.isEmpty()) lines << QString();
+    return lines;
+}
+
+PrintedLayout printedLayout(const DataCore& core, const ReportUnits& units)
 {
     auto def = std::make_shared<Definition>(*core.definition());
     keepOutOfRowsBelow(*def, units);
@@ -267,6 +309,7 @@ std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const 
     struct Grow {
         QString name;
         int height;
+        long row; // 0: the band's, for every row
     };
     std::vector<Grow> grows;
     // Left to right, so each object's own edge is where it stands after the ones before moved it.
@@ -283,16 +326,17 @@ std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const 
         const QFont font = printFont(o->props, units);
         const QFontMetricsF fm(font, probe());
         const double width = units.toPxX(widthOf(*o));
-        const double lineH = fm.height();
-        const bool tall = units.toPxY(objectHeight(*def, *o)) >= 2 * lineH;
+        const bool tall = units.toPxY(objectHeight(*def, *o)) >= 2 * fm.height();
+        // Each row of the detail band is as tall as its own text needs.
+        const bool perRow = o->band.compare(QLatin1String("detail"), Qt::CaseInsensitive) == 0;
         // What a column holds decides, as on the page: numbers and dates are values.
         bool values = o->type == QLatin1String("compute");
         if (o->type == QLatin1String("column"))
             if (const int c = def->columnIndex(o->name); c >= 0) values = def->columns[size_t(c)].type != ColType::Text;
-        // Room on either side of the text, and for the printer's glyphs being wider than the screen's.
-        const auto need = [&](const QString& t) { return fm.horizontalAdvance(t) * 1.03 + 3; };
         // A text well inside its field is seen from its characters' widths
-        // alone; only one near the edge is measured as it is shaped.
+        // alone, with room for what shaping may add; only one near the edge
+        // is measured as it is shaped.
+        constexpr double kShapingSlack = 1.1;
         QHash<QChar, double> advances;
         const auto roughly = [&](const QString& t) {
             double w = 0;
@@ -304,28 +348,66 @@ std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const 
             return w;
         };
         double whole = 0;
-        QStringList wrapping;
-        for (const QString& t : textsOf(core, *def, *o, ctx)) {
-            if (t.isEmpty() || (!t.contains(QLatin1Char('\n')) && roughly(t) * 1.1 + 3 <= width)) continue;
+        std::vector<std::pair<long, QString>> wrapping; // by row; 0 for a band printed once
+        const QStringList texts = textsOf(core, *def, *o, ctx);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& t = texts[i];
+            if (t.isEmpty() || (!t.contains(QLatin1Char('\n')) && roughly(t) * kShapingSlack + kTextPad <= width)) continue;
             // A value, a code or a date stays on one line; so does a label in a one-line field.
             const bool oneLine = values || isWholeValue(t) || (!tall && o->type == QLatin1String("text"));
             if (oneLine) {
-                if (const double w = need(t); w > width) whole = std::max(whole, w);
+                if (const double w = oneLineWidth(fm, t); w > width) whole = std::max(whole, w);
             } else if (o->type == QLatin1String("column")) {
-                wrapping << t;
+                wrapping.emplace_back(perRow ? long(i) + 1 : 0, t);
             }
         }
         if (whole > width) widenObject(*def, name, int(std::ceil(units.fromPxX(whole))), partOfColumn(*def, *o));
-        if (wrapping.isEmpty()) continue;
+        if (wrapping.empty()) continue;
         // Other text of a row goes on in the lines below, in a row tall enough for it.
-        const double room = units.toPxX(widthOf(*def->object(name)));
-        int lines = 1;
-        for (const QString& t : wrapping) lines = std::max(lines, wrappedLines(t, font, room / 1.03 - 3));
-        const int fits = std::max(1, int(std::floor(units.toPxY(objectHeight(*def, *o)) / (lineH * 1.02))));
-        if (lines > fits) grows.push_back({name, int(std::ceil(units.fromPxY(lines * lineH * 1.02 + 2)))});
+        const double room = wrapWidth(units.toPxX(widthOf(*def->object(name))));
+        const double has = units.toPxY(objectHeight(*def, *o));
+        int fits = 1;
+        while (linesHeight(fm, fits + 1) <= has) ++fits;
+        int bandLines = 1;
+        for (const auto& [row, t] : wrapping) {
+            const int lines = int(wrapText(t, font, probe(), room).size());
+            if (lines <= fits) continue;
+            if (row > 0)
+                grows.push_back({name, int(std::ceil(units.fromPxY(linesHeight(fm, lines)))), row});
+            else
+                bandLines = std::max(bandLines, lines);
+        }
+        if (bandLines > fits) grows.push_back({name, int(std::ceil(units.fromPxY(linesHeight(fm, bandLines)))), 0});
     }
-    for (const Grow& g : grows) growObject(*def, g.name, g.height);
-    return def;
+    for (const Grow& g : grows)
+        if (g.row == 0) growObject(*def, g.name, g.height);
+
+    // The rows that grow, each in the layout of the objects it grows; rows
+    // growing alike share one.
+    PrintedLayout out;
+    std::stable_sort(grows.begin(), grows.end(), [](const Grow& a, const Grow& b) { return a.row < b.row; });
+    QHash<QString, int> shapes;
+    for (auto g = grows.begin(); g != grows.end();) {
+        auto end = g;
+        QString key;
+        while (end != grows.end() && end->row == g->row) {
+            if (end->row > 0) key += end->name + QLatin1Char(':') + QString::number(end->height) + QLatin1Char(';');
+            ++end;
+        }
+        if (g->row > 0) {
+            auto at = shapes.find(key);
+            if (at == shapes.end()) {
+                auto tall = std::make_shared<Definition>(*def);
+                for (auto k = g; k != end; ++k) growObject(*tall, k->name, k->height);
+                out.tall.push_back(std::move(tall));
+                at = shapes.insert(key, int(out.tall.size()) - 1);
+            }
+            out.tallRows.emplace_back(g->row, *at);
+        }
+        g = end;
+    }
+    out.def = std::move(def);
+    return out;
 }
 
 } // namespace rt::dw

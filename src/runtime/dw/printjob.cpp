@@ -294,6 +294,10 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
             }
             size_t depth = 0;
             for (const Placed& p : placed) depth = std::max(depth, size_t(p.parts.size()));
+            // A number pushed past the roll's edge beside text that goes on
+            // below waits for the end of that text: on a line between its
+            // halves it would read as an item of its own.
+            std::vector<std::pair<const Placed*, QString>> later;
             for (size_t k = 0; k < depth; ++k) {
                 QString line;
                 int used = 0;
@@ -306,9 +310,7 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                     used = 0;
                     overran = false;
                 };
-                for (const Placed& p : placed) {
-                    if (size_t(p.parts.size()) <= k) continue;
-                    const QString& text = p.parts[qsizetype(k)];
+                const auto put = [&](const Placed& p, const QString& text, bool waited) {
                     const int cells = cellsOf(text);
                     const bool left = !(p.align & (Qt::AlignRight | Qt::AlignHCenter));
                     const int pad = left || cells >= p.room ? 0
@@ -320,17 +322,30 @@ QStringList receiptLines(const DataCore& grid, const std::vector<int>& pageList)
                     // Two numbers that meet would read as one.
                     if (start == used && used > 0 && !text.isEmpty() && numberChar(line.back()) && numberChar(text.front()))
                         ++start;
-                    // What a wide item before it pushed past the roll's edge
-                    // starts the next line, whole: a number is never cut.
                     if (start + cells > kReceiptCells && !line.trimmed().isEmpty()) {
-                        flush();
-                        start = own;
-                        if (start + cells > kReceiptCells) start = std::max(0, kReceiptCells - cells);
+                        if (!waited && k + 1 < depth && isNumberText(text)) {
+                            later.emplace_back(&p, text);
+                            return;
+                        }
+                        // After the text it waited for, at the roll's edge when there is room.
+                        if (waited && kReceiptCells - cells > used) {
+                            start = kReceiptCells - cells;
+                        } else {
+                            // What a wide item before it pushed past the roll's edge
+                            // starts the next line, whole: a number is never cut.
+                            flush();
+                            start = own;
+                            if (start + cells > kReceiptCells) start = std::max(0, kReceiptCells - cells);
+                        }
                     }
                     line += QString(start - used, QLatin1Char(' ')) + text;
                     used = start + cells;
                     overran = used > p.col + p.room;
-                }
+                };
+                for (const Placed& p : placed)
+                    if (size_t(p.parts.size()) > k) put(p, p.parts[qsizetype(k)], false);
+                if (k + 1 == depth)
+                    for (const auto& [p, text] : later) put(*p, text, true);
                 flush();
             }
             if (depth == 0) out << QString();

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -171,8 +170,24 @@ int rightEdge(const Definition& def)
 
 Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of(core)), revision_(core.rows().revision)
 {
-    def_ = fitted ? printedDefinition(core, setup_.units) : std::make_shared<const Definition>(*core.definition());
-    const Definition& def = *def_;
+    PrintedLayout layout;
+    if (fitted)
+        layout = printedLayout(core, setup_.units);
+    else
+        layout.def = std::make_shared<const Definition>(*core.definition());
+    layout_ = std::make_shared<const PrintedLayout>(std::move(layout));
+    paginate(core);
+}
+
+Pagination::Pagination(const DataCore& core, std::shared_ptr<const PrintedLayout> layout) :
+    layout_(std::move(layout)), setup_(PageSetup::of(core)), revision_(core.rows().revision)
+{
+    paginate(core);
+}
+
+void Pagination::paginate(const DataCore& core)
+{
+    const Definition& def = *layout_->def;
     {
         // Room made for whole values never pushes the report past the paper's
         // edge: what it would push over prints a little smaller instead.
@@ -190,6 +205,15 @@ Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of
     const double top = setup_.margins.top() + headerH_;
     const double bottom = setup_.paper.height() - setup_.margins.bottom() - footerH_;
     const double detailH = bandPx(QStringLiteral("detail"));
+    std::vector<double> tallH;
+    for (const auto& tall : layout_->tall)
+        tallH.push_back(std::max(0.0, setup_.units.toPxY(tall->bandHeight(QStringLiteral("detail"))) * s));
+    auto tallRow = layout_->tallRows.begin();
+    // Each row as tall as its own layout.
+    auto rowH = [&](long r) {
+        while (tallRow != layout_->tallRows.end() && tallRow->first < r) ++tallRow;
+        return tallRow != layout_->tallRows.end() && tallRow->first == r ? tallH[size_t(tallRow->second)] : detailH;
+    };
     const double summaryH = bandPx(QStringLiteral("summary"));
 
     struct G {
@@ -259,7 +283,7 @@ Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of
                 resets.back() = true;
         }
         for (int g = brk; g >= 1 && g <= levels; ++g) place(BandSlice::GroupHeader, g, r, groups[size_t(g - 1)].headerH);
-        place(BandSlice::Detail, 0, r, detailH);
+        place(BandSlice::Detail, 0, r, rowH(r));
     }
     for (int g = levels; g >= 1 && n > 0; --g) place(BandSlice::GroupTrailer, g, n, groups[size_t(g - 1)].trailerH);
     place(BandSlice::Summary, 0, n, summaryH);
@@ -280,6 +304,19 @@ Pagination::Pagination(const DataCore& core, bool fitted) : setup_(PageSetup::of
         Page& p = pages_[i];
         p.total = i + 1 < pages_.size() && pages_[i + 1].number > 1 ? pages_[i + 1].total : p.number;
     }
+}
+
+int Pagination::layoutOfRow(long row) const
+{
+    const auto& rows = layout_->tallRows;
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row, [](const auto& t, long r) { return t.first < r; });
+    return at != rows.end() && at->first == row ? at->second + 1 : 0;
+}
+
+const Definition& Pagination::definition(long row) const
+{
+    const int k = layoutOfRow(row);
+    return k > 0 ? *layout_->tall[size_t(k - 1)] : *layout_->def;
 }
 
 int Pagination::pageOfRow(long row) const
@@ -506,33 +543,11 @@ QString cutWithMark(const QString& text, const QFontMetricsF& fm, double width)
 QString fittedLines(const QString& text, const QFont& font, QPaintDevice* device, const QRectF& r)
 {
     const QFontMetricsF fm(font, device);
-    const QRectF whole = fm.boundingRect(r, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
-    if (whole.width() <= r.width() + 0.5 && whole.height() <= r.height() + 0.5) return text;
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (QChar& c : t)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
-    QTextLayout layout(t, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    qreal y = 0;
+    // The lines whose bottoms are inside r, the first always.
+    const int room = 1 + std::max(0, int(std::floor((r.height() + 0.5 - fm.height()) / lineAdvance(fm))));
     bool left = false;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max<qreal>(0, r.width()));
-        if (!lines.isEmpty() && y + line.height() > r.height() + 0.5) {
-            left = true;
-            break;
-        }
-        QString piece = t.mid(line.textStart(), line.textLength());
-        if (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
-        lines << piece;
-        y += fm.leading() + line.height();
-    }
-    layout.endLayout();
-    if (left && !lines.isEmpty()) lines.last() = cutWithMark(lines.last(), fm, r.width());
+    QStringList lines = wrapText(text, font, device, r.width(), room, &left);
+    if (left) lines.last() = cutWithMark(lines.last(), fm, r.width());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -540,9 +555,12 @@ QString fittedLines(const QString& text, const QFont& font, QPaintDevice* device
 
 struct PageRenderer::Impl {
     const DataCore& core;
+    const Pagination& pages;
     ReportUnits units;
     PrintContext ctx;
     std::map<QString, std::vector<Item>> bands;
+    // The detail band of each taller layout a row prints in.
+    std::vector<std::vector<Item>> tallDetail;
     std::vector<QFont> fonts;
     // Grid presentation: column rules of the header and detail bands.
     bool gridLines = false;
@@ -551,7 +569,7 @@ struct PageRenderer::Impl {
     double gridHeaderTop = 0; // where the header's rules start
     GlyphLog* glyphLog = nullptr;
 
-    Impl(const DataCore& c, const Pagination& pg) : core(c), units(pg.setup().units), ctx(c, c.rows().primary)
+    Impl(const DataCore& c, const Pagination& pg) : core(c), pages(pg), units(pg.setup().units), ctx(c, c.rows().primary)
     {
         build(pg.definition());
     }
@@ -586,9 +604,12 @@ struct PageRenderer::Impl {
         }
     }
 
-    void build(const Definition& def)
+    // The items of a layout by band; of one band only when asked.
+    std::map<QString, std::vector<Item>> itemsOf(const Definition& def, const char* only = nullptr)
     {
+        std::map<QString, std::vector<Item>> out;
         for (const Object& o : def.objects) {
+            if (only && o.band.compare(QLatin1String(only), Qt::CaseInsensitive) != 0) continue;
             Item it;
             it.name = o.name;
             const QString& t = o.type;
@@ -692,9 +713,16 @@ struct PageRenderer::Impl {
             }
             default: break;
             }
-            bands[o.band.toLower()].push_back(std::move(it));
+            out[o.band.toLower()].push_back(std::move(it));
         }
+        return out;
+    }
+
+    void build(const Definition& def)
+    {
+        bands = itemsOf(def);
         alignTotals();
+        for (const auto& tall : pages.layout()->tall) tallDetail.push_back(std::move(itemsOf(*tall, "detail")["detail"]));
 
         // The grid presentation rules its columns itself when asked to print lines.
         const QString lines = propDefault(def.dw.get(QStringLiteral("grid.lines"), QStringLiteral("0"))).trimmed();
@@ -891,10 +919,19 @@ struct PageRenderer::Impl {
         drawBorder(p, it.rect, it.border);
     }
 
+    // The items a band prints for a row: a taller row's own.
+    const std::vector<Item>* itemsFor(const QString& band, long row) const
+    {
+        if (band == QLatin1String("detail"))
+            if (const int k = pages.layoutOfRow(row); k > 0) return &tallDetail[size_t(k - 1)];
+        const auto it = bands.find(band);
+        return it == bands.end() ? nullptr : &it->second;
+    }
+
     void drawBand(QPainter& p, const QString& band, long row, double height, const std::vector<QFont>& devFonts) const
     {
-        if (auto it = bands.find(band); it != bands.end())
-            for (const Item& item : it->second) drawItem(p, item, row, devFonts);
+        if (const std::vector<Item>* items = itemsFor(band, row))
+            for (const Item& item : *items) drawItem(p, item, row, devFonts);
         if (gridLines && (band == QLatin1String("detail") || band == QLatin1String("header"))) {
             const double h = height;
             p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0.75));
@@ -965,9 +1002,9 @@ std::vector<PageRenderer::Text> PageRenderer::texts(const BandSlice& band, int p
     d_->ctx.page_ = pages_->printedNumber(page);
     d_->ctx.count_ = pages_->printedCount(page);
     d_->ctx.setAggregateLevel(groupLevel(band));
-    const auto it = d_->bands.find(bandName(band));
-    if (it == d_->bands.end()) return out;
-    for (const Item& item : it->second) {
+    const std::vector<Item>* items = d_->itemsFor(bandName(band), band.row);
+    if (!items) return out;
+    for (const Item& item : *items) {
         if (item.kind != Kind::Text && item.kind != Kind::Column && item.kind != Kind::Compute) continue;
         if (!d_->isVisible(item, band.row)) continue;
         QString t = item.kind == Kind::Column && item.checkbox ? item.checkText : d_->textOf(item, band.row);
@@ -1037,8 +1074,15 @@ std::shared_ptr<const dw::Pagination> DataCore::pagination() const
         const QString printer = dw::PageSetup::printerOf(*this);
         return printer != s.printer || !dw::printerPaper(printer).isEquivalentTo(s.page);
     };
-    if (!cached || cached->revision() != rows_->revision || paperChanged())
-        cached = std::make_shared<const dw::Pagination>(*this);
+    if (!cached || cached->revision() != rows_->revision || paperChanged()) {
+        // The values are fitted again only when the rows or the layout changed.
+        const bool fitted = d_->fitted && d_->fittedRows == rows_->rowsRevision && d_->fittedLayout == d_->layoutStamp;
+        cached = fitted ? std::make_shared<const dw::Pagination>(*this, d_->fitted)
+                        : std::make_shared<const dw::Pagination>(*this);
+        d_->fitted = cached->layout();
+        d_->fittedRows = rows_->rowsRevision;
+        d_->fittedLayout = d_->layoutStamp;
+    }
     return cached;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QMarginsF>
+#include <QStringList>
 #include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
@@ -17,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class QFontMetricsF;
+class QPaintDevice;
 class QPainter;
 
 namespace rt::dw {
@@ -82,16 +85,33 @@ struct BandSlice {
 // "detail", "trailer.1", "summary", "footer").
 QString bandName(const BandSlice& band);
 
+// The layout a grid prints with (printedLayout): one for every row, and
+// taller ones for the rows whose text takes more lines than its field.
+struct PrintedLayout {
+    std::shared_ptr<const Definition> def;
+    std::vector<std::shared_ptr<const Definition>> tall;
+    // The rows printed taller, in order, each with its layout's index in tall.
+    std::vector<std::pair<long, int>> tallRows;
+};
+
 class Pagination {
 public:
-    // Lays the grid's primary rows out on pages, in the layout it prints
-    // with (printedDefinition), or, for output that fits its text itself
-    // (a receipt's lines), as the grid defines it.
+    // Lays the grid's primary rows out on pages, each row as tall as its
+    // layout (printedLayout), or, for output that fits its text itself (a
+    // receipt's lines), as the grid defines it.
     explicit Pagination(const DataCore& core, bool fitted = true);
+    // In a layout already fitted to the rows (the page changed, not they).
+    Pagination(const DataCore& core, std::shared_ptr<const PrintedLayout> layout);
 
     const PageSetup& setup() const { return setup_; }
-    // The layout the pages are made of (printedDefinition).
-    const Definition& definition() const { return *def_; }
+    // The layout the pages are made of (printedLayout).
+    const Definition& definition() const { return *layout_->def; }
+    // The layout a row's detail band prints in: definition(), or a taller
+    // one when the row's text takes more lines.
+    const Definition& definition(long row) const;
+    // 0 for a row in definition(), else which taller layout it takes (1-based).
+    int layoutOfRow(long row) const;
+    const std::shared_ptr<const PrintedLayout>& layout() const { return layout_; }
     quint64 revision() const { return revision_; }
     int pageCount() const { return int(pages_.size()); }
     // The page (1-based) holding the row's detail band; rows before the
@@ -108,7 +128,8 @@ public:
     std::vector<BandSlice> slices(int page) const;
 
 private:
-    std::shared_ptr<const Definition> def_;
+    void paginate(const DataCore& core);
+    std::shared_ptr<const PrintedLayout> layout_;
     struct Page {
         size_t first = 0, count = 0; // into body_
         long firstRow = 0, lastRow = 0;
@@ -165,10 +186,38 @@ int objectHeight(const Definition& def, const Object& o);
 // label, a total) wider than its object widens the object, and whatever
 // stands right of it moves on (the whole column for a column's parts, the
 // object's own line otherwise); other text of a row too long for its column
-// goes on in the lines below, in a taller row. An object of a grid row
-// that would reach into the objects below it ends above them. Nothing is
-// cut then; a layout so made wider than the page prints smaller (Pagination).
-std::shared_ptr<const Definition> printedDefinition(const DataCore& core, const ReportUnits& units);
+// goes on in the lines below, in that row alone made taller (what stands
+// below the text, rules included, moves down with it). An object of a grid
+// row that would reach into the objects below it ends above them. Nothing
+// is cut then; a layout so made wider than the page prints smaller
+// (Pagination).
+PrintedLayout printedLayout(const DataCore& core, const ReportUnits& units);
+
+// A fitted layout with texts made wider (name, width in the grid's units):
+// a wider field needs no more room. Null when one would be narrower than
+// it was fitted to (or is not there).
+std::shared_ptr<const PrintedLayout> withWidths(const PrintedLayout& layout,
+                                                const std::vector<std::pair<QString, int>>& widths);
+
+// Text in a field, as the fitting measures it and the painting breaks it.
+// Printers' glyphs run a little wider and taller than the 96-dpi ones the
+// fitting measures: it asks for kGlyphSlack more, and kTextPad px besides.
+constexpr double kGlyphSlack = 1.03;
+constexpr double kTextPad = 3;
+// The px a field needs across for text on one line.
+double oneLineWidth(const QFontMetricsF& fm, const QString& text);
+// The width the fitting breaks text to in a field of fieldWidth px.
+double wrapWidth(double fieldWidth);
+// The px a field needs down for lines of text.
+double linesHeight(const QFontMetricsF& fm, int lines);
+// From one line's top to the next's: the font's leading and height, as
+// the painter places them.
+double lineAdvance(const QFontMetricsF& fm);
+// text broken into its lines at width px, a word too long for a line broken
+// inside it, in the font as measured on device; at most maxLines (0: every
+// line), *left set when text was left over.
+QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* device, double width, int maxLines = 0,
+                     bool* left = nullptr);
 
 // The right edge of a layout's visible objects and lines, in its units.
 int rightEdge(const Definition& def);

@@ -77,18 +77,20 @@ struct DwRow {
     QVariant original(size_t c) const { return orig ? orig->get(c) : v.get(c); }
 };
 
+quint64 nextRevision();
+
 struct RowSet {
     std::vector<DwRow> primary, filter, deleted;
     std::vector<DataCore*> views; // the owner first, then the grids sharing it
     quint64 revision = 0;         // from one process-wide counter; new on every change
-    void touch();
+    // The same, new on every change of the rows, not on a change of a view's layout.
+    quint64 rowsRevision = nextRevision();
+    void touch(bool rows = true);
     std::vector<DwRow>& buffer(Buffer b) { return b == Buffer::Primary ? primary : b == Buffer::Filter ? filter : deleted; }
     const std::vector<DwRow>& buffer(Buffer b) const
     {
         return b == Buffer::Primary ? primary : b == Buffer::Filter ? filter : deleted;
     }
 };
-
-quint64 nextRevision();
 
 } // namespace rt::dw
