@@ -2,6 +2,7 @@
 
 #include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/operators.h"
 #include "grid/wfc_u_dw.h"
@@ -15,6 +16,7 @@
 #include "runtime/core/unit_of_work.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +67,37 @@ void rejectWrongFormatsOf(rt::DataWindow* dw)
     };
 }
 
+void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers)
+{
+    auto changed = dw->onItemChanged;
+    dw->onItemChanged = [dw, changed, numbers = std::move(numbers)](long row, const QString& column, const QString& data) {
+        const rt::dw::Definition* def = dw->definition();
+        const auto n = std::find_if(numbers.begin(), numbers.end(), [&](const TypedNumber& t) {
+            return t.column.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        const int c = def && n != numbers.end() ? def->columnIndex(n->column) : -1;
+        if (c >= 0 && !data.trimmed().isEmpty()) {
+            QString refusal;
+            if (def->columns[size_t(c)].type == rt::dw::ColType::Long) {
+                if (!club::parseTypedQuantity(data, club::AmountSign::NotNegative))
+                    refusal = club::typedQuantityRefusal(data, club::AmountSign::NotNegative, n->label);
+            } else {
+                const bool money = def->columns[size_t(c)].type == rt::dw::ColType::Money;
+                const int digits = money ? 15 : n->digits, decimals = money ? 2 : n->decimals;
+                const club::NumberFault fault =
+                    club::typedNumberFault(data, digits, decimals, club::AmountSign::NotNegative);
+                if (fault != club::NumberFault::None)
+                    refusal = club::typedNumberRefusal(n->label, data, fault, digits, decimals);
+            }
+            if (!refusal.isEmpty()) {
+                rt::MessageBox(club::kRangeTitle, refusal);
+                return 1;
+            }
+        }
+        return changed ? changed(row, column, data) : 0;
+    };
+}
+
 bool gridHasChanges(rt::DataCore* dw) { return dw->hasTypedText() || dw->ModifiedCount() + dw->DeletedCount() > 0; }
 
 QString gridContents(const rt::DataCore* dw)
@@ -110,8 +143,7 @@ bool checkedCardShown(QLineEdit* field, const QString& checked)
 {
     if (!checked.isEmpty() && field->text() == checked) return true;
     rt::MessageBox(club::kRefusalTitle, club::kCardChanged);
-    field->setFocus();
-    field->selectAll(); // the next read replaces it
+    refusedIn(field); // the next read replaces it
     return false;
 }
 
