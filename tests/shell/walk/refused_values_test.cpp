@@ -11,32 +11,13 @@
 #include "support/keys.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <functional>
 
 namespace {
 
 using testing_support::control;
 using testing_support::press;
-
-// A person's pace: a key every 100 ms.
-void typeAsAPerson(const QString& text)
-{
-    for (const QChar ch : text) {
-        QEventLoop wait;
-        QTimer::singleShot(100, &wait, &QEventLoop::quit);
-        wait.exec();
-        QWidget* at = QApplication::focusWidget();
-        ASSERT_TRUE(at) << "no widget has the focus";
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(at, &e);
-        }
-    }
-}
 
 struct Refused {
     const char* column;
@@ -61,7 +42,7 @@ protected:
         QLineEdit* e = focusedEdit();
         ASSERT_TRUE(e) << column.toStdString() << " has no edit with the focus";
         e->end(false);
-        typeAsAPerson(text);
+        testing_support::textAtAPersonsPace(text);
         testing_support::keyOnFocus(Qt::Key_Tab);
     }
     // A refused text: selected in the cell that kept the keyboard, so the
@@ -77,8 +58,9 @@ protected:
     // Each refused where it is typed and left selected, then replaced by the
     // next keys, which the form keeps as shown.
     template <size_t N>
-    void refuseEach(rt::DataWindow* dw, const Refused (&refused)[N], const QString& next,
-                           const std::function<QString(const QString& column)>& shown)
+    void refuseEach(rt::DataWindow* dw, const Refused (&refused)[N],
+                    const std::function<QString(const QString& column)>& next,
+                    const std::function<QString(const QString& column)>& shown)
     {
         for (const Refused& r : refused) {
             const QString column = QString::fromUtf8(r.column), typed = QString::fromUtf8(r.typed);
@@ -89,7 +71,7 @@ protected:
             dialogs().verify();
             expectRefusedSelected(typed);
             EXPECT_TRUE(dw->IsNull(1, column));
-            typeAsAPerson(next);
+            testing_support::textAtAPersonsPace(next(column));
             testing_support::keyOnFocus(Qt::Key_Tab);
             EXPECT_EQ(dw->GetItemString(1, column), shown(column));
         }
@@ -119,6 +101,9 @@ TEST_F(RefusedValues, TheBodyTestFormRefusesNumbersNoMemberHas)
     const auto measure = [](const char* label, const char* typed, NumberFault fault) {
         return club::typedNumberRefusal(QString::fromUtf8(label), QString::fromUtf8(typed), fault, 4, 1);
     };
+    const auto count = [](const char* typed) {
+        return club::typedQuantityRefusal(QString::fromUtf8(typed), club::AmountSign::NotNegative, QStringLiteral("心率"));
+    };
     const Refused refused[] = {
         {"身高", "1e300", measure("身高", "1e300", NumberFault::TooManyDigits)},
         {"身高", "1e-300", measure("身高", "1e-300", NumberFault::TooManyDecimals)},
@@ -128,12 +113,20 @@ TEST_F(RefusedValues, TheBodyTestFormRefusesNumbersNoMemberHas)
         {"体重", "1e300", measure("体重", "1e300", NumberFault::TooManyDigits)},
         {"体重", "-3", measure("体重", "-3", NumberFault::Negative)},
         {"体重", "99999999999", measure("体重", "99999999999", NumberFault::TooManyDigits)},
+        {"心率", "-3", count("-3")},
+        {"心率", "99999999999", count("99999999999")},
+        {"心率", "2147483648", count("2147483648")},
     };
     ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("10000001")), 1);
-    refuseEach(dw, refused, QStringLiteral("70.5"), [](const QString&) { return QStringLiteral("70.5"); });
+    // A measure then typed is taken to its decimal, a heart rate whole.
+    const auto next = [](const QString& column) {
+        return column == QStringLiteral("心率") ? QStringLiteral("72") : QStringLiteral("70.5");
+    };
+    refuseEach(dw, refused, next, next);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_3"));
-    EXPECT_EQ(one(QStringLiteral("SELECT 身高 || '/' || 体重 FROM body_test WHERE 会员号 = '10000001'")), "70.5/70.5");
+    EXPECT_EQ(one(QStringLiteral("SELECT 身高 || '/' || 体重 || '/' || 心率 FROM body_test WHERE 会员号 = '10000001'")),
+              "70.5/70.5/72");
 }
 
 // 会员卡发卡 refuses a count of uses and a face value no card has; the
@@ -154,9 +147,11 @@ TEST_F(RefusedValues, TheCardFormRefusesCountsAndFaceValuesNoCardHas)
         {"卡面值", "-3.00",
          club::typedNumberRefusal(QStringLiteral("卡面值"), QStringLiteral("-3.00"), club::NumberFault::Negative, 15, 2)},
     };
-    refuseEach(dw, refused, QStringLiteral("12"), [](const QString& column) {
-        return column == QStringLiteral("卡面值") ? QStringLiteral("12.00") : QStringLiteral("12");
-    });
+    refuseEach(
+        dw, refused, [](const QString&) { return QStringLiteral("12"); },
+        [](const QString& column) {
+            return column == QStringLiteral("卡面值") ? QStringLiteral("12.00") : QStringLiteral("12");
+        });
 }
 
 // 商品资料's new goods: a price that is no amount is refused and selected,
@@ -173,7 +168,7 @@ TEST_F(RefusedValues, TheGoodsFormsRefusedPriceIsReplacedByTheNextKeys)
     typeInCell(dw, QStringLiteral("预售价"), QStringLiteral("瓶"));
     dialogs().verify();
     expectRefusedSelected(QStringLiteral("瓶"));
-    typeAsAPerson(QStringLiteral("3.50"));
+    testing_support::textAtAPersonsPace(QStringLiteral("3.50"));
     testing_support::keyOnFocus(Qt::Key_Tab);
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("预售价")).fen(), 350);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
@@ -190,15 +185,15 @@ TEST_F(RefusedValues, AWithdrawalRefusedIsReplacedByTheNextKeys)
     rt::Window* w = command(QStringLiteral("会员卡取钱（Ｒ）"), QStringLiteral("w_member_card_money_out"));
     ASSERT_TRUE(w);
     ASSERT_TRUE(testing_support::activate(w));
-    typeAsAPerson(QStringLiteral("10000001"));
+    testing_support::textAtAPersonsPace(QStringLiteral("10000001"));
     testing_support::keyOnFocus(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), control(w, QStringLiteral("sle_2")));
-    typeAsAPerson(QStringLiteral("2000"));
+    testing_support::textAtAPersonsPace(QStringLiteral("2000"));
     dialogs().expectBox(QStringLiteral("提醒"), club::kShortBalance);
     testing_support::keyOnFocus(Qt::Key_Return);
     dialogs().verify();
     expectRefusedSelected(QStringLiteral("2000"));
-    typeAsAPerson(QStringLiteral("100"));
+    testing_support::textAtAPersonsPace(QStringLiteral("100"));
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("取款成功"));
     testing_support::keyOnFocus(Qt::Key_Return);
     EXPECT_EQ(one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = '10000001'")), "40000");
