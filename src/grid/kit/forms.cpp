@@ -16,6 +16,7 @@
 #include "runtime/core/unit_of_work.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -96,6 +97,16 @@ void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers)
         }
         return changed ? changed(row, column, data) : 0;
     };
+}
+
+void refusedIn(rt::DataWindow* dw, long row, const QString& column)
+{
+    dw->ScrollToRow(row);
+    dw->SetColumn(column);
+    dw->setFocus();
+    QWidget* cell = dw->editWidget();
+    auto* combo = qobject_cast<QComboBox*>(cell);
+    if (QLineEdit* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(cell)) refusedIn(e);
 }
 
 bool gridHasChanges(rt::DataCore* dw) { return dw->hasTypedText() || dw->ModifiedCount() + dw->DeletedCount() > 0; }
@@ -222,8 +233,7 @@ bool RecordEntryWindow::keyIsFree()
         if (rc != 0) continue;
         if (r.i64(0) > 0) {
             rt::MessageBox(QStringLiteral("提示"), duplicateMessage);
-            dw_1->SetRow(row);
-            dw_1->setFocus();
+            refusedIn(dw_1, row, keyColumn);
             return false;
         }
     }

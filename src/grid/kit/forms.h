@@ -46,6 +46,9 @@ struct TypedNumber {
 // keep, with a box that names the fault (before the grid's itemchanged the
 // window set, which sees only numbers taken).
 void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers);
+// An item a save refuses: the keyboard in it with its text selected, as a
+// refused edit gets it (refusedIn), so the next keys replace the value.
+void refusedIn(rt::DataWindow* dw, long row, const QString& column);
 // Whether the grid holds changes not written: items edited, rows added or
 // deleted, or text typed and not yet taken (left unchecked: a refusal of it
 // is the save's, shown once).

@@ -113,8 +113,9 @@ TEST_F(MoneyFields, TheCheckOutShowsEveryAmountWhole)
     bool opened = false;
     testing_support::onResponse([&opened](rt::Window* pay) {
         opened = true;
-        expectWhole(pay, {QStringLiteral("em_y_jine"), QStringLiteral("em_s_jine"), QStringLiteral("em_z_jine"),
-                          QStringLiteral("st_yf")});
+        expectWhole(pay,
+                    {QStringLiteral("em_y_jine"), QStringLiteral("em_s_jine"), QStringLiteral("em_z_jine"),
+                     QStringLiteral("st_yf")});
         press(pay, QStringLiteral("cb_1"));
     });
     press(w, QStringLiteral("cb_2"));

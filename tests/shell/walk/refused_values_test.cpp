@@ -176,6 +176,27 @@ TEST_F(RefusedValues, TheGoodsFormsRefusedPriceIsReplacedByTheNextKeys)
     EXPECT_EQ(one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = 'A1'")), "350");
 }
 
+// 商品资料's catalogue refuses a negative price at its save: the price is
+// selected, so the 5 typed next is the price the next save keeps.
+TEST_F(RefusedValues, ThePriceTheCatalogueRefusesAtItsSaveIsReplacedByTheNextKeys)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 折扣) VALUES ('g1', 'A1', '毛巾', 1250, 9000)"));
+    rt::Window* w = command(QStringLiteral("商品资料（Ａ）"), QStringLiteral("w_goods_basic"));
+    ASSERT_TRUE(w && testing_support::activate(w));
+    rt::DataWindow* dw = grid(w);
+    ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("预售价"), QStringLiteral("-5")), 1);
+    testing_support::keyOnFocus(Qt::Key_Tab);
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("预售价“-5.00”不能为负，请重新输入"));
+    press(w, QStringLiteral("cb_保存"));
+    dialogs().verify();
+    expectRefusedSelected(QStringLiteral("-5.00"));
+    testing_support::textAtAPersonsPace(QStringLiteral("5"));
+    testing_support::keyOnFocus(Qt::Key_Tab);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = 'A1'")), "500");
+}
+
 // 会员卡取钱: a withdrawal beyond the balance is refused and stays selected;
 // the 100 typed next is what is withdrawn, not 2000100.
 TEST_F(RefusedValues, AWithdrawalRefusedIsReplacedByTheNextKeys)
