@@ -17,10 +17,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kit {
 
