@@ -56,7 +56,7 @@ void w_change_password::wf_save_password()
     switch (r.outcome) {
     case PasswordChange::OldPasswordWrong:
         rt::MessageBox(kInfo, QStringLiteral("原口令不一致，请重新输入 !"));
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return;
     case PasswordChange::NewPasswordsDiffer:
         sle_2->clear();

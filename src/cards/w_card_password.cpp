@@ -82,7 +82,7 @@ bool CardPasswordWindow::oldPasswordStep()
     // A card without a stored password has no old password to give.
     if (no.isEmpty() || !club::opens(no, sle_1->text(), club::PasswordUse::Change)) {
         rt::MessageBox(kWarning, club::kWrongCardPassword, rt::Icon::StopSign);
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return false;
     }
     verifiedCard_ = no;
@@ -111,7 +111,7 @@ bool CardPasswordWindow::confirmStep()
 {
     if (sle_3->text() != sle_2->text()) {
         rt::MessageBox(kHint, club::kPasswordsDiffer);
-        sle_3->setFocus();
+        kit::refusedIn(sle_3);
         return false;
     }
     return save();

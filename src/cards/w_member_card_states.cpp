@@ -143,7 +143,7 @@ bool w_member_card_states::changeState()
         return true;
     case club::StateChangeOutcome::WrongPassword:
         rt::MessageBox(kWarning, club::kWrongCardPassword, rt::Icon::StopSign);
-        sle_2->setFocus();
+        kit::refusedIn(sle_2);
         return false;
     case club::StateChangeOutcome::NoCard: rt::MessageBox(kNote, club::kCardNotStored); return false;
     case club::StateChangeOutcome::WrongState: rt::MessageBox(kNote, texts_.refused); return false;

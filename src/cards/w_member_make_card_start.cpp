@@ -81,6 +81,9 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
         if (!memberRecord_ && column.compare(kType, Qt::CaseInsensitive) == 0) typeChosen(row, data);
         return 0;
     };
+    kit::refuseNumbersTyped(
+        dw_1,
+        {{QStringLiteral("卡面值"), QStringLiteral("卡面值")}, {QStringLiteral("卡有效次数"), QStringLiteral("有效次数")}});
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
         if (object.compare(kPhoto, Qt::CaseInsensitive) == 0) choosePhoto(row);
         return 0;
@@ -177,7 +180,7 @@ bool w_member_make_card_start::checkRecord()
 {
     const auto refuse = [this](QLineEdit* edit, const QString& text) {
         rt::MessageBox(QStringLiteral("提示"), text);
-        edit->setFocus();
+        kit::refusedIn(edit);
         return false;
     };
     if (editMode_) {

@@ -1,6 +1,7 @@
 #include "club/amounts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace club {
@@ -84,10 +85,72 @@ std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign)
     return m;
 }
 
+namespace {
+bool plainDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+} // namespace
+
+NumberFault typedNumberFault(const QString& typed, int digits, int decimals, AmountSign sign)
+{
+    QString t = typed.trimmed();
+    for (QChar& c : t) c = rt::narrowTyped(c);
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == QLatin1Char('-');
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    int whole = 0;
+    bool nonZero = false;
+    for (; i < t.size() && plainDigit(t[i]); ++i, ++whole) nonZero = nonZero || t[i] != QLatin1Char('0');
+    int fraction = 0;
+    int kept = 0; // up to the last decimal other than 0
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        for (++i; i < t.size() && plainDigit(t[i]); ++i) {
+            ++fraction;
+            if (t[i] != QLatin1Char('0')) {
+                kept = fraction;
+                nonZero = true;
+            }
+        }
+    }
+    if (i == t.size() && whole + fraction > 0) {
+        if (sign == AmountSign::NotNegative && negative && nonZero) return NumberFault::Negative;
+        if (kept > decimals) return NumberFault::TooManyDecimals;
+        if (whole > digits) return NumberFault::TooManyDigits;
+        return NumberFault::None;
+    }
+    // A number in another notation ("1e300", "1e-300"): judged by its value.
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return NumberFault::NotANumber;
+    if (sign == AmountSign::NotNegative && v < 0) return NumberFault::Negative;
+    const double scaled = std::abs(v) * std::pow(10.0, decimals);
+    if (std::abs(v) >= std::pow(10.0, digits)) return NumberFault::TooManyDigits;
+    // A value the decimals would round to nothing is finer than them too.
+    if (std::abs(scaled - std::round(scaled)) > 1e-6 || (v != 0 && std::round(scaled) == 0))
+        return NumberFault::TooManyDecimals;
+    return NumberFault::None;
+}
+
+QString typedNumberRefusal(const QString& label, const QString& typed, NumberFault fault, int digits, int decimals)
+{
+    static const char16_t* const kDecimals[] = {u"须为整数", u"最多一位小数", u"最多两位小数"};
+    const QString decimalsText = decimals >= 0 && decimals < 3 ? QString::fromUtf16(kDecimals[decimals])
+                                                               : QStringLiteral("最多 %1 位小数").arg(decimals);
+    QString why;
+    switch (fault) {
+    case NumberFault::Negative: why = QStringLiteral("不能为负数"); break;
+    case NumberFault::TooManyDecimals: why = decimalsText; break;
+    case NumberFault::TooManyDigits: why = QStringLiteral("最多 %1 位整数").arg(digits); break;
+    case NumberFault::NotANumber:
+    case NumberFault::None: why = QStringLiteral("须为数字，%1、%2 位整数").arg(decimalsText).arg(digits); break;
+    }
+    return QStringLiteral("%1“%2”不正确：%3，请重新输入").arg(label, typed.trimmed(), why);
+}
+
 QString typedAmountRefusal(const QString& typed, AmountSign sign)
 {
-    return QStringLiteral("金额“%1”不正确：%2最多两位小数、15 位整数，请重新输入")
-        .arg(typed.trimmed(), sign == AmountSign::NotNegative ? QStringLiteral("不能为负数，") : QString());
+    constexpr int kDigits = 15;
+    constexpr int kDecimals = 2;
+    return typedNumberRefusal(QStringLiteral("金额"), typed, typedNumberFault(typed, kDigits, kDecimals, sign), kDigits,
+                              kDecimals);
 }
 
 std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)
@@ -98,10 +161,10 @@ std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)
     return n;
 }
 
-QString typedQuantityRefusal(const QString& typed, AmountSign sign)
+QString typedQuantityRefusal(const QString& typed, AmountSign sign, const QString& label)
 {
-    return QStringLiteral("数量“%1”不正确：须为不超过 %2 的%3整数，请重新输入")
-        .arg(typed.trimmed())
+    return QStringLiteral("%1“%2”不正确：须为不超过 %3 的%4整数，请重新输入")
+        .arg(label, typed.trimmed())
         .arg(kStockMax)
         .arg(sign == AmountSign::NotNegative ? QStringLiteral("非负") : QString());
 }

@@ -59,15 +59,25 @@ std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign 
 // none for anything else, or below zero where sign refuses it.
 std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign = AmountSign::Any);
 
+// What is wrong with a number typed for a column that keeps at most digits
+// whole digits and decimals decimals (a trailing 0 is no decimal), the
+// first fault found in this order; None when the number is taken.
+enum class NumberFault { None, NotANumber, Negative, TooManyDecimals, TooManyDigits };
+NumberFault typedNumberFault(const QString& typed, int digits, int decimals, AmountSign sign = AmountSign::Any);
+// The refusal of what was typed for the field label, naming the fault.
+QString typedNumberRefusal(const QString& label, const QString& typed, NumberFault fault, int digits, int decimals);
+
 // The boxes of a refusal, titled kRangeTitle.
 inline const QString kRangeTitle = QStringLiteral("注意");
 inline const QString kAmountOutOfRange = QStringLiteral("金额超出范围，不能保存");
 inline const QString kStockOutOfRange = QStringLiteral("库存数量超出范围，不能保存");
-// What was typed, refused as an amount: not one, finer than the fen or
-// beyond the range (or below zero, where sign refuses it).
+// What was typed, refused as an amount: not one, below zero (where sign
+// refuses it), finer than the fen or beyond the range, whichever applies.
 QString typedAmountRefusal(const QString& typed, AmountSign sign = AmountSign::Any);
-// What was typed, refused as a quantity or a stock: not a whole number in
-// the stock range (or below zero, where sign refuses it).
-QString typedQuantityRefusal(const QString& typed, AmountSign sign = AmountSign::Any);
+// What was typed for the field label ("数量" at the desks), refused as a
+// quantity, a stock or a count: not a whole number in the stock range (or
+// below zero, where sign refuses it).
+QString typedQuantityRefusal(const QString& typed, AmountSign sign = AmountSign::Any,
+                             const QString& label = QStringLiteral("数量"));
 
 } // namespace club

@@ -84,10 +84,12 @@ bool fill(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& 
             == 0)
             texts.cashier = r.str(0);
     }
-    // The id was claimed from the clock as the payment was booked.
-    const QDateTime booked = rt::recordIdTime(consumptionId);
-    if (booked.isValid() && booked.date().toString(QStringLiteral("yyyy/MM/dd")) == texts.date)
-        texts.time = booked.time().toString(QStringLiteral("HH:mm:ss"));
+    // The check-out hands over the time it booked. A reprint has only the
+    // id, claimed from the clock as the payment was booked; after the clock
+    // was set back the id runs ahead of it, so it never replaces a given time.
+    const QDateTime claimed = rt::recordIdTime(consumptionId);
+    if (texts.time.isEmpty() && claimed.isValid() && claimed.date().toString(QStringLiteral("yyyy/MM/dd")) == texts.date)
+        texts.time = claimed.time().toString(QStringLiteral("HH:mm:ss"));
     if (headings) {
         *headings = storedHeadings(titles);
         placeHeadings(form, {});

@@ -33,10 +33,10 @@ bool receiptSwitchOn();
 // Fills a receipt form (d_out_receipt) with the consumption's lines, the
 // stored headings' lines as every receipt prints them (rt::dw::headingLines)
 // and the texts, each taken literally; the cash and change
-// lines print only with a cash amount. The time the payment was booked
-// (its id's clock reading, on the receipt's date) and the cashier stored
-// with its lines come before the texts' own. False when the lines cannot be
-// read.
+// lines print only with a cash amount. The texts' time is the one the
+// payment was booked at; without one (a reprint) its id's clock reading, on
+// the receipt's date, stands in. The cashier stored with its lines comes
+// before the texts' own. False when the lines cannot be read.
 bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts);
 
 // Prints the receipt of a stored consumption to the receipt printer: the

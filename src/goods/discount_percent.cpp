@@ -2,6 +2,7 @@
 
 #include "club/amounts.h"
 #include "club/discount.h"
+#include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 
@@ -39,7 +40,7 @@ long refuseChangedDiscounts(grid::wfc_u_dw* dw, const QString& column, const QSt
         const QString shown = dw->GetItemString(row, column);
         if (textColumn ? discountTextAdmissible(shown, true) : discountAdmissible(dw->GetItemDecimal(row, column))) continue;
         refuseDiscount(label, shown);
-        dw->ScrollToRow(row);
+        kit::refusedIn(dw, row, column);
         return row;
     }
     return 0;

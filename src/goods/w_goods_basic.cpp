@@ -44,14 +44,14 @@ bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
             rt::MessageBox(
                 QStringLiteral("提示"),
                 QStringLiteral("预售价“%1”不能为负，请重新输入").arg(dw->GetItemString(row, QStringLiteral("预售价"))));
-            dw->ScrollToRow(row);
+            kit::refusedIn(dw, row, QStringLiteral("预售价"));
             return false;
         }
         if (!dw->IsNull(row, QStringLiteral("商品数量"))
             && !club::inStockRange(dw->GetItem(row, QStringLiteral("商品数量")).toLongLong())) {
             rt::MessageBox(QStringLiteral("提示"),
                            club::typedQuantityRefusal(dw->GetItemString(row, QStringLiteral("商品数量"))));
-            dw->ScrollToRow(row);
+            kit::refusedIn(dw, row, QStringLiteral("商品数量"));
             return false;
         }
     }
@@ -226,9 +226,7 @@ bool w_goods_basic_duihuan::save()
                                            ? std::nullopt
                                            : std::optional(dw_1->GetItemDecimal(row, QStringLiteral("points_needed"))))) {
             rt::MessageBox(QStringLiteral("提示"), club::kPointsNeededRefusal);
-            dw_1->ScrollToRow(row);
-            dw_1->SetColumn(QStringLiteral("points_needed"));
-            dw_1->setFocus();
+            kit::refusedIn(dw_1, row, QStringLiteral("points_needed"));
             return false;
         }
         // The stock redemptions lower is filled here: a count, never negative.
@@ -237,7 +235,7 @@ bool w_goods_basic_duihuan::save()
         if (stock < 0 || !club::inStockRange(stock)) {
             rt::MessageBox(QStringLiteral("提示"),
                            club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock"))));
-            dw_1->ScrollToRow(row);
+            kit::refusedIn(dw_1, row, QStringLiteral("stock"));
             return false;
         }
     }

@@ -93,7 +93,7 @@ void w_print_setup::checkCopies()
 {
     if (copiesOf(em_copy->text()) >= 1) return;
     rt::MessageBox(kTitle, kCopies);
-    em_copy->setFocus();
+    kit::refusedIn(em_copy);
 }
 
 void w_print_setup::confirm()
@@ -127,7 +127,7 @@ void w_print_setup::confirm()
     const int copies = copiesOf(em_copy->text());
     if (copies < 1) {
         rt::MessageBox(kTitle, kCopies);
-        em_copy->setFocus();
+        kit::refusedIn(em_copy);
         return;
     }
     ii_range_type = type;

@@ -17,6 +17,13 @@ w_member_check_body_add::w_member_check_body_add() : EntryForm(bodyTestEntry())
     setUnitsSize(3380, 2480);
     KIT_CREATE_CONTROLS(REPORTS_BODY_TEST_CONTROLS);
     dw_compare->SetDataObject(QStringLiteral("d_body_test_compare"));
+    // A measure is kept to one decimal and below 10,000 (centimetres,
+    // kilograms, per cent); the heart rate is a count.
+    std::vector<kit::TypedNumber> numbers;
+    for (const char* measure : {"身高", "体重", "体脂率", "胸围", "腰围", "臀围"})
+        numbers.push_back({QString::fromUtf8(measure), QString::fromUtf8(measure), 4, 1});
+    numbers.push_back({QStringLiteral("心率"), QStringLiteral("心率")});
+    kit::refuseNumbersTyped(dw_1, std::move(numbers));
 }
 
 void w_member_check_body_add::onResize(int, int newHeight)

@@ -70,3 +70,46 @@ TEST(Amounts, ATypedQuantityIsAWholeNumberInTheStockRange)
         EXPECT_EQ(club::parseTypedQuantity(QString::fromLatin1(c.typed), AmountSign::NotNegative), c.notNegative) << c.typed;
     }
 }
+
+// A refusal names the fault the typed text has, not every rule of the field.
+TEST(Amounts, ARefusalNamesTheFaultThatApplies)
+{
+    using club::AmountSign;
+    const struct {
+        const char* typed;
+        AmountSign sign;
+        const char* text;
+    } amounts[] = {
+        {"85.555", AmountSign::NotNegative, "金额“85.555”不正确：最多两位小数，请重新输入"},
+        {"-3", AmountSign::NotNegative, "金额“-3”不正确：不能为负数，请重新输入"},
+        {"-3.555", AmountSign::NotNegative, "金额“-3.555”不正确：不能为负数，请重新输入"},
+        {"-3.555", AmountSign::Any, "金额“-3.555”不正确：最多两位小数，请重新输入"},
+        {"1234567890123456", AmountSign::Any, "金额“1234567890123456”不正确：最多 15 位整数，请重新输入"},
+        {"１２.３４５", AmountSign::Any, "金额“１２.３４５”不正确：最多两位小数，请重新输入"},
+        {"瓶", AmountSign::NotNegative, "金额“瓶”不正确：须为数字，最多两位小数、15 位整数，请重新输入"},
+    };
+    for (const auto& c : amounts)
+        EXPECT_EQ(club::typedAmountRefusal(QString::fromUtf8(c.typed), c.sign), QString::fromUtf8(c.text)) << c.typed;
+
+    using F = club::NumberFault;
+    const struct {
+        const char* typed;
+        F fault;
+    } measures[] = {
+        {"175.5", F::None},
+        {"70.50", F::None},
+        {"-0", F::None},
+        {"1e300", F::TooManyDigits},
+        {"1e-300", F::TooManyDecimals},
+        {"-3", F::Negative},
+        {"-1e300", F::Negative},
+        {"99999999999", F::TooManyDigits},
+        {"85.555", F::TooManyDecimals},
+        {"1e2", F::None},
+        {"nan", F::NotANumber},
+        {"", F::NotANumber},
+        {"3,5", F::NotANumber},
+    };
+    for (const auto& c : measures)
+        EXPECT_EQ(club::typedNumberFault(QString::fromUtf8(c.typed), 4, 1, AmountSign::NotNegative), c.fault) << c.typed;
+}

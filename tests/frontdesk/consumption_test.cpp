@@ -807,4 +807,26 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     EXPECT_EQ(grid(month, "dw_1")->RowCount(), 1);
 }
 
+// The clock was set back after ids were claimed later in the day: the id
+// runs ahead of it, and the receipt prints the time the payment was booked.
+TEST_F(ConsumptionWindows, AReceiptAfterTheClockWentBackPrintsTheTimeItWasBooked)
+{
+    const QDate today = QDate::currentDate();
+    rt::serverClock() = [today] { return QDateTime(today, QTime(9, 0, 30)); };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
+    exec(QStringLiteral("UPDATE record_id_last SET last_id = ?"),
+         {QDateTime(today, QTime(23, 59, 58)).toString(QStringLiteral("yyMMddHHmmss00"))});
+    exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
+    ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
+    ASSERT_TRUE(threeBPaidInCash(QStringLiteral("80000006")));
+    ASSERT_EQ(rows("sale_header"), 1);
+    ASSERT_EQ(rt::recordIdTime(one(QStringLiteral("SELECT id FROM sale_header"))).time(), QTime(23, 59, 58, 10));
+    QFile f(path(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy/MM/dd")) + " 09:00:30"))
+        << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

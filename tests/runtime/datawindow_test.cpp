@@ -218,6 +218,12 @@ TEST_F(DataWindowTest, NoNumberItemTakesAnInfiniteOrUndefinedValue)
             // Set from code, such a value is refused too.
             EXPECT_EQ(w.SetItem(1, column, QVariant(std::numeric_limits<double>::infinity())), -1);
             EXPECT_EQ(w.SetItem(1, column, QVariant(std::numeric_limits<double>::quiet_NaN())), -1);
+            // A finite number beyond a whole item's range would wrap to the
+            // most negative value (a fee of 10^17 yuan is 10^19 fen).
+            if (QLatin1String(column) != QLatin1String("weight")) {
+                for (const double huge : {1e300, -1e300, 1e19, QLatin1String(column) == QLatin1String("fee") ? 1e17 : -1e19})
+                    EXPECT_EQ(w.SetItem(1, column, QVariant(huge)), -1) << huge;
+            }
             EXPECT_EQ(w.GetItemString(1, column), kept);
             // The refused text leaves the edit before the next column.
             w.SetText(QStringLiteral("12"));

@@ -16,6 +16,9 @@ bool activate(QWidget* window);
 void keyOnFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Text typed key by key on the widget with the focus.
 void textOnFocus(const QString& text);
+// The same at a person's pace, 100 ms before each key: never taken for a
+// scanner's burst.
+void textAtAPersonsPace(const QString& text);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

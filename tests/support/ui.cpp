@@ -101,6 +101,27 @@ void textOnFocus(const QString& text)
         ADD_FAILURE() << "no widget has the focus";
 }
 
+void textAtAPersonsPace(const QString& text)
+{
+    for (const QChar ch : text) {
+        QTest::qWait(100);
+        if (ch.unicode() < 0x80) {
+            textOnFocus(QString(ch));
+            continue;
+        }
+        // What an input method hands over: text with no key of its own.
+        QWidget* at = QApplication::focusWidget();
+        if (!at) {
+            ADD_FAILURE() << "no widget has the focus";
+            return;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(at, &e);
+        }
+    }
+}
+
 QStringList tabRound(QWidget* window, bool backward, int presses)
 {
     if (!activate(window)) {

@@ -83,7 +83,7 @@ bool CardMoneyWindow::checkCardNumber()
 {
     const QString typed = sle_1->text();
     switch (checkCard(typed)) {
-    case Check::RefusedKeepText: return false;
+    case Check::RefusedKeepText: refusedIn(sle_1); return false;
     case Check::RefusedClearText:
         sle_1->clear();
         sle_1->setFocus();
@@ -124,10 +124,13 @@ bool CardMoneyWindow::book()
                        amount.check == AmountCheck::NotPositive
                            ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
                            : club::typedAmountRefusal(sle_2->text()));
-        sle_2->setFocus();
+        refusedIn(sle_2);
         return false;
     }
-    if (!bookOn(checked_, amount.value)) return false;
+    if (!bookOn(checked_, amount.value)) {
+        if (sle_2->isEnabled()) refusedIn(sle_2);
+        return false;
+    }
     showCard(checked_);
     checked_.clear();
     sle_1->clear();

@@ -1,5 +1,6 @@
 #include "grid/kit/code_name_save.h"
 
+#include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/transaction.h"
@@ -110,7 +111,11 @@ bool saveCodesAndNames(grid::wfc_u_dw* dw, const CodeNameTable& table, const Cod
             : p.check == CodeNameCheck::CodeTaken                ? texts.codeTaken
                                                                  : texts.nameTaken;
         rt::MessageBox(QStringLiteral("提示"), text);
-        dw->setFocus();
+        // A code or name taken is selected where it was typed.
+        if (p.check == CodeNameCheck::CodeTaken || p.check == CodeNameCheck::NameTaken)
+            refusedIn(dw, p.row, p.check == CodeNameCheck::CodeTaken ? table.code : table.name);
+        else
+            dw->setFocus();
         return false;
     }
     rt::UnitOfWork unit;

@@ -146,6 +146,12 @@ void ShownValues::keep() { kept_ = now(); }
 
 bool ShownValues::changed() const { return now() != kept_; }
 
+void refusedIn(QLineEdit* field)
+{
+    field->setFocus();
+    field->selectAll();
+}
+
 void fixSize(QWidget* window)
 {
     new FixedSize(window);

@@ -17,6 +17,8 @@
 #include <QString>
 #include <vector>
 
+class QLineEdit;
+
 class QAbstractButton;
 class QWidget;
 
@@ -53,6 +55,11 @@ void bindKey(QWidget* window, int key, QAbstractButton* button);
 // A dialog whose controls are laid out by fixed geometries keeps its size:
 // it cannot be maximised or resized.
 void fixSize(QWidget* window);
+
+// An edit whose text was just refused: the keyboard back in it and the text
+// selected, so what is typed next replaces the refused text instead of
+// joining it. Every refusal of a typed field ends with it.
+void refusedIn(QLineEdit* field);
 
 // What the operator can change in the controls under a widget (edits,
 // check and radio boxes, combo and spin boxes; not a grid's editors), kept

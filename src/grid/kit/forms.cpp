@@ -2,6 +2,7 @@
 
 #include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
+#include "club/amounts.h"
 #include "club/card_check.h"
 #include "club/operators.h"
 #include "grid/wfc_u_dw.h"
@@ -15,9 +16,11 @@
 #include "runtime/core/unit_of_work.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kit {
 
@@ -65,6 +68,47 @@ void rejectWrongFormatsOf(rt::DataWindow* dw)
     };
 }
 
+void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers)
+{
+    auto changed = dw->onItemChanged;
+    dw->onItemChanged = [dw, changed, numbers = std::move(numbers)](long row, const QString& column, const QString& data) {
+        const rt::dw::Definition* def = dw->definition();
+        const auto n = std::find_if(numbers.begin(), numbers.end(), [&](const TypedNumber& t) {
+            return t.column.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        const int c = def && n != numbers.end() ? def->columnIndex(n->column) : -1;
+        if (c >= 0 && !data.trimmed().isEmpty()) {
+            QString refusal;
+            if (def->columns[size_t(c)].type == rt::dw::ColType::Long) {
+                if (!club::parseTypedQuantity(data, club::AmountSign::NotNegative))
+                    refusal = club::typedQuantityRefusal(data, club::AmountSign::NotNegative, n->label);
+            } else {
+                const bool money = def->columns[size_t(c)].type == rt::dw::ColType::Money;
+                const int digits = money ? 15 : n->digits, decimals = money ? 2 : n->decimals;
+                const club::NumberFault fault =
+                    club::typedNumberFault(data, digits, decimals, club::AmountSign::NotNegative);
+                if (fault != club::NumberFault::None)
+                    refusal = club::typedNumberRefusal(n->label, data, fault, digits, decimals);
+            }
+            if (!refusal.isEmpty()) {
+                rt::MessageBox(club::kRangeTitle, refusal);
+                return 1;
+            }
+        }
+        return changed ? changed(row, column, data) : 0;
+    };
+}
+
+void refusedIn(rt::DataWindow* dw, long row, const QString& column)
+{
+    dw->ScrollToRow(row);
+    dw->SetColumn(column);
+    dw->setFocus();
+    QWidget* cell = dw->editWidget();
+    auto* combo = qobject_cast<QComboBox*>(cell);
+    if (QLineEdit* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(cell)) refusedIn(e);
+}
+
 bool gridHasChanges(rt::DataCore* dw) { return dw->hasTypedText() || dw->ModifiedCount() + dw->DeletedCount() > 0; }
 
 QString gridContents(const rt::DataCore* dw)
@@ -110,8 +154,7 @@ bool checkedCardShown(QLineEdit* field, const QString& checked)
 {
     if (!checked.isEmpty() && field->text() == checked) return true;
     rt::MessageBox(club::kRefusalTitle, club::kCardChanged);
-    field->setFocus();
-    field->selectAll(); // the next read replaces it
+    refusedIn(field); // the next read replaces it
     return false;
 }
 
@@ -190,8 +233,7 @@ bool RecordEntryWindow::keyIsFree()
         if (rc != 0) continue;
         if (r.i64(0) > 0) {
             rt::MessageBox(QStringLiteral("提示"), duplicateMessage);
-            dw_1->SetRow(row);
-            dw_1->setFocus();
+            refusedIn(dw_1, row, keyColumn);
             return false;
         }
     }

@@ -32,6 +32,23 @@ bool printGrid(rt::DataCore* dw, const QString& title);
 // The forms' item error: "数据类型不匹配" naming the column number, the
 // value rejected without the grid's own message.
 void rejectWrongFormatsOf(rt::DataWindow* dw);
+// A number a form keeps in a column, never below zero: a count (a long
+// column) is a whole number in 32 bits, an amount (a money column) is
+// within the fen and fifteen whole digits, a measure (a decimal column) has
+// at most digits whole digits and decimals decimals.
+struct TypedNumber {
+    QString column;
+    QString label; // as the refusal names the field
+    int digits = 0;
+    int decimals = 0;
+};
+// Refuses, where it is typed, a number of those columns the form cannot
+// keep, with a box that names the fault (before the grid's itemchanged the
+// window set, which sees only numbers taken).
+void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers);
+// An item a save refuses: the keyboard in it with its text selected, as a
+// refused edit gets it (refusedIn), so the next keys replace the value.
+void refusedIn(rt::DataWindow* dw, long row, const QString& column);
 // Whether the grid holds changes not written: items edited, rows added or
 // deleted, or text typed and not yet taken (left unchecked: a refusal of it
 // is the save's, shown once).

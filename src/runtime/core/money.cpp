@@ -5,10 +5,7 @@
 
 namespace rt {
 
-namespace {
-
-// Full-width forms typed through a Chinese input method.
-QChar narrow(QChar c)
+QChar narrowTyped(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= 0xFF10 && u <= 0xFF19) return QChar(u - 0xFF10 + '0');
@@ -18,15 +15,13 @@ QChar narrow(QChar c)
     return c;
 }
 
-} // namespace
-
 std::optional<Money> Money::parse(QStringView text)
 {
     const QStringView t = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size()) {
-        const QChar c = narrow(t[i]);
+        const QChar c = narrowTyped(t[i]);
         if (c == '+' || c == '-') {
             negative = c == '-';
             ++i;
@@ -34,19 +29,19 @@ std::optional<Money> Money::parse(QStringView text)
     }
     std::int64_t whole = 0;
     int wholeDigits = 0;
-    while (i < t.size() && narrow(t[i]).isDigit() && narrow(t[i]).unicode() < 128) {
+    while (i < t.size() && narrowTyped(t[i]).isDigit() && narrowTyped(t[i]).unicode() < 128) {
         if (++wholeDigits > 15) return std::nullopt;
-        whole = whole * 10 + (narrow(t[i]).unicode() - '0');
+        whole = whole * 10 + (narrowTyped(t[i]).unicode() - '0');
         ++i;
     }
     int frac[3] = {0, 0, 0};
     bool roundUp = false;
     int fracDigits = 0;
-    if (i < t.size() && narrow(t[i]) == '.') {
+    if (i < t.size() && narrowTyped(t[i]) == '.') {
         ++i;
         int n = 0;
-        while (i < t.size() && narrow(t[i]).isDigit() && narrow(t[i]).unicode() < 128) {
-            const int d = narrow(t[i]).unicode() - '0';
+        while (i < t.size() && narrowTyped(t[i]).isDigit() && narrowTyped(t[i]).unicode() < 128) {
+            const int d = narrowTyped(t[i]).unicode() - '0';
             if (n < 2)
                 frac[n] = d;
             else if (n == 2)

@@ -63,6 +63,10 @@ private:
     std::int64_t fen_ = 0;
 };
 
+// A full-width digit, sign or point typed through a Chinese input method
+// as its ASCII form; any other character as it is.
+QChar narrowTyped(QChar c);
+
 // n / d rounded to the nearest whole, halves away from zero: the one
 // rounding of an amount times a rate (a discount, a line's factor). d != 0.
 __int128 divideRounded(__int128 n, __int128 d);

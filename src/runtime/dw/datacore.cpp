@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 namespace rt {
@@ -122,6 +123,13 @@ Value itemValue(const Items& items, size_t c, ColType t)
     return toValue(items.get(c), t);
 }
 
+namespace {
+// Whether d rounds to a whole number an item keeps: beyond 64 bits the
+// rounding would wrap to the most negative value, so such a number is
+// refused as infinity is.
+bool fitsWhole(double d) { return std::isfinite(d) && std::abs(d) < 9.2e18; }
+} // namespace
+
 QVariant toStored(const QVariant& v, ColType t, bool* ok)
 {
     *ok = true;
@@ -138,7 +146,7 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
         }
         if (id == QMetaType::Double) {
             const double d = v.toDouble();
-            *ok = std::isfinite(d);
+            *ok = fitsWhole(d);
             return *ok ? QVariant(qlonglong(std::llround(d))) : QVariant();
         }
         bool good = false;
@@ -162,13 +170,13 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
         }
         if (id == QMetaType::Double || id == QMetaType::Float) {
             const double d = v.toDouble();
-            *ok = std::isfinite(d);
+            *ok = fitsWhole(d * 100.0);
             return *ok ? QVariant(qlonglong(Money::fromDouble(d).fen())) : QVariant();
         }
         bool good = false;
         const qlonglong n = v.toLongLong(&good); // whole yuan
-        *ok = good;
-        return good ? QVariant(n * 100) : QVariant();
+        *ok = good && std::abs(n) < std::numeric_limits<qlonglong>::max() / 100;
+        return *ok ? QVariant(n * 100) : QVariant();
     }
     case ColType::Date: {
         QDate d = id == QMetaType::QDate ? v.toDate()

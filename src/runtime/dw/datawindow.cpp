@@ -1128,9 +1128,12 @@ int DataWindow::AcceptText()
     if (r == 1) {
         p_->dirty = false;
         p_->refreshEditor();
-    } else if (p_->editor && (held || p_->contains(QApplication::focusWidget()))) {
-        p_->focusEditor();
+        return r;
     }
+    if (p_->editor && (held || p_->contains(QApplication::focusWidget()))) p_->focusEditor();
+    // In every cell, what is typed after a refusal replaces the refused
+    // text instead of joining it.
+    if (QLineEdit* e = lineEditOf(p_->editor)) e->selectAll();
     return r;
 }
 
