@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -99,6 +100,21 @@ void textOnFocus(const QString& text)
         QTest::keyClicks(at, text);
     else
         ADD_FAILURE() << "no widget has the focus";
+}
+
+void textByHand(const QString& text)
+{
+    const auto pause = [] {
+        QElapsedTimer t;
+        t.start();
+        do QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (t.elapsed() < kPersonsGapMs);
+    };
+    for (const QChar ch : text) {
+        pause();
+        textOnFocus(QString(ch));
+    }
+    pause();
 }
 
 QStringList tabRound(QWidget* window, bool backward, int presses)
