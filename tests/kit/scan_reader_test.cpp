@@ -39,8 +39,7 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
         {"a person's keys, read late", {{'1', 1000}, {'2', 1150}, {'3', 1300}, {'\r', 1450}}, nullptr, "9123", 1},
         {"a person's Enter after a fast pair", {{'1', 1000}, {'2', 1010}, {'\r', 1200}}, nullptr, "912", 1},
         {"one key and Enter", {{'1', 1000}, {'\r', 1005}}, nullptr, "91", 1},
-        {"a person's keys, then a scan", {{'1', 1000}, {'2', 1200}, {'3', 1400}, {'4', 1405}, {'\r', 1410}}, "34",
-         "912", 0},
+        {"a person's keys, then a scan", {{'1', 1000}, {'2', 1200}, {'3', 1400}, {'4', 1405}, {'\r', 1410}}, "34", "912", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,6 +20,10 @@ void textOnFocus(const QString& text);
 // well above the gaps a scanner leaves, on a loaded machine too.
 void textByHand(const QString& text);
 inline constexpr int kPersonsGapMs = 120;
+// A code and Enter as a scanner sends them to the widget with the focus:
+// stamped by the window system 5 ms apart, however slowly the program
+// takes them in.
+void scanOnFocus(const QString& code);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

@@ -117,6 +117,28 @@ void textByHand(const QString& text)
     pause();
 }
 
+void scanOnFocus(const QString& code)
+{
+    // Later than any scan before.
+    static quint64 at = 1'000'000;
+    at += 10'000;
+    const auto send = [](int key, const QString& text) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to) {
+            ADD_FAILURE() << "no widget has the focus";
+            return;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, key, Qt::NoModifier, text);
+            e.setTimestamp(at);
+            QApplication::sendEvent(to, &e);
+        }
+        at += 5;
+    };
+    for (const QChar ch : code) send(ch.toUpper().unicode(), QString(ch));
+    send(Qt::Key_Return, QStringLiteral("\r"));
+}
+
 QStringList tabRound(QWidget* window, bool backward, int presses)
 {
     if (!activate(window)) {

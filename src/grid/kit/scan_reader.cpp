@@ -133,8 +133,8 @@ bool ScanReader::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const KeyTime at = timeOf(key);
-    const bool follows = burst_ && burst_->target == target && burst_->last.system == at.system
-        && at.ms >= burst_->last.ms && at.ms - burst_->last.ms <= kScanKeyGapMs;
+    const bool follows = burst_ && burst_->target == target && burst_->last.system == at.system && at.ms >= burst_->last.ms
+        && at.ms - burst_->last.ms <= kScanKeyGapMs;
     if (codeCharacter(key)) {
         if (!follows) {
             endBurst();

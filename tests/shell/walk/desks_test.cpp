@@ -478,8 +478,7 @@ protected:
     // A code and Enter as a scanner sends them, at full speed to the focus.
     static void scan(const QString& code)
     {
-        textOnFocus(code);
-        keyOnFocus(Qt::Key_Return);
+        testing_support::scanOnFocus(code);
         shell_testing::pump();
     }
     // The stored lines, "code|price|quantity|amount" in fen, in the order booked.
@@ -1209,8 +1208,7 @@ TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
             ASSERT_TRUE(testing_support::activate(w));
             control(w, QString::fromLatin1(button))->setFocus();
             if (d.sells) dialogs().expectBox(w->windowTitle(), club::kUnknownGoods);
-            textOnFocus(kLi);
-            keyOnFocus(Qt::Key_Return);
+            testing_support::scanOnFocus(kLi);
             shell_testing::pump();
             ASSERT_TRUE(w && !w->isClosed());
             EXPECT_EQ(lineCodes(w, d.lines), lines);
