@@ -15,13 +15,15 @@ namespace {
 struct Key {
     char ch; // '\r': Enter
     qint64 ms;
+    bool repeat = false; // a key held down
 };
 
 void send(QWidget* to, const Key& k)
 {
     const bool enter = k.ch == '\r';
     const int code = enter ? int(Qt::Key_Return) : int(QChar::fromLatin1(k.ch).toUpper().unicode());
-    QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, enter ? QStringLiteral("\r") : QString(QChar::fromLatin1(k.ch)));
+    QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, enter ? QStringLiteral("\r") : QString(QChar::fromLatin1(k.ch)),
+                k.repeat);
     e.setTimestamp(quint64(k.ms));
     QApplication::sendEvent(to, &e);
 }
@@ -39,6 +41,7 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
         {"a person's keys, read late", {{'1', 1000}, {'2', 1150}, {'3', 1300}, {'\r', 1450}}, nullptr, "9123", 1},
         {"a person's Enter after a fast pair", {{'1', 1000}, {'2', 1010}, {'\r', 1200}}, nullptr, "912", 1},
         {"one key and Enter", {{'1', 1000}, {'\r', 1005}}, nullptr, "91", 1},
+        {"a key held down", {{'0', 1000}, {'0', 1030, true}, {'0', 1060, true}, {'\r', 1070}}, nullptr, "9000", 1},
         {"a person's keys, then a scan", {{'1', 1000}, {'2', 1200}, {'3', 1400}, {'4', 1405}, {'\r', 1410}}, "34", "912", 0},
     };
     for (const auto& c : cases) {

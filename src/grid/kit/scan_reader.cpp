@@ -127,6 +127,11 @@ bool ScanReader::eventFilter(QObject* watched, QEvent* event)
     auto* target = static_cast<QWidget*>(watched);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (modifierOnly(key->key())) return false;
+    // A key held down repeats as fast as a scanner types; a scanner never holds one.
+    if (key->isAutoRepeat()) {
+        endBurst();
+        return false;
+    }
     const bool boxOver = !inDesk(target) && hadKeyboard_ && rt::messageBoxShowing();
     if ((!inDesk(target) && !boxOver) || keepsReads(target)) {
         endBurst();
