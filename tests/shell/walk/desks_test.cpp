@@ -716,6 +716,28 @@ protected:
                  return sale;
              },
              [this](rt::Window* sale) { payByCard(sale, kZhang); }, "cb_2"},
+            {"入场购物",
+             [this]() -> rt::Window* {
+                 // For the member who entered last, from the entry desk.
+                 rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+                 if (!entry) return nullptr;
+                 if (one(QStringLiteral("SELECT count(*) FROM entry_log")) == "0") {
+                     keysInto(entry, "sle_1", kZhang);
+                     textOnFocus(QStringLiteral("123"));
+                     keyOnFocus(Qt::Key_Return);
+                     textOnFocus(QStringLiteral("A01"));
+                     keyOnFocus(Qt::Key_Return);
+                 }
+                 press(entry, QStringLiteral("cb_6"));
+                 shell_testing::pump();
+                 rt::Window* sale = rt::findWindow(QStringLiteral("w_member_jinchangDxiaofei"));
+                 if (!sale) return nullptr;
+                 press(sale, QStringLiteral("cb_6"));
+                 EXPECT_TRUE(testing_support::activate(sale));
+                 scan(QStringLiteral("0101"));
+                 return sale;
+             },
+             [this](rt::Window* sale) { payByCard(sale, kZhang); }, "cb_2"},
             {"会员消费",
              [this]() -> rt::Window* {
                  rt::Window* out = openConsumption(kZhang);
