@@ -18,4 +18,13 @@ void refuseQuantitiesAsTyped(rt::DataWindow* lines)
     };
 }
 
+void takeTypedCell(rt::DataWindow* lines)
+{
+    if (!lines->hasTypedText()) return;
+    const bool replaced = !lines->GetText().isEmpty() && lines->SelectedText() == lines->GetText();
+    if (!replaced && lines->AcceptText() == 1) return;
+    lines->SetText(lines->GetItemString(lines->GetRow(), lines->GetColumnName()));
+    lines->AcceptText();
+}
+
 } // namespace frontdesk

@@ -12,6 +12,7 @@
 #include "frontdesk/w_find_cp.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/scan_reader.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
@@ -174,6 +175,9 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
+    // A card read into the member's card number stays the card's.
+    auto* scans = new kit::ScanReader(this, [this](const QString& code) { sellScanned(code); });
+    scans->keepReadsIn(sle_1);
 }
 
 SaleWindow::~SaleWindow() = default;
@@ -497,6 +501,33 @@ void SaleWindow::toLineCode(long row)
     dw_1->ScrollToRow(row);
     dw_1->SetColumn(QStringLiteral("bianhao"));
     dw_1->setFocus();
+}
+
+void SaleWindow::sellScanned(const QString& code)
+{
+    if (paid_) return;
+    takeTypedCell(dw_1);
+    long row = dw_1->GetRow();
+    if (row < 1 || lineHasGoods(row)) {
+        wf_new_sale();
+        wf_add_line();
+        row = dw_1->GetRow();
+    } else {
+        toLineCode(row);
+    }
+    // The change shown was for the lines before.
+    sle_4->clear();
+    replaceCode_ = false;
+    dw_1->SetItem(row, QStringLiteral("bianhao"), code);
+    if (enterCode(row) || row > dw_1->RowCount() || lineHasGoods(row)) return;
+    // Refused: no line without goods stays to stop 结帐.
+    dw_1->DeleteRow(row);
+    replaceCode_ = false;
+    if (dw_1->RowCount() >= 1)
+        toLineCode(dw_1->GetRow());
+    else
+        dw_1->setFocus();
+    silentTotal();
 }
 
 club::SaleRequest SaleWindow::request() const

@@ -4,7 +4,8 @@
 // line to dw_1; a code typed or scanned on a line without goods, then
 // Enter, takes the goods of that code; a double-click on a line, or Enter
 // with no code, picks them in the lookup (w_find_cp); the totals go to sle_2,
-// the change to sle_4; cb_1 checks out. The same window
+// the change to sle_4; cb_1 checks out. A scan, wherever the cursor is
+// but in the card number, sells its goods on a line of its own. The same window
 // serves the entry-time counter sale under its own class name: each
 // instance keeps its own sale.
 #include "club/counter_sale.h"
@@ -132,6 +133,9 @@ private:
     void priceLines();
     // The cursor on the line's code, where the next scan sells the next goods.
     void toLineCode(long row);
+    // A scan: one of its goods on a line of its own (the current line when
+    // it holds none), or refused in words with no line left for it.
+    void sellScanned(const QString& code);
 
     QButtonGroup* buyer_ = nullptr;
     QButtonGroup* payment_ = nullptr;

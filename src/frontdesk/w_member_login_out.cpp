@@ -217,7 +217,8 @@ bool w_member_login_out::leave()
         return false;
     }
     kit::retrieveGrid(dw_1, {cardNo});
-    readInto(sle_1);
+    // The number stays, selected: the next member leaving is read over it.
+    readInto(sle_4);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // The entry and exit window: a member enters with card number (sle_1,
 // checked on Enter), password (sle_2) and hand tag (sle_3) by cb_1 or Enter
 // in sle_3, and leaves by the card number in sle_4 and cb_2 or Enter there;
-// either puts the focus back in sle_1. dw_2 shows the card that passed the
+// an entry puts the focus back in sle_1, an exit keeps it in sle_4 with the
+// number selected, so that the next read replaces it. dw_2 shows the card that passed the
 // check, dw_1 the card's visits with the open one first. cb_5
 // opens the consumption of the card shown, cb_6 the entry-time counter sale
 // of the member who entered last.

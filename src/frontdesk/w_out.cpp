@@ -12,6 +12,7 @@
 #include "frontdesk/w_out_sk.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/scan_reader.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
@@ -125,6 +126,9 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
+    // A card read into the card number stays the card's.
+    auto* scans = new kit::ScanReader(this, [this](const QString& code) { sellScanned(code); });
+    scans->keepReadsIn(sle_1);
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
         if (row < 1 || dw_1->columnNumber(object) == 0) {
             message(club::kAddGoodsFirst);
@@ -253,6 +257,46 @@ bool w_out::lookUpLine(long row)
     dw_1->SetItem(row, QStringLiteral("zk_jine"), rt::Money());
     dw_1->SetItem(row, QStringLiteral("jine"), rt::Money());
     return true;
+}
+
+void w_out::sellScanned(const QString& code)
+{
+    if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
+        message(club::kConsumptionNoMember);
+        return;
+    }
+    takeTypedCell(dw_1);
+    // A line with goods keeps them: the scan takes the current line when it
+    // holds none, else the empty line last, else a line of its own.
+    const auto free = [this](long r) {
+        return r >= 1 && r <= dw_1->RowCount() && dw_1->GetItemString(r, QStringLiteral("name")).isEmpty();
+    };
+    long row = dw_1->GetRow();
+    if (!free(row)) row = free(dw_1->RowCount()) ? dw_1->RowCount() : dw_1->InsertRow(0);
+    dw_1->ScrollToRow(row);
+    dw_1->SetRow(row);
+    dw_1->SetColumn(QStringLiteral("bianhao"));
+    dw_1->setFocus();
+    dw_1->SetItem(row, QStringLiteral("bianhao"), code);
+    if (lookUpLine(row)) {
+        // One of the goods, as the counter sale sells it.
+        dw_1->SetItem(row, QStringLiteral("shu"), 1);
+        computeLine(row);
+    } else {
+        // Said so; no line of an unknown code stays to stop the payment.
+        dw_1->DeleteRow(row);
+    }
+    // The cursor on the empty line last, where the next code goes.
+    const long last = dw_1->RowCount();
+    if (free(last) && dw_1->GetItemString(last, QStringLiteral("bianhao")).isEmpty()) {
+        dw_1->ScrollToRow(last);
+        dw_1->SetRow(last);
+        dw_1->SetColumn(QStringLiteral("bianhao"));
+        dw_1->setFocus();
+    } else {
+        dw_1->SetRow(last);
+        newLine();
+    }
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // code and Enter (or Tab out of the code). cb_2 opens the payment, which
 // settles and empties the window; cb_3 lists the card's consumption of the
 // month, cb_print opens the receipt reprint, cb_delete drops the current
-// line and cb_del clears.
+// line and cb_del clears. A scan, wherever the cursor is but in the card
+// number, sells one of its goods on a line of its own.
 #include "club/consumption.h"
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
@@ -76,6 +77,7 @@ private:
     void focusCardNumber();
     void computeLine(long row);
     bool lookUpLine(long row); // the goods of the line's code into the line
+    void sellScanned(const QString& code);
     club::CheckoutCard card_;
 };
 

@@ -16,9 +16,14 @@ bool activate(QWidget* window);
 void keyOnFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Text typed key by key on the widget with the focus.
 void textOnFocus(const QString& text);
-// The same at a person's pace, 100 ms before each key: never taken for a
-// scanner's burst.
-void textAtAPersonsPace(const QString& text);
+// The same at a person's pace: a pause before each key and after the last,
+// well above the gaps a scanner leaves, on a loaded machine too.
+void textByHand(const QString& text);
+inline constexpr int kPersonsGapMs = 120;
+// A code and Enter as a scanner sends them to the widget with the focus:
+// stamped by the window system 5 ms apart, however slowly the program
+// takes them in.
+void scanOnFocus(const QString& code);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -101,10 +102,16 @@ void textOnFocus(const QString& text)
         ADD_FAILURE() << "no widget has the focus";
 }
 
-void textAtAPersonsPace(const QString& text)
+void textByHand(const QString& text)
 {
+    const auto pause = [] {
+        QElapsedTimer t;
+        t.start();
+        do QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (t.elapsed() < kPersonsGapMs);
+    };
     for (const QChar ch : text) {
-        QTest::qWait(100);
+        pause();
         if (ch.unicode() < 0x80) {
             textOnFocus(QString(ch));
             continue;
@@ -120,6 +127,29 @@ void textAtAPersonsPace(const QString& text)
             QApplication::sendEvent(at, &e);
         }
     }
+    pause();
+}
+
+void scanOnFocus(const QString& code)
+{
+    // Later than any scan before.
+    static quint64 at = 1'000'000;
+    at += 10'000;
+    const auto send = [](int key, const QString& text) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to) {
+            ADD_FAILURE() << "no widget has the focus";
+            return;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, key, Qt::NoModifier, text);
+            e.setTimestamp(at);
+            QApplication::sendEvent(to, &e);
+        }
+        at += 5;
+    };
+    for (const QChar ch : code) send(ch.toUpper().unicode(), QString(ch));
+    send(Qt::Key_Return, QStringLiteral("\r"));
 }
 
 QStringList tabRound(QWidget* window, bool backward, int presses)

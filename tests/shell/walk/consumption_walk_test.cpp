@@ -23,6 +23,7 @@
 using testing_support::keyOnFocus;
 using testing_support::press;
 using testing_support::pressKey;
+using testing_support::textByHand;
 using testing_support::textOnFocus;
 using testing_support::type;
 using testing_support::typeKeys;
@@ -169,7 +170,7 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
     type(w, QStringLiteral("sle_1"), kCard);
     testing_support::keyOnFocus(Qt::Key_Return);
     shell_testing::pump();
-    typeKeys(*dw, QStringLiteral("G2"));
+    testing_support::textByHand(QStringLiteral("G2"));
     pressKey(*dw, Qt::Key_Return);
     testing_support::clickItem(*dw, 2, QStringLiteral("bianhao"));
     typeKeys(*dw, QStringLiteral("NOPE"));
@@ -206,7 +207,7 @@ TEST_F(ConsumptionWalk, ACardThatLostItsLastUseOrEndDateSinceItsLookUpIsNotCharg
         ASSERT_TRUE(w);
         rt::DataWindow* dw = lines(w);
         ASSERT_EQ(dw->RowCount(), 1);
-        typeKeys(*dw, QStringLiteral("G2"));
+        testing_support::textByHand(QStringLiteral("G2"));
         pressKey(*dw, Qt::Key_Return);
         testing_support::clickItem(*dw, 1, QStringLiteral("shu"));
         typeKeys(*dw, QStringLiteral("1"));
@@ -246,20 +247,20 @@ TEST_F(ConsumptionWalk, EnterWalksTheLinesOverTheirInputCells)
     ASSERT_TRUE(w);
     rt::DataWindow* dw = lines(w);
     ASSERT_TRUE(testing_support::activate(w));
-    textOnFocus(QStringLiteral("G1"));
+    textByHand(QStringLiteral("G1"));
     keyOnFocus(Qt::Key_Return);
     ASSERT_EQ(cursor(dw), "2:bianhao+edit");
 
     // Back to the first line's quantity, 2 and Enter: on to the next code.
     keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(cursor(dw), "1:shu+edit");
-    textOnFocus(QStringLiteral("2"));
+    textByHand(QStringLiteral("2"));
     keyOnFocus(Qt::Key_Return);
     EXPECT_EQ(cursor(dw), "2:bianhao+edit");
     keyOnFocus(Qt::Key_Tab);
     keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(cursor(dw), "2:bianhao+edit");
-    textOnFocus(QStringLiteral("G2"));
+    textByHand(QStringLiteral("G2"));
     keyOnFocus(Qt::Key_Return);
     EXPECT_EQ(dw->GetItemString(2, QStringLiteral("name")), "矿泉水");
     EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("shu")), 2);
@@ -278,7 +279,7 @@ TEST_F(ConsumptionWalk, EnterWalksTheLinesOverTheirInputCells)
     press(w, QStringLiteral("cb_delete"));
     ASSERT_EQ(dw->RowCount(), 2);
     testing_support::clickItem(*dw, 2, QStringLiteral("shu"));
-    textOnFocus(QStringLiteral("3"));
+    textByHand(QStringLiteral("3"));
     keyOnFocus(Qt::Key_Return);
     EXPECT_EQ(dw->RowCount(), 3);
     EXPECT_EQ(cursor(dw), "3:bianhao+edit");
@@ -296,7 +297,7 @@ TEST_F(ConsumptionWalk, ALineLeftWithoutAQuantityRefusesTheCheckOut)
     rt::DataWindow* dw = lines(w);
     ASSERT_TRUE(testing_support::activate(w));
     for (const char* code : {"G1", "G2"}) {
-        textOnFocus(QString::fromLatin1(code));
+        textByHand(QString::fromLatin1(code));
         keyOnFocus(Qt::Key_Return);
     }
     ASSERT_EQ(dw->RowCount(), 3);
@@ -326,10 +327,10 @@ TEST_F(ConsumptionWalk, ARetypedCodeIsBilledAsShownAndTheNextCardReadStandsAlone
     ASSERT_TRUE(w);
     rt::DataWindow* dw = lines(w);
     ASSERT_TRUE(testing_support::activate(w));
-    textOnFocus(QStringLiteral("G1"));
+    textByHand(QStringLiteral("G1"));
     keyOnFocus(Qt::Key_Return);
     keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
-    textOnFocus(QStringLiteral("2"));
+    textByHand(QStringLiteral("2"));
     keyOnFocus(Qt::Key_Return);
     shell_testing::pump();
     ASSERT_EQ(dw->GetItemDecimal(1, QStringLiteral("jine")), rt::Money::fromFen(2480));

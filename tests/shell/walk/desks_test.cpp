@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <functional>
 #include <tuple>
@@ -110,6 +111,14 @@ protected:
         QWidget* c = control(w, QString::fromLatin1(name));
         return focus() && (focus() == c || c->isAncestorOf(focus()));
     }
+    // Keys at a person's pace into whatever has the focus, then key.
+    static void byHand(const QString& text, int key = 0)
+    {
+        testing_support::textByHand(text);
+        if (key == 0) return;
+        keyOnFocus(key);
+        shell_testing::pump();
+    }
     // Keys typed into an edit of the active window, then Enter.
     static void keysInto(rt::Window* w, const char* edit, const QString& text)
     {
@@ -168,6 +177,8 @@ protected:
         const long row = lines->RowCount();
         ASSERT_EQ(typeInto(*lines, row, QStringLiteral("bianhao"), code), 1);
         ASSERT_TRUE(testing_support::activate(out));
+        // Typed by hand: the Enter a while after the code.
+        shell_testing::pump(testing_support::kPersonsGapMs);
         keyOnFocus(Qt::Key_Return);
         ASSERT_EQ(lines->GetItemString(row, QStringLiteral("name")).isEmpty(), false);
         ASSERT_EQ(typeInto(*lines, row, QStringLiteral("shu"), quantity), 1);
@@ -467,8 +478,7 @@ protected:
     // A code and Enter as a scanner sends them, at full speed to the focus.
     static void scan(const QString& code)
     {
-        textOnFocus(code);
-        keyOnFocus(Qt::Key_Return);
+        testing_support::scanOnFocus(code);
         shell_testing::pump();
     }
     // The stored lines, "code|price|quantity|amount" in fen, in the order booked.
@@ -509,7 +519,7 @@ TEST_F(Scans, EachScanSellsItsGoodsOnALineOfItsOwn)
     scan(QStringLiteral("0101"));
     keyOnFocus(Qt::Key_Tab);
     ASSERT_EQ(lines->GetColumnName(), "shu");
-    scan(QStringLiteral("3"));
+    byHand(QStringLiteral("3"), Qt::Key_Return);
     EXPECT_EQ(lines->GetColumnName(), "bianhao");
     scan(QStringLiteral("101"));
     scan(QStringLiteral("101"));
@@ -557,7 +567,7 @@ TEST_F(Scans, ACodeReadIntoTheLookupIsSearchedFor)
     ASSERT_TRUE(testing_support::activate(sale));
     keyOnFocus(Qt::Key_Tab);
     ASSERT_EQ(lines->GetColumnName(), "shu");
-    scan(QStringLiteral("1"));
+    byHand(QStringLiteral("1"), Qt::Key_Return);
     scan(QStringLiteral("101"));
     dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
     press(sale, QStringLiteral("cb_1"));
@@ -582,7 +592,7 @@ TEST_F(Scans, TheCounterSaleIsPaidFromTheKeyboard)
     scan(QStringLiteral("1010"));
     press(sale, QStringLiteral("cb_7"));
     ASSERT_TRUE(focusIn(sale, "sle_3"));
-    scan(QStringLiteral("20"));
+    byHand(QStringLiteral("20"), Qt::Key_Return);
     EXPECT_EQ(textOf(sale, QStringLiteral("sle_4")), "8.00");
     ASSERT_TRUE(focusIn(sale, "cb_1"));
     bool asked = false;
@@ -663,15 +673,14 @@ TEST_F(Scans, TypedNumbersAreRefusedWhereTypedAndReplacedWhenTypedAgain)
                                           QStringLiteral("金额“%1”不正确").arg(QString::fromLatin1(c.typed)));
             // A real box takes the keyboard while it is up.
             if (c.refused) dialogs().whileShown(takeTheKeyboard);
-            scan(QString::fromLatin1(c.typed));
+            byHand(QString::fromLatin1(c.typed), Qt::Key_Return);
             dialogs().verify();
             if (c.refused) {
                 // Selected again: the next text typed stands alone.
                 EXPECT_EQ(lines->SelectedText(), QString::fromLatin1(c.typed));
-                textOnFocus(QStringLiteral("1"));
+                byHand(QStringLiteral("1"));
                 EXPECT_EQ(lines->GetText(), "1");
-                keyOnFocus(Qt::Key_Return);
-                shell_testing::pump();
+                byHand({}, Qt::Key_Return);
             }
             EXPECT_EQ(lines->GetItem(1, QStringLiteral("shu")).toLongLong(), c.quantity);
             EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jia")).fen(), c.priceFen);
@@ -682,9 +691,292 @@ TEST_F(Scans, TypedNumbersAreRefusedWhereTypedAndReplacedWhenTypedAgain)
     }
 }
 
+namespace {
+
+// A member's goods at either desk: 0101 on the first line, the desk active.
+class MemberScans : public Scans {
+protected:
+    struct Desk {
+        const char* name;
+        std::function<rt::Window*()> open;
+        std::function<void(rt::Window*)> pay;
+        const char* button; // one that does nothing when it has the focus
+    };
+    std::vector<Desk> desks()
+    {
+        return {
+            {"商品外卖",
+             [this]() -> rt::Window* {
+                 rt::Window* sale = openSale();
+                 if (!sale) return nullptr;
+                 keysInto(sale, "sle_1", kZhang);
+                 press(sale, QStringLiteral("cb_6"));
+                 EXPECT_TRUE(testing_support::activate(sale));
+                 scan(QStringLiteral("0101"));
+                 return sale;
+             },
+             [this](rt::Window* sale) { payByCard(sale, kZhang); }, "cb_2"},
+            {"入场购物",
+             [this]() -> rt::Window* {
+                 // For the member who entered last, from the entry desk.
+                 rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+                 if (!entry) return nullptr;
+                 if (one(QStringLiteral("SELECT count(*) FROM entry_log")) == "0") {
+                     keysInto(entry, "sle_1", kZhang);
+                     textOnFocus(QStringLiteral("123"));
+                     keyOnFocus(Qt::Key_Return);
+                     textOnFocus(QStringLiteral("A01"));
+                     keyOnFocus(Qt::Key_Return);
+                 }
+                 press(entry, QStringLiteral("cb_6"));
+                 shell_testing::pump();
+                 rt::Window* sale = rt::findWindow(QStringLiteral("w_member_jinchangDxiaofei"));
+                 if (!sale) return nullptr;
+                 press(sale, QStringLiteral("cb_6"));
+                 EXPECT_TRUE(testing_support::activate(sale));
+                 scan(QStringLiteral("0101"));
+                 return sale;
+             },
+             [this](rt::Window* sale) { payByCard(sale, kZhang); }, "cb_2"},
+            {"会员消费",
+             [this]() -> rt::Window* {
+                 rt::Window* out = openConsumption(kZhang);
+                 if (out) consume(out, QStringLiteral("0101"), QStringLiteral("1"));
+                 return out;
+             },
+             [](rt::Window* out) {
+                 onResponse([](rt::Window* pay) {
+                     type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+                     press(pay, QStringLiteral("cb_2"));
+                 });
+                 press(out, QStringLiteral("cb_2"));
+             },
+             "cb_1"},
+        };
+    }
+    // A box as the window system shows one: while it is up it holds the
+    // keyboard, and its button takes Enter.
+    static void underARealBox(const std::function<void()>& act)
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(QStringLiteral("stands for the box"));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.show();
+        // The window system makes it active at once; offscreen it is told.
+        QApplication::setActiveWindow(&box);
+        box.button(QMessageBox::Ok)->setFocus();
+        ASSERT_TRUE(box.isAncestorOf(focus()));
+        act();
+        EXPECT_FALSE(box.isVisible());
+    }
+};
+
+} // namespace
+
+// Wherever the cursor is in the desk, a scan sells one of its goods on a
+// line of its own; what a person typed in a cell stays its value, a value
+// refused stays refused, and a scan read while the refusal's box is up is
+// sold once the box is closed. Paid, the lines, the stock and the balance
+// are what the cashier meant.
+TEST_F(MemberScans, AScanSellsItsGoodsWhereverTheCursorIs)
+{
+    const auto amountRefused = [this] { dialogs().expectBoxPrefix(club::kRangeTitle, QStringLiteral("金额“1.234”不正确")); };
+    const auto quantityRefused = [this] {
+        dialogs().expectBox(club::kRangeTitle,
+                            club::typedQuantityRefusal(QStringLiteral("-3"), club::AmountSign::NotNegative));
+    };
+    const struct {
+        const char* cursor;
+        std::function<void(rt::Window*, rt::DataWindow*)> before; // the scan of 101
+        qint64 quantity;                                          // of 0101, on the first line
+    } cases[] = {
+        {"a quantity typed without Enter",
+         [](rt::Window*, rt::DataWindow* lines) {
+             testing_support::clickItem(*lines, 1, QStringLiteral("shu"));
+             byHand(QStringLiteral("2"));
+         },
+         2},
+        {"a price just refused",
+         [&](rt::Window*, rt::DataWindow* lines) {
+             testing_support::clickItem(*lines, 1, QStringLiteral("jia"));
+             amountRefused();
+             dialogs().whileShown(takeTheKeyboard);
+             byHand(QStringLiteral("1.234"), Qt::Key_Return);
+         },
+         1},
+        {"a quantity just refused",
+         [&](rt::Window*, rt::DataWindow* lines) {
+             testing_support::clickItem(*lines, 1, QStringLiteral("shu"));
+             quantityRefused();
+             dialogs().whileShown(takeTheKeyboard);
+             byHand(QStringLiteral("-3"), Qt::Key_Return);
+         },
+         1},
+        {"the billed line's code",
+         [](rt::Window*, rt::DataWindow* lines) { testing_support::clickItem(*lines, 1, QStringLiteral("bianhao")); }, 1},
+    };
+    for (const Desk& d : desks()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(d.name) + ", " + c.cursor);
+            exec(QStringLiteral("DELETE FROM sale_line"));
+            exec(QStringLiteral("UPDATE goods SET 商品数量 = 200"));
+            exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000"));
+            QPointer<rt::Window> w = d.open();
+            ASSERT_TRUE(w);
+            rt::DataWindow* lines = grid(w);
+            ASSERT_TRUE(testing_support::activate(w));
+            c.before(w, lines);
+            dialogs().verify();
+            scan(QStringLiteral("101"));
+            d.pay(w);
+            dialogs().verify();
+            testing_support::clearResponses();
+            EXPECT_EQ(stored(), QStringLiteral("0101|100|%1|%2,101|350|1|350").arg(c.quantity).arg(100 * c.quantity));
+            EXPECT_EQ(stock(QStringLiteral("0101")), 200 - c.quantity);
+            EXPECT_EQ(stock(QStringLiteral("101")), 199);
+            EXPECT_EQ(balance(kZhang), 10000 - 350 - 100 * c.quantity);
+            w->closeWindow();
+            shell_testing::pump();
+        }
+    }
+}
+
+// A scan read while a refusal's box is up, into the box, is not lost: the
+// box stays for the cashier to close, and then the scan sells; a focused
+// button takes a scan as the lines do.
+TEST_F(MemberScans, AScanBehindABoxOrOnAButtonIsSold)
+{
+    for (const Desk& d : desks()) {
+        SCOPED_TRACE(d.name);
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        rt::DataWindow* lines = grid(w);
+        ASSERT_TRUE(testing_support::activate(w));
+        testing_support::clickItem(*lines, 1, QStringLiteral("shu"));
+        dialogs().expectBox(club::kRangeTitle,
+                            club::typedQuantityRefusal(QStringLiteral("-3"), club::AmountSign::NotNegative));
+        dialogs().whileShown([] {
+            underARealBox([] {
+                scan(QStringLiteral("101"));
+                byHand({}, Qt::Key_Return); // the cashier closes it
+            });
+        });
+        byHand(QStringLiteral("-3"), Qt::Key_Return);
+        dialogs().verify();
+        shell_testing::waitFor(
+            [&] { return lines->RowCount() >= 2 && !lines->GetItemString(2, QStringLiteral("name")).isEmpty(); }, 2000);
+        ASSERT_TRUE(testing_support::activate(w));
+        control(w, QString::fromLatin1(d.button))->setFocus(Qt::MouseFocusReason);
+        scan(QStringLiteral("1010"));
+        d.pay(w);
+        dialogs().verify();
+        testing_support::clearResponses();
+        EXPECT_EQ(stored(), "0101|100|1|100,101|350|1|350,1010|850|1|850");
+        w->closeWindow();
+        shell_testing::pump();
+    }
+}
+
+// A person's four-digit quantity, typed at a person's pace, is a quantity
+// at both desks.
+TEST_F(MemberScans, APersonsFourDigitsAreAQuantity)
+{
+    for (const Desk& d : desks()) {
+        SCOPED_TRACE(d.name);
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        rt::DataWindow* lines = grid(w);
+        const long rows = lines->RowCount();
+        ASSERT_TRUE(testing_support::activate(w));
+        testing_support::clickItem(*lines, 1, QStringLiteral("shu"));
+        byHand(QStringLiteral("1000"), Qt::Key_Return);
+        shell_testing::pump(testing_support::kPersonsGapMs);
+        EXPECT_EQ(lines->RowCount(), rows);
+        EXPECT_EQ(lines->GetItem(1, QStringLiteral("shu")).toLongLong(), 1000);
+        EXPECT_EQ(lines->GetItemDecimal(1, QStringLiteral("jine")).fen(), 100000);
+        w->closeWindow();
+        shell_testing::pump();
+    }
+}
+
+// At 商品外卖 a scan sells after 合计 (the cursor in 实收), into a grid
+// that 删除 emptied, and over a line left holding an unknown code; a scan
+// of no goods is refused in words and leaves no line to stop 结帐.
+TEST_F(MemberScans, TheCounterSellsAScanAfterTotalAndDelete)
+{
+    rt::Window* sale = desks().front().open();
+    ASSERT_TRUE(sale);
+    rt::DataWindow* lines = grid(sale);
+    dialogs().expectBox(QStringLiteral("提醒"), club::refusalText(club::Checkout::NoLines));
+    press(sale, QStringLiteral("cb_5"));
+    dialogs().verify();
+    ASSERT_EQ(lines->RowCount(), 0);
+    ASSERT_TRUE(testing_support::activate(sale));
+    scan(QStringLiteral("101"));
+    press(sale, QStringLiteral("cb_7"));
+    ASSERT_TRUE(focusIn(sale, "sle_3"));
+    scan(QStringLiteral("1010"));
+    EXPECT_EQ(textOf(sale, QStringLiteral("sle_2")), "12.00");
+
+    // A code typed by hand and refused, then a scanned line deleted: the
+    // cursor on the refused code, which the next scan replaces.
+    press(sale, QStringLiteral("cb_6"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    dialogs().expectBox(sale->windowTitle(), club::kUnknownGoods);
+    byHand(QStringLiteral("4242"), Qt::Key_Return);
+    press(sale, QStringLiteral("cb_6"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    scan(QStringLiteral("0101"));
+    dialogs().expectBox(QStringLiteral("提醒"), club::refusalText(club::Checkout::LineIncomplete));
+    press(sale, QStringLiteral("cb_5"));
+    dialogs().verify();
+    ASSERT_EQ(lines->GetItemString(lines->GetRow(), QStringLiteral("bianhao")), "4242");
+    ASSERT_TRUE(testing_support::activate(sale));
+    scan(QStringLiteral("0101"));
+    dialogs().expectBox(sale->windowTitle(), club::kUnknownGoods);
+    scan(QStringLiteral("999"));
+    dialogs().verify();
+    EXPECT_EQ(lines->RowCount(), 3);
+    payByCard(sale, kZhang);
+    dialogs().verify();
+    EXPECT_EQ(stored(), "101|350|1|350,1010|850|1|850,0101|100|1|100");
+    for (const char* code : {"0101", "101", "1010"}) EXPECT_EQ(stock(QString::fromLatin1(code)), 199) << code;
+    EXPECT_EQ(balance(kZhang), 10000 - 1300);
+}
+
+// Members leaving one after the other, each card read into 出场卡号 with its
+// Enter: each read replaces the number before, and each visit is closed.
+// A card without an open visit read there is passed over silently.
+TEST_F(Desks, ExitsAreReadOneAfterTheOther)
+{
+    exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A02', '空闲')"));
+    rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(entry);
+    for (const auto& [card, tag] : {std::pair{kZhang, "A01"}, std::pair{kLi, "A02"}}) {
+        keysInto(entry, "sle_1", card);
+        textOnFocus(QStringLiteral("123"));
+        keyOnFocus(Qt::Key_Return);
+        textOnFocus(QString::fromLatin1(tag));
+        keyOnFocus(Qt::Key_Return);
+    }
+    ASSERT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "2");
+    keysInto(entry, "sle_4", kZhang);
+    for (const QString& card : {kLi, kZhang}) {
+        SCOPED_TRACE(card.toStdString());
+        textOnFocus(card);
+        EXPECT_EQ(textOf(entry, QStringLiteral("sle_4")), card);
+        keyOnFocus(Qt::Key_Return);
+        EXPECT_EQ(control<QLineEdit>(entry, QStringLiteral("sle_4"))->selectedText(), card);
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(status) FROM hand_tag")), "空闲,空闲");
+}
+
 // 会员入场出场 from the keyboard: the card read and Enter, the password and
-// Enter, the tag and Enter enters; the card to leave and Enter leaves; after
-// either the focus waits in the card number for the next member.
+// Enter, the tag and Enter enters, and the focus waits in the card number for
+// the next member; the card to leave and Enter leaves, and the focus waits
+// in 出场卡号, the number selected, for the next one leaving.
 TEST_F(Desks, TheEntryDeskWorksFromTheKeyboard)
 {
     rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
@@ -702,7 +994,8 @@ TEST_F(Desks, TheEntryDeskWorksFromTheKeyboard)
     keysInto(entry, "sle_4", kZhang);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
     EXPECT_EQ(one(QStringLiteral("SELECT status FROM hand_tag WHERE id = 'A01'")), "空闲");
-    EXPECT_TRUE(focusIn(entry, "sle_1"));
+    EXPECT_TRUE(focusIn(entry, "sle_4"));
+    EXPECT_EQ(control<QLineEdit>(entry, QStringLiteral("sle_4"))->selectedText(), kZhang);
 }
 
 // After each refusal of the entry desk the field the next read goes into
@@ -742,7 +1035,7 @@ TEST_F(Desks, AfterARefusalTheEntryDesksNextReadStandsAlone)
     keysInto(entry, "sle_4", kLi);
     EXPECT_EQ(read("sle_4", kZhang), kZhang);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
-    EXPECT_TRUE(focusIn(entry, "sle_1"));
+    EXPECT_TRUE(focusIn(entry, "sle_4"));
 }
 
 // After each refusal of the entry desk the next member is read in, and his
@@ -817,6 +1110,8 @@ TEST_F(Desks, AfterARefusalTheNextMemberEntersWithHisOwnPassword)
         // Out again for the next case.
         keysInto(entry, "sle_4", kLi);
         EXPECT_EQ(inside(kLi), "0");
+        // The next member comes in: the cashier's click into 卡号.
+        control(entry, QStringLiteral("sle_1"))->setFocus(Qt::MouseFocusReason);
     }
     // The previous member's password, left over, would not have served.
     read("sle_1", kLi);
@@ -852,7 +1147,8 @@ TEST_F(Desks, AfterAWrongLengthTheNextReadReplacesTheNumber)
 
 // A card read or a scan that ends on a desk's focused button (the last one
 // clicked) presses nothing: no line deleted, no picker or payment opened,
-// nothing checked out. 清除 of 会员消费 takes Enter for a new line.
+// nothing checked out; where goods are sold it is a scan, and a card number
+// names no goods. 清除 of 会员消费 takes Enter for a new line.
 TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
 {
     const auto lineCodes = [](rt::Window* w, const char* lines) {
@@ -868,6 +1164,7 @@ TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
         const char* lines; // the grid that must keep its lines
         std::vector<const char*> buttons;
         std::function<void(rt::Window*)> after = nullptr;
+        bool sells = true; // the read is a scan, refused
     } desks[] = {
         {"会员消费",
          [this] {
@@ -904,11 +1201,15 @@ TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
              return redeem;
          },
          "dw_1",
-         {"cb_5", "cb_7", "cb_6", "cb_9", "cb_10", "cb_2"}},
+         {"cb_5", "cb_7", "cb_6", "cb_9", "cb_10", "cb_2"},
+         nullptr,
+         false},
         {"会员入场出场",
          [this] { return command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out")); },
          "dw_1",
-         {"cb_3", "pb_1", "cb_5", "cb_6", "cb_1", "cb_2"}},
+         {"cb_3", "pb_1", "cb_5", "cb_6", "cb_1", "cb_2"},
+         nullptr,
+         false},
     };
     for (const auto& d : desks) {
         SCOPED_TRACE(d.desk);
@@ -928,8 +1229,8 @@ TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
             SCOPED_TRACE(button);
             ASSERT_TRUE(testing_support::activate(w));
             control(w, QString::fromLatin1(button))->setFocus();
-            textOnFocus(kLi);
-            keyOnFocus(Qt::Key_Return);
+            if (d.sells) dialogs().expectBox(w->windowTitle(), club::kUnknownGoods);
+            testing_support::scanOnFocus(kLi);
             shell_testing::pump();
             ASSERT_TRUE(w && !w->isClosed());
             EXPECT_EQ(lineCodes(w, d.lines), lines);

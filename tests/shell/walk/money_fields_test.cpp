@@ -70,7 +70,7 @@ TEST_F(MoneyFields, TheCounterSaleShowsEveryAmountWhole)
     ASSERT_TRUE(testing_support::activate(w));
     auto* received = control<QLineEdit>(w, QStringLiteral("sle_3"));
     received->setFocus();
-    testing_support::textAtAPersonsPace(QStringLiteral("18296"));
+    testing_support::textByHand(QStringLiteral("18296"));
     testing_support::keyOnFocus(Qt::Key_Return);
     auto* change = control<QLineEdit>(w, QStringLiteral("sle_4"));
     ASSERT_EQ(change->text(), QStringLiteral("18296.00"));
