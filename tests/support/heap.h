@@ -25,6 +25,21 @@ constexpr bool kHeapMeasurable = true;
 
 inline std::size_t heapInUse() { return mallinfo2().uordblks; }
 
+// The heap's growth per run of work, the least over a few batches of runs:
+// a leak grows every batch alike, while a cache the toolkit fills once (a
+// font's glyphs, a pool) lands in one batch only and does not fail the test.
+template <class Work> double leastGrowthPerRun(int batches, int runs, Work work)
+{
+    double least = 0;
+    for (int b = 0; b < batches; ++b) {
+        const std::size_t before = heapInUse();
+        for (int i = 0; i < runs; ++i) work();
+        const double perRun = (double(heapInUse()) - double(before)) / runs;
+        if (b == 0 || perRun < least) least = perRun;
+    }
+    return least;
+}
+
 } // namespace testing_support
 
 // In a test body: skips the test where the heap cannot be measured.
