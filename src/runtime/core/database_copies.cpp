@@ -219,11 +219,8 @@ QString checkWholeNumbers(sqlite3* db);
 
 bool quickCheckPasses(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    const bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW && columnText(st, 0) == QLatin1String("ok");
-    sqlite3_finalize(st);
-    return ok;
+    Statement st(db, "PRAGMA quick_check(1)");
+    return st.prepared() && st.step() == SQLITE_ROW && columnText(st.st(), 0) == QLatin1String("ok");
 }
 
 // The copy made sound all through, not only carrying our stamp: every page
@@ -291,13 +288,8 @@ QString rebuildAndCheck(const QString& file, QString* values)
 QStringList tablesOf(sqlite3* db)
 {
     QStringList names;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
-                           -1, &st, nullptr)
-        == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) names << columnText(st, 0);
-    sqlite3_finalize(st);
+    Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    while (st.prepared() && st.step() == SQLITE_ROW) names << columnText(st.st(), 0);
     return names;
 }
 

@@ -19,14 +19,12 @@ namespace {
 QList<QStringList> rowsOf(sqlite3* db, const QString& sql)
 {
     QList<QStringList> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) row << columnText(st, i);
-            rows << row;
-        }
-    sqlite3_finalize(st);
+    Statement st(db, sql.toUtf8());
+    while (st.prepared() && st.step() == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st.st()); ++i) row << columnText(st.st(), i);
+        rows << row;
+    }
     return rows;
 }
 
