@@ -4,7 +4,7 @@
 // check-in, against the same steps done raw: the engine's online backup
 // into a temporary file beside the target, the copy's own journal mode,
 // its flush to disk, the rename over the target and the folder's flush.
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -162,7 +162,7 @@ void BM_Backup(benchmark::State& state)
     for (auto _ : state) {
         const auto layerSide = [&]() -> QString {
             CheckIn checkIn(d->file);
-            const admin::FileOutcome r = admin::backupDatabase(d->t, layerTarget);
+            const rt::FileOutcome r = rt::backupDatabase(d->t, layerTarget, rt::copyWorkOnScreen());
             const bool entered = checkIn.join();
             if (!r.ok) return r.reason;
             return entered ? QString() : QStringLiteral("check-in failed");
@@ -239,7 +239,8 @@ struct SaleLines {
             return;
         }
         raw = std::make_unique<bench::RawDb>(file);
-        if (const admin::FileOutcome made = admin::backupDatabase(*t, source); !made.ok) error = made.reason;
+        if (const rt::FileOutcome made = rt::backupDatabase(*t, source, rt::copyWorkOnScreen()); !made.ok)
+            error = made.reason;
     }
 };
 
@@ -275,7 +276,7 @@ void BM_Restore(benchmark::State& state)
     for (auto _ : state) {
         const auto layerSide = [&]() -> QString {
             bench::PeakGrowth peak;
-            const admin::FileOutcome r = admin::restoreDatabase(*d->t, d->source);
+            const rt::FileOutcome r = rt::restoreDatabase(*d->t, d->source, rt::copyWorkOnScreen());
             layerMb.push_back(double(peak.stop()) / (1 << 20));
             return r.ok ? QString() : r.reason;
         };

@@ -6,5 +6,5 @@ if(NOT clash EQUAL -1)
   message(FATAL_ERROR "schema.sql holds the raw string's delimiter")
 endif()
 file(WRITE ${OUT} "// Made from db/schema.sql by db/embed_schema.cmake.\n"
-                      "namespace admin {\nextern const char* const kProgramSchema;\n"
+                      "namespace rt {\nextern const char* const kProgramSchema;\n"
                       "const char* const kProgramSchema = R\"schema_sql(${text})schema_sql\";\n}\n")

@@ -1,6 +1,6 @@
 #include "admin/admin.h"
 
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "admin/f_window_center.h"
 #include "admin/operator_records.h"
 #include "admin/restore_command.h"
@@ -46,8 +46,9 @@ void registerAdmin(rt::ClassRegistry& registry)
         runRestore(qobject_cast<rt::Window*>(a.value(0).value<QObject*>()));
         return QVariant();
     });
-    registry.addFunction(QStringLiteral("f_database_schema_difference"),
-                         [](const QVariantList&) { return QVariant(liveSchemaDifference(rt::sqlca())); });
+    registry.addFunction(QStringLiteral("f_database_schema_difference"), [](const QVariantList&) {
+        return QVariant(rt::liveSchemaDifference(rt::sqlca(), rt::showInProgressWindow));
+    });
     registry.addFunction(QStringLiteral("uf_get_qx"), [](const QVariantList& a) {
         return QVariant(uf_get_qx(a.value(0).toString(), a.value(1).toString()));
     });

@@ -1,6 +1,6 @@
 #include "admin/restore_command.h"
 
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "grid/unplaced_dates.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/transaction.h"
@@ -45,7 +45,8 @@ void runRestore(rt::Window* from)
                        rt::Buttons::YesNo, 2)
         != 1)
         return;
-    const FileOutcome r = restoreDatabase(rt::sqlca(), source, [from] { return closeWindowsOnTheData(from); });
+    const rt::FileOutcome r =
+        rt::restoreDatabase(rt::sqlca(), source, rt::copyWorkOnScreen(), [from] { return closeWindowsOnTheData(from); });
     if (r.cancelled) return;
     if (r.ok) {
         rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。"));

@@ -1,6 +1,6 @@
 #include "admin/w_data_backup_asa.h"
 
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "club/operators.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
@@ -50,7 +50,7 @@ void w_data_backup_asa::action()
     // of every backup's target.
     const QString typed = rt::tidyFileName(sle_filename->text());
     QString target = typed;
-    FileOutcome r{false, true, {}};
+    rt::FileOutcome r{false, true, {}};
     if (rt::isProgramFile(typed) && !rt::isLiveDatabaseFile(typed)) {
         r.reason = rt::programFileRefusal(typed);
     } else {
@@ -62,7 +62,7 @@ void w_data_backup_asa::action()
         sle_filename->setText(target);
         // A name that cannot take a backup (the live database through a link)
         // is refused before the question about replacing it.
-        r.reason = backupTargetProblem(target);
+        r.reason = rt::backupTargetProblem(target);
     }
     rt::Transaction& t = rt::sqlca();
     if (r.reason.isEmpty()) {
@@ -76,7 +76,7 @@ void w_data_backup_asa::action()
                               rt::Icon::Question, rt::Buttons::YesNo, 2)
                 != 1)
             return;
-        r = backupDatabase(t, target);
+        r = rt::backupDatabase(t, target, rt::copyWorkOnScreen());
     }
     {
         rt::UnitOfWork unit(t);

@@ -2,6 +2,8 @@
 // The progress window of a long job (printing, PDF, exports of large grids):
 // it appears once the job has run a moment, shows how far it is and has a
 // Cancel button. Without a screen nothing is shown and nothing cancels.
+#include "runtime/core/database_copies.h"
+
 #include <QString>
 
 #include <functional>
@@ -42,19 +44,19 @@ private:
 // run on its connection. A raw QTimer::singleShot(0) or queued invokeMethod
 // would be delivered by the window (Qt cannot hold one back): the program's
 // posted work goes through callLater.
-class DatabaseProgress {
+class DatabaseProgress : public WorkShown {
 public:
     DatabaseProgress(const QString& title, sqlite3* db = nullptr);
-    ~DatabaseProgress();
+    ~DatabaseProgress() override;
     DatabaseProgress(const DatabaseProgress&) = delete;
     DatabaseProgress& operator=(const DatabaseProgress&) = delete;
 
     // Another connection of the same work, watched until the work ends or
     // forget(db) (before the connection is closed).
-    void watch(sqlite3* db);
-    void forget(sqlite3* db);
+    void watch(sqlite3* db) override;
+    void forget(sqlite3* db) override;
     // Work between statements (a page copy) moves the bar too.
-    void tick();
+    void tick() override;
     // True while the window takes events in the middle of a statement: no
     // other statement may run on a connection then.
     static bool inCallback();

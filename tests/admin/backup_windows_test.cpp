@@ -1,6 +1,6 @@
 #include "admin_fixture.h"
 
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "admin/w_data_backup.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/files.h"
@@ -220,7 +220,7 @@ TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
         dialogs().verify();
         EXPECT_EQ(indexIn(target, "card_money_card"), indexIn(live, "card_money_card"));
         onLive(c.undo);
-        const admin::FileOutcome r = admin::restoreDatabase(rt::sqlca(), target);
+        const rt::FileOutcome r = rt::restoreDatabase(rt::sqlca(), target, rt::copyWorkOnScreen());
         EXPECT_EQ(r.ok, c.refusal.isEmpty());
         if (!r.ok) {
             EXPECT_TRUE(r.reason.endsWith(c.refusal)) << r.reason.toStdString();

@@ -1,6 +1,6 @@
 #include "admin_fixture.h"
 
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "admin/w_data_backup_asa.h"
 #include "runtime/dw/datastore.h"
 #include "support/live_database.h"
@@ -34,7 +34,7 @@ protected:
 // for unused, removes its log, and the two stop seeing each other's writes.
 TEST_F(LiveDatabase, FileChoosersLeaveTheLockToTwoWriters)
 {
-    ASSERT_TRUE(admin::backupDatabase(rt::sqlca(), path(QStringLiteral("older.bak"))).ok);
+    ASSERT_TRUE(rt::backupDatabase(rt::sqlca(), path(QStringLiteral("older.bak")), rt::copyWorkOnScreen()).ok);
     ASSERT_TRUE(holdsDatabaseLock(live));
     rt::Window* backup = rt::openWindow(QStringLiteral("w_data_backup_asa"));
     rt::Window* restore = rt::openWindow(QStringLiteral("w_data_w_restore_asa"));

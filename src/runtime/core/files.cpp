@@ -76,17 +76,10 @@ bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, Fi
     int err = fill(fd);
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    const QByteArray to = QFile::encodeName(target);
-    if (!err && ::rename(QFile::encodeName(temporary).constData(), to.constData()) != 0) err = errno;
+    if (!err) err = renameDurably(temporary, target);
     if (err) {
         ::unlink(QFile::encodeName(temporary).constData());
         return failed(error, err, fileErrorText(err));
-    }
-    // The rename itself on disk too, so a power cut cannot bring the old name back.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
@@ -138,6 +131,22 @@ QString fileErrorText(int errnum)
 QString saveFailure(const QString& file, const QString& why)
 {
     return QStringLiteral("文件 %1 无法保存：%2").arg(QDir::toNativeSeparators(file), why);
+}
+
+bool syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int renameDurably(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return errno;
+    syncPath(QFileInfo(to).absolutePath());
+    return 0;
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& data, FileError* error)

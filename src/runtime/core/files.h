@@ -32,6 +32,11 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, FileError* err
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 // Copies src over dst the same way.
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
+// Makes a file's content, or a folder's entries (a rename), durable.
+bool syncPath(const QString& path);
+// Renames from over to, the rename itself on disk too, so that a power cut
+// cannot bring the old name back: 0, or the system's errno value.
+int renameDurably(const QString& from, const QString& to);
 // Appends to a log or receipt file (error.log, err_info.txt, receipt.prn):
 // appending never destroys earlier content, so it needs no temporary file.
 bool appendFile(const QString& path, const QByteArray& data, QString* error = nullptr);

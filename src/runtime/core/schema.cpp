@@ -3,6 +3,8 @@
 #include "runtime/core/dates.h"
 #include "runtime/core/files.h"
 #include "runtime/core/engine_text.h"
+#include "runtime/core/raw_sqlite.h"
+#include "runtime/core/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace rt {
 
@@ -655,16 +655,6 @@ CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
 // Tables by which a database delivered before versions were kept is known.
 const char* const kFirstTables[] = {"operator", "operator_right", "operation_log"};
 
-int pragmaInt(sqlite3* db, const char* sql, bool* ok)
-{
-    sqlite3_stmt* st = nullptr;
-    int value = 0;
-    *ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
-    if (*ok) value = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return value;
-}
-
 // Runs sql; on failure *error has why, in the operator's words, and the
 // engine's code is answered.
 int execAll(sqlite3* db, const QByteArray& sql, QString* error)
@@ -674,15 +664,6 @@ int execAll(sqlite3* db, const QByteArray& sql, QString* error)
     if (rc != SQLITE_OK && error) *error = engineText(db);
     sqlite3_free(msg);
     return rc;
-}
-
-// A file made durable, or a folder's entries (a rename) made durable.
-void syncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 UpgradeProgress& upgradeProgress()
@@ -738,8 +719,8 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
     // A checkpoint or recovery of another desk's holds the log a moment.
     sqlite3_busy_timeout(db, 10000);
     bool ok = false;
-    const int appId = pragmaInt(db, "PRAGMA application_id", &ok);
-    const int version = ok ? pragmaInt(db, "PRAGMA user_version", &ok) : 0;
+    const int appId = intOf(db, "PRAGMA application_id", &ok);
+    const int version = ok ? intOf(db, "PRAGMA user_version", &ok) : 0;
     int firstTables = 0;
     if (ok) {
         sqlite3_stmt* st = nullptr;
@@ -829,8 +810,7 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
                     same = n == sqlite3_column_bytes(b, i) && (n == 0 || std::memcmp(x, y, size_t(n)) == 0);
                 }
             }
-            if (same && firstColumn)
-                *firstColumn << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(a, 0)));
+            if (same && firstColumn) *firstColumn << columnText(a, 0);
         }
         sqlite3_finalize(a);
         sqlite3_finalize(b);
@@ -844,9 +824,7 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
                     nullptr);
     for (const QString& table : tables) {
         if (!same) break;
-        const QString quoted =
-            QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        same = sameRows(("SELECT rowid, * FROM " + quoted + " ORDER BY rowid").toUtf8(), nullptr);
+        same = sameRows(("SELECT rowid, * FROM " + quotedIdentifier(table) + " ORDER BY rowid").toUtf8(), nullptr);
     }
     if (snapshot) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(copy);
@@ -862,9 +840,9 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
 qint64 spaceNeeded(sqlite3* db, bool withCopy)
 {
     bool ok = false;
-    const qint64 pageSize = pragmaInt(db, "PRAGMA page_size", &ok);
-    const qint64 pages = ok ? pragmaInt(db, "PRAGMA page_count", &ok) : 0;
-    const qint64 free = ok ? pragmaInt(db, "PRAGMA freelist_count", &ok) : 0;
+    const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
+    const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
+    const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
     const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
     const qint64 log = used + used / 64 + (2 << 20);
     return (withCopy ? used : 0) + log;
@@ -873,7 +851,7 @@ qint64 spaceNeeded(sqlite3* db, bool withCopy)
 // What a full disk stops: the room the upgrade needs, in whole MB.
 QString roomText(qint64 bytes)
 {
-    return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间").arg(fileErrorText(ENOSPC)).arg((bytes + (1 << 20) - 1) >> 20);
+    return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间").arg(fileErrorText(ENOSPC)).arg(megabytesFor(bytes));
 }
 
 // A consistent copy of db (its log's contents included) beside file, as
@@ -898,11 +876,8 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
     if (temp.isEmpty()) return refusedFor(errno);
     const QByteArray name = QFile::encodeName(temp);
-    const auto removeTemp = [&] {
-        // The engine's journal of the copy goes with it.
-        QFile::remove(temp + QLatin1String("-journal"));
-        QFile::remove(temp);
-    };
+    // The engine's journal of the copy goes with it.
+    const auto removeTemp = [&] { removeWithSidecars(temp); };
     sqlite3_stmt* st = nullptr;
     bool copied = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK
         && sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
@@ -920,12 +895,10 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
     }
     syncPath(temp);
     // Over an older copy of this version, in one step.
-    if (::rename(name.constData(), QFile::encodeName(kept).constData()) != 0) {
-        const int err = errno;
+    if (const int err = renameDurably(temp, kept); err != 0) {
         removeTemp();
         return refusedFor(err);
     }
-    syncPath(folder);
     return kept;
 }
 
@@ -935,7 +908,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                      QString* backup, bool keepCopy)
 {
     bool ok = false;
-    int from = pragmaInt(db, "PRAGMA user_version", &ok);
+    int from = intOf(db, "PRAGMA user_version", &ok);
     if (!ok) {
         if (error) *error = engineText(db);
         return false;
@@ -959,7 +932,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     QString why;
     ok = execAll(db, "BEGIN IMMEDIATE", &why) == SQLITE_OK;
     // Another instance may have upgraded it while this one waited.
-    if (ok) from = pragmaInt(db, "PRAGMA user_version", &ok);
+    if (ok) from = intOf(db, "PRAGMA user_version", &ok);
     if (ok && from > target) {
         ok = false;
         why = QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target);

@@ -3,7 +3,7 @@
 // work asks first, and Cancel keeps them all and stops the restore.
 #include "walk_fixture.h"
 
-#include "admin/database_files.h"
+#include "runtime/database_work.h"
 #include "runtime/dw/datawindow.h"
 #include "support/grid.h"
 #include "support/scripted_dialogs.h"
@@ -24,7 +24,7 @@ TEST_F(RestoreWindows, EveryOtherWindowClosesFirstAndCancelStopsTheRestore)
 {
     exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 折扣) VALUES ('g1', 'A1', '毛巾', 1250, 9000)"));
     const QString saved = path(QStringLiteral("saved.bak"));
-    const admin::FileOutcome b = admin::backupDatabase(rt::sqlca(), saved);
+    const rt::FileOutcome b = rt::backupDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen());
     ASSERT_TRUE(b.ok) << b.reason.toStdString();
     exec(QStringLiteral("UPDATE goods SET 预售价 = 1500")); // after the backup
 

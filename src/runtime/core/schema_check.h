@@ -6,7 +6,7 @@
 
 struct sqlite3;
 
-namespace admin {
+namespace rt {
 
 // The first difference between db's schema and the program's, for the
 // operator; empty when there is none. Every table with its columns (declared
@@ -17,4 +17,4 @@ namespace admin {
 // and is no difference.
 QString schemaDifference(sqlite3* db, bool makeMissing = true, QStringList* missing = nullptr);
 
-} // namespace admin
+} // namespace rt

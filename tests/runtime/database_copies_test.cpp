@@ -1,6 +1,7 @@
-#include "admin_fixture.h"
+#include "support/testenv.h"
 
-#include "admin/database_files.h"
+#include "runtime/core/transaction.h"
+#include "runtime/database_work.h"
 #include "runtime/files.h"
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
@@ -25,9 +26,19 @@
 #include <sys/stat.h>
 #include <thread>
 
-using admin::FileOutcome;
+using rt::FileOutcome;
 
 namespace {
+
+// The backup and the restore as the windows run them.
+FileOutcome backUpTo(rt::Transaction& t, const QString& target)
+{
+    return rt::backupDatabase(t, target, rt::copyWorkOnScreen());
+}
+FileOutcome restoreFrom(rt::Transaction& t, const QString& source, const std::function<bool()>& beforeReplace = {})
+{
+    return rt::restoreDatabase(t, source, rt::copyWorkOnScreen(), beforeReplace);
+}
 
 using Rows = std::vector<std::pair<qint64, QString>>;
 
@@ -99,19 +110,20 @@ void patchFile(const QString& file, qint64 offset, const QByteArray& bytes, bool
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-class DatabaseFiles : public admin_testing::AdminTest {
+class DatabaseFiles : public testing_support::AppTest {
 protected:
     void SetUp() override
     {
-        AdminTest::SetUp();
+        AppTest::SetUp();
+        connectDatabase();
         live = rt::sqlca().databaseFile();
         addRows(QStringLiteral("旧"), 50);
     }
     void TearDown() override
     {
-        admin::setRestoreCopyHook({});
-        admin::setRestoreConnectHook({});
-        AdminTest::TearDown();
+        rt::setRestoreCopyHook({});
+        rt::setRestoreConnectHook({});
+        AppTest::TearDown();
     }
     static void addRows(const QString& text, int n)
     {
@@ -137,7 +149,7 @@ protected:
     QString backup(const QString& name)
     {
         const QString file = path(name);
-        const FileOutcome r = admin::backupDatabase(rt::sqlca(), file);
+        const FileOutcome r = backUpTo(rt::sqlca(), file);
         EXPECT_TRUE(r.ok) << r.reason.toStdString();
         return file;
     }
@@ -185,7 +197,7 @@ TEST_F(DatabaseFiles, BackupIsAConsistentCopyWhileAnotherConnectionWrites)
         sqlite3_close(db);
     });
     while (written < 20) std::this_thread::yield();
-    const FileOutcome r = admin::backupDatabase(rt::sqlca(), target);
+    const FileOutcome r = backUpTo(rt::sqlca(), target);
     const int duringOrAfter = written;
     while (written < duringOrAfter + 20) std::this_thread::yield();
     stop = true;
@@ -224,7 +236,7 @@ TEST_F(DatabaseFiles, BackupRefusalsWriteNothing)
     }();
     for (const QString& target : cases) {
         SCOPED_TRACE(target.toStdString());
-        const FileOutcome r = admin::backupDatabase(rt::sqlca(), target);
+        const FileOutcome r = backUpTo(rt::sqlca(), target);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.isEmpty());
     }
@@ -302,7 +314,7 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), c.source);
+        const FileOutcome r = restoreFrom(rt::sqlca(), c.source);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.connected);
         const QStringList reasons = c.reason.split(QLatin1Char('|'));
@@ -341,7 +353,7 @@ TEST_F(DatabaseFiles, RestoreWhileAnotherDeskWorksOnTheDatabase)
                   "INSERT INTO operation_log (operator_name, operation) VALUES ('desk', '恢复前'); SELECT changes()")),
               QStringLiteral("1"));
 
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    const FileOutcome r = restoreFrom(rt::sqlca(), saved);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(liveRows(), atBackup);
     EXPECT_EQ(ask(QStringLiteral("SELECT count(*) FROM operation_log")), QString::number(atBackup.size()));
@@ -372,16 +384,16 @@ TEST_F(DatabaseFiles, RestoreFailuresEndWithTheOldDataConnected)
     const Rows before = liveRows();
     // During the copy beside the live file, and after the new data are in
     // it, when the program cannot connect to them.
-    admin::setRestoreCopyHook([](qint64) { return false; });
-    FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    rt::setRestoreCopyHook([](qint64) { return false; });
+    FileOutcome r = restoreFrom(rt::sqlca(), saved);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(liveRows(), before);
     expectNoLeftovers();
-    admin::setRestoreCopyHook({});
+    rt::setRestoreCopyHook({});
 
-    admin::setRestoreConnectHook([] { return false; });
-    r = admin::restoreDatabase(rt::sqlca(), saved);
+    rt::setRestoreConnectHook([] { return false; });
+    r = restoreFrom(rt::sqlca(), saved);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("原来的数据库已放回"))) << r.reason.toStdString();
@@ -399,7 +411,7 @@ TEST_F(DatabaseFiles, RestoreReplacesTheDataAndReconnects)
     const Rows atBackup = liveRows();
     addRows(QStringLiteral("新"), 3);
     QFile::setPermissions(saved, QFileDevice::ReadOwner); // a read-only copy restores too
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    const FileOutcome r = restoreFrom(rt::sqlca(), saved);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_EQ(rt::sqlca().databaseFile(), live);
@@ -422,7 +434,7 @@ TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
         if (title == QStringLiteral("正在恢复数据库…") && total == 0) moves.push_back(done);
         return true;
     });
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    const FileOutcome r = restoreFrom(rt::sqlca(), saved);
     rt::setProgressHook({});
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     ASSERT_GE(moves.size(), 2u);
@@ -447,7 +459,7 @@ TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
         t.DBMS = QStringLiteral("sqlite");
         t.Database = there;
         if (t.connect() != 0) return 3;
-        const FileOutcome refused = admin::restoreDatabase(t, saved);
+        const FileOutcome refused = restoreFrom(t, saved);
         if (refused.ok || !refused.connected || !refused.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 4;
         const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
         for (const QString& f : files)
@@ -485,13 +497,13 @@ TEST_F(DatabaseFiles, ALargeRestoreMovesItsWindowAllAlong)
         return true;
     });
     bool movedWhileConnecting = false;
-    admin::setRestoreConnectHook([&] {
+    rt::setRestoreConnectHook([&] {
         const int at = moves;
         for (int i = 0; i < 300 && moves < at + 3; ++i) ::usleep(10000);
         movedWhileConnecting = moves >= at + 3;
         return true;
     });
-    const FileOutcome r = admin::restoreDatabase(t, saved);
+    const FileOutcome r = restoreFrom(t, saved);
     rt::setProgressHook({});
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_TRUE(movedWhileConnecting);
@@ -528,7 +540,7 @@ FileOutcome restoreInto(rt::Transaction& t, const QString& file, const QString& 
     t.DBMS = QStringLiteral("sqlite");
     t.Database = file;
     if (t.connect() != 0) return {false, false, t.SQLErrText};
-    const FileOutcome r = admin::restoreDatabase(t, saved);
+    const FileOutcome r = restoreFrom(t, saved);
     std::fprintf(stderr, "%s\n", qPrintable(r.reason));
     return r;
 }
@@ -569,7 +581,7 @@ TEST_F(DatabaseFiles, ARestoreAnswersOnceItsDataAreOnTheDisk)
             ASSERT_EQ(sqlite3_step(report), SQLITE_ROW);
         }
         testing_support::traceWrites(live);
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+        const FileOutcome r = restoreFrom(rt::sqlca(), saved);
         const QByteArray trace = testing_support::writesTraced();
         testing_support::traceWrites(QString());
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
@@ -635,7 +647,7 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
             const QString filler = small + QStringLiteral("/filler");
             if (!QFile::copy(empty, there)) return 2;
             if (c.fillsBeforeCheckpoint)
-                admin::setRestoreConnectHook([&] {
+                rt::setRestoreConnectHook([&] {
                     QFile f(filler);
                     const QByteArray block(1 << 16, 'x');
                     if (f.open(QIODevice::WriteOnly))
@@ -679,7 +691,7 @@ TEST_F(DatabaseFiles, RestoreUpgradesAnOlderBackup)
     const QString old = path(QStringLiteral("first.bak"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), old));
     writeDb(old, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', '第一版')");
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), old);
+    const FileOutcome r = restoreFrom(rt::sqlca(), old);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(operation) FROM operation_log")), QStringLiteral("第一版"));
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
@@ -706,7 +718,7 @@ TEST_F(DatabaseFiles, RestoreStoresTheDatesOfAnEditedBackupOfThisVersionInOneFor
              + trigger)
                 .toUtf8()
                 .constData());
-    const FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved);
+    const FileOutcome r = restoreFrom(rt::sqlca(), saved);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 截止日期 || ':' || ifnull(会员生日, '-')) "
                                  "FROM (SELECT * FROM member_card WHERE 会员卡号 LIKE 'E%' ORDER BY 会员卡号)")),
@@ -744,7 +756,7 @@ TEST_F(DatabaseFiles, ARestoreStoresEveryDateTheEngineReadsAsItReadsIt)
                                             "SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'");
             writeDb(file, trigger.toUtf8().constData());
         }
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         EXPECT_EQ(one(QStringLiteral("SELECT group_concat(booked_at, '|') FROM (SELECT booked_at FROM card_money "
                                      "WHERE 会员卡号 = 'S' ORDER BY rowid)")),
@@ -763,7 +775,7 @@ TEST_F(DatabaseFiles, ARestoreKeepsDatesTheEngineReadsAsTheClockAsUnreadable)
         QString error;
         const QStringList holding = testing_support::writeClockWords(file, version, &error);
         ASSERT_FALSE(holding.isEmpty()) << error.toStdString();
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         ASSERT_EQ(rt::sqlca().disconnect(), 0);
         EXPECT_EQ(testing_support::clockWordsKept(live, holding), QString());
@@ -805,7 +817,7 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
                   ::signal(SIGXFSZ, SIG_DFL);
                   const rlimit limit{rlim_t(64 * 1024), rlim_t(64 * 1024)};
                   ::setrlimit(RLIMIT_FSIZE, &limit);
-                  admin::backupDatabase(t, folder + QStringLiteral("/a.bak"));
+                  backUpTo(t, folder + QStringLiteral("/a.bak"));
               }),
               -1);
     const QStringList hidden = {QStringLiteral(".*part-*")};
@@ -818,11 +830,11 @@ TEST_F(DatabaseFiles, LeftoversOfKilledCopiesAreRemoved)
     EXPECT_EQ(remaining(folder, killedBackup), QStringList());
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
     EXPECT_EQ(inChild([&](rt::Transaction& t) {
-                  admin::setRestoreCopyHook([](qint64 copied) {
+                  rt::setRestoreCopyHook([](qint64 copied) {
                       if (copied > 0) ::raise(SIGKILL);
                       return true;
                   });
-                  admin::restoreDatabase(t, saved);
+                  restoreFrom(t, saved);
               }),
               -1);
     QStringList killedRestore = QDir(dir()).entryList(hidden, QDir::Files | QDir::Hidden);
@@ -1030,7 +1042,7 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         c.spoil(file);
         addRows(QStringLiteral("恢复前"), 1);
         const Rows before = liveRows();
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
         if (*c.refusal) {
             EXPECT_FALSE(r.ok);
             EXPECT_TRUE(r.reason.startsWith(QString::fromUtf8(c.refusal))) << r.reason.toStdString();
@@ -1094,7 +1106,7 @@ TEST_F(RestoreSoundness, FlippedBitsInRowDataNeverLeaveABrokenLiveFile)
         f.close();
 
         const Rows before = liveRows();
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
         SCOPED_TRACE(QStringLiteral("page %1 byte %2: %3")
                          .arg(page)
                          .arg(at)
@@ -1124,7 +1136,7 @@ TEST_F(DatabaseFiles, ARefusedRestoreCommitsNothing)
         rt::Transaction& t = rt::sqlca();
         const Rows before = liveRows();
         ASSERT_EQ(t.exec(QStringLiteral("INSERT INTO operation_log (operator_name, operation) VALUES ('t', '未提交')")), 0);
-        EXPECT_FALSE(admin::restoreDatabase(t, source).ok);
+        EXPECT_FALSE(restoreFrom(t, source).ok);
         rt::Row row;
         ASSERT_EQ(t.selectInto(QStringLiteral("SELECT count(*) FROM operation_log WHERE operation = '未提交'"), {}, row), 0);
         EXPECT_EQ(row.i64(0), 1);
@@ -1288,7 +1300,7 @@ TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
         std::vector<QByteArray> files;
         for (const char* suffix : {"", "-journal", "-wal"}) files.push_back(digestOf(real + suffix));
         const Rows before = liveRows();
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), c.source);
+        const FileOutcome r = restoreFrom(rt::sqlca(), c.source);
         EXPECT_EQ(r.ok, c.reason.isEmpty()) << r.reason.toStdString();
         EXPECT_EQ(r.reason, c.reason);
         EXPECT_TRUE(rt::sqlca().isConnected());
@@ -1322,7 +1334,7 @@ TEST_F(DatabaseFiles, BackupsOfEveryEarlierVersionAreRestored)
         QString error;
         EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error)) << error.toStdString();
         sqlite3_close(db);
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), file);
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
         EXPECT_TRUE(r.ok) << r.reason.toStdString();
     }
     expectNoLeftovers();
@@ -1347,7 +1359,7 @@ TEST_F(DatabaseFiles, ABackupOntoAFullDiskSaysSo)
         t.DBMS = QStringLiteral("sqlite");
         t.Database = live;
         if (t.connect() != 0) return 2;
-        const FileOutcome r = admin::backupDatabase(t, small + QStringLiteral("/a.bak"));
+        const FileOutcome r = backUpTo(t, small + QStringLiteral("/a.bak"));
         if (r.ok) return 3;
         if (r.reason != QStringLiteral("数据库备份未成功：磁盘空间不足")) return 4;
         return QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 5;
@@ -1431,7 +1443,7 @@ TEST_F(DatabaseFiles, AStartAfterARestoreKilledAtAnyMoment)
             const auto kill = [] { ::raise(SIGKILL); };
             switch (c.stop) {
             case InItsCopy:
-                admin::setRestoreCopyHook([](qint64) {
+                rt::setRestoreCopyHook([](qint64) {
                     ::raise(SIGKILL);
                     return true;
                 });
@@ -1447,13 +1459,13 @@ TEST_F(DatabaseFiles, AStartAfterARestoreKilledAtAnyMoment)
                 });
                 break;
             case BeforeConnect:
-                admin::setRestoreConnectHook([] {
+                rt::setRestoreConnectHook([] {
                     ::raise(SIGKILL);
                     return true;
                 });
                 break;
             }
-            admin::restoreDatabase(t, saved);
+            restoreFrom(t, saved);
             return 0; // not reached
         });
         ::close(held[1]);
@@ -1499,7 +1511,7 @@ TEST_F(DatabaseFiles, ARestoreWhileAnotherDeskWritesClosesNothing)
                                  "'写'); SELECT changes()")),
               QStringLiteral("1"));
     int closing = 0;
-    FileOutcome r = admin::restoreDatabase(rt::sqlca(), saved, [&] { return ++closing > 0; });
+    FileOutcome r = restoreFrom(rt::sqlca(), saved, [&] { return ++closing > 0; });
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(closing, 0);
@@ -1508,7 +1520,7 @@ TEST_F(DatabaseFiles, ARestoreWhileAnotherDeskWritesClosesNothing)
     expectNoLeftovers();
 
     EXPECT_EQ(ask(QStringLiteral("COMMIT; SELECT 1")), QStringLiteral("1"));
-    r = admin::restoreDatabase(rt::sqlca(), saved, [&] { return ++closing > 0; });
+    r = restoreFrom(rt::sqlca(), saved, [&] { return ++closing > 0; });
     EXPECT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(closing, 1);
     EXPECT_EQ(liveRows(), atBackup);
@@ -1657,7 +1669,7 @@ TEST_F(CutJournals, ABackupWithAJournalOfADeadWriterIsRefused)
             writeBytes(hot + QStringLiteral("-journal"), bytes);
             addRows(QStringLiteral("恢复前"), 1);
             const Rows before = liveRows();
-            const FileOutcome r = admin::restoreDatabase(rt::sqlca(), hot);
+            const FileOutcome r = restoreFrom(rt::sqlca(), hot);
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.reason,
                       QStringLiteral("备份文件旁有日志文件（%1-journal）：备份文件是在数据库正被修改时复制的，"
@@ -1675,7 +1687,7 @@ TEST_F(CutJournals, ABackupWithAJournalOfADeadWriterIsRefused)
         SCOPED_TRACE(unused.size());
         writeBytes(writer + QStringLiteral("-journal"), unused);
         addRows(QStringLiteral("恢复前"), 1);
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), writer);
+        const FileOutcome r = restoreFrom(rt::sqlca(), writer);
         EXPECT_TRUE(r.ok) << r.reason.toStdString();
         EXPECT_EQ(liveRows(), atBackup);
     }
@@ -1718,7 +1730,7 @@ TEST_F(DatabaseFiles, ALogBesideABackupIsRefusedOnlyWhenItHoldsACommit)
         writeBytes(wal + QStringLiteral("-wal"), c.bytes);
         addRows(QStringLiteral("之后"), 1);
         const Rows before = liveRows();
-        const FileOutcome r = admin::restoreDatabase(rt::sqlca(), wal);
+        const FileOutcome r = restoreFrom(rt::sqlca(), wal);
         EXPECT_EQ(r.ok, !c.refused) << r.reason.toStdString();
         EXPECT_EQ(liveRows(), c.refused ? before : committed);
         EXPECT_EQ(r.reason,

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace admin {
+namespace rt {
 
 // The indexes of db that must be built again from their rows before the
 // data can be used: those whose entries (key and row) differ from the rows
@@ -15,4 +15,4 @@ namespace admin {
 // a table or an index cannot be read (a damaged file).
 bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem);
 
-} // namespace admin
+} // namespace rt

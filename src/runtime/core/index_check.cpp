@@ -1,5 +1,6 @@
-#include "admin/index_check.h"
+#include "runtime/core/index_check.h"
 
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace admin {
+namespace rt {
 
 namespace {
 
@@ -70,7 +71,7 @@ quint64 valueInto(quint64 h, sqlite3_value* v)
 }
 
 // A value of the entry before, kept for the comparison with the next.
-struct Held {
+struct PreviousValue {
     int type = SQLITE_NULL;
     sqlite3_int64 i = 0;
     double d = 0;
@@ -98,28 +99,28 @@ int rank(int type)
     }
 }
 
-// held against v in the engine's order of an index without a collation of
+// previous against v in the engine's order of an index without a collation of
 // its own: NULL, numbers, texts and blobs byte by byte.
-int compared(const Held& held, sqlite3_value* v)
+int compared(const PreviousValue& previous, sqlite3_value* v)
 {
     const int type = sqlite3_value_type(v);
-    if (rank(held.type) != rank(type)) return rank(held.type) < rank(type) ? -1 : 1;
+    if (rank(previous.type) != rank(type)) return rank(previous.type) < rank(type) ? -1 : 1;
     switch (rank(type)) {
     case 0: return 0;
     case 1: {
-        if (held.type == SQLITE_INTEGER && type == SQLITE_INTEGER) {
+        if (previous.type == SQLITE_INTEGER && type == SQLITE_INTEGER) {
             const sqlite3_int64 i = sqlite3_value_int64(v);
-            return held.i < i ? -1 : held.i > i ? 1 : 0;
+            return previous.i < i ? -1 : previous.i > i ? 1 : 0;
         }
-        const double a = held.type == SQLITE_INTEGER ? double(held.i) : held.d, b = sqlite3_value_double(v);
+        const double a = previous.type == SQLITE_INTEGER ? double(previous.i) : previous.d, b = sqlite3_value_double(v);
         return a < b ? -1 : a > b ? 1 : 0;
     }
     default: {
         const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
         const int n = sqlite3_value_bytes(v);
-        const int c = std::memcmp(held.bytes.constData(), p, size_t(std::min<qsizetype>(held.bytes.size(), n)));
+        const int c = std::memcmp(previous.bytes.constData(), p, size_t(std::min<qsizetype>(previous.bytes.size(), n)));
         if (c != 0) return c < 0 ? -1 : 1;
-        return held.bytes.size() < n ? -1 : held.bytes.size() > n ? 1 : 0;
+        return previous.bytes.size() < n ? -1 : previous.bytes.size() > n ? 1 : 0;
     }
     }
 }
@@ -127,11 +128,6 @@ int compared(const Held& held, sqlite3_value* v)
 QString literal(QString name)
 {
     return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
-QString text(sqlite3_stmt* st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
 }
 
 // A partial index's condition, from its CREATE statement: what follows the
@@ -159,29 +155,14 @@ QString whereOf(const QString& create)
     return rest.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive) ? rest.mid(5).trimmed() : QString();
 }
 
-class Reading {
-public:
-    Reading(sqlite3* db, const QByteArray& sql) :
-        prepared_(sqlite3_prepare_v2(db, sql.constData(), -1, &st_, nullptr) == SQLITE_OK)
-    { }
-    ~Reading() { sqlite3_finalize(st_); }
-    bool prepared() const { return prepared_; }
-    sqlite3_stmt* st() const { return st_; }
-    int step() { return sqlite3_step(st_); }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-    bool prepared_ = false;
-};
-
 // Whether the engine reads the index alone for sql, never its table: only
 // then are the values read the index's own.
 bool readsTheIndexAlone(sqlite3* db, const QByteArray& sql, const QString& index)
 {
-    Reading plan(db, "EXPLAIN QUERY PLAN " + sql);
+    Statement plan(db, "EXPLAIN QUERY PLAN " + sql);
     bool alone = false;
     while (plan.prepared() && plan.step() == SQLITE_ROW) {
-        const QString detail = text(plan.st(), 3);
+        const QString detail = columnText(plan.st(), 3);
         if (detail.contains(QLatin1String("COVERING INDEX ") + index)) alone = true;
     }
     return alone;
@@ -223,13 +204,13 @@ void readEntries(sqlite3* db, const QString& table, Index& index)
         index.differs = true;
         return;
     }
-    Reading r(db, sql);
+    Statement r(db, sql);
     if (!r.prepared()) {
         index.differs = true;
         return;
     }
     const int n = int(index.keys.size());
-    std::vector<Held> before(size_t(n) + 1);
+    std::vector<PreviousValue> before(size_t(n) + 1);
     int rc;
     while ((rc = r.step()) == SQLITE_ROW) {
         quint64 h = 0xcbf29ce484222325ULL;
@@ -267,7 +248,7 @@ void readRows(sqlite3* db, Table& table, sqlite3_int64 first, sqlite3_int64 last
     const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ? AND ?")
                                .arg(table.reads.join(QStringLiteral(", ")), rt::quotedIdentifier(table.name))
                                .toUtf8();
-    Reading rows(db, sql);
+    Statement rows(db, sql);
     std::vector<quint64> sums(table.indexes.size(), 0);
     std::vector<qint64> counts(table.indexes.size(), 0);
     bool damaged = !rows.prepared();
@@ -296,16 +277,6 @@ void readRows(sqlite3* db, Table& table, sqlite3_int64 first, sqlite3_int64 last
     }
 }
 
-sqlite3* reader(const QString& file)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
-}
-
 // Rows a stretch of the table's reading takes: many stretches, so that the
 // readers share a large table.
 constexpr sqlite3_int64 kStretch = 200000;
@@ -315,42 +286,42 @@ constexpr sqlite3_int64 kStretch = 200000;
 bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem)
 {
     *problem = QStringLiteral("数据库文件已损坏");
-    sqlite3* db = reader(file);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READONLY);
     if (!db) return false;
     std::deque<Table> tables;
     std::vector<std::function<void(sqlite3*)>> work;
     {
-        Reading r(db,
-                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                  "ORDER BY name");
+        Statement r(db,
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                    "ORDER BY name");
         while (r.prepared() && r.step() == SQLITE_ROW) {
             tables.emplace_back();
-            tables.back().name = text(r.st(), 0);
+            tables.back().name = columnText(r.st(), 0);
         }
     }
     for (Table& table : tables) {
         table.reads << QStringLiteral("rowid");
-        Reading list(db,
-                     ("SELECT il.name, il.\"unique\", m.sql FROM pragma_index_list(" + literal(table.name)
-                      + ") AS il LEFT JOIN sqlite_master AS m ON m.name = il.name")
-                         .toUtf8());
+        Statement list(db,
+                       ("SELECT il.name, il.\"unique\", m.sql FROM pragma_index_list(" + literal(table.name)
+                        + ") AS il LEFT JOIN sqlite_master AS m ON m.name = il.name")
+                           .toUtf8());
         while (list.prepared() && list.step() == SQLITE_ROW) {
             Index index;
-            index.name = text(list.st(), 0);
+            index.name = columnText(list.st(), 0);
             index.unique = sqlite3_column_int(list.st(), 1) != 0;
-            index.where = whereOf(text(list.st(), 2));
+            index.where = whereOf(columnText(list.st(), 2));
             bool plain = true;
-            Reading info(db,
-                         ("SELECT cid, name, desc, coll FROM pragma_index_xinfo(" + literal(index.name)
-                          + ") WHERE key ORDER BY seqno")
-                             .toUtf8());
+            Statement info(db,
+                           ("SELECT cid, name, desc, coll FROM pragma_index_xinfo(" + literal(index.name)
+                            + ") WHERE key ORDER BY seqno")
+                               .toUtf8());
             while (info.prepared() && info.step() == SQLITE_ROW) {
                 // An expression, or an order of its own: taken on trust by
                 // no reading here, built again instead.
                 if (sqlite3_column_int(info.st(), 0) < 0 || sqlite3_column_int(info.st(), 2) != 0
-                    || text(info.st(), 3).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                    || columnText(info.st(), 3).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                     plain = false;
-                const QString column = rt::quotedIdentifier(text(info.st(), 1));
+                const QString column = rt::quotedIdentifier(columnText(info.st(), 1));
                 if (!table.reads.contains(column)) table.reads << column;
                 index.keys << column;
                 index.columns.push_back(int(table.reads.indexOf(column)));
@@ -368,7 +339,7 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
             }
         sqlite3_int64 first = 0, last = -1;
         {
-            Reading ends(db, ("SELECT min(rowid), max(rowid) FROM " + rt::quotedIdentifier(table.name)).toUtf8());
+            Statement ends(db, ("SELECT min(rowid), max(rowid) FROM " + rt::quotedIdentifier(table.name)).toUtf8());
             if (!ends.prepared()) {
                 for (const Index& index : table.indexes) *rebuild << index.name;
                 table.indexes.clear();
@@ -397,7 +368,7 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
     std::atomic<size_t> next{0};
     std::atomic<bool> unreadable{false};
     const auto run = [&] {
-        sqlite3* own = reader(file);
+        sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY);
         if (!own) {
             unreadable = true;
             return;
@@ -420,4 +391,4 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
     return true;
 }
 
-} // namespace admin
+} // namespace rt

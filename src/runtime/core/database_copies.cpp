@@ -1,15 +1,14 @@
-#include "admin/database_files.h"
+#include "runtime/core/database_copies.h"
 
-#include "admin/index_check.h"
-#include "admin/journal_check.h"
-#include "admin/schema_check.h"
+#include "runtime/core/index_check.h"
+#include "runtime/core/journal_check.h"
+#include "runtime/core/schema_check.h"
 
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
-#include "runtime/files.h"
+#include "runtime/core/files.h"
 #include "runtime/core/money.h"
-#include "runtime/progress.h"
-#include "runtime/registry.h"
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
 
@@ -22,7 +21,7 @@
 #include <QSqlDriver>
 #include <QStringList>
 #include <QThread>
-#include <QUrl>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -35,7 +34,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-namespace admin {
+namespace rt {
 
 namespace {
 
@@ -56,72 +55,48 @@ QString systemError() { return rt::fileErrorText(errno); }
 
 FileOutcome failed(const QString& reason, bool connected = true) { return {false, connected, reason}; }
 
-bool syncPath(const QString& path, bool directory)
+// What shows the backup or restore under way, if anything.
+WorkShown*& currentShown()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    static WorkShown* shown = nullptr;
+    return shown;
 }
 
-void removeWithSidecars(const QString& file)
-{
-    if (file.isEmpty()) return;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
-}
-
-// Renames temp over target and makes the rename itself durable.
-bool replaceFile(const QString& temp, const QString& target, QString* why)
-{
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        *why = QStringLiteral("不能替换文件 %1（%2）").arg(target, systemError());
-        return false;
-    }
-    syncPath(QFileInfo(target).absolutePath(), true);
-    return true;
-}
-
-// The progress window of the backup or restore under way, if any.
-rt::DatabaseProgress*& currentProgress()
-{
-    static rt::DatabaseProgress* progress = nullptr;
-    return progress;
-}
-
-// The thread the progress window belongs to: work run aside moves it from
+// The thread that shows it: work run on the worker thread moves it from
 // there.
-std::thread::id& progressThread()
+std::thread::id& showingThread()
 {
     static std::thread::id id;
     return id;
 }
 
-// Shows a progress window for the time of one backup or restore.
-class ProgressScope {
+// Shows one backup or restore for its time, as the caller shows work.
+class ShownWork {
 public:
-    explicit ProgressScope(const QString& title) : progress_(title)
+    ShownWork(const ShowWork& show, const QString& title) : shown_(show ? show(title, nullptr) : nullptr)
     {
-        currentProgress() = &progress_;
-        progressThread() = std::this_thread::get_id();
+        currentShown() = shown_.get();
+        showingThread() = std::this_thread::get_id();
     }
-    ~ProgressScope() { currentProgress() = nullptr; }
+    ~ShownWork() { currentShown() = nullptr; }
+    ShownWork(const ShownWork&) = delete;
+    ShownWork& operator=(const ShownWork&) = delete;
 
 private:
-    rt::DatabaseProgress progress_;
+    std::unique_ptr<WorkShown> shown_;
 };
 
 void tick()
 {
-    rt::DatabaseProgress* p = currentProgress();
-    if (p && std::this_thread::get_id() == progressThread()) p->tick();
+    WorkShown* shown = currentShown();
+    if (shown && std::this_thread::get_id() == showingThread()) shown->tick();
 }
 
-// Runs work on a thread of its own while this one keeps the progress window
-// moving: a commit's flush or a checkpoint runs for seconds at club scale
-// with no step between which the engine calls back. Nothing else runs on
-// work's connections meanwhile.
-bool aside(const std::function<bool()>& work)
+// Runs work on a worker thread of its own while this one keeps the progress
+// window moving: a commit's flush or a checkpoint runs for seconds at club
+// scale with no step between which the engine calls back. Nothing else runs
+// on work's connections meanwhile.
+bool onWorkerThread(const std::function<bool()>& work)
 {
     std::packaged_task<bool()> task(work);
     std::future<bool> done = task.get_future();
@@ -132,38 +107,23 @@ bool aside(const std::function<bool()>& work)
     return done.get();
 }
 
-// A connection of the restore's own, watched by the progress window while it works.
-class Watched {
+// A connection of the work's own, watched by the progress window while it works.
+class ShownConnection {
 public:
-    explicit Watched(sqlite3* db) : db_(db)
+    explicit ShownConnection(sqlite3* db) : db_(db)
     {
-        if (currentProgress()) currentProgress()->watch(db_);
+        if (currentShown()) currentShown()->watch(db_);
     }
-    ~Watched()
+    ~ShownConnection()
     {
-        if (currentProgress()) currentProgress()->forget(db_);
+        if (currentShown()) currentShown()->forget(db_);
     }
+    ShownConnection(const ShownConnection&) = delete;
+    ShownConnection& operator=(const ShownConnection&) = delete;
 
 private:
     sqlite3* db_;
 };
-
-QString engineText(int rc) { return rt::engineText(rc); }
-
-QString errorOf(sqlite3* db) { return rt::engineText(db); }
-
-// A connection of the restore's own on a file that is not the live one.
-sqlite3* openFile(const QString& file, int flags, QString* why)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
-        *why = QStringLiteral("数据库文件打不开：%1").arg(errorOf(db));
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    return db;
-}
 
 // Every page of source's main database into dest's: one write transaction
 // on the destination for the whole copy (which the engine rolls back whole
@@ -181,7 +141,7 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
     });
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
     if (!b) {
-        *why = errorOf(dest);
+        *why = engineText(dest);
         return false;
     }
     const int pages = 4096;
@@ -210,30 +170,23 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
 // the live file whole without it.
 bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, bool durable = true)
 {
-    sqlite3* dest = openFile(file, SQLITE_OPEN_READWRITE, why);
+    sqlite3* dest = openConnection(file, SQLITE_OPEN_READWRITE, why);
     if (!dest) return false;
     if (!durable) sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     bool ok = copyPages(dest, source, why);
     if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        *why = errorOf(dest);
+        *why = engineText(dest);
         ok = false;
     }
     if (sqlite3_close(dest) != SQLITE_OK && ok) {
         *why = QStringLiteral("不能关闭数据库文件");
         ok = false;
     }
-    if (ok && durable && !syncPath(file, false)) {
+    if (ok && durable && !syncPath(file)) {
         *why = systemError();
         ok = false;
     }
     return ok;
-}
-
-quint32 bigEndian(const QByteArray& bytes, int at, int n)
-{
-    quint32 v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | quint8(bytes[at + i]);
-    return v;
 }
 
 // A whole SQLite file: its header, and a size that fits its pages. A copy
@@ -248,33 +201,26 @@ QString checkWhole(const QString& file)
     f.close();
     static const QByteArray magic("SQLite format 3\0", 16);
     if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("不是数据库文件");
-    qint64 pageSize = bigEndian(header, 16, 2);
+    qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return QStringLiteral("数据库文件已损坏（页大小不对）");
     // The page count in the header holds only while the number it is valid
     // for is the change counter; the size must be whole pages either way.
-    const quint32 pages = bigEndian(header, 28, 4);
-    const bool countValid = pages != 0 && bigEndian(header, 92, 4) == bigEndian(header, 24, 4);
+    const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    const bool countValid =
+        pages != 0 && qFromBigEndian<quint32>(header.constData() + 92) == qFromBigEndian<quint32>(header.constData() + 24);
     if (size % pageSize != 0 || (countValid && qint64(pages) * pageSize != size))
         return QStringLiteral("数据库文件不完整（文件大小与数据库的页数不符，可能在复制时被截断）");
     return {};
-}
-
-QString textOf(sqlite3_stmt* st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
 }
 
 QString checkWholeNumbers(sqlite3* db);
 
 bool quickCheckPasses(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    const bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW && textOf(st, 0) == QLatin1String("ok");
-    sqlite3_finalize(st);
-    return ok;
+    Statement st(db, "PRAGMA quick_check(1)");
+    return st.prepared() && st.step() == SQLITE_ROW && columnText(st.st(), 0) == QLatin1String("ok");
 }
 
 // The copy made sound all through, not only carrying our stamp: every page
@@ -288,7 +234,7 @@ bool quickCheckPasses(sqlite3* db)
 QString rebuildAndCheck(const QString& file, QString* values)
 {
     QString why;
-    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
     QString problem;
     {
@@ -302,17 +248,17 @@ QString rebuildAndCheck(const QString& file, QString* values)
             || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2)
             problem = QStringLiteral("数据库中缺少本系统的数据表");
         sqlite3_finalize(st);
-        // Two readings of every page at once, aside: one step of the
+        // Two readings of every page at once, on the worker thread: one step of the
         // engine's, and the indexes against their rows on connections of
         // their own.
         QStringList rebuild;
         if (problem.isEmpty()) {
             bool whole = false;
-            aside([&] {
+            onWorkerThread([&] {
                 std::thread structure([&] { whole = quickCheckPasses(db); });
                 std::thread numbers([&] {
                     QString why;
-                    sqlite3* own = openFile(file, SQLITE_OPEN_READONLY, &why);
+                    sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY, &why);
                     *values = own ? checkWholeNumbers(own) : QStringLiteral("数据库文件已损坏");
                     sqlite3_close(own);
                 });
@@ -323,7 +269,7 @@ QString rebuildAndCheck(const QString& file, QString* values)
             });
             if (!whole) problem = QStringLiteral("数据库文件已损坏");
         }
-        const Watched watched(db);
+        const ShownConnection shown(db);
         for (const QString& index : std::as_const(rebuild)) {
             if (!problem.isEmpty()) break;
             const int rc =
@@ -342,25 +288,15 @@ QString rebuildAndCheck(const QString& file, QString* values)
 QStringList tablesOf(sqlite3* db)
 {
     QStringList names;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
-                           -1, &st, nullptr)
-        == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    while (st.prepared() && st.step() == SQLITE_ROW) names << columnText(st.st(), 0);
     return names;
 }
 
 int pageSizeOf(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    int size = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        size = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return size;
+    bool ok = false;
+    return intOf(db, "PRAGMA page_size", &ok);
 }
 
 // Whole numbers where the schema keeps them (money in fen, counts, points):
@@ -374,7 +310,8 @@ QString checkWholeNumbers(sqlite3* db)
         const QByteArray info = ("PRAGMA table_info(" + rt::quotedIdentifier(table) + ")").toUtf8();
         if (sqlite3_prepare_v2(db, info.constData(), -1, &st, nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)
-                if (textOf(st, 2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) columns << textOf(st, 1);
+                if (columnText(st, 2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    columns << columnText(st, 1);
         sqlite3_finalize(st);
         if (columns.isEmpty()) continue;
         QStringList tests;
@@ -424,7 +361,7 @@ QString checkNeverWritten(sqlite3* db)
         if (rc == SQLITE_ROW) {
             const bool balance = sqlite3_column_int64(st, 1) < 0;
             problem = QStringLiteral("不是本系统的数据：表 member_card 的 %1 列中有负数（会员卡号 %2：%3）。")
-                          .arg(balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"), textOf(st, 0),
+                          .arg(balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"), columnText(st, 0),
                                rt::Money::fromFen(sqlite3_column_int64(st, balance ? 1 : 2)).toString());
         } else if (rc != SQLITE_DONE) {
             problem = QStringLiteral("数据库文件已损坏");
@@ -439,7 +376,7 @@ QString checkNeverWritten(sqlite3* db)
 // instead), or values the program never writes. Empty when none.
 QString notTheProgramsData(sqlite3* db, bool* schema, const QString* wholeNumbers = nullptr)
 {
-    const Watched watched(db);
+    const ShownConnection shown(db);
     QString why = schemaDifference(db);
     *schema = !why.isEmpty();
     if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db);
@@ -452,10 +389,10 @@ QString notTheProgramsData(sqlite3* db, bool* schema, const QString* wholeNumber
 QString restoreRefusalOf(const QString& file)
 {
     QString why;
-    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        why = errorOf(db);
+        why = engineText(db);
     } else {
         bool schema = false;
         why = notTheProgramsData(db, &schema);
@@ -474,10 +411,10 @@ QString restoreRefusalOf(const QString& file)
 QString prepareCopy(const QString& file, int version, const QString& values, const QStringList& liveTables, int livePageSize)
 {
     QString why;
-    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
     bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) why = errorOf(db);
+    if (!ok) why = engineText(db);
     // No copy from before the upgrade: the source itself is one.
     const bool older = version < rt::schemaVersion();
     if (ok && older && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
@@ -487,7 +424,7 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     // A backup of this version may still hold dates its upgrade never saw
     // (edited by hand since): they are stored as the upgrade stores them.
     // Looked for first, where the partial indexes of such dates find them.
-    std::optional<Watched> watched(std::in_place, db);
+    std::optional<ShownConnection> shown(std::in_place, db);
     bool rewrite = older;
     if (ok && !older && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
         why = QStringLiteral("备份文件中的日期不能读取：%1").arg(why);
@@ -497,12 +434,12 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
             && rt::normaliseStoredDates(db, &why) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) {
-            if (why.isEmpty()) why = errorOf(db);
+            if (why.isEmpty()) why = engineText(db);
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
         }
     }
-    watched.reset();
+    shown.reset();
     if (ok) {
         const QStringList have = tablesOf(db);
         QStringList missing;
@@ -522,7 +459,7 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSizeOf(db) != livePageSize) {
-            why = QStringLiteral("不能调整数据库文件的页大小：%1").arg(errorOf(db));
+            why = QStringLiteral("不能调整数据库文件的页大小：%1").arg(engineText(db));
             ok = false;
         }
     }
@@ -674,22 +611,21 @@ private:
     pid_t owner_ = 0;
 };
 
-// The log holds the whole database after a copy into the live file: back
-// into the file, and the log emptied, where no reader still needs it; aside,
-// while the window moves. A reader's snapshot of another desk (a long
-// report) lets nothing through: the log stays, flushed at its commit, and
-// is put back later. A failure (a full disk) is said in why, and the log is
-// put back later too.
+// After a copy into the live file, its log holds the whole database: back
+// into the file, and the log emptied, where no reader still needs it, on the
+// worker thread. A log a reader of another desk holds out (see
+// copyIntoLive), or one that fails to go back (a full disk, said in why), is
+// left to the LogKeeper.
 LogState checkpoint(const QString& target, QString* why)
 {
     LogState state = LogState::Failed;
-    aside([&] {
-        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
+    onWorkerThread([&] {
+        sqlite3* live = openConnection(target, SQLITE_OPEN_READWRITE, why);
         if (live) {
             // A desk's unit of work ends in this time; a long report does not.
             sqlite3_busy_timeout(live, 2000);
             state = putLogBack(live, true);
-            if (state == LogState::Failed) *why = errorOf(live);
+            if (state == LogState::Failed) *why = engineText(live);
         }
         sqlite3_close(live);
         return true;
@@ -703,15 +639,15 @@ LogState checkpoint(const QString& target, QString* why)
 // program's and other desks') go on with the new contents, or with the old
 // ones when it fails. The commit is flushed to the disk before it returns:
 // a reader of another desk may keep the checkpoint from running for long,
-// and until the log is flushed the file holds the old data whole. Aside:
-// the window moves meanwhile.
+// and until the log is flushed the file holds the old data whole. On the
+// worker thread: the window moves meanwhile.
 bool copyIntoLive(const QString& target, const QString& file, QString* why)
 {
-    return aside([&] {
-        sqlite3* live = openFile(target, SQLITE_OPEN_READWRITE, why);
+    return onWorkerThread([&] {
+        sqlite3* live = openConnection(target, SQLITE_OPEN_READWRITE, why);
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3* source = openFile(file, SQLITE_OPEN_READONLY, why);
+        sqlite3* source = openConnection(file, SQLITE_OPEN_READONLY, why);
         const bool ok = source && copyPages(live, source, why);
         sqlite3_close(source);
         sqlite3_close(live);
@@ -725,12 +661,12 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why)
 // made of them beforehand.
 class HeldData {
 public:
-    HeldData(const QString& target, QString* why) : db_(openFile(target, SQLITE_OPEN_READWRITE, why))
+    HeldData(const QString& target, QString* why) : db_(openConnection(target, SQLITE_OPEN_READWRITE, why))
     {
         if (db_
             && (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
                 || sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)) {
-            *why = errorOf(db_);
+            *why = engineText(db_);
             release();
         }
     }
@@ -759,20 +695,15 @@ QString replaceProblem(sqlite3* inUse, const QString& target)
     // The lock is this connection's own: nobody else holds it.
     if (sqlite3_txn_state(inUse, "main") == SQLITE_TXN_WRITE) return {};
     QString why;
-    sqlite3* probe = openFile(target, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* probe = openConnection(target, SQLITE_OPEN_READWRITE, &why);
     if (!probe) return why;
     sqlite3_busy_timeout(probe, 3000);
     const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) why = errorOf(probe);
+    if (rc != SQLITE_OK) why = engineText(probe);
     sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(probe);
     return why;
 }
-
-// The folder the last backup went to, noted before it starts: what a backup
-// killed there left is found at the next backup or restore, wherever that goes.
-const QString kBackupKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\clubmain\\backup");
-const QString kBackupFolder = QStringLiteral("folder");
 
 void removeLeftovers(const QStringList& folders)
 {
@@ -780,15 +711,155 @@ void removeLeftovers(const QStringList& folders)
     for (const QString& folder : folders) {
         if (folder.isEmpty() || done.contains(folder) || !QFileInfo(folder).isDir()) continue;
         done << folder;
-        rt::removeStaleTemporaries(folder);
+        removeStaleTemporaries(folder);
     }
 }
 
-QStringList knownFolders(rt::Transaction& t, const QString& also)
+// Where an earlier backup or restore killed half-way may have left its
+// temporaries: also, the live file's folder and the last backup's.
+QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& also)
 {
-    QString last;
-    rt::RegistryGet(kBackupKey, kBackupFolder, last);
-    return {also, QFileInfo(t.databaseFile()).absolutePath(), last};
+    return {also, QFileInfo(t.databaseFile()).absolutePath(), work.lastBackupFolder ? work.lastBackupFolder() : QString()};
+}
+
+// Room for what the restore holds at its peak, refused before anything is
+// written: the copy beside the live file and the log the new data pass
+// through (a frame header more for each page); then, the copy removed, that
+// log and the file grown to the new data's size; or, should the data in use
+// have to go back, a copy of them and the log they pass through in turn.
+QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize)
+{
+    const qint64 liveSize = QFileInfo(target).size();
+    const qint64 log = sourceSize + sourceSize / std::max(livePageSize, 512) * 24;
+    const qint64 needed =
+        std::max({sourceSize + log, log + std::max<qint64>(0, sourceSize - liveSize), log + 2 * liveSize}) + (16 << 20);
+    const QString folder = QFileInfo(target).absolutePath();
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+        return QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
+            .arg(folder)
+            .arg(megabytesFor(needed))
+            .arg(disk.bytesAvailable() >> 20);
+    return {};
+}
+
+// The check: whether the backup at source may be restored over t's
+// database, found before anything is written. *real: the file its name
+// leads to, beside which the engine keeps its logs. Empty when it may.
+QString sourceProblem(Transaction& t, const QString& source, QString* real)
+{
+    const QFileInfo src(source);
+    if (source.isEmpty() || !src.isFile()) return QStringLiteral("备份文件不存在：%1").arg(source);
+    // Before anything opens it: reading the live file would drop its lock.
+    if (isLiveDatabaseFile(src.absoluteFilePath())) return liveDatabaseReadRefusal(src.absoluteFilePath());
+    *real = src.canonicalFilePath();
+    // Committed content still in a log beside the file would be lost by
+    // copying the file alone; a log the engine would not read is left.
+    QString logProblem;
+    if (walHoldsCommits(*real + QLatin1String("-wal"), &logProblem))
+        return logProblem.isEmpty() ? QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(*real)
+                                    : logProblem;
+    // A journal left by a writer that died: the file was copied in the
+    // middle of a change, and nothing in the journal can prove that it holds
+    // every page the change touched.
+    const QString journal = *real + QLatin1String("-journal");
+    QString journalProblem;
+    if (journalIsHot(journal, &journalProblem))
+        return !journalProblem.isEmpty() ? journalProblem
+                                         : QStringLiteral("备份文件旁有日志文件（%1）：备份文件是在数据库正被修改时复制的，"
+                                                          "不能确认其中的数据完整，请选用其他备份。")
+                                               .arg(journal);
+    if (const QString problem = checkWhole(*real); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
+    sqlite3* inUse = t.handle();
+    if (!inUse) return QStringLiteral("数据库未连接");
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse));
+}
+
+// The stage: the backup at real copied beside the live file at target into
+// *copy, and made there what the live file may take: whole, this program's,
+// sound, upgraded, with the live file's tables and page size. Empty when it is.
+QString stage(const QString& real, const QString& source, const QString& target, const QStringList& liveTables,
+              int livePageSize, QString* copy)
+{
+    QString why;
+    *copy = createPrivateTemporary(target, QStringLiteral("part"), &why);
+    if (copy->isEmpty() || !copyTo(real, *copy, &why)) return why;
+    tick();
+    if (const QString problem = checkWhole(*copy); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
+    const DatabaseIdentity id = inspectDatabase(*copy);
+    if (!id.ours || !id.problem.isEmpty())
+        return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
+    QString values;
+    if (const QString problem = rebuildAndCheck(*copy, &values); !problem.isEmpty())
+        return QStringLiteral("%1：%2").arg(problem, source);
+    tick();
+    if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize); !problem.isEmpty())
+        return problem;
+    tick();
+    return {};
+}
+
+// The swap: the staged copy into the live file at target (the data in use
+// held meanwhile by the caller); the copy removed once it is in (its room
+// goes to the file's growth at the checkpoint). Empty when the new data are in.
+QString swapIn(const QString& target, QString* copy)
+{
+    QString why;
+    if (!copyIntoLive(target, *copy, &why)) return QStringLiteral("不能替换正在使用的数据库：%1").arg(why);
+    // Gigabytes take a while to remove: on the worker thread.
+    onWorkerThread([&] {
+        removeWithSidecars(*copy);
+        return true;
+    });
+    copy->clear();
+    return {};
+}
+
+// t connected anew to what is now in the file: the connection is made on the
+// worker thread and handed to this one. Empty when it is; else why not.
+QString reconnect(Transaction& t)
+{
+    if (t.disconnect() != 0) return t.SQLErrText;
+    QString problem;
+    QThread* const home = QThread::currentThread();
+    onWorkerThread([&] {
+        if (connectHook() && !connectHook()())
+            problem = QStringLiteral("连接被中断");
+        else if (t.connect() != 0)
+            problem = t.SQLErrText;
+        if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
+        return true;
+    });
+    return problem;
+}
+
+// The put-back, once the new data could not be connected: the held data
+// back into the live file through a copy of them (*previous), t connected
+// again, and what the operator is told of it.
+QString putBack(Transaction& t, const QString& target, HeldData& held, const QString& problem, QString* previous)
+{
+    QString back;
+    *previous = createPrivateTemporary(target, QStringLiteral("previous"), &back);
+    const bool kept = !previous->isEmpty() && held.copyTo(*previous, &back);
+    const bool restored = kept && copyIntoLive(target, *previous, &back);
+    held.release();
+    QString ignored;
+    checkpoint(target, &ignored);
+    if (!t.isConnected()) t.connect();
+    QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
+    if (restored) {
+        reason += QStringLiteral("\n原来的数据库已放回。");
+    } else if (kept) {
+        // The only copy of the old data: kept under a name no clean-up takes.
+        const QString copy =
+            target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
+        if (::rename(QFile::encodeName(*previous).constData(), QFile::encodeName(copy).constData()) == 0) *previous = copy;
+        reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, *previous);
+        previous->clear();
+    } else {
+        reason += QStringLiteral("\n原来的数据库没能放回（%1）。").arg(back);
+    }
+    return reason;
 }
 
 } // namespace
@@ -801,35 +872,36 @@ QString backupTargetProblem(const QString& target)
     // The name travels whole; a quote is no part of a file name we write.
     if (target.contains(QLatin1Char('"'))) return QStringLiteral("备份文件名中不能有双引号（\"）。");
     if (target.trimmed().isEmpty()) return QStringLiteral("请输入备份数据库名称!");
-    const QString file = rt::followedPath(target);
+    const QString file = followedPath(target);
     // Neither the live file nor one of its log files, under any name.
-    if (rt::isLiveDatabaseFile(file)) return rt::liveDatabaseRefusal(QFileInfo(target).absoluteFilePath());
+    if (isLiveDatabaseFile(file)) return liveDatabaseRefusal(QFileInfo(target).absoluteFilePath());
     if (QFileInfo(file).isDir()) return QStringLiteral("%1 是文件夹，请输入文件名。").arg(file);
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir()) return QStringLiteral("文件夹不存在：%1").arg(folder);
     return {};
 }
 
-FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
+FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work)
 {
     sqlite3* source = t.handle();
     if (!source) return failed(QStringLiteral("数据库未连接"));
     if (const QString problem = backupTargetProblem(target); !problem.isEmpty()) return failed(problem);
     // A link is followed: the file it names takes the backup, the link stays.
-    const QString file = rt::followedPath(target);
+    const QString file = followedPath(target);
     const QString folder = QFileInfo(file).absolutePath();
 
     // What an earlier backup or restore killed half-way left.
-    removeLeftovers(knownFolders(t, folder));
-    rt::RegistrySet(kBackupKey, kBackupFolder, folder);
-    const ProgressScope progress(QStringLiteral("正在备份数据库…"));
+    removeLeftovers(knownFolders(t, work, folder));
+    if (work.noteBackupFolder) work.noteBackupFolder(folder);
+    const ShownWork shown(work.show, QStringLiteral("正在备份数据库…"));
     QString why;
-    const QString temp = rt::createPrivateTemporary(file, QStringLiteral("part"), &why);
+    const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
     QString refusal;
     if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why)) {
         // The copy is the club's data whatever the restore would say of it.
         refusal = restoreRefusalOf(temp);
-        replaceFile(temp, file, &why);
+        if (const int err = renameDurably(temp, file); err != 0)
+            why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
     }
     if (!why.isEmpty()) {
         removeWithSidecars(temp);
@@ -840,12 +912,12 @@ FileOutcome backupDatabase(rt::Transaction& t, const QString& target)
     return done;
 }
 
-QString liveSchemaDifference(rt::Transaction& t)
+QString liveSchemaDifference(Transaction& t, const ShowWork& show)
 {
     const QString file = t.databaseFile();
     if (file.isEmpty() || !t.isConnected()) return {};
     QString why;
-    sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return {};
     // Looked at under a read lock; most starts find nothing to make.
     QStringList missing;
@@ -856,13 +928,13 @@ QString liveSchemaDifference(rt::Transaction& t)
     // An index or trigger of the program's that is missing is made once,
     // for good, under the write lock.
     if (!missing.isEmpty()) {
-        const rt::DatabaseProgress progress(QStringLiteral("正在补建数据库的索引和触发器…"), db);
+        const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在补建数据库的索引和触发器…"), db) : nullptr;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), errorOf(db));
+            why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
         } else {
             why = schemaDifference(db);
             if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && why.isEmpty())
-                why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), errorOf(db));
+                why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
@@ -870,155 +942,56 @@ QString liveSchemaDifference(rt::Transaction& t)
     return why;
 }
 
-FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std::function<bool()>& beforeReplace)
+FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWork& work,
+                            const std::function<bool()>& beforeReplace)
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(QStringLiteral("数据库未连接"), t.isConnected());
-    const QFileInfo src(source);
-    if (source.isEmpty() || !src.isFile()) return failed(QStringLiteral("备份文件不存在：%1").arg(source));
-    // Before anything opens it: reading the live file would drop its lock.
-    if (rt::isLiveDatabaseFile(src.absoluteFilePath())) return failed(rt::liveDatabaseReadRefusal(src.absoluteFilePath()));
-    // The engine keeps the log files beside the file a name leads to.
-    const QString real = src.canonicalFilePath();
-    // Committed content still in a log beside the file would be lost by
-    // copying the file alone; a log the engine would not read is left.
-    QString logProblem;
-    if (walHoldsCommits(real + QLatin1String("-wal"), &logProblem))
-        return failed(logProblem.isEmpty() ? QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(real)
-                                           : logProblem);
-    // A journal left by a writer that died: the file was copied in the
-    // middle of a change, and nothing in the journal can prove that it holds
-    // every page the change touched.
-    const QString journal = real + QLatin1String("-journal");
-    QString journalProblem;
-    if (journalIsHot(journal, &journalProblem))
-        return failed(!journalProblem.isEmpty()
-                          ? journalProblem
-                          : QStringLiteral("备份文件旁有日志文件（%1）：备份文件是在数据库正被修改时复制的，"
-                                           "不能确认其中的数据完整，请选用其他备份。")
-                                .arg(journal));
-    if (const QString problem = checkWhole(real); !problem.isEmpty())
-        return failed(QStringLiteral("%1：%2").arg(problem, source));
-    // Room for what the restore holds at its peak, refused before anything
-    // is written: the copy beside the live file and the log the new data
-    // pass through (a frame header more for each page); then, the copy
-    // removed, that log and the file grown to the new data's size; or, should
-    // the data in use have to go back, a copy of them and the log they pass
-    // through in turn.
-    sqlite3* h = t.handle();
-    if (!h) return failed(QStringLiteral("数据库未连接"));
-    const int livePageSize = pageSizeOf(h);
-    const qint64 liveSize = QFileInfo(target).size();
-    const qint64 log = src.size() + src.size() / std::max(livePageSize, 512) * 24;
-    const qint64 needed =
-        std::max({src.size() + log, log + std::max<qint64>(0, src.size() - liveSize), log + 2 * liveSize}) + (16 << 20);
-    const QStorageInfo disk(QFileInfo(target).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
-        return failed(QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
-                          .arg(QFileInfo(target).absolutePath())
-                          .arg((needed + (1 << 20) - 1) >> 20)
-                          .arg(disk.bytesAvailable() >> 20));
-    const QStringList liveTables = tablesOf(h);
-    removeLeftovers(knownFolders(t, QString()));
+    QString real;
+    if (const QString problem = sourceProblem(t, source, &real); !problem.isEmpty()) return failed(problem);
+    sqlite3* const inUse = t.handle();
+    const int livePageSize = pageSizeOf(inUse);
+    const QStringList liveTables = tablesOf(inUse);
+    removeLeftovers(knownFolders(t, work, QString()));
 
-    // A copy beside the live file, checked and upgraded there, while the
-    // live file stays in use.
+    // Staged beside the live file while it stays in use; the scratch files
+    // go on every way out.
     const QString title = QStringLiteral("正在恢复数据库…");
-    std::optional<ProgressScope> progress(std::in_place, title);
-    QString why;
-    QString temp = rt::createPrivateTemporary(target, QStringLiteral("part"), &why);
-    QString previous;
-    const auto fail = [&](const QString& reason, bool connected = true) {
-        removeWithSidecars(temp);
+    std::optional<ShownWork> shown(std::in_place, work.show, title);
+    QString staged, previous;
+    const auto removeScratch = qScopeGuard([&] {
+        removeWithSidecars(staged);
         removeWithSidecars(previous);
-        return failed(reason, connected);
-    };
-    if (temp.isEmpty() || !copyTo(real, temp, &why)) return fail(why);
-    tick();
-    if (const QString problem = checkWhole(temp); !problem.isEmpty())
-        return fail(QStringLiteral("%1：%2").arg(problem, source));
-    const rt::DatabaseIdentity id = rt::inspectDatabase(temp);
-    if (!id.ours || !id.problem.isEmpty())
-        return fail(id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source));
-    QString values;
-    if (const QString problem = rebuildAndCheck(temp, &values); !problem.isEmpty())
-        return fail(QStringLiteral("%1：%2").arg(problem, source));
-    tick();
-    if (const QString problem = prepareCopy(temp, id.version, values, liveTables, livePageSize); !problem.isEmpty())
-        return fail(problem);
-    tick();
-
-    if (const QString problem = replaceProblem(h, target); !problem.isEmpty())
-        return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(problem));
+    });
+    if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged); !problem.isEmpty())
+        return failed(problem);
+    if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty())
+        return failed(QStringLiteral("不能替换正在使用的数据库：%1").arg(problem));
 
     // The operator's windows on the data in use close first, asking about
     // their unsaved work; no question is asked under the progress window.
     if (beforeReplace) {
-        progress.reset();
+        shown.reset();
         if (!beforeReplace()) {
-            FileOutcome stopped = fail(QString());
+            FileOutcome stopped = failed(QString());
             stopped.cancelled = true;
             return stopped;
         }
-        progress.emplace(title);
+        shown.emplace(work.show, title);
     }
-
     // Nothing of the operator's may stay open across the change of data; a
     // file refused above left the work in progress as it was.
-    if (t.commit() != 0) return fail(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
+    if (t.commit() != 0) return failed(QStringLiteral("不能结束正在进行的数据库操作：%1").arg(t.SQLErrText));
 
-    // The data in use, held until the new data are connected.
+    // The data in use, held until the new data are connected, and put back
+    // on any failure until then.
+    QString why;
     HeldData held(target, &why);
-    if (!held.held()) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
-    if (!copyIntoLive(target, temp, &why)) return fail(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
-    // The copy is not needed any more, and its room goes to the file's
-    // growth at the checkpoint. Gigabytes take a while to remove: aside.
-    aside([&] {
-        removeWithSidecars(temp);
-        return true;
-    });
-    temp.clear();
-
-    // Connected anew to what is now in the file; on any failure the held
-    // data go back in. The connection is made aside, and handed to this
-    // thread.
-    QString problem;
-    if (t.disconnect() != 0) {
-        problem = t.SQLErrText;
-    } else {
-        QThread* const home = QThread::currentThread();
-        aside([&] {
-            if (connectHook() && !connectHook()())
-                problem = QStringLiteral("连接被中断");
-            else if (t.connect() != 0)
-                problem = t.SQLErrText;
-            if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
-            return true;
-        });
-    }
-    if (!problem.isEmpty()) {
-        QString back;
-        previous = rt::createPrivateTemporary(target, QStringLiteral("previous"), &back);
-        const bool kept = !previous.isEmpty() && held.copyTo(previous, &back);
-        const bool restored = kept && copyIntoLive(target, previous, &back);
-        held.release();
-        QString ignored;
-        checkpoint(target, &ignored);
-        if (!t.isConnected()) t.connect();
-        QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
-        if (restored) {
-            reason += QStringLiteral("\n原来的数据库已放回。");
-        } else if (kept) {
-            // The only copy of the old data: kept under a name no clean-up takes.
-            const QString copy =
-                target + QDateTime::currentDateTime().toString(QStringLiteral(".'before-restore'-yyyyMMddHHmmss'.bak'"));
-            if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(copy).constData()) == 0) previous = copy;
-            reason += QStringLiteral("\n原来的数据库没能放回（%1），它的副本在 %2。").arg(back, previous);
-            previous.clear();
-        } else {
-            reason += QStringLiteral("\n原来的数据库没能放回（%1）。").arg(back);
-        }
-        return fail(reason, t.isConnected());
+    if (!held.held()) return failed(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
+    if (const QString problem = swapIn(target, &staged); !problem.isEmpty()) return failed(problem);
+    if (const QString problem = reconnect(t); !problem.isEmpty()) {
+        const QString reason = putBack(t, target, held, problem, &previous);
+        return failed(reason, t.isConnected());
     }
     held.release();
     // Success only once the new data are on the disk: in the file, or in
@@ -1031,4 +1004,4 @@ FileOutcome restoreDatabase(rt::Transaction& t, const QString& source, const std
     return {true, true, {}};
 }
 
-} // namespace admin
+} // namespace rt

@@ -1,37 +1,30 @@
-#include "admin/schema_check.h"
+#include "runtime/core/schema_check.h"
 
 #include "runtime/core/engine_text.h"
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
 
 #include <QList>
 #include <QStringList>
 #include <sqlite3.h>
 
-namespace admin {
+namespace rt {
 
 extern const char* const kProgramSchema;
 
 namespace {
-
-QString textOf(sqlite3_stmt* st, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return text ? QString::fromUtf8(text) : QString();
-}
 
 // The rows of a statement (a PRAGMA or a SELECT without parameters), each
 // column as text; a null is a null QString.
 QList<QStringList> rowsOf(sqlite3* db, const QString& sql)
 {
     QList<QStringList> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) row << textOf(st, i);
-            rows << row;
-        }
-    sqlite3_finalize(st);
+    Statement st(db, sql.toUtf8());
+    while (st.prepared() && st.step() == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st.st()); ++i) row << columnText(st.st(), i);
+        rows << row;
+    }
     return rows;
 }
 
@@ -215,4 +208,4 @@ QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
     return problem;
 }
 
-} // namespace admin
+} // namespace rt

@@ -1,23 +1,12 @@
-#include "admin/journal_check.h"
+#include "runtime/core/journal_check.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <cstring>
 
-namespace admin {
+namespace rt {
 
 namespace {
-
-quint32 bigEndian32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-
-quint32 littleEndian32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return (quint32(u[3]) << 24) | (quint32(u[2]) << 16) | (quint32(u[1]) << 8) | quint32(u[0]);
-}
 
 bool powerOfTwoIn(quint32 v, quint32 low, quint32 high) { return v >= low && v <= high && (v & (v - 1)) == 0; }
 
@@ -26,8 +15,8 @@ bool powerOfTwoIn(quint32 v, quint32 low, quint32 high) { return v >= low && v <
 void walChecksum(bool big, const char* data, qint64 n, quint32& s0, quint32& s1)
 {
     for (qint64 i = 0; i + 8 <= n; i += 8) {
-        const quint32 x0 = big ? bigEndian32(data + i) : littleEndian32(data + i);
-        const quint32 x1 = big ? bigEndian32(data + i + 4) : littleEndian32(data + i + 4);
+        const quint32 x0 = big ? qFromBigEndian<quint32>(data + i) : qFromLittleEndian<quint32>(data + i);
+        const quint32 x1 = big ? qFromBigEndian<quint32>(data + i + 4) : qFromLittleEndian<quint32>(data + i + 4);
         s0 += x0 + s1;
         s1 += x1 + s0;
     }
@@ -58,16 +47,17 @@ bool walHoldsCommits(const QString& path, QString* problem)
     }
     const QByteArray header = f.read(kHeader);
     if (header.size() < kHeader) return false;
-    const quint32 magic = bigEndian32(header.constData());
-    const quint32 pageSize = bigEndian32(header.constData() + 8);
+    const quint32 magic = qFromBigEndian<quint32>(header.constData());
+    const quint32 pageSize = qFromBigEndian<quint32>(header.constData() + 8);
     // A header the engine does not take leaves the log empty for it.
     if ((magic & 0xfffffffe) != 0x377f0682 || !powerOfTwoIn(pageSize, 512, 65536)) return false;
     const bool big = magic & 1;
     quint32 s0 = 0, s1 = 0;
     walChecksum(big, header.constData(), 24, s0, s1);
-    if (s0 != bigEndian32(header.constData() + 24) || s1 != bigEndian32(header.constData() + 28)) return false;
+    if (s0 != qFromBigEndian<quint32>(header.constData() + 24) || s1 != qFromBigEndian<quint32>(header.constData() + 28))
+        return false;
     // A version the engine does not know: it would not open the file at all.
-    if (bigEndian32(header.constData() + 4) != 3007000) {
+    if (qFromBigEndian<quint32>(header.constData() + 4) != 3007000) {
         *problem = QStringLiteral("备份文件旁的日志文件（%1）不能读入，不能恢复。").arg(path);
         return true;
     }
@@ -77,14 +67,14 @@ bool walHoldsCommits(const QString& path, QString* problem)
         if (f.seek(at)) frame = f.read(frameSize);
         if (frame.size() < frameSize) break;
         const char* d = frame.constData();
-        if (bigEndian32(d) == 0 || std::memcmp(d + 8, header.constData() + 16, 8) != 0) break;
+        if (qFromBigEndian<quint32>(d) == 0 || std::memcmp(d + 8, header.constData() + 16, 8) != 0) break;
         walChecksum(big, d, 8, s0, s1);
         walChecksum(big, d + kFrameHeader, pageSize, s0, s1);
-        if (s0 != bigEndian32(d + 16) || s1 != bigEndian32(d + 20)) break;
+        if (s0 != qFromBigEndian<quint32>(d + 16) || s1 != qFromBigEndian<quint32>(d + 20)) break;
         // A commit frame names the database's size after it.
-        if (bigEndian32(d + 4) != 0) return true;
+        if (qFromBigEndian<quint32>(d + 4) != 0) return true;
     }
     return false;
 }
 
-} // namespace admin
+} // namespace rt

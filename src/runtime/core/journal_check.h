@@ -4,7 +4,7 @@
 // not stand for data that the engine would read otherwise.
 #include <QString>
 
-namespace admin {
+namespace rt {
 
 // Whether the rollback journal at path is one the engine takes for left by
 // a writer in the middle of a change: not empty, and its header written (a
@@ -18,4 +18,4 @@ bool journalIsHot(const QString& path, QString* problem);
 // commit frame. problem is set when the log cannot be read at all.
 bool walHoldsCommits(const QString& path, QString* problem);
 
-} // namespace admin
+} // namespace rt

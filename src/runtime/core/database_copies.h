@@ -1,0 +1,96 @@
+#pragma once
+// Copies of the database and the return of one. Both keep the file the
+// program works on whole whatever fails. A backup is written beside its
+// target under a temporary name, synced, and only then renamed over it. A
+// restore's copy beside the live file is the program's scratch, never
+// flushed: it goes into the live file in one write transaction of the
+// engine's, whose commit is flushed.
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace rt {
+
+class Transaction;
+
+// What shows a backup or a restore at work (the progress window): told of
+// every connection of the work's own while it runs, and of each step
+// between the engine's statements (a block copied).
+class WorkShown {
+public:
+    virtual ~WorkShown() = default;
+    virtual void watch(sqlite3* db) = 0;
+    virtual void forget(sqlite3* db) = 0;
+    virtual void tick() = 0;
+};
+// Made with the work's title (and its first connection, when it has one)
+// as the work starts, ended as it ends; empty: nothing is shown.
+using ShowWork = std::function<std::unique_ptr<WorkShown>(const QString& title, sqlite3* db)>;
+
+// What the caller lends a backup or a restore.
+struct CopyWork {
+    ShowWork show;
+    // The folder the last backup went to, where one killed there left its
+    // temporaries; and the folder of a backup about to start, noted first.
+    std::function<QString()> lastBackupFolder = {};
+    std::function<void(const QString&)> noteBackupFolder = {};
+};
+
+struct FileOutcome {
+    bool ok = false;
+    bool connected = true;  // the transaction is connected afterwards
+    QString reason;         // why not, for the operator
+    bool cancelled = false; // stopped by the operator: nothing to tell him
+    QString notice = {};    // a backup the restore would refuse: why
+};
+
+// Why target cannot take a backup (a quote in the name, the live database
+// under any name, a folder, a missing folder); empty when it can.
+QString backupTargetProblem(const QString& target);
+
+// An online copy of t's open database into target, taken by the engine in
+// one read snapshot: other connections go on writing meanwhile. A name with
+// a double quote, or the live file itself, is refused. A copy the restore
+// would refuse (a schema not the program's, values it never writes) is still
+// written, with the restore's reason in notice.
+FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work);
+
+// What differs between the schema of the database t is connected to and the
+// program's, as the restore would refuse it in a backup; empty when nothing
+// does. An index or trigger of the program's that is missing is made in it
+// (committed, shown by show); nothing else is changed.
+QString liveSchemaDifference(Transaction& t, const ShowWork& show);
+
+// Puts the database in source in place of the data t is connected to and
+// connects t to it again. The source must be a whole file of this program's
+// database, sound, and not the live file. It is copied beside the live file,
+// checked and upgraded there, and only then put into the live file, in one
+// write transaction of the engine's, so other connections (other desks) go
+// on with the new data. The data replaced are held in a read snapshot, which
+// keeps them in the file, until t is connected to the new ones, and go back
+// on any failure until then: every such failure ends with the old data
+// connected. Success comes only once the new data are on the disk: their
+// commit flushed, and the log put back into the file, or, while another
+// desk's reader keeps it out, left flushed for the program to put back once
+// the reader is gone. A log that cannot go back for another reason (a full
+// disk) is no success, though the new data stay connected; it too is put
+// back later. A sound backup is only read: an index is built again only
+// where it disagrees with its rows (or cannot be read against them), and the
+// upgrade and the date rewrite run only for a backup of an older version or
+// with dates to rewrite. A backup with a journal left by a writer that died
+// beside it is refused. beforeReplace runs once the file has passed every
+// check, before anything of the operator's ends, with nothing shown: false
+// stops the restore there (cancelled).
+FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWork& work,
+                            const std::function<bool()>& beforeReplace = {});
+
+// Tests break the restore's copy: called after each block with the bytes
+// copied so far; false fails the copy there. Empty removes the hook.
+void setRestoreCopyHook(std::function<bool(qint64)> hook);
+// Tests break the restore's new connection: called once the new data are in
+// the file; false fails the connection there. Empty removes the hook.
+void setRestoreConnectHook(std::function<bool()> hook);
+
+} // namespace rt

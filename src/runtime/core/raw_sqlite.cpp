@@ -1,0 +1,51 @@
+#include "runtime/core/raw_sqlite.h"
+
+#include "runtime/core/engine_text.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace rt {
+
+Statement::Statement(sqlite3* db, const QByteArray& sql) :
+    prepared_(sqlite3_prepare_v2(db, sql.constData(), -1, &st_, nullptr) == SQLITE_OK)
+{ }
+
+Statement::~Statement() { sqlite3_finalize(st_); }
+
+int Statement::step() { return sqlite3_step(st_); }
+
+QString columnText(sqlite3_stmt* st, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+int intOf(sqlite3* db, const char* sql, bool* ok)
+{
+    Statement st(db, sql);
+    *ok = st.prepared() && st.step() == SQLITE_ROW;
+    return *ok ? sqlite3_column_int(st.st(), 0) : 0;
+}
+
+sqlite3* openConnection(const QString& file, int flags, QString* why)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (why) *why = QStringLiteral("数据库文件打不开：%1").arg(engineText(db));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+void removeWithSidecars(const QString& file)
+{
+    if (file.isEmpty()) return;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+}
+
+qint64 megabytesFor(qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; }
+
+} // namespace rt

@@ -1,0 +1,45 @@
+#pragma once
+// The engine's own handle, used beside the program's connection by what
+// works on whole database files (the upgrade, the backup and the restore
+// and their checks): one set of the small pieces they all need.
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+// A prepared statement, finalized with its scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const QByteArray& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool prepared() const { return prepared_; }
+    sqlite3_stmt* st() const { return st_; }
+    int step();
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+    bool prepared_ = false;
+};
+
+// A column of st's current row as text; a null is a null QString.
+QString columnText(sqlite3_stmt* st, int column);
+// The first column of sql's first row as a number (a PRAGMA's value); *ok
+// false when there is none.
+int intOf(sqlite3* db, const char* sql, bool* ok);
+
+// A connection of its own on file, never the live database (only its
+// Transaction opens that): it waits a while for another's lock. Null, with
+// *why set when given, when the file cannot be opened.
+sqlite3* openConnection(const QString& file, int flags, QString* why = nullptr);
+
+// Removes file and the log files the engine keeps beside it.
+void removeWithSidecars(const QString& file);
+// The room bytes take, in whole megabytes rounded up, as a message asks for it.
+qint64 megabytesFor(qint64 bytes);
+
+} // namespace rt
