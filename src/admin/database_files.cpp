@@ -4,7 +4,7 @@
 #include "admin/journal_check.h"
 #include "admin/schema_check.h"
 
-#include "runtime/core/dates.h"
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/files.h"
 #include "runtime/core/money.h"

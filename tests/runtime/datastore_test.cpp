@@ -2,7 +2,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/items.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
@@ -1166,10 +1166,16 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
         {"SELECT a FROM t WHERE {period t.not_a_date}", "datetime"},
         {"SELECT a FROM t WHERE {period card_money.booked_at", "datetime"},
         {"SELECT a FROM t WHERE {perid card_money.booked_at}", "datetime"},
-        // SCAN names a table the query reads once.
+        // SCAN names a table the query reads once, as {table …}, and one period the test chooses by.
         {"SELECT a FROM t WHERE {period sale_line.b_3 SCAN}", "datetime"},
         {"SELECT a FROM sale_line l WHERE {period sale_line.b_3 SCAN}", "datetime"},
         {"SELECT a FROM sale_line WHERE b IN (SELECT b FROM sale_line) AND {period sale_line.b_3 SCAN}", "datetime"},
+        {"SELECT a FROM {table sale_line} l WHERE {period sale_line.b_3 AS l SCAN}", "datetime"},
+        {"SELECT a FROM {table sale_line} WHERE b IN (SELECT b FROM {table sale_line}) AND {period sale_line.b_3 SCAN}",
+         "datetime"},
+        {"SELECT a FROM {table sale_line}, {table sale_line AS m} WHERE {period sale_line.b_3 SCAN} AND "
+         "{period sale_line.b_3 AS m SCAN}",
+         "datetime"},
     };
     for (const auto& r : refused) {
         error.clear();
@@ -1226,7 +1232,7 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
         if (id.startsWith(QLatin1String("in-"))) expected << id;
 
     const char* const syntax =
-        R"json({"name": "%1", "table": {"select": "SELECT id FROM sale_line WHERE {period sale_line.b_3%2} ORDER BY id",
+        R"json({"name": "%1", "table": {"select": "SELECT id FROM {table sale_line} WHERE {period sale_line.b_3%2} ORDER BY id",
         "arguments": [{"name": "period_start", "type": "datetime"}, {"name": "period_end", "type": "datetime"}],
         "columns": [{"name": "id", "type": "char(40)"}]}})json";
     for (const auto& [name, scan] : {std::pair{"d_lines_sought", ""}, {"d_lines_whole", " SCAN"}})
@@ -1245,8 +1251,9 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
     long sought = 0, whole = 0;
     EXPECT_EQ(ids("d_lines_sought", start, end, &sought), expected);
     EXPECT_EQ(ids("d_lines_whole", start, end, &whole), expected);
-    // Whole: a step for every line; sought: none through the lines (the
-    // few sales may be read whole).
+    // Whole: a step for every line; sought: none through the lines but the
+    // partial index of those without a readable day, which the desks never
+    // write, read whole.
     const long lines = one(QStringLiteral("SELECT count(*) FROM sale_line")).toLong();
     EXPECT_LT(sought, lines);
     EXPECT_GE(whole, lines);
