@@ -45,9 +45,10 @@ bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString*
         // A line without a day of its own is placed by its consumption's.
         if (const rt::DayFrom* d = rt::dayFrom(table, column)) {
             const QString fromTable = QLatin1String(d->fromTable), fromColumn = QLatin1String(d->fromColumn);
-            sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 h WHERE h.%2 = u.%3 AND NOT %4)")
-                       .arg(fromTable, QLatin1String(d->fromKey), QLatin1String(d->key),
-                            rt::unreadableDateSql(QStringLiteral("h.") + fromColumn, rt::requiredDate(fromTable, fromColumn)));
+            sql +=
+                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 h WHERE h.%2 = u.%3 AND NOT %4)")
+                    .arg(fromTable, QLatin1String(d->fromKey), QLatin1String(d->key),
+                         rt::unreadableDateSql(QStringLiteral("h.") + fromColumn, rt::requiredDate(fromTable, fromColumn)));
         }
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();

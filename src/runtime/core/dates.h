@@ -1,9 +1,9 @@
 #pragma once
 // The one reader of dates and times held as text: what the database stores
 // (written by this program, a hand-edited or an imported file) and what is
-// typed into a grid. The rows, the grids and the database's own function
-// stored_datetime() read a date through it, so that no two of them disagree
-// on what a stored date says.
+// typed into a grid. The rows, the grids, the upgrade's rewrite and the
+// database's own function stored_datetime() read a date through it, so
+// that no two of them disagree on what a stored date says.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -34,7 +34,8 @@ int readTimeText(QStringView text);
 QChar narrowed(QChar c);
 
 // The stored form of a date: "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" when
-// the text gives a time; null when the text is no date.
+// the text gives a time; null when the text is no date. What the upgrade's
+// rewrite stores.
 QString storedDateText(QStringView text);
 
 // Registers stored_datetime(text) on the connection: the date readDateTime

@@ -164,7 +164,8 @@ QString expandDateSql(const QString& sql, QString* error, QString* scanSql, QStr
     if (whole.isEmpty()) return whole;
     if (scanSql) *scanSql = whole;
     if (scanTest)
-        *scanTest = longPeriodTest(scanned->name.section(QLatin1Char('.'), 0, 0), scanned->name.section(QLatin1Char('.'), 1));
+        *scanTest =
+            longPeriodTest(scanned->name.section(QLatin1Char('.'), 0, 0), scanned->name.section(QLatin1Char('.'), 1));
     return out;
 }
 
