@@ -1232,11 +1232,18 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
         if (id.startsWith(QLatin1String("in-"))) expected << id;
 
     const char* const syntax =
-        R"json({"name": "%1", "table": {"select": "SELECT id FROM {table sale_line} WHERE {period sale_line.b_3%2} ORDER BY id",
+        R"json({"name": "%1", "table": {"select": "SELECT id FROM {table sale_line%2} WHERE {period sale_line.b_3%2%3} ORDER BY id",
         "arguments": [{"name": "period_start", "type": "datetime"}, {"name": "period_end", "type": "datetime"}],
         "columns": [{"name": "id", "type": "char(40)"}]}})json";
-    for (const auto& [name, scan] : {std::pair{"d_lines_sought", ""}, {"d_lines_whole", " SCAN"}})
-        rt::dw::registerDefinition(name, QString::fromUtf8(syntax).arg(QLatin1String(name), QLatin1String(scan)).toUtf8());
+    const struct {
+        const char* name;
+        const char* alias;
+        const char* scan;
+    } definitions[] = {{"d_lines_sought", "", ""}, {"d_lines_whole", "", " SCAN"}, {"d_lines_whole_as", " AS l", " SCAN"}};
+    for (const auto& d : definitions)
+        rt::dw::registerDefinition(
+            d.name,
+            QString::fromUtf8(syntax).arg(QLatin1String(d.name), QLatin1String(d.alias), QLatin1String(d.scan)).toUtf8());
     const auto ids = [](const char* definition, const QDateTime& start, const QDateTime& end, long* wholeSteps) {
         rt::DataStore lines(QString::fromLatin1(definition));
         lines.SetTransObject(rt::sqlca());
@@ -1248,15 +1255,17 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
         return out;
     };
     const QDateTime start(QDate(2026, 3, 1), QTime(8, 0)), end = rt::dayEnd(QDate(2026, 3, 31));
-    long sought = 0, whole = 0;
+    long sought = 0, whole = 0, wholeAs = 0;
     EXPECT_EQ(ids("d_lines_sought", start, end, &sought), expected);
     EXPECT_EQ(ids("d_lines_whole", start, end, &whole), expected);
+    EXPECT_EQ(ids("d_lines_whole_as", start, end, &wholeAs), expected);
     // Whole: a step for every line; sought: none through the lines but the
     // partial index of those without a readable day, which the desks never
     // write, read whole.
     const long lines = one(QStringLiteral("SELECT count(*) FROM sale_line")).toLong();
     EXPECT_LT(sought, lines);
     EXPECT_GE(whole, lines);
+    EXPECT_GE(wholeAs, lines);
     const QStringList oneDay = {QStringLiteral("in-10-0"), QStringLiteral("in-10-1"), QStringLiteral("in-10-2"),
                                 QStringLiteral("in-the-sales-day")};
     EXPECT_EQ(ids("d_lines_whole", rt::dayStart(QDate(2026, 3, 10)), rt::dayEnd(QDate(2026, 3, 10)), &whole), oneDay);
