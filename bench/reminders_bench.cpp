@@ -9,7 +9,7 @@
 #include "grid/wfc_u_dw.h"
 #include "reports/reminders.h"
 #include "reports/reports.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"

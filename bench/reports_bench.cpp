@@ -24,7 +24,7 @@
 #include "reports/reports.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 
 #include <QCoreApplication>

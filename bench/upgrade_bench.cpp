@@ -8,7 +8,9 @@
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/date_rewrite.h"
+#include "runtime/core/period_sql.h"
+#include "runtime/core/schema_dates.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
 

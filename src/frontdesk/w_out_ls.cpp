@@ -7,7 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
 #include "runtime/object.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "ui/nvo_tab.h"

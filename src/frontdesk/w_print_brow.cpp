@@ -9,7 +9,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/dw/printpreview.h"
 #include "runtime/object.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 #include "ui/uo_commandbutton.h"

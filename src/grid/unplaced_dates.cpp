@@ -1,6 +1,6 @@
 #include "grid/unplaced_dates.h"
 
-#include "runtime/core/dates.h"
+#include "club/unplaced_dates.h"
 #include "runtime/core/transaction.h"
 #include "runtime/dialogs.h"
 
@@ -9,9 +9,9 @@ namespace grid {
 QString unplacedDatesNotice(const QStringList& columns)
 {
     sqlite3* db = rt::sqlca().isConnected() ? rt::sqlca().handle() : nullptr;
-    std::vector<rt::UnplacedDates> found;
-    if (!db || !rt::countUnplacedDates(db, found, nullptr, columns)) return {};
-    return rt::unplacedDatesText(found);
+    std::vector<club::UnplacedDates> found;
+    if (!db || !club::countUnplacedDates(db, found, nullptr, columns)) return {};
+    return club::unplacedDatesText(found);
 }
 
 void tellUnplacedDates()

@@ -5,7 +5,7 @@
 #include "grid/kit/forms.h"
 #include "grid/kit/str_printtool.h"
 #include "grid/wfc_u_dw.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 

@@ -2,7 +2,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/items.h"
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 #include "support/testenv.h"
 
@@ -1166,10 +1166,16 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
         {"SELECT a FROM t WHERE {period t.not_a_date}", "datetime"},
         {"SELECT a FROM t WHERE {period card_money.booked_at", "datetime"},
         {"SELECT a FROM t WHERE {perid card_money.booked_at}", "datetime"},
-        // SCAN names a table the query reads once.
+        // SCAN names a table the query reads once, as {table …}, and one period the test chooses by.
         {"SELECT a FROM t WHERE {period sale_line.b_3 SCAN}", "datetime"},
         {"SELECT a FROM sale_line l WHERE {period sale_line.b_3 SCAN}", "datetime"},
         {"SELECT a FROM sale_line WHERE b IN (SELECT b FROM sale_line) AND {period sale_line.b_3 SCAN}", "datetime"},
+        {"SELECT a FROM {table sale_line} l WHERE {period sale_line.b_3 AS l SCAN}", "datetime"},
+        {"SELECT a FROM {table sale_line} WHERE b IN (SELECT b FROM {table sale_line}) AND {period sale_line.b_3 SCAN}",
+         "datetime"},
+        {"SELECT a FROM {table sale_line}, {table sale_line AS m} WHERE {period sale_line.b_3 SCAN} AND "
+         "{period sale_line.b_3 AS m SCAN}",
+         "datetime"},
     };
     for (const auto& r : refused) {
         error.clear();
@@ -1226,11 +1232,18 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
         if (id.startsWith(QLatin1String("in-"))) expected << id;
 
     const char* const syntax =
-        R"json({"name": "%1", "table": {"select": "SELECT id FROM sale_line WHERE {period sale_line.b_3%2} ORDER BY id",
+        R"json({"name": "%1", "table": {"select": "SELECT id FROM {table sale_line%2} WHERE {period sale_line.b_3%2%3} ORDER BY id",
         "arguments": [{"name": "period_start", "type": "datetime"}, {"name": "period_end", "type": "datetime"}],
         "columns": [{"name": "id", "type": "char(40)"}]}})json";
-    for (const auto& [name, scan] : {std::pair{"d_lines_sought", ""}, {"d_lines_whole", " SCAN"}})
-        rt::dw::registerDefinition(name, QString::fromUtf8(syntax).arg(QLatin1String(name), QLatin1String(scan)).toUtf8());
+    const struct {
+        const char* name;
+        const char* alias;
+        const char* scan;
+    } definitions[] = {{"d_lines_sought", "", ""}, {"d_lines_whole", "", " SCAN"}, {"d_lines_whole_as", " AS l", " SCAN"}};
+    for (const auto& d : definitions)
+        rt::dw::registerDefinition(
+            d.name,
+            QString::fromUtf8(syntax).arg(QLatin1String(d.name), QLatin1String(d.alias), QLatin1String(d.scan)).toUtf8());
     const auto ids = [](const char* definition, const QDateTime& start, const QDateTime& end, long* wholeSteps) {
         rt::DataStore lines(QString::fromLatin1(definition));
         lines.SetTransObject(rt::sqlca());
@@ -1242,14 +1255,17 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
         return out;
     };
     const QDateTime start(QDate(2026, 3, 1), QTime(8, 0)), end = rt::dayEnd(QDate(2026, 3, 31));
-    long sought = 0, whole = 0;
+    long sought = 0, whole = 0, wholeAs = 0;
     EXPECT_EQ(ids("d_lines_sought", start, end, &sought), expected);
     EXPECT_EQ(ids("d_lines_whole", start, end, &whole), expected);
-    // Whole: a step for every line; sought: none through the lines (the
-    // few sales may be read whole).
+    EXPECT_EQ(ids("d_lines_whole_as", start, end, &wholeAs), expected);
+    // Whole: a step for every line; sought: none through the lines but the
+    // partial index of those without a readable day, which the desks never
+    // write, read whole.
     const long lines = one(QStringLiteral("SELECT count(*) FROM sale_line")).toLong();
     EXPECT_LT(sought, lines);
     EXPECT_GE(whole, lines);
+    EXPECT_GE(wholeAs, lines);
     const QStringList oneDay = {QStringLiteral("in-10-0"), QStringLiteral("in-10-1"), QStringLiteral("in-10-2"),
                                 QStringLiteral("in-the-sales-day")};
     EXPECT_EQ(ids("d_lines_whole", rt::dayStart(QDate(2026, 3, 10)), rt::dayEnd(QDate(2026, 3, 10)), &whole), oneDay);

@@ -1,4 +1,6 @@
 #include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
+#include "runtime/core/schema_dates.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
 #include "support/child.h"

@@ -1,6 +1,8 @@
 #include "support/clock_words.h"
 
 #include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
+#include "runtime/core/schema_dates.h"
 #include "runtime/core/schema.h"
 
 #include <QFile>

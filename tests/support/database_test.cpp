@@ -1,6 +1,6 @@
 #include "support/database_test.h"
 
-#include "runtime/core/dates.h"
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/globals.h"
 #include "runtime/core/secrets.h"
 

@@ -4,7 +4,7 @@
 #include "runtime/core/journal_check.h"
 #include "runtime/core/schema_check.h"
 
-#include "runtime/core/dates.h"
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
 #include "runtime/core/money.h"

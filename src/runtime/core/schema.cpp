@@ -1,6 +1,6 @@
 #include "runtime/core/schema.h"
 
-#include "runtime/core/dates.h"
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/files.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"

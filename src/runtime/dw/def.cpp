@@ -1,6 +1,6 @@
 #include "runtime/dw/def.h"
 
-#include "runtime/core/dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/files.h"
 
 #include <QHash>

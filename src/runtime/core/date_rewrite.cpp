@@ -1,0 +1,119 @@
+#include "runtime/core/date_rewrite.h"
+
+#include "runtime/core/dates.h"
+#include "runtime/core/engine_text.h"
+#include "runtime/core/period_sql.h"
+#include "runtime/core/schema_dates.h"
+
+#include <cstring>
+#include <functional>
+#include <sqlite3.h>
+
+namespace rt {
+
+namespace {
+
+// The length of a stored day without its time.
+constexpr qsizetype kDayLength = 10;
+
+// rewritten_date(text, day_alone): the stored form of a readable date that
+// is not in it; NULL for what stays as it is (no text, already stored,
+// unreadable, or a day without a time where day_alone is 0).
+void rewrittenDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    // A number is read as the engine reads it, a Julian day.
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_TEXT && type != SQLITE_INTEGER && type != SQLITE_FLOAT) return sqlite3_result_null(ctx);
+    const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QString stored = storedDateText(QString::fromUtf8(s, n));
+    if (stored.isNull()) return sqlite3_result_null(ctx);
+    if (stored.size() == kDayLength && sqlite3_value_int(argv[1]) == 0) return sqlite3_result_null(ctx);
+    const QByteArray out = stored.toLatin1();
+    if (type == SQLITE_TEXT && out.size() == n && std::memcmp(out.constData(), s, size_t(n)) == 0)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// Runs work with rewritten_date() registered on db, and takes it off after.
+bool withRewrittenDate(sqlite3* db, QString* error, const std::function<bool()>& work)
+{
+    if (sqlite3_create_function_v2(db, "rewritten_date", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rewrittenDate,
+                                   nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        if (error) *error = engineText(db);
+        return false;
+    }
+    const bool ok = work();
+    sqlite3_create_function_v2(db, "rewritten_date", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return ok;
+}
+
+// What the rewrite takes in a column: readable, and not in its stored form.
+QString rewrittenWhere(const DateColumn& c)
+{
+    const QString column = QString::fromUtf8(c.column);
+    return QStringLiteral("%1 AND rewritten_date(%2, %3) IS NOT NULL")
+        .arg(unreadableDateSql(column))
+        .arg(column)
+        .arg(c.dayAlone ? 1 : 0);
+}
+
+} // namespace
+
+bool normaliseStoredDates(sqlite3* db, QString* error)
+{
+    // One statement a column, stepped by the engine row after row: nothing
+    // of the column is held here, whatever its size. A row whose stored form
+    // would take a unique key another row holds (two body tests of a member
+    // written 2026-3-5 and 2026-03-05, times a millisecond apart) keeps its
+    // text, found by the unreadable rule, and the rest goes on.
+    return withRewrittenDate(db, error, [&] {
+        for (const DateColumn& c : dateColumns()) {
+            const QString column = QString::fromUtf8(c.column), table = QString::fromUtf8(c.table);
+            // The table's own order: an index of the column would move under the scan.
+            const QByteArray update =
+                QStringLiteral("UPDATE OR IGNORE %1 NOT INDEXED SET %2 = rewritten_date(%2, %3) WHERE %4")
+                    .arg(table, column)
+                    .arg(c.dayAlone ? 1 : 0)
+                    .arg(rewrittenWhere(c))
+                    .toUtf8();
+            if (sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                if (error) *error = engineText(db);
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
+{
+    *any = false;
+    return withRewrittenDate(db, error, [&] {
+        for (const DateColumn& c : dateColumns()) {
+            // The unreadable rule as the column's partial index has it: the
+            // engine looks there instead of reading every row.
+            const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 LIMIT 1")
+                                         .arg(QString::fromUtf8(c.table))
+                                         .arg(unreadableDateSql(QString::fromUtf8(c.column), c.required))
+                                         .arg(rewrittenWhere(c))
+                                         .toUtf8();
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(db, probe.constData(), -1, &st, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc == SQLITE_ROW) {
+                *any = true;
+                return true;
+            }
+            if (rc != SQLITE_DONE) {
+                if (error) *error = engineText(db);
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+} // namespace rt

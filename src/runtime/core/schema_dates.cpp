@@ -1,0 +1,54 @@
+#include "runtime/core/schema_dates.h"
+
+#include <QString>
+
+namespace rt {
+
+const std::vector<DateColumn>& dateColumns()
+{
+    // A visit's exit is read against its entry: a day alone there is no
+    // moment the rewrite may invent (midnight would end the visit before
+    // it began), so it keeps what was written.
+    static const std::vector<DateColumn> columns = {
+        {"operation_log", "log_time"},
+        {"member_card", "会员生日"},
+        {"member_card", "发卡日期"},
+        {"member_card", "截止日期"},
+        {"card_money", "booked_at", true},
+        {"stock_movement", "riqi", true},
+        {"card_operation_log", "booked_at", true},
+        {"accident_register", "事故日期"},
+        {"visitor", "访问时间"},
+        {"body_test", "测试时间"},
+        {"training_plan", "做计划时间"},
+        {"entry_log", "入场时间", true},
+        {"entry_log", "出场时间", false, false},
+        {"sale_header", "riqi", true},
+        {"sale_line", "b_3", true},
+        {"points_redemption", "riqi", true},
+    };
+    return columns;
+}
+
+const DateColumn* dateColumn(QStringView table, QStringView column)
+{
+    for (const DateColumn& c : dateColumns())
+        if (table == QLatin1String(c.table) && column == QString::fromUtf8(c.column)) return &c;
+    return nullptr;
+}
+
+bool requiredDate(QStringView table, QStringView column)
+{
+    const DateColumn* c = dateColumn(table, column);
+    return c && c->required;
+}
+
+const DayFrom* dayFrom(QStringView table, QStringView column)
+{
+    static constexpr DayFrom kDaysFrom[] = {{"sale_line", "b_3", "id_2", "sale_header", "id", "riqi"}};
+    for (const DayFrom& f : kDaysFrom)
+        if (table == QLatin1String(f.table) && column == QLatin1String(f.column)) return &f;
+    return nullptr;
+}
+
+} // namespace rt

@@ -1,0 +1,36 @@
+#pragma once
+// The schema's date columns: the columns its triggers and partial indexes of
+// unreadable dates are made for, and the one date read from another row.
+// Data of the schema, beside its steps: the upgrade's rewrite and the
+// periods of the grids' queries read it from here.
+#include <QStringView>
+#include <vector>
+
+namespace rt {
+
+// The club's columns holding a date or a time.
+struct DateColumn {
+    const char* table;
+    const char* column;
+    bool required = false; // every row has one: empty is unreadable
+    bool dayAlone = true;  // whether the rewrite may store a day without a time
+};
+const DateColumn* dateColumn(QStringView table, QStringView column);
+const std::vector<DateColumn>& dateColumns();
+// Whether table.column is a date every row has.
+bool requiredDate(QStringView table, QStringView column);
+
+// A date that, unreadable or missing, is read from another row: a sale
+// line's day from its consumption's (its sale header's).
+struct DayFrom {
+    const char* table;
+    const char* column;
+    const char* key;
+    const char* fromTable;
+    const char* fromKey;
+    const char* fromColumn;
+};
+// The rule for table.column; null when its rows have no other day.
+const DayFrom* dayFrom(QStringView table, QStringView column);
+
+} // namespace rt
