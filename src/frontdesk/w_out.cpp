@@ -1,6 +1,5 @@
 #include "frontdesk/w_out.h"
 
-#include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
