@@ -10,16 +10,6 @@ namespace club {
 
 Discount Discount::fromFactor(double factor) { return Discount{qint64(std::llround(factor * 10000.0))}; }
 
-std::optional<Discount> Discount::fromPercentText(const QString& text)
-{
-    // A percentage has the shape of an amount with two decimals: reuse its parser.
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    const std::optional<rt::Money> m = rt::Money::parse(t);
-    if (!m) return std::nullopt;
-    return Discount{m->fen()};
-}
-
 QString Discount::toPercentText() const
 {
     const qint64 d = tenThousandths;
@@ -37,18 +27,18 @@ Discount Discount::fromWholePercent(qint64 percent)
 
 bool discountInRange(Discount discount) { return discount.tenThousandths > 0 && discount.tenThousandths <= 10000; }
 
-std::optional<Discount> parseTypedDiscount(const QString& typed)
+std::optional<Discount> parseTypedDiscount(const QString& typed, DiscountRange range)
 {
     // Hundredths of a percent at most: the shape of an amount.
     const std::optional<rt::Money> m = parseTypedAmount(typed);
-    if (!m || !discountInRange(Discount{m->fen()})) return std::nullopt;
+    if (!m || (range == DiscountRange::Checked && !discountInRange(Discount{m->fen()}))) return std::nullopt;
     return Discount{m->fen()};
 }
 
 QString typedDiscountRefusal(const QString& label, const QString& typed)
 {
     // Finer than a hundredth is refused for its shape, not for its size.
-    if (!parseTypedAmount(typed))
+    if (!parseTypedDiscount(typed, DiscountRange::Any))
         return QStringLiteral("%1“%2”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
     return QStringLiteral("%1“%2”须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
 }

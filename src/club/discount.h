@@ -19,9 +19,8 @@ struct Discount {
     double toFactor() const { return double(tenThousandths) / 10000.0; }
 
     // A percentage as text ("85", "85.5"): sale_line.zk of a consumption
-    // line, and what the desks' grids show and the operator types. None
-    // when the text is not a number with at most two decimals.
-    static std::optional<Discount> fromPercentText(const QString& text);
+    // line, and what the desks' grids show and the operator types (read by
+    // parseTypedDiscount).
     QString toPercentText() const;
 
     // A whole percentage (85): card_level.discount and sale_header.zk. One
@@ -35,10 +34,13 @@ struct Discount {
 // Whether a sale may apply the discount: above nothing and at most the full
 // price, (0, 100 %]. The one statement of that range.
 bool discountInRange(Discount discount);
+// Whether a typed discount outside discountInRange is none (Checked) or
+// taken as typed (Any: the consumption's line takes it as the full price).
+enum class DiscountRange { Checked, Any };
 // A percentage as the operator typed it ("85", "85.5"), the one parse of
 // every typed discount: none when it is not a number with at most two
-// decimals or is outside discountInRange.
-std::optional<Discount> parseTypedDiscount(const QString& typed);
+// decimals or, where range checks it, is outside discountInRange.
+std::optional<Discount> parseTypedDiscount(const QString& typed, DiscountRange range = DiscountRange::Checked);
 // The box refusing typed as the discount named label.
 inline const QString kDiscountRefusalTitle = QStringLiteral("提示");
 QString typedDiscountRefusal(const QString& label, const QString& typed);

@@ -7,15 +7,57 @@
 
 namespace frontdesk {
 
+namespace {
+const QString kQuantity = QStringLiteral("shu");
+const QString kPrice = QStringLiteral("jia");
+const QString kDiscount = QStringLiteral("zk");
+
+void refuseQuantity(const QString& typed)
+{
+    rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(typed, club::AmountSign::NotNegative));
+}
+} // namespace
+
 void refuseQuantitiesAsTyped(rt::DataWindow* lines)
 {
     kit::rejectWrongFormatsOf(lines);
     auto format = lines->onItemError;
     lines->onItemError = [format](long row, const QString& column, const QString& data) {
-        if (column.compare(QLatin1String("shu"), Qt::CaseInsensitive) != 0) return format(row, column, data);
-        rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
+        if (column.compare(kQuantity, Qt::CaseInsensitive) != 0) return format(row, column, data);
+        refuseQuantity(data);
         return 1;
     };
+}
+
+bool refusedAsTyped(const QString& column, const QString& data)
+{
+    if (data.trimmed().isEmpty()) return false;
+    if (column == kPrice && !club::parseTypedAmount(data, club::AmountSign::NotNegative)) {
+        rt::MessageBox(club::kRangeTitle, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
+        return true;
+    }
+    if (column == kQuantity && !club::parseTypedQuantity(data, club::AmountSign::NotNegative)) {
+        refuseQuantity(data);
+        return true;
+    }
+    // Only the shape is refused: a number outside the range is the full
+    // price (club::checkedDiscount).
+    if (column == kDiscount && !club::parseTypedDiscount(data, club::DiscountRange::Any)) {
+        rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(QStringLiteral("折扣"), data));
+        return true;
+    }
+    return false;
+}
+
+std::optional<club::Discount> shownDiscount(const rt::DataCore* lines, long row)
+{
+    if (lines->IsNull(row, kDiscount)) return std::nullopt;
+    return club::Discount{lines->GetItemDecimal(row, kDiscount).fen()};
+}
+
+void showDiscount(rt::DataCore* lines, long row, club::Discount discount)
+{
+    lines->SetItem(row, kDiscount, QVariant(discount.toPercentText()));
 }
 
 void takeTypedCell(rt::DataWindow* lines)

@@ -1,9 +1,15 @@
 #pragma once
 // What the lines grids of both desks share.
+#include "club/discount.h"
+
+#include <optional>
+
+class QString;
 
 namespace rt {
+class DataCore;
 class DataWindow;
-}
+} // namespace rt
 
 namespace frontdesk {
 
@@ -11,6 +17,17 @@ namespace frontdesk {
 // with the quantity's own box, as a negative or too large one is; other
 // cells keep the grid's format box.
 void refuseQuantitiesAsTyped(rt::DataWindow* lines);
+
+// Whether data typed into the line's column is refused, with its box: a
+// price (jia) or a quantity (shu) that is none or below zero, a discount
+// (zk) that is no percentage with at most two decimals. Never rounded or
+// zeroed into the line; nothing typed is the line's none, not refused.
+bool refusedAsTyped(const QString& column, const QString& data);
+
+// The line's discount (zk), shown as the percent (85.5): in hundredths, the
+// discount's own count.
+std::optional<club::Discount> shownDiscount(const rt::DataCore* lines, long row);
+void showDiscount(rt::DataCore* lines, long row, club::Discount discount);
 
 // A scan came before Enter: what the operator typed into the current cell is
 // taken as Enter takes it. A text still selected (a refused one, or the

@@ -60,16 +60,8 @@ LineValues lineValues(const grid::wfc_u_dw* dw, long row)
     // not wrap.
     if (!dw->IsNull(row, QStringLiteral("shu"))) v.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
     if (!dw->IsNull(row, QStringLiteral("jia"))) v.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
-    // The grid shows the discount as a percentage, as the other desks do: in
-    // hundredths, the discount's own count.
-    if (!dw->IsNull(row, QStringLiteral("zk")))
-        v.discount = club::Discount{dw->GetItemDecimal(row, QStringLiteral("zk")).fen()};
+    v.discount = shownDiscount(dw, row);
     return v;
-}
-
-void setDiscount(grid::wfc_u_dw* dw, long row, club::Discount discount)
-{
-    dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
 }
 
 void writeAmounts(grid::wfc_u_dw* dw, long row, const LineValues& v)
@@ -135,25 +127,13 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
     // written when the event runs, so the new text stands in for it.
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
         if (row >= 1 && (column == QLatin1String("shu") || column == QLatin1String("jia"))) {
+            // A refused value leaves the line its amounts.
+            if (refusedAsTyped(column, data)) return 1;
             LineValues v = lineValues(dw_1, row);
-            if (column == QLatin1String("shu")) {
-                // A quantity below zero, not whole or beyond the stock's
-                // range is refused where it is typed; the line keeps its
-                // amounts.
+            if (column == QLatin1String("shu"))
                 v.quantity = club::parseTypedQuantity(data, club::AmountSign::NotNegative);
-                if (!v.quantity && !data.trimmed().isEmpty()) {
-                    rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
-                    return 1;
-                }
-            } else {
-                // A price finer than the fen or below zero is refused where
-                // it is typed, never rounded or zeroed into the line.
+            else
                 v.price = club::parseTypedAmount(data, club::AmountSign::NotNegative);
-                if (!v.price && !data.trimmed().isEmpty()) {
-                    rt::MessageBox(club::kRangeTitle, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
-                    return 1;
-                }
-            }
             writeAmounts(dw_1, row, v);
         }
         silentTotal();
@@ -490,7 +470,7 @@ void SaleWindow::takeGoods(const QString& code, const QString& name, rt::Money p
     dw_1->SetItem(row, QStringLiteral("bianhao"), code);
     dw_1->SetItem(row, QStringLiteral("name"), name);
     dw_1->SetItem(row, QStringLiteral("jia"), price);
-    setDiscount(dw_1, row, discount);
+    showDiscount(dw_1, row, discount);
     wf_line_amount();
     silentTotal();
     toLineCode(row);
@@ -558,7 +538,7 @@ void SaleWindow::showPrices(const club::SaleRequest& q)
         const club::SaleLine& l = q.lines[size_t(row - 1)];
         dw_1->SetItem(row, QStringLiteral("b_1"), l.buyer);
         dw_1->SetItem(row, QStringLiteral("b_2"), l.buyerName);
-        if (l.discount) setDiscount(dw_1, row, *l.discount);
+        if (l.discount) showDiscount(dw_1, row, *l.discount);
         writeAmounts(dw_1, row, lineValues(dw_1, row));
     }
 }

@@ -1,6 +1,5 @@
 #include "frontdesk/w_out.h"
 
-#include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
@@ -32,12 +31,6 @@
 namespace frontdesk {
 
 namespace {
-// The line shows the percent (85.5).
-void setDiscount(rt::DataCore* dw, long row, club::Discount discount)
-{
-    dw->SetItem(row, QStringLiteral("zk"), QVariant(discount.toPercentText()));
-}
-
 // The goods' name, price and rate on the line; none of a code no goods has.
 void showGoods(rt::DataCore* dw, long row, const GoodsLookup& g)
 {
@@ -46,7 +39,7 @@ void showGoods(rt::DataCore* dw, long row, const GoodsLookup& g)
     else
         dw->SetItemNull(row, QStringLiteral("name"));
     dw->SetItem(row, QStringLiteral("jia"), g.found() ? g.price : rt::Money());
-    setDiscount(dw, row, g.found() ? g.discount : club::Discount{});
+    showDiscount(dw, row, g.found() ? g.discount : club::Discount{});
 }
 } // namespace
 
@@ -103,23 +96,9 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     };
     // The amounts follow once the edited value is in the line.
     dw_1->onItemChanged = [this](long row, const QString& column, const QString& data) {
-        // A price or a quantity below zero is refused where it is typed, as
+        // A price, a quantity or a discount is refused where it is typed, as
         // at the counter sale.
-        const bool typed = !data.trimmed().isEmpty();
-        if (column == QLatin1String("jia") && typed && !club::parseTypedAmount(data, club::AmountSign::NotNegative)) {
-            rt::MessageBox(club::kRangeTitle, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
-            return 1;
-        }
-        if (column == QLatin1String("shu") && typed && !club::parseTypedQuantity(data, club::AmountSign::NotNegative)) {
-            rt::MessageBox(club::kRangeTitle, club::typedQuantityRefusal(data, club::AmountSign::NotNegative));
-            return 1;
-        }
-        // A percentage is read as everywhere else; only a number outside
-        // the range is taken, and becomes the full price.
-        if (column == QLatin1String("zk") && typed && !club::parseTypedDiscount(data) && !club::parseTypedAmount(data)) {
-            rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(QStringLiteral("折扣"), data));
-            return 1;
-        }
+        if (refusedAsTyped(column, data)) return 1;
         // A code typed anew brings its goods at once, so the amounts shown
         // are those the payment asks.
         if (column == QLatin1String("bianhao")) showGoods(dw_1, row, f_find_cp(data));
@@ -300,13 +279,6 @@ void w_out::sellScanned(const QString& code)
 }
 
 namespace {
-// The percent shown, in hundredths: the discount's own count.
-std::optional<club::Discount> discountOf(const rt::DataCore* dw, long row)
-{
-    if (dw->IsNull(row, QStringLiteral("zk"))) return std::nullopt;
-    return club::Discount{dw->GetItemDecimal(row, QStringLiteral("zk")).fen()};
-}
-
 club::ConsumptionLine lineOf(const rt::DataCore* dw, long row)
 {
     club::ConsumptionLine l;
@@ -314,7 +286,7 @@ club::ConsumptionLine lineOf(const rt::DataCore* dw, long row)
     l.name = dw->GetItemString(row, QStringLiteral("name"));
     l.price = dw->GetItemDecimal(row, QStringLiteral("jia"));
     l.quantity = dw->GetItem(row, QStringLiteral("shu")).toLongLong();
-    l.discount = discountOf(dw, row);
+    l.discount = shownDiscount(dw, row);
     return l;
 }
 } // namespace
@@ -323,9 +295,9 @@ void w_out::lineChanged(long row, const QString& column)
 {
     if (row < 1 || row > dw_1->RowCount()) return;
     // A discount outside (0, 100] is the full price.
-    const std::optional<club::Discount> zk = discountOf(dw_1, row);
+    const std::optional<club::Discount> zk = shownDiscount(dw_1, row);
     const std::optional<club::Discount> checked = club::checkedDiscount(zk);
-    if (checked != zk) setDiscount(dw_1, row, *checked);
+    if (checked != zk) showDiscount(dw_1, row, *checked);
     computeLine(row);
 }
 
@@ -385,7 +357,7 @@ bool w_out::settle()
         if (!l.counts() || !dw_1->GetItemString(row, QStringLiteral("name")).isEmpty()) continue;
         dw_1->SetItem(row, QStringLiteral("name"), l.name);
         dw_1->SetItem(row, QStringLiteral("jia"), l.price);
-        setDiscount(dw_1, row, l.rate());
+        showDiscount(dw_1, row, l.rate());
         computeLine(row);
     }
     auto* pay = new w_out_sk(this);

@@ -1,6 +1,5 @@
 #include "goods/discount_percent.h"
 
-#include "club/amounts.h"
 #include "club/discount.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -15,8 +14,8 @@ bool discountTextAdmissible(const QString& text, bool textColumn)
     if (text.trimmed().isEmpty()) return true;
     if (textColumn) return club::parseTypedDiscount(text).has_value();
     // What the column cannot read as an amount is the column's own check.
-    const std::optional<rt::Money> percent = club::parseTypedAmount(text);
-    return !percent || club::discountInRange(club::Discount{percent->fen()});
+    const std::optional<club::Discount> percent = club::parseTypedDiscount(text, club::DiscountRange::Any);
+    return !percent || club::discountInRange(*percent);
 }
 
 void refuseDiscount(const QString& label, const QString& typed)

@@ -51,7 +51,7 @@ TEST_F(Consumption, LineAndPaymentArithmeticInExactFen)
     for (qint64 bad : {0LL, -500LL, 12000LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{bad}), club::Discount{});
     for (qint64 good : {10000LL, 50LL}) EXPECT_EQ(club::checkedDiscount(club::Discount{good}), club::Discount{good});
     EXPECT_EQ(club::checkedDiscount(std::nullopt), std::nullopt);
-    EXPECT_EQ(club::Discount::fromPercentText(QStringLiteral("85.5")), club::Discount{8550});
+    EXPECT_EQ(club::parseTypedDiscount(QStringLiteral("85.5")), club::Discount{8550});
     EXPECT_EQ(club::Discount{8550}.toPercentText(), "85.5");
     EXPECT_EQ(club::Discount{50}.toPercentText(), "0.5");
 

@@ -9,8 +9,8 @@
 using club::Discount;
 
 // Each column's form converts to the same count: a factor (card types,
-// counter-sale lines), a percentage text (consumption lines, the grids) and
-// a whole percentage (levels, consumption headers).
+// counter-sale lines), a percentage text (consumption lines, the grids: read
+// back as typed) and a whole percentage (levels, consumption headers).
 TEST(Discounts, EachStoredFormIsTheSameCount)
 {
     struct Case {
@@ -22,11 +22,9 @@ TEST(Discounts, EachStoredFormIsTheSameCount)
         SCOPED_TRACE(c.percentText);
         EXPECT_EQ(Discount::fromFactor(c.factor), Discount{c.tenThousandths});
         EXPECT_DOUBLE_EQ(Discount{c.tenThousandths}.toFactor(), c.factor);
-        EXPECT_EQ(Discount::fromPercentText(QString::fromLatin1(c.percentText)), Discount{c.tenThousandths});
+        EXPECT_EQ(club::parseTypedDiscount(QString::fromLatin1(c.percentText)), Discount{c.tenThousandths});
         EXPECT_EQ(Discount{c.tenThousandths}.toPercentText(), QString::fromLatin1(c.percentText));
     }
-    EXPECT_EQ(Discount::fromPercentText(QStringLiteral(" ")), std::nullopt);
-    EXPECT_EQ(Discount::fromPercentText(QStringLiteral("八五")), std::nullopt);
     EXPECT_EQ(Discount::fromWholePercent(85), Discount{8500});
     EXPECT_EQ(Discount{8500}.wholePercent(), 85);
 }
@@ -47,30 +45,37 @@ TEST(Discounts, OutsideAPercentageIsTheFullPrice)
 }
 
 // A typed percentage is taken only within (0, 100 %] and to the hundredth;
-// whatever else is typed is none, never a rounded or a full price.
+// whatever else is typed is none, never a rounded or a full price. Where the
+// range is not checked, a number outside it is taken as typed, and only its
+// shape is refused.
 TEST(Discounts, ATypedPercentageIsTakenWithinItsRangeOnly)
 {
     const struct {
         const char* typed;
-        std::optional<qint64> tenThousandths;
+        std::optional<qint64> checked;
+        std::optional<qint64> any;
     } cases[] = {
-        {"85", 8500},
-        {" 85.5 ", 8550},
-        {"100", 10000},
-        {"0.01", 1},
-        {"100.00", 10000},
-        {"0", std::nullopt},
-        {"-5", std::nullopt},
-        {"100.01", std::nullopt},
-        {"85.555", std::nullopt},
-        {"八五", std::nullopt},
-        {"", std::nullopt},
+        {"85", 8500, 8500},
+        {" 85.5 ", 8550, 8550},
+        {"100", 10000, 10000},
+        {"0.01", 1, 1},
+        {"100.00", 10000, 10000},
+        {"0", std::nullopt, 0},
+        {"-5", std::nullopt, -500},
+        {"100.01", std::nullopt, 10001},
+        {"85.555", std::nullopt, std::nullopt},
+        {"八五", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {" ", std::nullopt, std::nullopt},
     };
+    const auto count = [](std::optional<Discount> d) { return d ? std::optional<qint64>(d->tenThousandths) : std::nullopt; };
     for (const auto& c : cases) {
-        const std::optional<Discount> d = club::parseTypedDiscount(QString::fromUtf8(c.typed));
-        EXPECT_EQ(d ? std::optional<qint64>(d->tenThousandths) : std::nullopt, c.tenThousandths) << c.typed;
+        const QString typed = QString::fromUtf8(c.typed);
+        const std::optional<Discount> d = club::parseTypedDiscount(typed);
+        EXPECT_EQ(count(d), c.checked) << c.typed;
         if (d) {
             EXPECT_TRUE(club::discountInRange(*d)) << c.typed;
         }
+        EXPECT_EQ(count(club::parseTypedDiscount(typed, club::DiscountRange::Any)), c.any) << c.typed;
     }
 }
