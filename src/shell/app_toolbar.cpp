@@ -6,9 +6,8 @@
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
-#include "runtime/progress.h"
+#include "runtime/database_work.h"
 #include "runtime/registry.h"
-#include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
@@ -136,11 +135,7 @@ bool ApplicationToolbar::open()
         + rt::connectStringQuote(dbFile) + QStringLiteral(";uid=") + rt::connectStringQuote(uid) + QStringLiteral(";pwd=")
         + rt::connectStringQuote(pwd) + QStringLiteral("'");
     // An upgrade on the way in shows the program at work.
-    rt::setUpgradeProgress([](sqlite3* db) -> std::shared_ptr<void> {
-        if (rt::DatabaseProgress::active()) return nullptr;
-        return std::make_shared<rt::DatabaseProgress>(QStringLiteral("正在升级数据库…"), db);
-    });
-    sqlca.connect();
+    sqlca.connect(rt::showInProgressWindow);
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),
                     QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n") + sqlca.SQLErrText, rt::Icon::Information);

@@ -1,5 +1,6 @@
 #include "runtime/core/dates.h"
 #include "runtime/core/period_sql.h"
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema_dates.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
@@ -82,11 +83,11 @@ protected:
         closeDb();
         AppTest::TearDown();
     }
-    int connect(rt::Transaction& t, const QString& file)
+    int connect(rt::Transaction& t, const QString& file, const rt::ShowWork& showUpgrade = {})
     {
         t.DBMS = QStringLiteral("sqlite");
         t.Database = file;
-        return t.connect();
+        return t.connect(showUpgrade);
     }
     // The database as first delivered, copied to name in the working folder
     // (file), upgraded to step before, given rows (none: nullptr), then
@@ -859,7 +860,7 @@ TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
         rt::Transaction t(QStringLiteral("desk"));
         const int rc = testing_support::runInChild([&] {
             testing_support::stopAtWrite(file, 0, [] { ::raise(SIGKILL); });
-            rt::setUpgradeProgress([&](sqlite3* db) -> std::shared_ptr<void> {
+            connect(t, file, [&](const QString&, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
                 killAt = {db, QFile::encodeName(copy), c.when == InSteps};
                 if (c.when == InCopy || c.when == InSteps) sqlite3_progress_handler(db, 100, &killInWork, nullptr);
                 // As a large upgrade does: the new data go into the file as it
@@ -869,7 +870,6 @@ TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
                     testing_support::armWrites(c.when == AfterCommit ? 1 : 5);
                 return nullptr;
             });
-            connect(t, file);
             return 0; // not reached
         });
         ASSERT_EQ(rc, -1);
@@ -911,13 +911,13 @@ TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
     const auto start = [&](const QString& file, qint64 limit, const QString& says) {
         return testing_support::runInChild(
             [&] {
-                if (limit == 0)
-                    rt::setUpgradeProgress([](sqlite3* db) -> std::shared_ptr<void> {
-                        sqlite3_exec(db, "PRAGMA max_page_count = 20", nullptr, nullptr, nullptr);
-                        return nullptr;
-                    });
+                // A disk that fills in the steps: the file may grow no more.
+                const rt::ShowWork fillsInSteps = [](const QString&, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
+                    sqlite3_exec(db, "PRAGMA max_page_count = 20", nullptr, nullptr, nullptr);
+                    return nullptr;
+                };
                 rt::Transaction t(QStringLiteral("desk"));
-                if (connect(t, file) != -1) return 1;
+                if (connect(t, file, limit == 0 ? fillsInSteps : rt::ShowWork()) != -1) return 1;
                 std::fprintf(stderr, "%s\n", qPrintable(t.SQLErrText));
                 return QRegularExpression(says).match(t.SQLErrText).hasMatch() ? 0 : 2;
             },
@@ -1020,4 +1020,57 @@ TEST_F(Schema, TheRoomAnUpgradeNamesIsWhatItTakes)
     });
     if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
     EXPECT_EQ(rc, 0);
+}
+
+// The room the upgrade and the restore name is reckoned for the log the
+// engine writes: one transaction that changes pages again and again takes a
+// frame for each page once. Filling a new file, every page is new; rewriting
+// every row, no more than the file. (A cache too small for the transaction
+// writes a few pages twice: the margins the upgrade and the restore keep
+// beside take those.)
+TEST_F(Schema, TheLogOfOneTransactionTakesTheRoomReckonedForIt)
+{
+    struct Case {
+        const char* name;
+        int pageSize;
+        bool rewrite;
+    };
+    const Case cases[] = {
+        {"fill-1k", 1024, false}, {"fill-4k", 4096, false}, {"fill-64k", 65536, false}, {"rewrite-4k", 4096, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const auto run = [&](const QByteArray& sql) { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr); };
+        const QByteArray fill = "INSERT INTO t (v) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 3000) SELECT hex(randomblob(100)) FROM n";
+        ASSERT_EQ(run("PRAGMA page_size = " + QByteArray::number(c.pageSize)
+                      + "; PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; PRAGMA cache_size = -65536;"
+                        "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX t_v ON t (v)"),
+                  SQLITE_OK);
+        if (c.rewrite) {
+            ASSERT_EQ(run(fill), SQLITE_OK);
+        }
+        ASSERT_EQ(run("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+        bool ok = false;
+        const qint64 before = rt::intOf(db, "PRAGMA page_count", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(run(c.rewrite ? QByteArray("BEGIN; UPDATE t SET v = v || 'x'; UPDATE t SET v = v || 'y'; "
+                                             "UPDATE t SET v = substr(v, 1, 200); COMMIT")
+                                : "BEGIN; " + fill + "; " + fill + "; DELETE FROM t WHERE id % 2 = 0; COMMIT"),
+                  SQLITE_OK);
+        const qint64 after = rt::intOf(db, "PRAGMA page_count", &ok);
+        ASSERT_TRUE(ok);
+        const qint64 log = QFileInfo(file + QStringLiteral("-wal")).size();
+        sqlite3_close(db);
+        const qint64 pages = c.rewrite ? std::max(before, after) : after;
+        if (c.rewrite)
+            EXPECT_LE(log, rt::roomFor(0, pages * c.pageSize, c.pageSize));
+        else
+            EXPECT_EQ(log, rt::roomFor(0, after * c.pageSize, c.pageSize)) << after;
+        EXPECT_EQ((log - 32) % (c.pageSize + 24), 0);
+        // A copy of the file takes its whole pages.
+        EXPECT_EQ(rt::roomFor(after * c.pageSize - 1, 0, c.pageSize), after * c.pageSize);
+    }
 }

@@ -724,15 +724,18 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
 
 // Room for what the restore holds at its peak, refused before anything is
 // written: the copy beside the live file and the log the new data pass
-// through (a frame header more for each page); then, the copy removed, that
-// log and the file grown to the new data's size; or, should the data in use
-// have to go back, a copy of them and the log they pass through in turn.
+// through; then, the copy removed, that log and the file grown to the new
+// data's size; or, should the data in use have to go back, that log, a copy
+// of them and the log they pass through in turn. All in the live file's
+// pages, with 16 MB beside.
 QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize)
 {
     const qint64 liveSize = QFileInfo(target).size();
-    const qint64 log = sourceSize + sourceSize / std::max(livePageSize, 512) * 24;
+    const qint64 log = roomFor(0, sourceSize, livePageSize);
     const qint64 needed =
-        std::max({sourceSize + log, log + std::max<qint64>(0, sourceSize - liveSize), log + 2 * liveSize}) + (16 << 20);
+        std::max({roomFor(sourceSize, sourceSize, livePageSize), roomFor(sourceSize - liveSize, sourceSize, livePageSize),
+                  log + roomFor(liveSize, liveSize, livePageSize)})
+        + (16 << 20);
     const QString folder = QFileInfo(target).absolutePath();
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)

@@ -5,6 +5,8 @@
 // restore's copy beside the live file is the program's scratch, never
 // flushed: it goes into the live file in one write transaction of the
 // engine's, whose commit is flushed.
+#include "runtime/core/work_shown.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,20 +16,6 @@ struct sqlite3;
 namespace rt {
 
 class Transaction;
-
-// What shows a backup or a restore at work (the progress window): told of
-// every connection of the work's own while it runs, and of each step
-// between the engine's statements (a block copied).
-class WorkShown {
-public:
-    virtual ~WorkShown() = default;
-    virtual void watch(sqlite3* db) = 0;
-    virtual void forget(sqlite3* db) = 0;
-    virtual void tick() = 0;
-};
-// Made with the work's title (and its first connection, when it has one)
-// as the work starts, ended as it ends; empty: nothing is shown.
-using ShowWork = std::function<std::unique_ptr<WorkShown>(const QString& title, sqlite3* db)>;
 
 // What the caller lends a backup or a restore.
 struct CopyWork {

@@ -3,6 +3,7 @@
 #include "runtime/core/engine_text.h"
 
 #include <QFile>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace rt {
@@ -44,6 +45,14 @@ void removeWithSidecars(const QString& file)
 {
     if (file.isEmpty()) return;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+}
+
+qint64 roomFor(qint64 copied, qint64 logged, qint64 pageSize)
+{
+    pageSize = std::max<qint64>(pageSize, 512);
+    const auto pages = [&](qint64 bytes) { return (std::max<qint64>(bytes, 0) + pageSize - 1) / pageSize; };
+    const qint64 log = logged > 0 ? 32 + pages(logged) * (pageSize + 24) : 0;
+    return pages(copied) * pageSize + log;
 }
 
 qint64 megabytesFor(qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; }

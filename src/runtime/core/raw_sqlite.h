@@ -39,6 +39,13 @@ sqlite3* openConnection(const QString& file, int flags, QString* why = nullptr);
 
 // Removes file and the log files the engine keeps beside it.
 void removeWithSidecars(const QString& file);
+// The room on disk work on a database holds, by one rule for the upgrade
+// and the restore: copied bytes of pages of pageSize, and the write-ahead
+// log of one transaction that changes logged bytes of them. The log holds
+// each page the transaction changes once, however often it changes it: a
+// frame each (the page and a 24-byte header) after a 32-byte header of its
+// own. Both in whole pages.
+qint64 roomFor(qint64 copied, qint64 logged, qint64 pageSize);
 // The room bytes take, in whole megabytes rounded up, as a message asks for it.
 qint64 megabytesFor(qint64 bytes);
 

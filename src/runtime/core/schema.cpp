@@ -666,15 +666,7 @@ int execAll(sqlite3* db, const QByteArray& sql, QString* error)
     return rc;
 }
 
-UpgradeProgress& upgradeProgress()
-{
-    static UpgradeProgress show;
-    return show;
-}
-
 } // namespace
-
-void setUpgradeProgress(UpgradeProgress show) { upgradeProgress() = std::move(show); }
 
 const std::vector<SchemaStep>& schemaSteps() { return kSteps; }
 
@@ -831,12 +823,12 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
     return same;
 }
 
-// The bytes the upgrade of db may need on its disk: a copy as large as its
-// pages in use (unless one is kept already), and the log of its one
-// transaction, which holds each page the steps change once, with a small
-// header each, however often they change it: at most the pages in use and
-// the few new ones the steps make (their indexes). The file grows by those
-// new pages only when the log goes back into it.
+// The bytes the upgrade of db may need on its disk: a copy of its pages in
+// use (unless one is kept already), and the log of its one transaction,
+// which holds each page the steps change once: at most the pages in use and
+// the new ones the steps make (their indexes, at most one in 64 of those in
+// use and 2 MB). The file grows by those new pages only when the log goes
+// back into it.
 qint64 spaceNeeded(sqlite3* db, bool withCopy)
 {
     bool ok = false;
@@ -844,8 +836,7 @@ qint64 spaceNeeded(sqlite3* db, bool withCopy)
     const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
     const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
     const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
-    const qint64 log = used + used / 64 + (2 << 20);
-    return (withCopy ? used : 0) + log;
+    return roomFor(withCopy ? used : 0, used + used / 64 + (2 << 20), pageSize);
 }
 
 // What a full disk stops: the room the upgrade needs, in whole MB.
@@ -905,7 +896,7 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
 } // namespace
 
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup, bool keepCopy)
+                     QString* backup, bool keepCopy, const ShowWork& show)
 {
     bool ok = false;
     int from = intOf(db, "PRAGMA user_version", &ok);
@@ -918,7 +909,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         return false;
     }
     if (from == target) return true;
-    const std::shared_ptr<void> shown = upgradeProgress() ? upgradeProgress()(db) : nullptr;
+    const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在升级数据库…"), db) : nullptr;
 
     // The copy is whole and under its own name before the upgrade commits:
     // a kill at any moment after that leaves it.

@@ -3,6 +3,8 @@
 // (application_id) and which schema it has (user_version). A database of an
 // earlier version is brought up to date on connect by the steps in
 // schema.cpp, in one transaction, after a copy of it is kept beside it.
+#include "runtime/core/work_shown.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,14 +46,8 @@ QString noRoomToOpen(const QString& file);
 // first, on disk under its final name beside file (its name in *backup),
 // then every step and the new version in one transaction. Without
 // keepCopy no copy is made (the caller holds one). On failure nothing is
-// changed and *error says why.
+// changed and *error says why. show shows it at work, when it has any.
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup = nullptr, bool keepCopy = true);
-
-// What shows an upgrade at work (the progress window; none without a
-// screen): made with the connection as the upgrade starts, ended with the
-// object it answers.
-using UpgradeProgress = std::function<std::shared_ptr<void>(sqlite3* db)>;
-void setUpgradeProgress(UpgradeProgress show);
+                     QString* backup = nullptr, bool keepCopy = true, const ShowWork& show = {});
 
 } // namespace rt

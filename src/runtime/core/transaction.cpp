@@ -381,7 +381,7 @@ QString connectStringQuote(const QString& value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
-bool Transaction::openChecked(const QString& file, DbError* failure)
+bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade)
 {
     const auto fail = [&](const QString& text) {
         *failure = {dberr::ConnectFailed, text};
@@ -441,11 +441,11 @@ bool Transaction::openChecked(const QString& file, DbError* failure)
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.
     QString why;
-    if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why)) return fail(why);
+    if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
     return true;
 }
 
-int Transaction::connect()
+int Transaction::connect(const ShowWork& showUpgrade)
 {
     if (isConnected()) disconnect();
     const QString dbms = DBMS.trimmed().toLower();
@@ -465,7 +465,7 @@ int Transaction::connect()
     }
     file = QDir::current().absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
     DbError failure;
-    if (!openChecked(file, &failure)) {
+    if (!openChecked(file, &failure, showUpgrade)) {
         if (failure.code != dberr::DuplicateKey) failure.code = dberr::ConnectFailed;
         if (d_->db.isValid()) {
             d_->db.close();

@@ -4,6 +4,7 @@
 // statement runs in the open transaction until commit() or rollback().
 // Values always travel as bound parameters, never inside the SQL text.
 #include "runtime/core/money.h"
+#include "runtime/core/work_shown.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -131,7 +132,8 @@ public:
     QString SQLErrText;
     long SQLNRows = 0;
 
-    int connect();
+    // An upgrade on the way in is shown by showUpgrade, when it is given.
+    int connect(const ShowWork& showUpgrade = {});
     int disconnect(); // commits what is open, as the platform does
     bool isConnected() const;
     int commit();
@@ -174,7 +176,7 @@ private:
     bool begin(bool write);
     bool requireConnection(); // false (status set) when not connected
     bool execRaw(const QString& sql);
-    bool openChecked(const QString& file, DbError* failure);
+    bool openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade);
     // After a failure: the engine may have ended the transaction itself.
     void syncAfterFailure(bool hadWritten);
     int engineTxnState() const;  // 0 none, 1 read, 2 write

@@ -1,0 +1,26 @@
+#pragma once
+// How long work on the database (an upgrade, a backup, a restore) is shown
+// to the operator: the caller that has a screen lends it.
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace rt {
+
+// What shows the work (the progress window): told of every connection of
+// the work's own while it runs, and of each step between the engine's
+// statements (a block copied).
+class WorkShown {
+public:
+    virtual ~WorkShown() = default;
+    virtual void watch(sqlite3* db) = 0;
+    virtual void forget(sqlite3* db) = 0;
+    virtual void tick() = 0;
+};
+// Made with the work's title (and its first connection, when it has one)
+// as the work starts, ended as it ends; empty: nothing is shown.
+using ShowWork = std::function<std::unique_ptr<WorkShown>(const QString& title, sqlite3* db)>;
+
+} // namespace rt
