@@ -425,148 +425,16 @@ CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, nam
 -- takes stays, and the expiry reminder finds the unreadable end dates
 -- through an index. Triggers keep every new write in that form (a blank or
 -- null is no date).
+-- A stored date is read by date() and datetime() only once its text has
+-- the stored form's shape: a word they read as the clock ("now"), which an
+-- index or its condition cannot hold, is unreadable like any other, and so
+-- is year 0000, which no reader of the program's takes.
 DROP INDEX member_card_end;
 DROP INDEX member_card_end_unread;
 DROP INDEX visitor_visited;
 CREATE INDEX member_card_end ON member_card (截止日期);
 CREATE INDEX member_card_end_unread ON member_card (截止日期)
     WHERE trim(截止日期) <> '' AND NOT (CASE WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(截止日期, '+0 days') IS 截止日期 WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(截止日期, '+0 days') IS 截止日期 ELSE 0 END AND 截止日期 >= '0001');
-CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
-    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER operation_log_date_update BEFORE UPDATE OF log_time ON operation_log
-    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER member_card_date_insert BEFORE INSERT ON member_card
-    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日) OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期) OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER member_card_date_update BEFORE UPDATE OF 会员生日, 发卡日期, 截止日期 ON member_card
-    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日)) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期)) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER card_money_date_insert BEFORE INSERT ON card_money
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER card_money_date_update BEFORE UPDATE OF booked_at ON card_money
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER stock_movement_date_insert BEFORE INSERT ON stock_movement
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER stock_movement_date_update BEFORE UPDATE OF riqi ON stock_movement
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER card_operation_log_date_insert BEFORE INSERT ON card_operation_log
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER card_operation_log_date_update BEFORE UPDATE OF booked_at ON card_operation_log
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER accident_register_date_insert BEFORE INSERT ON accident_register
-    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER accident_register_date_update BEFORE UPDATE OF 事故日期 ON accident_register
-    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER visitor_date_insert BEFORE INSERT ON visitor
-    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER visitor_date_update BEFORE UPDATE OF 访问时间 ON visitor
-    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER body_test_date_insert BEFORE INSERT ON body_test
-    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER body_test_date_update BEFORE UPDATE OF 测试时间 ON body_test
-    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER training_plan_date_insert BEFORE INSERT ON training_plan
-    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER training_plan_date_update BEFORE UPDATE OF 做计划时间 ON training_plan
-    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER entry_log_date_insert BEFORE INSERT ON entry_log
-    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间) OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER entry_log_date_update BEFORE UPDATE OF 入场时间, 出场时间 ON entry_log
-    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间)) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER sale_header_date_insert BEFORE INSERT ON sale_header
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER sale_header_date_update BEFORE UPDATE OF riqi ON sale_header
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER sale_line_date_insert BEFORE INSERT ON sale_line
-    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER sale_line_date_update BEFORE UPDATE OF b_3 ON sale_line
-    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
-    BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-
--- The rows of each period's date that sort among stored dates without
--- being one; a required date's empty ones (the stock movements', the
--- redemptions' and the card log's among them), and the sale lines without
--- a day.
-CREATE INDEX sale_line_date_unread ON sale_line (b_3)
-    WHERE (ifnull(trim(b_3), '') = '' OR NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001'));
-CREATE INDEX sale_header_date_unread ON sale_header (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
-CREATE INDEX card_money_date_unread ON card_money (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
-CREATE INDEX entry_log_entry_unread ON entry_log (入场时间)
-    WHERE (ifnull(trim(入场时间), '') = '' OR NOT (CASE WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(入场时间, '+0 days') IS 入场时间 WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(入场时间, '+0 days') IS 入场时间 ELSE 0 END AND 入场时间 >= '0001'));
-CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
-CREATE INDEX visitor_time_unread ON visitor (访问时间)
-    WHERE trim(访问时间) <> '' AND NOT (CASE WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(访问时间, '+0 days') IS 访问时间 WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(访问时间, '+0 days') IS 访问时间 ELSE 0 END AND 访问时间 >= '0001');
-CREATE INDEX body_test_date_unread ON body_test (测试时间)
-    WHERE trim(测试时间) <> '' AND NOT (CASE WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(测试时间, '+0 days') IS 测试时间 WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(测试时间, '+0 days') IS 测试时间 ELSE 0 END AND 测试时间 >= '0001');
-CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
-    WHERE trim(做计划时间) <> '' AND NOT (CASE WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(做计划时间, '+0 days') IS 做计划时间 WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(做计划时间, '+0 days') IS 做计划时间 ELSE 0 END AND 做计划时间 >= '0001');
-CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
-CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
-CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
-    WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');
-
--- A stored date is read by date() and datetime() only once its text has
--- the stored form's shape: a word they read as the clock ("now"), which an
--- index or its condition cannot hold, is unreadable like any other, and so
--- is year 0000, which no reader of the program's takes.
-DROP TRIGGER operation_log_date_insert;
-DROP TRIGGER operation_log_date_update;
-DROP TRIGGER member_card_date_insert;
-DROP TRIGGER member_card_date_update;
-DROP TRIGGER card_money_date_insert;
-DROP TRIGGER card_money_date_update;
-DROP TRIGGER stock_movement_date_insert;
-DROP TRIGGER stock_movement_date_update;
-DROP TRIGGER card_operation_log_date_insert;
-DROP TRIGGER card_operation_log_date_update;
-DROP TRIGGER accident_register_date_insert;
-DROP TRIGGER accident_register_date_update;
-DROP TRIGGER visitor_date_insert;
-DROP TRIGGER visitor_date_update;
-DROP TRIGGER body_test_date_insert;
-DROP TRIGGER body_test_date_update;
-DROP TRIGGER training_plan_date_insert;
-DROP TRIGGER training_plan_date_update;
-DROP TRIGGER entry_log_date_insert;
-DROP TRIGGER entry_log_date_update;
-DROP TRIGGER sale_header_date_insert;
-DROP TRIGGER sale_header_date_update;
-DROP TRIGGER sale_line_date_insert;
-DROP TRIGGER sale_line_date_update;
-DROP TRIGGER points_redemption_date_insert;
-DROP TRIGGER points_redemption_date_update;
 CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
     WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR CASE WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.log_time, '+0 days') IS NEW.log_time WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.log_time, '+0 days') IS NEW.log_time ELSE 0 END AND NEW.log_time >= '0001')
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
@@ -645,20 +513,11 @@ CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
 CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
     WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
-DROP INDEX member_card_end_unread;
-DROP INDEX sale_line_date_unread;
-DROP INDEX sale_header_date_unread;
-DROP INDEX card_money_date_unread;
-DROP INDEX entry_log_entry_unread;
-DROP INDEX card_operation_log_date_unread;
-DROP INDEX visitor_time_unread;
-DROP INDEX body_test_date_unread;
-DROP INDEX training_plan_date_unread;
-DROP INDEX points_redemption_date_unread;
-DROP INDEX stock_movement_date_unread;
-DROP INDEX member_card_issued_unread;
-CREATE INDEX member_card_end_unread ON member_card (截止日期)
-    WHERE trim(截止日期) <> '' AND NOT (CASE WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(截止日期, '+0 days') IS 截止日期 WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(截止日期, '+0 days') IS 截止日期 ELSE 0 END AND 截止日期 >= '0001');
+
+-- The rows of each period's date that sort among stored dates without
+-- being one; a required date's empty ones (the stock movements', the
+-- redemptions' and the card log's among them), and the sale lines without
+-- a day.
 CREATE INDEX sale_line_date_unread ON sale_line (b_3)
     WHERE (ifnull(trim(b_3), '') = '' OR NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001'));
 CREATE INDEX sale_header_date_unread ON sale_header (riqi)
