@@ -31,6 +31,15 @@
 namespace frontdesk {
 
 namespace {
+// The cursor into a line's cell, with the line in sight.
+void toCell(rt::DataWindow* dw, long row, const QString& column)
+{
+    dw->ScrollToRow(row);
+    dw->SetRow(row);
+    dw->SetColumn(column);
+    dw->setFocus();
+}
+
 // The goods' name, price and rate on the line; none of a code no goods has.
 void showGoods(rt::DataCore* dw, long row, const GoodsLookup& g)
 {
@@ -206,10 +215,7 @@ bool w_out::newLine()
         dw_1->DeleteRow(dw_1->GetRow());
     // The lines' and the consumption's ids are claimed when it is settled.
     const long row = dw_1->InsertRow(0);
-    dw_1->ScrollToRow(row);
-    dw_1->SetRow(row);
-    dw_1->SetColumn(QStringLiteral("bianhao"));
-    dw_1->setFocus();
+    toCell(dw_1, row, QStringLiteral("bianhao"));
     return true;
 }
 
@@ -252,10 +258,7 @@ void w_out::sellScanned(const QString& code)
     };
     long row = dw_1->GetRow();
     if (!free(row)) row = free(dw_1->RowCount()) ? dw_1->RowCount() : dw_1->InsertRow(0);
-    dw_1->ScrollToRow(row);
-    dw_1->SetRow(row);
-    dw_1->SetColumn(QStringLiteral("bianhao"));
-    dw_1->setFocus();
+    toCell(dw_1, row, QStringLiteral("bianhao"));
     dw_1->SetItem(row, QStringLiteral("bianhao"), code);
     if (lookUpLine(row)) {
         // One of the goods, as the counter sale sells it.
@@ -268,10 +271,7 @@ void w_out::sellScanned(const QString& code)
     // The cursor on the empty line last, where the next code goes.
     const long last = dw_1->RowCount();
     if (free(last) && dw_1->GetItemString(last, QStringLiteral("bianhao")).isEmpty()) {
-        dw_1->ScrollToRow(last);
-        dw_1->SetRow(last);
-        dw_1->SetColumn(QStringLiteral("bianhao"));
-        dw_1->setFocus();
+        toCell(dw_1, last, QStringLiteral("bianhao"));
     } else {
         dw_1->SetRow(last);
         newLine();
@@ -329,20 +329,14 @@ bool w_out::settle()
     const club::PricedLines priced = club::priceLines(lines());
     if (priced.outcome == club::Pricing::UnknownGoods) {
         message(club::unknownGoodsText(priced.line, priced.goodsCode));
-        dw_1->ScrollToRow(priced.line);
-        dw_1->SetRow(priced.line);
-        dw_1->SetColumn(QStringLiteral("bianhao"));
-        dw_1->setFocus();
+        toCell(dw_1, priced.line, QStringLiteral("bianhao"));
         return false;
     }
     // A line left at quantity 0 would give its goods away.
     if (const int line = priced.outcome == club::Pricing::Priced ? club::lineWithoutQuantity(priced.lines) : 0) {
         const club::ConsumptionLine& l = priced.lines[size_t(line - 1)];
         message(club::noQuantityText(line, l.name.isEmpty() ? l.goodsCode : l.name));
-        dw_1->ScrollToRow(line);
-        dw_1->SetRow(line);
-        dw_1->SetColumn(QStringLiteral("shu"));
-        dw_1->setFocus();
+        toCell(dw_1, line, QStringLiteral("shu"));
         return false;
     }
     if (priced.outcome != club::Pricing::Priced || club::totalOf(priced.lines) <= rt::Money()) {
