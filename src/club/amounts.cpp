@@ -147,10 +147,8 @@ QString typedNumberRefusal(const QString& label, const QString& typed, NumberFau
 
 QString typedAmountRefusal(const QString& typed, AmountSign sign)
 {
-    constexpr int kDigits = 15;
-    constexpr int kDecimals = 2;
-    return typedNumberRefusal(QStringLiteral("金额"), typed, typedNumberFault(typed, kDigits, kDecimals, sign), kDigits,
-                              kDecimals);
+    return typedNumberRefusal(QStringLiteral("金额"), typed, typedNumberFault(typed, kAmountDigits, kAmountDecimals, sign),
+                              kAmountDigits, kAmountDecimals);
 }
 
 std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)

@@ -13,6 +13,9 @@
 namespace club {
 
 constexpr qint64 kMaxFen = 99'999'999'999'999'999;
+// The whole digits and decimals of an amount kMaxFen holds.
+constexpr int kAmountDigits = 15;
+constexpr int kAmountDecimals = 2;
 constexpr qint64 kStockMax = 2'147'483'647;
 
 constexpr bool inRange(rt::Money m) { return m.fen() >= -kMaxFen && m.fen() <= kMaxFen; }

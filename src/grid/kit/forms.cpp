@@ -84,7 +84,8 @@ void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers)
                     refusal = club::typedQuantityRefusal(data, club::AmountSign::NotNegative, n->label);
             } else {
                 const bool money = def->columns[size_t(c)].type == rt::dw::ColType::Money;
-                const int digits = money ? 15 : n->digits, decimals = money ? 2 : n->decimals;
+                const int digits = money ? club::kAmountDigits : n->digits;
+                const int decimals = money ? club::kAmountDecimals : n->decimals;
                 const club::NumberFault fault =
                     club::typedNumberFault(data, digits, decimals, club::AmountSign::NotNegative);
                 if (fault != club::NumberFault::None)
