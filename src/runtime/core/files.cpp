@@ -93,9 +93,6 @@ bool wordsOnly(QString* error, const std::function<bool(FileError*)>& run)
     return ok;
 }
 
-} // namespace
-
-namespace {
 constexpr const char* kProgramFiles[] = {"clubmain.db", "database.ini", "setup.ini", "content.ini", "calendar.INI"};
 static_assert(std::size(kProgramFiles) == size_t(ProgramFile::CalendarNotes) + 1, "a name for each of the program's files");
 } // namespace
