@@ -10,6 +10,7 @@
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
 #include "frontdesk/w_find_cp.h"
+#include "grid/kit/controls.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/scan_reader.h"
@@ -115,8 +116,6 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
     connect(cb_8, &QPushButton::clicked, this, [this] { closeWindow(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { checkOut(); });
     connect(sle_3, &QLineEdit::returnPressed, this, [this] { showChange(); });
-    // Typing a new amount received lets the buyer kind change again.
-    connect(sle_3, &QLineEdit::textEdited, this, [this] { rb_3->setEnabled(true); });
     sle_4->installEventFilter(this);
 
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
@@ -155,9 +154,12 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
-    // A card read into the member's card number stays the card's.
-    auto* scans = new kit::ScanReader(this, [this](const QString& code) { sellScanned(code); });
+    // A card read into the member's card number is the card's, whole.
+    auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
     scans->keepReadsIn(sle_1);
+    // Typing a new amount received lets the buyer kind change again; a
+    // scan's keys there do not.
+    scans->whenTyped(sle_3, [this] { rb_3->setEnabled(true); });
 }
 
 SaleWindow::~SaleWindow() = default;
@@ -167,14 +169,13 @@ bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
     // Keys reach the lines' view itself only when no cell is being edited.
     if (event->type() == QEvent::KeyPress && watched == dw_1->focusProxy()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
         long row = dw_1->GetRow();
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+        const bool printable = kit::isCodeKey(key);
         // A code typed or scanned where a line with goods takes no input
         // (its code) is the next goods: it starts a line of its own, as
         // 新增 does, and never reaches the billed line.
-        if (row >= 1 && lineHasGoods(row) && !dw_1->editWidget() && plain && printable) {
+        if (row >= 1 && lineHasGoods(row) && !dw_1->editWidget() && printable) {
             wf_new_sale();
             wf_add_line();
             row = dw_1->GetRow();
@@ -186,7 +187,7 @@ bool SaleWindow::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_Backspace) {
                 code.chop(1);
             } else if (printable) {
-                code += text;
+                code += key->text();
             } else {
                 return grid::w_autosize_other::eventFilter(watched, event);
             }
@@ -383,15 +384,18 @@ void SaleWindow::deleteLine()
 
 void SaleWindow::showChange(bool typedEnter)
 {
+    // Refused, the amount stays selected: what is typed next replaces it,
+    // and the change is worked out from that alone.
     if (!sle_3->text().trimmed().isEmpty() && !club::parseTypedAmount(sle_3->text())) {
         rt::MessageBox(windowTitle(), club::typedAmountRefusal(sle_3->text()));
-        sle_3->setFocus();
+        kit::refusedIn(sle_3);
         return;
     }
     const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
     if (due > received) {
         rt::MessageBox(windowTitle(), club::kShortPayment);
         if (typedEnter) rb_3->setEnabled(true);
+        kit::refusedIn(sle_3);
         return;
     }
     sle_4->setText(plainText(received - due));
@@ -483,9 +487,10 @@ void SaleWindow::toLineCode(long row)
     dw_1->setFocus();
 }
 
-void SaleWindow::sellScanned(const QString& code)
+bool SaleWindow::sellScanned(const QString& code)
 {
-    if (paid_) return;
+    // Paid and not yet emptied: the scan is the next sale's.
+    if (paid_) return false;
     takeTypedCell(dw_1);
     long row = dw_1->GetRow();
     if (row < 1 || lineHasGoods(row)) {
@@ -499,7 +504,7 @@ void SaleWindow::sellScanned(const QString& code)
     sle_4->clear();
     replaceCode_ = false;
     dw_1->SetItem(row, QStringLiteral("bianhao"), code);
-    if (enterCode(row) || row > dw_1->RowCount() || lineHasGoods(row)) return;
+    if (enterCode(row) || row > dw_1->RowCount() || lineHasGoods(row)) return true;
     // Refused: no line without goods stays to stop 结帐.
     dw_1->DeleteRow(row);
     replaceCode_ = false;
@@ -508,6 +513,7 @@ void SaleWindow::sellScanned(const QString& code)
     else
         dw_1->setFocus();
     silentTotal();
+    return true;
 }
 
 club::SaleRequest SaleWindow::request() const

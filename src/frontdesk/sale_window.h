@@ -134,8 +134,9 @@ private:
     // The cursor on the line's code, where the next scan sells the next goods.
     void toLineCode(long row);
     // A scan: one of its goods on a line of its own (the current line when
-    // it holds none), or refused in words with no line left for it.
-    void sellScanned(const QString& code);
+    // it holds none), or refused in words with no line left for it; false
+    // while a sale paid is not yet emptied, when the scan must wait.
+    bool sellScanned(const QString& code);
 
     QButtonGroup* buyer_ = nullptr;
     QButtonGroup* payment_ = nullptr;

@@ -1,5 +1,7 @@
 #include "frontdesk/w_find_cp.h"
 
+#include "grid/kit/scan_reader.h"
+
 #include "club/counter_sale.h"
 #include "club/desk_refusals.h"
 #include "frontdesk/sale_window.h"
@@ -55,12 +57,10 @@ bool w_find_cp::eventFilter(QObject* watched, QEvent* event)
     // search, never lost, and its Enter never picks the highlighted row.
     if (event->type() == QEvent::KeyPress && watched == dw_1->focusProxy()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (plain && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        if (kit::isCodeKey(key)) {
             sle_1->clear();
             sle_1->setFocus();
-            sle_1->insert(text);
+            sle_1->insert(key->text());
             return true;
         }
     }

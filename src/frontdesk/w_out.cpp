@@ -114,8 +114,8 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
-    // A card read into the card number stays the card's.
-    auto* scans = new kit::ScanReader(this, [this](const QString& code) { sellScanned(code); });
+    // A card read into the card number is the card's, whole.
+    auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
     scans->keepReadsIn(sle_1);
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
         if (row < 1 || dw_1->columnNumber(object) == 0) {
@@ -244,11 +244,11 @@ bool w_out::lookUpLine(long row)
     return true;
 }
 
-void w_out::sellScanned(const QString& code)
+bool w_out::sellScanned(const QString& code)
 {
     if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
         message(club::kConsumptionNoMember);
-        return;
+        return true;
     }
     takeTypedCell(dw_1);
     // A line with goods keeps them: the scan takes the current line when it
@@ -276,6 +276,7 @@ void w_out::sellScanned(const QString& code)
         dw_1->SetRow(last);
         newLine();
     }
+    return true;
 }
 
 namespace {

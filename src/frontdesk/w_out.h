@@ -77,7 +77,7 @@ private:
     void focusCardNumber();
     void computeLine(long row);
     bool lookUpLine(long row); // the goods of the line's code into the line
-    void sellScanned(const QString& code);
+    bool sellScanned(const QString& code);
     club::CheckoutCard card_;
 };
 

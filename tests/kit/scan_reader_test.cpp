@@ -51,7 +51,10 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
         auto* field = new QLineEdit(&desk);
         field->setText(QStringLiteral("9"));
         QStringList scans;
-        kit::ScanReader reader(&desk, [&](const QString& code) { scans << code; });
+        kit::ScanReader reader(&desk, [&](const QString& code) {
+            scans << code;
+            return true;
+        });
         reader.keepReadsIn(card);
         int enters = 0;
         QObject::connect(field, &QLineEdit::returnPressed, [&] { ++enters; });

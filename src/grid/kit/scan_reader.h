@@ -2,7 +2,7 @@
 // A barcode scanner and a card reader are keyboards: they type their code
 // and Enter into whatever holds the cursor. A desk tells them from a person
 // by the keys' speed and hands a scan to itself, wherever the cursor is in
-// the desk; a field meant for a card number keeps what is read into it.
+// the desk; a field meant for a card number takes what is read into it whole.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,32 +12,47 @@
 #include <vector>
 
 class QKeyEvent;
+class QLineEdit;
+class QTimer;
 class QWidget;
 
 namespace kit {
 
 // Why these numbers: a keyboard-wedge scanner or reader sends its keys a few
 // milliseconds apart (at most some 20 ms, even set to its slowest) and ends
-// with Enter; a person seldom presses two keys within 60 ms, and never a
+// with Enter; a person seldom presses two keys within 50 ms, and never a
 // whole code and Enter so. A key that follows the one before within
-// kScanKeyGapMs belongs to the same burst; a burst of at least
-// kScanMinLength printable keys ended so by Enter is a scan. Keys typed into
-// an edit reach it at once and a scan takes them out again; elsewhere (a
-// button, a grid's lines, a box) a key waits at most kScanKeyGapMs before it
-// goes on, too short for a person to see.
+// kScanKeyGapMs belongs to the same burst, whichever widget gets it; a burst
+// of at least kScanMinLength printable keys ended so by Enter is a scan.
+// Keys typed into an edit reach it at once and a scan takes them out again;
+// elsewhere (a button, a grid's lines, a box) a key waits until no key has
+// followed it for kScanHoldMs, too short for a person to see.
 inline constexpr int kScanKeyGapMs = 50;
+inline constexpr int kScanHoldMs = kScanKeyGapMs + 10;
 inline constexpr int kScanMinLength = 2;
+
+// A key a code may hold: a printable character without Ctrl, Alt or Meta
+// (a scanner sends capitals with Shift) and no blank.
+bool isCodeKey(const QKeyEvent* key);
 
 class ScanReader : public QObject {
 public:
-    // Watches the keys going into desk (and into a message box over it,
-    // while the desk had the keyboard); onScan gets each scan's code, once
-    // no box is up and the scan before it is done.
-    ScanReader(QWidget* desk, std::function<void(const QString&)> onScan);
+    // Watches the keys going into desk, into a box raised over it and into
+    // the windows it opened (while it had the keyboard); onScan gets each
+    // scan's code once no box or window of its own is up and the scan before
+    // it is done. onScan answers false when the desk cannot take a scan
+    // yet: it is offered again a moment later.
+    ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan);
+    // A window that sells nothing: it only takes reads whole into its
+    // card fields.
+    explicit ScanReader(QWidget* window);
     ~ScanReader() override;
 
-    // A field meant for a card number: what is read there stays the field's.
+    // A field meant for a card number or a card password: a read replaces
+    // what it holds, whatever it held, and its Enter reaches the field.
     void keepReadsIn(QWidget* field);
+    // react runs after a person typed into edit, never after a scan's keys.
+    void whenTyped(QLineEdit* edit, std::function<void()> react);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,23 +60,32 @@ protected:
 private:
     struct Burst;
     bool inDesk(const QWidget* w) const;
+    bool overDesk(const QWidget* w) const;
     bool keepsReads(const QWidget* w) const;
+    bool watches(const QWidget* target) const;
+    bool key(QWidget* target, const QKeyEvent* key);
+    void note(QWidget* target, const QString& key);
     // The burst is a person's: keys held go where they were typed.
     void endBurst();
-    void scanned(const QString& code);
+    void takeRead(Burst& read, QWidget* field);
+    void takeScan(Burst& scan);
     void sellQueued();
+    bool mayOffer() const;
 
     QPointer<QWidget> desk_;
-    std::function<void(const QString&)> onScan_;
+    std::function<bool(const QString&)> onScan_;
     std::vector<QPointer<QWidget>> cardFields_;
     std::unique_ptr<Burst> burst_;
-    // Bumped whenever a burst ends: a release scheduled before is stale.
-    int round_ = 0;
+    QTimer* hold_ = nullptr;
+    QTimer* offer_ = nullptr;
+    // A key passed on is offered again to the filter while Qt hands it up
+    // to the parents of a widget that ignores it.
+    const QEvent* passed_ = nullptr;
+    QPointer<QWidget> passedTo_;
     bool releasing_ = false;
-    // The desk had the keyboard before a box took it.
+    // The desk, or a window it opened, had the keyboard before a box took it.
     bool hadKeyboard_ = false;
     bool busy_ = false;
-    bool waiting_ = false;
     QStringList queued_;
 };
 

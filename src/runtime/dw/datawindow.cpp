@@ -1112,6 +1112,8 @@ int DataWindow::SetText(const QString& text)
 
 bool DataWindow::hasTypedText() const { return p_->editor && p_->dirty; }
 
+void DataWindow::forgetTyping() { p_->dirty = false; }
+
 int DataWindow::AcceptText()
 {
     if (!p_->editor || !p_->dirty || p_->accepting) return 1;

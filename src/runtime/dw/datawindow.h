@@ -45,6 +45,9 @@ public:
     // (the edit keeps the text).
     int AcceptText() override;
     bool hasTypedText() const override;
+    // The edit shows the item's own text again (keys that were no one's
+    // typing, taken out): nothing typed is pending, AcceptText puts nothing in.
+    void forgetTyping();
     // Selects characters of the edit, from start (1-based); answers the
     // number selected, -1 without an edit.
     int SelectText(int start, int length);
