@@ -1,7 +1,7 @@
 #include "grid/kit/scan_reader.h"
 
 #include "runtime/dialogs.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
