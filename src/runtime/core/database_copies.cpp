@@ -103,6 +103,9 @@ private:
 
 QString notClosedText() { return QStringLiteral("不能关闭数据库文件"); }
 
+// Why the data in use could not be replaced.
+QString notReplacedText(const QString& why) { return QStringLiteral("不能替换正在使用的数据库：%1").arg(why); }
+
 // Every page of source's main database into dest's: one write transaction
 // on the destination for the whole copy (which the engine rolls back whole
 // if anything fails), in steps between which the progress window moves.
@@ -377,6 +380,7 @@ bool copyFileBytes(const QString& source, const QString& temp, QString* why, Wor
         *why = QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString());
         return false;
     }
+    const auto writeFailedText = [] { return QStringLiteral("写入数据库文件时出错（%1）").arg(systemError()); };
     qint64 copied = 0;
     const auto copiedMore = [&](qint64 n) {
         copied += n;
@@ -394,7 +398,7 @@ bool copyFileBytes(const QString& source, const QString& temp, QString* why, Wor
         if (n == 0) return true;
         if (n < 0) {
             if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
-            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+            *why = writeFailedText();
             return false;
         }
         if (!copiedMore(n)) return false;
@@ -408,14 +412,14 @@ bool copyFileBytes(const QString& source, const QString& temp, QString* why, Wor
         }
         if (n == 0) break;
         if (out.write(block.constData(), n) != n) {
-            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+            *why = writeFailedText();
             return false;
         }
         if (!copiedMore(n)) return false;
     }
     // A scratch copy, read back by this run alone: not flushed to the disk.
     if (!out.flush()) {
-        *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+        *why = writeFailedText();
         return false;
     }
     return true;
@@ -618,7 +622,7 @@ QString stage(const QString& real, const QString& source, const QString& target,
 QString swapIn(const QString& target, QString* copy, WorkShown* shown)
 {
     QString why;
-    if (!copyIntoLive(target, *copy, &why, shown)) return QStringLiteral("不能替换正在使用的数据库：%1").arg(why);
+    if (!copyIntoLive(target, *copy, &why, shown)) return notReplacedText(why);
     // Gigabytes take a while to remove: on the worker thread.
     onWorkerThread(shown, [&] {
         removeWithSidecars(*copy);
@@ -742,13 +746,15 @@ QString liveSchemaDifference(Transaction& t, const ShowWork& show)
     // An index or trigger of the program's that is missing is made once,
     // for good, under the write lock.
     if (!missing.isEmpty()) {
+        const auto notMade = [&] {
+            return QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
+        };
         const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在补建数据库的索引和触发器…"), db) : nullptr;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
+            why = notMade();
         } else {
             why = schemaDifference(db);
-            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && why.isEmpty())
-                why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && why.isEmpty()) why = notMade();
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
@@ -780,8 +786,7 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, shown.get());
         !problem.isEmpty())
         return failed(problem);
-    if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty())
-        return failed(QStringLiteral("不能替换正在使用的数据库：%1").arg(problem));
+    if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 
     // The operator's windows on the data in use close first, asking about
     // their unsaved work; no question is asked under the progress window.
@@ -802,7 +807,7 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     // on any failure until then.
     QString why;
     HeldData held(target, &why);
-    if (!held.held()) return failed(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
+    if (!held.held()) return failed(notReplacedText(why));
     if (const QString problem = swapIn(target, &staged, shown.get()); !problem.isEmpty()) return failed(problem);
     if (const QString problem = reconnect(t, shown.get()); !problem.isEmpty()) {
         const QString reason = returnHeldData(t, target, held, problem, &previous, shown.get());
