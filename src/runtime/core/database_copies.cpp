@@ -101,6 +101,7 @@ private:
     sqlite3* db_;
 };
 
+// Why a database file would not close.
 QString notClosedText() { return QStringLiteral("不能关闭数据库文件"); }
 
 // Why the data in use could not be replaced.
@@ -462,6 +463,7 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why, Work
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3* source = openConnection(file, SQLITE_OPEN_READONLY, why);
+        // Off the showing thread: the window moves from there meanwhile.
         const bool ok = source && copyPages(live, source, why, nullptr);
         sqlite3_close(source);
         sqlite3_close(live);
