@@ -8,7 +8,7 @@
 #include "runtime/object.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

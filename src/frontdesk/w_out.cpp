@@ -15,7 +15,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"

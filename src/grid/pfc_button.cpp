@@ -1,5 +1,5 @@
 #include "grid/pfc_button.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include "runtime/files.h"
 #include "ui/edge.h"

@@ -1,7 +1,7 @@
 #include "grid/uo_date_sec.h"
 #include "runtime/core/transaction.h"
 #include "runtime/dialogs.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include "runtime/units.h"
 #include "ui/uo_comctl_datetime.h"

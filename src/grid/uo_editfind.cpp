@@ -4,7 +4,7 @@
 #include "grid/wfc_n_cst_dwsrv_sort.h"
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 

@@ -2,7 +2,7 @@
 
 #include "grid/f_listdberror.h"
 #include "runtime/core/transaction.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QMetaObject>
 

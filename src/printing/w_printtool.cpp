@@ -15,7 +15,7 @@
 #include "runtime/files.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QCheckBox>
 #include <QDate>

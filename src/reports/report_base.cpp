@@ -8,7 +8,7 @@
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "runtime/desktop.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 #include "runtime/window.h"
 
 #include <QApplication>

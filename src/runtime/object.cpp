@@ -1,6 +1,6 @@
 #include "runtime/object.h"
 
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QMetaMethod>
 #include <QObject>

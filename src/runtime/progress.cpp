@@ -1,6 +1,7 @@
 #include "runtime/progress.h"
 
 #include "runtime/core/statement_callback.h"
+#include "runtime/queued_calls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,8 +11,6 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <sqlite3.h>
 #include <vector>
@@ -100,75 +99,6 @@ namespace {
 // The engine calls back after this many of its steps: a few hundred
 // microseconds of work, so a check of the clock costs nothing.
 constexpr int kEngineSteps = 20000;
-int workUnderWay = 0;
-
-struct Deferred {
-    QPointer<QObject> context;
-    std::function<void()> fn;
-};
-std::vector<Deferred>& deferredCalls()
-{
-    static std::vector<Deferred> calls;
-    return calls;
-}
-
-// Runs fn now, or keeps it for the end of the database work under way.
-void runOrDefer(QObject* context, std::function<void()> fn)
-{
-    if (workUnderWay > 0) {
-        deferredCalls().push_back({context, std::move(fn)});
-        return;
-    }
-    fn();
-}
-
-// What waited goes to the event loop in the order it came.
-void releaseDeferred()
-{
-    std::vector<Deferred> calls;
-    calls.swap(deferredCalls());
-    for (Deferred& d : calls)
-        if (d.context) callLater(d.context, std::move(d.fn));
-}
-
-// A socket notifier fires in the window's pump whatever its flags say (the
-// glib dispatcher does not look at ExcludeSocketNotifiers). While database
-// work is under way its activation is taken here and the notifier rests;
-// after the work, in its turn among the queued calls, it wakes and the
-// activation is given to it.
-class SocketHold : public QObject {
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override
-    {
-        if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose) return false;
-        auto* notifier = qobject_cast<QSocketNotifier*>(target);
-        if (!notifier || workUnderWay == 0) return false;
-        notifier->setEnabled(false);
-        const QEvent::Type type = e->type();
-        QPointer<QSocketNotifier> guard(notifier);
-        deferredCalls().push_back({notifier, [guard, type] {
-                                       if (!guard) return;
-                                       guard->setEnabled(true);
-                                       QEvent activation(type);
-                                       QCoreApplication::sendEvent(guard, &activation);
-                                   }});
-        return true;
-    }
-};
-
-void holdSockets(bool on)
-{
-    static SocketHold* hold = nullptr;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    if (on && !hold) {
-        hold = new SocketHold;
-        app->installEventFilter(hold);
-    } else if (!on && hold) {
-        delete hold;
-        hold = nullptr;
-    }
-}
 
 // A window of its own, not QProgressDialog: that one takes events on every
 // setValue, with nothing to keep timers and queued calls out.
@@ -204,6 +134,8 @@ private:
 } // namespace
 
 struct DatabaseProgress::State {
+    // Taken first and given up last: the window is gone before what waited runs.
+    QueuedCallsHeld held;
     QString title;
     QElapsedTimer started, lastUpdate;
     QPointer<BusyWindow> dialog;
@@ -243,7 +175,6 @@ struct DatabaseProgress::State {
 
 DatabaseProgress::DatabaseProgress(const QString& title, sqlite3* db) : state_(std::make_unique<State>())
 {
-    if (workUnderWay++ == 0) holdSockets(true);
     state_->title = title;
     state_->window = !hookSlot() && canShow();
     state_->started.start();
@@ -255,10 +186,6 @@ DatabaseProgress::~DatabaseProgress()
 {
     for (sqlite3* db : state_->watched) sqlite3_progress_handler(db, 0, nullptr, nullptr);
     state_.reset();
-    if (--workUnderWay == 0) {
-        holdSockets(false);
-        releaseDeferred();
-    }
 }
 
 void DatabaseProgress::watch(sqlite3* db)
@@ -280,28 +207,15 @@ void DatabaseProgress::tick() { state_->move(); }
 
 bool DatabaseProgress::inCallback() { return inStatementCallback(); }
 
-bool DatabaseProgress::active() { return workUnderWay > 0; }
+bool DatabaseProgress::active() { return QueuedCallsHeld::any(); }
 
 void DatabaseProgress::letPaintsThrough()
 {
     // Window-system events and paints only: the operator's keys and clicks
-    // and every timer wait, the program's queued calls that come due wait in
-    // runOrDefer and socket activations in SocketHold.
+    // and every timer wait, and the program's queued calls and socket
+    // activations wait in the hold of queued calls.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                     | QEventLoop::X11ExcludeTimers);
-}
-
-void callLater(QObject* context, std::function<void()> fn, int ms)
-{
-    if (!context) return;
-    QPointer<QObject> guard(context);
-    auto run = [guard, fn = std::move(fn)]() mutable {
-        if (guard) runOrDefer(guard, std::move(fn));
-    };
-    if (ms > 0)
-        QTimer::singleShot(ms, context, std::move(run));
-    else
-        QMetaObject::invokeMethod(context, std::move(run), Qt::QueuedConnection);
 }
 
 } // namespace rt

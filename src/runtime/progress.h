@@ -2,14 +2,13 @@
 // The progress window of a long job (printing, PDF, exports of large grids):
 // it appears once the job has run a moment, shows how far it is and has a
 // Cancel button. Without a screen nothing is shown and nothing cancels.
-#include "runtime/core/database_copies.h"
+#include "runtime/core/work_shown.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QObject;
 struct sqlite3;
 
 namespace rt {
@@ -43,7 +42,7 @@ private:
 // wait until it is over, in order: while a statement steps, nothing else may
 // run on its connection. A raw QTimer::singleShot(0) or queued invokeMethod
 // would be delivered by the window (Qt cannot hold one back): the program's
-// posted work goes through callLater.
+// posted work goes through callLater (runtime/queued_calls.h).
 class DatabaseProgress : public WorkShown {
 public:
     DatabaseProgress(const QString& title, sqlite3* db = nullptr);
@@ -76,12 +75,6 @@ private:
 // steps done and total (0: a database work of unknown length, whose done
 // counts the bar's moves); answering false cancels a job. Returns the
 // previous one.
-// Runs fn from the event loop, as a queued call does, unless context is gone
-// by then; after ms milliseconds when ms > 0. A call that comes due while
-// database work is under way waits until that work is over. The program's
-// timers and posted work go through here (or through postEvent).
-void callLater(QObject* context, std::function<void()> fn, int ms = 0);
-
 using ProgressHook = std::function<bool(const QString& title, qint64 done, qint64 total)>;
 ProgressHook setProgressHook(ProgressHook hook);
 

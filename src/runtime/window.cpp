@@ -6,7 +6,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QApplication>
 #include <QCloseEvent>

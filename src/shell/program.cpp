@@ -3,7 +3,7 @@
 #include "club/operators.h"
 #include "runtime/core/globals.h"
 #include "runtime/core/unit_of_work.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QApplication>
 #include <QWidget>

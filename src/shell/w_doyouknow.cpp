@@ -7,7 +7,7 @@
 
 #include "runtime/external.h"
 #include "runtime/profile.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 #include "runtime/units.h"
 #include "runtime/core/files.h"
 

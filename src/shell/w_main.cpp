@@ -14,7 +14,7 @@
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "runtime/core/files.h"

@@ -1,5 +1,5 @@
 #include "ui/pfc_picture_command_button.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include "runtime/files.h"
 #include "runtime/units.h"

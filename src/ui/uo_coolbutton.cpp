@@ -1,5 +1,5 @@
 #include "ui/uo_coolbutton.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include "runtime/files.h"
 #include "runtime/units.h"

@@ -9,6 +9,7 @@
 #include "runtime/dw/def.h"
 #include "runtime/object.h"
 #include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 #include "runtime/core/transaction.h"
 
 #include <QCoreApplication>

@@ -102,7 +102,7 @@ TEST(QueuedCalls, TheCheckFindsEveryWayOfQueuingAndNothingElse)
 TEST(QueuedCalls, TheProgramQueuesWorkOnlyThroughCallLater)
 {
     // callLater itself is the one place that queues.
-    const QString home = QStringLiteral("runtime/progress.cpp");
+    const QString home = QStringLiteral("runtime/queued_calls.cpp");
     int files = 0;
     QDirIterator it(kSourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);

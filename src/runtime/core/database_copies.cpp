@@ -3,11 +3,12 @@
 #include "runtime/core/index_check.h"
 #include "runtime/core/journal_check.h"
 #include "runtime/core/schema_check.h"
+#include "runtime/core/value_check.h"
 
 #include "runtime/core/date_rewrite.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
-#include "runtime/core/money.h"
+#include "runtime/core/log_keeper.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/transaction.h"
@@ -26,9 +27,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -55,54 +54,30 @@ QString systemError() { return rt::fileErrorText(errno); }
 
 FileOutcome failed(const QString& reason, bool connected = true) { return {false, connected, reason}; }
 
-// What shows the backup or restore under way, if anything.
-WorkShown*& currentShown()
+// What shows one backup or restore for its time, as the caller shows work;
+// null: nothing. Everything the work does on this thread is handed it, and
+// what runs on another thread is not.
+std::unique_ptr<WorkShown> showWork(const ShowWork& show, const QString& title)
 {
-    static WorkShown* shown = nullptr;
-    return shown;
+    return show ? show(title, nullptr) : nullptr;
 }
 
-// The thread that shows it: work run on the worker thread moves it from
-// there.
-std::thread::id& showingThread()
+void tick(WorkShown* shown)
 {
-    static std::thread::id id;
-    return id;
-}
-
-// Shows one backup or restore for its time, as the caller shows work.
-class ShownWork {
-public:
-    ShownWork(const ShowWork& show, const QString& title) : shown_(show ? show(title, nullptr) : nullptr)
-    {
-        currentShown() = shown_.get();
-        showingThread() = std::this_thread::get_id();
-    }
-    ~ShownWork() { currentShown() = nullptr; }
-    ShownWork(const ShownWork&) = delete;
-    ShownWork& operator=(const ShownWork&) = delete;
-
-private:
-    std::unique_ptr<WorkShown> shown_;
-};
-
-void tick()
-{
-    WorkShown* shown = currentShown();
-    if (shown && std::this_thread::get_id() == showingThread()) shown->tick();
+    if (shown) shown->tick();
 }
 
 // Runs work on a worker thread of its own while this one keeps the progress
 // window moving: a commit's flush or a checkpoint runs for seconds at club
 // scale with no step between which the engine calls back. Nothing else runs
 // on work's connections meanwhile.
-bool onWorkerThread(const std::function<bool()>& work)
+bool onWorkerThread(WorkShown* shown, const std::function<bool()>& work)
 {
     std::packaged_task<bool()> task(work);
     std::future<bool> done = task.get_future();
     std::thread worker(std::move(task));
-    tick();
-    while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
+    tick(shown);
+    while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick(shown);
     worker.join();
     return done.get();
 }
@@ -110,20 +85,27 @@ bool onWorkerThread(const std::function<bool()>& work)
 // A connection of the work's own, watched by the progress window while it works.
 class ShownConnection {
 public:
-    explicit ShownConnection(sqlite3* db) : db_(db)
+    ShownConnection(WorkShown* shown, sqlite3* db) : shown_(shown), db_(db)
     {
-        if (currentShown()) currentShown()->watch(db_);
+        if (shown_) shown_->watch(db_);
     }
     ~ShownConnection()
     {
-        if (currentShown()) currentShown()->forget(db_);
+        if (shown_) shown_->forget(db_);
     }
     ShownConnection(const ShownConnection&) = delete;
     ShownConnection& operator=(const ShownConnection&) = delete;
 
 private:
+    WorkShown* shown_;
     sqlite3* db_;
 };
+
+// Why a database file would not close.
+QString notClosedText() { return QStringLiteral("不能关闭数据库文件"); }
+
+// Why the data in use could not be replaced.
+QString notReplacedText(const QString& why) { return QStringLiteral("不能替换正在使用的数据库：%1").arg(why); }
 
 // Every page of source's main database into dest's: one write transaction
 // on the destination for the whole copy (which the engine rolls back whole
@@ -131,7 +113,7 @@ private:
 // The source is read in one snapshot: a read transaction of its connection
 // held across the steps (another desk's writes would otherwise start the
 // copy again).
-bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
+bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown)
 {
     const bool snapshot =
         sqlite3_get_autocommit(source) && sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -149,7 +131,7 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
     for (int tries = 0; tries < 100;) {
         rc = sqlite3_backup_step(b, pages);
         if (rc == SQLITE_OK) {
-            tick();
+            tick(shown);
             continue;
         }
         if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
@@ -168,18 +150,18 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why)
 // beforehand): no log file beside it, synced when durable. A copy that only
 // this run reads needs no flush to the disk: a kill or a power cut leaves
 // the live file whole without it.
-bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, bool durable = true)
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable = true)
 {
     sqlite3* dest = openConnection(file, SQLITE_OPEN_READWRITE, why);
     if (!dest) return false;
     if (!durable) sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    bool ok = copyPages(dest, source, why);
+    bool ok = copyPages(dest, source, why, shown);
     if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *why = engineText(dest);
         ok = false;
     }
     if (sqlite3_close(dest) != SQLITE_OK && ok) {
-        *why = QStringLiteral("不能关闭数据库文件");
+        *why = notClosedText();
         ok = false;
     }
     if (ok && durable && !syncPath(file)) {
@@ -204,7 +186,7 @@ QString checkWhole(const QString& file)
     qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("数据库文件已损坏（页大小不对）");
+        return damagedFileText() + QStringLiteral("（页大小不对）");
     // The page count in the header holds only while the number it is valid
     // for is the change counter; the size must be whole pages either way.
     const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
@@ -214,8 +196,6 @@ QString checkWhole(const QString& file)
         return QStringLiteral("数据库文件不完整（文件大小与数据库的页数不符，可能在复制时被截断）");
     return {};
 }
-
-QString checkWholeNumbers(sqlite3* db);
 
 bool quickCheckPasses(sqlite3* db)
 {
@@ -231,7 +211,7 @@ bool quickCheckPasses(sqlite3* db)
 // whatever the backup's indexes held. The engine's own cache: the reads go
 // through the file once, in its order.
 // *values: what checkWholeNumbers finds in the rows, read beside the rest.
-QString rebuildAndCheck(const QString& file, QString* values)
+QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown)
 {
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
@@ -240,26 +220,24 @@ QString rebuildAndCheck(const QString& file, QString* values)
     {
         // A scratch copy: nothing of it is kept if this fails half-way.
         sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(
-                db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')", -1,
-                &st, nullptr)
-                != SQLITE_OK
-            || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 2)
-            problem = QStringLiteral("数据库中缺少本系统的数据表");
-        sqlite3_finalize(st);
+        {
+            Statement st(
+                db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')");
+            if (!st.prepared() || st.step() != SQLITE_ROW || sqlite3_column_int(st.st(), 0) != 2)
+                problem = QStringLiteral("数据库中缺少本系统的数据表");
+        }
         // Two readings of every page at once, on the worker thread: one step of the
         // engine's, and the indexes against their rows on connections of
         // their own.
         QStringList rebuild;
         if (problem.isEmpty()) {
             bool whole = false;
-            onWorkerThread([&] {
+            onWorkerThread(shown, [&] {
                 std::thread structure([&] { whole = quickCheckPasses(db); });
                 std::thread numbers([&] {
                     QString why;
                     sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY, &why);
-                    *values = own ? checkWholeNumbers(own) : QStringLiteral("数据库文件已损坏");
+                    *values = own ? checkWholeNumbers(own) : damagedFileText();
                     sqlite3_close(own);
                 });
                 indexesToRebuild(file, &rebuild, &problem);
@@ -267,9 +245,9 @@ QString rebuildAndCheck(const QString& file, QString* values)
                 numbers.join();
                 return true;
             });
-            if (!whole) problem = QStringLiteral("数据库文件已损坏");
+            if (!whole) problem = damagedFileText();
         }
-        const ShownConnection shown(db);
+        const ShownConnection watched(shown, db);
         for (const QString& index : std::as_const(rebuild)) {
             if (!problem.isEmpty()) break;
             const int rc =
@@ -278,19 +256,11 @@ QString rebuildAndCheck(const QString& file, QString* values)
                 problem = QStringLiteral("数据库文件中有重复的关键字（数据库引擎：%1）")
                               .arg(QString::fromUtf8(sqlite3_errmsg(db)));
             else if (rc != SQLITE_OK)
-                problem = QStringLiteral("数据库文件已损坏");
+                problem = damagedFileText();
         }
     }
-    if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = QStringLiteral("不能关闭数据库文件");
+    if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = notClosedText();
     return problem;
-}
-
-QStringList tablesOf(sqlite3* db)
-{
-    QStringList names;
-    Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
-    while (st.prepared() && st.step() == SQLITE_ROW) names << columnText(st.st(), 0);
-    return names;
 }
 
 int pageSizeOf(sqlite3* db)
@@ -299,84 +269,12 @@ int pageSizeOf(sqlite3* db)
     return intOf(db, "PRAGMA page_size", &ok);
 }
 
-// Whole numbers where the schema keeps them (money in fen, counts, points):
-// a text or a fraction there is not this program's data, and would come
-// back as something else from every sum.
-QString checkWholeNumbers(sqlite3* db)
-{
-    for (const QString& table : tablesOf(db)) {
-        QStringList columns;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray info = ("PRAGMA table_info(" + rt::quotedIdentifier(table) + ")").toUtf8();
-        if (sqlite3_prepare_v2(db, info.constData(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                if (columnText(st, 2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                    columns << columnText(st, 1);
-        sqlite3_finalize(st);
-        if (columns.isEmpty()) continue;
-        QStringList tests;
-        for (const QString& c : columns)
-            tests << QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(rt::quotedIdentifier(c));
-        const QByteArray sql =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                .arg(tests.join(QStringLiteral(", ")), rt::quotedIdentifier(table), tests.join(QStringLiteral(" OR ")))
-                .toUtf8();
-        QString problem;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            problem = QStringLiteral("数据库文件已损坏");
-        } else {
-            const int rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW) {
-                for (int i = 0; i < columns.size(); ++i)
-                    if (sqlite3_column_int(st, i)) {
-                        problem =
-                            QStringLiteral("不是本系统的数据：表 %1 的 %2 列中有不是整数的值。").arg(table, columns[i]);
-                        break;
-                    }
-            } else if (rc != SQLITE_DONE) {
-                problem = QStringLiteral("数据库文件已损坏");
-            }
-        }
-        sqlite3_finalize(st);
-        if (!problem.isEmpty()) return problem;
-    }
-    return {};
-}
-
-// Values no operation of the program writes, though their type is right: a
-// card's balance and points are only ever taken while they cover what is
-// taken.
-QString checkNeverWritten(sqlite3* db)
-{
-    sqlite3_stmt* st = nullptr;
-    QString problem;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 会员卡号, 卡余额, 卡积分 FROM member_card WHERE 卡余额 < 0 OR 卡积分 < 0 "
-                           "ORDER BY 会员卡号 LIMIT 1",
-                           -1, &st, nullptr)
-        != SQLITE_OK) {
-        problem = QStringLiteral("数据库文件已损坏");
-    } else {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const bool balance = sqlite3_column_int64(st, 1) < 0;
-            problem = QStringLiteral("不是本系统的数据：表 member_card 的 %1 列中有负数（会员卡号 %2：%3）。")
-                          .arg(balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"), columnText(st, 0),
-                               rt::Money::fromFen(sqlite3_column_int64(st, balance ? 1 : 2)).toString());
-        } else if (rc != SQLITE_DONE) {
-            problem = QStringLiteral("数据库文件已损坏");
-        }
-    }
-    sqlite3_finalize(st);
-    return problem;
-}
-
 // Why a restore refuses the data in db: a schema other than the program's
 // (*schema set; an index of the program's that is missing is made in db
 // instead), or values the program never writes. Empty when none.
-QString notTheProgramsData(sqlite3* db, bool* schema, const QString* wholeNumbers = nullptr)
+QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, const QString* wholeNumbers = nullptr)
 {
-    const ShownConnection shown(db);
+    const ShownConnection watched(shown, db);
     QString why = schemaDifference(db);
     *schema = !why.isEmpty();
     if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db);
@@ -386,7 +284,7 @@ QString notTheProgramsData(sqlite3* db, bool* schema, const QString* wholeNumber
 
 // What would make a restore refuse the database in file, looked for in a
 // transaction rolled back afterwards: the file stays as it was.
-QString restoreRefusalOf(const QString& file)
+QString restoreRefusalOf(const QString& file, WorkShown* shown)
 {
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
@@ -395,7 +293,7 @@ QString restoreRefusalOf(const QString& file)
         why = engineText(db);
     } else {
         bool schema = false;
-        why = notTheProgramsData(db, &schema);
+        why = notTheProgramsData(db, &schema, shown);
         if (schema) why = QStringLiteral("数据库结构与本程序的不同：%1。").arg(why);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -408,7 +306,8 @@ QString restoreRefusalOf(const QString& file)
 // copies pages into a database in WAL mode only between equal sizes).
 // values: what checkWholeNumbers found in the rows before, which only an
 // upgrade changes.
-QString prepareCopy(const QString& file, int version, const QString& values, const QStringList& liveTables, int livePageSize)
+QString prepareCopy(const QString& file, int version, const QString& values, const QStringList& liveTables, int livePageSize,
+                    WorkShown* shown)
 {
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
@@ -424,7 +323,7 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     // A backup of this version may still hold dates its upgrade never saw
     // (edited by hand since): they are stored as the upgrade stores them.
     // Looked for first, where the partial indexes of such dates find them.
-    std::optional<ShownConnection> shown(std::in_place, db);
+    std::optional<ShownConnection> watched(std::in_place, shown, db);
     bool rewrite = older;
     if (ok && !older && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
         why = QStringLiteral("备份文件中的日期不能读取：%1").arg(why);
@@ -439,7 +338,7 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
             why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
         }
     }
-    shown.reset();
+    watched.reset();
     if (ok) {
         const QStringList have = tablesOf(db);
         QStringList missing;
@@ -452,7 +351,7 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     }
     if (ok) {
         bool schema = false;
-        why = notTheProgramsData(db, &schema, older ? nullptr : &values);
+        why = notTheProgramsData(db, &schema, shown, older ? nullptr : &values);
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
@@ -464,14 +363,14 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         }
     }
     if (sqlite3_close(db) != SQLITE_OK && ok) {
-        why = QStringLiteral("不能关闭数据库文件");
+        why = notClosedText();
         ok = false;
     }
     return ok ? QString() : why;
 }
 
 // A byte copy of source into temp (made empty and private beforehand).
-bool copyTo(const QString& source, const QString& temp, QString* why)
+bool copyFileBytes(const QString& source, const QString& temp, QString* why, WorkShown* shown)
 {
     QFile in(source), out(temp);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -482,10 +381,11 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         *why = QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString());
         return false;
     }
+    const auto writeFailedText = [] { return QStringLiteral("写入数据库文件时出错（%1）").arg(systemError()); };
     qint64 copied = 0;
     const auto copiedMore = [&](qint64 n) {
         copied += n;
-        tick();
+        tick(shown);
         if (copyHook() && !copyHook()(copied)) {
             *why = QStringLiteral("复制数据库文件时出错");
             return false;
@@ -499,7 +399,7 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         if (n == 0) return true;
         if (n < 0) {
             if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
-            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+            *why = writeFailedText();
             return false;
         }
         if (!copiedMore(n)) return false;
@@ -513,113 +413,28 @@ bool copyTo(const QString& source, const QString& temp, QString* why)
         }
         if (n == 0) break;
         if (out.write(block.constData(), n) != n) {
-            *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+            *why = writeFailedText();
             return false;
         }
         if (!copiedMore(n)) return false;
     }
     // A scratch copy, read back by this run alone: not flushed to the disk.
     if (!out.flush()) {
-        *why = QStringLiteral("写入数据库文件时出错（%1）").arg(systemError());
+        *why = writeFailedText();
         return false;
     }
     return true;
 }
 
-// One try at putting the log of db's file back into it and emptying the log:
-// what is put back is flushed to the disk first, and the file after it.
-// Blocking (with a wait for the locks): a reader of another desk may end in
-// the time; passive: no lock waited for, no desk's write held up, nothing
-// put back over a page a reader still needs.
-enum class LogState { InFile, Held, Failed };
-
-LogState putLogBack(sqlite3* db, bool blocking)
-{
-    sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    int log = -1, done = -1;
-    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, blocking ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, &log,
-                                       &done);
-    // Every frame back in the file: the log can be emptied now without a wait.
-    if (!blocking && rc == SQLITE_OK && log == done && log > 0)
-        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
-    if (rc == SQLITE_OK && log == done && log <= 0) return LogState::InFile;
-    return rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? LogState::Held : LogState::Failed;
-}
-
-// Logs a restore left for later: a reader of another desk held the data
-// they replace, or the disk had no room to take them. Their commit was
-// flushed, so the data are safe meanwhile (a restart reads them from the
-// log); a thread of its own tries again after a while, never waiting for a
-// lock, until each log is back in its file and emptied, or the file is gone.
-// Never destroyed: the program may end while it works, as it may end in the
-// engine's checkpoint of any connection.
-class LogKeeper {
-public:
-    static LogKeeper& instance()
-    {
-        static LogKeeper* const keeper = new LogKeeper;
-        return *keeper;
-    }
-    void keep(const QString& file)
-    {
-        const std::lock_guard lock(mutex_);
-        const std::string name = QFile::encodeName(file).toStdString();
-        if (std::find(files_.begin(), files_.end(), name) == files_.end()) files_.push_back(name);
-        // A child of a fork has none of its parent's threads.
-        if (running_ && owner_ == ::getpid()) return;
-        running_ = true;
-        owner_ = ::getpid();
-        std::thread([this] { run(); }).detach();
-    }
-
-private:
-    LogKeeper() = default;
-    // One try, true when nothing is left to do for file.
-    static bool putBack(const std::string& file)
-    {
-        sqlite3* db = nullptr;
-        // A file that is gone has no log left to keep.
-        bool done = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_CANTOPEN;
-        if (!done && db) done = putLogBack(db, false) == LogState::InFile;
-        sqlite3_close(db);
-        return done;
-    }
-    void run()
-    {
-        // Every try that leaves a log waits longer, up to a few seconds.
-        for (std::chrono::milliseconds pause(500);; pause = std::min(pause * 2, std::chrono::milliseconds(8000))) {
-            std::this_thread::sleep_for(pause);
-            std::vector<std::string> files;
-            {
-                const std::lock_guard lock(mutex_);
-                if (files_.empty()) {
-                    running_ = false;
-                    return;
-                }
-                files = files_;
-            }
-            for (const std::string& file : files) {
-                if (!putBack(file)) continue;
-                const std::lock_guard lock(mutex_);
-                files_.erase(std::remove(files_.begin(), files_.end(), file), files_.end());
-            }
-        }
-    }
-    std::mutex mutex_;
-    std::vector<std::string> files_;
-    bool running_ = false;
-    pid_t owner_ = 0;
-};
-
 // After a copy into the live file, its log holds the whole database: back
 // into the file, and the log emptied, where no reader still needs it, on the
 // worker thread. A log a reader of another desk holds out (see
 // copyIntoLive), or one that fails to go back (a full disk, said in why), is
-// left to the LogKeeper.
-LogState checkpoint(const QString& target, QString* why)
+// left to the log keeper.
+LogState checkpoint(const QString& target, QString* why, WorkShown* shown)
 {
     LogState state = LogState::Failed;
-    onWorkerThread([&] {
+    onWorkerThread(shown, [&] {
         sqlite3* live = openConnection(target, SQLITE_OPEN_READWRITE, why);
         if (live) {
             // A desk's unit of work ends in this time; a long report does not.
@@ -630,7 +445,7 @@ LogState checkpoint(const QString& target, QString* why)
         sqlite3_close(live);
         return true;
     });
-    if (state != LogState::InFile) LogKeeper::instance().keep(target);
+    if (state != LogState::InFile) keepLog(target);
     return state;
 }
 
@@ -641,14 +456,15 @@ LogState checkpoint(const QString& target, QString* why)
 // a reader of another desk may keep the checkpoint from running for long,
 // and until the log is flushed the file holds the old data whole. On the
 // worker thread: the window moves meanwhile.
-bool copyIntoLive(const QString& target, const QString& file, QString* why)
+bool copyIntoLive(const QString& target, const QString& file, QString* why, WorkShown* shown)
 {
-    return onWorkerThread([&] {
+    return onWorkerThread(shown, [&] {
         sqlite3* live = openConnection(target, SQLITE_OPEN_READWRITE, why);
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3* source = openConnection(file, SQLITE_OPEN_READONLY, why);
-        const bool ok = source && copyPages(live, source, why);
+        // Off the showing thread: the window moves from there meanwhile.
+        const bool ok = source && copyPages(live, source, why, nullptr);
         sqlite3_close(source);
         sqlite3_close(live);
         return ok;
@@ -673,7 +489,7 @@ public:
     ~HeldData() { release(); }
     bool held() const { return db_ != nullptr; }
     // The held data into a stand-alone file (made empty and private).
-    bool copyTo(const QString& file, QString* why) { return copyDatabaseTo(db_, file, why, false); }
+    bool saveAs(const QString& file, QString* why, WorkShown* shown) { return copyDatabaseTo(db_, file, why, shown, false); }
     void release()
     {
         if (!db_) return;
@@ -774,7 +590,7 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
                                                .arg(journal);
     if (const QString problem = checkWhole(*real); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     sqlite3* inUse = t.handle();
-    if (!inUse) return QStringLiteral("数据库未连接");
+    if (!inUse) return notConnectedText();
     return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse));
 }
 
@@ -782,35 +598,35 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
 // *copy, and made there what the live file may take: whole, this program's,
 // sound, upgraded, with the live file's tables and page size. Empty when it is.
 QString stage(const QString& real, const QString& source, const QString& target, const QStringList& liveTables,
-              int livePageSize, QString* copy)
+              int livePageSize, QString* copy, WorkShown* shown)
 {
     QString why;
     *copy = createPrivateTemporary(target, QStringLiteral("part"), &why);
-    if (copy->isEmpty() || !copyTo(real, *copy, &why)) return why;
-    tick();
+    if (copy->isEmpty() || !copyFileBytes(real, *copy, &why, shown)) return why;
+    tick(shown);
     if (const QString problem = checkWhole(*copy); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     const DatabaseIdentity id = inspectDatabase(*copy);
     if (!id.ours || !id.problem.isEmpty())
         return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
     QString values;
-    if (const QString problem = rebuildAndCheck(*copy, &values); !problem.isEmpty())
+    if (const QString problem = rebuildAndCheck(*copy, &values, shown); !problem.isEmpty())
         return QStringLiteral("%1：%2").arg(problem, source);
-    tick();
-    if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize); !problem.isEmpty())
+    tick(shown);
+    if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize, shown); !problem.isEmpty())
         return problem;
-    tick();
+    tick(shown);
     return {};
 }
 
 // The swap: the staged copy into the live file at target (the data in use
 // held meanwhile by the caller); the copy removed once it is in (its room
 // goes to the file's growth at the checkpoint). Empty when the new data are in.
-QString swapIn(const QString& target, QString* copy)
+QString swapIn(const QString& target, QString* copy, WorkShown* shown)
 {
     QString why;
-    if (!copyIntoLive(target, *copy, &why)) return QStringLiteral("不能替换正在使用的数据库：%1").arg(why);
+    if (!copyIntoLive(target, *copy, &why, shown)) return notReplacedText(why);
     // Gigabytes take a while to remove: on the worker thread.
-    onWorkerThread([&] {
+    onWorkerThread(shown, [&] {
         removeWithSidecars(*copy);
         return true;
     });
@@ -820,12 +636,12 @@ QString swapIn(const QString& target, QString* copy)
 
 // t connected anew to what is now in the file: the connection is made on the
 // worker thread and handed to this one. Empty when it is; else why not.
-QString reconnect(Transaction& t)
+QString reconnect(Transaction& t, WorkShown* shown)
 {
     if (t.disconnect() != 0) return t.SQLErrText;
     QString problem;
     QThread* const home = QThread::currentThread();
-    onWorkerThread([&] {
+    onWorkerThread(shown, [&] {
         if (connectHook() && !connectHook()())
             problem = QStringLiteral("连接被中断");
         else if (t.connect() != 0)
@@ -836,18 +652,19 @@ QString reconnect(Transaction& t)
     return problem;
 }
 
-// The put-back, once the new data could not be connected: the held data
-// back into the live file through a copy of them (*previous), t connected
-// again, and what the operator is told of it.
-QString putBack(Transaction& t, const QString& target, HeldData& held, const QString& problem, QString* previous)
+// The return of the old data, once the new data could not be connected: the
+// held data back into the live file through a copy of them (*previous), t
+// connected again, and what the operator is told of it.
+QString returnHeldData(Transaction& t, const QString& target, HeldData& held, const QString& problem, QString* previous,
+                       WorkShown* shown)
 {
     QString back;
     *previous = createPrivateTemporary(target, QStringLiteral("previous"), &back);
-    const bool kept = !previous->isEmpty() && held.copyTo(*previous, &back);
-    const bool restored = kept && copyIntoLive(target, *previous, &back);
+    const bool kept = !previous->isEmpty() && held.saveAs(*previous, &back, shown);
+    const bool restored = kept && copyIntoLive(target, *previous, &back, shown);
     held.release();
     QString ignored;
-    checkpoint(target, &ignored);
+    checkpoint(target, &ignored, shown);
     if (!t.isConnected()) t.connect();
     QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
     if (restored) {
@@ -887,7 +704,7 @@ QString backupTargetProblem(const QString& target)
 FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work)
 {
     sqlite3* source = t.handle();
-    if (!source) return failed(QStringLiteral("数据库未连接"));
+    if (!source) return failed(notConnectedText());
     if (const QString problem = backupTargetProblem(target); !problem.isEmpty()) return failed(problem);
     // A link is followed: the file it names takes the backup, the link stays.
     const QString file = followedPath(target);
@@ -896,13 +713,13 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     // What an earlier backup or restore killed half-way left.
     removeLeftovers(knownFolders(t, work, folder));
     if (work.noteBackupFolder) work.noteBackupFolder(folder);
-    const ShownWork shown(work.show, QStringLiteral("正在备份数据库…"));
+    const std::unique_ptr<WorkShown> shown = showWork(work.show, QStringLiteral("正在备份数据库…"));
     QString why;
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
     QString refusal;
-    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why)) {
+    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get())) {
         // The copy is the club's data whatever the restore would say of it.
-        refusal = restoreRefusalOf(temp);
+        refusal = restoreRefusalOf(temp, shown.get());
         if (const int err = renameDurably(temp, file); err != 0)
             why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
     }
@@ -931,13 +748,15 @@ QString liveSchemaDifference(Transaction& t, const ShowWork& show)
     // An index or trigger of the program's that is missing is made once,
     // for good, under the write lock.
     if (!missing.isEmpty()) {
+        const auto notMade = [&] {
+            return QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
+        };
         const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在补建数据库的索引和触发器…"), db) : nullptr;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
+            why = notMade();
         } else {
             why = schemaDifference(db);
-            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && why.isEmpty())
-                why = QStringLiteral("不能建立 %1（%2）").arg(missing.join(QStringLiteral("、")), engineText(db));
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && why.isEmpty()) why = notMade();
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
@@ -949,7 +768,7 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
                             const std::function<bool()>& beforeReplace)
 {
     const QString target = t.databaseFile();
-    if (target.isEmpty() || !t.isConnected()) return failed(QStringLiteral("数据库未连接"), t.isConnected());
+    if (target.isEmpty() || !t.isConnected()) return failed(notConnectedText(), t.isConnected());
     QString real;
     if (const QString problem = sourceProblem(t, source, &real); !problem.isEmpty()) return failed(problem);
     sqlite3* const inUse = t.handle();
@@ -960,16 +779,16 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     // Staged beside the live file while it stays in use; the scratch files
     // go on every way out.
     const QString title = QStringLiteral("正在恢复数据库…");
-    std::optional<ShownWork> shown(std::in_place, work.show, title);
+    std::unique_ptr<WorkShown> shown = showWork(work.show, title);
     QString staged, previous;
     const auto removeScratch = qScopeGuard([&] {
         removeWithSidecars(staged);
         removeWithSidecars(previous);
     });
-    if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged); !problem.isEmpty())
+    if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, shown.get());
+        !problem.isEmpty())
         return failed(problem);
-    if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty())
-        return failed(QStringLiteral("不能替换正在使用的数据库：%1").arg(problem));
+    if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 
     // The operator's windows on the data in use close first, asking about
     // their unsaved work; no question is asked under the progress window.
@@ -980,7 +799,7 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
             stopped.cancelled = true;
             return stopped;
         }
-        shown.emplace(work.show, title);
+        shown = showWork(work.show, title);
     }
     // Nothing of the operator's may stay open across the change of data; a
     // file refused above left the work in progress as it was.
@@ -990,17 +809,17 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     // on any failure until then.
     QString why;
     HeldData held(target, &why);
-    if (!held.held()) return failed(QStringLiteral("不能替换正在使用的数据库：%1").arg(why));
-    if (const QString problem = swapIn(target, &staged); !problem.isEmpty()) return failed(problem);
-    if (const QString problem = reconnect(t); !problem.isEmpty()) {
-        const QString reason = putBack(t, target, held, problem, &previous);
+    if (!held.held()) return failed(notReplacedText(why));
+    if (const QString problem = swapIn(target, &staged, shown.get()); !problem.isEmpty()) return failed(problem);
+    if (const QString problem = reconnect(t, shown.get()); !problem.isEmpty()) {
+        const QString reason = returnHeldData(t, target, held, problem, &previous, shown.get());
         return failed(reason, t.isConnected());
     }
     held.release();
     // Success only once the new data are on the disk: in the file, or in
     // the log flushed at its commit while another desk's reader keeps them
     // out of the file.
-    if (checkpoint(target, &why) == LogState::Failed)
+    if (checkpoint(target, &why, shown.get()) == LogState::Failed)
         return failed(QStringLiteral("恢复的数据已在使用，并已保存在日志文件 %1-wal 中，但还不能写入数据库文件（%2）；"
                                      "程序会在之后再写入。")
                           .arg(target, why));

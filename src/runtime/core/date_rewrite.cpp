@@ -3,6 +3,7 @@
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/period_sql.h"
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema_dates.h"
 
 #include <cstring>
@@ -99,10 +100,8 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
                                          .arg(unreadableDateSql(QString::fromUtf8(c.column), c.required))
                                          .arg(rewrittenWhere(c))
                                          .toUtf8();
-            sqlite3_stmt* st = nullptr;
-            int rc = sqlite3_prepare_v2(db, probe.constData(), -1, &st, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(st);
-            sqlite3_finalize(st);
+            Statement st(db, probe);
+            const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
             if (rc == SQLITE_ROW) {
                 *any = true;
                 return true;

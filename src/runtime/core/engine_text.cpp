@@ -15,7 +15,7 @@ QString engineText(int rc, const QString& detail)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_PROTOCOL: words = QStringLiteral("数据库正被其他程序或其他电脑使用，请稍后再试"); break;
-    case SQLITE_CORRUPT: words = QStringLiteral("数据库文件已损坏"); break;
+    case SQLITE_CORRUPT: words = damagedFileText(); break;
     case SQLITE_NOTADB: words = QStringLiteral("不是数据库文件"); break;
     case SQLITE_CONSTRAINT:
         switch (rc) {
@@ -47,6 +47,10 @@ QString engineText(int rc, const QString& detail)
         words += QStringLiteral("（数据库引擎：%1）").arg(trimmed);
     return words;
 }
+
+QString damagedFileText() { return QStringLiteral("数据库文件已损坏"); }
+
+QString notConnectedText() { return QStringLiteral("数据库未连接"); }
 
 QString engineText(sqlite3* db)
 {

@@ -14,4 +14,9 @@ QString engineText(int rc, const QString& detail = QString());
 // The same for the last failure on db.
 QString engineText(sqlite3* db);
 
+// The words for a file the engine finds damaged, where no code says more.
+QString damagedFileText();
+// The words for work asked of a database while none is connected.
+QString notConnectedText();
+
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/core/index_check.h"
 
+#include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
 
@@ -285,7 +286,7 @@ constexpr sqlite3_int64 kStretch = 200000;
 
 bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem)
 {
-    *problem = QStringLiteral("数据库文件已损坏");
+    *problem = damagedFileText();
     sqlite3* db = openConnection(file, SQLITE_OPEN_READONLY);
     if (!db) return false;
     std::deque<Table> tables;

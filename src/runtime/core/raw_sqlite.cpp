@@ -29,6 +29,14 @@ int intOf(sqlite3* db, const char* sql, bool* ok)
     return *ok ? sqlite3_column_int(st.st(), 0) : 0;
 }
 
+QStringList tablesOf(sqlite3* db)
+{
+    QStringList names;
+    Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    while (st.prepared() && st.step() == SQLITE_ROW) names << columnText(st.st(), 0);
+    return names;
+}
+
 sqlite3* openConnection(const QString& file, int flags, QString* why)
 {
     sqlite3* db = nullptr;

@@ -4,6 +4,7 @@
 // and their checks): one set of the small pieces they all need.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,6 +32,8 @@ QString columnText(sqlite3_stmt* st, int column);
 // The first column of sql's first row as a number (a PRAGMA's value); *ok
 // false when there is none.
 int intOf(sqlite3* db, const char* sql, bool* ok);
+// The names of db's own tables, the engine's left out.
+QStringList tablesOf(sqlite3* db);
 
 // A connection of its own on file, never the live database (only its
 // Transaction opens that): it waits a while for another's lock. Null, with

@@ -715,17 +715,15 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
     const int version = ok ? intOf(db, "PRAGMA user_version", &ok) : 0;
     int firstTables = 0;
     if (ok) {
-        sqlite3_stmt* st = nullptr;
-        ok = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &st, nullptr)
-            == SQLITE_OK;
+        Statement st(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+        ok = st.prepared();
         for (const char* t : kFirstTables) {
             if (!ok) break;
-            sqlite3_bind_text(st, 1, t, -1, SQLITE_STATIC);
-            ok = sqlite3_step(st) == SQLITE_ROW;
-            if (ok) firstTables += sqlite3_column_int(st, 0);
-            sqlite3_reset(st);
+            sqlite3_bind_text(st.st(), 1, t, -1, SQLITE_STATIC);
+            ok = st.step() == SQLITE_ROW;
+            if (ok) firstTables += sqlite3_column_int(st.st(), 0);
+            sqlite3_reset(st.st());
         }
-        sqlite3_finalize(st);
     }
     if (!ok) {
         switch (sqlite3_errcode(db)) {
@@ -769,19 +767,12 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
         sqlite3_close(copy);
         return false;
     }
-    const auto prepare = [](sqlite3* on, const QByteArray& sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(on, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return static_cast<sqlite3_stmt*>(nullptr);
-        }
-        return st;
-    };
     // Both statements' rows, value by value, to the end of both.
     const auto sameRows = [&](const QByteArray& sql, QStringList* firstColumn) {
-        sqlite3_stmt* a = prepare(db, sql);
-        sqlite3_stmt* b = prepare(copy, sql);
-        bool same = a && b && sqlite3_column_count(a) == sqlite3_column_count(b);
+        Statement onDb(db, sql), onCopy(copy, sql);
+        sqlite3_stmt* const a = onDb.st();
+        sqlite3_stmt* const b = onCopy.st();
+        bool same = onDb.prepared() && onCopy.prepared() && sqlite3_column_count(a) == sqlite3_column_count(b);
         while (same) {
             const int ra = sqlite3_step(a), rb = sqlite3_step(b);
             if (ra != rb || (ra != SQLITE_ROW && ra != SQLITE_DONE)) same = false;
@@ -804,8 +795,6 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
             }
             if (same && firstColumn) *firstColumn << columnText(a, 0);
         }
-        sqlite3_finalize(a);
-        sqlite3_finalize(b);
         return same;
     };
     const bool snapshot = sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -869,10 +858,12 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
     const QByteArray name = QFile::encodeName(temp);
     // The engine's journal of the copy goes with it.
     const auto removeTemp = [&] { removeWithSidecars(temp); };
-    sqlite3_stmt* st = nullptr;
-    bool copied = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
+    bool copied = false;
+    {
+        Statement vacuum(db, "VACUUM INTO ?");
+        copied = vacuum.prepared() && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
+            && vacuum.step() == SQLITE_DONE;
+    }
     if (!copied) {
         const QString why = failedForRoom(db) ? roomText(spaceNeeded(db, true)) : engineText(db);
         removeTemp();

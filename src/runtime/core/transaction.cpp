@@ -295,7 +295,7 @@ bool Transaction::requireConnection()
         return false;
     }
     if (isConnected()) return true;
-    setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+    setError({dberr::NotConnected, notConnectedText()});
     return false;
 }
 
@@ -542,7 +542,7 @@ void Transaction::syncAfterFailure(bool hadWritten)
 bool Transaction::execControl(int which)
 {
     if (!isConnected()) {
-        setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        setError({dberr::NotConnected, notConnectedText()});
         return false;
     }
     sqlite3* h = handleOf(d_->db);
@@ -812,7 +812,7 @@ int Cursor::open()
 {
     if (!t_) return -1;
     if (!t_->isConnected()) {
-        t_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        t_->setError({dberr::NotConnected, notConnectedText()});
         return -1;
     }
     q_ = std::make_unique<QSqlQuery>(t_->database());

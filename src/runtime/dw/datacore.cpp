@@ -7,6 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/core/dates.h"
+#include "runtime/core/engine_text.h"
 #include "runtime/core/record_id.h"
 #include "runtime/core/transaction.h"
 
@@ -646,7 +647,7 @@ long DataCore::Retrieve(const QVariantList& args)
     if (sql.isEmpty()) return -1;
 
     if (!trans_->isConnected()) {
-        trans_->setError({dberr::NotConnected, QStringLiteral("数据库未连接")});
+        trans_->setError({dberr::NotConnected, notConnectedText()});
         dbError(trans_->SQLDBCode, trans_->SQLErrText, sql, Buffer::Primary, 0);
         return -1;
     }

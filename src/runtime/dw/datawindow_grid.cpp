@@ -1,7 +1,7 @@
 // The grid and tabular view: a table model over the primary buffer.
 #include "runtime/dw/datawindow_p.h"
 #include "runtime/dw/render.h"
-#include "runtime/progress.h"
+#include "runtime/queued_calls.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,65 @@
+#include "runtime/core/value_check.h"
+
+#include "runtime/core/engine_text.h"
+#include "runtime/core/money.h"
+#include "runtime/core/raw_sqlite.h"
+#include "runtime/core/transaction.h"
+
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace rt {
+
+// A text or a fraction there is not this program's data, and would come
+// back as something else from every sum.
+QString checkWholeNumbers(sqlite3* db)
+{
+    for (const QString& table : tablesOf(db)) {
+        QStringList columns;
+        {
+            Statement info(db, ("PRAGMA table_info(" + rt::quotedIdentifier(table) + ")").toUtf8());
+            while (info.prepared() && info.step() == SQLITE_ROW)
+                if (columnText(info.st(), 2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    columns << columnText(info.st(), 1);
+        }
+        if (columns.isEmpty()) continue;
+        QStringList tests;
+        for (const QString& c : columns)
+            tests << QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(rt::quotedIdentifier(c));
+        Statement st(
+            db,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                .arg(tests.join(QStringLiteral(", ")), rt::quotedIdentifier(table), tests.join(QStringLiteral(" OR ")))
+                .toUtf8());
+        if (!st.prepared()) return damagedFileText();
+        const int rc = st.step();
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (sqlite3_column_int(st.st(), i))
+                    return QStringLiteral("不是本系统的数据：表 %1 的 %2 列中有不是整数的值。").arg(table, columns[i]);
+        } else if (rc != SQLITE_DONE) {
+            return damagedFileText();
+        }
+    }
+    return {};
+}
+
+// A card's balance and points are only ever taken while they cover what is
+// taken.
+QString checkNeverWritten(sqlite3* db)
+{
+    Statement st(db,
+                 "SELECT 会员卡号, 卡余额, 卡积分 FROM member_card WHERE 卡余额 < 0 OR 卡积分 < 0 "
+                 "ORDER BY 会员卡号 LIMIT 1");
+    if (!st.prepared()) return damagedFileText();
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        const bool balance = sqlite3_column_int64(st.st(), 1) < 0;
+        return QStringLiteral("不是本系统的数据：表 member_card 的 %1 列中有负数（会员卡号 %2：%3）。")
+            .arg(balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"), columnText(st.st(), 0),
+                 rt::Money::fromFen(sqlite3_column_int64(st.st(), balance ? 1 : 2)).toString());
+    }
+    return rc == SQLITE_DONE ? QString() : damagedFileText();
+}
+
+} // namespace rt
