@@ -2,6 +2,7 @@
 // them, however late the program reads them: keys queued while it was busy
 // keep their own gaps.
 #include "grid/kit/scan_reader.h"
+#include "support/keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,3 +75,113 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
 }
 
 } // namespace
+
+namespace {
+
+// A widget that takes keys as a grid's lines do: what reaches it, in order.
+class KeyLog : public QWidget {
+public:
+    explicit KeyLog(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    QString got;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { got += e->key() == Qt::Key_Return ? QStringLiteral("⏎") : e->text(); }
+};
+
+} // namespace
+
+// Keys through the event loop at a scanner's pace and a person's, the
+// program's timers running between them: a code of any length is one scan
+// wherever its keys land in the desk, and a read is the card field's whole
+// text, whatever the field held.
+TEST(ScanReader, TellsAScanFromAPersonInRealTime)
+{
+    QWidget desk;
+    desk.resize(300, 200);
+    auto* lines = new KeyLog(&desk);
+    auto* edit = new QLineEdit(&desk);
+    auto* card = new QLineEdit(&desk);
+    edit->move(0, 40);
+    card->move(0, 80);
+    QStringList scans;
+    kit::ScanReader reader(&desk, [&](const QString& code) {
+        scans << code;
+        return true;
+    });
+    reader.keepReadsIn(card);
+    int reacted = 0;
+    reader.whenTyped(edit, [&] { ++reacted; });
+    desk.show();
+    ASSERT_TRUE(testing_support::activate(&desk));
+
+    const QString ean = QStringLiteral("6901234567892");
+    const struct {
+        const char* what;
+        QWidget* focus;
+        QString keys;
+        int gapMs;
+        QStringList scanned;
+        const char* linesGot;
+    } cases[] = {
+        {"13 digits at 1 ms", lines, ean + '\r', 1, {ean}, ""},
+        {"13 digits at 8 ms", lines, ean + '\r', 8, {ean}, ""},
+        {"13 digits at 20 ms", lines, ean + '\r', 20, {ean}, ""},
+        {"8 digits at 5 ms", lines, QStringLiteral("12345670\r"), 5, {QStringLiteral("12345670")}, ""},
+        {"a person's digits", lines, QStringLiteral("12\r"), 120, {}, "12⏎"},
+        {"into an edit at 10 ms", edit, ean + '\r', 10, {ean}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scans.clear();
+        lines->got.clear();
+        edit->setText(QStringLiteral("old"));
+        edit->selectAll();
+        reacted = 0;
+        c.focus->setFocus();
+        testing_support::keysAtPace(c.keys, c.gapMs);
+        testing_support::runFor(kit::kScanHoldMs + 20);
+        EXPECT_EQ(scans, c.scanned);
+        EXPECT_EQ(lines->got, QString::fromUtf8(c.linesGot));
+        EXPECT_EQ(edit->text(), "old");
+        // An edit that loses the keyboard drops its selection anyway.
+        if (c.focus == edit) {
+            EXPECT_EQ(edit->selectedText(), "old");
+        }
+        EXPECT_EQ(reacted, 0);
+    }
+
+    // A scan whose keys move from the lines into an edit halfway (a cell's
+    // editor opening) is one scan; the edit is put back.
+    scans.clear();
+    lines->setFocus();
+    testing_support::keysAtPace(QStringLiteral("690123"), 8);
+    edit->setFocus();
+    testing_support::keysAtPace(QStringLiteral("4567892\r"), 8);
+    EXPECT_EQ(scans, QStringList{ean});
+    EXPECT_EQ(edit->text(), "old");
+    EXPECT_EQ(lines->got, "");
+
+    // A person's typing in the edit is his, and sets off what it should.
+    edit->setFocus();
+    edit->selectAll();
+    testing_support::keysAtPace(QStringLiteral("20"), 120);
+    testing_support::runFor(kit::kScanHoldMs + 20);
+    EXPECT_EQ(edit->text(), "20");
+    EXPECT_EQ(reacted, 2);
+
+    // A read replaces the number the card field held, selected or not.
+    int reads = 0;
+    QObject::connect(card, &QLineEdit::returnPressed, [&] { reads += card->text() == QLatin1String("10000369"); });
+    for (const bool selected : {true, false}) {
+        card->setText(QStringLiteral("1000000369"));
+        card->setFocus();
+        if (selected)
+            card->selectAll();
+        else
+            card->setCursorPosition(4);
+        testing_support::keysAtPace(QStringLiteral("10000369\r"), 1);
+        EXPECT_EQ(card->text(), "10000369");
+    }
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(scans.size() == 1);
+}

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <Qt>
 
+class QLineEdit;
 class QWidget;
 
 namespace testing_support {
@@ -24,6 +25,16 @@ inline constexpr int kPersonsGapMs = 120;
 // stamped by the window system 5 ms apart, however slowly the program
 // takes them in.
 void scanOnFocus(const QString& code);
+// Keys as a device or a person sends them, through the event loop: each
+// pressed and let go on the widget with the focus at that moment, stamped
+// with the moment it is sent as the window system stamps it, the program
+// running for gapMs before the next (its timers fire, a cell's editor opens,
+// a box comes up). '\r' is Enter.
+void keysAtPace(const QString& keys, int gapMs);
+// The program running for ms, as between two keys.
+void runFor(int ms);
+// A click into an edit past its text, where the operator points at it.
+void clickPastText(QLineEdit* edit);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

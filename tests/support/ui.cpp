@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -150,6 +152,45 @@ void scanOnFocus(const QString& code)
     };
     for (const QChar ch : code) send(ch.toUpper().unicode(), QString(ch));
     send(Qt::Key_Return, QStringLiteral("\r"));
+}
+
+void runFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do QApplication::processEvents(QEventLoop::AllEvents, std::max(1, ms - int(t.elapsed())));
+    while (t.elapsed() < ms);
+}
+
+void clickPastText(QLineEdit* edit)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    runFor(10);
+}
+
+void keysAtPace(const QString& keys, int gapMs)
+{
+    // The window system's clock: later than scanOnFocus's stamps.
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    for (const QChar ch : keys) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to) {
+            ADD_FAILURE() << "no widget has the focus";
+            return;
+        }
+        const bool enter = ch == QLatin1Char('\r');
+        const int key = enter ? int(Qt::Key_Return) : int(ch.toUpper().unicode());
+        const quint64 at = 100'000'000 + quint64(clock.elapsed());
+        const QPointer<QWidget> alive = to;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            if (!alive) break;
+            QKeyEvent e(type, key, Qt::NoModifier, enter ? QStringLiteral("\r") : QString(ch));
+            e.setTimestamp(at);
+            QApplication::sendEvent(alive, &e);
+        }
+        runFor(gapMs);
+    }
 }
 
 QStringList tabRound(QWidget* window, bool backward, int presses)

@@ -1,0 +1,281 @@
+// The desks under a scanner's and a card reader's real pace: keys through
+// the event loop a few milliseconds apart, the program running between them
+// (its timers, a cell's editor opening after a click, a box over the desk),
+// and a person's keys at his own pace. Read back from what was stored.
+#include "desks_fixture.h"
+
+#include "grid/kit/scan_reader.h"
+
+namespace {
+using testing_support::keysAtPace;
+using testing_support::runFor;
+
+const QString kEan8 = QStringLiteral("12345670");
+const QString kEan13 = QStringLiteral("6901234567892");
+
+class DevicePace : public MemberScans {
+protected:
+    void SetUp() override
+    {
+        MemberScans::SetUp();
+        for (const auto& [code, fen] : {std::pair{kEan8, 420}, std::pair{kEan13, 1150}}) {
+            addGoods(code, QStringLiteral("商品") + code.right(2), 200);
+            exec(QStringLiteral("UPDATE goods SET 预售价 = ?, 折扣 = 10000 WHERE 商品编号 = ?"), {fen, code});
+        }
+    }
+    // A read or a scan: the code and Enter, keys gapMs apart, then the pause
+    // before the next.
+    static void device(const QString& code, int gapMs)
+    {
+        keysAtPace(code + QLatin1Char('\r'), gapMs);
+        runFor(kit::kScanHoldMs + 20);
+    }
+    // The keyboard in the window's control, once the window system has
+    // made the window active.
+    static bool keyboardIn(rt::Window* w, const char* name)
+    {
+        QWidget* c = control(w, QString::fromLatin1(name));
+        return shell_testing::waitFor([c] { return QApplication::focusWidget() == c; }, 2000);
+    }
+    static void person(const QString& keys) { keysAtPace(keys, testing_support::kPersonsGapMs); }
+    static QString fen(const QString& code)
+    {
+        return one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = ?"), {code});
+    }
+    // "code|price|1|price" for each code, sold one each.
+    static QString soldOnce(const QStringList& codes)
+    {
+        QStringList out;
+        for (const QString& c : codes) out << QStringLiteral("%1|%2|1|%2").arg(c, fen(c));
+        return out.join(QLatin1Char(','));
+    }
+};
+
+} // namespace
+
+// Codes of 4, 8 and 13 keys, 1 to 20 ms a key, one after the other where
+// each desk leaves the cursor after a scan: each is one scan, sold once.
+TEST_F(DevicePace, CodesAtAScannersPaceSellAtEveryDesk)
+{
+    for (const Desk& d : desks()) {
+        SCOPED_TRACE(d.name);
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+        exec(QStringLiteral("UPDATE goods SET 商品数量 = 200"));
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(testing_support::activate(w));
+        QStringList scanned{QStringLiteral("0101")};
+        qint64 due = 100;
+        for (const int gap : {1, 5, 10, 20}) {
+            for (const QString& code : {QStringLiteral("1010"), kEan8, kEan13}) {
+                device(code, gap);
+                scanned << code;
+                due += fen(code).toLongLong();
+            }
+        }
+        d.pay(w);
+        dialogs().verify();
+        testing_support::clearResponses();
+        EXPECT_EQ(stored(), soldOnce(scanned));
+        EXPECT_EQ(stock(kEan13), 196);
+        EXPECT_EQ(balance(kZhang), 100000 - due);
+        w->closeWindow();
+        shell_testing::pump();
+    }
+}
+
+// A click on the billed line's code or quantity, then a scan a moment later
+// (the cell's editor open or opening meanwhile): the billed line stays as it
+// was and the scan sells its own goods.
+TEST_F(DevicePace, AScanAfterAClickOnABilledLineSellsItsOwnGoods)
+{
+    const struct {
+        const char* cell;
+        int afterMs;
+    } clicks[] = {{"bianhao", 0}, {"bianhao", 300}, {"bianhao", 450}, {"bianhao", 1000}, {"shu", 0}, {"shu", 450}};
+    for (const Desk& d : desks()) {
+        SCOPED_TRACE(d.name);
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+        exec(QStringLiteral("UPDATE goods SET 商品数量 = 200"));
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        rt::DataWindow* lines = grid(w);
+        QStringList scanned{QStringLiteral("0101")};
+        for (const auto& c : clicks) {
+            SCOPED_TRACE(std::string(c.cell) + " " + std::to_string(c.afterMs));
+            ASSERT_TRUE(testing_support::activate(w));
+            testing_support::clickItem(*lines, 1, QString::fromLatin1(c.cell));
+            runFor(c.afterMs);
+            device(kEan8, 8);
+            scanned << kEan8;
+            EXPECT_EQ(lines->GetItemString(1, QStringLiteral("bianhao")), "0101");
+            EXPECT_EQ(lines->GetItem(1, QStringLiteral("shu")).toLongLong(), 1);
+        }
+        d.pay(w);
+        dialogs().verify();
+        testing_support::clearResponses();
+        EXPECT_EQ(stored(), soldOnce(scanned));
+        EXPECT_EQ(stock(QStringLiteral("0101")), 199);
+        EXPECT_EQ(stock(kEan8), 200 - qint64(std::size(clicks)));
+        w->closeWindow();
+        shell_testing::pump();
+    }
+}
+
+// After the card's password, the question 消费成功 comes up over the desk:
+// a scan while it is up does not answer it; the cashier does, and then the
+// scan sells on the next sale.
+TEST_F(DevicePace, TheQuestionAfterACardPaymentIsLeftToTheCashier)
+{
+    for (const Desk& d : desks()) {
+        if (QLatin1String(d.name) == QLatin1String("会员消费")) continue; // its payment asks nothing after
+        SCOPED_TRACE(d.name);
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 10000"));
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        rt::DataWindow* lines = grid(w);
+        onResponse([](rt::Window* dialog) {
+            ASSERT_TRUE(testing_support::activate(dialog));
+            ASSERT_TRUE(keyboardIn(dialog, "sle_2"));
+            device(QStringLiteral("123"), 1);
+        });
+        bool stayed = false;
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false).whileShown([&] {
+            QMessageBox box(QApplication::activeWindow());
+            box.setText(QStringLiteral("stands for the question"));
+            box.setStandardButtons(QMessageBox::Ok);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            box.button(QMessageBox::Ok)->setFocus();
+            device(kEan8, 8);
+            stayed = box.isVisible();
+            person(QStringLiteral("\r"));
+            EXPECT_FALSE(box.isVisible());
+        });
+        press(w, QStringLiteral("cb_1"));
+        dialogs().verify();
+        testing_support::clearResponses();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(stored(), soldOnce({QStringLiteral("0101")}));
+        ASSERT_TRUE(shell_testing::waitFor(
+            [&] { return lines->RowCount() == 1 && !lines->GetItemString(1, QStringLiteral("name")).isEmpty(); }, 2000));
+        payByCard(w, kZhang);
+        dialogs().verify();
+        EXPECT_EQ(stored(), soldOnce({QStringLiteral("0101"), kEan8}));
+        w->closeWindow();
+        shell_testing::pump();
+    }
+}
+
+// A card or password read replaces what its field held: after a refusal
+// that keeps the number, after a click that leaves the cursor past it,
+// after an exit, and a second password read after a first.
+TEST_F(DevicePace, AReadIsTheWholeNumberInEveryCardField)
+{
+    // 商品外卖: a number refused by its length stays; a click past it.
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    auto* card = control<QLineEdit>(sale, QStringLiteral("sle_1"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    card->setFocus();
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+    device(QStringLiteral("1000000369"), 1);
+    dialogs().verify();
+    EXPECT_EQ(card->text(), "1000000369");
+    testing_support::clickPastText(card);
+    device(kZhang, 1);
+    EXPECT_EQ(card->text(), kZhang);
+    EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    sale->closeWindow();
+    shell_testing::pump();
+
+    // 会员进场出场: two members in, then out one after the other, the
+    // second read after a click into 出场卡号.
+    exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A02', '空闲')"));
+    rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(testing_support::activate(entry));
+    for (const auto& [no, tag] : {std::pair{kZhang, "A01"}, std::pair{kLi, "A02"}}) {
+        control(entry, QStringLiteral("sle_1"))->setFocus();
+        device(no, 1);
+        device(QStringLiteral("123"), 1);
+        person(QString::fromLatin1(tag) + QLatin1Char('\r'));
+    }
+    ASSERT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "2");
+    auto* out = control<QLineEdit>(entry, QStringLiteral("sle_4"));
+    out->setFocus();
+    device(kZhang, 1);
+    testing_support::clickPastText(out);
+    device(kLi, 1);
+    EXPECT_EQ(out->text(), kLi);
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(status) FROM hand_tag")), "空闲,空闲");
+
+    // 会员消费结帐: a wrong password read, then the right one.
+    exec(QStringLiteral("DELETE FROM entry_log"));
+    rt::Window* consumption = openConsumption(kZhang);
+    ASSERT_TRUE(consumption);
+    consume(consumption, QStringLiteral("0101"), QStringLiteral("1"));
+    QString held;
+    onResponse([&](rt::Window* pay) {
+        ASSERT_TRUE(testing_support::activate(pay));
+        ASSERT_TRUE(keyboardIn(pay, "sle_car_pass"));
+        device(QStringLiteral("999"), 1);
+        device(QStringLiteral("123"), 1);
+        held = textOf(pay, QStringLiteral("sle_car_pass"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(consumption, QStringLiteral("cb_2"));
+    testing_support::clearResponses();
+    EXPECT_EQ(held, "123");
+    EXPECT_EQ(balance(kZhang), 10000 - 100);
+}
+
+// 实收 refused, short or unreadable, stays selected: what the cashier types
+// next replaces it, and the change is worked out from that alone. A scan
+// read into 实收 changes neither it nor the buyer kind.
+TEST_F(DevicePace, ARefusedAmountReceivedIsReplacedByTheNextAmount)
+{
+    const auto desksThatTakeAnAmount = desks();
+    for (const Desk& d : desksThatTakeAnAmount) {
+        if (QLatin1String(d.name) == QLatin1String("会员消费")) continue; // 实收 is in its payment
+        SCOPED_TRACE(d.name);
+        QPointer<rt::Window> w = d.open();
+        ASSERT_TRUE(w);
+        // A scan with the cursor in 实收 (after 合计): sold, and 实收 and
+        // 散客 stay as they were.
+        auto* received = control<QLineEdit>(w, QStringLiteral("sle_3"));
+        press(w, QStringLiteral("cb_7"));
+        ASSERT_TRUE(focusIn(w, "sle_3"));
+        ASSERT_FALSE(radio(w, "rb_3")->isEnabled());
+        device(kEan8, 8);
+        EXPECT_EQ(received->text(), "");
+        EXPECT_FALSE(radio(w, "rb_3")->isEnabled());
+        EXPECT_EQ(grid(w)->GetItemString(2, QStringLiteral("bianhao")), kEan8);
+        press(w, QStringLiteral("cb_5")); // 删除 the scanned line; the cursor in 实收
+        ASSERT_TRUE(focusIn(w, "sle_3"));
+        EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "1.00");
+        for (const char* refused : {"0.5", "85.555", "-3"}) {
+            SCOPED_TRACE(refused);
+            const QString typed = QString::fromLatin1(refused);
+            if (typed == QLatin1String("85.555"))
+                dialogs().expectBox(w->windowTitle(), club::typedAmountRefusal(typed));
+            else
+                dialogs().expectBox(w->windowTitle(), club::kShortPayment);
+            person(typed + QLatin1Char('\r'));
+            dialogs().verify();
+            ASSERT_TRUE(focusIn(w, "sle_3"));
+            person(QStringLiteral("20\r"));
+            EXPECT_EQ(textOf(w, QStringLiteral("sle_3")), "20");
+            EXPECT_EQ(textOf(w, QStringLiteral("sle_4")), "19.00");
+            // The cashier starts 实收 anew.
+            received->setFocus();
+            received->selectAll();
+        }
+        w->closeWindow();
+        shell_testing::pump();
+    }
+}
