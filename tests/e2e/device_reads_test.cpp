@@ -111,7 +111,8 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         QByteArray text = ini.readAll();
         ini.close();
-        for (const auto& [from, to] : {std::pair{"doyouknow=1", "doyouknow=0"}, {"receipt_file=", "receipt_file=receipt.prn"}}) {
+        for (const auto& [from, to] :
+             {std::pair{"doyouknow=1", "doyouknow=0"}, {"receipt_file=", "receipt_file=receipt.prn"}}) {
             ASSERT_TRUE(text.contains(from)) << from;
             text.replace(from, to);
         }
@@ -133,7 +134,8 @@ protected:
                   club::Booking::Booked);
         for (const Goods& g : kGoods) {
             const QString code = QString::fromLatin1(g.code), name = QString::fromUtf8(g.name);
-            exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 0, ?, 10000)"),
+            exec(QStringLiteral(
+                     "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 0, ?, 10000)"),
                  {QStringLiteral("id-") + code, code, name, rt::Bind(qlonglong(g.fen))});
             const club::StockResult r = club::bookStock({QDate::currentDate(), code, name, club::kReceipt, kStock});
             ASSERT_EQ(r.outcome, club::StockBooking::Booked) << r.error.toStdString();
@@ -187,7 +189,13 @@ protected:
     }
     bool gone(const QString& id)
     {
-        return e2e::waitFor([&] { return !x_->windows(kClass).join(QLatin1Char('\n')).contains(id); }, kWaitMs);
+        return e2e::waitFor(
+            [&] {
+                const QStringList shown = x_->windows(kClass);
+                return std::none_of(shown.begin(), shown.end(),
+                                    [&](const QString& w) { return w.startsWith(id + QLatin1Char(' ')); });
+            },
+            kWaitMs);
     }
     // The program's windows and what it wrote, for a failure's message.
     std::string shown()
@@ -339,7 +347,7 @@ TEST_F(DeviceReads, TheConsumptionCheckOutBillsEachScanOnce)
     x_->click(out, middle(2720, 640, 330, 110)); // 结帐
     const QString pay = active(QStringLiteral("会员消费结帐"));
     ASSERT_FALSE(pay.isEmpty()) << shown();
-    x_->type(kPassword, kPerson); // into 卡密码, where the payment opens
+    x_->type(kPassword, kPerson);                // into 卡密码, where the payment opens
     x_->click(pay, middle(1100, 900, 330, 110)); // its 结帐
     expectEachGoodsSoldOnce();
 }

@@ -50,9 +50,9 @@ QString XSession::start()
     // once it listens: no race with another server starting beside it.
     server_ = std::make_unique<QProcess>();
     server_->setProcessChannelMode(QProcess::SeparateChannels);
-    server_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server_->start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server_->waitForStarted(kStartMs)) return QStringLiteral("Xvfb could not be started: ") + server_->errorString();
     QByteArray out;
     const QDeadlineTimer deadline(kStartMs);
@@ -107,8 +107,9 @@ QString XSession::run(const QString& tool, const QStringList& args, bool* ok) co
 QStringList XSession::windows(const QString& windowClass) const
 {
     QStringList shown;
-    const QString ids = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), windowClass});
+    const QString ids =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), windowClass});
     // Chinese titles are not matched by a search: each is read by its id.
     for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         shown << id + QLatin1Char(' ') + run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
@@ -141,8 +142,9 @@ void XSession::click(const QString& id, QPoint at) const
     // No --sync: it waits for a motion that never comes when the pointer is
     // there already. The server takes the motion before the click anyway.
     const QPoint p = geometry(id).topLeft() + at;
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                    QStringLiteral("click"), QStringLiteral("1")});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
 }
 
 void XSession::type(const QString& text, int delayMs) const
