@@ -304,7 +304,8 @@ protected:
 } // namespace
 
 // 商品外卖: the card read into 会员卡号 where the desk opens, 新增, the goods
-// scanned, 结帐 on the card with its password, no receipt.
+// scanned, 结帐 on the card with its password, a scan while 消费成功 asks
+// about the receipt, no receipt.
 TEST_F(DeviceReads, TheCounterSaleSellsEachScanOnce)
 {
     const QString sale = command(5, QStringLiteral("商品销售"));
@@ -318,6 +319,10 @@ TEST_F(DeviceReads, TheCounterSaleSellsEachScanOnce)
     x_->type(kPassword + QLatin1Char('\r'), kPerson);
     const QString question = active(QStringLiteral("消费成功"));
     ASSERT_FALSE(question.isEmpty()) << shown();
+    // The next buyer's goods read while the question is up answers nothing:
+    // the cashier does.
+    read(QString::fromLatin1(kGoods[0].code), kFullSpeed);
+    EXPECT_EQ(x_->activeWindow(), question) << "a scan answered 消费成功\n" << shown();
     x_->key(QStringLiteral("n"));
     EXPECT_TRUE(gone(question)) << shown();
     expectEachGoodsSoldOnce();
