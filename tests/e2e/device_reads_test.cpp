@@ -1,0 +1,358 @@
+// The built program on an X server of its own, in a fresh run folder, worked
+// as at the desk: the operator logs in and opens the desks from the menu by
+// keys; the card reader and the scanner send their keys through the server,
+// with the server's own times, at full speed and at about 8 ms a key, right
+// after a scan and a moment after a click on a billed line. The rows the
+// program stored, read back from its database, say what each read did.
+#include "x_session.h"
+
+#include "club/card_operations.h"
+#include "club/stock.h"
+#include "club/visits.h"
+#include "support/database_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+using testing_support::cachedHash;
+
+const QString kClass = QStringLiteral("clubmain");
+const QString kFrame = QStringLiteral("健身俱乐部会员管理系统");
+const QString kCard = QStringLiteral("10000001");
+const QString kPassword = QStringLiteral("123");
+constexpr qint64 kBalanceFen = 10000;
+
+// Generous: the first start of the program on a loaded machine loads every font.
+constexpr int kWaitMs = 30000;
+// After each burst of a device: the desk has taken it before the next one.
+constexpr int kBetweenReadsMs = 300;
+// xdotool's delays: a reader at full speed, a scanner at its default of
+// about 8 ms a key, a person.
+constexpr int kFullSpeed = 0;
+constexpr int kScanner = 16;
+constexpr int kPerson = 240;
+
+// The goods, each scanned in its own way, in this order.
+struct Goods {
+    const char* code; // EAN-13, the length a scanner reads most
+    const char* name;
+    qint64 fen;
+    int delayMs;      // the scanner's speed
+    int afterClickMs; // > 0: this long after a click on a billed line's code
+    const char* scan;
+};
+constexpr Goods kGoods[] = {
+    {"6901234567892", "矿泉水", 200, kFullSpeed, 0, "the first goods at full speed"},
+    // The cursor on the line just scanned, in no edit.
+    {"6909876543212", "毛巾", 1500, kScanner, 0, "the second goods at 8 ms a key right after a scan"},
+    // A cashier's hand from the mouse to the scanner.
+    {"6923450657713", "果汁", 650, kFullSpeed, 300, "the third goods at full speed 0.3 s after a click on a billed line"},
+    {"6921168509256", "可乐", 300, kScanner, 450, "the fourth goods at 8 ms a key 0.45 s after a click on a billed line"},
+};
+constexpr qint64 kStock = 50;
+
+// A point of a window given in the program's units (a pixel is 32/7 units
+// across, 4 down), as the desks lay out their controls.
+QPoint units(int x, int y) { return {x * 7 / 32, y / 4}; }
+QPoint middle(int x, int y, int width, int height) { return units(x + width / 2, y + height / 2); }
+// A billed line's code in a grid at x, y with at least two billed lines: 36
+// pixels down is on the first or the second whatever the header's height.
+QPoint billedLine(int x, int y) { return units(x, y) + QPoint(40, 36); }
+
+class DeviceReads : public testing_support::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        // Only this run's screens stay beside the test.
+        QDir screens(QStringLiteral(CLUBMAIN_E2E_SCREENS));
+        for (const QString& f : screens.entryList({testName() + QStringLiteral("-*.png")})) screens.remove(f);
+        prepareRunFolder();
+        if (HasFatalFailure()) return;
+        storeTheClubsData();
+        if (HasFatalFailure()) return;
+        x_ = std::make_unique<e2e::XSession>();
+        const QString error = x_->start();
+        // No display is a failure: this test is what drives the real keys.
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        startProgram();
+        if (HasFatalFailure()) return;
+        logIn();
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && x_) {
+            keepTheScreen(QStringLiteral("at-the-end"));
+            std::cerr << shown() << '\n';
+        }
+        if (program_.state() != QProcess::NotRunning) {
+            program_.terminate();
+            if (!program_.waitForFinished(5000)) program_.kill();
+            program_.waitForFinished(5000);
+        }
+        x_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // As the starter prepares it: the delivered database and the default
+    // ini files (DatabaseTest), the pictures; the tip of the day off and
+    // receipts into a file of the folder, off the printer.
+    void prepareRunFolder()
+    {
+        const QDir pics(QStringLiteral(CLUBMAIN_SOURCE_DIR "/resources/pics"));
+        for (const QString& f : pics.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(pics.filePath(f), path(QStringLiteral("pics/") + f)));
+        QFile ini(path(QStringLiteral("setup.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        QByteArray text = ini.readAll();
+        ini.close();
+        for (const auto& [from, to] :
+             {std::pair{"doyouknow=1", "doyouknow=0"}, {"receipt_file=", "receipt_file=receipt.prn"}}) {
+            ASSERT_TRUE(text.contains(from)) << from;
+            text.replace(from, to);
+        }
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(ini.write(text), text.size());
+    }
+
+    // A stored-value card with money and a password, its member entered
+    // with a hand tag, goods in stock: booked through the club's own rules.
+    void storeTheClubsData()
+    {
+        connectDatabase();
+        exec(QStringLiteral("INSERT INTO card_type (type_name, uses) VALUES ('储值卡', 0)"));
+        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
+                            "VALUES (?, '张三', '储值卡', '启用', 0, ?)"),
+             {kCard, cachedHash(kPassword)});
+        ASSERT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, kCard, rt::Money::fromFen(kBalanceFen), QStringLiteral("sys"))
+                      .outcome,
+                  club::Booking::Booked);
+        for (const Goods& g : kGoods) {
+            const QString code = QString::fromLatin1(g.code), name = QString::fromUtf8(g.name);
+            exec(QStringLiteral(
+                     "INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES (?, ?, ?, 0, ?, 10000)"),
+                 {QStringLiteral("id-") + code, code, name, rt::Bind(qlonglong(g.fen))});
+            const club::StockResult r = club::bookStock({QDate::currentDate(), code, name, club::kReceipt, kStock});
+            ASSERT_EQ(r.outcome, club::StockBooking::Booked) << r.error.toStdString();
+        }
+        exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A01', '空闲')"));
+        const club::CheckInResult entered =
+            club::checkIn({kCard, kPassword, QStringLiteral("A01"), QStringLiteral("sys"), {}});
+        ASSERT_EQ(entered.outcome, club::CheckIn::Entered) << entered.error.toStdString();
+        // The consumption's payment prints no receipt.
+        exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 'f'"));
+        closeDatabase();
+    }
+
+    void startProgram()
+    {
+        QProcessEnvironment env = x_->environment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The program's registry and Qt's runtime folder are the test's own.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("runtime"))));
+        QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        program_.setProcessEnvironment(env);
+        program_.setWorkingDirectory(dir());
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        program_.start(QStringLiteral(CLUBMAIN_PROGRAM), {});
+        ASSERT_TRUE(program_.waitForStarted(kWaitMs)) << program_.errorString().toStdString();
+    }
+
+    // sys with its password, typed by the operator into the login.
+    void logIn()
+    {
+        ASSERT_FALSE(active(QStringLiteral("操作员登录")).isEmpty()) << shown();
+        x_->type(QStringLiteral("sys\r"), kPerson);
+        ASSERT_FALSE(active(kFrame).isEmpty()) << shown();
+    }
+
+    // The window of that title once it is shown and has the keyboard; empty
+    // when it does not come.
+    QString active(const QString& title)
+    {
+        QString id;
+        e2e::waitFor(
+            [&] {
+                id = x_->window(kClass, title);
+                return !id.isEmpty() && x_->activeWindow() == id;
+            },
+            kWaitMs);
+        return !id.isEmpty() && x_->activeWindow() == id ? id : QString();
+    }
+    bool gone(const QString& id)
+    {
+        return e2e::waitFor(
+            [&] {
+                const QStringList shown = x_->windows(kClass);
+                return std::none_of(shown.begin(), shown.end(),
+                                    [&](const QString& w) { return w.startsWith(id + QLatin1Char(' ')); });
+            },
+            kWaitMs);
+    }
+    // The program's windows and what it wrote, for a failure's message.
+    std::string shown()
+    {
+        program_.waitForReadyRead(100);
+        return ("windows:\n" + x_->windows(kClass).join(QLatin1Char('\n')) + "\nactive: " + x_->activeWindow()
+                + "\nthe program's output:\n" + QString::fromLocal8Bit(program_.readAll()))
+            .toStdString();
+    }
+    static QString testName()
+    {
+        return QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    // The screen as it is, into the test's output folder.
+    void keepTheScreen(const QString& moment)
+    {
+        QDir().mkpath(QStringLiteral(CLUBMAIN_E2E_SCREENS));
+        const QString file = QStringLiteral(CLUBMAIN_E2E_SCREENS "/%1-%2.png").arg(testName(), moment);
+        if (x_->screenshot(file)) std::cerr << "the screen " << moment.toStdString() << ": " << file.toStdString() << '\n';
+    }
+    // A window over the desk after a read is that read's failure: said and
+    // kept on the screen, then closed by Esc, so that the walk goes on and
+    // the rows show what every read did. Whether the desk had the keyboard.
+    bool expectTheDeskAfter(const QString& desk, const char* read)
+    {
+        if (x_->activeWindow() == desk) return true;
+        ADD_FAILURE() << "after " << read << ", something stands over the desk\n" << shown();
+        keepTheScreen(QStringLiteral("after-%1").arg(++failures_));
+        for (int i = 0; i < 3 && x_->activeWindow() != desk; ++i) {
+            x_->key(QStringLiteral("Escape"));
+            e2e::waitFor([&] { return x_->activeWindow() == desk; }, 2000);
+        }
+        return false;
+    }
+
+    // A command of the frame's menu by keys: Alt, the group by its place on
+    // the bar, its first item. The window it opened, with the keyboard.
+    QString command(int group, const QString& title)
+    {
+        if (active(kFrame).isEmpty()) return {};
+        x_->key(QStringLiteral("alt") + QStringLiteral(" Right").repeated(group) + QStringLiteral(" Down Return"));
+        return active(title);
+    }
+
+    // A device's code and its Enter, in one burst.
+    void read(const QString& code, int delayMs)
+    {
+        x_->type(code + QLatin1Char('\r'), delayMs);
+        QThread::msleep(kBetweenReadsMs);
+    }
+    // The goods as the scanner reads them (kGoods); line: a billed line's code.
+    void scanTheGoods(const QString& desk, QPoint line)
+    {
+        for (const Goods& g : kGoods) {
+            if (g.afterClickMs > 0) {
+                x_->click(desk, line);
+                QThread::msleep(g.afterClickMs);
+            }
+            read(QString::fromLatin1(g.code), g.delayMs);
+            expectTheDeskAfter(desk, g.scan);
+        }
+    }
+
+    // Waits for the payment's rows, then: each goods on a line of its own,
+    // one of it, the stock and the card's balance lowered by exactly that.
+    void expectEachGoodsSoldOnce()
+    {
+        connectDatabase();
+        // The card is charged with the lines, in one unit.
+        const bool paid = e2e::waitFor([] { return balance() != kBalanceFen; }, kWaitMs);
+        ASSERT_TRUE(paid) << "nothing was paid\n" << shown();
+        QStringList lines, left;
+        qint64 due = 0;
+        for (const Goods& g : kGoods) {
+            lines << QStringLiteral("%1×1=%2").arg(QString::fromLatin1(g.code)).arg(g.fen);
+            left << QStringLiteral("%1:%2").arg(QString::fromLatin1(g.code)).arg(kStock - 1);
+            due += g.fen;
+        }
+        EXPECT_EQ(storedLines(), lines.join(QLatin1Char(',')));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(stock(), left.join(QLatin1Char(',')));
+        EXPECT_EQ(balance(), kBalanceFen - due);
+    }
+    // "code×quantity=amount" in the order stored.
+    static QString storedLines()
+    {
+        return one(QStringLiteral("SELECT group_concat(bianhao || '×' || shu || '=' || jine, ',') FROM "
+                                  "(SELECT * FROM sale_line ORDER BY rowid)"));
+    }
+    // "code:stock" by code.
+    static QString stock()
+    {
+        return one(QStringLiteral("SELECT group_concat(商品编号 || ':' || 商品数量, ',') FROM "
+                                  "(SELECT * FROM goods ORDER BY 商品编号)"));
+    }
+    static qint64 balance()
+    {
+        return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {kCard}).toLongLong();
+    }
+
+    std::unique_ptr<e2e::XSession> x_;
+    QProcess program_;
+    int failures_ = 0;
+};
+
+} // namespace
+
+// 商品外卖: the card read into 会员卡号 where the desk opens, 新增, the goods
+// scanned, 结帐 on the card with its password, a scan while 消费成功 asks
+// about the receipt, no receipt.
+TEST_F(DeviceReads, TheCounterSaleSellsEachScanOnce)
+{
+    const QString sale = command(5, QStringLiteral("商品销售"));
+    ASSERT_FALSE(sale.isEmpty()) << shown();
+    read(kCard, kFullSpeed);
+    expectTheDeskAfter(sale, "the card");
+    x_->click(sale, middle(2700, 540, 360, 110)); // 新增
+    scanTheGoods(sale, billedLine(60, 540));
+    x_->click(sale, middle(2700, 1420, 360, 110)); // 结帐
+    ASSERT_FALSE(active(QStringLiteral("会员卡密码验证")).isEmpty()) << shown();
+    x_->type(kPassword + QLatin1Char('\r'), kPerson);
+    const QString question = active(QStringLiteral("消费成功"));
+    ASSERT_FALSE(question.isEmpty()) << shown();
+    // The next buyer's goods read while the question is up answers nothing:
+    // the cashier does.
+    read(QString::fromLatin1(kGoods[0].code), kFullSpeed);
+    EXPECT_EQ(x_->activeWindow(), question) << "a scan answered 消费成功\n" << shown();
+    x_->key(QStringLiteral("n"));
+    EXPECT_TRUE(gone(question)) << shown();
+    expectEachGoodsSoldOnce();
+}
+
+// 会员消费 from the entry desk: the card read there and 消费; at the
+// check-out the card read again into 会员卡号 over the number it shows, the
+// goods scanned, 结帐 on the card with its password.
+TEST_F(DeviceReads, TheConsumptionCheckOutBillsEachScanOnce)
+{
+    const QString entry = command(4, QStringLiteral("会员入场出场"));
+    ASSERT_FALSE(entry.isEmpty()) << shown();
+    read(kCard, kFullSpeed);
+    x_->click(entry, middle(2280, 1900, 360, 110)); // 消费
+    const QString out = active(QStringLiteral("会员消费"));
+    ASSERT_FALSE(out.isEmpty()) << shown();
+    const QPoint cardNumber = middle(380, 180, 700, 92); // 会员卡号
+    x_->click(out, cardNumber);
+    read(kCard, kFullSpeed);
+    if (!expectTheDeskAfter(out, "the card read over the number shown")) {
+        // On with the card typed anew over the number selected.
+        x_->click(out, cardNumber);
+        x_->key(QStringLiteral("ctrl+a"));
+        read(kCard, kPerson);
+    }
+    scanTheGoods(out, billedLine(60, 640));
+    x_->click(out, middle(2720, 640, 330, 110)); // 结帐
+    const QString pay = active(QStringLiteral("会员消费结帐"));
+    ASSERT_FALSE(pay.isEmpty()) << shown();
+    x_->type(kPassword, kPerson);                // into 卡密码, where the payment opens
+    x_->click(pay, middle(1100, 900, 330, 110)); // its 结帐
+    expectEachGoodsSoldOnce();
+}
