@@ -786,15 +786,19 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     EXPECT_TRUE(tool->rect().contains(noteRect))
         << noteRect.x() << "," << noteRect.y() << " " << noteRect.width() << "x" << noteRect.height();
     EXPECT_EQ(tool->childAt(noteRect.center()), note);
-    // The title spans the printable width, so it is centred on the page.
-    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*tool->dw_3);
-    const double room = setup.paper.width() - setup.margins.left() - setup.margins.right();
+    // The title spans the table as it prints (its columns widened), so it
+    // stands over the table's centre.
     QString title;
     for (const QString& name : tool->dw_3->Describe(QStringLiteral("DataWindow.Objects")).split(QLatin1Char('\t')))
         if (tool->dw_3->Describe(name + QStringLiteral(".text")).contains(QStringLiteral("会员消费查询"))) title = name;
     ASSERT_FALSE(title.isEmpty());
-    EXPECT_NEAR(setup.units.toPxX(tool->dw_3->Describe(title + QStringLiteral(".width")).toInt()) * setup.scale, room,
-                setup.units.toPxX(4) * setup.scale);
+    const rt::dw::Object* printedTitle = tool->dw_3->pagination()->definition().object(title);
+    ASSERT_TRUE(printedTitle);
+    const std::vector<double> rules = testing_support::printedRules(*tool->dw_3);
+    ASSERT_FALSE(rules.empty());
+    EXPECT_EQ(printedTitle->props.getInt(QStringLiteral("x")), 0);
+    EXPECT_NEAR(testing_support::printedX(*tool->dw_3, printedTitle->props.getInt(QStringLiteral("width"))), rules.back(),
+                0.5);
     // A money column sits on the right of its field.
     rt::dw::PageRenderer renderer(*tool->dw_3);
     rt::dw::BandSlice detail;
