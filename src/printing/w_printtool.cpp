@@ -237,15 +237,13 @@ int addColumnLines(rt::dw::Definition& def, LayoutBuilder& add, const Bands& b, 
     return right;
 }
 
-// The title and subtitle ("TODAY": today's date) across the columns; their
-// names, for centring once the page is known.
-QStringList addHeadings(LayoutBuilder& add, int right, const Heading& title, const Heading& subtitle)
+// The title and subtitle ("TODAY": today's date) across the columns, over
+// the table's centre (the printing widens them with the columns).
+void addHeadings(LayoutBuilder& add, int right, const Heading& title, const Heading& subtitle)
 {
     const QString width = QString::number(right);
-    QStringList names;
     if (!title.text.isEmpty()) {
         rt::dw::Object& t = add.text(QStringLiteral("header"), title.text);
-        names << t.name;
         LayoutBuilder::set(t,
                            {{"alignment", "2"},
                             {"border", "0"},
@@ -267,7 +265,6 @@ QStringList addHeadings(LayoutBuilder& add, int right, const Heading& title, con
         rt::dw::Object& t = today
             ? add.compute(QStringLiteral("header"), QStringLiteral("today()"), QStringLiteral("gs_date"))
             : add.text(QStringLiteral("header"), subtitle.text);
-        names << t.name;
         if (today) t.props.set(QStringLiteral("format"), QStringLiteral("yyyy年mm月dd日"));
         LayoutBuilder::set(t,
                            {{"alignment", "2"},
@@ -285,7 +282,6 @@ QStringList addHeadings(LayoutBuilder& add, int right, const Heading& title, con
                             {"background.mode", "2"},
                             {"background.color", "16777215"}});
     }
-    return names;
 }
 
 // The lines between rows and the frame around the table, as each style draws them.
@@ -332,7 +328,8 @@ void addRowAndFrameLines(LayoutBuilder& add, bool gridStyle, const Bands& b, con
 // The grid style's footer, once after the last row in the room added below
 // the summary: "TODAY" the date, "PAGE" the page counter, "TODAYPAGE" both,
 // any other text itself.
-void addFooter(LayoutBuilder& add, const QString& footer, int align, int underline, int summaryHeight, int right)
+void addFooter(LayoutBuilder& add, const QString& footer, int align, int underline, int summaryHeight, int right,
+               const rt::dw::ReportUnits& units)
 {
     const QString mode = footer.toUpper();
     const QString y = QString::number(summaryHeight + 28);
@@ -361,9 +358,12 @@ void addFooter(LayoutBuilder& add, const QString& footer, int align, int underli
         place(add.compute(QStringLiteral("summary"), pages), align, 0, right);
     } else if (mode == QLatin1String("TODAYPAGE")) {
         // The date on the left, the counter ending at the right edge; it never
-        // gets a negative width.
-        place(add.text(QStringLiteral("summary"), date), 3, 0, right);
-        place(add.compute(QStringLiteral("summary"), pages), 1, 670, std::max(0, right - 670));
+        // gets a negative width. Its white ground starts where the date ends,
+        // when the date prints wider than the room before 670.
+        rt::dw::Object& dated = add.text(QStringLiteral("summary"), date);
+        place(dated, 3, 0, right);
+        const int from = std::max(670, int(std::ceil(units.fromPxX(rt::dw::printedFieldWidth(dated.props, date, units)))));
+        place(add.compute(QStringLiteral("summary"), pages), 1, from, std::max(0, right - from));
     } else {
         place(add.text(QStringLiteral("summary"), footer), align, 0, right);
     }
@@ -799,18 +799,18 @@ void w_printtool::buildLayout(Style style)
 
     LayoutBuilder add(*def);
     const int right = addColumnLines(*def, add, bands, lines);
-    const QStringList headings = addHeadings(add, right, {is_title, ii_title_underline.value_or(0)},
-                                             {is_subtitle, ii_subtitle_underline.value_or(0)});
+    addHeadings(add, right, {is_title, ii_title_underline.value_or(0)}, {is_subtitle, ii_subtitle_underline.value_or(0)});
     addRowAndFrameLines(add, gridStyle, bands, lines, right);
     if (gridStyle && !is_footer.isEmpty()) {
-        addFooter(add, is_footer, ii_footer_align.value_or(1), ii_footer_underline.value_or(0), bands.summary, right);
+        addFooter(add, is_footer, ii_footer_align.value_or(1), ii_footer_underline.value_or(0), bands.summary, right,
+                  rt::dw::PageSetup::of(*dw_2).units);
         // The date and page footer leaves the footer's alignment at the page counter's.
         if (is_footer.toUpper() == QLatin1String("TODAYPAGE")) ii_footer_align = 1;
     }
 
     dw_3->Create(QString::fromUtf8(def->toSyntax()));
     dw_2->ShareData(*dw_3);
-    fitToPage(right, headings);
+    fitToPage(right);
     // The layout is seen as the pages it prints.
     dw_3->Modify(QStringLiteral("DataWindow.Print.Preview=yes"));
     dw_3->Modify(QStringLiteral("DataWindow.Print.Preview.Rulers=") + (cbx_5->isChecked() ? "yes" : "no"));
@@ -820,7 +820,7 @@ void w_printtool::buildLayout(Style style)
     placeFitNote();
 }
 
-void w_printtool::fitToPage(int right, const QStringList& headings)
+void w_printtool::fitToPage(int right)
 {
     // As wide as it prints, with the room its values take to print whole.
     right = std::max(right, rt::dw::rightEdge(dw_3->pagination()->definition()));
@@ -831,7 +831,7 @@ void w_printtool::fitToPage(int right, const QStringList& headings)
         return paper.width() - setup.margins.left() - setup.margins.right();
     };
     bool landscape = setup.landscape;
-    double scale = setup.scale;
+    const double scale = setup.scale;
     QString note;
     if (layout > 0 && layout * scale > room(landscape) + 0.5) {
         if (!landscape && layout * scale <= room(true) + 0.5) {
@@ -840,19 +840,12 @@ void w_printtool::fitToPage(int right, const QStringList& headings)
         } else {
             landscape = room(true) > room(landscape) || landscape;
             const int percent = std::max(10, int(std::floor(100.0 * room(landscape) / layout)));
-            scale = percent / 100.0;
             dw_3->Modify(QStringLiteral("DataWindow.Print.Scale=%1").arg(percent));
             note = landscape == setup.landscape ? QStringLiteral("报表比纸宽，已缩小到 %1% 打印。").arg(percent)
                                                 : QStringLiteral("报表比纸宽，已改为横向并缩小到 %1% 打印。").arg(percent);
         }
         if (landscape != setup.landscape) dw_3->Modify(QStringLiteral("DataWindow.Print.Orientation=1"));
     }
-    // The title lines span the printable width: centred on the page.
-    const int across = int(std::floor(setup.units.fromPxX(std::max(0.0, room(landscape)) / scale)));
-    QString widths;
-    for (const QString& name : headings) widths += name + QStringLiteral(".width='%1' ").arg(std::max(right, across));
-    if (!widths.isEmpty()) dw_3->Modify(widths);
-
     if (!st_fit) {
         st_fit = new QLabel(dw_3);
         st_fit->setObjectName(QStringLiteral("st_fit"));

@@ -112,9 +112,8 @@ private:
     void setZoomText(const QString& text);
     void registerResize();
     // Fits a layout right units wide to the printable width (landscape, else
-    // a print scale), says so over the layout, and spans the title lines
-    // across the page.
-    void fitToPage(int right, const QStringList& headings);
+    // a print scale) and says so over the layout.
+    void fitToPage(int right);
     void placeFitNote();
 
     rt::DataWindow* idw_report = nullptr;

@@ -35,8 +35,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 using testing_support::press;
 
@@ -784,15 +786,19 @@ TEST_F(PrintTool, AWideReportFitsThePaperAndPrintsEveryColumn)
     EXPECT_TRUE(tool->rect().contains(noteRect))
         << noteRect.x() << "," << noteRect.y() << " " << noteRect.width() << "x" << noteRect.height();
     EXPECT_EQ(tool->childAt(noteRect.center()), note);
-    // The title spans the printable width, so it is centred on the page.
-    const rt::dw::PageSetup setup = rt::dw::PageSetup::of(*tool->dw_3);
-    const double room = setup.paper.width() - setup.margins.left() - setup.margins.right();
+    // The title spans the table as it prints (its columns widened), so it
+    // stands over the table's centre.
     QString title;
     for (const QString& name : tool->dw_3->Describe(QStringLiteral("DataWindow.Objects")).split(QLatin1Char('\t')))
         if (tool->dw_3->Describe(name + QStringLiteral(".text")).contains(QStringLiteral("会员消费查询"))) title = name;
     ASSERT_FALSE(title.isEmpty());
-    EXPECT_NEAR(setup.units.toPxX(tool->dw_3->Describe(title + QStringLiteral(".width")).toInt()) * setup.scale, room,
-                setup.units.toPxX(4) * setup.scale);
+    const rt::dw::Object* printedTitle = tool->dw_3->pagination()->definition().object(title);
+    ASSERT_TRUE(printedTitle);
+    const std::vector<double> rules = testing_support::printedRules(*tool->dw_3);
+    ASSERT_FALSE(rules.empty());
+    EXPECT_EQ(printedTitle->props.getInt(QStringLiteral("x")), 0);
+    EXPECT_NEAR(testing_support::printedX(*tool->dw_3, printedTitle->props.getInt(QStringLiteral("width"))), rules.back(),
+                0.5);
     // A money column sits on the right of its field.
     rt::dw::PageRenderer renderer(*tool->dw_3);
     rt::dw::BandSlice detail;
@@ -1061,4 +1067,74 @@ TEST_F(PrintTool, AWrappedNameStaysAboveItsRowsRule)
         }
     }
     EXPECT_EQ(testing_support::overlaps(words), std::vector<QString>{});
+}
+
+// A name wrapped in its column, in either style: the row is as tall as the
+// lines it prints, with no room for one more.
+TEST_F(PrintTool, AWrappedRowIsAsTallAsItsLines)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString names[] = {QStringLiteral("容皇甫").repeated(11) + QStringLiteral("欧"),
+                             QStringLiteral("Alexander Hamilton 欧阳娜娜 Washington")};
+    for (const char* style : {"cb_4", "cb_8"})
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::string(style) + " " + name.toStdString());
+            makeReport(kGrid, 3);
+            report.SetItem(2, QStringLiteral("b"), name);
+            ASSERT_TRUE(open(record(QStringLiteral("会员资料"), QString())));
+            press(tool, QString::fromLatin1(style));
+            const QString file = path(QStringLiteral("wrapped.pdf"));
+            QString error;
+            ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, file, true, &error), 1) << error.toStdString();
+            const QRectF field = testing_support::printedField(*tool->dw_3, 2, name);
+            const QRectF pt(field.topLeft() * 0.75, field.size() * 0.75);
+            std::set<double> tops;
+            for (const auto& w : testing_support::pdfWords(file))
+                if (pt.contains(w.box.center())) tops.insert(std::round(w.box.top() * 4) / 4);
+            ASSERT_GE(tops.size(), 3u);
+            const double lines = double(tops.size());
+            const double advance = (*tops.rbegin() - *tops.begin()) / (lines - 1);
+            double row = 0;
+            for (const rt::dw::BandSlice& b : tool->dw_3->pagination()->slices(1))
+                if (b.kind == rt::dw::BandSlice::Detail && b.row == 2) row = b.height * 0.75;
+            EXPECT_GE(row, lines * advance);
+            EXPECT_LT(row, (lines + 1) * advance);
+            tool->closeWindow();
+            report.Reset();
+        }
+}
+
+// An amount on the right of its column keeps as much room from the column's
+// rule as a name on the left keeps from its own, at 100 % and printed smaller.
+TEST_F(PrintTool, RightAlignedValuesKeepTheirGapFromTheRule)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    makeReport(kGrid, 3);
+    report.SetItem(2, QStringLiteral("c"), 4250);
+    ASSERT_TRUE(open(record(QStringLiteral("会员资料"), QString())));
+    press(tool, QStringLiteral("cb_4"));
+    for (const int scale : {100, 60}) {
+        SCOPED_TRACE(scale);
+        tool->dw_3->Modify(QStringLiteral("DataWindow.Print.Scale=%1").arg(scale));
+        const QString file = path(QStringLiteral("gaps.pdf"));
+        QString error;
+        ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, file, true, &error), 1) << error.toStdString();
+        // Each value between the rules on either side of it.
+        const std::vector<double> rules = testing_support::printedRules(*tool->dw_3);
+        double left = -1, right = -1;
+        for (const auto& w : testing_support::pdfWords(file)) {
+            if (w.text == QStringLiteral("会员2")) {
+                const auto rule = std::upper_bound(rules.begin(), rules.end(), w.box.center().x());
+                ASSERT_NE(rule, rules.begin());
+                left = w.box.left() - *std::prev(rule);
+            }
+            if (w.text == QLatin1String("4250")) {
+                const auto rule = std::lower_bound(rules.begin(), rules.end(), w.box.center().x());
+                ASSERT_NE(rule, rules.end());
+                right = *rule - w.box.right();
+            }
+        }
+        ASSERT_GT(left, 0);
+        EXPECT_NEAR(right, left, 0.3 * scale / 100.0) << "left " << left;
+    }
 }

@@ -6,8 +6,10 @@
 
 #include "grid/uo_date_sec.h"
 #include "printing/printing.h"
+#include "runtime/core/globals.h"
 #include "printing/w_printtool.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/def.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "runtime/window.h"
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 
 using testing_support::control;
@@ -199,4 +202,45 @@ TEST_F(ReportPaper, TheWindowShowsTheWholeTotal)
     ASSERT_GE(column, 0);
     const QFont font = view->model()->index(0, column).data(Qt::FontRole).value<QFont>();
     EXPECT_GE(view->columnWidth(column), QFontMetrics(font).horizontalAdvance(QStringLiteral("121,348,264.80")));
+}
+
+// 会员存款查询 as the club prints it, its card numbers short: the title and
+// the club's second line stand over the table's centre, and the date of the
+// footer prints whole, clear of the page counter beside it.
+TEST_F(ReportPaper, TheTitleStandsOverTheTableAndTheFooterDatePrintsWhole)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    exec(QStringLiteral("DELETE FROM card_money WHERE 会员卡号 = '12345678901234567'"));
+    rt::app().report_second_line = QStringLiteral("健身俱乐部");
+    const auto noSecondLine = qScopeGuard([] { rt::app().report_second_line.clear(); });
+    ASSERT_TRUE(openReport("w_member_card_loginmoney_search"));
+    rt::DataWindow* layout = printLayout();
+    ASSERT_TRUE(layout);
+    const std::vector<double> rules = testing_support::printedRules(*layout);
+    ASSERT_GE(rules.size(), 2u);
+    const double tableCentre = (rules.front() + rules.back()) / 2;
+    const QString second = QStringLiteral("健身俱乐部");
+    QStringList seen;
+    for (const Word& w : printedWords(*layout, 1))
+        if (w.text == QStringLiteral("会员存款查询") || w.text == second) {
+            seen << w.text;
+            EXPECT_NEAR(w.box.center().x(), tableCentre, 1.0) << w.text.toStdString();
+        }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("会员存款查询"), second}));
+
+    // The counter's field starts after the date: its white ground covers none of it.
+    double counter = -1;
+    for (const rt::dw::Object& o : layout->pagination()->definition().objects)
+        if (o.props.get(QStringLiteral("expression")).contains(QLatin1String("pageCount()")))
+            counter = testing_support::printedX(*layout, o.props.getInt(QStringLiteral("x")));
+    ASSERT_GT(counter, 0);
+    const int last = layout->pagination()->pageCount();
+    bool dated = false;
+    for (const Word& w : printedWords(*layout, last))
+        if (w.text.startsWith(QStringLiteral("制表日期："))) {
+            dated = true;
+            EXPECT_EQ(w.text, QStringLiteral("制表日期：2024年02月29日"));
+            EXPECT_LE(w.box.right(), counter);
+        }
+    EXPECT_TRUE(dated);
 }

@@ -1,9 +1,12 @@
 #include "support/pdf_words.h"
 
+#include "runtime/dw/def.h"
 #include "runtime/dw/render.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace testing_support {
 
@@ -58,6 +61,23 @@ QRectF printedField(const rt::DataCore& grid, long row, const QString& text)
                     .adjusted(-1, -1, 1, 1);
     }
     return QRectF();
+}
+
+double printedX(const rt::DataCore& grid, double x)
+{
+    const rt::dw::PageSetup& setup = grid.pagination()->setup();
+    return (setup.margins.left() + setup.units.toPxX(x) * setup.scale) * 0.75;
+}
+
+std::vector<double> printedRules(const rt::DataCore& grid, const QString& band)
+{
+    std::vector<double> out;
+    for (const rt::dw::Object& o : grid.pagination()->definition().objects)
+        if (o.type == QLatin1String("line") && o.band == band
+            && o.props.getInt(QStringLiteral("x1")) == o.props.getInt(QStringLiteral("x2")))
+            out.push_back(printedX(grid, o.props.getInt(QStringLiteral("x1"))));
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 QString textIn(const std::vector<PdfWord>& words, const QRectF& field)

@@ -27,6 +27,12 @@ std::vector<QString> overlaps(const std::vector<PdfWord>& words);
 // Where a row's value stands on its printed page, in points: the field the
 // renderer gives it. Empty when the row does not print that text.
 QRectF printedField(const rt::DataCore& grid, long row, const QString& text);
+// Where an x of the printed layout (in the grid's units) stands on paper, in
+// points from the page's left edge.
+double printedX(const rt::DataCore& grid, double x);
+// The vertical rules of a band of the printed layout, left to right, in
+// points from the page's left edge.
+std::vector<double> printedRules(const rt::DataCore& grid, const QString& band = QStringLiteral("detail"));
 // The words standing in a field, in reading order, joined: a value wrapped
 // in its column read as one.
 QString textIn(const std::vector<PdfWord>& words, const QRectF& field);

@@ -269,20 +269,26 @@ double oneLineWidth(const QFontMetricsF& fm, const QString& text)
     return fm.horizontalAdvance(text) * kGlyphSlack + kTextPad;
 }
 
-double wrapWidth(double fieldWidth) { return fieldWidth / kGlyphSlack - kTextPad; }
+// A text fits on a line exactly when its oneLineWidth does.
+double wrapWidth(double fieldWidth) { return (fieldWidth - kTextPad) / kGlyphSlack; }
 
 double linesHeight(const QFontMetricsF& fm, int lines) { return lines * lineAdvance(fm) * kGlyphSlack + kTextPad; }
 
-QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* device, double width, int maxLines, bool* left)
+QStringList fieldLines(const QString& text, const QFont& font, double fieldWidth, int maxLines, bool* left)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     for (QChar& c : t)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
-    QTextLayout layout(t, font, device);
+    // Measured where the fitting measures, whatever the painting's device:
+    // the lines are the same, and each fits the printer's wider glyphs.
+    QFont measured = font;
+    measured.setHintingPreference(QFont::PreferNoHinting);
+    QTextLayout layout(t, measured, probe());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    const double width = std::max(1.0, wrapWidth(fieldWidth));
     QStringList lines;
     if (left) *left = false;
     layout.beginLayout();
@@ -291,7 +297,7 @@ QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* devic
             if (left) *left = true;
             break;
         }
-        line.setLineWidth(std::max(1.0, width));
+        line.setLineWidth(width);
         QString piece = t.mid(line.textStart(), line.textLength());
         if (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
         lines << piece;
@@ -364,13 +370,13 @@ PrintedLayout printedLayout(const DataCore& core, const ReportUnits& units)
         if (whole > width) widenObject(*def, name, int(std::ceil(units.fromPxX(whole))), partOfColumn(*def, *o));
         if (wrapping.empty()) continue;
         // Other text of a row goes on in the lines below, in a row tall enough for it.
-        const double room = wrapWidth(units.toPxX(widthOf(*def->object(name))));
+        const double room = units.toPxX(widthOf(*def->object(name)));
         const double has = units.toPxY(objectHeight(*def, *o));
         int fits = 1;
         while (linesHeight(fm, fits + 1) <= has) ++fits;
         int bandLines = 1;
         for (const auto& [row, t] : wrapping) {
-            const int lines = int(wrapText(t, font, probe(), room).size());
+            const int lines = int(fieldLines(t, font, room).size());
             if (lines <= fits) continue;
             if (row > 0)
                 grows.push_back({name, int(std::ceil(units.fromPxY(linesHeight(fm, lines)))), row});

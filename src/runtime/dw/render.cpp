@@ -413,6 +413,11 @@ double printedTextWidth(const Props& p, const QString& text, const ReportUnits& 
     return printedMetrics(p, units).horizontalAdvance(text);
 }
 
+double printedFieldWidth(const Props& p, const QString& text, const ReportUnits& units)
+{
+    return oneLineWidth(printedMetrics(p, units), text);
+}
+
 double printedLineHeight(const Props& p, const ReportUnits& units) { return printedMetrics(p, units).height(); }
 
 namespace {
@@ -537,17 +542,16 @@ QString cutWithMark(const QString& text, const QFontMetricsF& fm, double width)
     return text.left(lo) + mark;
 }
 
-// Text wrapped in r as it is, when it fits; otherwise as the lines that
-// fit, a word too long for a line broken inside it, and the last line
-// marked with "…" when text is left over.
-QString fittedLines(const QString& text, const QFont& font, QPaintDevice* device, const QRectF& r)
+// Text in r in the lines the fitting counted for it (fieldLines), as many
+// as fit; the last line marked with "…" when text is left over.
+QString fittedLines(const QString& text, const QFont& font, const QFont& fitted, QPaintDevice* device, const QRectF& r)
 {
     const QFontMetricsF fm(font, device);
     // The lines whose bottoms are inside r, the first always.
     const int room = 1 + std::max(0, int(std::floor((r.height() + 0.5 - fm.height()) / lineAdvance(fm))));
     bool left = false;
-    QStringList lines = wrapText(text, font, device, r.width(), room, &left);
-    if (left) lines.last() = cutWithMark(lines.last(), fm, r.width());
+    QStringList lines = fieldLines(text, fitted, r.width(), room, &left);
+    if (left) lines.last() = cutWithMark(lines.last(), fm, wrapWidth(r.width()));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -769,10 +773,12 @@ struct PageRenderer::Impl {
         }
     }
 
-    void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& font, Qt::Alignment align,
-                  Item::Holds holds = Item::Holds::Text) const
+    // Text in r in a font of the layout (fonts; devFonts as sized for the device).
+    void drawText(QPainter& p, const QRectF& r, const QString& text, const std::vector<QFont>& devFonts, int fontIndex,
+                  Qt::Alignment align, Item::Holds holds = Item::Holds::Text) const
     {
         if (text.isEmpty()) return;
+        const QFont& font = devFonts[size_t(fontIndex)];
         p.setFont(font);
         const QFontMetricsF fm(font, p.device());
         // A number or a date stays on one line: wrapped or cut it would read
@@ -784,8 +790,10 @@ struct PageRenderer::Impl {
         if (wrap) {
             p.save();
             p.setClipRect(r, Qt::IntersectClip);
-            drawTextLogged(p, r, int(align | Qt::AlignTop | Qt::TextWordWrap), fittedLines(text, font, p.device(), r),
-                           glyphLog);
+            // The lines are the ones the row was made tall for, each within wrapWidth.
+            const QRectF box = align & Qt::AlignRight ? r.adjusted(0, 0, -kTextGap, 0) : r;
+            drawTextLogged(p, box, int(align | Qt::AlignTop),
+                           fittedLines(text, font, fonts[size_t(fontIndex)], p.device(), r), glyphLog);
             p.restore();
             return;
         }
@@ -809,8 +817,12 @@ struct PageRenderer::Impl {
             shown = cutWithMark(text, fm, r.width());
             align = Qt::AlignLeft;
         }
+        // Clear of a rule at the field's right edge, as far as the field has room.
+        QRectF box = r;
+        if (align & Qt::AlignRight)
+            box.setRight(r.right() - std::clamp(r.width() - fm.horizontalAdvance(shown), 0.0, kTextGap));
         // In a field of several lines a number sits on the first, as wrapped text does.
-        drawTextLogged(p, r, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip),
+        drawTextLogged(p, box, int(align | (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip),
                        shown, glyphLog);
     }
 
@@ -895,7 +907,7 @@ struct PageRenderer::Impl {
             const QRectF tr(it.rect.left() + 6, it.rect.top(), QFontMetricsF(font, p.device()).horizontalAdvance(t) + 4,
                             2 * half);
             p.fillRect(tr, Qt::white);
-            drawText(p, tr, t, font, Qt::AlignHCenter);
+            drawText(p, tr, t, devFonts, it.font, Qt::AlignHCenter);
             return;
         }
         if (it.kind == Kind::Column && it.checkbox) {
@@ -910,11 +922,11 @@ struct PageRenderer::Impl {
                 p.drawLine(box.bottomLeft() + QPointF(side / 2, -2), box.topRight() + QPointF(-2, 2));
             }
             p.setPen(textPen);
-            drawText(p, it.rect.adjusted(side + 4, 0, 0, 0), it.checkText, font, Qt::AlignLeft);
+            drawText(p, it.rect.adjusted(side + 4, 0, 0, 0), it.checkText, devFonts, it.font, Qt::AlignLeft);
         } else {
             Item::Holds holds = Item::Holds::Text;
             const QString text = textOf(it, row, &holds);
-            drawText(p, it.rect, text, font, it.align, holds);
+            drawText(p, it.rect, text, devFonts, it.font, it.align, holds);
         }
         drawBorder(p, it.rect, it.border);
     }

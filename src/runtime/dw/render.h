@@ -204,20 +204,25 @@ std::shared_ptr<const PrintedLayout> withWidths(const PrintedLayout& layout,
 // fitting measures: it asks for kGlyphSlack more, and kTextPad px besides.
 constexpr double kGlyphSlack = 1.03;
 constexpr double kTextPad = 3;
+// A text on the right of its field ends this far (of kTextPad) before the
+// field's edge, where a rule may stand: as far as a text on the left stands
+// from the rule before it, a grid's columns being about 10 units apart.
+constexpr double kTextGap = 2.25;
 // The px a field needs across for text on one line.
 double oneLineWidth(const QFontMetricsF& fm, const QString& text);
-// The width the fitting breaks text to in a field of fieldWidth px.
+// The width text is broken to in a field of fieldWidth px.
 double wrapWidth(double fieldWidth);
 // The px a field needs down for lines of text.
 double linesHeight(const QFontMetricsF& fm, int lines);
 // From one line's top to the next's: the font's leading and height, as
 // the painter places them.
 double lineAdvance(const QFontMetricsF& fm);
-// text broken into its lines at width px, a word too long for a line broken
-// inside it, in the font as measured on device; at most maxLines (0: every
-// line), *left set when text was left over.
-QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* device, double width, int maxLines = 0,
-                     bool* left = nullptr);
+// The lines text takes in a field fieldWidth px wide, the one rule of the
+// fitting (a row as tall as its lines) and the painting (the lines it
+// prints): broken at wrapWidth, in font as measured at 96 dpi, a word too
+// long for a line broken inside it; at most maxLines (0: every line),
+// *left set when text was left over.
+QStringList fieldLines(const QString& text, const QFont& font, double fieldWidth, int maxLines = 0, bool* left = nullptr);
 
 // The right edge of a layout's visible objects and lines, in its units.
 int rightEdge(const Definition& def);
@@ -244,6 +249,9 @@ int spanUnder(double left, double right, const std::vector<std::pair<double, dou
 // The width in px (1/96 inch, before any print scale) that text takes in
 // the font of an object's properties.
 double printedTextWidth(const Props& props, const QString& text, const ReportUnits& units);
+// The width in px a field in that font needs for text on one line, as the
+// printing widens a value's field to it.
+double printedFieldWidth(const Props& props, const QString& text, const ReportUnits& units);
 // The height in px of a line of text in that font.
 double printedLineHeight(const Props& props, const ReportUnits& units);
 
