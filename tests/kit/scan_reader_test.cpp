@@ -43,6 +43,12 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
         {"a person's Enter after a fast pair", {{'1', 1000}, {'2', 1010}, {'\r', 1200}}, nullptr, "912", 1},
         {"one key and Enter", {{'1', 1000}, {'\r', 1005}}, nullptr, "91", 1},
         {"a key held down", {{'0', 1000}, {'0', 1030, true}, {'0', 1060, true}, {'\r', 1070}}, nullptr, "9000", 1},
+        // A device's repeated digit sent at once carries the repeat mark.
+        {"a reader's zeros at once",
+         {{'1', 1000}, {'0', 1001}, {'0', 1001, true}, {'0', 1002, true}, {'\r', 1002}},
+         "1000",
+         "9",
+         0},
         {"a person's keys, then a scan", {{'1', 1000}, {'2', 1200}, {'3', 1400}, {'4', 1405}, {'\r', 1410}}, "34", "912", 0},
     };
     for (const auto& c : cases) {

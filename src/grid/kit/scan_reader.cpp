@@ -207,14 +207,21 @@ bool ScanReader::eventFilter(QObject* watched, QEvent* event)
 
 bool ScanReader::key(QWidget* target, const QKeyEvent* k)
 {
-    // A key held down repeats as fast as a scanner types; a scanner never holds one.
-    if (k->isAutoRepeat() || !watches(target)) {
+    if (!watches(target)) {
         endBurst();
         return false;
     }
     const KeyTime at = timeOf(k);
-    const bool follows =
-        burst_ && burst_->last.system == at.system && at.ms >= burst_->last.ms && at.ms - burst_->last.ms <= kScanKeyGapMs;
+    const qint64 gap = burst_ && burst_->last.system == at.system ? at.ms - burst_->last.ms : -1;
+    const bool follows = gap >= 0 && gap <= kScanKeyGapMs;
+    // A key held down repeats as fast as a scanner types, and a scanner
+    // never holds one. But the window system also marks a key as repeated
+    // when its release and the next press of the same key share a time, as
+    // a device's keys sent at once do; a held key repeats far more slowly.
+    if (k->isAutoRepeat() && !(gap >= 0 && gap <= kDeviceRepeatMs)) {
+        endBurst();
+        return false;
+    }
     if (isCodeKey(k)) {
         if (!follows) {
             endBurst();

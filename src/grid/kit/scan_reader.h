@@ -30,6 +30,9 @@ namespace kit {
 inline constexpr int kScanKeyGapMs = 50;
 inline constexpr int kScanHoldMs = kScanKeyGapMs + 10;
 inline constexpr int kScanMinLength = 2;
+// A repeated key this soon after the one before is a device's (a key held
+// down repeats 25 ms apart or slower).
+inline constexpr int kDeviceRepeatMs = 15;
 
 // A key a code may hold: a printable character without Ctrl, Alt or Meta
 // (a scanner sends capitals with Shift) and no blank.
