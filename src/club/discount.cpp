@@ -31,8 +31,10 @@ std::optional<Discount> parseTypedDiscount(const QString& typed, DiscountRange r
 {
     // Hundredths of a percent at most: the shape of an amount.
     const std::optional<rt::Money> m = parseTypedAmount(typed);
-    if (!m || (range == DiscountRange::Checked && !discountInRange(Discount{m->fen()}))) return std::nullopt;
-    return Discount{m->fen()};
+    if (!m) return std::nullopt;
+    const Discount d = Discount::fromPercentAmount(*m);
+    if (range == DiscountRange::Checked && !discountInRange(d)) return std::nullopt;
+    return d;
 }
 
 QString typedDiscountRefusal(const QString& label, const QString& typed)

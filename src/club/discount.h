@@ -3,6 +3,8 @@
 // count of 1/10000 of the price, which is also hundredths of a percent
 // (10000: the full price; 8500: 85 %, a factor of 0.85). The columns keep
 // it in several forms (db/GLOSSARY.md says which); each is converted here.
+#include "runtime/core/money.h"
+
 #include <QString>
 #include <optional>
 
@@ -22,6 +24,11 @@ struct Discount {
     // line, and what the desks' grids show and the operator types (read by
     // parseTypedDiscount).
     QString toPercentText() const;
+
+    // A percentage held as an amount, its hundredths the discount's (85.50):
+    // goods.折扣 as the goods windows' grids hold it, and the zk of the
+    // desks' line grids.
+    static Discount fromPercentAmount(rt::Money percent) { return Discount{percent.fen()}; }
 
     // A whole percentage (85): card_level.discount and sale_header.zk. One
     // far outside 0..100 is kept at a bound that is still outside.

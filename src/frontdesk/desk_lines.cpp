@@ -52,7 +52,7 @@ bool refusedAsTyped(const QString& column, const QString& data)
 std::optional<club::Discount> shownDiscount(const rt::DataCore* lines, long row)
 {
     if (lines->IsNull(row, kDiscount)) return std::nullopt;
-    return club::Discount{lines->GetItemDecimal(row, kDiscount).fen()};
+    return club::Discount::fromPercentAmount(lines->GetItemDecimal(row, kDiscount));
 }
 
 void showDiscount(rt::DataCore* lines, long row, club::Discount discount)

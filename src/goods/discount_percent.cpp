@@ -7,38 +7,20 @@
 
 namespace goods {
 
-bool discountAdmissible(rt::Money percent) { return club::discountInRange(club::Discount{percent.fen()}); }
-
-bool discountTextAdmissible(const QString& text, bool textColumn)
+void refuseDiscountsTyped(grid::wfc_u_dw* dw, const QString& column, const QString& label)
 {
-    if (text.trimmed().isEmpty()) return true;
-    if (textColumn) return club::parseTypedDiscount(text).has_value();
-    // What the column cannot read as an amount is the column's own check.
-    const std::optional<club::Discount> percent = club::parseTypedDiscount(text, club::DiscountRange::Any);
-    return !percent || club::discountInRange(*percent);
-}
-
-void refuseDiscount(const QString& label, const QString& typed)
-{
-    rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(label, typed));
-}
-
-void refuseDiscountsTyped(grid::wfc_u_dw* dw, const QString& column, const QString& label, bool textColumn)
-{
-    dw->onItemChanged = [column, label, textColumn](long, const QString& changed, const QString& data) {
-        if (changed != column || discountTextAdmissible(data, textColumn)) return 0;
-        refuseDiscount(label, data);
-        return 1;
+    dw->onAmountTyped = [column, label](const QString& typedInto, const QString& typed) -> std::optional<rt::TypedRefusal> {
+        if (typedInto != column || club::parseTypedDiscount(typed)) return std::nullopt;
+        return rt::TypedRefusal{club::kDiscountRefusalTitle, club::typedDiscountRefusal(label, typed)};
     };
 }
 
-long refuseChangedDiscounts(grid::wfc_u_dw* dw, const QString& column, const QString& label, bool textColumn)
+long refuseChangedDiscounts(grid::wfc_u_dw* dw, const QString& column, const QString& label)
 {
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified || dw->IsNull(row, column)) continue;
-        const QString shown = dw->GetItemString(row, column);
-        if (textColumn ? discountTextAdmissible(shown, true) : discountAdmissible(dw->GetItemDecimal(row, column))) continue;
-        refuseDiscount(label, shown);
+        if (club::discountInRange(club::Discount::fromPercentAmount(dw->GetItemDecimal(row, column)))) continue;
+        rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(label, dw->GetItemString(row, column)));
         kit::refusedIn(dw, row, column);
         return row;
     }

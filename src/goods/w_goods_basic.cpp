@@ -37,7 +37,7 @@ const QString kDiscountLabel = QStringLiteral("折扣(%)");
 // discount outside (0, 100].
 bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
 {
-    if (refuseChangedDiscounts(dw, kDiscount, kDiscountLabel, false) > 0) return false;
+    if (refuseChangedDiscounts(dw, kDiscount, kDiscountLabel) > 0) return false;
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
@@ -82,7 +82,7 @@ w_goods_basic::w_goods_basic() :
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_CONTROLS);
     takeOverButtons(cb_1, cb_修改, cb_删除);
     kit::enterActsAsTab(dw_1, [] { return 8; });
-    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel, false);
+    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel);
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
@@ -106,7 +106,7 @@ w_goods_basic_add::w_goods_basic_add() :
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
     dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
-    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel, false);
+    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel);
     cb_3->hide();
     cb_2->hide();
     rt::place(gb_1, 40, 250, 1460, 1180);

@@ -10,7 +10,8 @@ using club::Discount;
 
 // Each column's form converts to the same count: a factor (card types,
 // counter-sale lines), a percentage text (consumption lines, the grids: read
-// back as typed) and a whole percentage (levels, consumption headers).
+// back as typed), a percentage held as an amount (the grids' money columns)
+// and a whole percentage (levels, consumption headers).
 TEST(Discounts, EachStoredFormIsTheSameCount)
 {
     struct Case {
@@ -24,6 +25,8 @@ TEST(Discounts, EachStoredFormIsTheSameCount)
         EXPECT_DOUBLE_EQ(Discount{c.tenThousandths}.toFactor(), c.factor);
         EXPECT_EQ(club::parseTypedDiscount(QString::fromLatin1(c.percentText)), Discount{c.tenThousandths});
         EXPECT_EQ(Discount{c.tenThousandths}.toPercentText(), QString::fromLatin1(c.percentText));
+        EXPECT_EQ(Discount::fromPercentAmount(*rt::Money::parse(QString::fromLatin1(c.percentText))),
+                  Discount{c.tenThousandths});
     }
     EXPECT_EQ(Discount::fromWholePercent(85), Discount{8500});
     EXPECT_EQ(Discount{8500}.wholePercent(), 85);

@@ -209,22 +209,30 @@ TEST_F(GoodsWindows, ImpossibleValuesAreRefusedWhereTyped)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM stock_movement")).toInt(), 0);
 }
 
-// A discount is a percentage above 0 and at most 100: 150 and 0 are refused
-// where they are typed, in the catalogue and in the add dialog, in a box
-// that names them; a row that holds one anyway is not saved.
+// A discount is a percentage above 0 and at most 100, with at most two
+// decimals: anything else is refused where it is typed as a discount, in the
+// catalogue and in the add dialog, in a box that names it; a row that holds
+// one anyway is not saved, and one taken is stored as hundredths of a percent.
 TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
     const auto [list, add] = openCatalogueAndAdd();
     ASSERT_TRUE(list && add);
+    const QString outside = QStringLiteral("折扣(%)“%1”须大于 0 且不大于 100，请重新输入");
+    const QString shape = QStringLiteral("折扣(%)“%1”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入");
+    const struct {
+        const char* typed;
+        const QString& refusal;
+    } refused[] = {{"150", outside}, {"101", outside}, {"0", outside},    {"-5", outside},
+                   {"-1", outside},  {"inf", shape},   {"85.555", shape}, {"八五", shape}};
     for (rt::Window* w : {list, add}) {
         rt::DataWindow* dw = grid(w);
-        for (const char* typed : {"150", "0", "-5"}) {
-            SCOPED_TRACE(w->className().toStdString() + " " + typed);
-            dialogs().expectBox(
-                QStringLiteral("提示"),
-                QStringLiteral("折扣(%)“%1”须大于 0 且不大于 100，请重新输入").arg(QString::fromLatin1(typed)));
-            EXPECT_NE(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QString::fromLatin1(typed)), 1);
+        for (const auto& c : refused) {
+            const QString typed = QString::fromUtf8(c.typed);
+            SCOPED_TRACE((w->className() + QLatin1Char(' ') + typed).toStdString());
+            dialogs().expectBox(QStringLiteral("提示"), c.refusal.arg(typed));
+            EXPECT_NE(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), typed), 1);
+            dialogs().verify();
             EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("折扣")), rt::Money::fromYuan(100));
         }
         EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QStringLiteral("85.5")), 1);
@@ -234,12 +242,13 @@ TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
 
     rt::DataWindow* dw = grid(list);
     dw->SetItem(1, QStringLiteral("折扣"), rt::Money::fromYuan(500));
-    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("折扣(%)“500.00”须大于 0 且不大于 100，请重新输入"));
+    dialogs().expectBox(QStringLiteral("提示"), outside.arg(QStringLiteral("500.00")));
     press(list, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT 折扣 FROM goods")), "10000");
-    dw->SetItem(1, QStringLiteral("折扣"), rt::Money::fromYuan(100));
+    EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QStringLiteral("85.5")), 1);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(list, QStringLiteral("cb_保存"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 折扣 FROM goods")), "8550");
 }
 
 // The receipt dialog books for the list's current goods; its kind follows

@@ -5,6 +5,7 @@
 // language, Describe and Modify over the definition. Rows and columns count
 // from 1, as the windows' code does.
 #include "runtime/core/money.h"
+#include "runtime/dw/typed_amount.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -196,6 +197,10 @@ public:
     std::function<int(long, const QString&, const QString&, Buffer, long)> onDbError;
     std::function<void(long)> onRetrieveEnd;
     std::function<int(long)> onRetrieveRow;
+    // One grid's own check of an amount typed into a money column, before
+    // the program's (setTypedAmountCheck): a percentage the column holds as
+    // an amount is refused as a percentage. None: the program's judges it.
+    std::function<std::optional<TypedRefusal>(const QString& column, const QString& typed)> onAmountTyped;
 
     // What a view needs to follow the data.
     enum class Change { Reset, Rows, Item, Current, Selection, Definition };

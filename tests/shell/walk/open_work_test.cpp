@@ -6,6 +6,7 @@
 
 #include "app/modules.h"
 #include "club/amounts.h"
+#include "club/discount.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/profile.h"
 #include "support/grid.h"
@@ -142,6 +143,7 @@ TEST_F(OpenWork, TheOperatorsListsOwnCloseAsksWhetherToLeaveItsChangeUnsaved)
 
 // Amounts typed into the money columns of the goods list are refused as
 // the desks refuse them: never rounded to the fen, never beyond the range.
+// The discount the list keeps as an amount is refused as a discount.
 TEST_F(OpenWork, AGridAmountIsRefusedAsTheDesksRefuseIt)
 {
     exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 预售价, 折扣) VALUES ('g1', 'A1', '毛巾', 1250, 9000)"));
@@ -163,7 +165,10 @@ TEST_F(OpenWork, AGridAmountIsRefusedAsTheDesksRefuseIt)
     for (const Case& c : refused) {
         const QString column = QString::fromUtf8(c.column), typed = QString::fromLatin1(c.typed);
         SCOPED_TRACE(typed.toStdString());
-        dialogs().expectBox(club::kRangeTitle, club::typedAmountRefusal(typed));
+        if (column == QStringLiteral("折扣"))
+            dialogs().expectBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(QStringLiteral("折扣(%)"), typed));
+        else
+            dialogs().expectBox(club::kRangeTitle, club::typedAmountRefusal(typed));
         EXPECT_EQ(typeInto(*dw, 1, column, typed), -1);
         dialogs().verify();
         EXPECT_EQ(typeInto(*dw, 1, column, QString::fromLatin1(c.stored)), 1);
