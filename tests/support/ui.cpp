@@ -159,20 +159,10 @@ void textByHand(const QString& text, int key)
 void scanOnFocus(const QString& code)
 {
     // Later than any key stamped before.
-    static quint64& at = keyClock;
-    at += 10'000;
+    keyClock += 10'000;
     const auto send = [](int key, const QString& text) {
-        QWidget* to = QApplication::focusWidget();
-        if (!to) {
-            ADD_FAILURE() << "no widget has the focus";
-            return;
-        }
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, key, Qt::NoModifier, text);
-            e.setTimestamp(at);
-            QApplication::sendEvent(to, &e);
-        }
-        at += 5;
+        keyWithText(key, text, keyClock);
+        keyClock += 5;
     };
     for (const QChar ch : code) send(ch.toUpper().unicode(), QString(ch));
     send(Qt::Key_Return, QStringLiteral("\r"));
