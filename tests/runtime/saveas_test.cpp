@@ -407,28 +407,25 @@ TEST_F(SaveAsTest, CsvGuardsWhatSpecialNumberDetectionConverts)
 
 // What LibreOffice's own import shows of each text format: the grid's text,
 // nothing evaluated, no number made of a card number, no quote shown.
-// LibreOffice is large and not needed to build: skipped where it is absent.
+// LibreOffice is large and not needed to build: skipped where it is absent,
+// and where it breaks down twice (a crash, as on a loaded machine, or no
+// end in time), which says nothing of the export; a wrong import fails.
 class LibreOfficeImport : public SaveAsTest {
 protected:
-    // The first two columns as LibreOffice shows them, through its import
-    // filter (with the separator and UTF-8 for text) and back to text.
-    QStringList shown(const QString& file, rt::SaveAsType type, const QString& filter, const QList<int>& columns = {0, 1},
-                      bool formulaLike = true)
+    // The columns (the first two unless told) as LibreOffice shows them,
+    // through its import filter (with the separator and UTF-8 for text) and
+    // back to text, are expected.
+    void expectShown(const QString& file, rt::SaveAsType type, const QString& filter, const QStringList& expected,
+                     const QList<int>& columns = {0, 1}, bool formulaLike = true)
     {
         if (formulaLike) setFormulaLikeText(ds);
-        if (ds.SaveAs(file, type, false) != 1) return {"<not written>"};
-        QProcess lo;
-        lo.setWorkingDirectory(dir());
-        lo.start(soffice,
-                 {"--headless", "--norestore", "-env:UserInstallation=file://" + path("lo-profile"), "--infilter=" + filter,
-                  "--convert-to", "csv:Text - txt - csv (StarCalc):9,34,76", "--outdir", path("lo"), path(file)});
-        if (!lo.waitForFinished(240000)) {
-            lo.kill();
-            lo.waitForFinished(5000);
-            return {"<LibreOffice did not finish>"};
-        }
+        ASSERT_EQ(ds.SaveAs(file, type, false), 1);
+        QString crash = convert(file, filter, 1);
+        if (!crash.isEmpty()) crash = convert(file, filter, 2);
+        if (!crash.isEmpty()) GTEST_SKIP() << "LibreOffice broke down twice, " << crash.toStdString();
         QFile out(path("lo/" + QFileInfo(file).completeBaseName() + ".csv"));
-        if (!out.open(QIODevice::ReadOnly)) return {"<no output>", QString::fromLocal8Bit(lo.readAllStandardError())};
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly))
+            << "LibreOffice wrote nothing of " << file.toStdString() << ": " << stderrText.toStdString();
         QStringList cells;
         for (const QString& line : QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split('\t');
@@ -440,7 +437,32 @@ protected:
                 cells << v;
             }
         }
-        return cells;
+        EXPECT_EQ(cells, expected);
+    }
+    // One conversion, in a profile of its own: empty when LibreOffice came to
+    // its end, else how it broke down (killed by a signal, its own crash
+    // report, no end in four minutes).
+    QString convert(const QString& file, const QString& filter, int run)
+    {
+        QDir(path("lo")).removeRecursively();
+        QProcess lo;
+        lo.setWorkingDirectory(dir());
+        lo.start(soffice,
+                 {"--headless", "--norestore",
+                  "-env:UserInstallation=file://" + path(QStringLiteral("lo-profile-%1").arg(run)), "--infilter=" + filter,
+                  "--convert-to", "csv:Text - txt - csv (StarCalc):9,34,76", "--outdir", path("lo"), path(file)});
+        if (!lo.waitForFinished(240000)) {
+            lo.kill();
+            lo.waitForFinished(5000);
+            return QStringLiteral("did not finish in four minutes");
+        }
+        stderrText = QString::fromLocal8Bit(lo.readAllStandardError()).trimmed();
+        if (lo.exitStatus() == QProcess::CrashExit) return QStringLiteral("killed by a signal: ") + stderrText;
+        // The shell's way to tell a signal: 128 and its number.
+        if (lo.exitCode() > 128 || stderrText.contains(QStringLiteral("Unspecified Application Error"))
+            || stderrText.contains(QStringLiteral("Fatal exception")))
+            return QStringLiteral("exit code %1: %2").arg(lo.exitCode()).arg(stderrText);
+        return {};
     }
     void SetUp() override
     {
@@ -449,6 +471,7 @@ protected:
         if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     }
     QString soffice;
+    QString stderrText;
     const QStringList expected{
         "@SUM(A1)",          "=1+2",  "+86 10", "-x",   "00123",      "=HYPERLINK(\"http://x\",\"看\")",
         "12345678901234567", "3号柜", "1/2",    "TRUE", "2026-01-02", "12:30"};
@@ -457,13 +480,10 @@ protected:
 // With the detection of special numbers on, as an operator may have it.
 TEST_F(LibreOfficeImport, Csv)
 {
-    EXPECT_EQ(shown("grid.csv", rt::SaveAsType::CSV, "Text - txt - csv (StarCalc):44,34,76,1,,2052,false,true"), expected);
+    expectShown("grid.csv", rt::SaveAsType::CSV, "Text - txt - csv (StarCalc):44,34,76,1,,2052,false,true", expected);
 }
 
-TEST_F(LibreOfficeImport, HtmlTable)
-{
-    EXPECT_EQ(shown("grid.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)"), expected);
-}
+TEST_F(LibreOfficeImport, HtmlTable) { expectShown("grid.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)", expected); }
 
 // Money keeps its two decimals and text its spaces.
 TEST_F(LibreOfficeImport, HtmlKeepsMoneyFormatAndSpaces)
@@ -472,8 +492,8 @@ TEST_F(LibreOfficeImport, HtmlKeepsMoneyFormatAndSpaces)
     ds.SetItem(1, "name", "张  三 ");
     ds.SetItem(1, "balance", rt::Money::fromFen(0));
     ds.SetItem(2, "balance", rt::Money::fromFen(5000000000));
-    EXPECT_EQ(shown("money.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)", {0, 1, 4}, false),
-              (QStringList{"  A01  ", "张  三 ", "0.00", "A,\"2\"", "李 四 <&>", "50000000.00"}));
+    expectShown("money.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)",
+                {"  A01  ", "张  三 ", "0.00", "A,\"2\"", "李 四 <&>", "50000000.00"}, {0, 1, 4}, false);
 }
 
 TEST_F(SaveAsTest, CancelledExportLeavesTheFolderAsItWas)

@@ -15,11 +15,14 @@ namespace testing_support {
 bool activate(QWidget* window);
 // A key pressed and released on the widget with the focus.
 void keyOnFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// Text typed key by key on the widget with the focus.
+// Text typed key by key on the widget with the focus (a character outside
+// ASCII as an input method hands it over).
 void textOnFocus(const QString& text);
-// The same at a person's pace: a pause before each key and after the last,
-// well above the gaps a scanner leaves, on a loaded machine too.
-void textByHand(const QString& text);
+// The same at a person's pace, for the desks that tell a scanner's keys from
+// a person's, then key (none: 0): each key stamped by the window system
+// kPersonsGapMs after the one before, well above the gaps a scanner leaves,
+// and so is the next key stamped; nothing waits.
+void textByHand(const QString& text, int key = 0);
 inline constexpr int kPersonsGapMs = 120;
 // A code and Enter as a scanner sends them to the widget with the focus:
 // stamped by the window system 5 ms apart, however slowly the program

@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -96,59 +95,76 @@ void keyOnFocus(int key, Qt::KeyboardModifiers modifiers)
         ADD_FAILURE() << "no widget has the focus";
 }
 
-void textOnFocus(const QString& text)
+namespace {
+
+// The window system's time of the keys stamped here, in ms: each later than
+// any before it, so that scans and a person's keys keep their order.
+quint64 keyClock = 1'000'000;
+
+// A key pressed and let go on the widget with the focus, stamped at (0: as
+// QTest sends it, with no time of its own).
+void keyWithText(int key, const QString& text, quint64 at)
 {
-    if (QWidget* at = QApplication::focusWidget())
-        QTest::keyClicks(at, text);
+    QWidget* to = QApplication::focusWidget();
+    if (!to) {
+        ADD_FAILURE() << "no widget has the focus";
+        return;
+    }
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        if (at != 0) e.setTimestamp(at);
+        QApplication::sendEvent(to, &e);
+    }
+}
+
+// A character's key; one outside ASCII comes as an input method hands it
+// over: text with no key of its own.
+void keyOfText(QChar ch, quint64 at)
+{
+    if (ch.unicode() >= 0x80)
+        keyWithText(0, QString(ch), at);
+    else if (at != 0)
+        keyWithText(ch.toUpper().unicode(), QString(ch), at);
+    else if (QWidget* to = QApplication::focusWidget())
+        QTest::keyClicks(to, QString(ch));
     else
         ADD_FAILURE() << "no widget has the focus";
 }
 
-void textByHand(const QString& text)
+} // namespace
+
+void textOnFocus(const QString& text)
 {
-    const auto pause = [] {
-        QElapsedTimer t;
-        t.start();
-        do QApplication::processEvents(QEventLoop::AllEvents, 20);
-        while (t.elapsed() < kPersonsGapMs);
-    };
+    for (const QChar ch : text) keyOfText(ch, 0);
+}
+
+void textByHand(const QString& text, int key)
+{
+    // The gaps are in the keys' times, as the window system stamps a
+    // person's keys. Before each key and after the last, what the program
+    // posted runs, as it would while a person moves a finger.
+    const auto turn = [] { QApplication::processEvents(QEventLoop::AllEvents, 20); };
     for (const QChar ch : text) {
-        pause();
-        if (ch.unicode() < 0x80) {
-            textOnFocus(QString(ch));
-            continue;
-        }
-        // What an input method hands over: text with no key of its own.
-        QWidget* at = QApplication::focusWidget();
-        if (!at) {
-            ADD_FAILURE() << "no widget has the focus";
-            return;
-        }
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(at, &e);
-        }
+        turn();
+        keyClock += kPersonsGapMs;
+        keyOfText(ch, keyClock);
     }
-    pause();
+    if (key != 0) {
+        turn();
+        keyClock += kPersonsGapMs;
+        keyWithText(key, key == Qt::Key_Return ? QStringLiteral("\r") : QString(), keyClock);
+    }
+    turn();
+    keyClock += kPersonsGapMs;
 }
 
 void scanOnFocus(const QString& code)
 {
-    // Later than any scan before.
-    static quint64 at = 1'000'000;
-    at += 10'000;
+    // Later than any key stamped before.
+    keyClock += 10'000;
     const auto send = [](int key, const QString& text) {
-        QWidget* to = QApplication::focusWidget();
-        if (!to) {
-            ADD_FAILURE() << "no widget has the focus";
-            return;
-        }
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, key, Qt::NoModifier, text);
-            e.setTimestamp(at);
-            QApplication::sendEvent(to, &e);
-        }
-        at += 5;
+        keyWithText(key, text, keyClock);
+        keyClock += 5;
     };
     for (const QChar ch : code) send(ch.toUpper().unicode(), QString(ch));
     send(Qt::Key_Return, QStringLiteral("\r"));

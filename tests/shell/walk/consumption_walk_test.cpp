@@ -170,8 +170,7 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
     type(w, QStringLiteral("sle_1"), kCard);
     testing_support::keyOnFocus(Qt::Key_Return);
     shell_testing::pump();
-    testing_support::textByHand(QStringLiteral("G2"));
-    pressKey(*dw, Qt::Key_Return);
+    testing_support::textByHand(QStringLiteral("G2"), Qt::Key_Return);
     testing_support::clickItem(*dw, 2, QStringLiteral("bianhao"));
     typeKeys(*dw, QStringLiteral("NOPE"));
     dialogs().expectBox(QStringLiteral("会员消费"), club::unknownGoodsText(2, QStringLiteral("NOPE")));
@@ -207,8 +206,7 @@ TEST_F(ConsumptionWalk, ACardThatLostItsLastUseOrEndDateSinceItsLookUpIsNotCharg
         ASSERT_TRUE(w);
         rt::DataWindow* dw = lines(w);
         ASSERT_EQ(dw->RowCount(), 1);
-        testing_support::textByHand(QStringLiteral("G2"));
-        pressKey(*dw, Qt::Key_Return);
+        testing_support::textByHand(QStringLiteral("G2"), Qt::Key_Return);
         testing_support::clickItem(*dw, 1, QStringLiteral("shu"));
         typeKeys(*dw, QStringLiteral("1"));
 
@@ -247,21 +245,18 @@ TEST_F(ConsumptionWalk, EnterWalksTheLinesOverTheirInputCells)
     ASSERT_TRUE(w);
     rt::DataWindow* dw = lines(w);
     ASSERT_TRUE(testing_support::activate(w));
-    textByHand(QStringLiteral("G1"));
-    keyOnFocus(Qt::Key_Return);
+    textByHand(QStringLiteral("G1"), Qt::Key_Return);
     ASSERT_EQ(cursor(dw), "2:bianhao+edit");
 
     // Back to the first line's quantity, 2 and Enter: on to the next code.
     keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(cursor(dw), "1:shu+edit");
-    textByHand(QStringLiteral("2"));
-    keyOnFocus(Qt::Key_Return);
+    textByHand(QStringLiteral("2"), Qt::Key_Return);
     EXPECT_EQ(cursor(dw), "2:bianhao+edit");
     keyOnFocus(Qt::Key_Tab);
     keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(cursor(dw), "2:bianhao+edit");
-    textByHand(QStringLiteral("G2"));
-    keyOnFocus(Qt::Key_Return);
+    textByHand(QStringLiteral("G2"), Qt::Key_Return);
     EXPECT_EQ(dw->GetItemString(2, QStringLiteral("name")), "矿泉水");
     EXPECT_EQ(dw->GetItemNumber(1, QStringLiteral("shu")), 2);
 
@@ -279,8 +274,7 @@ TEST_F(ConsumptionWalk, EnterWalksTheLinesOverTheirInputCells)
     press(w, QStringLiteral("cb_delete"));
     ASSERT_EQ(dw->RowCount(), 2);
     testing_support::clickItem(*dw, 2, QStringLiteral("shu"));
-    textByHand(QStringLiteral("3"));
-    keyOnFocus(Qt::Key_Return);
+    textByHand(QStringLiteral("3"), Qt::Key_Return);
     EXPECT_EQ(dw->RowCount(), 3);
     EXPECT_EQ(cursor(dw), "3:bianhao+edit");
 
@@ -297,8 +291,7 @@ TEST_F(ConsumptionWalk, ALineLeftWithoutAQuantityRefusesTheCheckOut)
     rt::DataWindow* dw = lines(w);
     ASSERT_TRUE(testing_support::activate(w));
     for (const char* code : {"G1", "G2"}) {
-        textByHand(QString::fromLatin1(code));
-        keyOnFocus(Qt::Key_Return);
+        textByHand(QString::fromLatin1(code), Qt::Key_Return);
     }
     ASSERT_EQ(dw->RowCount(), 3);
     dialogs().expectBox(QStringLiteral("会员消费"), club::noQuantityText(1, QStringLiteral("毛巾")));
@@ -327,11 +320,9 @@ TEST_F(ConsumptionWalk, ARetypedCodeIsBilledAsShownAndTheNextCardReadStandsAlone
     ASSERT_TRUE(w);
     rt::DataWindow* dw = lines(w);
     ASSERT_TRUE(testing_support::activate(w));
-    textByHand(QStringLiteral("G1"));
-    keyOnFocus(Qt::Key_Return);
+    textByHand(QStringLiteral("G1"), Qt::Key_Return);
     keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
-    textByHand(QStringLiteral("2"));
-    keyOnFocus(Qt::Key_Return);
+    textByHand(QStringLiteral("2"), Qt::Key_Return);
     shell_testing::pump();
     ASSERT_EQ(dw->GetItemDecimal(1, QStringLiteral("jine")), rt::Money::fromFen(2480));
 

@@ -113,10 +113,8 @@ protected:
     // Keys at a person's pace into whatever has the focus, then key.
     static void byHand(const QString& text, int key = 0)
     {
-        testing_support::textByHand(text);
-        if (key == 0) return;
-        keyOnFocus(key);
-        shell_testing::pump();
+        testing_support::textByHand(text, key);
+        if (key != 0) shell_testing::pump();
     }
     // Keys typed into an edit of the active window, then Enter.
     static void keysInto(rt::Window* w, const char* edit, const QString& text)

@@ -70,8 +70,7 @@ TEST_F(MoneyFields, TheCounterSaleShowsEveryAmountWhole)
     ASSERT_TRUE(testing_support::activate(w));
     auto* received = control<QLineEdit>(w, QStringLiteral("sle_3"));
     received->setFocus();
-    testing_support::textByHand(QStringLiteral("18296"));
-    testing_support::keyOnFocus(Qt::Key_Return);
+    testing_support::textByHand(QStringLiteral("18296"), Qt::Key_Return);
     auto* change = control<QLineEdit>(w, QStringLiteral("sle_4"));
     ASSERT_EQ(change->text(), QStringLiteral("18296.00"));
     EXPECT_LE(change->fontMetrics().horizontalAdvance(change->text()), textRoom(change));

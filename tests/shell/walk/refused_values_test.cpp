@@ -1,5 +1,5 @@
 // Values typed into the forms outside the desks, each window opened by its
-// command inside the frame and typed into key by key at a person's pace:
+// command inside the frame and typed into key by key:
 // a number no club has is refused where it is typed, and whatever a form
 // refuses stays selected, so what is typed next replaces it.
 #include "walk_fixture.h"
@@ -29,6 +29,13 @@ class RefusedValues : public shell_testing::FrameWalkTest {
 protected:
     static rt::DataWindow* grid(rt::Window* w) { return control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
     static QLineEdit* focusedEdit() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+    // Keys into the focus, each taken in before what comes next: no scan
+    // reader watches these forms, so the keys' pace means nothing to them.
+    static void keys(const QString& text)
+    {
+        testing_support::textOnFocus(text);
+        shell_testing::pump();
+    }
 
     // The form's cell clicked, typed into without selecting what it shows,
     // then Tab: the grid's answer to the text.
@@ -42,7 +49,7 @@ protected:
         QLineEdit* e = focusedEdit();
         ASSERT_TRUE(e) << column.toStdString() << " has no edit with the focus";
         e->end(false);
-        testing_support::textByHand(text);
+        keys(text);
         testing_support::keyOnFocus(Qt::Key_Tab);
     }
     // A refused text: selected in the cell that kept the keyboard, so the
@@ -71,7 +78,7 @@ protected:
             dialogs().verify();
             expectRefusedSelected(typed);
             EXPECT_TRUE(dw->IsNull(1, column));
-            testing_support::textByHand(next(column));
+            keys(next(column));
             testing_support::keyOnFocus(Qt::Key_Tab);
             EXPECT_EQ(dw->GetItemString(1, column), shown(column));
         }
@@ -168,7 +175,7 @@ TEST_F(RefusedValues, TheGoodsFormsRefusedPriceIsReplacedByTheNextKeys)
     typeInCell(dw, QStringLiteral("预售价"), QStringLiteral("瓶"));
     dialogs().verify();
     expectRefusedSelected(QStringLiteral("瓶"));
-    testing_support::textByHand(QStringLiteral("3.50"));
+    keys(QStringLiteral("3.50"));
     testing_support::keyOnFocus(Qt::Key_Tab);
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("预售价")).fen(), 350);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
@@ -190,7 +197,7 @@ TEST_F(RefusedValues, ThePriceTheCatalogueRefusesAtItsSaveIsReplacedByTheNextKey
     press(w, QStringLiteral("cb_保存"));
     dialogs().verify();
     expectRefusedSelected(QStringLiteral("-5.00"));
-    testing_support::textByHand(QStringLiteral("5"));
+    keys(QStringLiteral("5"));
     testing_support::keyOnFocus(Qt::Key_Tab);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(w, QStringLiteral("cb_保存"));
@@ -206,15 +213,15 @@ TEST_F(RefusedValues, AWithdrawalRefusedIsReplacedByTheNextKeys)
     rt::Window* w = command(QStringLiteral("会员卡取钱（Ｒ）"), QStringLiteral("w_member_card_money_out"));
     ASSERT_TRUE(w);
     ASSERT_TRUE(testing_support::activate(w));
-    testing_support::textByHand(QStringLiteral("10000001"));
+    keys(QStringLiteral("10000001"));
     testing_support::keyOnFocus(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), control(w, QStringLiteral("sle_2")));
-    testing_support::textByHand(QStringLiteral("2000"));
+    keys(QStringLiteral("2000"));
     dialogs().expectBox(QStringLiteral("提醒"), club::kShortBalance);
     testing_support::keyOnFocus(Qt::Key_Return);
     dialogs().verify();
     expectRefusedSelected(QStringLiteral("2000"));
-    testing_support::textByHand(QStringLiteral("100"));
+    keys(QStringLiteral("100"));
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("取款成功"));
     testing_support::keyOnFocus(Qt::Key_Return);
     EXPECT_EQ(one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = '10000001'")), "40000");
