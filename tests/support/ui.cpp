@@ -189,6 +189,9 @@ void keysAtPace(const QString& keys, int gapMs)
     // The window system's clock: later than scanOnFocus's stamps.
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
+    // What the last action queued (a cell selecting its text) is done
+    // before anyone's first key.
+    QApplication::processEvents();
     for (const QChar ch : keys) {
         QWidget* to = QApplication::focusWidget();
         if (!to) {

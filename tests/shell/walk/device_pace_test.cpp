@@ -86,14 +86,16 @@ TEST_F(DevicePace, CodesAtAScannersPaceSellAtEveryDesk)
 }
 
 // A click on the billed line's code or quantity, then a scan a moment later
-// (the cell's editor open or opening meanwhile): the billed line stays as it
-// was and the scan sells its own goods.
+// (the cell's editor open or opening meanwhile), or a quantity refused
+// first: the billed line stays as it was and the scan sells its own goods.
 TEST_F(DevicePace, AScanAfterAClickOnABilledLineSellsItsOwnGoods)
 {
     const struct {
         const char* cell;
         int afterMs;
-    } clicks[] = {{"bianhao", 0}, {"bianhao", 300}, {"bianhao", 450}, {"bianhao", 1000}, {"shu", 0}, {"shu", 450}};
+        const char* refused = nullptr; // typed by the cashier first
+    } clicks[] = {{"bianhao", 0}, {"bianhao", 300}, {"bianhao", 450}, {"bianhao", 1000},
+                  {"shu", 0},     {"shu", 450},     {"shu", 0, "-3"}};
     for (const Desk& d : desks()) {
         SCOPED_TRACE(d.name);
         exec(QStringLiteral("DELETE FROM sale_line"));
@@ -107,6 +109,13 @@ TEST_F(DevicePace, AScanAfterAClickOnABilledLineSellsItsOwnGoods)
             SCOPED_TRACE(std::string(c.cell) + " " + std::to_string(c.afterMs));
             ASSERT_TRUE(testing_support::activate(w));
             testing_support::clickItem(*lines, 1, QString::fromLatin1(c.cell));
+            if (c.refused) {
+                const QString typed = QString::fromLatin1(c.refused);
+                dialogs().expectBox(club::kRangeTitle, club::typedQuantityRefusal(typed, club::AmountSign::NotNegative));
+                dialogs().whileShown(takeTheKeyboard);
+                person(typed + QLatin1Char('\r'));
+                dialogs().verify();
+            }
             runFor(c.afterMs);
             device(kEan8, 8);
             scanned << kEan8;
