@@ -52,7 +52,8 @@ TEST(UnplacedDates, TheTextNamesEachKindsWindowOrSaysNoneCorrectsIt)
                              "会员卡的发卡日期 1 条，请在［会员管理］的“会员卡发卡（Ｐ）”中改正；\n"
                              "会员卡的截止日期 2 条，请在［会员管理］的“会员卡发卡（Ｐ）”中改正；\n"
                              "会员存取款记录 3 条")
-                  + none + QStringLiteral("按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n进退货记录 4 条")
+                  + none
+                  + QStringLiteral("按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n进退货记录 4 条")
                   + unlisted + QStringLiteral("；\n卡日常操作记录 5 条") + unlisted
                   + QStringLiteral("；\n来访记录 6 条，请在［访客管理］的“访客登记（X）”中改正；\n"
                                    "健身指数记录 7 条，请在［健身测试］的“健身指数登记对比录入（Ｙ）”中改正；\n"
@@ -63,7 +64,8 @@ TEST(UnplacedDates, TheTextNamesEachKindsWindowOrSaysNoneCorrectsIt)
                   + unlisted + QStringLiteral("。"));
 
     EXPECT_EQ(textOf({}, club::UnplacedScope::Everywhere), QString());
-    EXPECT_EQ(textOf({{QStringLiteral("visitor"), QStringLiteral("访问时间"), 0}}, club::UnplacedScope::InReport), QString());
+    EXPECT_EQ(textOf({{QStringLiteral("visitor"), QStringLiteral("访问时间"), 0}}, club::UnplacedScope::InReport),
+              QString());
 }
 
 } // namespace

@@ -1200,6 +1200,13 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
                               "datetime", &error, nullptr);
     ASSERT_NE(listing, nullptr) << error.toStdString();
     EXPECT_TRUE(listing->unplacedSql.isEmpty());
+    // The count is written out with its definition and read back.
+    const auto counted = load(period, "datetime", &error);
+    ASSERT_NE(counted, nullptr) << error.toStdString();
+    EXPECT_TRUE(counted->unplacedSql.startsWith(QStringLiteral("SELECT count(*) FROM card_money WHERE (ifnull(trim(")));
+    const auto again = rt::dw::Definition::fromSyntax(counted->toSyntax(), &error);
+    ASSERT_NE(again, nullptr) << error.toStdString();
+    EXPECT_EQ(again->unplacedSql, counted->unplacedSql);
 }
 
 namespace {

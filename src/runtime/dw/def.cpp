@@ -411,6 +411,9 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
     // The date rules the query names, from the one place that writes them;
     // a period is two moments.
+    // Written out expanded, read back as it is.
+    const QString unplaced = table.value(key(kTable, "unplaced")).toString();
+    def->unplacedSql = unplaced;
     if (def->sql.contains(QLatin1Char('{'))) {
         const bool period = def->sql.contains(QLatin1String("{period"));
         static const QRegularExpression periods(QStringLiteral("\\{period\\s+([^\\s{}]+)"));
@@ -420,7 +423,6 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         def->sql = expandDateSql(def->sql, &why, &def->scanSql, &def->scanTest);
         // Every period says what it leaves out, but one whose query lists
         // those rows itself.
-        const QString unplaced = table.value(key(kTable, "unplaced")).toString();
         if (why.isEmpty() && !unplaced.isEmpty()) def->unplacedSql = expandDateSql(unplaced, &why);
         for (const QString& c : def->periodColumns)
             if (why.isEmpty() && unplaced.isEmpty()
