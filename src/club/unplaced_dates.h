@@ -3,24 +3,42 @@
 // date the program reads; a sale line without its consumption's day
 // either), and what the operator is told of them.
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <vector>
 
 struct sqlite3;
 
 namespace club {
 
-// How many, per column. Counted through the columns' partial indexes of
-// such dates, so the cost is the rows found. Only the columns named
-// ("table.column"), or every period column when none are.
+// How many, per period column (rt::DateColumn::period), in the order of
+// rt::dateColumns(). Counted through the columns' partial indexes of such
+// dates, so the cost is the rows found.
 struct UnplacedDates {
     QString table, column;
     qint64 rows = 0;
 };
-bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString* error,
-                        const QStringList& columns = QStringList());
+bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString* error);
+
+// What a period column's rows are called, and where the operator corrects
+// their dates: a menu and its item, as the frame shows them. A kind no
+// window corrects has no item; listed says where its rows are shown with
+// their text, when anywhere.
+struct UnplacedKind {
+    const char* table;
+    const char* column;
+    const char* rows;
+    const char* menu;
+    const char* item;
+    const char* listed;
+};
+// Null for a column that is no period's.
+const UnplacedKind* unplacedKind(QStringView table, QStringView column);
+
 // What those rows are and where they are corrected, in the operator's
-// words; empty when there are none.
-QString unplacedDatesText(const std::vector<UnplacedDates>& found);
+// words; empty when there are none. Everywhere: the start's and the
+// restore's box; InReport: the line under a report, of the rows its own
+// query leaves out.
+enum class UnplacedScope { Everywhere, InReport };
+QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope scope = UnplacedScope::Everywhere);
 
 } // namespace club

@@ -7,6 +7,7 @@
 #include "grid/unplaced_dates.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
+#include "runtime/core/transaction.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/def.h"
 #include "runtime/units.h"
@@ -120,9 +121,13 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
     const long rows = kit::retrieveGrid(dw_1, args);
     if (progress) progress->closeWindow();
-    // What no period holds is said, whatever this one found.
+    // What the period leaves out of this report's rows is said, whatever it found.
     const rt::dw::Definition* def = dw_1->definition();
-    const QString unplaced = def && !def->periodColumns.isEmpty() ? unplacedDatesNotice(def->periodColumns) : QString();
+    QString unplaced;
+    if (def && !def->periodColumns.isEmpty()) {
+        unplaced = unplacedInReport(def->periodColumns.first(), dw_1->CountUnplaced(args));
+        if (rt::Transaction* t = dw_1->transObject()) t->commit();
+    }
     st_unplaced->setText(unplaced);
     st_unplaced->setVisible(!unplaced.isEmpty());
     if (rows >= 1) return true;

@@ -378,27 +378,49 @@ TEST_F(ReportWindows, EveryPeriodReportCountsEveryDateTheEngineReads)
 
 // Rows whose date no reader takes (brought in from an older file) are in no
 // period: each report lists exactly the rows it lists without them, and says
-// under its grid how many its period leaves out and where they are
-// corrected; a report whose dates all read says nothing. The start's and
-// the restore's notice counts every such row.
+// under its grid how many of the rows it would take its period leaves out
+// (its own conditions applied: the deposits' line counts no withdrawal, a
+// kind's line no other kind) and what becomes of them; a report that leaves
+// none out says nothing. The start's and the restore's notice counts every
+// such row.
 TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
 {
+    const QString money = QStringLiteral("会员存取款记录 %1 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
+                                         "按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中。");
+    const auto line = [](int n, const QString& kind) {
+        return QStringLiteral("有 %1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：\n%2")
+            .arg(n)
+            .arg(kind);
+    };
     struct Report {
         const char* window;
-        const char* total;  // a total that must not move
-        const char* notice; // nullptr: none
+        const char* item;  // typed into its picker, when it has one
+        const char* total; // a total that must not move
+        QString notice;    // empty: none
+        bool none = false; // no row in any period
     };
     const Report reports[] = {
-        {"w_member_card_loginmoney_search", "total_amount", "会员存取款记录 7 条"},
-        {"w_member_login_lout_log_search", nullptr, "进出场记录 2 条"},
-        {"w_goods_basic_member_duihuan_search", nullptr, nullptr},
+        {"w_member_card_loginmoney_search", nullptr, "total_amount", line(7, money.arg(7))},
+        {"w_member_card_outmoney_search", nullptr, "total_amount", line(2, money.arg(2)), true},
+        {"w_member_login_lout_log_search", nullptr, nullptr,
+         line(2,
+              QStringLiteral("进出场记录 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
+                             "按卡列在［健身消费］的“会员进场（Z）”中。"))},
+        {"w_member_card_states_search", "返点", nullptr,
+         line(1,
+              QStringLiteral("卡日常操作记录 1 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
+                             "只在这里和报表下方的红字中计数。")),
+         true},
+        {"w_goods_basic_member_duihuan_search", nullptr, nullptr, QString()},
     };
-    const auto shown = [this](const char* window, const char* total, QString* notice) {
-        rt::Window* w = open(QString::fromLatin1(window));
+    const auto shown = [this](const Report& r, QString* notice) {
+        rt::Window* w = open(QString::fromLatin1(r.window));
         period(w, QStringLiteral("0001-01-01 00:00:00"), QStringLiteral("9999-12-31 23:59:59"));
+        if (r.item) control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QString::fromUtf8(r.item));
+        if (r.none) dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
         press(w, QStringLiteral("uo_cb_1"));
         const QString out = QString::number(grid(w)->RowCount()) + QLatin1Char('/')
-            + (total ? grid(w)->GetItemString(1, QString::fromLatin1(total)) : QString());
+            + (r.total ? grid(w)->GetItemString(1, QString::fromLatin1(r.total)) : QString());
         auto* label = control<QLabel>(w, QStringLiteral("st_unplaced"));
         *notice = label && label->isVisibleTo(w) ? label->text() : QString();
         w->closeWindow();
@@ -407,7 +429,7 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
     QStringList before;
     QString notice;
     for (const Report& r : reports) {
-        before << shown(r.window, r.total, &notice);
+        before << shown(r, &notice);
         EXPECT_EQ(notice, QString()) << r.window;
     }
     EXPECT_EQ(grid::unplacedDatesNotice(), QString());
@@ -415,22 +437,21 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
         "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
         "('M1', '存款', 1000, '2024-02-30', 'sys'), ('M1', '存款', 2000, '2024-02-10 25:00:00', 'sys'), "
         "('M1', '存款', 3000, '05/03/2024', 'sys'), ('M1', '存款', 4000, '2024-02-10 10:00:00+0800', 'sys'), "
-        "('M1', '存款', 5000, '0000-02-10', 'sys'), ('M1', '存款', 1200, ' ', 'sys'), ('M1', '存款', 2000, 'now', 'sys')"));
+        "('M1', '存款', 5000, '0000-02-10', 'sys'), ('M1', '存款', 1200, ' ', 'sys'), ('M1', '存款', 2000, 'now', 'sys'), "
+        "('M2', '取款', 100, '2024-13-01', 'sys'), ('M2', '取款', 200, '', 'sys')"));
     storedBefore(QStringLiteral("INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES "
                                 "('x1', 'M1', 'T9', 'NOW', 'sys'), ('x2', 'M1', 'T9', '2024-13-01 08:00', 'sys')"));
+    storedBefore(QStringLiteral(
+        "INSERT INTO card_operation_log (会员卡号, amount_text, amount, new_state, booked_at, operator_name) VALUES "
+        "('M1', '5', 500, NULL, '2024-02-31', 'sys'), ('M1', NULL, NULL, '挂失', 'yesterday', 'sys')"));
     for (qsizetype i = 0; i < qsizetype(std::size(reports)); ++i) {
         const Report& r = reports[i];
-        SCOPED_TRACE(r.window);
-        EXPECT_EQ(shown(r.window, r.total, &notice), before[i]);
-        if (r.notice) {
-            EXPECT_TRUE(notice.contains(QString::fromUtf8(r.notice))) << notice.toStdString();
-            EXPECT_TRUE(notice.contains(QStringLiteral("请在各自的窗口中改正"))) << notice.toStdString();
-        } else {
-            EXPECT_EQ(notice, QString());
-        }
+        SCOPED_TRACE(std::string(r.window) + (r.item ? r.item : ""));
+        EXPECT_EQ(shown(r, &notice), before[i]);
+        EXPECT_EQ(notice, r.notice);
     }
     const QString all = grid::unplacedDatesNotice();
-    EXPECT_TRUE(all.startsWith(QStringLiteral("有 9 条记录的日期无法识别"))) << all.toStdString();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("有 13 条记录的日期无法识别"))) << all.toStdString();
 }
 
 // A period is its two moments: a time stored is compared with them, a day
@@ -1275,28 +1296,32 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         SCOPED_TRACE(name);
         const auto def = rt::dw::findDefinition(QString::fromLatin1(name));
         ASSERT_NE(def, nullptr);
-        std::vector<int> order;
-        QString error;
-        const QString sql = rt::dw::positionalSql(def->sql, def->arguments, &order, &error);
-        QSqlQuery q(rt::sqlca().database());
-        ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
-        for (int a : order) {
-            const QString type = def->arguments[size_t(a)].type;
-            q.addBindValue(type == QLatin1String("date") ? QVariant(QStringLiteral("2024-02-01"))
-                                                         : QVariant(QStringLiteral("x")));
-        }
-        ASSERT_TRUE(q.exec());
-        QStringList plan;
-        while (q.next()) plan << q.value(3).toString();
-        for (const QString& step : plan) {
-            // The rows a report gathers in its own WITH are scanned by it.
-            // And a period's few unreadable rows, through their partial index.
-            const bool own =
-                step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
-                || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
-                || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
-                || step.startsWith(QLatin1String("SCAN CONSTANT"));
-            EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
+        // Its count of the rows its period leaves out too.
+        for (const QString& text : {def->sql, def->unplacedSql}) {
+            if (text.isEmpty()) continue;
+            std::vector<int> order;
+            QString error;
+            const QString sql = rt::dw::positionalSql(text, def->arguments, &order, &error);
+            QSqlQuery q(rt::sqlca().database());
+            ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+            for (int a : order) {
+                const QString type = def->arguments[size_t(a)].type;
+                q.addBindValue(type == QLatin1String("date") ? QVariant(QStringLiteral("2024-02-01"))
+                                                             : QVariant(QStringLiteral("x")));
+            }
+            ASSERT_TRUE(q.exec());
+            QStringList plan;
+            while (q.next()) plan << q.value(3).toString();
+            for (const QString& step : plan) {
+                // The rows a report gathers in its own WITH are scanned by it.
+                // And a period's few unreadable rows, through their partial index.
+                const bool own =
+                    step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
+                    || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
+                    || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
+                    || step.startsWith(QLatin1String("SCAN CONSTANT"));
+                EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "support/testenv.h"
 
+#include "runtime/core/period_sql.h"
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
 #include "runtime/database_work.h"
 #include "runtime/files.h"
@@ -761,6 +763,66 @@ TEST_F(DatabaseFiles, ARestoreStoresEveryDateTheEngineReadsAsItReadsIt)
         EXPECT_EQ(one(QStringLiteral("SELECT group_concat(booked_at, '|') FROM (SELECT booked_at FROM card_money "
                                      "WHERE 会员卡号 = 'S' ORDER BY rowid)")),
                   readings);
+    }
+}
+
+// A file of an earlier version holding, past its triggers, every spelling
+// the engine reads and dates no reader takes: the start and the restore
+// bring it to the same rows, the readable stored as the engine reads them,
+// the rest kept as written and counted in no period.
+TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
+{
+    QString rows;
+    int unreadable = 0;
+    for (const testing_support::DateSpelling& d : testing_support::kEngineSpellings)
+        rows += QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                               "VALUES ('S', '存款', 1, '%1', 'sys');")
+                    .arg(QLatin1String(d.stored));
+    for (const char* none : {"2026-02-30", "2026-03-05 25:00:00", "now"}) {
+        rows += QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                               "VALUES ('S', '取款', 1, '%1', 'sys');")
+                    .arg(QLatin1String(none));
+        ++unreadable;
+    }
+    const QString kept = QStringLiteral("SELECT group_concat(booked_at, '|') FROM (SELECT booked_at FROM card_money "
+                                        "WHERE 会员卡号 = 'S' ORDER BY rowid)");
+    const QString unplaced = QStringLiteral("SELECT count(*) FROM card_money WHERE 会员卡号 = 'S' AND %1")
+                                 .arg(rt::unplacedSql(QStringLiteral("card_money"), QStringLiteral("booked_at")));
+    for (const int version : {25, rt::schemaVersion() - 1}) {
+        SCOPED_TRACE(version);
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        const QString trigger = valueIn(file, "SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'");
+        EXPECT_EQ(sqlite3_exec(db, ("DROP TRIGGER card_money_date_insert;" + rows + trigger).toUtf8().constData(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        const QString restored = one(kept), restoredCount = one(unplaced);
+
+        // The same file as the live database at a start.
+        ASSERT_EQ(rt::sqlca().disconnect(), 0);
+        rt::removeWithSidecars(live);
+        ASSERT_TRUE(QFile::copy(file, live));
+        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+        connectDatabase();
+        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+        EXPECT_EQ(one(kept), restored);
+        EXPECT_EQ(one(unplaced), restoredCount);
+        EXPECT_EQ(restoredCount, QString::number(unreadable));
+        QFile::remove(file);
+        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
+            QFile::remove(dir() + QLatin1Char('/') + bak);
     }
 }
 

@@ -1144,11 +1144,15 @@ TEST_F(DataStoreTest, ADefinitionTakesTheQueryOfTheOneItNames)
 // definition it refuses.
 TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
 {
-    const auto load = [](const char* select, const char* type, QString* error) {
+    // With the count of what its period leaves out, where it gives one.
+    const auto load = [](const char* select, const char* type, QString* error,
+                         const char* unplaced = "SELECT count(*) FROM card_money WHERE {unplaced card_money.booked_at}") {
         return rt::dw::Definition::fromSyntax(
-            QStringLiteral(R"({"name": "d_x", "table": {"select": "%1", "arguments": [{"name": "period_start", "type": "%2"},
+            QStringLiteral(
+                R"({"name": "d_x", "table": {"select": "%1", %3"arguments": [{"name": "period_start", "type": "%2"},
                 {"name": "period_end", "type": "%2"}], "columns": [{"name": "a"}]}})")
-                .arg(QString::fromUtf8(select), QString::fromLatin1(type))
+                .arg(QString::fromUtf8(select), QString::fromLatin1(type),
+                     unplaced ? QStringLiteral("\"unplaced\": \"%1\", ").arg(QString::fromUtf8(unplaced)) : QString())
                 .toUtf8(),
             error);
     };
@@ -1182,6 +1186,27 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
         EXPECT_EQ(load(r.select, r.type, &error), nullptr) << r.select;
         EXPECT_FALSE(error.isEmpty()) << r.select;
     }
+    // A period says what it leaves out, through a rule it can read, but
+    // where the query lists those rows itself.
+    const char* const period = "SELECT a FROM card_money WHERE {period card_money.booked_at}";
+    for (const char* unplaced :
+         {static_cast<const char*>(nullptr), "SELECT count(*) FROM t WHERE {unplaced t.not_a_date}"}) {
+        error.clear();
+        EXPECT_EQ(load(period, "datetime", &error, unplaced), nullptr) << (unplaced ? unplaced : "none");
+        EXPECT_FALSE(error.isEmpty());
+    }
+    const auto listing = load("SELECT a FROM card_money WHERE {period card_money.booked_at} OR "
+                              "{unreadable card_money.booked_at}",
+                              "datetime", &error, nullptr);
+    ASSERT_NE(listing, nullptr) << error.toStdString();
+    EXPECT_TRUE(listing->unplacedSql.isEmpty());
+    // The count is written out with its definition and read back.
+    const auto counted = load(period, "datetime", &error);
+    ASSERT_NE(counted, nullptr) << error.toStdString();
+    EXPECT_TRUE(counted->unplacedSql.startsWith(QStringLiteral("SELECT count(*) FROM card_money WHERE (ifnull(trim(")));
+    const auto again = rt::dw::Definition::fromSyntax(counted->toSyntax(), &error);
+    ASSERT_NE(again, nullptr) << error.toStdString();
+    EXPECT_EQ(again->unplacedSql, counted->unplacedSql);
 }
 
 namespace {
@@ -1225,7 +1250,8 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
         "('out-before-the-start', 'H1', '2026-03-01 07:59:59'), ('in-the-start', 'H2', '2026-03-01 08:00:00'), "
         "('in-the-end', 'H2', '2026-03-31 23:59:59'), ('out-after-the-end', 'H1', '2026-04-01 00:00:00'), "
         "('in-the-sales-day', 'H1', ''), ('out-the-sales-day', 'H2', '')"));
-    storedBefore(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3) VALUES ('out-no-date', 'H2', '2026-03-15 午后')"));
+    storedBefore(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3) VALUES ('out-no-date', 'H2', '2026-03-15 午后'), "
+                                "('out-no-day-anywhere', 'H9', '午后')"));
     QStringList expected;
     for (const QString& id : one(QStringLiteral("SELECT group_concat(id, '|') FROM (SELECT id FROM sale_line ORDER BY id)"))
                                  .split(QLatin1Char('|')))
@@ -1233,6 +1259,7 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
 
     const char* const syntax =
         R"json({"name": "%1", "table": {"select": "SELECT id FROM {table sale_line%2} WHERE {period sale_line.b_3%2%3} ORDER BY id",
+        "unplaced": "SELECT count(*) FROM sale_line WHERE {unplaced sale_line.b_3}",
         "arguments": [{"name": "period_start", "type": "datetime"}, {"name": "period_end", "type": "datetime"}],
         "columns": [{"name": "id", "type": "char(40)"}]}})json";
     const struct {
@@ -1270,6 +1297,12 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
                                 QStringLiteral("in-the-sales-day")};
     EXPECT_EQ(ids("d_lines_whole", rt::dayStart(QDate(2026, 3, 10)), rt::dayEnd(QDate(2026, 3, 10)), &whole), oneDay);
     EXPECT_LT(whole, lines);
+    // Left out of every period: the one line without a day of its own or
+    // its sale's.
+    rt::DataStore left(QStringLiteral("d_lines_sought"));
+    left.SetTransObject(rt::sqlca());
+    EXPECT_EQ(left.CountUnplaced({start, end}), 1);
+    rt::sqlca().commit();
 }
 
 // Today is the database's clock for every reader: a new row's initial

@@ -1,8 +1,11 @@
 #include "shell_fixture.h"
 
+#include "club/unplaced_dates.h"
+#include "runtime/core/schema_dates.h"
 #include "shell/f_get_menu.h"
 #include "shell/menu.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <memory>
 
@@ -88,6 +91,39 @@ TEST(MainMenu, TextsKeepTheirFullAndHalfWidthLetters)
     }
     // A half-width spelling is another text.
     EXPECT_EQ(menu->findText(QStringLiteral("会员卡发卡(P)")), nullptr);
+}
+
+// The notice of unplaced dates sends the operator to commands of the menu as
+// the frame shows them: each “item” it names stands in the ［group］ before it.
+TEST(MainMenu, TheUnplacedDatesNoticeNamesCommandsOfTheMenu)
+{
+    static const QRegularExpression named(QStringLiteral("［[^］]+］|“[^”]+”"));
+    int items = 0;
+    for (const rt::DateColumn& c : rt::dateColumns()) {
+        const club::UnplacedKind* k = club::unplacedKind(QString::fromLatin1(c.table), QString::fromUtf8(c.column));
+        if (!k) continue;
+        const QString where = k->item
+            ? QStringLiteral("%1的“%2”").arg(QString::fromUtf8(k->menu), QString::fromUtf8(k->item))
+            : QString::fromUtf8(k->listed ? k->listed : "");
+        SCOPED_TRACE(where.toStdString());
+        const shell::MenuGroupDef* group = nullptr;
+        for (const QRegularExpressionMatch& m : named.globalMatch(where)) {
+            const QString text = m.captured().mid(1, m.captured().size() - 2);
+            if (m.captured().startsWith(QStringLiteral("［"))) {
+                group = nullptr;
+                for (const shell::MenuGroupDef& g : shell::mainMenuDefinition())
+                    if (QString::fromUtf8(g.text) == m.captured()) group = &g;
+                ASSERT_NE(group, nullptr);
+                continue;
+            }
+            ASSERT_NE(group, nullptr);
+            EXPECT_TRUE(std::any_of(group->items.begin(), group->items.end(), [&](const shell::MenuItemDef& i) {
+                return QString::fromUtf8(i.text) == text;
+            })) << text.toStdString();
+            ++items;
+        }
+    }
+    EXPECT_EQ(items, 8);
 }
 
 TEST(MainMenu, SixCommandsCarryToolbarButtonsInOrder)

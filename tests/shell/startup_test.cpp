@@ -1,4 +1,5 @@
 #include "admin/admin.h"
+#include "runtime/core/raw_sqlite.h"
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
@@ -274,30 +275,32 @@ TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db,
-                           "DROP TRIGGER card_money_date_insert; "
+                           "DROP TRIGGER card_money_date_insert; DROP TRIGGER visitor_date_insert; "
                            "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
-                           "('c1', '存款', 100, '2026-02-30', 'sys'), ('c2', '存款', 100, 'now', 'sys'), "
-                           "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys');",
+                           "('c1', '存款', 100, '2026-02-30', 'sys'), ('c2', '取款', 100, 'now', 'sys'), "
+                           "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys');"
+                           "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v1', '2026-13-05');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    const QString trigger = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'");
     sqlite3_close(db);
-    // The trigger back as the program makes it: nothing else differs.
+    // The triggers back as the program makes them: nothing else differs.
     sqlite3* delivered = nullptr;
     ASSERT_EQ(sqlite3_open_v2(CLUBMAIN_DELIVERED_DB, &delivered, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(delivered, trigger.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    const QByteArray create = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
+    QByteArray create;
+    for (const char* trigger : {"card_money_date_insert", "visitor_date_insert"}) {
+        rt::Statement st(delivered, QByteArray("SELECT sql FROM sqlite_master WHERE name = '") + trigger + "'");
+        ASSERT_EQ(st.step(), SQLITE_ROW);
+        create += rt::columnText(st.st(), 0).toUtf8() + ";";
+    }
     sqlite3_close(delivered);
     ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    dialogs().expectBoxPrefix(
-        QStringLiteral("系统提示"),
-        QStringLiteral("有 2 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包"
-                       "含它们：\n会员存取款记录 2 条\n"));
+    dialogs().expectBox(QStringLiteral("系统提示"),
+                        QStringLiteral("有 3 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包"
+                                       "含它们：\n会员存取款记录 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计"
+                                       "入任何期间，按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n"
+                                       "来访记录 1 条，请在［访客管理］的“访客登记（X）”中改正。"));
     ASSERT_TRUE(app.open());
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);

@@ -64,6 +64,19 @@ QString periodSql(const QString& table, const QString& column, const QString& re
              inPeriod(fromTable, fromColumn, QStringLiteral("h.") + fromColumn, requiredDate(fromTable, fromColumn)));
 }
 
+QString unplacedSql(const QString& table, const QString& column, const QString& reference)
+{
+    const QString ref = reference.isEmpty() ? column : reference;
+    const QString unread = unreadableDateSql(ref, requiredDate(table, column));
+    const DayFrom* f = dayFrom(table, column);
+    if (!f) return unread;
+    const QString row = ref.contains(QLatin1Char('.')) ? ref.section(QLatin1Char('.'), 0, 0) : table;
+    const QString fromTable = QLatin1String(f->fromTable), fromColumn = QLatin1String(f->fromColumn);
+    return QStringLiteral("(%1 AND NOT EXISTS (SELECT 1 FROM %2 day_from WHERE day_from.%3 = %4.%5 AND NOT %6))")
+        .arg(unread, fromTable, QLatin1String(f->fromKey), row, QLatin1String(f->key),
+             unreadableDateSql(QStringLiteral("day_from.") + fromColumn, requiredDate(fromTable, fromColumn)));
+}
+
 namespace {
 
 // A long period's test: whether the period holds two thirds of the table's
@@ -88,8 +101,8 @@ struct Placeholder {
 
 std::vector<Placeholder> placeholders(const QString& sql)
 {
-    static const QRegularExpression placeholder(QStringLiteral(
-        "\\{(period|unreadable|stored|table)\\s+([^\\s{}]+)(?:\\s+AS\\s+(?!SCAN\\b)([^\\s{}]+))?(\\s+SCAN)?\\s*\\}"));
+    static const QRegularExpression placeholder(QStringLiteral("\\{(period|unplaced|unreadable|stored|table)\\s+([^\\s{}]+)("
+                                                               "?:\\s+AS\\s+(?!SCAN\\b)([^\\s{}]+))?(\\s+SCAN)?\\s*\\}"));
     std::vector<Placeholder> out;
     for (const QRegularExpressionMatch& m : placeholder.globalMatch(sql))
         out.push_back({m.capturedStart(), m.capturedEnd(), m.captured(1), m.captured(2), m.captured(3),
@@ -123,7 +136,12 @@ QString expanded(const QString& sql, const std::vector<Placeholder>& found, cons
             return QString();
         }
         const QString ref = p.alias.isEmpty() ? column : p.alias + QLatin1Char('.') + column;
-        out += p.kind == QLatin1String("period") ? periodSql(table, column, ref) : unreadableDateSql(ref, c->required);
+        if (p.kind == QLatin1String("period"))
+            out += periodSql(table, column, ref);
+        else if (p.kind == QLatin1String("unplaced"))
+            out += unplacedSql(table, column, ref);
+        else
+            out += unreadableDateSql(ref, c->required);
     }
     out += QStringView(sql).mid(at);
     if (out.contains(QLatin1Char('{'))) {

@@ -24,11 +24,16 @@ QString unreadableDateSql(const QString& column, bool required = false);
 // whose day is read from another (rt::dayFrom) and has none readable of
 // its own is on that row's day.
 QString periodSql(const QString& table, const QString& column, const QString& reference = QString());
+// The rows of table no period places by its column: the unreadable, but for
+// those whose day another row gives (rt::dayFrom). Written as periodSql's
+// reference is.
+QString unplacedSql(const QString& table, const QString& column, const QString& reference = QString());
 // A period of whole days: first's first moment, last's last.
 QDateTime dayStart(const QDate& first);
 QDateTime dayEnd(const QDate& last);
 // A definition's query with its placeholders expanded: {period t.c},
-// {period t.c AS a} (periodSql), {stored c}, {unreadable t.c}, and
+// {period t.c AS a} (periodSql), {unplaced t.c AS a} (unplacedSql),
+// {stored c}, {unreadable t.c}, and
 // {table t} or {table t AS a}, a table the query reads. Null, with *error
 // set, when one cannot be read. A period written {period t.c AS a SCAN}
 // also gives *scanSql, the query with its table (named once as

@@ -510,6 +510,8 @@ CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
     // The stored-form rule asks date() and datetime() only of text in the
     // stored form's shape: a stored word they read as the clock ("now") is
     // unreadable, as year 0000 is, and no index condition reads the clock.
+    // The rewrite again, for what was written past the triggers since: a
+    // start stores what a restore of the same file stores.
     {27, R"sql(DROP TRIGGER operation_log_date_insert;
 DROP TRIGGER operation_log_date_update;
 DROP TRIGGER member_card_date_insert;
@@ -649,7 +651,8 @@ CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
     WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
-    WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');)sql"},
+    WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');)sql",
+     normaliseStoredDates},
 };
 
 // Tables by which a database delivered before versions were kept is known.

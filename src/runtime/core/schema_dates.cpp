@@ -10,19 +10,19 @@ const std::vector<DateColumn>& dateColumns()
     // moment the rewrite may invent (midnight would end the visit before
     // it began), so it keeps what was written.
     static const std::vector<DateColumn> columns = {
-        {"operation_log", "log_time"},
-        {"member_card", "会员生日"},
+        {"operation_log", "log_time", false, true, false},
+        {"member_card", "会员生日", false, true, false},
         {"member_card", "发卡日期"},
         {"member_card", "截止日期"},
         {"card_money", "booked_at", true},
         {"stock_movement", "riqi", true},
         {"card_operation_log", "booked_at", true},
-        {"accident_register", "事故日期"},
+        {"accident_register", "事故日期", false, true, false},
         {"visitor", "访问时间"},
         {"body_test", "测试时间"},
         {"training_plan", "做计划时间"},
         {"entry_log", "入场时间", true},
-        {"entry_log", "出场时间", false, false},
+        {"entry_log", "出场时间", false, false, false},
         {"sale_header", "riqi", true},
         {"sale_line", "b_3", true},
         {"points_redemption", "riqi", true},

@@ -14,6 +14,9 @@ struct DateColumn {
     const char* column;
     bool required = false; // every row has one: empty is unreadable
     bool dayAlone = true;  // whether the rewrite may store a day without a time
+    // A period's date: reports place rows by it, and a partial index finds
+    // its unreadable ones (the rows no period places).
+    bool period = true;
 };
 const DateColumn* dateColumn(QStringView table, QStringView column);
 const std::vector<DateColumn>& dateColumns();

@@ -57,6 +57,10 @@ public:
     Transaction* transObject() const;
     // Rows read, or -1 (dberror has been raised).
     long Retrieve(const QVariantList& args = {});
+    // The rows the definition's period leaves out that its other conditions
+    // take (Definition::unplacedSql), with Retrieve's arguments: 0 without
+    // such a count, -1 when it cannot be read (nothing is said then).
+    long CountUnplaced(const QVariantList& args = {});
     int Reset();
     QString GetSQLSelect() const;
     int SetSQLSelect(const QString& sql);

@@ -208,6 +208,29 @@ static Bind argumentBind(const QVariant& v, const QString& type, bool* ok)
     return Bind::fromVariant(stored);
 }
 
+// text with def's arguments bound by position; empty when one cannot be,
+// *error saying why (*badValue when a value is not of its type).
+static QString boundSql(const Definition& def, const QString& text, const QVariantList& args, Binds& binds, QString* error,
+                        bool* badValue)
+{
+    *badValue = false;
+    std::vector<int> order;
+    const QString sql = positionalSql(text, def.arguments, &order, error);
+    if (sql.isEmpty()) return sql;
+    binds.reserve(order.size());
+    for (int a : order) {
+        bool ok = true;
+        binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
+        if (!ok) {
+            *badValue = true;
+            *error = QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
+                         .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type);
+            return QString();
+        }
+    }
+    return sql;
+}
+
 } // namespace dw
 
 // ---- transaction and retrieve ------------------------------------------
@@ -237,6 +260,24 @@ void DataCore::retrieveEnd(long rows)
     if (onRetrieveEnd) onRetrieveEnd(rows);
 }
 
+long DataCore::CountUnplaced(const QVariantList& args)
+{
+    if (!d_->def || d_->def->unplacedSql.isEmpty()) return 0;
+    const QString& text = d_->def->unplacedSql;
+    Binds binds;
+    QString error;
+    bool badValue = false;
+    const QString sql =
+        trans_ && trans_->isConnected() ? boundSql(*d_->def, text, args, binds, &error, &badValue) : QString();
+    long rows = -1;
+    if (!sql.isEmpty())
+        trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
+            rows = long(sqlite3_column_int64(st, 0));
+            return false;
+        });
+    return rows;
+}
+
 long DataCore::Retrieve(const QVariantList& args)
 {
     const Definition& def = *d_->def;
@@ -247,27 +288,16 @@ long DataCore::Retrieve(const QVariantList& args)
     if (def.columns.empty() || d_->sql.trimmed().isEmpty()) return -1;
     const int start = retrieveStart();
     if (start == 1) return 0;
-    // The statement with its arguments bound by position.
     const auto bound = [&](const QString& text, Binds& binds) {
-        std::vector<int> order;
         QString error;
-        const QString sql = positionalSql(text, def.arguments, &order, &error);
-        if (sql.isEmpty()) {
+        bool badValue = false;
+        const QString sql = boundSql(def, text, args, binds, &error, &badValue);
+        if (sql.isEmpty() && badValue) {
+            // A value not of its type is the transaction's error too.
+            trans_->setError({-1, error});
+            dbError(trans_->SQLDBCode, trans_->SQLErrText, text, Buffer::Primary, 0);
+        } else if (sql.isEmpty()) {
             dbError(-1, error, text, Buffer::Primary, 0);
-            return QString();
-        }
-        binds.reserve(order.size());
-        for (int a : order) {
-            bool ok = true;
-            binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
-            if (!ok) {
-                trans_->setError(
-                    {-1,
-                     QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
-                         .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type)});
-                dbError(trans_->SQLDBCode, trans_->SQLErrText, text, Buffer::Primary, 0);
-                return QString();
-            }
         }
         return sql;
     };

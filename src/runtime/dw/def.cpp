@@ -305,6 +305,7 @@ constexpr SyntaxKey kSyntaxKeys[] = {
     {kColumns, "validation"}, {kColumns, "validationmsg"}, {kGroups, "by"},
     {kGroups, "newpage"},     {kGroups, "resetpagecount"}, {kObjects, "type"},
     {kObjects, "name"},       {kObjects, "band"},          {kTable, "select_of"},
+    {kTable, "unplaced"},
 };
 
 // A key as the loader reads or writes it: one missing from kSyntaxKeys does
@@ -352,6 +353,7 @@ QByteArray Definition::toSyntax() const
     QJsonObject table;
     table.insert(key(kTable, "select"), sql);
     if (!updateTable.isEmpty()) table.insert(key(kTable, "update"), updateTable);
+    if (!unplacedSql.isEmpty()) table.insert(key(kTable, "unplaced"), unplacedSql);
     QJsonArray args;
     for (const Argument& a : arguments)
         args.append(QJsonObject{{key(kArguments, "name"), a.name}, {key(kArguments, "type"), a.type}});
@@ -409,6 +411,9 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
     // The date rules the query names, from the one place that writes them;
     // a period is two moments.
+    // Written out expanded, read back as it is.
+    const QString unplaced = table.value(key(kTable, "unplaced")).toString();
+    def->unplacedSql = unplaced;
     if (def->sql.contains(QLatin1Char('{'))) {
         const bool period = def->sql.contains(QLatin1String("{period"));
         static const QRegularExpression periods(QStringLiteral("\\{period\\s+([^\\s{}]+)"));
@@ -416,6 +421,13 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
             if (!def->periodColumns.contains(m.captured(1))) def->periodColumns << m.captured(1);
         QString why;
         def->sql = expandDateSql(def->sql, &why, &def->scanSql, &def->scanTest);
+        // Every period says what it leaves out, but one whose query lists
+        // those rows itself.
+        if (why.isEmpty() && !unplaced.isEmpty()) def->unplacedSql = expandDateSql(unplaced, &why);
+        for (const QString& c : def->periodColumns)
+            if (why.isEmpty() && unplaced.isEmpty()
+                && !table.value(key(kTable, "select")).toString().contains(QStringLiteral("{unreadable %1").arg(c)))
+                why = QStringLiteral("期间 %1 须有 unplaced：期间不包含的无法识别日期的行数").arg(c);
         for (const char* bound : {"period_start", "period_end"}) {
             if (!period || !why.isEmpty()) break;
             const auto a = std::find_if(def->arguments.begin(), def->arguments.end(),
@@ -438,6 +450,7 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         def->sql = other->sql;
         def->scanSql = other->scanSql;
         def->scanTest = other->scanTest;
+        def->unplacedSql = other->unplacedSql;
         def->arguments = other->arguments;
     }
     for (const QJsonValue& v : table.value(key(kTable, "columns")).toArray()) {

@@ -70,6 +70,10 @@ public:
     QString scanSql, scanTest;
     // The date columns its periods read ("table.column").
     QStringList periodColumns;
+    // A count of the rows its period leaves out that its other conditions
+    // take (rows no period places), read with the same arguments; empty for
+    // a query without a period or one that lists those rows itself.
+    QString unplacedSql;
     std::vector<Argument> arguments;
     std::vector<Column> columns;
     std::vector<Object> objects; // in drawing order

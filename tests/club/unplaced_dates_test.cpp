@@ -1,0 +1,71 @@
+// The notice of rows no period places: one kind per period column, each
+// saying where its dates are corrected or that none can be, in one text.
+#include "club/unplaced_dates.h"
+#include "runtime/core/schema_dates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every period column is counted and named, and only those.
+TEST(UnplacedDates, EveryPeriodColumnIsAKind)
+{
+    for (const rt::DateColumn& c : rt::dateColumns()) {
+        const QString table = QLatin1String(c.table), column = QString::fromUtf8(c.column);
+        SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+        const club::UnplacedKind* k = club::unplacedKind(table, column);
+        EXPECT_EQ(k != nullptr, c.period);
+        if (k) {
+            EXPECT_EQ(k->item == nullptr, k->menu == nullptr);
+        }
+    }
+}
+
+QString textOf(const std::vector<club::UnplacedDates>& found, club::UnplacedScope scope)
+{
+    return club::unplacedDatesText(found, scope);
+}
+
+TEST(UnplacedDates, TheTextNamesEachKindsWindowOrSaysNoneCorrectsIt)
+{
+    const QString none = QStringLiteral("，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，");
+    const std::vector<club::UnplacedDates> two = {{QStringLiteral("card_money"), QStringLiteral("booked_at"), 13},
+                                                  {QStringLiteral("visitor"), QStringLiteral("访问时间"), 2}};
+    EXPECT_EQ(textOf(two, club::UnplacedScope::Everywhere),
+              QStringLiteral("有 15 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包含它们：\n"
+                             "会员存取款记录 13 条")
+                  + none
+                  + QStringLiteral("按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n"
+                                   "来访记录 2 条，请在［访客管理］的“访客登记（X）”中改正。"));
+    EXPECT_EQ(textOf({two[1]}, club::UnplacedScope::InReport),
+              QStringLiteral("有 2 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：\n"
+                             "来访记录 2 条，请在［访客管理］的“访客登记（X）”中改正。"));
+
+    std::vector<club::UnplacedDates> twelve;
+    qint64 n = 0;
+    for (const rt::DateColumn& c : rt::dateColumns())
+        if (c.period) twelve.push_back({QLatin1String(c.table), QString::fromUtf8(c.column), ++n});
+    ASSERT_EQ(twelve.size(), 12u);
+    const QString unlisted = none + QStringLiteral("只在这里和报表下方的红字中计数");
+    EXPECT_EQ(textOf(twelve, club::UnplacedScope::Everywhere),
+              QStringLiteral("有 78 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包含它们：\n"
+                             "会员卡的发卡日期 1 条，请在［会员管理］的“会员卡发卡（Ｐ）”中改正；\n"
+                             "会员卡的截止日期 2 条，请在［会员管理］的“会员卡发卡（Ｐ）”中改正；\n"
+                             "会员存取款记录 3 条")
+                  + none
+                  + QStringLiteral("按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n进退货记录 4 条")
+                  + unlisted + QStringLiteral("；\n卡日常操作记录 5 条") + unlisted
+                  + QStringLiteral("；\n来访记录 6 条，请在［访客管理］的“访客登记（X）”中改正；\n"
+                                   "健身指数记录 7 条，请在［健身测试］的“健身指数登记对比录入（Ｙ）”中改正；\n"
+                                   "训练计划 8 条，请在［健身计划］的“训练计划制定（X）”中改正；\n"
+                                   "进出场记录 9 条")
+                  + none + QStringLiteral("按卡列在［健身消费］的“会员进场（Z）”中；\n消费和销售单 10 条") + unlisted
+                  + QStringLiteral("；\n消费和销售明细 11 条") + unlisted + QStringLiteral("；\n积分兑换记录 12 条")
+                  + unlisted + QStringLiteral("。"));
+
+    EXPECT_EQ(textOf({}, club::UnplacedScope::Everywhere), QString());
+    EXPECT_EQ(textOf({{QStringLiteral("visitor"), QStringLiteral("访问时间"), 0}}, club::UnplacedScope::InReport),
+              QString());
+}
+
+} // namespace
