@@ -320,12 +320,13 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
         ok = false;
     }
-    // A backup of this version may still hold dates its upgrade never saw
-    // (edited by hand since): they are stored as the upgrade stores them.
-    // Looked for first, where the partial indexes of such dates find them.
+    // A backup may still hold dates no upgrade step rewrote (edited by hand
+    // since its own upgrade): they are stored as the upgrade stores them.
+    // Looked for first, where the partial indexes of such dates find them,
+    // so that dates an upgrade has just rewritten are not rewritten again.
     std::optional<ShownConnection> watched(std::in_place, shown, db);
-    bool rewrite = older;
-    if (ok && !older && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
+    bool rewrite = false;
+    if (ok && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
         why = QStringLiteral("备份文件中的日期不能读取：%1").arg(why);
         ok = false;
     }
