@@ -38,6 +38,13 @@ protected:
         return shell_testing::waitFor([c] { return QApplication::focusWidget() == c; }, 2000);
     }
     static void person(const QString& keys) { keysAtPace(keys, testing_support::kPersonsGapMs); }
+    // No lines sold yet, the stock and the card's balance ample.
+    void startAnew()
+    {
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+        exec(QStringLiteral("UPDATE goods SET 商品数量 = 200"));
+    }
     static QString fen(const QString& code)
     {
         return one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = ?"), {code});
@@ -59,9 +66,7 @@ TEST_F(DevicePace, CodesAtAScannersPaceSellAtEveryDesk)
 {
     for (const Desk& d : desks()) {
         SCOPED_TRACE(d.name);
-        exec(QStringLiteral("DELETE FROM sale_line"));
-        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
-        exec(QStringLiteral("UPDATE goods SET 商品数量 = 200"));
+        startAnew();
         QPointer<rt::Window> w = d.open();
         ASSERT_TRUE(w);
         ASSERT_TRUE(testing_support::activate(w));
@@ -98,9 +103,7 @@ TEST_F(DevicePace, AScanAfterAClickOnABilledLineSellsItsOwnGoods)
                   {"shu", 0},     {"shu", 450},     {"shu", 0, "-3"}};
     for (const Desk& d : desks()) {
         SCOPED_TRACE(d.name);
-        exec(QStringLiteral("DELETE FROM sale_line"));
-        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
-        exec(QStringLiteral("UPDATE goods SET 商品数量 = 200"));
+        startAnew();
         QPointer<rt::Window> w = d.open();
         ASSERT_TRUE(w);
         rt::DataWindow* lines = grid(w);
@@ -135,7 +138,9 @@ TEST_F(DevicePace, AScanAfterAClickOnABilledLineSellsItsOwnGoods)
 
 // After the card's password, the question 消费成功 comes up over the desk:
 // a scan while it is up does not answer it; the cashier does, and then the
-// scan sells on the next sale.
+// scan sells on the next sale. (The window system's own order of focus, the
+// question taking the keyboard straight from the password's window, is
+// driven through a real X server in tests/e2e.)
 TEST_F(DevicePace, TheQuestionAfterACardPaymentIsLeftToTheCashier)
 {
     for (const Desk& d : desks()) {
@@ -153,16 +158,11 @@ TEST_F(DevicePace, TheQuestionAfterACardPaymentIsLeftToTheCashier)
         });
         bool stayed = false;
         dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false).whileShown([&] {
-            QMessageBox box(QApplication::activeWindow());
-            box.setText(QStringLiteral("stands for the question"));
-            box.setStandardButtons(QMessageBox::Ok);
-            box.show();
-            QApplication::setActiveWindow(&box);
-            box.button(QMessageBox::Ok)->setFocus();
-            device(kEan8, 8);
-            stayed = box.isVisible();
-            person(QStringLiteral("\r"));
-            EXPECT_FALSE(box.isVisible());
+            underARealBox([&] {
+                device(kEan8, 8);
+                stayed = qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr;
+                person(QStringLiteral("\r"));
+            });
         });
         press(w, QStringLiteral("cb_1"));
         dialogs().verify();
