@@ -541,7 +541,31 @@ CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');
 
+-- Where a period places each sale and consumption: the moment it was
+-- booked, on the day its b_3 or riqi holds (they keep the day alone), or
+-- that day alone where the moment is not known. The rows booked before it
+-- was kept take the moment from their id, the clock reading they were made
+-- with, where it falls on their day, and their day otherwise (a line
+-- without a day of its own its consumption's); a row without a readable
+-- day keeps none.
+ALTER TABLE sale_header ADD COLUMN booked_at TEXT
+    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+ALTER TABLE sale_line ADD COLUMN booked_at TEXT
+    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+UPDATE sale_header SET booked_at = CASE WHEN substr(s.at, 1, 10) IS s.day AND datetime(s.at, '+0 days') IS s.at THEN s.at ELSE s.day END FROM (
+    SELECT rowid AS rid, CASE WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) END AS at,
+            CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(riqi, '+0 days') IS riqi AND riqi >= '0001' OR riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' AND datetime(riqi, '+0 days') IS riqi AND riqi >= '0001' THEN riqi END AS day
+        FROM sale_header) AS s
+    WHERE sale_header.rowid = s.rid AND s.day IS NOT NULL;
+UPDATE sale_line SET booked_at = CASE WHEN substr(s.at, 1, 10) IS s.day AND datetime(s.at, '+0 days') IS s.at THEN s.at ELSE s.day END FROM (
+    SELECT l.rowid AS rid, CASE WHEN l.id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' THEN '20' || substr(l.id, 1, 2) || '-' || substr(l.id, 3, 2) || '-' || substr(l.id, 5, 2) || ' ' || substr(l.id, 7, 2) || ':' || substr(l.id, 9, 2) || ':' || substr(l.id, 11, 2) END AS at,
+            CASE WHEN l.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(l.b_3, '+0 days') IS l.b_3 AND l.b_3 >= '0001' OR l.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' AND datetime(l.b_3, '+0 days') IS l.b_3 AND l.b_3 >= '0001' THEN l.b_3 ELSE h.booked_at END AS day
+        FROM sale_line l LEFT JOIN sale_header h ON h.id = l.id_2) AS s
+    WHERE sale_line.rowid = s.rid AND s.day IS NOT NULL;
+CREATE INDEX sale_header_placed ON sale_header (booked_at);
+CREATE INDEX sale_line_placed ON sale_line (booked_at);
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/core/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 27;
+PRAGMA user_version = 28;

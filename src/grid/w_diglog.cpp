@@ -1,6 +1,7 @@
 #include "grid/w_diglog.h"
 #include "runtime/focus.h"
 
+#include "grid/counted_whole.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
@@ -122,7 +123,9 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     if (progress) progress->closeWindow();
     // What no period holds is said, whatever this one found.
     const rt::dw::Definition* def = dw_1->definition();
-    const QString unplaced = def && !def->periodColumns.isEmpty() ? unplacedDatesNotice(def->periodColumns) : QString();
+    QString unplaced = def && !def->periodColumns.isEmpty() ? unplacedDatesNotice(def->periodColumns) : QString();
+    if (const QString whole = def ? countedWholeNotice(*def, args) : QString(); !whole.isEmpty())
+        unplaced += (unplaced.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
     st_unplaced->setText(unplaced);
     st_unplaced->setVisible(!unplaced.isEmpty());
     if (rows >= 1) return true;

@@ -48,9 +48,11 @@ QDateTime dayStart(const QDate& first) { return first.isValid() ? QDateTime(firs
 
 QDateTime dayEnd(const QDate& last) { return last.isValid() ? QDateTime(last, QTime(23, 59, 59)) : QDateTime(); }
 
-QString periodSql(const QString& table, const QString& column, const QString& reference)
+namespace {
+
+// By the day column itself: the rows without a place of their own.
+QString byDay(const QString& table, const QString& column, const QString& ref)
 {
-    const QString ref = reference.isEmpty() ? column : reference;
     const bool required = requiredDate(table, column);
     const DayFrom* f = dayFrom(table, column);
     if (!f) return inPeriod(table, column, ref, required);
@@ -62,6 +64,25 @@ QString periodSql(const QString& table, const QString& column, const QString& re
         .arg(inPeriod(table, column, ref, required), rowid, table, fromTable, QLatin1String(f->fromKey),
              QLatin1String(f->key), unreadableDateSql(QStringLiteral("u.") + column, true),
              inPeriod(fromTable, fromColumn, QStringLiteral("h.") + fromColumn, requiredDate(fromTable, fromColumn)));
+}
+
+} // namespace
+
+QString periodSql(const QString& table, const QString& column, const QString& reference)
+{
+    const QString ref = reference.isEmpty() ? column : reference;
+    const MomentOf* m = momentOf(table, column);
+    if (!m) return byDay(table, column, ref);
+    // A row is placed by its moment, or by its day alone where it keeps no
+    // moment; only a row without either (none the program writes) by the
+    // day column, sought through the place's index of nulls. A place is
+    // always a stored form: its column's CHECK holds no other.
+    const QString alias =
+        ref.contains(QLatin1Char('.')) ? ref.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') : QString();
+    const QString place = QLatin1String(m->moment);
+    return QStringLiteral("(%1 >= date(:period_start) AND %1 <= :period_end AND (length(%1) = 10 OR %1 >= :period_start) "
+                          "OR %2rowid IN (SELECT n.rowid FROM %3 n WHERE n.%4 IS NULL AND %5))")
+        .arg(alias + place, alias, table, place, byDay(table, column, QStringLiteral("n.") + column));
 }
 
 namespace {

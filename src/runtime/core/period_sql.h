@@ -22,7 +22,9 @@ QString unreadableDateSql(const QString& column, bool required = false);
 // seeks them; the unreadable rows, which may sort between them, come out
 // through the table's partial index of them (unreadableDateSql). A row
 // whose day is read from another (rt::dayFrom) and has none readable of
-// its own is on that row's day.
+// its own is on that row's day. A day kept beside its row's place
+// (rt::momentOf) is found by the place instead: a sale by the moment it
+// was booked.
 QString periodSql(const QString& table, const QString& column, const QString& reference = QString());
 // A period of whole days: first's first moment, last's last.
 QDateTime dayStart(const QDate& first);
