@@ -1,33 +1,12 @@
 #include "club/counted_whole.h"
 
 #include "runtime/core/engine_text.h"
-#include "runtime/core/period_sql.h"
 #include "runtime/core/schema_dates.h"
 
 #include <QDateTime>
 #include <sqlite3.h>
 
 namespace club {
-
-namespace {
-
-// The rows of table.column placed by the day ?1 or ?2 alone: those whose
-// place is that day, and those without a place on it by the day column.
-QString countSql(const rt::MomentOf& m)
-{
-    const QString table = QLatin1String(m.table), column = QLatin1String(m.column), place = QLatin1String(m.moment);
-    QString sql = QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE %2 IN (?1, ?2)) + (SELECT count(*) FROM %1 WHERE %2 "
-                                 "IS NULL AND %3 IN (?1, ?2))")
-                      .arg(table, place, column);
-    if (const rt::DayFrom* f = rt::dayFrom(table, column))
-        sql += QStringLiteral(" + (SELECT count(*) FROM %1 u CROSS JOIN %2 h ON h.%3 = u.%4 WHERE u.%5 IS NULL AND %6 "
-                              "AND h.%7 IN (?1, ?2))")
-                   .arg(table, QLatin1String(f->fromTable), QLatin1String(f->fromKey), QLatin1String(f->key), place,
-                        rt::unreadableDateSql(QStringLiteral("u.") + column, true), QLatin1String(f->fromColumn));
-    return sql;
-}
-
-} // namespace
 
 bool countRowsCountedWhole(sqlite3* db, const QStringList& columns, const QDateTime& start, const QDateTime& end,
                            qint64& rows, QString* error)
@@ -41,8 +20,11 @@ bool countRowsCountedWhole(sqlite3* db, const QStringList& columns, const QDateT
     for (const QString& name : columns) {
         const rt::MomentOf* m = rt::momentOf(name.section(QLatin1Char('.'), 0, 0), name.section(QLatin1Char('.'), 1));
         if (!m) continue;
+        // Placed by the day alone: a place that is a day.
         sqlite3_stmt* st = nullptr;
-        const QByteArray text = countSql(*m).toUtf8();
+        const QByteArray text = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IN (?1, ?2)")
+                                    .arg(QLatin1String(m->table), QLatin1String(m->moment))
+                                    .toUtf8();
         int rc = sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr);
         for (int i = 1; rc == SQLITE_OK && i <= 2; ++i) {
             const QByteArray& day = i == 1 ? first : last;

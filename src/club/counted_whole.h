@@ -1,7 +1,8 @@
 #pragma once
 // The sales and consumptions a period counts by their day alone: the rows
-// that keep no moment of their booking, on a day the period begins or ends
-// within. The period counts each of them whole, and the operator is told.
+// placed by their day, without the moment of their booking, on a day the
+// period begins or ends within. The period counts each of them whole, and
+// the operator is told.
 #include <QString>
 #include <QStringList>
 

@@ -420,6 +420,20 @@ TEST_F(Schema, StoredSalesArePlacedByTheMomentOfTheirIdOnTheirDay)
                           .toUtf8()
                           .constData()),
               "26122423400000,26122423405000,26122423401000,26122424000000,l6");
+    // A row written without a place takes its day's, and one whose day is
+    // changed the new day's.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO sale_line (id, id_2, b_3) VALUES ('n1', 'H1', '2026-12-26'), ('n2', 'H3', NULL);"
+                           "UPDATE sale_line SET b_3 = '2026-12-23' WHERE id IN ('26122423400000', 'l6');"
+                           "UPDATE sale_header SET riqi = '2026-12-25' WHERE id = '26122423395012'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    EXPECT_EQ(valueIn(file,
+                      "SELECT group_concat(id || '=' || ifnull(booked_at, '-'), ',') FROM (SELECT * FROM sale_line "
+                      "WHERE id IN ('n1', 'n2', '26122423400000', 'l6') ORDER BY rowid)"),
+              "26122423400000=2026-12-23,l6=2026-12-23,n1=2026-12-26,n2=2026-03-02 09:00:00");
+    EXPECT_EQ(valueIn(file, "SELECT booked_at FROM sale_header WHERE id = '26122423395012'"), "2026-12-25");
     for (const char* text : {"2026-12-24 24:00:00", "2026-02-30", "now", "2026-12-24T10:00:00", "0000-12-24"})
         EXPECT_EQ(sqlite3_exec(db,
                                QStringLiteral("UPDATE sale_line SET booked_at = '%1' WHERE id = 'l6'")

@@ -50,9 +50,26 @@ QDateTime dayEnd(const QDate& last) { return last.isValid() ? QDateTime(last, QT
 
 namespace {
 
-// By the day column itself: the rows without a place of their own.
-QString byDay(const QString& table, const QString& column, const QString& ref)
+// A row whose day is kept beside its place: the place is a stored form or
+// null (its CHECK), a day alone sorting before its day's moments, so the
+// range starts at the start's day only where a day alone is placed on it.
+QString placedInPeriod(const QString& table, const MomentOf& m, const QString& reference)
 {
+    const QString alias =
+        reference.contains(QLatin1Char('.')) ? reference.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') : QString();
+    const QString place = QLatin1String(m.moment);
+    return QStringLiteral("%1 >= CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %3 = date(:period_start)) THEN "
+                          "date(:period_start) ELSE :period_start END AND %1 <= :period_end AND (length(%1) = 10 OR %1 >= "
+                          ":period_start)")
+        .arg(alias + place, table, place);
+}
+
+} // namespace
+
+QString periodSql(const QString& table, const QString& column, const QString& reference)
+{
+    const QString ref = reference.isEmpty() ? column : reference;
+    if (const MomentOf* m = momentOf(table, column)) return placedInPeriod(table, *m, ref);
     const bool required = requiredDate(table, column);
     const DayFrom* f = dayFrom(table, column);
     if (!f) return inPeriod(table, column, ref, required);
@@ -64,25 +81,6 @@ QString byDay(const QString& table, const QString& column, const QString& ref)
         .arg(inPeriod(table, column, ref, required), rowid, table, fromTable, QLatin1String(f->fromKey),
              QLatin1String(f->key), unreadableDateSql(QStringLiteral("u.") + column, true),
              inPeriod(fromTable, fromColumn, QStringLiteral("h.") + fromColumn, requiredDate(fromTable, fromColumn)));
-}
-
-} // namespace
-
-QString periodSql(const QString& table, const QString& column, const QString& reference)
-{
-    const QString ref = reference.isEmpty() ? column : reference;
-    const MomentOf* m = momentOf(table, column);
-    if (!m) return byDay(table, column, ref);
-    // A row is placed by its moment, or by its day alone where it keeps no
-    // moment; only a row without either (none the program writes) by the
-    // day column, sought through the place's index of nulls. A place is
-    // always a stored form: its column's CHECK holds no other.
-    const QString alias =
-        ref.contains(QLatin1Char('.')) ? ref.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') : QString();
-    const QString place = QLatin1String(m->moment);
-    return QStringLiteral("(%1 >= date(:period_start) AND %1 <= :period_end AND (length(%1) = 10 OR %1 >= :period_start) "
-                          "OR %2rowid IN (SELECT n.rowid FROM %3 n WHERE n.%4 IS NULL AND %5))")
-        .arg(alias + place, alias, table, place, byDay(table, column, QStringLiteral("n.") + column));
 }
 
 namespace {

@@ -668,7 +668,19 @@ UPDATE sale_line SET booked_at = CASE WHEN substr(s.at, 1, 10) IS s.day AND date
         FROM sale_line l LEFT JOIN sale_header h ON h.id = l.id_2) AS s
     WHERE sale_line.rowid = s.rid AND s.day IS NOT NULL;
 CREATE INDEX sale_header_placed ON sale_header (booked_at);
-CREATE INDEX sale_line_placed ON sale_line (booked_at);)sql"},
+CREATE INDEX sale_line_placed ON sale_line (booked_at);
+CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
+    WHEN NEW.booked_at IS NULL
+    BEGIN UPDATE sale_header SET booked_at = NEW.riqi WHERE rowid = NEW.rowid AND (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'); END;
+CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi ON sale_header
+    WHEN NEW.riqi IS NOT OLD.riqi AND substr(NEW.booked_at, 1, 10) IS NOT NEW.riqi
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN NEW.riqi END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
+    WHEN NEW.booked_at IS NULL
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
+    WHEN NEW.b_3 IS NOT OLD.b_3 AND substr(NEW.booked_at, 1, 10) IS NOT NEW.b_3
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
