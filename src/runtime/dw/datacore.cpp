@@ -224,6 +224,19 @@ std::vector<std::pair<QString, QString>> parseCodeTable(const QString& values)
 }
 
 namespace {
+// Whether the period arguments name less than a day.
+bool withinADay(const Definition& def, const QVariantList& args)
+{
+    QDateTime start, end;
+    for (size_t i = 0; i < def.arguments.size() && qsizetype(i) < args.size(); ++i) {
+        if (def.arguments[i].name == QLatin1String("period_start")) start = args[qsizetype(i)].toDateTime();
+        if (def.arguments[i].name == QLatin1String("period_end")) end = args[qsizetype(i)].toDateTime();
+    }
+    return start.isValid() && end.isValid() && start.secsTo(end) < 86400;
+}
+} // namespace
+
+namespace {
 // Where the expression starts: after a tab, or after "~t" left in text that
 // never went through Modify's unquoting. -1 when there is none.
 qsizetype expressionCut(const QString& value, qsizetype* skip)
@@ -651,8 +664,10 @@ long DataCore::Retrieve(const QVariantList& args)
         return -1;
     }
     // A period holding most of its table reads the table whole: seeking
-    // each of its rows through the index would cost more.
-    if (!def.scanSql.isEmpty() && d_->sql == def.sql) {
+    // each of its rows through the index would cost more. A period within a
+    // day is sought without asking: what it holds costs little either way,
+    // and the question as much as the answer.
+    if (!def.scanSql.isEmpty() && d_->sql == def.sql && !withinADay(def, args)) {
         Binds testBinds;
         const QString test = bound(def.scanTest, testBinds);
         if (test.isEmpty()) return -1;
