@@ -27,6 +27,7 @@
 #include "runtime/core/secrets.h"
 #include "runtime/core/transaction.h"
 
+#include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -451,11 +452,12 @@ void BM_Settle10(benchmark::State& state)
     bench::RawDb& db = *d->raw;
     bench::RawStatement& goods = db.prepared("SELECT ifnull(单品积分, 0), 商品数量 FROM goods WHERE 商品编号 = ?");
     bench::RawStatement& points = db.prepared("SELECT switch, amount, basis FROM points_setting WHERE part = ?");
-    bench::RawStatement& header = db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
-                                              "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)");
+    bench::RawStatement& header =
+        db.prepared("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj, booked_at) "
+                    "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?, ?)");
     bench::RawStatement& line =
         db.prepared("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, charged, "
-                    "cashier) VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "cashier, booked_at) VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bench::RawStatement& stock = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));
     const rt::Money received = rt::Money::fromYuan(100);
@@ -538,6 +540,7 @@ void BM_Settle10(benchmark::State& state)
             const QStringList ids = bench::claimIdsRaw(db, 1 + int(lines.size()));
             if (ids.size() != 1 + int(lines.size())) return fail("ids");
             const QString id = ids.first();
+            const QString bookedAt = QDateTime(kToday, QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!header.bind(1, id)
                      .bind(2, no)
                      .bind(3, c.card.memberName)
@@ -546,6 +549,7 @@ void BM_Settle10(benchmark::State& state)
                      .bind(6, figures.levelDiscount.wholePercent())
                      .bind(7, figures.discount.fen())
                      .bind(8, QString())
+                     .bind(9, bookedAt)
                      .run())
                 return fail("header");
             const QString cashier = rt::app().current_operator_name;
@@ -568,6 +572,7 @@ void BM_Settle10(benchmark::State& state)
                          .bind(10, l.amount().fen())
                          .bind(11, lineCharged.fen())
                          .bind(12, cashier)
+                         .bind(13, bookedAt)
                          .run())
                     return fail("line");
             }

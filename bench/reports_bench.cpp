@@ -12,7 +12,8 @@
 // 商品消费合计) over 1,000,000 and 10,000,000 sale lines of a year, for an
 // hour, a day, a month, the year and all of the data, against their floor:
 // one pass over the period's lines summing them by goods, raw, the cheaper
-// of seeking them through the day's index and reading the table whole.
+// of seeking them through the index of the moments they were booked at
+// and reading the table whole.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -95,8 +96,8 @@ Year::Year()
                                  QDate(1970, 1, 1).addDays(i % 15000).toString(Qt::ISODate), stamp(i, kCards).left(10),
                                  QStringLiteral("L%1").arg(i % 5)};
          });
-    fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
-         "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, 1000, ?)",
+    fill("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier, booked_at) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, 500, 2, 1000, 1000, ?, ?)",
          kCounterLines, [](int i) {
              const bool walkIn = i % 3 == 0;
              return QVariantList{QStringLiteral("S%1").arg(i),
@@ -106,7 +107,8 @@ Year::Year()
                                  stamp(i, kCounterLines).left(10),
                                  goods(i),
                                  QStringLiteral("商品%1").arg(i % kGoods),
-                                 QStringLiteral("op%1").arg(i % 8)};
+                                 QStringLiteral("op%1").arg(i % 8),
+                                 stamp(i, kCounterLines)};
          });
     // A consumption: 5.00 × 2 and 3.33 × 3, 19.99; 17 in 20 at a card
     // level of 88 % (17.59 taken), its lines charged as the check-out
@@ -115,30 +117,35 @@ Year::Year()
     const auto discounted = [](int header) { return header % 20 < 17; };
     const rt::Money total = amounts[0] + amounts[1], taken = total.mulRatio(88, 100);
     const std::vector<rt::Money> shares = club::apportion(taken, amounts);
-    fill("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES (?, ?, '会员', ?, ?, ?, ?)", kHeaders,
-         [&](int i) {
+    fill("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine, booked_at) VALUES (?, ?, '会员', ?, ?, ?, ?, "
+         "?)",
+         kHeaders, [&](int i) {
              const bool off = discounted(i);
              return QVariantList{QStringLiteral("H%1").arg(i),
                                  card(i),
                                  stamp(i, kHeaders).left(10),
                                  qlonglong((off ? taken : total).fen()),
                                  off ? 88 : 100,
-                                 qlonglong((off ? total - taken : rt::Money()).fen())};
+                                 qlonglong((off ? total - taken : rt::Money()).fen()),
+                                 stamp(i, kHeaders)};
          });
     static_assert(kLinesPerHeader == 2);
-    fill("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         kHeaders * kLinesPerHeader, [&](int i) {
-             const int header = i / kLinesPerHeader, at = i % kLinesPerHeader;
-             return QVariantList{QStringLiteral("C%1").arg(i),
-                                 QStringLiteral("H%1").arg(header),
-                                 stamp(header, kHeaders).left(10),
-                                 goods(i * 7),
-                                 QStringLiteral("商品%1").arg(i * 7 % kGoods),
-                                 at ? 333 : 500,
-                                 at ? 3 : 2,
-                                 qlonglong(amounts[size_t(at)].fen()),
-                                 qlonglong((discounted(header) ? shares[size_t(at)] : amounts[size_t(at)]).fen())};
-         });
+    fill(
+        "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine, charged, booked_at) VALUES (?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?)",
+        kHeaders * kLinesPerHeader, [&](int i) {
+            const int header = i / kLinesPerHeader, at = i % kLinesPerHeader;
+            return QVariantList{QStringLiteral("C%1").arg(i),
+                                QStringLiteral("H%1").arg(header),
+                                stamp(header, kHeaders).left(10),
+                                goods(i * 7),
+                                QStringLiteral("商品%1").arg(i * 7 % kGoods),
+                                at ? 333 : 500,
+                                at ? 3 : 2,
+                                qlonglong(amounts[size_t(at)].fen()),
+                                qlonglong((discounted(header) ? shares[size_t(at)] : amounts[size_t(at)]).fen()),
+                                stamp(header, kHeaders)};
+        });
     fill("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 10000, ?, 'sys')",
          kCardMoney, [](int i) {
              return QVariantList{card(i), i % 4 ? QStringLiteral("存款") : QStringLiteral("取款"), stamp(i, kCardMoney)};
@@ -184,7 +191,7 @@ struct Report {
 #define PLAIN_SUM_BY_GOODS \
     "SELECT bianhao, max(name), sum(shu), sum(jia * shu), sum(jine), sum(jia * shu) - sum(jine) FROM sale_line "
 const char* const kPlainSumInPeriod =
-    PLAIN_SUM_BY_GOODS "WHERE b_3 >= date(:period_start) AND b_3 <= :period_end GROUP BY bianhao";
+    PLAIN_SUM_BY_GOODS "WHERE booked_at >= :period_start AND booked_at <= :period_end GROUP BY bianhao";
 const char* const kPlainSum = PLAIN_SUM_BY_GOODS "GROUP BY bianhao";
 #undef PLAIN_SUM_BY_GOODS
 QVariantList month(QVariantList before = {}, QVariantList after = {})
@@ -319,8 +326,8 @@ QString periodLinesFile(int lines, QString* error)
             for (int d = 0; d < 366; ++d) days << QDate(2024, 1, 1).addDays(d).toString(Qt::ISODate);
             const QString counter = QStringLiteral("会员");
             if (!db.fill(
-                    "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, 500, ?, ?, ?, ?)",
+                    "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier, "
+                    "booked_at) VALUES (?, ?, ?, ?, ?, ?, ?, 500, ?, ?, ?, ?, ?)",
                     lines,
                     [&](bench::RawStatement& q, int i) {
                         const bool atCounter = i % 4 != 0;
@@ -332,13 +339,18 @@ QString periodLinesFile(int lines, QString* error)
                             q.bind(3, card(i)).bind(4, counter);
                         else
                             q.bindNull(3).bindNull(4);
-                        q.bind(5, days[int(qint64(i) * 366 / lines)]).bind(6, code);
+                        // Booked at an even pace through the year, on its day.
+                        const qint64 second = qint64(i) * 366 * 86400 / lines;
+                        const QString& day = days[int(second / 86400)];
+                        q.bind(5, day).bind(6, code);
                         q.bind(7, QStringLiteral("商品%1").arg(g)).bind(8, shu).bind(9, 500 * shu);
                         q.bind(10, 500 * shu - i % 7);
                         if (atCounter)
                             q.bind(11, QStringLiteral("op%1").arg(i % 8));
                         else
                             q.bindNull(11);
+                        const int s = int(second % 86400);
+                        q.bind(12, day + QString::asprintf(" %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60));
                     },
                     why))
                 return false;
@@ -401,7 +413,7 @@ const PeriodReport kPeriodReports[] = {
     // The summary's floor looks its goods' categories up as it does.
     {"d_xshz_sp",
      "WITH sold AS (SELECT l.bianhao, MAX(l.name) AS name, SUM(l.shu) AS shu, SUM(l.charged) AS charged FR"
-     "OM sale_line l{by} WHERE l.b_3 >= date(:period_start) AND l.b_3 <= :period_end AND (:cashier IS"
+     "OM sale_line l{by} WHERE l.booked_at >= :period_start AND l.booked_at <= :period_end AND (:cashier IS"
      " NULL OR l.cashier = :cashier) GROUP BY l.bianhao), coded AS (SELECT s.bianhao, s.name, s.shu, s.cha"
      "rged, COALESCE(t.编号, n.编号, g.商品类别) AS category FROM sold s LEFT JOIN goods g ON g.商品编号 = s.bianhao L"
      "EFT JOIN goods_type t ON t.编号 = g.商品类别 LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别) S"
@@ -410,15 +422,15 @@ const PeriodReport kPeriodReports[] = {
      true},
     {"d_goods_sales_profit",
      "SELECT bianhao, MAX(name), SUM(shu), SUM(jia * shu), SUM(charged), SUM(jia * shu) - SUM(charged) FROM sale_line{by} "
-     "WHERE b_3 >= date(:period_start) AND b_3 <= :period_end GROUP BY bianhao",
+     "WHERE booked_at >= :period_start AND booked_at <= :period_end GROUP BY bianhao",
      false},
     {"d_sale_period",
-     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line{by} WHERE b_3 >= date(:period_start) AND b_3 <= "
-     ":period_end GROUP BY bianhao, name",
+     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line{by} WHERE booked_at >= :period_start AND booked_at "
+     "<= :period_end GROUP BY bianhao, name",
      false},
     {"d_goods_consumption_total",
-     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line{by} WHERE b_3 >= date(:period_start) AND b_3 <= "
-     ":period_end GROUP BY bianhao",
+     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line{by} WHERE booked_at >= :period_start AND booked_at "
+     "<= :period_end GROUP BY bianhao",
      false},
 };
 
@@ -459,7 +471,7 @@ void BM_PeriodReport(benchmark::State& state)
     QVariantList args{from[state.range(2)], to[state.range(2)]};
     if (r.filters) args << QVariant(QMetaType::fromType<QString>()) << QVariant(QMetaType::fromType<QString>());
     const QByteArray floor = cheaperFloor(r, args, *f->raw);
-    state.SetLabel(floor.contains("NOT INDEXED") ? "floor reads the table" : "floor seeks the day");
+    state.SetLabel(floor.contains("NOT INDEXED") ? "floor reads the table" : "floor seeks the moments");
     retrieveAgainstRaw(state, QString::fromLatin1(r.name), floor.constData(), args, *f->raw, f->t.get());
 }
 

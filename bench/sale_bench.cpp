@@ -22,6 +22,7 @@
 #include "runtime/core/secrets.h"
 #include "runtime/core/transaction.h"
 
+#include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -134,7 +135,8 @@ void BM_SaleCheckout(benchmark::State& state)
     bench::RawStatement& lower = db.prepared("UPDATE goods SET 商品数量 = 商品数量 - ? WHERE 商品编号 = ?");
     bench::RawStatement& insert =
         db.prepared("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
-                    "zk_jine, jine, charged, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "zk_jine, jine, charged, cashier, booked_at) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "?)");
 
     bench::Interleaved pair(state);
     static int n = 0; // ids stay new across the runs of the benchmark
@@ -208,6 +210,7 @@ void BM_SaleCheckout(benchmark::State& state)
             if (bench::chargeCardRaw(db, q.cardNo, {*total, -earned, *total, 0}) != club::Charge::Charged)
                 return fail("charge");
             const QString cashier = rt::app().current_operator_name;
+            const QString bookedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             const QStringList ids = bench::claimIdsRaw(db, 2 * int(q.lines.size()));
             if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
             int next = 0;
@@ -228,6 +231,7 @@ void BM_SaleCheckout(benchmark::State& state)
                          .bind(12, a.jine.fen())
                          .bind(13, a.jine.fen())
                          .bind(14, cashier)
+                         .bind(15, bookedAt)
                          .run())
                     return fail("line");
             }

@@ -348,10 +348,12 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
     const QStringList ids = rt::claimRecordIds(t, 1 + lineCount);
     if (ids.size() != 1 + lineCount) return {};
     const QString id = ids.first();
-    if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj) "
-                              "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?)"),
+    // Booked at the moment it is paid, on its day.
+    const QDateTime& at = result.paidAt;
+    if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj, booked_at) "
+                              "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?, ?)"),
                {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount.wholePercent()),
-                result.figures.discount, q.remark})
+                result.figures.discount, q.remark, at})
         != 0)
         return {};
     // What each line was charged: its share of what the header took.
@@ -364,10 +366,10 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
         if (!l.counts()) continue;
         const LineAmounts booked{l.amount(), l.discountedPrice()};
         if (t.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, io, bianhao, name, jia, shu, zk, zk_jine, jine, "
-                                  "charged, cashier) VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  "charged, cashier, booked_at) VALUES (?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {ids.at(next), id, day, l.goodsCode, l.name, l.price, qlonglong(l.quantity),
                     l.discount ? rt::Bind(l.discount->toPercentText()) : rt::Bind(), booked.zkJine, booked.jine,
-                    charged.at(size_t(next - 1)), q.operatorName})
+                    charged.at(size_t(next - 1)), q.operatorName, at})
             != 0)
             return {};
         ++next;

@@ -247,8 +247,8 @@ bool writeSale(rt::Transaction& t, SaleRequest& q, const PricedSale& sale, Check
     // No discount comes after the line's own: a line is charged its amount.
     const QString insert =
         QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, io, bianhao, name, jia, shu, zk, "
-                       "zk_jine, jine, charged, cashier) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?)");
+                       "zk_jine, jine, charged, cashier, booked_at) VALUES (?, ?, ?, ?, ?, 't', ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?)");
     // A walk-in line's buyer is known by an id of its own.
     const int needed = (byCard ? 2 : 3) * int(q.lines.size());
     const QStringList ids = rt::claimRecordIds(t, needed);
@@ -262,7 +262,7 @@ bool writeSale(rt::Transaction& t, SaleRequest& q, const PricedSale& sale, Check
         const QString buyer = byCard ? l.buyer : ids.at(next++);
         if (t.exec(insert,
                    {id, saleId, buyer, l.buyerName, l.day, l.goodsCode, l.goodsName, *l.price, qlonglong(*l.quantity),
-                    l.discount->toFactor(), a.zkJine, a.jine, a.jine, q.operatorName})
+                    l.discount->toFactor(), a.zkJine, a.jine, a.jine, q.operatorName, result.paidAt})
             != 0)
             return refuse(result, Checkout::Failed);
     }

@@ -1,6 +1,7 @@
 #include "grid/w_diglog.h"
 #include "runtime/focus.h"
 
+#include "grid/counted_whole.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
@@ -128,6 +129,8 @@ bool w_diglog::retrieveReport(const QVariantList& args)
         unplaced = unplacedInReport(def->periodColumns.first(), dw_1->CountUnplaced(args));
         if (rt::Transaction* t = dw_1->transObject()) t->commit();
     }
+    if (const QString whole = def ? countedWholeNotice(*def, args) : QString(); !whole.isEmpty())
+        unplaced += (unplaced.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
     st_unplaced->setText(unplaced);
     st_unplaced->setVisible(!unplaced.isEmpty());
     if (rows >= 1) return true;

@@ -160,6 +160,47 @@ TEST_F(SaleSummaries, TheOneGoodsSummaryTakesTheGoodsFromItsList)
 
 } // namespace
 
+// The desks' summaries and 消费记录 place each sale by the moment it was
+// booked: two minutes before midnight hold what was sold in them, and the
+// two halves of the day add up to it. The fixture's lines keep their day
+// alone and stay in every period of it.
+TEST_F(SaleSummaries, TheDesksSummariesPlaceEachSaleByTheMomentItWasBooked)
+{
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, shu, jine, charged, booked_at) VALUES "
+                        "('M1', 'T1', '2026-12-24', '01', '矿泉水', 5, 1750, 1750, '2026-12-24 23:39:30'), "
+                        "('M2', 'T2', '2026-12-24', '02', '毛巾|大', 3, 1836, 1836, '2026-12-24 23:40:10'), "
+                        "('M3', 'T3', '2026-12-24', '01', '矿泉水', 4, 1400, 1400, '2026-12-24 09:15:00')"));
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, booked_at) VALUES "
+                        "('T1', 'M1', '2026-12-24', 1750, '2026-12-24 23:39:30'), "
+                        "('T3', 'M1', '2026-12-24', 1400, '2026-12-24 09:15:00')"));
+    const auto at = [](const char* t) { return QDateTime::fromString(QString::fromLatin1(t), Qt::ISODate); };
+    const auto read = [](const char* definition, const QVariantList& args, const char* column) {
+        rt::DataStore ds{QString::fromLatin1(definition)};
+        ds.SetTransObject(rt::sqlca());
+        EXPECT_GE(ds.Retrieve(args), 0) << definition << " " << rt::sqlca().SQLErrText.toStdString();
+        QStringList out;
+        for (long r = 1; r <= ds.RowCount(); ++r) out << ds.GetItemString(r, QString::fromLatin1(column));
+        return out.join(QLatin1Char(','));
+    };
+    const struct {
+        const char *from, *to, *goods, *water, *consumptions;
+    } cases[] = {
+        {"2026-12-24T23:39:00", "2026-12-24T23:41:00", "5,3", "5", "T1"},
+        {"2026-12-24T00:00:00", "2026-12-24T12:59:59", "4", "4", "T3"},
+        {"2026-12-24T13:00:00", "2026-12-24T23:59:59", "5,3", "5", "T1"},
+        {"2026-12-24T00:00:00", "2026-12-24T23:59:59", "9,3", "9", "T1,T3"},
+        {"2024-02-29T10:00:00", "2024-02-29T10:05:00", "4,1", "4", "C1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to);
+        const QVariantList period{at(c.from), at(c.to)};
+        EXPECT_EQ(read("d_sale_period", period, "shu"), QString::fromLatin1(c.goods));
+        EXPECT_EQ(read("d_sale_goods_period", period + QVariantList{QStringLiteral("01")}, "shu"),
+                  QString::fromLatin1(c.water));
+        EXPECT_EQ(read("d_out_list", period, "ID"), QString::fromLatin1(c.consumptions));
+    }
+}
+
 // 消费记录's dates are whole days: a consumption stored with a time on the
 // last day is in it.
 TEST_F(SaleSummaries, TheConsumptionListHoldsTheWholeOfItsLastDay)

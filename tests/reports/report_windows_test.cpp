@@ -4,6 +4,8 @@
 #include "reports_fixture.h"
 #include "runtime/core/transaction.h"
 
+#include "club/consumption.h"
+#include "club/counter_sale.h"
 #include "grid/unplaced_dates.h"
 #include "grid/uo_date_sec.h"
 #include "goods/goods.h"
@@ -500,6 +502,168 @@ TEST_F(ReportWindows, APeriodIsItsTwoMomentsAndADayAloneIsCountedByItsDay)
         }
     }
     EXPECT_GT(periods, 0);
+}
+
+// Sales and consumptions booked at the desks at known moments, on
+// 2026-12-24 unless said: walk-in counter sales a 09:15 矿泉水 4 × 3.50,
+// d 23:39:30 矿泉水 5 (17.50), e 23:40:10 运动饮料 3 × 6.12 (18.36); a member's
+// consumptions b 11:00 矿泉水 2 (7.00), c 13:30 运动饮料 2 (12.24), f 23:45
+// 运动饮料 1 (6.12), g 2026-12-25 00:05 矿泉水 1 (3.50). A period places each by
+// the moment it was booked: a few minutes hold what was sold in them, the
+// morning and the afternoon add up to the day, and a period across midnight
+// takes the two days' ends. Rows stored without a moment are counted by
+// their day, whole, and the report says how many.
+TEST_F(ReportWindows, APeriodPlacesEachSaleByTheMomentItWasBooked)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价) VALUES "
+                        "('w1', 'W1', '矿泉水', 100, 350), ('w2', 'W2', '运动饮料', 100, 612)"));
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES "
+                        "('60000001', '钱七', '储值卡', '启用', 100000)"));
+    struct Reported {
+        const char* window;
+        const char* edit;
+        const char* item;
+        const char* total;
+    };
+    const Reported reported[] = {
+        {"w_goods_xiaofei_total_search", nullptr, nullptr, "total_金额"},
+        {"w_goods_sales_lirui_search", nullptr, nullptr, "total_销售金额"},
+        {"w_xshz_sp", nullptr, nullptr, "total_金额"},
+        {"w_goods_simple_search_totile", "sle_1", "矿泉水", "total_金额"},
+        {"w_member_goods_xiaofei_search", nullptr, nullptr, "total_jine"},
+        {"w_customer_goods_xiaofei_search", nullptr, nullptr, "total_jine"},
+        {"w_member_card_salesthing_search", nullptr, nullptr, "total_jine"},
+    };
+    QDateTime now;
+    rt::serverClock() = [&] { return now; };
+    const auto at = [](const char* t) { return QDateTime::fromString(QString::fromLatin1(t), Qt::ISODate); };
+    // Each report's total for the period (a custom one unless named) as the
+    // clock stands; those expected empty ("" in expected) say so in a box.
+    const auto totals = [&](const char* from, const char* to, const char* named, const char* expected) {
+        const QStringList empty = QString::fromLatin1(expected).split(QLatin1Char(','));
+        QStringList out;
+        for (const Reported& r : reported) {
+            rt::Window* w = open(QString::fromLatin1(r.window));
+            if (!w) return QStringList{QStringLiteral("no window")};
+            if (named)
+                section(w, QString::fromUtf8(named));
+            else
+                period(w, QString::fromLatin1(from), QString::fromLatin1(to));
+            if (r.edit) control<QLineEdit>(w, QString::fromLatin1(r.edit))->setText(QString::fromUtf8(r.item));
+            if (out.size() < empty.size() && empty[out.size()].isEmpty())
+                dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+            press(w, w->findChild<QWidget*>(QStringLiteral("uo_cb_1")) ? QStringLiteral("uo_cb_1") : QStringLiteral("cb_1"));
+            out << (grid(w)->RowCount() ? grid(w)->GetItemString(1, QString::fromUtf8(r.total)) : QString());
+            w->closeWindow();
+        }
+        return out;
+    };
+    now = at("2026-12-25T00:10:00");
+    // Before: nothing of 矿泉水 sold yet.
+    const QStringList before = totals("2000-01-01 00:00:00", "9999-12-31 23:59:59", nullptr, "-,-,-,,-,-,-");
+
+    const auto sell = [&](const char* moment, const char* code, qint64 quantity, qint64 price) {
+        now = at(moment);
+        club::SaleRequest q;
+        q.road = club::SaleRoad::WalkIn;
+        club::SaleLine l;
+        l.goodsCode = QString::fromLatin1(code);
+        l.goodsName = QStringLiteral("x");
+        l.quantity = quantity;
+        l.price = rt::Money::fromFen(price);
+        l.discount = club::Discount{};
+        q.lines = {l};
+        q.operatorName = QStringLiteral("sys");
+        const club::CheckoutResult r = club::checkOutSale(q);
+        EXPECT_EQ(r.outcome, club::Checkout::Done) << moment << r.error.toStdString();
+    };
+    const auto consume = [&](const char* moment, const char* code, const char* name, qint64 quantity, qint64 price) {
+        now = at(moment);
+        club::SettleRequest q;
+        q.cardNo = QStringLiteral("60000001");
+        q.lines = {{QString::fromLatin1(code), QString::fromUtf8(name), rt::Money::fromFen(price), quantity}};
+        q.mode = club::PayMode::Cash;
+        q.received = rt::Money::fromFen(100000);
+        q.operatorName = QStringLiteral("sys");
+        const club::SettleResult r = club::settleConsumption(q);
+        EXPECT_EQ(r.outcome, club::Settle::Settled) << moment << r.error.toStdString();
+    };
+    sell("2026-12-24T09:15:00", "W1", 4, 350);
+    consume("2026-12-24T11:00:00", "W1", "矿泉水", 2, 350);
+    consume("2026-12-24T13:30:00", "W2", "运动饮料", 2, 612);
+    sell("2026-12-24T23:39:30", "W1", 5, 350);
+    sell("2026-12-24T23:40:10", "W2", 3, 612);
+    consume("2026-12-24T23:45:00", "W2", "运动饮料", 1, 612);
+    consume("2026-12-25T00:05:00", "W1", "矿泉水", 1, 350);
+    // b_3 and riqi keep the day alone.
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(DISTINCT length(b_3)) FROM sale_line WHERE booked_at IS NOT NULL")),
+              "10");
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* named; // a named period instead, at the clock below
+        const char* clock;
+        // 商品消费合计, the profit, 销售汇总, 矿泉水 alone, the members' lines, the
+        // walk-in lines, the members' consumptions
+        const char* totals;
+    };
+    const Case cases[] = {
+        {"2026-12-24 23:39:00", "2026-12-24 23:41:00", nullptr, nullptr, "35.86,35.86,35.86,17.50,,35.86,"},
+        // the morning and the afternoon shift add up to the day
+        {"2026-12-24 00:00:00", "2026-12-24 12:59:59", nullptr, nullptr, "21.00,21.00,21.00,21.00,7.00,14.00,7.00"},
+        {"2026-12-24 13:00:00", "2026-12-24 23:59:59", nullptr, nullptr, "54.22,54.22,54.22,17.50,18.36,35.86,18.36"},
+        {nullptr, nullptr, "本日", "2026-12-24T23:59:30", "75.22,75.22,75.22,38.50,25.36,49.86,25.36"},
+        {"2026-12-24 23:44:00", "2026-12-25 00:10:00", nullptr, nullptr, "9.62,9.62,9.62,3.50,9.62,,9.62"},
+        {"2026-12-24 23:40:10", "2026-12-24 23:40:10", nullptr, nullptr, "18.36,18.36,18.36,,,18.36,"},
+        {nullptr, nullptr, "本日", "2026-12-25T00:10:00", "3.50,3.50,3.50,3.50,3.50,,3.50"},
+        {nullptr, nullptr, "本年", "2026-12-25T00:10:00", "78.72,78.72,78.72,42.00,28.86,49.86,28.86"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named ? std::string(c.named) + " " + c.clock : std::string(c.from) + " " + c.to);
+        now = at(c.clock ? c.clock : "2026-12-25T00:10:00");
+        EXPECT_EQ(totals(c.from, c.to, c.named, c.totals).join(QLatin1Char(',')), QString::fromLatin1(c.totals));
+    }
+    // All of the data: what it held before and all the day's sales.
+    now = at("2026-12-25T00:10:00");
+    const QStringList all = totals("2000-01-01 00:00:00", "9999-12-31 23:59:59", nullptr, "-,-,-,-,-,-,-");
+    const qint64 added[] = {7872, 7872, 7872, 4200, 2886, 4986, 2886};
+    ASSERT_EQ(all.size(), qsizetype(std::size(added)))
+        << before.join(" ").toStdString() << " / " << all.join(" ").toStdString();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const auto fen = [](const QString& text) { return rt::Money::parse(text).value_or(rt::Money()).fen(); };
+        EXPECT_EQ(fen(all[i]) - fen(before[i]), added[i]) << reported[i].window;
+    }
+
+    // Rows stored without a moment of their booking: a line of the day at
+    // the counter, a consumption and its line; each period that touches
+    // their day counts them whole, and says so when it takes only part of it.
+    storedBefore(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine) VALUES "
+                                "('OLD1', '60000001', '钱七', '2026-12-24', 350, 100, 0)"));
+    storedBefore(
+        QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES "
+                       "('old1', 'OLDX', 'w', '散客', '2026-12-24', 'W1', '矿泉水', 350, 2, 700, 700), "
+                       "('old2', 'OLD1', NULL, NULL, '2026-12-24', 'W1', '矿泉水', 350, 1, 350, 350)"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* totals;
+        bool notice;
+    } old[] = {
+        {"2026-12-24 23:39:00", "2026-12-24 23:41:00", "46.36,46.36,46.36,28.00,3.50,42.86,3.50", true},
+        {"2026-12-24 00:00:00", "2026-12-24 23:59:59", "85.72,85.72,85.72,49.00,28.86,56.86,28.86", false},
+    };
+    for (const auto& c : old) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to);
+        EXPECT_EQ(totals(c.from, c.to, nullptr, c.totals).join(QLatin1Char(',')), QString::fromLatin1(c.totals));
+        rt::Window* w = open(QStringLiteral("w_goods_xiaofei_total_search"));
+        period(w, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        press(w, QStringLiteral("uo_cb_1"));
+        auto* label = control<QLabel>(w, QStringLiteral("st_unplaced"));
+        const QString notice = label && label->isVisibleTo(w) ? label->text() : QString();
+        EXPECT_EQ(notice.contains(QStringLiteral("有 2 条消费和销售记录只记了日期")), c.notice) << notice.toStdString();
+        w->closeWindow();
+    }
 }
 
 // The profit report counts what the till took: what each line was charged,

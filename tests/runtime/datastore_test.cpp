@@ -1286,13 +1286,12 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
     EXPECT_EQ(ids("d_lines_sought", start, end, &sought), expected);
     EXPECT_EQ(ids("d_lines_whole", start, end, &whole), expected);
     EXPECT_EQ(ids("d_lines_whole_as", start, end, &wholeAs), expected);
-    // Whole: a step for every line; sought: none through the lines but the
-    // partial index of those without a readable day, which the desks never
-    // write, read whole.
+    // Whole: a step on to every line after the first; sought: none through
+    // the lines.
     const long lines = one(QStringLiteral("SELECT count(*) FROM sale_line")).toLong();
-    EXPECT_LT(sought, lines);
-    EXPECT_GE(whole, lines);
-    EXPECT_GE(wholeAs, lines);
+    EXPECT_LT(sought, lines - 1);
+    EXPECT_GE(whole, lines - 1);
+    EXPECT_GE(wholeAs, lines - 1);
     const QStringList oneDay = {QStringLiteral("in-10-0"), QStringLiteral("in-10-1"), QStringLiteral("in-10-2"),
                                 QStringLiteral("in-the-sales-day")};
     EXPECT_EQ(ids("d_lines_whole", rt::dayStart(QDate(2026, 3, 10)), rt::dayEnd(QDate(2026, 3, 10)), &whole), oneDay);

@@ -380,6 +380,72 @@ TEST_F(Schema, StoredSaleLinesGetWhatTheyWereChargedAndTheirDay)
         << planOf(file, ranking).toStdString();
 }
 
+// Sales stored before the step are placed by the moment their id was made
+// at where it falls on their day, and by their day otherwise (a line
+// without a day of its own by its consumption's place); a row without a
+// readable day has no place. A period of two minutes then holds only what
+// was booked in them, and the place takes no other text.
+TEST_F(Schema, StoredSalesArePlacedByTheMomentOfTheirIdOnTheirDay)
+{
+    ASSERT_NO_FATAL_FAILURE(upgradeV1(
+        "placed.db", 27,
+        // Dates no reader takes, as files of older versions hold them.
+        "DROP TRIGGER sale_header_date_insert; DROP TRIGGER sale_line_date_insert;"
+        "INSERT INTO sale_header (id, riqi) VALUES ('26122423395012', '2026-12-24'), ('26122509000000', '2026-12-24'), "
+        "('H1', '2026-12-24'), ('H2', '2026-02-30'), ('H3', '2026-03-02 09:00:00');"
+        "INSERT INTO sale_line (id, id_2, b_3) VALUES ('26122423400000', '26122423395012', '2026-12-24'), "
+        "('26122423405000', '26122423395012', NULL), ('26122423410100', 'H1', '2026-12-24 10:00:00'), "
+        "('26122423401000', 'H1', '2026-12-24'), ('26122424000000', 'H1', '2026-12-24'), ('l6', 'H1', '2026-12-24'), "
+        "('l7', 'H2', ''), ('26022910000000', 'X', '2026-02-29'), ('26122423402000', 'H3', 'now')",
+        28));
+    EXPECT_EQ(
+        valueIn(
+            file,
+            "SELECT group_concat(id || '=' || ifnull(booked_at, '-'), ',') FROM (SELECT * FROM sale_header ORDER BY rowid)"),
+        "26122423395012=2026-12-24 23:39:50,26122509000000=2026-12-24,H1=2026-12-24,H2=-,H3=2026-03-02 09:00:00");
+    EXPECT_EQ(
+        valueIn(
+            file,
+            "SELECT group_concat(id || '=' || ifnull(booked_at, '-'), ',') FROM (SELECT * FROM sale_line ORDER BY rowid)"),
+        "26122423400000=2026-12-24 23:40:00,26122423405000=2026-12-24 23:39:50,"
+        "26122423410100=2026-12-24 10:00:00,26122423401000=2026-12-24 23:40:10,26122424000000=2026-12-24,"
+        "l6=2026-12-24,l7=-,26022910000000=-,26122423402000=2026-03-02 09:00:00");
+    // 23:39:00 .. 23:41:00: the moments in it and the days alone around it.
+    const QString period = rt::periodSql(QStringLiteral("sale_line"), QStringLiteral("b_3"))
+                               .replace(QLatin1String(":period_start"), QLatin1String("'2026-12-24 23:39:00'"))
+                               .replace(QLatin1String(":period_end"), QLatin1String("'2026-12-24 23:41:00'"));
+    EXPECT_EQ(valueIn(file,
+                      QStringLiteral("SELECT group_concat(id, ',') FROM (SELECT id FROM sale_line WHERE %1 ORDER BY rowid)")
+                          .arg(period)
+                          .toUtf8()
+                          .constData()),
+              "26122423400000,26122423405000,26122423401000,26122424000000,l6");
+    // A row written without a place takes its day's, and one whose day is
+    // changed the new day's.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO sale_line (id, id_2, b_3) VALUES ('n1', 'H1', '2026-12-26'), ('n2', 'H3', NULL);"
+                           "UPDATE sale_line SET b_3 = '2026-12-23' WHERE id IN ('26122423400000', 'l6');"
+                           "UPDATE sale_header SET riqi = '2026-12-25' WHERE id = '26122423395012'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    EXPECT_EQ(valueIn(file,
+                      "SELECT group_concat(id || '=' || ifnull(booked_at, '-'), ',') FROM (SELECT * FROM sale_line "
+                      "WHERE id IN ('n1', 'n2', '26122423400000', 'l6') ORDER BY rowid)"),
+              "26122423400000=2026-12-23,l6=2026-12-23,n1=2026-12-26,n2=2026-03-02 09:00:00");
+    EXPECT_EQ(valueIn(file, "SELECT booked_at FROM sale_header WHERE id = '26122423395012'"), "2026-12-25");
+    for (const char* text : {"2026-12-24 24:00:00", "2026-02-30", "now", "2026-12-24T10:00:00", "0000-12-24"})
+        EXPECT_EQ(sqlite3_exec(db,
+                               QStringLiteral("UPDATE sale_line SET booked_at = '%1' WHERE id = 'l6'")
+                                   .arg(QLatin1String(text))
+                                   .toUtf8()
+                                   .constData(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_CONSTRAINT)
+            << text;
+    closeDb();
+}
+
 // Dates stored before the step in any spelling the program reads are
 // rewritten to its one form, a day or a day and a time; what it cannot read
 // stays as it was and is found by the unreadable rule, in each column. From

@@ -48,9 +48,28 @@ QDateTime dayStart(const QDate& first) { return first.isValid() ? QDateTime(firs
 
 QDateTime dayEnd(const QDate& last) { return last.isValid() ? QDateTime(last, QTime(23, 59, 59)) : QDateTime(); }
 
+namespace {
+
+// A row whose day is kept beside its place: the place is a stored form or
+// null (its CHECK), a day alone sorting before its day's moments, so the
+// range starts at the start's day only where a day alone is placed on it.
+QString placedInPeriod(const QString& table, const MomentOf& m, const QString& reference)
+{
+    const QString alias =
+        reference.contains(QLatin1Char('.')) ? reference.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') : QString();
+    const QString place = QLatin1String(m.moment);
+    return QStringLiteral("%1 >= CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %3 = date(:period_start)) THEN "
+                          "date(:period_start) ELSE :period_start END AND %1 <= :period_end AND (length(%1) = 10 OR %1 >= "
+                          ":period_start)")
+        .arg(alias + place, table, place);
+}
+
+} // namespace
+
 QString periodSql(const QString& table, const QString& column, const QString& reference)
 {
     const QString ref = reference.isEmpty() ? column : reference;
+    if (const MomentOf* m = momentOf(table, column)) return placedInPeriod(table, *m, ref);
     const bool required = requiredDate(table, column);
     const DayFrom* f = dayFrom(table, column);
     if (!f) return inPeriod(table, column, ref, required);

@@ -22,7 +22,9 @@ QString unreadableDateSql(const QString& column, bool required = false);
 // seeks them; the unreadable rows, which may sort between them, come out
 // through the table's partial index of them (unreadableDateSql). A row
 // whose day is read from another (rt::dayFrom) and has none readable of
-// its own is on that row's day.
+// its own is on that row's day. A day kept beside its row's place
+// (rt::momentOf) is found by the place instead: a sale by the moment it
+// was booked.
 QString periodSql(const QString& table, const QString& column, const QString& reference = QString());
 // The rows of table no period places by its column: the unreadable, but for
 // those whose day another row gives (rt::dayFrom). Written as periodSql's

@@ -653,6 +653,37 @@ CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');)sql",
      normaliseStoredDates},
+    // Where a period places each sale and consumption: the moment it was
+    // booked, beside its day; the rows stored before take it from their id
+    // where it falls on their day, and that day otherwise. The rewrite
+    // first, as at every step since 26: a start stores what a restore of
+    // the same file stores, and the days the moments are taken beside are
+    // in their stored form.
+    {28, R"sql(ALTER TABLE sale_header ADD COLUMN booked_at TEXT
+    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+ALTER TABLE sale_line ADD COLUMN booked_at TEXT
+    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+UPDATE sale_header SET booked_at = CASE WHEN NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN NULL
+    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) IS riqi AND datetime('20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2), '+0 days') IS '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) ELSE riqi END;
+UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') THEN CASE
+    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) IS b_3 AND datetime('20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2), '+0 days') IS '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) ELSE b_3 END
+    ELSE (SELECT CASE WHEN sale_line.id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) IS h.booked_at AND datetime('20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2), '+0 days') IS '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2) THEN '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2) ELSE h.booked_at END
+        FROM sale_header h WHERE h.id = sale_line.id_2) END;
+CREATE INDEX sale_header_placed ON sale_header (booked_at);
+CREATE INDEX sale_line_placed ON sale_line (booked_at);
+CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
+    WHEN NEW.booked_at IS NULL
+    BEGIN UPDATE sale_header SET booked_at = NEW.riqi WHERE rowid = NEW.rowid AND (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'); END;
+CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi ON sale_header
+    WHEN NEW.riqi IS NOT OLD.riqi AND substr(NEW.booked_at, 1, 10) IS NOT NEW.riqi
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN NEW.riqi END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
+    WHEN NEW.booked_at IS NULL
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
+    WHEN NEW.b_3 IS NOT OLD.b_3 AND substr(NEW.booked_at, 1, 10) IS NOT NEW.b_3
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;)sql",
+     normaliseStoredDates},
 };
 
 // Tables by which a database delivered before versions were kept is known.

@@ -51,4 +51,12 @@ const DayFrom* dayFrom(QStringView table, QStringView column)
     return nullptr;
 }
 
+const MomentOf* momentOf(QStringView table, QStringView column)
+{
+    static constexpr MomentOf kMoments[] = {{"sale_line", "b_3", "booked_at"}, {"sale_header", "riqi", "booked_at"}};
+    for (const MomentOf& m : kMoments)
+        if (table == QLatin1String(m.table) && column == QLatin1String(m.column)) return &m;
+    return nullptr;
+}
+
 } // namespace rt

@@ -36,4 +36,16 @@ struct DayFrom {
 // The rule for table.column; null when its rows have no other day.
 const DayFrom* dayFrom(QStringView table, QStringView column);
 
+// A day kept beside the place a period finds its row by (moment): the
+// moment the row was booked, on that day, or the day alone where the
+// moment is not known, in its stored form; null for a row without a
+// readable day. A sale's and a consumption's.
+struct MomentOf {
+    const char* table;
+    const char* column;
+    const char* moment;
+};
+// The rule for table.column; null when its rows keep no moment.
+const MomentOf* momentOf(QStringView table, QStringView column);
+
 } // namespace rt

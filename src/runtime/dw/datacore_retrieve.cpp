@@ -208,6 +208,17 @@ static Bind argumentBind(const QVariant& v, const QString& type, bool* ok)
     return Bind::fromVariant(stored);
 }
 
+// Whether the period arguments name less than a day.
+static bool withinADay(const Definition& def, const QVariantList& args)
+{
+    QDateTime start, end;
+    for (size_t i = 0; i < def.arguments.size() && qsizetype(i) < args.size(); ++i) {
+        if (def.arguments[i].name == QLatin1String("period_start")) start = args[qsizetype(i)].toDateTime();
+        if (def.arguments[i].name == QLatin1String("period_end")) end = args[qsizetype(i)].toDateTime();
+    }
+    return start.isValid() && end.isValid() && start.secsTo(end) < 86400;
+}
+
 // text with def's arguments bound by position; empty when one cannot be,
 // *error saying why (*badValue when a value is not of its type).
 static QString boundSql(const Definition& def, const QString& text, const QVariantList& args, Binds& binds, QString* error,
@@ -311,8 +322,10 @@ long DataCore::Retrieve(const QVariantList& args)
         return -1;
     }
     // A period holding most of its table reads the table whole: seeking
-    // each of its rows through the index would cost more.
-    if (!def.scanSql.isEmpty() && d_->sql == def.sql) {
+    // each of its rows through the index would cost more. A period within a
+    // day is sought without asking: what it holds costs little either way,
+    // and the question as much as the answer.
+    if (!def.scanSql.isEmpty() && d_->sql == def.sql && !withinADay(def, args)) {
         Binds testBinds;
         const QString test = bound(def.scanTest, testBinds);
         if (test.isEmpty()) return -1;
