@@ -1,7 +1,7 @@
 #include "grid/w_diglog.h"
 #include "runtime/focus.h"
 
-#include "grid/counted_whole.h"
+#include "club/counted_whole.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
@@ -127,10 +127,11 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     QString unplaced;
     if (def && !def->periodColumns.isEmpty()) {
         unplaced = unplacedInReport(def->periodColumns.first(), dw_1->CountUnplaced(args));
+        // And what it counted by the day alone, on a day it takes only part of.
+        if (const QString whole = club::rowsCountedWholeText(dw_1->CountCountedWhole(args)); !whole.isEmpty())
+            unplaced += (unplaced.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
         if (rt::Transaction* t = dw_1->transObject()) t->commit();
     }
-    if (const QString whole = def ? countedWholeNotice(*def, args) : QString(); !whole.isEmpty())
-        unplaced += (unplaced.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
     st_unplaced->setText(unplaced);
     st_unplaced->setVisible(!unplaced.isEmpty());
     if (rows >= 1) return true;

@@ -656,13 +656,21 @@ TEST_F(ReportWindows, APeriodPlacesEachSaleByTheMomentItWasBooked)
     for (const auto& c : old) {
         SCOPED_TRACE(std::string(c.from) + " " + c.to);
         EXPECT_EQ(totals(c.from, c.to, nullptr, c.totals).join(QLatin1Char(',')), QString::fromLatin1(c.totals));
-        rt::Window* w = open(QStringLiteral("w_goods_xiaofei_total_search"));
-        period(w, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
-        press(w, QStringLiteral("uo_cb_1"));
-        auto* label = control<QLabel>(w, QStringLiteral("st_unplaced"));
-        const QString notice = label && label->isVisibleTo(w) ? label->text() : QString();
-        EXPECT_EQ(notice.contains(QStringLiteral("有 2 条消费和销售记录只记了日期")), c.notice) << notice.toStdString();
-        w->closeWindow();
+        // Each report counts the rows it took itself, its filters applied:
+        // the walk-in's line, the member's, both.
+        for (const auto& [window, rows] :
+             {std::pair{"w_goods_xiaofei_total_search", 2}, std::pair{"w_customer_goods_xiaofei_search", 1},
+              std::pair{"w_member_goods_xiaofei_search", 1}}) {
+            SCOPED_TRACE(window);
+            rt::Window* w = open(QString::fromLatin1(window));
+            period(w, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+            press(w, QStringLiteral("uo_cb_1"));
+            auto* label = control<QLabel>(w, QStringLiteral("st_unplaced"));
+            const QString notice = label && label->isVisibleTo(w) ? label->text() : QString();
+            EXPECT_EQ(notice.contains(QStringLiteral("有 %1 条消费和销售记录只记了日期").arg(rows)), c.notice)
+                << notice.toStdString();
+            w->closeWindow();
+        }
     }
 }
 

@@ -96,6 +96,19 @@ QString unplacedSql(const QString& table, const QString& column, const QString& 
              unreadableDateSql(QStringLiteral("day_from.") + fromColumn, requiredDate(fromTable, fromColumn)));
 }
 
+QString countedWholeSql(const QString& table, const QString& column, const QString& reference)
+{
+    const MomentOf* m = momentOf(table, column);
+    if (!m) return QStringLiteral("0");
+    const QString ref = reference.contains(QLatin1Char('.'))
+        ? reference.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') + QLatin1String(m->moment)
+        : QLatin1String(m->moment);
+    // A row without its moment keeps its day as its place.
+    return QStringLiteral("%1 IN (CASE WHEN time(:period_start) <> '00:00:00' THEN date(:period_start) END, "
+                          "CASE WHEN time(:period_end) <> '23:59:59' THEN date(:period_end) END)")
+        .arg(ref);
+}
+
 namespace {
 
 // A long period's test: whether the period holds two thirds of the table's
@@ -120,8 +133,9 @@ struct Placeholder {
 
 std::vector<Placeholder> placeholders(const QString& sql)
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\{(period|unplaced|unreadable|stored|table)\\s+([^\\s{}]+)("
-                                                               "?:\\s+AS\\s+(?!SCAN\\b)([^\\s{}]+))?(\\s+SCAN)?\\s*\\}"));
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\{(period|unplaced|whole|unreadable|stored|table)\\s+([^\\s{}]+)("
+                       "?:\\s+AS\\s+(?!SCAN\\b)([^\\s{}]+))?(\\s+SCAN)?\\s*\\}"));
     std::vector<Placeholder> out;
     for (const QRegularExpressionMatch& m : placeholder.globalMatch(sql))
         out.push_back({m.capturedStart(), m.capturedEnd(), m.captured(1), m.captured(2), m.captured(3),
@@ -159,6 +173,8 @@ QString expanded(const QString& sql, const std::vector<Placeholder>& found, cons
             out += periodSql(table, column, ref);
         else if (p.kind == QLatin1String("unplaced"))
             out += unplacedSql(table, column, ref);
+        else if (p.kind == QLatin1String("whole"))
+            out += countedWholeSql(table, column, ref);
         else
             out += unreadableDateSql(ref, c->required);
     }

@@ -30,11 +30,16 @@ QString periodSql(const QString& table, const QString& column, const QString& re
 // those whose day another row gives (rt::dayFrom). Written as periodSql's
 // reference is.
 QString unplacedSql(const QString& table, const QString& column, const QString& reference = QString());
+// The rows a period of :period_start and :period_end counts by their day
+// alone on a day it takes only a part of (a sale without the moment it was
+// booked); false for a column whose rows keep no moment.
+QString countedWholeSql(const QString& table, const QString& column, const QString& reference = QString());
 // A period of whole days: first's first moment, last's last.
 QDateTime dayStart(const QDate& first);
 QDateTime dayEnd(const QDate& last);
 // A definition's query with its placeholders expanded: {period t.c},
 // {period t.c AS a} (periodSql), {unplaced t.c AS a} (unplacedSql),
+// {whole t.c AS a} (countedWholeSql),
 // {stored c}, {unreadable t.c}, and
 // {table t} or {table t AS a}, a table the query reads. Null, with *error
 // set, when one cannot be read. A period written {period t.c AS a SCAN}

@@ -61,6 +61,9 @@ public:
     // take (Definition::unplacedSql), with Retrieve's arguments: 0 without
     // such a count, -1 when it cannot be read (nothing is said then).
     long CountUnplaced(const QVariantList& args = {});
+    // The rows it counted by their day alone on a day the period cuts
+    // (Definition::wholeSql), the same way.
+    long CountCountedWhole(const QVariantList& args = {});
     int Reset();
     QString GetSQLSelect() const;
     int SetSQLSelect(const QString& sql);
@@ -230,6 +233,8 @@ protected:
     QString name_; // the control's name, for messages
 
 private:
+    // A count query of the definition's arguments, bound as Retrieve binds them.
+    long countRows(const QString& text, const QVariantList& args);
     void notify(Change what, long row = 0, int column = 0);
     void setStored(long row, int column, QVariant stored); // 0-based column, value in stored form
     void setDefinition(std::shared_ptr<dw::Definition> def);

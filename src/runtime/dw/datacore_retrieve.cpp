@@ -271,10 +271,13 @@ void DataCore::retrieveEnd(long rows)
     if (onRetrieveEnd) onRetrieveEnd(rows);
 }
 
-long DataCore::CountUnplaced(const QVariantList& args)
+long DataCore::CountUnplaced(const QVariantList& args) { return d_->def ? countRows(d_->def->unplacedSql, args) : 0; }
+
+long DataCore::CountCountedWhole(const QVariantList& args) { return d_->def ? countRows(d_->def->wholeSql, args) : 0; }
+
+long DataCore::countRows(const QString& text, const QVariantList& args)
 {
-    if (!d_->def || d_->def->unplacedSql.isEmpty()) return 0;
-    const QString& text = d_->def->unplacedSql;
+    if (text.isEmpty()) return 0;
     Binds binds;
     QString error;
     bool badValue = false;

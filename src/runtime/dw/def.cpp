@@ -305,7 +305,7 @@ constexpr SyntaxKey kSyntaxKeys[] = {
     {kColumns, "validation"}, {kColumns, "validationmsg"}, {kGroups, "by"},
     {kGroups, "newpage"},     {kGroups, "resetpagecount"}, {kObjects, "type"},
     {kObjects, "name"},       {kObjects, "band"},          {kTable, "select_of"},
-    {kTable, "unplaced"},
+    {kTable, "unplaced"},     {kTable, "whole"},
 };
 
 // A key as the loader reads or writes it: one missing from kSyntaxKeys does
@@ -354,6 +354,7 @@ QByteArray Definition::toSyntax() const
     table.insert(key(kTable, "select"), sql);
     if (!updateTable.isEmpty()) table.insert(key(kTable, "update"), updateTable);
     if (!unplacedSql.isEmpty()) table.insert(key(kTable, "unplaced"), unplacedSql);
+    if (!wholeSql.isEmpty()) table.insert(key(kTable, "whole"), wholeSql);
     QJsonArray args;
     for (const Argument& a : arguments)
         args.append(QJsonObject{{key(kArguments, "name"), a.name}, {key(kArguments, "type"), a.type}});
@@ -414,6 +415,7 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     // Written out expanded, read back as it is.
     const QString unplaced = table.value(key(kTable, "unplaced")).toString();
     def->unplacedSql = unplaced;
+    def->wholeSql = table.value(key(kTable, "whole")).toString();
     if (def->sql.contains(QLatin1Char('{'))) {
         const bool period = def->sql.contains(QLatin1String("{period"));
         static const QRegularExpression periods(QStringLiteral("\\{period\\s+([^\\s{}]+)"));
@@ -424,6 +426,10 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         // Every period says what it leaves out, but one whose query lists
         // those rows itself.
         if (why.isEmpty() && !unplaced.isEmpty()) def->unplacedSql = expandDateSql(unplaced, &why);
+        // The rows counted by their day: the same rows' other conditions.
+        if (why.isEmpty() && !unplaced.isEmpty() && def->wholeSql.isEmpty())
+            def->wholeSql =
+                expandDateSql(QString(unplaced).replace(QLatin1String("{unplaced "), QLatin1String("{whole ")), &why);
         for (const QString& c : def->periodColumns)
             if (why.isEmpty() && unplaced.isEmpty()
                 && !table.value(key(kTable, "select")).toString().contains(QStringLiteral("{unreadable %1").arg(c)))
@@ -451,6 +457,7 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         def->scanSql = other->scanSql;
         def->scanTest = other->scanTest;
         def->unplacedSql = other->unplacedSql;
+        def->wholeSql = other->wholeSql;
         def->arguments = other->arguments;
     }
     for (const QJsonValue& v : table.value(key(kTable, "columns")).toArray()) {

@@ -74,6 +74,9 @@ public:
     // take (rows no period places), read with the same arguments; empty for
     // a query without a period or one that lists those rows itself.
     QString unplacedSql;
+    // The same count of the rows the period takes by their day alone on a
+    // day it cuts (a sale without its moment); from unplacedSql's query.
+    QString wholeSql;
     std::vector<Argument> arguments;
     std::vector<Column> columns;
     std::vector<Object> objects; // in drawing order
