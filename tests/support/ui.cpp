@@ -110,10 +110,13 @@ void keyWithText(int key, const QString& text, quint64 at)
         ADD_FAILURE() << "no widget has the focus";
         return;
     }
+    // The press may close the window it went to (Enter on a dialog).
+    const QPointer<QWidget> alive = to;
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!alive) break;
         QKeyEvent e(type, key, Qt::NoModifier, text);
         if (at != 0) e.setTimestamp(at);
-        QApplication::sendEvent(to, &e);
+        QApplication::sendEvent(alive, &e);
     }
 }
 
@@ -193,21 +196,11 @@ void keysAtPace(const QString& keys, int gapMs)
     // before anyone's first key.
     QApplication::processEvents();
     for (const QChar ch : keys) {
-        QWidget* to = QApplication::focusWidget();
-        if (!to) {
-            ADD_FAILURE() << "no widget has the focus";
-            return;
-        }
-        const bool enter = ch == QLatin1Char('\r');
-        const int key = enter ? int(Qt::Key_Return) : int(ch.toUpper().unicode());
         const quint64 at = 100'000'000 + quint64(clock.elapsed());
-        const QPointer<QWidget> alive = to;
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            if (!alive) break;
-            QKeyEvent e(type, key, Qt::NoModifier, enter ? QStringLiteral("\r") : QString(ch));
-            e.setTimestamp(at);
-            QApplication::sendEvent(alive, &e);
-        }
+        if (ch == QLatin1Char('\r'))
+            keyWithText(Qt::Key_Return, QStringLiteral("\r"), at);
+        else
+            keyOfText(ch, at);
         runFor(gapMs);
     }
 }

@@ -123,12 +123,12 @@ ScanReader::ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan
     offer_->setInterval(20);
     connect(offer_, &QTimer::timeout, this, [this] { sellQueued(); });
     qApp->installEventFilter(this);
-    hadKeyboard_ = inDesk(QApplication::focusWidget());
+    hadKeyboard_ = overDesk(QApplication::focusWidget());
     // Whether a box that comes up took the keyboard from this desk, or from
     // a window the desk opened (the card's password, the payment).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now) return;
-        if (inDesk(now) || overDesk(now))
+        if (overDesk(now))
             hadKeyboard_ = true;
         else if (!rt::messageBoxShowing())
             hadKeyboard_ = false;

@@ -63,6 +63,7 @@ protected:
 private:
     struct Burst;
     bool inDesk(const QWidget* w) const;
+    // In the desk's window or in a window it opened (its password, its payment).
     bool overDesk(const QWidget* w) const;
     bool keepsReads(const QWidget* w) const;
     bool watches(const QWidget* target) const;
