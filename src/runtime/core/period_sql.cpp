@@ -50,13 +50,18 @@ QDateTime dayEnd(const QDate& last) { return last.isValid() ? QDateTime(last, QT
 
 namespace {
 
+// "a." of a reference "a.column"; empty for a bare column.
+QString aliasOf(const QString& reference)
+{
+    return reference.contains(QLatin1Char('.')) ? reference.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') : QString();
+}
+
 // A row whose day is kept beside its place: the place is a stored form or
 // null (its CHECK), a day alone sorting before its day's moments, so the
 // range starts at the start's day only where a day alone is placed on it.
 QString placedInPeriod(const QString& table, const MomentOf& m, const QString& reference)
 {
-    const QString alias =
-        reference.contains(QLatin1Char('.')) ? reference.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') : QString();
+    const QString alias = aliasOf(reference);
     const QString place = QLatin1String(m.moment);
     return QStringLiteral("%1 >= CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %3 = date(:period_start)) THEN "
                           "date(:period_start) ELSE :period_start END AND %1 <= :period_end AND (length(%1) = 10 OR %1 >= "
@@ -69,18 +74,9 @@ QString placedInPeriod(const QString& table, const MomentOf& m, const QString& r
 QString periodSql(const QString& table, const QString& column, const QString& reference)
 {
     const QString ref = reference.isEmpty() ? column : reference;
+    // A line without a day of its own has its consumption's as its place.
     if (const MomentOf* m = momentOf(table, column)) return placedInPeriod(table, *m, ref);
-    const bool required = requiredDate(table, column);
-    const DayFrom* f = dayFrom(table, column);
-    if (!f) return inPeriod(table, column, ref, required);
-    const QString rowid = ref.contains(QLatin1Char('.')) ? ref.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".rowid")
-                                                         : QStringLiteral("rowid");
-    const QString fromTable = QLatin1String(f->fromTable), fromColumn = QLatin1String(f->fromColumn);
-    // From the few rows without a day of their own to their other row.
-    return QStringLiteral("(%1 OR %2 IN (SELECT u.rowid FROM %3 u CROSS JOIN %4 h ON h.%5 = u.%6 WHERE %7 AND %8))")
-        .arg(inPeriod(table, column, ref, required), rowid, table, fromTable, QLatin1String(f->fromKey),
-             QLatin1String(f->key), unreadableDateSql(QStringLiteral("u.") + column, true),
-             inPeriod(fromTable, fromColumn, QStringLiteral("h.") + fromColumn, requiredDate(fromTable, fromColumn)));
+    return inPeriod(table, column, ref, requiredDate(table, column));
 }
 
 QString unplacedSql(const QString& table, const QString& column, const QString& reference)
@@ -100,13 +96,10 @@ QString countedWholeSql(const QString& table, const QString& column, const QStri
 {
     const MomentOf* m = momentOf(table, column);
     if (!m) return QStringLiteral("0");
-    const QString ref = reference.contains(QLatin1Char('.'))
-        ? reference.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') + QLatin1String(m->moment)
-        : QLatin1String(m->moment);
     // A row without its moment keeps its day as its place.
     return QStringLiteral("%1 IN (CASE WHEN time(:period_start) <> '00:00:00' THEN date(:period_start) END, "
                           "CASE WHEN time(:period_end) <> '23:59:59' THEN date(:period_end) END)")
-        .arg(ref);
+        .arg(aliasOf(reference) + QLatin1String(m->moment));
 }
 
 namespace {

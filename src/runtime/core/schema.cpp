@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -920,6 +921,33 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
 
 } // namespace
 
+namespace {
+// Whether step's rewrite runs again at a later step up to target with no
+// step between that changes rows: then it is done once, there (the date
+// rewrite a start from an old version would otherwise run up to four times).
+bool runsAgainLater(const SchemaStep& step, const std::vector<SchemaStep>& steps, int target)
+{
+    static const QRegularExpression writes(QStringLiteral("\\b(UPDATE|INSERT|DELETE|REPLACE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    bool after = false;
+    for (const SchemaStep& later : steps) {
+        if (&later == &step) {
+            after = true;
+            continue;
+        }
+        if (!after || later.version > target) continue;
+        if (later.run == step.run) return true;
+        // Triggers written here only change rows later, when they fire.
+        QString sql = QString::fromUtf8(later.sql);
+        sql.remove(
+            QRegularExpression(QStringLiteral("\\bBEGIN\\b.*?\\bEND\\b"),
+                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption));
+        if (sql.contains(writes)) return false;
+    }
+    return false;
+}
+} // namespace
+
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
                      QString* backup, bool keepCopy, const ShowWork& show)
 {
@@ -957,7 +985,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     for (const SchemaStep& s : steps) {
         if (!ok) break;
         if (s.version <= std::max(from, 1) || s.version > target) continue;
-        if (s.run && !s.run(db, &why)) {
+        if (s.run && !runsAgainLater(s, steps, target) && !s.run(db, &why)) {
             ok = false;
             break;
         }

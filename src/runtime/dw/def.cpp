@@ -1,6 +1,7 @@
 #include "runtime/dw/def.h"
 
 #include "runtime/core/period_sql.h"
+#include "runtime/core/schema_dates.h"
 #include "runtime/files.h"
 
 #include <QHash>
@@ -427,7 +428,10 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         // those rows itself.
         if (why.isEmpty() && !unplaced.isEmpty()) def->unplacedSql = expandDateSql(unplaced, &why);
         // The rows counted by their day: the same rows' other conditions.
-        if (why.isEmpty() && !unplaced.isEmpty() && def->wholeSql.isEmpty())
+        const bool moments = std::any_of(def->periodColumns.begin(), def->periodColumns.end(), [](const QString& c) {
+            return rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)) != nullptr;
+        });
+        if (why.isEmpty() && !unplaced.isEmpty() && def->wholeSql.isEmpty() && moments)
             def->wholeSql =
                 expandDateSql(QString(unplaced).replace(QLatin1String("{unplaced "), QLatin1String("{whole ")), &why);
         for (const QString& c : def->periodColumns)
