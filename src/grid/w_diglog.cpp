@@ -1,7 +1,7 @@
 #include "grid/w_diglog.h"
 #include "runtime/focus.h"
 
-#include "club/counted_whole.h"
+#include "club/unplaced_dates.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"

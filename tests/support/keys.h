@@ -30,9 +30,9 @@ inline constexpr int kPersonsGapMs = 120;
 void scanOnFocus(const QString& code);
 // Keys as a device or a person sends them, through the event loop: each
 // pressed and let go on the widget with the focus at that moment, stamped
-// with the moment it is sent as the window system stamps it, the program
-// running for gapMs before the next (its timers fire, a cell's editor opens,
-// a box comes up). '\r' is Enter.
+// as the window system stamps a device's keys (gapMs apart, however loaded
+// the machine), the program running for gapMs before the next (its timers
+// fire, a cell's editor opens, a box comes up). '\r' is Enter.
 void keysAtPace(const QString& keys, int gapMs);
 // The program running for ms, as between two keys.
 void runFor(int ms);

@@ -195,12 +195,18 @@ void keysAtPace(const QString& keys, int gapMs)
     // What the last action queued (a cell selecting its text) is done
     // before anyone's first key.
     QApplication::processEvents();
+    // The device stamps its keys by its own clock, gapMs apart, however
+    // late a loaded machine lets the program take them; a call starts at the
+    // time it is made.
+    static quint64 stamped = 0;
+    quint64 at = std::max(stamped + 1, 100'000'000 + quint64(clock.elapsed()));
     for (const QChar ch : keys) {
-        const quint64 at = 100'000'000 + quint64(clock.elapsed());
+        stamped = at;
+        at += quint64(gapMs);
         if (ch == QLatin1Char('\r'))
-            keyWithText(Qt::Key_Return, QStringLiteral("\r"), at);
+            keyWithText(Qt::Key_Return, QStringLiteral("\r"), stamped);
         else
-            keyOfText(ch, at);
+            keyOfText(ch, stamped);
         runFor(gapMs);
     }
 }

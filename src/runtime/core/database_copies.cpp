@@ -322,8 +322,9 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     }
     // A backup may still hold dates no upgrade step rewrote (edited by hand
     // since its own upgrade): they are stored as the upgrade stores them.
-    // Looked for first, where the partial indexes of such dates find them,
-    // so that dates an upgrade has just rewritten are not rewritten again.
+    // Looked for first (through the partial indexes of such dates where a
+    // column has one, else along another index of its table), so that dates
+    // an upgrade has just rewritten are not rewritten again.
     std::optional<ShownConnection> watched(std::in_place, shown, db);
     bool rewrite = false;
     if (ok && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
