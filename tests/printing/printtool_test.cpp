@@ -11,6 +11,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/dw/print.h"
+#include "runtime/dw/printpreview.h"
 #include "runtime/dw/printsystem.h"
 #include "runtime/files.h"
 #include "runtime/dw/render.h"
@@ -1136,5 +1137,74 @@ TEST_F(PrintTool, RightAlignedValuesKeepTheirGapFromTheRule)
         }
         ASSERT_GT(left, 0);
         EXPECT_NEAR(right, left, 0.3 * scale / 100.0) << "left " << left;
+    }
+}
+
+// The preview and the paper are one drawing: the title's underline lies
+// under the title in both, at the preview's zoom and at the report's own
+// print zoom, and nowhere else (a preview once drew it rows lower).
+TEST_F(PrintTool, TheTitlesUnderlineLiesUnderItInThePreviewAsOnPaper)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    makeReport(kGrid, 5);
+    kit::str_printtool p = record(QStringLiteral("会员生日查询"), QStringLiteral("二〇二六年度"));
+    p.title_underline = 1;
+    ASSERT_TRUE(open(p));
+    // No rules of the table: the underline is the only long line there is.
+    for (QCheckBox* noLines : {tool->cbx_2, tool->cbx_3, tool->cbx_4}) noLines->setChecked(true);
+    press(tool, QStringLiteral("cb_4"));
+    // Where a long dark line runs across [left, right): the middle row of
+    // each band of such rows.
+    const auto lines = [](const QImage& img, double left, double right) {
+        std::vector<double> out;
+        int from = -1;
+        for (int y = 0; y <= img.height(); ++y) {
+            int run = 0, longest = 0;
+            for (int x = std::max(0, int(left)); y < img.height() && x < std::min(img.width(), int(right)); ++x) {
+                run = qGray(img.pixel(x, y)) < 160 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            const bool ruled = longest >= 0.8 * (right - left);
+            if (ruled && from < 0) from = y;
+            if (!ruled && from >= 0) {
+                out.push_back((from + y - 1) / 2.0);
+                from = -1;
+            }
+        }
+        return out;
+    };
+    const struct {
+        int printZoom;      // the layout's zoom, as the tool's 缩放 sets it
+        double previewZoom; // the preview's
+    } cases[] = {{100, 1.0}, {200, 1.0}, {100, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.printZoom << "% printed, " << c.previewZoom * 100 << "% previewed");
+        tool->dw_3->Modify(QStringLiteral("DataWindow.Zoom=%1").arg(c.printZoom));
+        QCoreApplication::processEvents();
+        rt::dw::PrintPreview* preview = tool->dw_3->printPreview();
+        ASSERT_TRUE(preview);
+        const QImage shown = preview->pageImage(1, c.previewZoom);
+        const QString pdf = path(QStringLiteral("underline.pdf"));
+        QString error;
+        ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, pdf, true, &error), 1) << error.toStdString();
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QString::number(96 * c.previewZoom), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf, path(QStringLiteral("paper"))});
+        if (!raster.waitForFinished(30000) || raster.exitCode() != 0) GTEST_SKIP() << "pdftoppm cannot be run";
+        const QImage paper(path(QStringLiteral("paper.png")));
+        ASSERT_FALSE(paper.isNull());
+        QRectF title;
+        for (const testing_support::PdfWord& w : testing_support::pdfWords(pdf))
+            if (w.text == QStringLiteral("会员生日查询")) title = w.box;
+        ASSERT_FALSE(title.isEmpty());
+        const double px = 96 * c.previewZoom / 72; // pixels a point
+        const std::vector<double> onScreen = lines(shown, title.left() * px, title.right() * px);
+        const std::vector<double> onPaper = lines(paper, title.left() * px, title.right() * px);
+        ASSERT_EQ(onPaper.size(), 1u);
+        EXPECT_GT(onPaper[0], title.center().y() * px);
+        EXPECT_LT(onPaper[0], (title.bottom() + title.height() / 2) * px);
+        ASSERT_EQ(onScreen.size(), 1u);
+        EXPECT_NEAR(onScreen[0], onPaper[0], 1.5 * c.previewZoom);
     }
 }

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPen>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -81,6 +82,23 @@ std::vector<GlyphLog::Span> glyphSpans(const QTextLine& line, const QList<QGlyph
     return out;
 }
 
+// The font's underline and strike-out of a line of text from baseline
+// (its left end) and advance wide, in the text's pen.
+void drawDecorations(QPainter& p, const QPointF& baseline, qreal advance)
+{
+    const QFont& font = p.font();
+    if (!(font.underline() || font.strikeOut()) || advance <= 0 || p.pen().style() == Qt::NoPen) return;
+    const QFontMetricsF fm(font, p.device());
+    QPen pen(p.pen().brush(), std::max<qreal>(fm.lineWidth(), 0.5));
+    pen.setCapStyle(Qt::FlatCap);
+    p.save();
+    p.setPen(pen);
+    for (const auto& [on, dy] : {std::pair{font.underline(), fm.underlinePos() + pen.widthF() / 2},
+                                 std::pair{font.strikeOut(), -fm.strikeOutPos()}})
+        if (on) p.drawLine(QLineF(baseline.x(), baseline.y() + dy, baseline.x() + advance, baseline.y() + dy));
+    p.restore();
+}
+
 } // namespace
 
 void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text, GlyphLog* log)
@@ -133,7 +151,15 @@ void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text
         std::vector<GlyphLog::Span> spans;
         if (log && p.pen().style() != Qt::NoPen) spans = glyphSpans(line, runs, t);
         size_t next = 0;
-        for (const QGlyphRun& run : runs) {
+        for (QGlyphRun run : runs) {
+            // The painter places a run's own underline from where the run
+            // starts, which a raster device under a scale or a shift takes
+            // through the transform twice (a title's underline lands rows
+            // below it in a preview, never in a PDF): the line is drawn here,
+            // alike on every device.
+            run.setUnderline(false);
+            run.setStrikeOut(false);
+            run.setOverline(false);
             p.drawGlyphRun(origin, run);
             const size_t n = size_t(run.glyphIndexes().size());
             if (!spans.empty())
@@ -141,6 +167,7 @@ void drawTextLogged(QPainter& p, const QRectF& r, int flags, const QString& text
                          std::min(n, spans.size() - std::min(next, spans.size())));
             next += n;
         }
+        drawDecorations(p, QPointF(origin.x() + line.x(), origin.y() + line.y() + line.ascent()), advance);
     }
 }
 
