@@ -6,6 +6,7 @@
 #include "club/desk_refusals.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/report_notes.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -56,6 +57,8 @@ w_xshz_yyr::w_xshz_yyr(const QString& className, const QString& title, const QSt
     dw_print = new grid::wfc_u_dw(this);
     dw_print->setObjectName(QStringLiteral("dw_print"));
     dw_print->SetDataObject(printObject);
+    // A PDF of the summary is named by its title, not by the grid.
+    dw_print->Modify(QStringLiteral("DataWindow.Print.DocumentName=") + rt::dw::quoteLiteral(title));
     dw_print->hide();
 }
 
@@ -79,6 +82,7 @@ void w_xshz_yyr::print()
         rt::MessageBox(QStringLiteral("提示"), club::kNothingToPrint);
         return;
     }
+    grid::setPrintNotes(*dw_print, notes());
     dw_print->Reset();
     setHeading(dw_print, QStringLiteral("t_终止时间"), periodText(idt_end));
     setHeading(dw_print, QStringLiteral("t_开始时间"), periodText(idt_start));

@@ -3,6 +3,7 @@
 #include "club/desk_refusals.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/report_notes.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
@@ -42,6 +43,7 @@ w_out_ls::w_out_ls() : rt::Window(QStringLiteral("w_out_ls"))
     dw_2->setObjectName(QStringLiteral("dw_2"));
     tab_1->addTab(dw_1, QStringLiteral("消费记录"));
     tab_1->addTab(dw_2, QStringLiteral("消费明细"));
+    st_unplaced = new grid::NotesLabel(this);
     dw_1->SetDataObject(QStringLiteral("d_out_list"));
     dw_2->SetDataObject(QStringLiteral("d_out_lines"));
     const QDate today = rt::serverToday();
@@ -77,16 +79,20 @@ void w_out_ls::open()
 {
     rightMargin_ = workSpaceWidth() - rt::unitX(tab_1) - rt::unitWidth(tab_1);
     bottomMargin_ = workSpaceHeight() - rt::unitY(tab_1) - rt::unitHeight(tab_1);
+    tabAt_ = QPoint(rt::unitX(tab_1), rt::unitY(tab_1));
     marginsMeasured_ = true;
     dw_1->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
     dw_2->Modify(QStringLiteral("DataWindow.ReadOnly=Yes"));
 }
 
-void w_out_ls::onResize(int newWidth, int newHeight)
+void w_out_ls::onResize(int, int) { placeBody(); }
+
+void w_out_ls::placeBody()
 {
     if (!marginsMeasured_) return;
-    rt::place(tab_1, rt::unitX(tab_1), rt::unitY(tab_1), newWidth - rt::unitX(tab_1) - rightMargin_,
-              newHeight - rt::unitY(tab_1) - bottomMargin_);
+    const QRect room = rt::unitsToPixels(tabAt_.x(), tabAt_.y(), workSpaceWidth() - tabAt_.x() - rightMargin_,
+                                         workSpaceHeight() - tabAt_.y() - bottomMargin_);
+    st_unplaced->placeUnder(tab_1, room, room.width(), room.bottom());
 }
 
 long w_out_ls::query()
@@ -97,7 +103,11 @@ long w_out_ls::query()
         const QDate d = p->of_get_date();
         return d.isValid() ? d : QDate(1900, 1, 1);
     };
-    return kit::retrieveGrid(dw_1, {rt::dayStart(day(uo_1)), rt::dayEnd(day(uo_2))});
+    const QVariantList period{rt::dayStart(day(uo_1)), rt::dayEnd(day(uo_2))};
+    const long rows = kit::retrieveGrid(dw_1, period);
+    st_unplaced->setNotes(grid::reportNotes(*dw_1, period));
+    placeBody();
+    return rows;
 }
 
 long w_out_ls::filter()

@@ -7,6 +7,7 @@
 #include "runtime/window.h"
 
 #include <QDate>
+#include <QPoint>
 
 class QLabel;
 class QPushButton;
@@ -16,6 +17,7 @@ namespace ui {
 class uo_commandbutton;
 }
 namespace grid {
+class NotesLabel;
 class wfc_u_dw;
 }
 namespace ui {
@@ -59,9 +61,13 @@ private:
     X(QTabWidget, tab_1, 40, 300, 3000, 1400, "", 0)
     KIT_CONTROL_MEMBERS(W_OUT_LS_CONTROLS)
 
+    // The tab and, under it, the notes of the list's period.
+    void placeBody();
+    grid::NotesLabel* st_unplaced = nullptr;
     QString cardFilter_; // the one card's, when opened for it
     int rightMargin_ = 0;
     int bottomMargin_ = 0;
+    QPoint tabAt_; // units
     bool marginsMeasured_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "frontdesk/consumption_receipt.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/report_notes.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/printpreview.h"
@@ -26,6 +27,7 @@ w_print_brow::w_print_brow() : rt::Window(QStringLiteral("w_print_brow"), rt::Wi
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_PRINT_BROW_CONTROLS);
     for (QGroupBox* g : {gb_op, gb_1}) g->lower();
+    st_unplaced = new grid::NotesLabel(this);
     dw_1->SetDataObject(QStringLiteral("d_out_list"));
     dw_2->SetDataObject(QStringLiteral("d_out_receipt"));
     dw_1->of_set_row_colors(4);
@@ -56,7 +58,12 @@ void w_print_brow::open()
         rt::UnitOfWork read;
         today = rt::serverToday(read.transaction());
     }
-    kit::retrieveGrid(dw_1, {rt::dayStart(today), rt::dayEnd(today)});
+    const QVariantList period{rt::dayStart(today), rt::dayEnd(today)};
+    const QRect list = dw_1->geometry();
+    kit::retrieveGrid(dw_1, period);
+    // What today's list leaves out is said under it, in the list's own room.
+    st_unplaced->setNotes(grid::reportNotes(*dw_1, period));
+    st_unplaced->placeUnder(dw_1, list, list.width(), list.bottom());
 }
 
 bool w_print_brow::fill(long row)

@@ -12,6 +12,7 @@ namespace ui {
 class uo_commandbutton;
 }
 namespace grid {
+class NotesLabel;
 class wfc_u_dw;
 }
 
@@ -39,6 +40,7 @@ private:
     X(QGroupBox, gb_1, 40, 20, 3400, 1390, "", 0)
     KIT_CONTROL_MEMBERS(W_PRINT_BROW_CONTROLS)
 
+    grid::NotesLabel* st_unplaced = nullptr; // under the list
     QString shownId_;
 };
 

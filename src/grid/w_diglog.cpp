@@ -5,7 +5,7 @@
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
-#include "grid/unplaced_dates.h"
+#include "grid/report_notes.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/core/transaction.h"
@@ -50,12 +50,8 @@ w_diglog::w_diglog(const QString& className, QWidget* parent) : rt::Window(class
     grid->rowClicked = [this](long row) { gridClicked(row); };
     dw_1 = grid;
     rt::place(dw_1, 40, 470, 3120, 1180);
-    st_unplaced = new QLabel(this);
-    st_unplaced->setObjectName(QStringLiteral("st_unplaced"));
-    st_unplaced->setWordWrap(true);
-    st_unplaced->setStyleSheet(QStringLiteral("QLabel#st_unplaced { color: #b00000; }"));
+    st_unplaced = new NotesLabel(this);
     rt::place(st_unplaced, 40, 1690, 1820, 120);
-    st_unplaced->hide();
     rt::setTabOrder({uo_1, dw_1});
     r_1->lower();
 
@@ -98,12 +94,18 @@ void w_diglog::onResize(int, int)
     rt::place(p_1, w - rt::unitWidth(p_1), rt::unitY(p_1), rt::unitWidth(p_1), rt::unitHeight(p_1));
     rt::place(r_1, rt::unitX(r_1), rt::unitY(r_1), w - rt::unitWidth(p_1) + 100, rt::unitHeight(r_1));
     rt::place(gb_2, rt::unitX(gb_2), rt::unitY(gb_2), w, rt::unitHeight(gb_2));
+    placeBody();
+}
+
+void w_diglog::placeBody()
+{
     if (!resizing_ || base_.isEmpty()) return;
     const int dx = width() - base_.width(), dy = height() - base_.height();
-    dw_1->setGeometry(grid_.adjusted(0, 0, dx, dy));
     QPushButton* buttons[] = {uo_cb_1, uo_cb_2, uo_cb_3};
     for (int i = 0; i < 3; ++i) buttons[i]->setGeometry(buttons_[i].translated(dx, dy));
-    st_unplaced->setGeometry(unplaced_.translated(0, dy));
+    // The notes beside the buttons, down to their foot; lines beyond that
+    // room come out of the grid.
+    st_unplaced->placeUnder(dw_1, grid_.adjusted(0, 0, dx, dy), unplaced_.width() + dx, unplaced_.bottom() + dy);
 }
 
 bool w_diglog::of_get_period(QDateTime& start, QDateTime& end)
@@ -123,17 +125,8 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     const long rows = kit::retrieveGrid(dw_1, args);
     if (progress) progress->closeWindow();
     // What the period leaves out of this report's rows is said, whatever it found.
-    const rt::dw::Definition* def = dw_1->definition();
-    QString unplaced;
-    if (def && !def->periodColumns.isEmpty()) {
-        unplaced = unplacedInReport(def->periodColumns.first(), dw_1->CountUnplaced(args));
-        // And what it counted by the day alone, on a day it takes only part of.
-        if (const QString whole = club::rowsCountedWholeText(dw_1->CountCountedWhole(args)); !whole.isEmpty())
-            unplaced += (unplaced.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
-        if (rt::Transaction* t = dw_1->transObject()) t->commit();
-    }
-    st_unplaced->setText(unplaced);
-    st_unplaced->setVisible(!unplaced.isEmpty());
+    st_unplaced->setNotes(reportNotes(*dw_1, args));
+    placeBody();
     if (rows >= 1) return true;
     // A read that failed or was refused has left the rows of the query
     // before: they are not this one's, and would show and print as if they were.
@@ -141,6 +134,8 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     rt::MessageBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     return false;
 }
+
+QString w_diglog::notes() const { return st_unplaced->text(); }
 
 void w_diglog::queryClicked()
 {

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace grid {
 
+class NotesLabel;
 class uo_date_sec;
 class wfc_u_dw;
 
@@ -49,6 +50,8 @@ public:
     // that nothing of an earlier query shows or prints, and says
     // "无此范围统计数据！"; false then.
     bool retrieveReport(const QVariantList& args);
+    // The notes under the rows of the last query (st_unplaced), for its print.
+    QString notes() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,11 +65,12 @@ protected:
     KIT_CONTROL_MEMBERS(W_DIGLOG_CONTROLS)
     wfc_u_dw* dw_1;
     // The rows the period's dates leave out, said under the grid.
-    QLabel* st_unplaced;
+    NotesLabel* st_unplaced;
 
 private:
     void queryClicked();
     void gridClicked(long row);
+    void placeBody();
 
     // The size the registered places refer to, and those places (pixels).
     bool resizing_ = false;

@@ -3,6 +3,7 @@
 #include "ui/uo_splitbar.h"
 
 #include "grid/kit/forms.h"
+#include "grid/report_notes.h"
 #include "runtime/centring.h"
 #include "runtime/core/transaction.h"
 #include "runtime/dialogs.h"
@@ -514,6 +515,7 @@ void w_printtool::wf_load_columns()
     is_subtitle = p.subtitle;
     is_footer = p.footer;
     is_layout = p.layout;
+    is_notes = p.notes;
     auto flag = [](std::optional<int> v) { return v && *v != 1 ? std::optional<int>(0) : v; };
     ii_title_underline = flag(p.title_underline);
     ii_subtitle_underline = flag(p.subtitle_underline);
@@ -807,6 +809,8 @@ void w_printtool::buildLayout(Style style)
         // The date and page footer leaves the footer's alignment at the page counter's.
         if (is_footer.toUpper() == QLatin1String("TODAYPAGE")) ii_footer_align = 1;
     }
+    // The report's notes under its rows and totals, the footer below them.
+    grid::addPrintNotes(*def, is_notes, bands.summary, grid::printNotesWidth(*dw_2, right));
 
     dw_3->Create(QString::fromUtf8(def->toSyntax()));
     dw_2->ShareData(*dw_3);

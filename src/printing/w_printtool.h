@@ -98,6 +98,7 @@ public:
     int ii_layout_built = 0;
     std::optional<int> ii_title_underline, ii_subtitle_underline, ii_footer_underline, ii_footer_align;
     QString is_title, is_subtitle, is_footer, is_layout;
+    QString is_notes; // printed under the rows
     QObject* resizeService() const { return inv_resize; }
     // What the last layout had to change to fit the paper ("" when it fits).
     QString fitNote() const;

@@ -4,6 +4,7 @@
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/str_printtool.h"
+#include "grid/report_notes.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -23,13 +24,15 @@ std::function<void(const kit::str_printtool&)>& reportLayoutTool()
     return tool;
 }
 
-void printReport(grid::wfc_u_dw* dw, const QString& title)
+void printReport(grid::wfc_u_dw* dw, const QString& title, const QString& notes)
 {
     if (dw->RowCount() < 1) {
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
         return;
     }
-    reportLayoutTool()(kit::reportPrintTool(dw, title));
+    kit::str_printtool p = kit::reportPrintTool(dw, title);
+    p.notes = notes;
+    reportLayoutTool()(p);
 }
 
 // ---- one period ------------------------------------------------------------
@@ -51,7 +54,7 @@ void PeriodReport::query()
     retrieveReport({start, end});
 }
 
-void PeriodReport::print() { printReport(dw_1, s_.title); }
+void PeriodReport::print() { printReport(dw_1, s_.title, notes()); }
 
 // ---- the picker ------------------------------------------------------------
 
@@ -259,7 +262,7 @@ void PickerReport::query()
 void PickerReport::print()
 {
     picker_->hideList();
-    printReport(dw_1, s_.printTitle);
+    printReport(dw_1, s_.printTitle, notes());
 }
 
 // ---- two pickers -------------------------------------------------------------
@@ -324,6 +327,7 @@ w_xshz_sp::w_xshz_sp() :
     sle_收银员->setPlaceholderText(QStringLiteral("收银员"));
     sle_商品类别->setPlaceholderText(QStringLiteral("商品类别"));
     dw_print->SetDataObject(QStringLiteral("d_xshz_sp_print"));
+    dw_print->Modify(QStringLiteral("DataWindow.Print.DocumentName=") + rt::dw::quoteLiteral(QStringLiteral("销售汇总")));
 }
 
 void w_xshz_sp::open()
@@ -367,12 +371,13 @@ void w_xshz_sp::print()
     const auto text = [this](const char* object, const QString& value) {
         dw_print->Modify(QString::fromUtf8(object) + QStringLiteral(".Text=") + rt::dw::quoteLiteral(value));
     };
+    dw_print->ShareDataOff();
+    grid::setPrintNotes(*dw_print, notes());
     const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     text("t_开始时间", start_.toString(fmt));
     text("t_终止时间", end_.toString(fmt));
     text("t_销售员", cashierName_);
     text("t_商品类别", categoryName_);
-    dw_print->ShareDataOff();
     dw_1->ShareData(*dw_print);
     kit::printGrid(dw_print, QStringLiteral("销售汇总"));
 }
@@ -397,6 +402,6 @@ void w_goods_basic_login_out_search::query()
     retrieveReport({arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
 }
 
-void w_goods_basic_login_out_search::print() { printReport(dw_1, QStringLiteral("销售商品进退货查询")); }
+void w_goods_basic_login_out_search::print() { printReport(dw_1, QStringLiteral("销售商品进退货查询"), notes()); }
 
 } // namespace reports

@@ -25,8 +25,9 @@ namespace reports {
 std::function<void(const kit::str_printtool&)>& reportLayoutTool();
 
 // The print of a report: "无打印数据" when the grid is empty, otherwise the
-// block with the report's title and the application's second line.
-void printReport(grid::wfc_u_dw* dw, const QString& title);
+// block with the report's title and the application's second line, and
+// the notes under its rows.
+void printReport(grid::wfc_u_dw* dw, const QString& title, const QString& notes);
 
 // One report over one period.
 struct PeriodReportSettings {

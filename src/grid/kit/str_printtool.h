@@ -26,6 +26,9 @@ struct str_printtool {
     QString layout = QStringLiteral("");    // "subentry": separate heading marks for a free-form report
     std::optional<bool> row_number = false; // a row-number column at open
     std::optional<int> row_number_width = 0;
+    // Ours, after the record's members: the report's notes (the rows its
+    // period left out or counted by their day alone), printed under the rows.
+    QString notes;
 };
 
 // The record the report windows pass: their grid and title, the second

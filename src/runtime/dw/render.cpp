@@ -387,7 +387,7 @@ QFont makeFont(const QString& face, int height, int weight, bool italic, bool un
 }
 
 namespace {
-QFontMetricsF printedMetrics(const Props& p, const ReportUnits& units)
+QFont printedFont(const Props& p, const ReportUnits& units)
 {
     auto get = [&](const char* k, const QString& d) { return propDefault(p.get(QLatin1String(k), d)); };
     auto number = [&](const char* k, int d) {
@@ -395,8 +395,13 @@ QFontMetricsF printedMetrics(const Props& p, const ReportUnits& units)
         const int v = get(k, QString::number(d)).trimmed().toInt(&ok);
         return ok ? v : d;
     };
-    const QFont font = makeFont(get("font.face", QStringLiteral("宋体")), number("font.height", -9),
-                                number("font.weight", 400), number("font.italic", 0) != 0, false, units);
+    return makeFont(get("font.face", QStringLiteral("宋体")), number("font.height", -9), number("font.weight", 400),
+                    number("font.italic", 0) != 0, false, units);
+}
+
+QFontMetricsF printedMetrics(const Props& p, const ReportUnits& units)
+{
+    const QFont font = printedFont(p, units);
     // Measured at 96 dpi, the px the pages are laid out in.
     static QImage probe = [] {
         QImage i(1, 1, QImage::Format_ARGB32);
@@ -419,6 +424,11 @@ double printedFieldWidth(const Props& p, const QString& text, const ReportUnits&
 }
 
 double printedLineHeight(const Props& p, const ReportUnits& units) { return printedMetrics(p, units).height(); }
+
+double printedTextHeight(const Props& p, const QString& text, double fieldWidth, const ReportUnits& units)
+{
+    return linesHeight(printedMetrics(p, units), int(fieldLines(text, printedFont(p, units), fieldWidth).size()));
+}
 
 namespace {
 

@@ -254,6 +254,9 @@ double printedTextWidth(const Props& props, const QString& text, const ReportUni
 double printedFieldWidth(const Props& props, const QString& text, const ReportUnits& units);
 // The height in px of a line of text in that font.
 double printedLineHeight(const Props& props, const ReportUnits& units);
+// The height in px a field fieldWidth px wide needs for text in that font,
+// in the lines the printing breaks it into (fieldLines).
+double printedTextHeight(const Props& props, const QString& text, double fieldWidth, const ReportUnits& units);
 
 // A font from a definition's font properties, its family mapped to an
 // installed one (mapFont of the view, so Chinese never shows as boxes).
