@@ -82,7 +82,6 @@ void w_xshz_yyr::print()
         rt::MessageBox(QStringLiteral("提示"), club::kNothingToPrint);
         return;
     }
-    grid::setPrintNotes(*dw_print, notes());
     dw_print->Reset();
     setHeading(dw_print, QStringLiteral("t_终止时间"), periodText(idt_end));
     setHeading(dw_print, QStringLiteral("t_开始时间"), periodText(idt_start));
@@ -103,6 +102,7 @@ void w_xshz_yyr::print()
                 dw_print->SetItem(to, columns[c], dw_1->GetItem(row, columns[c]));
         }
     }
+    grid::setPrintNotes(*dw_print, notes());
     printSummary(dw_print);
 }
 

@@ -19,7 +19,7 @@ class uo_commandbutton;
 namespace grid {
 class NotesLabel;
 class wfc_u_dw;
-}
+} // namespace grid
 namespace ui {
 class uo_comctl_datetime;
 }

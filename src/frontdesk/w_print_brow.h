@@ -14,7 +14,7 @@ class uo_commandbutton;
 namespace grid {
 class NotesLabel;
 class wfc_u_dw;
-}
+} // namespace grid
 
 namespace frontdesk {
 

@@ -5,6 +5,7 @@
 #include "runtime/core/transaction.h"
 #include "runtime/dw/datacore.h"
 #include "runtime/dw/def.h"
+#include "runtime/dw/expr.h"
 #include "runtime/dw/render.h"
 
 #include <algorithm>
@@ -64,39 +65,47 @@ void NotesLabel::placeUnder(QWidget* grid, const QRect& gridRoom, int width, int
     setGeometry(gridRoom.left(), top, width, height);
 }
 
-int addPrintNotes(rt::dw::Definition& def, const QString& notes, int y, int width)
+namespace {
+// The notes' text object at y, from the table's left edge to width (units),
+// as tall as its lines print; its room in the band, gaps included.
+rt::dw::Object notesObject(const rt::dw::Definition& def, const QString& notes, int y, int width, int* room)
 {
-    if (notes.isEmpty()) return 0;
     rt::dw::ReportUnits units;
     units.kind = std::clamp(def.dw.getInt(QStringLiteral("units")), 0, 3);
-    // From the table's left edge.
     int left = -1;
     for (const rt::dw::Object& o : def.objects)
         if (o.band.compare(QLatin1String("detail"), Qt::CaseInsensitive) == 0 && o.props.getInt(QStringLiteral("width")) > 0
             && (o.type == QLatin1String("column") || o.type == QLatin1String("compute")))
             left = left < 0 ? o.props.getInt(QStringLiteral("x")) : std::min(left, o.props.getInt(QStringLiteral("x")));
-    left = std::max(0, left);
-    if (width - left <= 0) return 0;
+    left = std::clamp(left, 0, std::max(0, width - 1));
 
     rt::dw::Object o;
     o.type = QStringLiteral("text");
     o.band = QStringLiteral("summary");
     o.name = kNotesObject;
-    // A stored text loses one pair of enclosing quotes when it is shown.
-    o.props.set(QStringLiteral("text"), QLatin1Char('"') + notes + QLatin1Char('"'));
-    for (const auto& [k, v] : {std::pair{"alignment", "0"}, std::pair{"border", "0"}, std::pair{"color", "0"},
-                               std::pair{"font.face", "宋体"}, std::pair{"font.height", "-9"},
-                               std::pair{"font.weight", "400"}, std::pair{"font.charset", "134"},
-                               std::pair{"background.mode", "1"}})
+    for (const auto& [k, v] :
+         {std::pair{"alignment", "0"}, std::pair{"border", "0"}, std::pair{"color", "0"}, std::pair{"font.face", "宋体"},
+          std::pair{"font.height", "-9"}, std::pair{"font.weight", "400"}, std::pair{"font.charset", "134"},
+          std::pair{"background.mode", "1"}})
         o.props.set(QLatin1String(k), QString::fromUtf8(v));
-    const int height = int(std::ceil(
-        units.fromPxY(rt::dw::printedTextHeight(o.props, notes, units.toPxX(width - left), units))));
+    const int height =
+        int(std::ceil(units.fromPxY(rt::dw::printedTextHeight(o.props, notes, units.toPxX(width - left), units))));
     o.props.set(QStringLiteral("x"), QString::number(left));
     o.props.set(QStringLiteral("y"), QString::number(y + kNotesGap));
     o.props.set(QStringLiteral("width"), QString::number(width - left));
     o.props.set(QStringLiteral("height"), QString::number(height));
-    const int room = height + 2 * kNotesGap;
+    // A stored text loses one pair of enclosing quotes when it is shown.
+    o.props.set(QStringLiteral("text"), QLatin1Char('"') + notes + QLatin1Char('"'));
+    *room = height + 2 * kNotesGap;
+    return o;
+}
+} // namespace
 
+int addPrintNotes(rt::dw::Definition& def, const QString& notes, int y, int width)
+{
+    if (notes.isEmpty() || width <= 0) return 0;
+    int room = 0;
+    rt::dw::Object o = notesObject(def, notes, y, width, &room);
     // What stood lower in the band moves under the notes.
     for (rt::dw::Object& q : def.objects) {
         if (q.band.compare(QLatin1String("summary"), Qt::CaseInsensitive) != 0) continue;
@@ -109,7 +118,8 @@ int addPrintNotes(rt::dw::Definition& def, const QString& notes, int y, int widt
         }
     }
     def.objects.push_back(std::move(o));
-    def.dw.set(QStringLiteral("summary.height"), QString::number(std::max(def.bandHeight(QStringLiteral("summary")), y) + room));
+    def.dw.set(QStringLiteral("summary.height"),
+               QString::number(std::max(def.bandHeight(QStringLiteral("summary")), y) + room));
     return room;
 }
 
@@ -117,22 +127,29 @@ int printNotesWidth(const rt::DataCore& dw, int right)
 {
     const rt::dw::PageSetup setup = rt::dw::PageSetup::of(dw);
     const double printable = setup.paper.width() - setup.margins.left() - setup.margins.right();
-    return std::max(right, int(std::floor(setup.units.fromPxX(printable))));
+    // Notes across the table widen with its values when it prints: they
+    // take the page less what the values add.
+    const int grown = std::max(0, rt::dw::rightEdge(dw.pagination()->definition()) - rt::dw::rightEdge(*dw.definition()));
+    return std::max(right, int(std::floor(setup.units.fromPxX(printable))) - grown);
 }
 
 void setPrintNotes(rt::DataCore& dw, const QString& notes)
 {
-    const rt::dw::Definition* now = dw.definition();
-    if (!now || (notes.isEmpty() && now->objectIndex(kNotesObject) < 0)) return;
-    rt::dw::Definition def = *now;
     // The notes of an earlier print give their room back first.
-    if (const int at = def.objectIndex(kNotesObject); at >= 0) {
-        def.dw.set(QStringLiteral("summary.height"),
-                   QString::number(std::max(0, rt::dw::objectY(def, def.objects[size_t(at)]) - kNotesGap)));
-        def.objects.erase(def.objects.begin() + at);
+    if (const rt::dw::Definition* def = dw.definition(); def && def->objectIndex(kNotesObject) >= 0) {
+        const int y = rt::dw::objectY(*def, *def->object(kNotesObject));
+        dw.Modify(QStringLiteral("destroy ") + kNotesObject);
+        dw.Modify(QStringLiteral("DataWindow.Summary.Height=%1").arg(std::max(0, y - kNotesGap)));
     }
-    addPrintNotes(def, notes, def.bandHeight(QStringLiteral("summary")), printNotesWidth(dw, rt::dw::rightEdge(def)));
-    dw.Create(QString::fromUtf8(def.toSyntax()));
+    const rt::dw::Definition* def = dw.definition();
+    if (!def || notes.isEmpty()) return;
+    const int y = def->bandHeight(QStringLiteral("summary"));
+    int room = 0;
+    const rt::dw::Object o = notesObject(*def, notes, y, printNotesWidth(dw, rt::dw::rightEdge(*def)), &room);
+    QStringList props{QStringLiteral("band=summary"), QStringLiteral("name=") + o.name};
+    for (const auto& [k, v] : o.props.items()) props << k + QLatin1Char('=') + rt::dw::quoteLiteral(v);
+    dw.Modify(QStringLiteral("create text(%1)").arg(props.join(QLatin1Char(' '))));
+    dw.Modify(QStringLiteral("DataWindow.Summary.Height=%1").arg(y + room));
 }
 
 } // namespace grid

@@ -41,11 +41,13 @@ public:
 // print; what stands lower in the band moves down by the room it takes,
 // the band grows by it. The room, in the layout's units; 0 for no notes.
 int addPrintNotes(rt::dw::Definition& def, const QString& notes, int y, int width);
-// The width notes take in a layout whose table ends at right (units): the
-// table's, or the page's printable width (at 100 %) when that is wider.
+// The width (units) notes take in the layout of dw, whose table ends at
+// right: the page's printable width (at 100 %) less what the printing adds
+// to the table's values, or the table's when that is wider.
 int printNotesWidth(const rt::DataCore& dw, int right);
-// A grid printed as it is defined: its notes at the end of its summary band
-// in place of any it had, before its rows go in or are shared.
+// A grid printed as it is defined: its notes at the end of its summary
+// band, in place of any it had; once its rows are in, whose values decide
+// how wide it prints.
 void setPrintNotes(rt::DataCore& dw, const QString& notes);
 
 } // namespace grid

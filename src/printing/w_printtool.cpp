@@ -809,11 +809,14 @@ void w_printtool::buildLayout(Style style)
         // The date and page footer leaves the footer's alignment at the page counter's.
         if (is_footer.toUpper() == QLatin1String("TODAYPAGE")) ii_footer_align = 1;
     }
-    // The report's notes under its rows and totals, the footer below them.
-    grid::addPrintNotes(*def, is_notes, bands.summary, grid::printNotesWidth(*dw_2, right));
-
     dw_3->Create(QString::fromUtf8(def->toSyntax()));
     dw_2->ShareData(*dw_3);
+    // The report's notes under its rows and totals, the footer below them,
+    // as wide as the page lets them once the rows' values have widened the table.
+    if (grid::addPrintNotes(*def, is_notes, bands.summary, grid::printNotesWidth(*dw_3, right)) > 0) {
+        dw_3->Create(QString::fromUtf8(def->toSyntax()));
+        dw_2->ShareData(*dw_3);
+    }
     fitToPage(right);
     // The layout is seen as the pages it prints.
     dw_3->Modify(QStringLiteral("DataWindow.Print.Preview=yes"));

@@ -371,14 +371,14 @@ void w_xshz_sp::print()
     const auto text = [this](const char* object, const QString& value) {
         dw_print->Modify(QString::fromUtf8(object) + QStringLiteral(".Text=") + rt::dw::quoteLiteral(value));
     };
-    dw_print->ShareDataOff();
-    grid::setPrintNotes(*dw_print, notes());
     const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     text("t_开始时间", start_.toString(fmt));
     text("t_终止时间", end_.toString(fmt));
     text("t_销售员", cashierName_);
     text("t_商品类别", categoryName_);
+    dw_print->ShareDataOff();
     dw_1->ShareData(*dw_print);
+    grid::setPrintNotes(*dw_print, notes());
     kit::printGrid(dw_print, QStringLiteral("销售汇总"));
 }
 

@@ -29,6 +29,7 @@
 #include "support/write_stop.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -690,6 +691,29 @@ TEST_F(ConsumptionWindows, TheRecordBrowserFiltersAndKeepsTheChosenRecordAcrossW
     press(list, QStringLiteral("cb_save"));
     EXPECT_EQ(cards(), "80000004");
     rt::open_parameter().stringParm.clear();
+}
+
+// A consumption of an old file whose day no reader takes is in no list:
+// the card's month and the reprint's list of today say so under the list,
+// whole, and still list what they hold.
+TEST_F(ConsumptionWindows, TheRecordListsSayWhatNoDayHolds)
+{
+    rt::Window* w = threeBPaidInCash(QStringLiteral("80000005"));
+    ASSERT_TRUE(w);
+    storedBefore(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine) VALUES "
+                                "('OLD1', '80000005', '张三', '2026-02-30', 100)"));
+    for (const auto& [button, window] : {std::pair{"cb_3", "w_out_ls"}, std::pair{"cb_print", "w_print_brow"}}) {
+        SCOPED_TRACE(window);
+        press(w, QString::fromLatin1(button));
+        rt::Window* list = rt::findWindow(QString::fromLatin1(window));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(grid(list, "dw_1")->RowCount(), 1);
+        auto* notes = testing_support::control<QLabel>(list, QStringLiteral("st_unplaced"));
+        ASSERT_TRUE(notes);
+        EXPECT_TRUE(notes->text().startsWith(QStringLiteral("有 1 条记录的日期无法识别"))) << notes->text().toStdString();
+        EXPECT_TRUE(testing_support::showsWholeText(notes, {QStringLiteral("tab_1"), QStringLiteral("dw_1")}));
+        list->closeWindow();
+    }
 }
 
 TEST_F(ConsumptionWindows, TheGoodsPickerFillsTheCurrentLineWhenThereIsOne)

@@ -4,13 +4,16 @@
 #include "frontdesk_fixture.h"
 #include "runtime/core/transaction.h"
 
+#include "grid/report_notes.h"
 #include "printing/printing.h"
 #include "reports/reports.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/render.h"
 #include "runtime/window.h"
 #include "support/pdf_words.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 
@@ -52,7 +55,32 @@ protected:
         rt::serverClock() = nullptr;
         FrontdeskTest::TearDown();
     }
+
+    // The summary window queried over 本月, after choose picked what the
+    // operator picks before the query.
+    static rt::Window* queried(const char* window, const char* query, const std::function<void(rt::Window*)>& choose)
+    {
+        rt::Window* w = rt::openWindow(QString::fromLatin1(window));
+        if (!w) return nullptr;
+        QCoreApplication::processEvents();
+        control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本月"));
+        if (choose) choose(w);
+        press(w, QString::fromLatin1(query));
+        return w;
+    }
 };
+
+void goods(rt::Window* w)
+{
+    type(w, QStringLiteral("sle_1"), kCode);
+    pressEnter(w, QStringLiteral("sle_1"));
+}
+
+void cashier(rt::Window* w)
+{
+    type(w, QStringLiteral("sle_收银员"), QStringLiteral("001"));
+    pressEnter(w, QStringLiteral("sle_收银员"));
+}
 
 } // namespace
 
@@ -68,14 +96,6 @@ TEST_F(SummaryPaper, EverySummaryPrintsItsValuesWhole)
         int amounts;                             // how often the amount prints
         const char* under;                       // a word that stands above the column headings
     };
-    const auto goods = [](rt::Window* w) {
-        type(w, QStringLiteral("sle_1"), kCode);
-        pressEnter(w, QStringLiteral("sle_1"));
-    };
-    const auto cashier = [](rt::Window* w) {
-        type(w, QStringLiteral("sle_收银员"), QStringLiteral("001"));
-        pressEnter(w, QStringLiteral("sle_收银员"));
-    };
     const QStringList labels{QStringLiteral("开始时间："), QStringLiteral("终止时间：")};
     const Case cases[] = {
         {"w_xshz_yyr", "uo_cb_1", "uo_cb_3", nullptr, labels + QStringList{kCode, QStringLiteral("销售汇总统计")}, 1, ""},
@@ -85,12 +105,8 @@ TEST_F(SummaryPaper, EverySummaryPrintsItsValuesWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        rt::Window* w = rt::openWindow(QString::fromLatin1(c.window));
+        rt::Window* w = queried(c.window, c.query, c.choose);
         ASSERT_TRUE(w);
-        QCoreApplication::processEvents();
-        control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本月"));
-        if (c.choose) c.choose(w);
-        press(w, QString::fromLatin1(c.query));
         const QString file = path(QString::fromLatin1(c.window) + QStringLiteral(".pdf"));
         control<rt::DataWindow>(w, QStringLiteral("dw_print"))
             ->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(file));
@@ -123,5 +139,64 @@ TEST_F(SummaryPaper, EverySummaryPrintsItsValuesWhole)
         }
         // Every value stands on the paper.
         for (const PdfWord& word : page) EXPECT_LE(word.box.right(), 595.5) << word.text.toStdString();
+    }
+}
+
+// Each summary's PDF carries the summary's title, and the notes of its
+// query (a line whose day no reader takes) print under its rows, once
+// however often it prints.
+TEST_F(SummaryPaper, EverySummaryIsTitledAndPrintsItsNotesUnderItsRows)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    storedBefore(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, "
+                                "cashier) VALUES ('L2', 'S2', 'M1', '张三', '2024-02-31', '%1', '%2', 100, 1, 100, 100, "
+                                "'001')")
+                     .arg(kCode, kName));
+    const struct {
+        const char* window;
+        const char* query;
+        const char* print;
+        std::function<void(rt::Window*)> choose;
+        const char* title;
+    } cases[] = {
+        {"w_xshz_yyr", "uo_cb_1", "uo_cb_3", nullptr, "销售汇总统计"},
+        {"w_xshz_sp_date", "uo_cb_1", "uo_cb_3", goods, "单品销售汇总统计"},
+        {"w_xshz_sp", "cb_1", "cb_3", cashier, "销售汇总"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        rt::Window* w = queried(c.window, c.query, c.choose);
+        ASSERT_TRUE(w);
+        const QString notes = control<QLabel>(w, QStringLiteral("st_unplaced"))->text();
+        EXPECT_TRUE(notes.startsWith(QStringLiteral("有 1 条记录的日期无法识别"))) << notes.toStdString();
+        std::vector<PdfWord> first;
+        for (int print = 1; print <= 2; ++print) {
+            const QString file = path(QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(c.window)).arg(print));
+            control<rt::DataWindow>(w, QStringLiteral("dw_print"))
+                ->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(file));
+            dialogs().expectPrintedTo(file);
+            press(w, QString::fromLatin1(c.print));
+            EXPECT_EQ(testing_support::pdfTitle(file), QString::fromUtf8(c.title));
+            const std::vector<PdfWord> page = testing_support::pdfWords(file);
+            const QRectF printed = testing_support::spelledBy(page, notes);
+            ASSERT_FALSE(printed.isEmpty());
+            for (const PdfWord& word : page) {
+                if (word.text == kCode) {
+                    EXPECT_GE(printed.top(), word.box.bottom());
+                }
+            }
+            EXPECT_EQ(testing_support::overlaps(page), std::vector<QString>{});
+            EXPECT_LE(printed.right(), 595.5);
+            if (print == 1) first = page;
+            EXPECT_EQ(page.size(), first.size());
+        }
+        // Nor do they make the summary print smaller than it would without them.
+        {
+            auto* dw = control<rt::DataWindow>(w, QStringLiteral("dw_print"));
+            const double scale = dw->pagination()->setup().scale;
+            grid::setPrintNotes(*dw, QString());
+            EXPECT_EQ(dw->pagination()->setup().scale, scale);
+        }
+        w->closeWindow();
     }
 }

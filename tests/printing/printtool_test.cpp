@@ -1005,6 +1005,42 @@ TEST_F(PrintTool, ASummaryBandKeepsItsHeightInTheFooterBandStyle)
     EXPECT_EQ(summaryLines().size(), 8);
 }
 
+// The report's notes print under its rows and its totals, above the
+// footer, in either layout: whole, on the paper, over nothing else.
+TEST_F(PrintTool, TheReportsNotesPrintUnderItsRowsInEitherLayout)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    makeReport(kGrid, 5);
+    // A total in a summary band of its own height, as the reports have it.
+    report.Modify(QStringLiteral("DataWindow.Summary.Height=76"));
+    kit::str_printtool p = record(QStringLiteral("会员生日查询"), QStringLiteral("二〇二六年度"));
+    p.notes = QStringLiteral("有 2 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：\n"
+                             "会员卡 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
+                             "只在这里和报表下方的红字中计数。");
+    ASSERT_TRUE(open(p));
+    for (const char* layout : {"cb_4", "cb_8"}) {
+        SCOPED_TRACE(layout);
+        press(tool, QString::fromLatin1(layout));
+        const QString file = path(QStringLiteral("notes.pdf"));
+        QString error;
+        ASSERT_EQ(rt::dw::printToPdf(*tool->dw_3, file, true, &error), 1) << error.toStdString();
+        const std::vector<testing_support::PdfWord> page = testing_support::pdfWords(file);
+        const QRectF notes = testing_support::spelledBy(page, p.notes);
+        ASSERT_FALSE(notes.isEmpty());
+        for (const testing_support::PdfWord& word : page) {
+            if (word.text == QStringLiteral("M0005") || word.text == QStringLiteral("15")) {
+                EXPECT_GE(notes.top(), word.box.bottom()) << word.text.toStdString();
+            }
+            if (word.text.startsWith(QStringLiteral("制表日期"))) {
+                EXPECT_GE(word.box.top(), notes.bottom());
+            }
+        }
+        EXPECT_EQ(testing_support::overlaps(page), std::vector<QString>{});
+        EXPECT_LE(notes.right(), 3000 * 7 / 32 * 0.75);
+        EXPECT_EQ(tool->fitNote(), QString());
+    }
+}
+
 TEST_F(PrintTool, ASecondReportWhileTheToolIsOpenIsTheOneShown)
 {
     ASSERT_TRUE(openGrid(QStringLiteral("会员生日查询"), QStringLiteral("todaypage"), 5));

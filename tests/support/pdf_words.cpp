@@ -90,4 +90,35 @@ QString textIn(const std::vector<PdfWord>& words, const QRectF& field)
     return out;
 }
 
+QRectF spelledBy(const std::vector<PdfWord>& words, const QString& text)
+{
+    const auto bare = [](QString t) {
+        t.remove(QRegularExpression(QStringLiteral("\\s")));
+        return t;
+    };
+    const QString wanted = bare(text);
+    if (wanted.isEmpty()) return {};
+    for (size_t i = 0; i < words.size(); ++i) {
+        QString spelled;
+        QRectF box;
+        for (size_t j = i; j < words.size() && spelled.size() < wanted.size(); ++j) {
+            spelled += bare(words[j].text);
+            box = box.isNull() ? words[j].box : box.united(words[j].box);
+            if (!wanted.startsWith(spelled)) break;
+        }
+        if (spelled == wanted) return box;
+    }
+    return {};
+}
+
+QString pdfTitle(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Title:"))) return line.mid(6).trimmed();
+    return {};
+}
+
 } // namespace testing_support

@@ -37,4 +37,10 @@ std::vector<double> printedRules(const rt::DataCore& grid, const QString& band =
 // in its column read as one.
 QString textIn(const std::vector<PdfWord>& words, const QRectF& field);
 
+// Where words printed one after the other spell text (blanks and line
+// breaks aside): the box around them; empty when no run of words does.
+QRectF spelledBy(const std::vector<PdfWord>& words, const QString& text);
+// A PDF's document title, as pdfinfo reads it.
+QString pdfTitle(const QString& file);
+
 } // namespace testing_support

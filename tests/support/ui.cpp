@@ -257,6 +257,39 @@ QString textOf(QWidget* window, const QString& name)
     return QString();
 }
 
+::testing::AssertionResult showsWholeText(QWidget* widget, const QStringList& others)
+{
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (!label) return ::testing::AssertionFailure() << "not a label";
+    QWidget* window = label->window();
+    for (QWidget* p = label->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<rt::Window*>(p)) {
+            window = p;
+            break;
+        }
+    if (!label->isVisibleTo(window)) return ::testing::AssertionFailure() << "not shown";
+    const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+    if (!window->rect().contains(at))
+        return ::testing::AssertionFailure()
+            << "at " << at.y() << "+" << at.height() << " of a window " << window->height() << " high";
+    // Broken into lines as the label paints it.
+    const QRect box = label->contentsRect();
+    const int needed =
+        label->fontMetrics()
+            .boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap | label->alignment(), label->text())
+            .height();
+    if (box.height() < needed)
+        return ::testing::AssertionFailure()
+            << box.height() << " px high for lines " << needed << " px high at " << box.width() << " px";
+    for (const QString& name : others) {
+        auto* other = window->findChild<QWidget*>(name);
+        if (!other || !other->isVisibleTo(window)) continue;
+        const QRect o(other->mapTo(window, QPoint(0, 0)), other->size());
+        if (o.intersects(at)) return ::testing::AssertionFailure() << "under " << name.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 namespace {
 std::deque<std::function<void(rt::Window*)>>& handlers()
 {

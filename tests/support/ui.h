@@ -4,8 +4,10 @@
 #include "support/database_test.h" // openTransaction
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace rt {
 class Window;
@@ -30,6 +32,11 @@ QWidget* nextTabStop(QWidget* from);
 // neither a pending write nor a read (openTransaction). Nested actions
 // (inside a response window) are checked with the outermost one.
 void operatorAction(const QString& what, const std::function<void()>& action);
+
+// Whether a label shows its text whole where it stands: shown, inside its
+// window, as tall as its text's lines at its width, and clear of those
+// of the window's controls named in others that it shows.
+::testing::AssertionResult showsWholeText(QWidget* label, const QStringList& others = {});
 
 // Answers the next response windows, one handler each, in order; a response
 // window that opens with no handler left fails the test and is closed.
