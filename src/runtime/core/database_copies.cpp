@@ -541,19 +541,22 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
 }
 
 // Room for what the restore holds at its peak, refused before anything is
-// written: the copy beside the live file and the log the new data pass
-// through; then, the copy removed, that log and the file grown to the new
-// data's size; or, should the data in use have to go back, that log, a copy
-// of them and the log they pass through in turn. All in the live file's
-// pages, with 16 MB beside.
-QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize)
+// written: the copy beside the live file and, for a backup of an older
+// version, the room its upgrade there needs (upgradeRoom, by the start's
+// rule); the copy and the log the new data pass through; then, the copy
+// removed, that log and the file grown to the new data's size; or, should
+// the data in use have to go back, that log, a copy of them and the log
+// they pass through in turn. All in the live file's pages, with 16 MB
+// beside. staged: the copy, of sourceSize, is on the disk already.
+QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, bool staged = false)
 {
     const qint64 liveSize = QFileInfo(target).size();
     const qint64 log = roomFor(0, sourceSize, livePageSize);
+    const qint64 copy = roomFor(sourceSize, 0, livePageSize);
     const qint64 needed =
-        std::max({roomFor(sourceSize, sourceSize, livePageSize), roomFor(sourceSize - liveSize, sourceSize, livePageSize),
-                  log + roomFor(liveSize, liveSize, livePageSize)})
-        + (16 << 20);
+        std::max({roomFor(sourceSize, sourceSize, livePageSize), copy + upgradeRoom,
+                  roomFor(sourceSize - liveSize, sourceSize, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
+        + (16 << 20) - (staged ? copy : 0);
     const QString folder = QFileInfo(target).absolutePath();
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
@@ -593,7 +596,9 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     if (const QString problem = checkWhole(*real); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     sqlite3* inUse = t.handle();
     if (!inUse) return notConnectedText();
-    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse));
+    // Read only; what it finds is checked again on the copy.
+    const DatabaseIdentity id = inspectDatabase(*real);
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0);
 }
 
 // The stage: the backup at real copied beside the live file at target into
@@ -789,6 +794,9 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     });
     if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, shown.get());
         !problem.isEmpty())
+        return failed(problem);
+    // Its upgrade may have grown the copy past what the room was reckoned for.
+    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, true); !problem.isEmpty())
         return failed(problem);
     if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 

@@ -724,6 +724,10 @@ QString noRoomToOpen(const QString& file)
         .arg(file);
 }
 
+namespace {
+qint64 spaceNeeded(sqlite3* db, bool withCopy);
+} // namespace
+
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
 {
     DatabaseIdentity id;
@@ -761,6 +765,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
+    if (ok && version < currentVersion) id.upgradeRoom = spaceNeeded(db, false);
     if (!ok) {
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
