@@ -1117,6 +1117,7 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         const char* refusal; // empty: restored
         const char* check;   // a query on the restored data and its answer
         const char* answer;
+        QStringList rebuilt = {}; // the tables the restore says it rebuilt the indexes of
     };
     const Case cases[] = {
         {"names swapped behind their index",
@@ -1125,15 +1126,25 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
                                "UPDATE member_card SET 会员姓名 = CASE 会员卡号 WHEN '10000001' THEN '李四' ELSE '张三' END "
                                "WHERE 会员卡号 IN ('10000001', '10000002')");
          },
-         "", "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'", "10000002"},
+         "",
+         "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'",
+         "10000002",
+         {QStringLiteral("member_card")}},
         {"money rows moved to another card behind their index",
          [](const QString& f) {
              changeBehindIndex(f, "card_money_card",
                                "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002'");
          },
-         "", "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'", "0"},
-        {"the card key's index emptied", [](const QString& f) { emptyCardKeyIndex(f, ""); }, "",
-         "SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '10000003'", "王五"},
+         "",
+         "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'",
+         "0",
+         {QStringLiteral("card_money")}},
+        {"the card key's index emptied",
+         [](const QString& f) { emptyCardKeyIndex(f, ""); },
+         "",
+         "SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '10000003'",
+         "王五",
+         {QStringLiteral("member_card")}},
         {"a card issued twice while its key's index was empty",
          [](const QString& f) {
              emptyCardKeyIndex(f, "INSERT INTO member_card (会员卡号, 会员姓名) VALUES ('10000001', '重复')");
@@ -1147,7 +1158,10 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
                  f, "member_card_name", [](QString sql) { return sql.replace(QLatin1Char(')'), QLatin1String(" DESC)")); },
                  "");
          },
-         "", "SELECT count(*) FROM member_card WHERE 会员姓名 = '张三'", "1"},
+         "",
+         "SELECT count(*) FROM member_card WHERE 会员姓名 = '张三'",
+         "1",
+         {QStringLiteral("member_card")}},
         {"a unique index holding a key twice",
          [](const QString& f) {
              indexMadeAs(
@@ -1162,6 +1176,12 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         {"an amount with a fraction of a fen",
          [](const QString& f) { writeDb(f, "UPDATE card_money SET amount = 1000.5 WHERE money_id = 7"); },
          "不是本系统的数据：表 card_money 的 amount 列", nullptr, nullptr},
+        // past the rule with the rule switched off: no damaged file
+        {"an amount outside its column's rule",
+         [](const QString& f) {
+             writeDb(f, "PRAGMA ignore_check_constraints = ON; UPDATE card_money SET amount = -5 WHERE money_id = 7");
+         },
+         "不是本系统的数据：表 card_money 中有不合其 CHECK 规则的值", nullptr, nullptr},
         {"a balance below zero",
          [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡余额 = -5000 WHERE 会员卡号 = '10000002'"); },
          "不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000002：-50.00）。", nullptr, nullptr},
@@ -1187,6 +1207,7 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         } else {
             ASSERT_TRUE(r.ok) << r.reason.toStdString();
             EXPECT_EQ(one(QString::fromUtf8(c.check)), QString::fromUtf8(c.answer));
+            EXPECT_EQ(r.rebuilt, c.rebuilt);
         }
         EXPECT_TRUE(rt::sqlca().isConnected());
         expectSoundLive();
