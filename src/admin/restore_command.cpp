@@ -37,6 +37,14 @@ bool closeWindowsOnTheData(rt::Window* from)
 // database in use.
 const QString kBackupFilter = QStringLiteral("Korvan会员管理系统(*.bak *.db);;所有文件 (*)");
 
+QString indexesRebuiltText(const QStringList& tables, bool restored)
+{
+    if (tables.isEmpty()) return {};
+    return QStringLiteral("\n备份文件中表 %1 的索引与表中的数据不符，%2")
+        .arg(tables.join(QStringLiteral("、")),
+             restored ? QStringLiteral("已按数据重建。") : QStringLiteral("恢复这个备份时会按数据重建这些索引。"));
+}
+
 void runRestore(rt::Window* from)
 {
     const QString source = rt::dialogs().openFile(QStringLiteral("打开备份数据库文件"), QString(), kBackupFilter);
@@ -49,7 +57,7 @@ void runRestore(rt::Window* from)
         rt::restoreDatabase(rt::sqlca(), source, rt::copyWorkOnScreen(), [from] { return closeWindowsOnTheData(from); });
     if (r.cancelled) return;
     if (r.ok) {
-        rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。"));
+        rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。") + indexesRebuiltText(r.rebuilt, true));
         grid::tellUnplacedDates();
         return;
     }

@@ -1,5 +1,7 @@
 #include "admin/w_data_backup_asa.h"
 
+#include "admin/restore_command.h"
+
 #include "runtime/database_work.h"
 #include "club/operators.h"
 #include "runtime/dialogs.h"
@@ -85,12 +87,14 @@ void w_data_backup_asa::action()
                                : QStringLiteral("数据备份未成功"));
         unit.commit();
     }
+    const QString rebuilt = indexesRebuiltText(r.rebuilt, false);
     if (r.ok && !r.notice.isEmpty())
         rt::MessageBox(QStringLiteral("提示"),
-                       QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：%1").arg(r.notice),
+                       QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：%1").arg(r.notice) + rebuilt,
                        rt::Icon::Exclamation);
     else if (r.ok)
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。"));
+        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。") + rebuilt,
+                       rebuilt.isEmpty() ? rt::Icon::Information : rt::Icon::Exclamation);
     else
         rt::MessageBox(QStringLiteral("提示"), r.reason, rt::Icon::StopSign);
 }

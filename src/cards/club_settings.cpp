@@ -30,7 +30,7 @@ bool numberBind(const QString& text, rt::Bind* out)
         return true;
     }
     bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
+    const double d = rt::typedNumberText(text).toDouble(&ok);
     if (!ok) return false;
     *out = rt::Bind(d);
     return true;

@@ -91,8 +91,7 @@ bool plainDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9')
 
 NumberFault typedNumberFault(const QString& typed, int digits, int decimals, AmountSign sign)
 {
-    QString t = typed.trimmed();
-    for (QChar& c : t) c = rt::narrowTyped(c);
+    const QString t = rt::typedNumberText(typed);
     qsizetype i = 0;
     const bool negative = i < t.size() && t[i] == QLatin1Char('-');
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
@@ -154,7 +153,7 @@ QString typedAmountRefusal(const QString& typed, AmountSign sign)
 std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)
 {
     bool ok = false;
-    const qint64 n = typed.trimmed().toLongLong(&ok);
+    const qint64 n = rt::typedNumberText(typed).toLongLong(&ok);
     if (!ok || !inStockRange(n) || (sign == AmountSign::NotNegative && n < 0)) return std::nullopt;
     return n;
 }

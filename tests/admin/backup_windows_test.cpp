@@ -169,8 +169,10 @@ TEST_F(BackupWindows, ALinkToTheLiveDatabaseIsRefusedBeforeTheQuestion)
 }
 
 // A live database the restore would refuse in a backup still backs up, and
-// the backup says what the restore of that very file says. The copy is the
-// live data as they are: a missing index is not made in it.
+// the backup's box says what the restore's box then says of that very
+// file, in words that name the fault (a value outside its column's rule is
+// no damaged file). The copy is the live data as they are: a missing index
+// is not made in it.
 TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
 {
     const QString live = rt::sqlca().databaseFile();
@@ -194,38 +196,102 @@ TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
     struct Case {
         const char* change;
         const char* undo;
-        QString refusal; // the restore's; empty: none
+        QString backupSays;  // after the backup's success; empty: nothing
+        QString restoreSays; // the restore's refusal; empty: restored
     };
+    const QString extraIndex = QStringLiteral("数据库结构与本程序的不同：有本程序没有的索引 dba_extra。");
+    const QString negative =
+        QStringLiteral("不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000001：-50.00）。");
+    const QString pastCheck = QStringLiteral("不是本系统的数据：表 card_money 中有不合其 CHECK 规则的值");
     const Case cases[] = {
-        {"CREATE INDEX dba_extra ON member_card (卡余额)", "DROP INDEX dba_extra",
-         QStringLiteral("数据库结构与本程序的不同：有本程序没有的索引 dba_extra。")},
+        {"CREATE INDEX dba_extra ON member_card (卡余额)", "DROP INDEX dba_extra", extraIndex,
+         QStringLiteral("备份文件的") + extraIndex},
         {"INSERT INTO member_card (会员卡号, 卡余额) VALUES ('10000001', -5000)",
-         "DELETE FROM member_card WHERE 会员卡号 = '10000001'",
-         QStringLiteral("不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000001：-50.00）。")},
-        {"DROP INDEX card_money_card", "CREATE INDEX card_money_card ON card_money (会员卡号, booked_at)", {}},
+         "DELETE FROM member_card WHERE 会员卡号 = '10000001'", negative, negative},
+        {"DROP INDEX card_money_card", "CREATE INDEX card_money_card ON card_money (会员卡号, booked_at)", {}, {}},
+        {"PRAGMA ignore_check_constraints = ON; INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+         "VALUES ('10000001', '存款', -500, '2026-12-01 10:00:00', 'sys')",
+         "DELETE FROM card_money WHERE amount < 0", pastCheck, pastCheck},
     };
-    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
-    ASSERT_NE(w, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         onLive(c.change);
         const QString target = path(QStringLiteral("changed.bak"));
         QFile::remove(target);
+        rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+        ASSERT_NE(w, nullptr);
         type(w, QStringLiteral("sle_filename"), target);
         dialogs().expectBox(QStringLiteral("提示"),
-                            c.refusal.isEmpty()
+                            c.backupSays.isEmpty()
                                 ? QStringLiteral("数据库备份成功。")
-                                : QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：") + c.refusal);
+                                : QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：") + c.backupSays);
         press(w, QStringLiteral("cb_3"));
         dialogs().verify();
+        w->closeWindow();
         EXPECT_EQ(indexIn(target, "card_money_card"), indexIn(live, "card_money_card"));
         onLive(c.undo);
-        const rt::FileOutcome r = rt::restoreDatabase(rt::sqlca(), target, rt::copyWorkOnScreen());
-        EXPECT_EQ(r.ok, c.refusal.isEmpty());
-        if (!r.ok) {
-            EXPECT_TRUE(r.reason.endsWith(c.refusal)) << r.reason.toStdString();
-        }
+
+        const size_t before = dialogs().shown().size();
+        dialogs().expectOpenFile(target).expectBox(kTitle, kQuestion, 1);
+        if (c.restoreSays.isEmpty())
+            dialogs().expectBox(kTitle, QStringLiteral("数据库恢复成功。"));
+        else
+            dialogs().expectBoxPrefix(kTitle, QStringLiteral("对不起，数据库恢复未成功。\n") + c.restoreSays);
+        rt::classes().call(QStringLiteral("f_restore_database"));
+        dialogs().verify();
+        ASSERT_EQ(dialogs().shown().size(), before + 2);
+        EXPECT_FALSE(dialogs().shown().back().text.contains(QStringLiteral("损坏")))
+            << dialogs().shown().back().text.toStdString();
+        EXPECT_TRUE(rt::sqlca().isConnected());
     }
+}
+
+// A row changed behind its index (a goods name whose index still holds the
+// old one, as one flipped bit leaves it): the backup says that the restore
+// will build the table's indexes again from its rows; the restore through
+// the menu does, and says so, naming the table; the index then finds the
+// name the row holds.
+TEST_F(BackupWindows, IndexesThatDisagreeWithTheirRowsAreSaidByTheBackupAndTheRestore)
+{
+    const QString live = rt::sqlca().databaseFile();
+    ASSERT_EQ(rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', 'G099', '毛巾'), "
+                                              "('g2', 'G100', '果汁')")),
+              0);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    // The name's index keeps 毛巾 while the row holds 浴巾.
+    for (const char* sql :
+         {"CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'goods_name';"
+          "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'goods_name'",
+          "UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'",
+          "PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep", "DROP TABLE keep"}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const QString target = path(QStringLiteral("spoilt.bak"));
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    type(w, QStringLiteral("sle_filename"), target);
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("数据库备份成功。\n备份文件中表 goods 的索引与表中的数据不符，"
+                                       "恢复这个备份时会按数据重建这些索引。"));
+    press(w, QStringLiteral("cb_3"));
+    dialogs().verify();
+    w->closeWindow();
+
+    dialogs()
+        .expectOpenFile(target)
+        .expectBox(kTitle, kQuestion, 1)
+        .expectBox(kTitle, QStringLiteral("数据库恢复成功。\n备份文件中表 goods 的索引与表中的数据不符，已按数据重建。"));
+    rt::classes().call(QStringLiteral("f_restore_database"));
+    dialogs().verify();
+    rt::Row row;
+    ASSERT_EQ(rt::sqlca().selectInto(QStringLiteral("SELECT group_concat(id) FROM goods INDEXED BY goods_name "
+                                                    "WHERE 商品名称 IN ('毛巾', '浴巾')"),
+                                     {}, row),
+              0);
+    EXPECT_EQ(row.str(0), QStringLiteral("g1"));
 }
 
 // Whatever name is typed, a backup is a file the restore lists (*.bak,

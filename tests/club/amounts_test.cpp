@@ -1,5 +1,6 @@
 // The ranges of amounts and stocks and the checked arithmetic on them.
 #include "club/amounts.h"
+#include "club/discount.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,37 @@ TEST(Amounts, ATypedQuantityIsAWholeNumberInTheStockRange)
         EXPECT_EQ(club::parseTypedQuantity(QString::fromLatin1(c.typed)), c.any) << c.typed;
         EXPECT_EQ(club::parseTypedQuantity(QString::fromLatin1(c.typed), AmountSign::NotNegative), c.notNegative) << c.typed;
     }
+}
+
+// Full-width digits, point and sign as a Chinese input method types them
+// are read as their ASCII twins by every reader of a typed number: an
+// amount (实收, 卡面值, 预售价), a discount, a measure, a count.
+TEST(Amounts, FullWidthNumbersReadAsTheirAsciiTwinsEverywhere)
+{
+    using club::AmountSign;
+    const struct {
+        const char* wide;
+        const char* ascii;
+    } cases[] = {
+        {"１２", "12"},       {"　１２．５ ", " 12.5 "}, {"－３", "-3"}, {"＋７", "+7"}, {"８５．５５５", "85.555"},
+        {"９０。５", "90.5"}, {"１２ａ", "12a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wide);
+        const QString wide = QString::fromUtf8(c.wide), ascii = QString::fromUtf8(c.ascii);
+        EXPECT_EQ(club::parseTypedAmount(wide), club::parseTypedAmount(ascii));
+        const auto discount = [](const QString& t) {
+            const auto d = club::parseTypedDiscount(t, club::DiscountRange::Any);
+            return d ? std::optional<qint64>(d->tenThousandths) : std::nullopt;
+        };
+        EXPECT_EQ(discount(wide), discount(ascii));
+        EXPECT_EQ(club::typedNumberFault(wide, 4, 1, AmountSign::NotNegative),
+                  club::typedNumberFault(ascii, 4, 1, AmountSign::NotNegative));
+        EXPECT_EQ(club::parseTypedQuantity(wide), club::parseTypedQuantity(ascii));
+    }
+    // Not a case of sameness only: the twins are numbers.
+    EXPECT_EQ(club::parseTypedAmount(QStringLiteral("１２．５")), rt::Money::fromFen(1250));
+    EXPECT_EQ(club::parseTypedQuantity(QStringLiteral("１２")), 12);
 }
 
 // A refusal names the fault the typed text has, not every rule of the field.

@@ -11,15 +11,19 @@
 #include "support/clock_words.h"
 #include "support/date_spellings.h"
 #include "support/live_database.h"
+#include "support/old_club.h"
 #include "support/write_stop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStorageInfo>
 #include <QUrl>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <sqlite3.h>
@@ -685,6 +689,77 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
     connectDatabase();
 }
 
+// A backup of version 27 grows by a fifth on its upgrade beside the live
+// file: the room the restore asks for counts that upgrade, as a start's
+// does. With room for the copy but not for its upgrade it is refused
+// before a byte is copied; with room for the upgrade but not for the grown
+// copy's way into the live file, once the copy is upgraded, in the same
+// words, with the live data as they were; with room for both it succeeds.
+TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
+{
+    const QString saved = path(QStringLiteral("v27.bak"));
+    const QString made = testing_support::makeOldClub(saved, 27, 100000);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    const qint64 size = QFileInfo(saved).size();
+    const QString empty = path(QStringLiteral("empty.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), empty));
+    const QString small = path(QStringLiteral("small"));
+    QDir().mkpath(small);
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+
+    enum Outcome { RefusedFirst, RefusedUpgraded, Restored };
+    struct Case {
+        double free; // the disk's free room, in backups and 16 MB
+        Outcome outcome;
+    };
+    for (const Case& c : {Case{1.3, RefusedFirst}, Case{2.25, RefusedUpgraded}, Case{3.2, Restored}}) {
+        SCOPED_TRACE(c.free);
+        const int rc = testing_support::runInChild([&] {
+            const QByteArray options = "size=" + QByteArray::number(4 * size + (32 << 20));
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+                return 77;
+            const QString there = small + QStringLiteral("/clubmain.db");
+            if (!QFile::copy(empty, there)) return 2;
+            rt::Transaction desk(QStringLiteral("desk"));
+            desk.DBMS = QStringLiteral("sqlite");
+            desk.Database = there;
+            if (desk.connect() != 0) return 3;
+            // Exactly that much left free.
+            QFile filler(small + QStringLiteral("/filler"));
+            const qint64 fill = QStorageInfo(small).bytesAvailable() - qint64(c.free * double(size)) - (17 << 20);
+            if (!filler.open(QIODevice::WriteOnly) || ::posix_fallocate(filler.handle(), 0, fill) != 0) return 4;
+            filler.close();
+            bool copied = false;
+            rt::setRestoreCopyHook([&](qint64) { return copied = true; });
+            const FileOutcome r = restoreFrom(desk, saved);
+            std::fprintf(stderr, "%s\n", qPrintable(r.reason));
+            if (!r.connected) return 5;
+            if (c.outcome == Restored) {
+                rt::Row n;
+                if (!r.ok || desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 6;
+                return n.str(0) == QLatin1String("100000") ? 0 : 7;
+            }
+            if (r.ok
+                || !QRegularExpression(QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .*约 [0-9]+ MB 的空闲空间"))
+                        .match(r.reason)
+                        .hasMatch())
+                return 8;
+            if (copied != (c.outcome == RefusedUpgraded)) return 9;
+            const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+            for (const QString& f : files)
+                if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 10;
+            return valueIn(there, "SELECT count(*) FROM sale_line") == QLatin1String("0") ? 0 : 11;
+        });
+        if (rc == 77) {
+            connectDatabase();
+            GTEST_SKIP() << "no private tmpfs mount here";
+        }
+        EXPECT_EQ(rc, 0);
+    }
+    connectDatabase();
+}
+
 // A backup of the program's first version is upgraded on the way in, in the
 // copy beside the live file; the pre-upgrade copy is not kept (the backup is
 // one).
@@ -1042,6 +1117,7 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         const char* refusal; // empty: restored
         const char* check;   // a query on the restored data and its answer
         const char* answer;
+        QStringList rebuilt = {}; // the tables the restore says it rebuilt the indexes of
     };
     const Case cases[] = {
         {"names swapped behind their index",
@@ -1050,15 +1126,25 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
                                "UPDATE member_card SET 会员姓名 = CASE 会员卡号 WHEN '10000001' THEN '李四' ELSE '张三' END "
                                "WHERE 会员卡号 IN ('10000001', '10000002')");
          },
-         "", "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'", "10000002"},
+         "",
+         "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'",
+         "10000002",
+         {QStringLiteral("member_card")}},
         {"money rows moved to another card behind their index",
          [](const QString& f) {
              changeBehindIndex(f, "card_money_card",
                                "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002'");
          },
-         "", "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'", "0"},
-        {"the card key's index emptied", [](const QString& f) { emptyCardKeyIndex(f, ""); }, "",
-         "SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '10000003'", "王五"},
+         "",
+         "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'",
+         "0",
+         {QStringLiteral("card_money")}},
+        {"the card key's index emptied",
+         [](const QString& f) { emptyCardKeyIndex(f, ""); },
+         "",
+         "SELECT 会员姓名 FROM member_card WHERE 会员卡号 = '10000003'",
+         "王五",
+         {QStringLiteral("member_card")}},
         {"a card issued twice while its key's index was empty",
          [](const QString& f) {
              emptyCardKeyIndex(f, "INSERT INTO member_card (会员卡号, 会员姓名) VALUES ('10000001', '重复')");
@@ -1072,7 +1158,10 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
                  f, "member_card_name", [](QString sql) { return sql.replace(QLatin1Char(')'), QLatin1String(" DESC)")); },
                  "");
          },
-         "", "SELECT count(*) FROM member_card WHERE 会员姓名 = '张三'", "1"},
+         "",
+         "SELECT count(*) FROM member_card WHERE 会员姓名 = '张三'",
+         "1",
+         {QStringLiteral("member_card")}},
         {"a unique index holding a key twice",
          [](const QString& f) {
              indexMadeAs(
@@ -1087,6 +1176,12 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         {"an amount with a fraction of a fen",
          [](const QString& f) { writeDb(f, "UPDATE card_money SET amount = 1000.5 WHERE money_id = 7"); },
          "不是本系统的数据：表 card_money 的 amount 列", nullptr, nullptr},
+        // past the rule with the rule switched off: no damaged file
+        {"an amount outside its column's rule",
+         [](const QString& f) {
+             writeDb(f, "PRAGMA ignore_check_constraints = ON; UPDATE card_money SET amount = -5 WHERE money_id = 7");
+         },
+         "不是本系统的数据：表 card_money 中有不合其 CHECK 规则的值", nullptr, nullptr},
         {"a balance below zero",
          [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡余额 = -5000 WHERE 会员卡号 = '10000002'"); },
          "不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000002：-50.00）。", nullptr, nullptr},
@@ -1112,6 +1207,7 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         } else {
             ASSERT_TRUE(r.ok) << r.reason.toStdString();
             EXPECT_EQ(one(QString::fromUtf8(c.check)), QString::fromUtf8(c.answer));
+            EXPECT_EQ(r.rebuilt, c.rebuilt);
         }
         EXPECT_TRUE(rt::sqlca().isConnected());
         expectSoundLive();

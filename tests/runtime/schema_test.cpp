@@ -7,6 +7,7 @@
 #include "support/child.h"
 #include "support/clock_words.h"
 #include "support/date_spellings.h"
+#include "support/old_club.h"
 #include "support/testenv.h"
 #include "support/write_stop.h"
 
@@ -1138,5 +1139,154 @@ TEST_F(Schema, TheLogOfOneTransactionTakesTheRoomReckonedForIt)
         EXPECT_EQ((log - 32) % (c.pageSize + 24), 0);
         // A copy of the file takes its whole pages.
         EXPECT_EQ(rt::roomFor(after * c.pageSize - 1, 0, c.pageSize), after * c.pageSize);
+    }
+}
+
+namespace {
+
+// Every table's rows and the schema of file, as one hash.
+QByteArray rowsDigest(const QString& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "<unreadable>";
+    }
+    const auto add = [&](const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                hash.addData(text ? QByteArray(text) + '|' : QByteArray("<null>|"));
+            }
+        sqlite3_finalize(st);
+    };
+    add("SELECT * FROM pragma_user_version");
+    add("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+    for (const QString& table : query(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+        add("SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY rowid");
+    sqlite3_close(db);
+    return hash.result();
+}
+
+bool touch(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly);
+}
+
+// Whether file came within a minute.
+bool appears(const QString& file)
+{
+    for (int i = 0; i < 3000 && !QFileInfo::exists(file); ++i) ::usleep(20000);
+    return QFileInfo::exists(file);
+}
+
+// What a desk showed: each work's title and how often its window moved.
+struct Shown : rt::WorkShown {
+    explicit Shown(int* moves) : moves(moves) { }
+    void watch(sqlite3*) override { }
+    void forget(sqlite3*) override { }
+    void tick() override { ++*moves; }
+    int* moves;
+};
+
+const QString kUpgrading = QStringLiteral("正在升级数据库…");
+const QString kWaiting = QStringLiteral("另一个程序正在升级这个数据库，等它完成后再打开…");
+
+} // namespace
+
+// Two desks on one club's file of version 27, the second started while the
+// first upgrades it: the second says that it waits, its window moving,
+// makes no upgrade of its own and opens the upgraded file, which holds what
+// one upgrade alone makes. On a disk with room for the copy but not for the
+// upgrade both say so, with the room it needs, and the file is unchanged.
+TEST_F(Schema, ADeskStartedWhileAnotherUpgradesTheFileWaitsForIt)
+{
+    const QString club = path(QStringLiteral("club.db"));
+    const QString made = testing_support::makeOldClub(club, 27, 200000);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    const QByteArray before = rowsDigest(club);
+    const qint64 size = QFileInfo(club).size();
+    const QString alone = path(QStringLiteral("alone/clubmain.db"));
+    QDir().mkpath(path(QStringLiteral("alone")));
+    ASSERT_TRUE(QFile::copy(club, alone));
+    {
+        rt::Transaction t(QStringLiteral("desk"));
+        ASSERT_EQ(connect(t, alone), 0) << t.SQLErrText.toStdString();
+        t.disconnect();
+    }
+    const QByteArray upgraded = rowsDigest(alone);
+    ASSERT_NE(upgraded, before);
+
+    const QString room = QStringLiteral("磁盘空间不足，升级需要约 [0-9]+ MB 的空闲空间");
+    struct Case {
+        const char* name;
+        bool roomForTheUpgrade;
+    };
+    for (const Case& c : {Case{"room", true}, Case{"no room", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name));
+        const QString marks = path(QStringLiteral("marks ") + QString::fromLatin1(c.name));
+        const QString file = folder + QStringLiteral("/clubmain.db");
+        QDir().mkpath(folder);
+        QDir().mkpath(marks);
+        const int rc = testing_support::runInChild([&] {
+            if (!c.roomForTheUpgrade) {
+                // The file, its copy and a few megabytes.
+                const QByteArray options = "size=" + QByteArray::number(2 * size + (4 << 20));
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+                    return 77;
+            }
+            if (!QFile::copy(club, file)) return 2;
+            // The first desk, held in its upgrade until the second waits.
+            const pid_t first = testing_support::startChild([&] {
+                rt::Transaction t(QStringLiteral("first desk"));
+                const int result = connect(t, file, [&](const QString& title, sqlite3*) -> std::unique_ptr<rt::WorkShown> {
+                    if (title == kUpgrading && touch(marks + QStringLiteral("/upgrading")))
+                        appears(marks + QStringLiteral("/waiting"));
+                    return nullptr;
+                });
+                QFile said(marks + QStringLiteral("/first says"));
+                if (said.open(QIODevice::WriteOnly)) said.write(t.SQLErrText.toUtf8());
+                return result == 0 ? 0 : 1;
+            });
+            if (!appears(marks + QStringLiteral("/upgrading"))) return 3;
+            QStringList titles;
+            int moves = 0;
+            rt::Transaction t(QStringLiteral("second desk"));
+            const int second = connect(t, file, [&](const QString& title, sqlite3*) -> std::unique_ptr<rt::WorkShown> {
+                titles << title;
+                if (title == kWaiting) touch(marks + QStringLiteral("/waiting"));
+                return std::make_unique<Shown>(&moves);
+            });
+            const QString secondSays = t.SQLErrText;
+            t.disconnect();
+            const int firstResult = testing_support::waitChild(first);
+            QFile said(marks + QStringLiteral("/first says"));
+            const QString firstSays = said.open(QIODevice::ReadOnly) ? QString::fromUtf8(said.readAll()) : QString();
+            std::fprintf(stderr, "first: %s\nsecond: %s\nshown: %s, moved %d times\n", qPrintable(firstSays),
+                         qPrintable(secondSays), qPrintable(titles.join(QStringLiteral(", "))), moves);
+            if (titles.value(0) != kWaiting || moves < 2) return 4;
+            if (c.roomForTheUpgrade) {
+                if (firstResult != 0 || second != 0 || titles.size() != 1) return 5;
+                return rowsDigest(file) == upgraded ? 0 : 6;
+            }
+            const QRegularExpression full(room);
+            if (firstResult != 1 || second != -1 || !full.match(firstSays).hasMatch() || !full.match(secondSays).hasMatch())
+                return 7;
+            return rowsDigest(file) == before ? 0 : 8;
+        });
+        if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+        EXPECT_EQ(rc, 0);
+        if (c.roomForTheUpgrade) {
+            // One copy, of the data before.
+            EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.bak")}, QDir::Files),
+                      QStringList{QStringLiteral("clubmain.db.v27.bak")});
+            EXPECT_EQ(rowsDigest(folder + QStringLiteral("/clubmain.db.v27.bak")), before);
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QSqlDatabase>
@@ -197,10 +198,30 @@ QString checkWhole(const QString& file)
     return {};
 }
 
-bool quickCheckPasses(sqlite3* db)
+// What the engine's quick check finds in db: nothing; values outside their
+// column's rule (rows past a CHECK or a NOT NULL, written by hand with the
+// rule switched off), by table and column, which is no damage; or a damaged
+// file.
+QString quickCheckProblem(sqlite3* db)
 {
-    Statement st(db, "PRAGMA quick_check(1)");
-    return st.prepared() && st.step() == SQLITE_ROW && columnText(st.st(), 0) == QLatin1String("ok");
+    Statement st(db, "PRAGMA quick_check(100)");
+    if (!st.prepared()) return damagedFileText();
+    static const QRegularExpression rule(
+        QStringLiteral("^(?:CHECK constraint failed in (.+)|NULL value in ([^.]+)\\.(.+))$"));
+    QStringList broken;
+    int rc = SQLITE_ROW;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const QString line = columnText(st.st(), 0);
+        if (line == QLatin1String("ok")) return {};
+        const QRegularExpressionMatch m = rule.match(line);
+        if (!m.hasMatch()) return damagedFileText();
+        const QString where = m.capturedLength(1) > 0
+            ? QStringLiteral("表 %1 中有不合其 CHECK 规则的值").arg(m.captured(1))
+            : QStringLiteral("表 %1 的 %2 列中有空值（该列不能为空）").arg(m.captured(2), m.captured(3));
+        if (!broken.contains(where)) broken << where;
+    }
+    if (rc != SQLITE_DONE || broken.isEmpty()) return damagedFileText();
+    return QStringLiteral("不是本系统的数据：%1").arg(broken.join(QStringLiteral("；")));
 }
 
 // The copy made sound all through, not only carrying our stamp: every page
@@ -211,7 +232,10 @@ bool quickCheckPasses(sqlite3* db)
 // whatever the backup's indexes held. The engine's own cache: the reads go
 // through the file once, in its order.
 // *values: what checkWholeNumbers finds in the rows, read beside the rest.
-QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown)
+// *mismatched: the tables whose indexes disagreed with their rows.
+// keep: the file stays as it was (a backup, read as its restore will read
+// it): the indexes are built again in a transaction rolled back.
+QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, QStringList* mismatched, bool keep = false)
 {
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
@@ -219,7 +243,7 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown)
     QString problem;
     {
         // A scratch copy: nothing of it is kept if this fails half-way.
-        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        if (!keep) sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         {
             Statement st(
                 db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')");
@@ -231,23 +255,25 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown)
         // their own.
         QStringList rebuild;
         if (problem.isEmpty()) {
-            bool whole = false;
+            QString structure;
             onWorkerThread(shown, [&] {
-                std::thread structure([&] { whole = quickCheckPasses(db); });
+                std::thread whole([&] { structure = quickCheckProblem(db); });
                 std::thread numbers([&] {
                     QString why;
                     sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY, &why);
                     *values = own ? checkWholeNumbers(own) : damagedFileText();
                     sqlite3_close(own);
                 });
-                indexesToRebuild(file, &rebuild, &problem);
-                structure.join();
+                indexesToRebuild(file, &rebuild, &problem, mismatched);
+                whole.join();
                 numbers.join();
                 return true;
             });
-            if (!whole) problem = damagedFileText();
+            if (!structure.isEmpty()) problem = structure;
         }
         const ShownConnection watched(shown, db);
+        const bool inTransaction =
+            keep && !rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (const QString& index : std::as_const(rebuild)) {
             if (!problem.isEmpty()) break;
             const int rc =
@@ -258,6 +284,7 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown)
             else if (rc != SQLITE_OK)
                 problem = damagedFileText();
         }
+        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = notClosedText();
     return problem;
@@ -282,10 +309,14 @@ QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, const QS
     return why;
 }
 
-// What would make a restore refuse the database in file, looked for in a
-// transaction rolled back afterwards: the file stays as it was.
-QString restoreRefusalOf(const QString& file, WorkShown* shown)
+// What would make a restore refuse the database in file, found by the
+// checks the restore runs on its copy but the upgrade's, the file left as
+// it was (what they would change done in a transaction rolled back).
+// *rebuilt: the tables whose indexes the restore would build again.
+QString restoreRefusalOf(const QString& file, WorkShown* shown, QStringList* rebuilt)
 {
+    QString values;
+    if (const QString problem = rebuildAndCheck(file, &values, shown, rebuilt, true); !problem.isEmpty()) return problem;
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
@@ -293,7 +324,7 @@ QString restoreRefusalOf(const QString& file, WorkShown* shown)
         why = engineText(db);
     } else {
         bool schema = false;
-        why = notTheProgramsData(db, &schema, shown);
+        why = notTheProgramsData(db, &schema, shown, &values);
         if (schema) why = QStringLiteral("数据库结构与本程序的不同：%1。").arg(why);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -541,19 +572,22 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
 }
 
 // Room for what the restore holds at its peak, refused before anything is
-// written: the copy beside the live file and the log the new data pass
-// through; then, the copy removed, that log and the file grown to the new
-// data's size; or, should the data in use have to go back, that log, a copy
-// of them and the log they pass through in turn. All in the live file's
-// pages, with 16 MB beside.
-QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize)
+// written: the copy beside the live file and, for a backup of an older
+// version, the room its upgrade there needs (upgradeRoom, by the start's
+// rule); the copy and the log the new data pass through; then, the copy
+// removed, that log and the file grown to the new data's size; or, should
+// the data in use have to go back, that log, a copy of them and the log
+// they pass through in turn. All in the live file's pages, with 16 MB
+// beside. staged: the copy, of sourceSize, is on the disk already.
+QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, bool staged = false)
 {
     const qint64 liveSize = QFileInfo(target).size();
     const qint64 log = roomFor(0, sourceSize, livePageSize);
+    const qint64 copy = roomFor(sourceSize, 0, livePageSize);
     const qint64 needed =
-        std::max({roomFor(sourceSize, sourceSize, livePageSize), roomFor(sourceSize - liveSize, sourceSize, livePageSize),
-                  log + roomFor(liveSize, liveSize, livePageSize)})
-        + (16 << 20);
+        std::max({roomFor(sourceSize, sourceSize, livePageSize), copy + upgradeRoom,
+                  roomFor(sourceSize - liveSize, sourceSize, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
+        + (16 << 20) - (staged ? copy : 0);
     const QString folder = QFileInfo(target).absolutePath();
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
@@ -593,14 +627,17 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     if (const QString problem = checkWhole(*real); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     sqlite3* inUse = t.handle();
     if (!inUse) return notConnectedText();
-    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse));
+    // Read only; what it finds is checked again on the copy.
+    const DatabaseIdentity id = inspectDatabase(*real);
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0);
 }
 
 // The stage: the backup at real copied beside the live file at target into
 // *copy, and made there what the live file may take: whole, this program's,
-// sound, upgraded, with the live file's tables and page size. Empty when it is.
+// sound, upgraded, with the live file's tables and page size. Empty when it
+// is. *rebuilt: the tables whose indexes were built again from their rows.
 QString stage(const QString& real, const QString& source, const QString& target, const QStringList& liveTables,
-              int livePageSize, QString* copy, WorkShown* shown)
+              int livePageSize, QString* copy, QStringList* rebuilt, WorkShown* shown)
 {
     QString why;
     *copy = createPrivateTemporary(target, QStringLiteral("part"), &why);
@@ -611,7 +648,7 @@ QString stage(const QString& real, const QString& source, const QString& target,
     if (!id.ours || !id.problem.isEmpty())
         return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
     QString values;
-    if (const QString problem = rebuildAndCheck(*copy, &values, shown); !problem.isEmpty())
+    if (const QString problem = rebuildAndCheck(*copy, &values, shown, rebuilt); !problem.isEmpty())
         return QStringLiteral("%1：%2").arg(problem, source);
     tick(shown);
     if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize, shown); !problem.isEmpty())
@@ -719,9 +756,10 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     QString why;
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
     QString refusal;
+    QStringList rebuilt;
     if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get())) {
         // The copy is the club's data whatever the restore would say of it.
-        refusal = restoreRefusalOf(temp, shown.get());
+        refusal = restoreRefusalOf(temp, shown.get(), &rebuilt);
         if (const int err = renameDurably(temp, file); err != 0)
             why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
     }
@@ -731,6 +769,7 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     }
     FileOutcome done{true, true, {}};
     done.notice = refusal;
+    done.rebuilt = rebuilt;
     return done;
 }
 
@@ -783,12 +822,16 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     const QString title = QStringLiteral("正在恢复数据库…");
     std::unique_ptr<WorkShown> shown = showWork(work.show, title);
     QString staged, previous;
+    QStringList rebuilt;
     const auto removeScratch = qScopeGuard([&] {
         removeWithSidecars(staged);
         removeWithSidecars(previous);
     });
-    if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, shown.get());
+    if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, &rebuilt, shown.get());
         !problem.isEmpty())
+        return failed(problem);
+    // Its upgrade may have grown the copy past what the room was reckoned for.
+    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, true); !problem.isEmpty())
         return failed(problem);
     if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 
@@ -825,7 +868,9 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
         return failed(QStringLiteral("恢复的数据已在使用，并已保存在日志文件 %1-wal 中，但还不能写入数据库文件（%2）；"
                                      "程序会在之后再写入。")
                           .arg(target, why));
-    return {true, true, {}};
+    FileOutcome done{true, true, {}};
+    done.rebuilt = rebuilt;
+    return done;
 }
 
 } // namespace rt

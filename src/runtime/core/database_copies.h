@@ -8,6 +8,7 @@
 #include "runtime/core/work_shown.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,9 @@ struct FileOutcome {
     QString reason;         // why not, for the operator
     bool cancelled = false; // stopped by the operator: nothing to tell him
     QString notice = {};    // a backup the restore would refuse: why
+    // The tables whose indexes did not hold what their rows call for: built
+    // again from the rows by the restore, or by a restore of the backup.
+    QStringList rebuilt = {};
 };
 
 // Why target cannot take a backup (a quote in the name, the live database
@@ -42,7 +46,9 @@ QString backupTargetProblem(const QString& target);
 // one read snapshot: other connections go on writing meanwhile. A name with
 // a double quote, or the live file itself, is refused. A copy the restore
 // would refuse (a schema not the program's, values it never writes) is still
-// written, with the restore's reason in notice.
+// written, with the restore's reason in notice: the copy is read as the
+// restore reads it, by every check but the upgrade's. The tables whose
+// indexes it would build again are in rebuilt.
 FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work);
 
 // What differs between the schema of the database t is connected to and the

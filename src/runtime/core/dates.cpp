@@ -1,5 +1,7 @@
 #include "runtime/core/dates.h"
 
+#include "runtime/core/money.h"
+
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -7,15 +9,13 @@ namespace rt {
 
 QChar narrowed(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= 0xFF10 && u <= 0xFF19) return QChar(u - 0xFF10 + '0');
-    if (u == 0xFF0E) return QChar('.');
-    if (u == 0xFF0B) return QChar('+');
-    if (u == 0xFF0D) return QChar('-');
-    if (u == 0xFF1A) return QChar(':');
-    if (u == 0xFF0F) return QChar('/');
-    if (u == 0x3000) return QChar(' ');
-    return c;
+    switch (c.unicode()) {
+    case 0xFF1A: return QChar(':');
+    case 0xFF0F: return QChar('/');
+    case 0x3000: return QChar(' ');
+    case 0x3002: return c; // an ideographic full stop is no point in a date
+    default: return narrowTyped(c);
+    }
 }
 
 namespace {

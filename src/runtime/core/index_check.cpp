@@ -181,6 +181,7 @@ struct Index {
     quint64 rowSum = 0, entrySum = 0;
     qint64 rows = 0, entries = 0;
     bool differs = false, damaged = false;
+    bool unproven = false; // no reading of its entries alone: built again on trust of nothing
 };
 
 // A table whose plain indexes are checked: its rows are read in stretches of
@@ -202,12 +203,12 @@ void readEntries(sqlite3* db, const QString& table, Index& index)
                  index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where)
             .toUtf8();
     if (!readsTheIndexAlone(db, sql, index.name)) {
-        index.differs = true;
+        index.unproven = true;
         return;
     }
     Statement r(db, sql);
     if (!r.prepared()) {
-        index.differs = true;
+        index.unproven = true;
         return;
     }
     const int n = int(index.keys.size());
@@ -284,7 +285,7 @@ constexpr sqlite3_int64 kStretch = 200000;
 
 } // namespace
 
-bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem)
+bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem, QStringList* mismatched)
 {
     *problem = damagedFileText();
     sqlite3* db = openConnection(file, SQLITE_OPEN_READONLY);
@@ -386,7 +387,13 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
     for (const Table& table : tables)
         for (const Index& index : table.indexes) {
             if (index.damaged) return false;
-            if (index.differs || index.rowSum != index.entrySum || index.rows != index.entries) *rebuild << index.name;
+            if (index.unproven) {
+                *rebuild << index.name;
+                continue;
+            }
+            if (!index.differs && index.rowSum == index.entrySum && index.rows == index.entries) continue;
+            *rebuild << index.name;
+            if (mismatched && !mismatched->contains(table.name)) *mismatched << table.name;
         }
     problem->clear();
     return true;

@@ -12,7 +12,9 @@ namespace rt {
 // as a whole, come out of key order, or repeat a unique key, and those this
 // reading cannot prove (on an expression). Read on connections of its own to
 // file, several at once; nothing is written. False, with *problem set, when
-// a table or an index cannot be read (a damaged file).
-bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem);
+// a table or an index cannot be read (a damaged file). *mismatched, when
+// given: the tables of the indexes found to differ from their rows (not of
+// those built again only because no reading can prove them).
+bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem, QStringList* mismatched = nullptr);
 
 } // namespace rt

@@ -15,13 +15,21 @@ QChar narrowTyped(QChar c)
     return c;
 }
 
+QString typedNumberText(QStringView typed)
+{
+    QString t = typed.trimmed().toString();
+    for (QChar& c : t) c = narrowTyped(c);
+    return t;
+}
+
 std::optional<Money> Money::parse(QStringView text)
 {
-    const QStringView t = text.trimmed();
+    const QString typed = typedNumberText(text);
+    const QStringView t = typed;
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size()) {
-        const QChar c = narrowTyped(t[i]);
+        const QChar c = t[i];
         if (c == '+' || c == '-') {
             negative = c == '-';
             ++i;
@@ -29,19 +37,19 @@ std::optional<Money> Money::parse(QStringView text)
     }
     std::int64_t whole = 0;
     int wholeDigits = 0;
-    while (i < t.size() && narrowTyped(t[i]).isDigit() && narrowTyped(t[i]).unicode() < 128) {
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
         if (++wholeDigits > 15) return std::nullopt;
-        whole = whole * 10 + (narrowTyped(t[i]).unicode() - '0');
+        whole = whole * 10 + (t[i].unicode() - '0');
         ++i;
     }
     int frac[3] = {0, 0, 0};
     bool roundUp = false;
     int fracDigits = 0;
-    if (i < t.size() && narrowTyped(t[i]) == '.') {
+    if (i < t.size() && t[i] == '.') {
         ++i;
         int n = 0;
-        while (i < t.size() && narrowTyped(t[i]).isDigit() && narrowTyped(t[i]).unicode() < 128) {
-            const int d = narrowTyped(t[i]).unicode() - '0';
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+            const int d = t[i].unicode() - '0';
             if (n < 2)
                 frac[n] = d;
             else if (n == 2)

@@ -66,6 +66,10 @@ private:
 // A full-width digit, sign or point typed through a Chinese input method
 // as its ASCII form; any other character as it is.
 QChar narrowTyped(QChar c);
+// A number as the operator typed it, read one way by every typed cell and
+// field (money, decimals, whole numbers): the spaces around it dropped, and
+// each full-width digit, sign or point as its ASCII one.
+QString typedNumberText(QStringView typed);
 
 // n / d rounded to the nearest whole, halves away from zero: the one
 // rounding of an amount times a rate (a discount, a line's factor). d != 0.

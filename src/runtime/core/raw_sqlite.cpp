@@ -45,7 +45,7 @@ sqlite3* openConnection(const QString& file, int flags, QString* why)
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     return db;
 }
 

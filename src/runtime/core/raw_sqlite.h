@@ -35,9 +35,11 @@ int intOf(sqlite3* db, const char* sql, bool* ok);
 // The names of db's own tables, the engine's left out.
 QStringList tablesOf(sqlite3* db);
 
-// A connection of its own on file, never the live database (only its
-// Transaction opens that): it waits a while for another's lock. Null, with
-// *why set when given, when the file cannot be opened.
+// How long a connection waits for another's lock before it gives up.
+constexpr int kBusyWaitMs = 10000;
+
+// A connection of its own on file: it waits kBusyWaitMs for another's lock.
+// Null, with *why set when given, when the file cannot be opened.
 sqlite3* openConnection(const QString& file, int flags, QString* why = nullptr);
 
 // Removes file and the log files the engine keeps beside it.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -723,6 +724,10 @@ QString noRoomToOpen(const QString& file)
         .arg(file);
 }
 
+namespace {
+qint64 spaceNeeded(sqlite3* db, bool withCopy);
+} // namespace
+
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
 {
     DatabaseIdentity id;
@@ -744,7 +749,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
         return id;
     }
     // A checkpoint or recovery of another desk's holds the log a moment.
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     bool ok = false;
     const int appId = intOf(db, "PRAGMA application_id", &ok);
     const int version = ok ? intOf(db, "PRAGMA user_version", &ok) : 0;
@@ -760,6 +765,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
+    if (ok && version < currentVersion) id.upgradeRoom = spaceNeeded(db, false);
     if (!ok) {
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
@@ -948,6 +954,42 @@ bool runsAgainLater(const SchemaStep& step, const std::vector<SchemaStep>& steps
 }
 } // namespace
 
+namespace {
+
+// What a desk shows while another holds the write lock of the file it would
+// upgrade: the other desk's upgrade of it, minutes at a large club's size.
+const char* const kWaitTitle = "另一个程序正在升级这个数据库，等它完成后再打开…";
+
+struct LockWait {
+    const ShowWork* show = nullptr;
+    bool shown = false;
+    std::unique_ptr<WorkShown> window;
+};
+
+int waitForLock(void* wait, int)
+{
+    auto* w = static_cast<LockWait*>(wait);
+    if (!w->shown && *w->show) w->window = (*w->show)(QString::fromUtf8(kWaitTitle), nullptr);
+    w->shown = true;
+    if (w->window) w->window->tick();
+    sqlite3_sleep(25);
+    return 1;
+}
+
+// BEGIN IMMEDIATE on db, waiting as long as another connection holds the
+// write lock (shown once it waits); then db waits as any connection does.
+int beginWaiting(sqlite3* db, LockWait& wait, QString* why)
+{
+    sqlite3_busy_handler(db, &waitForLock, &wait);
+    const int rc = execAll(db, "BEGIN IMMEDIATE", why);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    wait.window.reset();
+    wait.shown = false;
+    return rc;
+}
+
+} // namespace
+
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
                      QString* backup, bool keepCopy, const ShowWork& show)
 {
@@ -962,6 +1004,36 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         return false;
     }
     if (from == target) return true;
+    const auto failed = [&](const QString& why) {
+        if (error) *error = QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why);
+        return false;
+    };
+    LockWait wait{&show, false, nullptr};
+    QString why;
+
+    // The write lock is this upgrade's from before its copy to its commit: a
+    // second desk started meanwhile waits for it rather than copy and
+    // upgrade the file again. Held for the copy by a connection of its own
+    // (the engine copies a file only outside a transaction), then by db.
+    sqlite3* guard = nullptr;
+    const auto release = [&] {
+        if (!guard) return;
+        if (!sqlite3_get_autocommit(guard)) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(guard);
+        guard = nullptr;
+    };
+    const auto releaseOnReturn = qScopeGuard(release);
+    if (keepCopy) {
+        const char* name = sqlite3_db_filename(db, "main");
+        guard = openConnection(name && *name ? QString::fromUtf8(name) : file, SQLITE_OPEN_READWRITE, &why);
+        if (!guard) return failed(why);
+        if (beginWaiting(guard, wait, &why) != SQLITE_OK) return failed(why);
+        // Upgraded by the desk it waited for.
+        from = intOf(guard, "PRAGMA user_version", &ok);
+        if (!ok) return failed(engineText(guard));
+        if (from > target) return failed(QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target));
+        if (from == target) return true;
+    }
     const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在升级数据库…"), db) : nullptr;
 
     // The copy is whole and under its own name before the upgrade commits:
@@ -972,11 +1044,12 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         if (copy.isEmpty()) return false;
         if (backup) *backup = copy;
     }
+    release();
 
-    QString why;
-    ok = execAll(db, "BEGIN IMMEDIATE", &why) == SQLITE_OK;
+    ok = beginWaiting(db, wait, &why) == SQLITE_OK;
     // Another instance may have upgraded it while this one waited.
     if (ok) from = intOf(db, "PRAGMA user_version", &ok);
+    if (ok && from == target) return execAll(db, "COMMIT", error) == SQLITE_OK;
     if (ok && from > target) {
         ok = false;
         why = QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target);

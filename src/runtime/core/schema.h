@@ -32,6 +32,9 @@ struct DatabaseIdentity {
     bool ours = false; // this program's database, of any version
     int version = 0;   // its schema version (1 for one delivered before versions were kept)
     QString problem;   // why it cannot be used, when it cannot
+    // The room its upgrade to currentVersion needs beside it, a copy left
+    // out: the log of its one transaction (0 when it needs none).
+    qint64 upgradeRoom = 0;
 };
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
 

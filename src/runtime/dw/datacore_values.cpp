@@ -96,7 +96,7 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
     case ColType::Long: {
         if (id == QMetaType::QString) {
             bool good = false;
-            const qlonglong n = v.toString().trimmed().toLongLong(&good);
+            const qlonglong n = typedNumberText(v.toString()).toLongLong(&good);
             *ok = good;
             return good ? QVariant(n) : QVariant();
         }
@@ -112,7 +112,7 @@ QVariant toStored(const QVariant& v, ColType t, bool* ok)
     }
     case ColType::Decimal: {
         bool good = false;
-        const double d = id == QMetaType::QString ? v.toString().trimmed().toDouble(&good) : v.toDouble(&good);
+        const double d = id == QMetaType::QString ? typedNumberText(v.toString()).toDouble(&good) : v.toDouble(&good);
         // "inf", "nan" and an overflow read as numbers, but no item holds one.
         *ok = good && std::isfinite(d);
         return *ok ? QVariant(d) : QVariant();

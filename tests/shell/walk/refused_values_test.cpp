@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,69 @@ TEST_F(RefusedValues, TheCardFormRefusesCountsAndFaceValuesNoCardHas)
         [](const QString& column) {
             return column == QStringLiteral("卡面值") ? QStringLiteral("12.00") : QStringLiteral("12");
         });
+}
+
+// Full-width digits, point and sign from a Chinese input method are read
+// one way in every typed cell, money, decimal or whole: each cell takes
+// the number, and what is saved is that number.
+TEST_F(RefusedValues, FullWidthDigitsAreTakenAsTheirNumbersInEveryTypedCell)
+{
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES ('10000001', '张三', '启用')"));
+    struct Form {
+        const char* command;
+        const char* list;
+        const char* button;
+        const char* form;
+        const char* save;  // the save button, or none
+        const char* saved; // what the save stores, and its query
+        const char* query;
+    };
+    struct Typed {
+        const char* column;
+        const char* typed;
+        const char* shown;
+    };
+    struct Case {
+        Form form;
+        std::function<void(rt::DataWindow*)> before; // what the form needs to save
+        std::vector<Typed> typed;
+    };
+    const Case cases[] = {
+        {{"健身指数登记对比录入（Ｙ）", "w_member_check_body", "cb_1", "w_member_check_body_add", "cb_3", "170.5/65/72",
+          "SELECT 身高 || '/' || 体重 || '/' || 心率 FROM body_test WHERE 会员号 = '10000001'"},
+         [](rt::DataWindow* dw) {
+             ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会员号"), QStringLiteral("10000001")), 1);
+         },
+         {{"身高", "１７０．５", "170.5"}, {"体重", "６５", "65"}, {"心率", "７２", "72"}}},
+        {{"会员卡发卡（Ｐ）", "w_member_make_card_view", "cb_1", "w_member_make_card_start", nullptr, nullptr, nullptr},
+         [](rt::DataWindow*) {},
+         {{"卡有效次数", "１２", "12"}, {"卡面值", "１２．５", "12.50"}}},
+        {{"商品资料（Ａ）", "w_goods_basic", "cb_插入", "w_goods_basic_add", "cb_1", "350/9000",
+          "SELECT 预售价 || '/' || 折扣 FROM goods WHERE 商品编号 = 'A1'"},
+         [](rt::DataWindow* dw) {
+             ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("商品编号"), QStringLiteral("A1")), 1);
+             ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("商品名称"), QStringLiteral("毛巾")), 1);
+         },
+         {{"预售价", "＋３．５", "3.50"}, {"折扣", "９０", "90.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form.form);
+        rt::Window* w = formFromList(c.form.command, c.form.list, c.form.button, c.form.form);
+        ASSERT_TRUE(w);
+        rt::DataWindow* dw = grid(w);
+        c.before(dw);
+        for (const Typed& t : c.typed) {
+            SCOPED_TRACE(t.column);
+            dw->SetItem(1, QString::fromUtf8(t.column), QVariant()); // typed into an empty cell, not after 0.00
+            typeInCell(dw, QString::fromUtf8(t.column), QString::fromUtf8(t.typed));
+            EXPECT_EQ(dw->GetItemString(1, QString::fromUtf8(t.column)), QString::fromUtf8(t.shown));
+        }
+        if (!c.form.save) continue;
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(w, QString::fromUtf8(c.form.save));
+        dialogs().verify();
+        EXPECT_EQ(one(QString::fromUtf8(c.form.query)), c.form.saved);
+    }
 }
 
 // 商品资料's new goods: a price that is no amount is refused and selected,
