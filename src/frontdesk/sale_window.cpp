@@ -154,9 +154,8 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
-    // A card read into the member's card number is the card's, whole.
+    // Scans sell; the card number keeps its reads (kit/typed_fields).
     auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
-    scans->keepReadsIn(sle_1);
     // Typing a new amount received lets the buyer kind change again; a
     // scan's keys there do not.
     scans->whenTyped(sle_3, [this] { rb_3->setEnabled(true); });

@@ -114,9 +114,8 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
-    // A card read into the card number is the card's, whole.
-    auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
-    scans->keepReadsIn(sle_1);
+    // Scans sell; the card number keeps its reads (kit/typed_fields).
+    new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
         if (row < 1 || dw_1->columnNumber(object) == 0) {
             message(club::kAddGoodsFirst);
