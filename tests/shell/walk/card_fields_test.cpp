@@ -26,7 +26,6 @@ using testing_support::clickPastText;
 using testing_support::keysAtPace;
 using testing_support::runFor;
 
-
 class CardFields : public MemberScans {
 protected:
     void SetUp() override
@@ -205,31 +204,31 @@ TEST_F(CardFields, ARefusedAmountIsReplacedByTheNextAmount)
     windows.emplace_back(
         // 会员消费结帐: a discount card pays 15.00 in cash, 10 is short, 20 is paid.
         "会员消费结帐", [this] {
-             rt::Window* out = openConsumption(QStringLiteral("10000005"));
-             ASSERT_TRUE(out);
-             consume(out, QStringLiteral("G2"), QStringLiteral("1"));
-             QString selected;
-             onResponse([this, &selected](rt::Window* pay) {
-                 ASSERT_TRUE(testing_support::activate(pay));
-                 ASSERT_TRUE(shell_testing::waitFor(
-                     [pay] { return QApplication::focusWidget() == edit(pay, "em_s_jine"); }, 2000));
-                 dialogs().expectBox(pay->windowTitle(), club::refusalText(club::Settle::ShortPayment));
-                 person(QStringLiteral("10\r"));
-                 dialogs().verify();
-                 selected = edit(pay, "em_s_jine")->selectedText();
-                 person(QStringLiteral("20"));
-                 press(pay, QStringLiteral("cb_2"));
-             });
-             press(out, QStringLiteral("cb_2"));
-             testing_support::clearResponses();
-             EXPECT_EQ(selected, "10");
-             QFile f(path(QStringLiteral("receipt.prn")));
-             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-             const QString receipt = QStringDecoder("GB18030").decode(f.readAll());
-             EXPECT_TRUE(receipt.contains(QStringLiteral("收现金额：20.00  元"))) << receipt.toStdString();
-             EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("找零： *5.00  元")))) << receipt.toStdString();
-             EXPECT_EQ(one(QStringLiteral("SELECT group_concat(jine) FROM sale_line")), "1500");
-         });
+            rt::Window* out = openConsumption(QStringLiteral("10000005"));
+            ASSERT_TRUE(out);
+            consume(out, QStringLiteral("G2"), QStringLiteral("1"));
+            QString selected;
+            onResponse([this, &selected](rt::Window* pay) {
+                ASSERT_TRUE(testing_support::activate(pay));
+                ASSERT_TRUE(
+                    shell_testing::waitFor([pay] { return QApplication::focusWidget() == edit(pay, "em_s_jine"); }, 2000));
+                dialogs().expectBox(pay->windowTitle(), club::refusalText(club::Settle::ShortPayment));
+                person(QStringLiteral("10\r"));
+                dialogs().verify();
+                selected = edit(pay, "em_s_jine")->selectedText();
+                person(QStringLiteral("20"));
+                press(pay, QStringLiteral("cb_2"));
+            });
+            press(out, QStringLiteral("cb_2"));
+            testing_support::clearResponses();
+            EXPECT_EQ(selected, "10");
+            QFile f(path(QStringLiteral("receipt.prn")));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString receipt = QStringDecoder("GB18030").decode(f.readAll());
+            EXPECT_TRUE(receipt.contains(QStringLiteral("收现金额：20.00  元"))) << receipt.toStdString();
+            EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("找零： *5.00  元")))) << receipt.toStdString();
+            EXPECT_EQ(one(QStringLiteral("SELECT group_concat(jine) FROM sale_line")), "1500");
+        });
     for (const auto& [name, run] : windows) {
         SCOPED_TRACE(name);
         exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000 WHERE 会员卡号 = ?"), {kZhang});
@@ -245,7 +244,8 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
 {
     exec(QStringLiteral("UPDATE member_card SET 卡积分 = 3300 WHERE 会员卡号 = ?"), {kZhang});
     const auto name = [](const char* grid) {
-        return [grid](rt::Window* w) { EXPECT_EQ(Desks::grid(w, grid)->GetItemString(1, QStringLiteral("会员姓名")), "张三"); };
+        return
+            [grid](rt::Window* w) { EXPECT_EQ(Desks::grid(w, grid)->GetItemString(1, QStringLiteral("会员姓名")), "张三"); };
     };
     const auto points = [](rt::Window* w) { EXPECT_EQ(edit(w, "em_1")->text(), "33.00"); };
     struct Password {
@@ -253,15 +253,13 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
         std::function<void()> refused, opened;
         std::function<void(rt::Window*)> stored;
     };
-    const Password lost{"sle_2",
-                        [this] { dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword); },
+    const Password lost{"sle_2", [this] { dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword); },
                         [this] { dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("卡挂失成功！")); },
                         [](rt::Window*) {
                             EXPECT_EQ(one(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {kZhang}),
                                       "挂失");
                         }};
-    const Password changed{"sle_1", [this] { dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword); },
-                           [] {},
+    const Password changed{"sle_1", [this] { dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword); }, [] {},
                            [this](rt::Window*) {
                                dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("密码已更改！"));
                                person(QStringLiteral("456\r456\r"));
@@ -278,17 +276,15 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
     } windows[] = {
         {"积分兑现", [this] { return opened("积分兑现（Ｅ）", "w_dj_oup"); }, "sle_1", points},
         {"会员兑现", [this] { return openedFrom("积分兑现（Ｅ）", "w_dj_oup", "cb_9", "w_dj_oup1"); }, "sle_1", points},
-        {"逐项兑现",
-         [this] { return openedFrom("积分兑现（Ｅ）", "w_dj_oup", "cb_10", "w_member_card_goods_duixian"); }, "sle_1",
-         points},
+        {"逐项兑现", [this] { return openedFrom("积分兑现（Ｅ）", "w_dj_oup", "cb_10", "w_member_card_goods_duixian"); },
+         "sle_1", points},
         {"会员卡存钱", [this] { return opened("会员卡存钱（Ｑ）", "w_member_card_paymoney"); }, "sle_1", name("dw_1")},
         {"会员卡取钱", [this] { return opened("会员卡取钱（Ｒ）", "w_member_card_money_out"); }, "sle_1", name("dw_1")},
         {"会员卡返点", [this] { return opened("会员卡返点（S）", "w_member_card_money_sales"); }, "sle_1", name("dw_1")},
         {"会员卡禁用", [this] { return opened("会员卡禁用（Ｓ）", "w_member_card_states_stop"); }, "sle_1", name("dw_1")},
         {"会员卡启用", [this] { return opened("会员卡启用（T）", "w_member_card_states_start"); }, "sle_1", name("dw_1"),
          nullptr, "禁用"},
-        {"会员卡退卡", [this] { return opened("会员卡退卡（A）", "w_member_card_states_logoff"); }, "sle_1",
-         name("dw_1")},
+        {"会员卡退卡", [this] { return opened("会员卡退卡（A）", "w_member_card_states_logoff"); }, "sle_1", name("dw_1")},
         {"会员卡挂失", [this] { return opened("会员卡挂失（B）", "w_member_card_states_lost"); }, "sle_1", name("dw_1"),
          &lost},
         {"会员卡改密码", [this] { return opened("会员卡改密码（R）", "w_member_card_password_stop_change"); }, "sle_4",
