@@ -154,9 +154,8 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
-    // A card read into the member's card number is the card's, whole.
+    // Scans sell; the card number keeps its reads (kit/typed_fields).
     auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
-    scans->keepReadsIn(sle_1);
     // The cursor stays in the card number after its check: goods scanned
     // there are sold to that card, which stays; another card read replaces it.
     scans->sellGoodsReadIn(sle_1, [this](const QString& code) {

@@ -114,9 +114,8 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
-    // A card read into the card number is the card's, whole.
+    // Scans sell; the card number keeps its reads (kit/typed_fields).
     auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
-    scans->keepReadsIn(sle_1);
     // Goods scanned into the checked card's number are this consumption's;
     // another card read replaces it.
     scans->sellGoodsReadIn(sle_1, [this](const QString& code) {
