@@ -97,6 +97,8 @@ std::optional<rt::Money> w_out_sk::received() const { return club::parseTypedAmo
 bool w_out_sk::receivedTyped()
 {
     if (!em_s_jine->isEnabled() || em_s_jine->text().trimmed().isEmpty() || received()) return true;
+    // No change stands beside an amount refused.
+    em_z_jine->clear();
     message(club::typedAmountRefusal(em_s_jine->text()));
     em_s_jine->setFocus();
     em_s_jine->selectAll();
@@ -112,6 +114,7 @@ bool w_out_sk::computeChange()
         return false;
     }
     if (*got < figures_.due) {
+        em_z_jine->clear();
         message(club::refusalText(club::Settle::ShortPayment));
         return false;
     }
