@@ -284,21 +284,30 @@ std::deque<std::function<void(rt::Window*)>>& handlers()
     static std::deque<std::function<void(rt::Window*)>> h;
     return h;
 }
+
+void answerFromHandlers(rt::Window* w)
+{
+    if (handlers().empty()) {
+        ADD_FAILURE() << "unexpected response window " << w->className().toStdString();
+        w->closeWindow();
+        return;
+    }
+    auto h = std::move(handlers().front());
+    handlers().pop_front();
+    h(w);
+}
 } // namespace
 
 void onResponse(std::function<void(rt::Window*)> handler)
 {
     handlers().push_back(std::move(handler));
-    rt::setResponseHook([](rt::Window* w) {
-        if (handlers().empty()) {
-            ADD_FAILURE() << "unexpected response window " << w->className().toStdString();
-            w->closeWindow();
-            return;
-        }
-        auto h = std::move(handlers().front());
-        handlers().pop_front();
-        h(w);
-    });
+    rt::setResponseHook(answerFromHandlers);
+}
+
+void failOnResponse()
+{
+    handlers().clear();
+    rt::setResponseHook(answerFromHandlers);
 }
 
 void clearResponses()

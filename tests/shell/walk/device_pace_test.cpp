@@ -62,6 +62,8 @@ protected:
             ASSERT_TRUE(w);
             ASSERT_TRUE(testing_support::activate(w));
             QStringList scanned{QStringLiteral("0101")};
+            // A code cut in two opens 商品查找: the test fails, nothing waits.
+            testing_support::failOnResponse();
             scan(d, w, scanned);
             d.pay(w);
             dialogs().verify();
