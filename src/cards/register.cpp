@@ -15,6 +15,7 @@
 #include "cards/w_shigu_dengji_view.h"
 #include "club/card_password.h"
 #include "club/points.h"
+#include "grid/kit/typed_fields.h"
 #include "runtime/object.h"
 
 namespace cards {
@@ -56,6 +57,8 @@ void registerFunctions(rt::ClassRegistry& registry)
 
 void registerCards(rt::ClassRegistry& registry)
 {
+    // The card windows' card, password and amount fields take their rules.
+    kit::attachTypedFieldsToEveryWindow();
     registerFunctions(registry);
     registry.addWindow(QStringLiteral("w_member_card_money_out"), [] { return new w_member_card_money_out; });
     registry.addWindow(QStringLiteral("w_member_card_paymoney"), [] { return new w_member_card_paymoney; });

@@ -2,6 +2,7 @@
 
 #include "club/card_operations.h"
 #include "cards/member_photo.h"
+#include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/desk_refusals.h"
 #include "grid/wfc_u_dw.h"
@@ -188,6 +189,13 @@ bool w_member_make_card_start::checkRecord()
         if (!passwordless_ || (sle_password->text().isEmpty() && sle_password_again->text().isEmpty())) return true;
         if (sle_password_again->text() != sle_password->text()) return refuse(sle_password_again, club::kPasswordsDiffer);
         return true;
+    }
+    // A card is issued only with a number every desk's card check takes:
+    // the club's set length. Cards stored before keep theirs (edit mode).
+    if (club::checkCard(dw_1->GetItemString(1, kCardNo)).outcome == club::CardCheck::WrongLength) {
+        rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::WrongLength));
+        kit::refusedIn(dw_1, 1, kCardNo);
+        return false;
     }
     if (sle_password->text().isEmpty()) return refuse(sle_password, club::kEmptyCardPasswordRefusal);
     if (sle_password_again->text() != sle_password->text()) return refuse(sle_password_again, club::kPasswordsDiffer);

@@ -1,5 +1,6 @@
 #include "frontdesk/goods_lookup.h"
 
+#include "club/card_check.h"
 #include "runtime/object.h"
 #include "runtime/core/transaction.h"
 
@@ -57,6 +58,13 @@ bool anyGoodsCodeContains(const QString& text)
 {
     rt::Row r;
     return readOne(QStringLiteral("SELECT 1 FROM goods WHERE instr(商品编号, ?) > 0 LIMIT 1"), text, r);
+}
+
+bool goodsNotCard(const QString& code)
+{
+    const club::CheckedCard card = club::checkCard(code);
+    if (card.outcome == club::CardCheck::WrongLength) return true;
+    return card.outcome == club::CardCheck::NotFound && f_find_cp(code).found();
 }
 
 void registerGoodsLookup(rt::ClassRegistry& registry)

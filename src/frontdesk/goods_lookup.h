@@ -38,6 +38,10 @@ GoodsLookup f_find_cp(const QString& code);
 bool goodsInStock(const QString& code);
 // Whether some goods code holds text anywhere (the lookup's code search).
 bool anyGoodsCodeContains(const QString& text);
+// Whether a code read into a card field is goods rather than a card: no
+// card of the club can have it (not of the card number's length), or it is
+// a goods code that no card has.
+bool goodsNotCard(const QString& code);
 
 // Registers "f_find_cp": argument the code; result a map with the keys
 // lookup_goods_code, lookup_goods_name, lookup_goods_extra_1,

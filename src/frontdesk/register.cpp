@@ -13,12 +13,15 @@
 #include "frontdesk/w_out.h"
 #include "frontdesk/w_out_ls.h"
 #include "frontdesk/w_print_brow.h"
+#include "grid/kit/typed_fields.h"
 #include "runtime/object.h"
 
 namespace frontdesk {
 
 void registerFrontdesk(rt::ClassRegistry& registry)
 {
+    // The desks' card, password and amount fields take their rules.
+    kit::attachTypedFieldsToEveryWindow();
     registerGoodsLookup(registry);
     registry.addWindow(QStringLiteral("w_member_login_out"), [] { return new w_member_login_out; });
     registry.addWindow(QStringLiteral("w_dj_oup"), [] { return new w_dj_oup; });

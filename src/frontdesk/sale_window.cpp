@@ -154,9 +154,13 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
         return 1;
     };
     if (QWidget* view = dw_1->focusProxy()) view->installEventFilter(this);
-    // A card read into the member's card number is the card's, whole.
+    // Scans sell; the card number keeps its reads (kit/typed_fields).
     auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
-    scans->keepReadsIn(sle_1);
+    // The cursor stays in the card number after its check: goods scanned
+    // there are sold to that card, which stays; another card read replaces it.
+    scans->sellGoodsReadIn(sle_1, [this](const QString& code) {
+        return !is_card_no.isEmpty() && sle_1->text() == is_card_no && goodsNotCard(code);
+    });
     // Typing a new amount received lets the buyer kind change again; a
     // scan's keys there do not.
     scans->whenTyped(sle_3, [this] { rb_3->setEnabled(true); });
@@ -387,12 +391,15 @@ void SaleWindow::showChange(bool typedEnter)
     // Refused, the amount stays selected: what is typed next replaces it,
     // and the change is worked out from that alone.
     if (!sle_3->text().trimmed().isEmpty() && !club::parseTypedAmount(sle_3->text())) {
+        // No change stands beside an amount refused.
+        sle_4->clear();
         rt::MessageBox(windowTitle(), club::typedAmountRefusal(sle_3->text()));
         kit::refusedIn(sle_3);
         return;
     }
     const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
     if (due > received) {
+        sle_4->clear();
         rt::MessageBox(windowTitle(), club::kShortPayment);
         if (typedEnter) rb_3->setEnabled(true);
         kit::refusedIn(sle_3);

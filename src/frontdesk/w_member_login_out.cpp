@@ -7,7 +7,6 @@
 #include "club/visits.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
-#include "grid/kit/scan_reader.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
@@ -49,10 +48,6 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     dw_1->SetDataObject(QStringLiteral("d_entry_log"));
     dw_2->SetDataObject(QStringLiteral("d_member_login_card"));
     sle_2->setEchoMode(QLineEdit::Password);
-    // A card or a password read replaces what its field held, selected or
-    // not: after a refusal, a click or the exit before.
-    auto* reads = new kit::ScanReader(this);
-    for (QLineEdit* e : {sle_1, sle_2, sle_4}) reads->keepReadsIn(e);
 
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
     // The password is checked once per change, on Enter or on leaving it.

@@ -3,7 +3,6 @@
 #include "club/card_check.h"
 #include "club/card_password.h"
 #include "club/desk_refusals.h"
-#include "grid/kit/scan_reader.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 
@@ -24,8 +23,6 @@ w_member_password_check::w_member_password_check() :
     r_1->lower();
     sle_1->setReadOnly(true);
     sle_2->setEchoMode(QLineEdit::Password);
-    // A password read replaces the one before instead of joining it.
-    (new kit::ScanReader(this))->keepReadsIn(sle_2);
     kit::fixSize(this);
     connect(cb_1, &QPushButton::clicked, this, [this] { check(); });
     connect(sle_2, &QLineEdit::returnPressed, this, [this] { check(); });

@@ -114,9 +114,13 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
         rt::callLater(this, [this, row, column] { lineChanged(row, column); });
         return 0;
     };
-    // A card read into the card number is the card's, whole.
+    // Scans sell; the card number keeps its reads (kit/typed_fields).
     auto* scans = new kit::ScanReader(this, [this](const QString& code) { return sellScanned(code); });
-    scans->keepReadsIn(sle_1);
+    // Goods scanned into the checked card's number are this consumption's;
+    // another card read replaces it.
+    scans->sellGoodsReadIn(sle_1, [this](const QString& code) {
+        return !card_.cardNo.isEmpty() && sle_1->text() == card_.cardNo && goodsNotCard(code);
+    });
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {
         if (row < 1 || dw_1->columnNumber(object) == 0) {
             message(club::kAddGoodsFirst);

@@ -5,7 +5,6 @@
 #include "club/desk_refusals.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
-#include "grid/kit/scan_reader.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
 #include "ui/uo_commandbutton.h"
@@ -35,8 +34,6 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     em_y_jine->setReadOnly(true);
     em_z_jine->setReadOnly(true);
     sle_car_pass->setEchoMode(QLineEdit::Password);
-    // A password read replaces the one before instead of joining it.
-    (new kit::ScanReader(this))->keepReadsIn(sle_car_pass);
 
     connect(rb_1, &QRadioButton::clicked, this, [this] { cardMode(); });
     connect(rb_2, &QRadioButton::clicked, this, [this] { cashMode(); });
@@ -100,6 +97,8 @@ std::optional<rt::Money> w_out_sk::received() const { return club::parseTypedAmo
 bool w_out_sk::receivedTyped()
 {
     if (!em_s_jine->isEnabled() || em_s_jine->text().trimmed().isEmpty() || received()) return true;
+    // No change stands beside an amount refused.
+    em_z_jine->clear();
     message(club::typedAmountRefusal(em_s_jine->text()));
     em_s_jine->setFocus();
     em_s_jine->selectAll();
@@ -115,6 +114,7 @@ bool w_out_sk::computeChange()
         return false;
     }
     if (*got < figures_.due) {
+        em_z_jine->clear();
         message(club::refusalText(club::Settle::ShortPayment));
         return false;
     }

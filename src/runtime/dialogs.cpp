@@ -14,11 +14,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 namespace rt {
 
@@ -242,15 +244,29 @@ int& boxesShowing()
     static int n = 0;
     return n;
 }
+
+std::vector<AfterBoxStep>& afterBoxSteps()
+{
+    static std::vector<AfterBoxStep> steps;
+    return steps;
+}
 } // namespace
+
+void addAfterBoxStep(AfterBoxStep step) { afterBoxSteps().push_back(std::move(step)); }
 
 int MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton)
 {
-    struct Showing {
-        Showing() { ++boxesShowing(); }
-        ~Showing() { --boxesShowing(); }
-    } showing;
-    return dialogs().messageBox(title, text, icon, buttons, defaultButton);
+    const QPointer<QWidget> keyboard = QApplication::focusWidget();
+    int answer = 0;
+    {
+        struct Showing {
+            Showing() { ++boxesShowing(); }
+            ~Showing() { --boxesShowing(); }
+        } showing;
+        answer = dialogs().messageBox(title, text, icon, buttons, defaultButton);
+    }
+    for (const AfterBoxStep& step : afterBoxSteps()) step(keyboard);
+    return answer;
 }
 
 bool messageBoxShowing() { return boxesShowing() > 0; }

@@ -3,7 +3,10 @@
 // service, so tests can script the answers and catch unexpected boxes.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace rt {
 
@@ -40,5 +43,9 @@ int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Info
                int defaultButton = 1);
 // A message box is up, waiting for its answer.
 bool messageBoxShowing();
+// Steps run once each message box is answered, before the code that raised
+// it goes on, with the widget that had the keyboard when it came up.
+using AfterBoxStep = std::function<void(QWidget* keyboardBefore)>;
+void addAfterBoxStep(AfterBoxStep step);
 
 } // namespace rt

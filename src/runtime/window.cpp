@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <vector>
 
 namespace rt {
 
@@ -231,6 +232,16 @@ QList<Window*> openWindows()
 void setResponseHook(ResponseHook hook) { hookSlot() = std::move(hook); }
 
 namespace {
+std::vector<OpeningStep>& openingSteps()
+{
+    static std::vector<OpeningStep> steps;
+    return steps;
+}
+} // namespace
+
+void addOpeningStep(OpeningStep step) { openingSteps().push_back(std::move(step)); }
+
+namespace {
 
 void bringToFront(Window* w)
 {
@@ -328,6 +339,7 @@ namespace {
 
 Window* runOpen(Window* w, const QVariant& parm)
 {
+    for (const OpeningStep& step : openingSteps()) step(w);
     open_parameter().set(parm);
     QPointer<Window> guard(w);
     w->open();

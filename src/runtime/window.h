@@ -170,6 +170,11 @@ QString unsavedWorkQuestion(const Window* w, bool withOthers = false);
 // before it stay closed then.
 bool closeWindows(const QList<Window*>& windows, QString* kept = nullptr);
 
+// Steps every window takes before its open event, in the order added: the
+// window's controls are there, its open event not yet run.
+using OpeningStep = std::function<void(Window*)>;
+void addOpeningStep(OpeningStep step);
+
 // Tests answer response windows through this hook: it runs once the window
 // is shown, inside its modal loop.
 using ResponseHook = std::function<void(Window*)>;

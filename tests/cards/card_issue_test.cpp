@@ -163,6 +163,51 @@ TEST_F(CardIssue, ATakenNumberIsRefusedAndTheStoredCardKept)
     EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 || 卡余额 FROM member_card")), "张三5000");
 }
 
+// A new card's number has the club's set length, the one every desk's card
+// check reads (8 as delivered): another is refused in the desks' words and
+// no card is stored. A card stored with another length keeps its number,
+// and its other fields still save.
+TEST_F(CardIssue, ANewCardNumberHasTheClubsSetLength)
+{
+    const struct {
+        const char* length;
+        const char* refused[3];
+        const char* taken;
+    } clubs[] = {{"8", {"8001", "1000000", "100000001"}, "10000001"},
+                 {"10", {"10000001", "100000001", "12345678901"}, "1000000001"}};
+    for (const auto& club : clubs) {
+        SCOPED_TRACE(club.length);
+        exec(QStringLiteral("UPDATE club_setting SET value = ? WHERE name = 'card_number_length'"),
+             {QString::fromLatin1(club.length)});
+        rt::Window* w = openForm();
+        ASSERT_TRUE(w);
+        for (const char* no : club.refused) {
+            SCOPED_TRACE(no);
+            fill(QString::fromLatin1(no), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
+            typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
+            dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
+            press(w, QStringLiteral("cb_3"));
+            dialogs().verify();
+            EXPECT_EQ(cards(), 0);
+            EXPECT_EQ(form->GetColumnName(), QStringLiteral("会员卡号"));
+        }
+        fill(QString::fromLatin1(club.taken), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(w, QStringLiteral("cb_3"));
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM member_card")), club.taken);
+        exec(QStringLiteral("DELETE FROM member_card"));
+        w->closeWithoutQuestion();
+        ASSERT_TRUE(w->closeWindow());
+    }
+    addCard(QStringLiteral("8001"), 5000);
+    rt::Window* w = openForm(QStringLiteral("8001"));
+    ASSERT_TRUE(w);
+    typeInto(*form, 1, QStringLiteral("会员姓名"), QStringLiteral("张三丰"));
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员卡号 || 会员姓名 || 卡余额 FROM member_card")), "8001张三丰5000");
+}
+
 // Edit mode: the key and the card's money stay as stored; the rest is saved
 // again under the same number.
 TEST_F(CardIssue, EditModeKeepsTheKeyTheMoneyAndTheStateColumns)

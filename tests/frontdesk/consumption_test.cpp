@@ -522,6 +522,16 @@ TEST_F(ConsumptionWindows, ADiscountCardPaysInCashAndAFailedSaveKeepsTheConsumpt
         type(pay, QStringLiteral("em_s_jine"), QStringLiteral("1000"));
         pressEnter(pay, QStringLiteral("em_s_jine"));
         EXPECT_EQ(textOf(pay, QStringLiteral("em_z_jine")), "990.01");
+        // A refused amount has no change beside it.
+        QString change = QStringLiteral("unread");
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("5"));
+        dialogs().expectBox(QStringLiteral("会员消费结帐"), QStringLiteral("实收小于应收,结算错误 ...")).whileShown([&] {
+            change = textOf(pay, QStringLiteral("em_z_jine"));
+        });
+        pressEnter(pay, QStringLiteral("em_s_jine"));
+        EXPECT_EQ(change, "");
+        type(pay, QStringLiteral("em_s_jine"), QStringLiteral("1000"));
+        pressEnter(pay, QStringLiteral("em_s_jine"));
         dialogs().expectBoxPrefix(QStringLiteral("会员消费结帐"), QStringLiteral("收款数据保存错误 ..."));
         press(pay, QStringLiteral("cb_2"));
         EXPECT_TRUE(pay->isVisible());

@@ -22,7 +22,9 @@ struct Key {
 void send(QWidget* to, const Key& k)
 {
     const bool enter = k.ch == '\r';
-    const int code = enter ? int(Qt::Key_Return) : int(QChar::fromLatin1(k.ch).toUpper().unicode());
+    const int code = enter ? int(Qt::Key_Return)
+        : k.ch == '\t'     ? int(Qt::Key_Tab)
+                           : int(QChar::fromLatin1(k.ch).toUpper().unicode());
     QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, enter ? QStringLiteral("\r") : QString(QChar::fromLatin1(k.ch)),
                 k.repeat);
     e.setTimestamp(quint64(k.ms));
@@ -39,6 +41,7 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
         int enters;            // Enter as the field took it
     } cases[] = {
         {"a scanner's keys", {{'1', 1000}, {'2', 1008}, {'3', 1016}, {'\r', 1024}}, "123", "9", 0},
+        {"a scanner ending with Tab", {{'1', 1000}, {'2', 1008}, {'3', 1016}, {'\t', 1024}}, "123", "9", 0},
         {"a person's keys, read late", {{'1', 1000}, {'2', 1150}, {'3', 1300}, {'\r', 1450}}, nullptr, "9123", 1},
         {"a person's Enter after a fast pair", {{'1', 1000}, {'2', 1010}, {'\r', 1200}}, nullptr, "912", 1},
         {"one key and Enter", {{'1', 1000}, {'\r', 1005}}, nullptr, "91", 1},
@@ -70,12 +73,16 @@ TEST(ScanReader, TellsAScanByTheKeysOwnTimes)
         EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
         EXPECT_EQ(enters, c.enters);
 
-        // A card reader's keys stay the card field's, Enter included.
+        // A card reader's keys stay the card field's, Enter included; a
+        // reader ending with Tab reaches the field as Enter.
         int reads = 0;
         QObject::connect(card, &QLineEdit::returnPressed, [&] { ++reads; });
         for (const Key& k : {Key{'6', 2000}, Key{'7', 2005}, Key{'\r', 2010}}) send(card, k);
         EXPECT_EQ(card->text(), "67");
         EXPECT_EQ(reads, 1);
+        for (const Key& k : {Key{'8', 3000}, Key{'9', 3005}, Key{'\t', 3010}}) send(card, k);
+        EXPECT_EQ(card->text(), "89");
+        EXPECT_EQ(reads, 2);
         EXPECT_EQ(scans.size(), c.scanned ? 1 : 0);
     }
 }
@@ -190,4 +197,93 @@ TEST(ScanReader, TellsAScanFromAPersonInRealTime)
     }
     EXPECT_EQ(reads, 2);
     EXPECT_TRUE(scans.size() == 1);
+}
+
+namespace {
+
+// A grid's lines with an editor that stays open inside them.
+class LinesWithEditor : public KeyLog {
+public:
+    explicit LinesWithEditor(QWidget* parent) : KeyLog(parent), editor(new QLineEdit(this)) { }
+    QLineEdit* editor;
+};
+
+// A desk of lines and an edit, active, its scans noted.
+struct ActiveDesk {
+    QWidget desk;
+    LinesWithEditor* lines = new LinesWithEditor(&desk);
+    QLineEdit* edit = new QLineEdit(&desk);
+    QStringList scans;
+    kit::ScanReader reader{&desk, [this](const QString& code) {
+                               scans << code;
+                               return true;
+                           }};
+    ActiveDesk()
+    {
+        desk.resize(300, 200);
+        lines->resize(200, 30);
+        edit->move(0, 40);
+        desk.show();
+    }
+};
+
+} // namespace
+
+// The program kept busy while a scanner sends its code (a receipt printing,
+// another program): the keys wait in the window system's queue with their
+// own times, and the program's wait for the next key runs out before it
+// reads them. The keys' times alone decide: one scan, wherever its keys
+// land; a person's keys read late stay his.
+TEST(ScanReader, AScanReadLateByABusyProgramIsOneScan)
+{
+    ActiveDesk d;
+    ASSERT_TRUE(testing_support::activate(&d.desk));
+    KeyLog* lines = d.lines;
+    QLineEdit* edit = d.edit;
+    QStringList& scans = d.scans;
+
+    const QString ean = QStringLiteral("6901234567892");
+    const struct {
+        QWidget* focus;
+        QString keys;
+        int gapMs, at, busyMs;
+        QStringList scanned;
+        const char* linesGot;
+    } cases[] = {
+        {lines, ean + '\r', 8, 4, 30, {ean}, ""},   {lines, ean + '\r', 8, 4, 80, {ean}, ""},
+        {lines, ean + '\r', 8, 4, 150, {ean}, ""},  {lines, ean + '\r', 8, 4, 300, {ean}, ""},
+        {lines, ean + '\r', 8, 13, 150, {ean}, ""}, // just before the Enter
+        {lines, ean + '\t', 8, 12, 300, {ean}, ""}, {edit, ean + '\r', 8, 4, 150, {ean}, ""},
+        {edit, ean + '\r', 8, 13, 300, {ean}, ""},  {lines, QStringLiteral("12\r"), 120, 1, 150, {}, "12⏎"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.focus == edit ? "edit " : "lines ") << c.at << " " << c.busyMs);
+        scans.clear();
+        lines->got.clear();
+        edit->setText(QStringLiteral("old"));
+        c.focus->setFocus();
+        testing_support::keysAtPaceBusy(c.keys, c.gapMs, c.at, c.busyMs);
+        testing_support::runFor(kit::kScanHoldMs + kit::kScanRecheckMs + 20);
+        EXPECT_EQ(scans, c.scanned);
+        EXPECT_EQ(lines->got, QString::fromUtf8(c.linesGot));
+        EXPECT_EQ(edit->text(), "old");
+    }
+}
+
+// A key passed on to a widget is handed up to its parents by Qt; the window
+// system builds its next key at the same address, and that key, sent to a
+// parent, is a key of its own.
+TEST(ScanReader, AKeyHandedOnIsNeverTakenForTheNextKey)
+{
+    ActiveDesk d;
+    ASSERT_TRUE(testing_support::activate(&d.desk));
+    LinesWithEditor* lines = d.lines;
+    lines->editor->setFocus();
+    testing_support::keysAtPace(QStringLiteral("5"), testing_support::kPersonsGapMs);
+    lines->setFocus();
+    testing_support::keysAtPace(QStringLiteral("6901234567892\r"), 8);
+    testing_support::runFor(kit::kScanHoldMs + 20);
+    EXPECT_EQ(d.scans, QStringList{QStringLiteral("6901234567892")});
+    EXPECT_EQ(lines->got, "");
+    EXPECT_EQ(lines->editor->text(), "5");
 }

@@ -32,8 +32,14 @@ void scanOnFocus(const QString& code);
 // pressed and let go on the widget with the focus at that moment, stamped
 // as the window system stamps a device's keys (gapMs apart, however loaded
 // the machine), the program running for gapMs before the next (its timers
-// fire, a cell's editor opens, a box comes up). '\r' is Enter.
+// fire, a cell's editor opens, a box comes up). '\r' is Enter, '\t' Tab.
 void keysAtPace(const QString& keys, int gapMs);
+// The same with the program kept busy for busyMs just before the key at
+// index at (a receipt printing, another program): the keys the device sends
+// meanwhile wait in the window system's queue with their own times and
+// reach the program one right after the other, after the timers that ran
+// out meanwhile.
+void keysAtPaceBusy(const QString& keys, int gapMs, int at, int busyMs);
 // The program running for ms, as between two keys.
 void runFor(int ms);
 // A click into an edit past its text, where the operator points at it.

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
@@ -187,7 +188,9 @@ void clickPastText(QLineEdit* edit)
     runFor(10);
 }
 
-void keysAtPace(const QString& keys, int gapMs)
+void keysAtPace(const QString& keys, int gapMs) { keysAtPaceBusy(keys, gapMs, -1, 0); }
+
+void keysAtPaceBusy(const QString& keys, int gapMs, int at, int busyMs)
 {
     // The window system's clock: later than scanOnFocus's stamps.
     static QElapsedTimer clock;
@@ -199,14 +202,32 @@ void keysAtPace(const QString& keys, int gapMs)
     // late a loaded machine lets the program take them; a call starts at the
     // time it is made.
     static quint64 stamped = 0;
-    quint64 at = std::max(stamped + 1, 100'000'000 + quint64(clock.elapsed()));
-    for (const QChar ch : keys) {
-        stamped = at;
-        at += quint64(gapMs);
+    const quint64 first = std::max(stamped + 1, 100'000'000 + quint64(clock.elapsed()));
+    const auto stampOf = [&](qsizetype i) { return first + quint64(i) * quint64(gapMs); };
+    const auto send = [&](qsizetype i) {
+        stamped = stampOf(i);
+        const QChar ch = keys.at(i);
         if (ch == QLatin1Char('\r'))
             keyWithText(Qt::Key_Return, QStringLiteral("\r"), stamped);
+        else if (ch == QLatin1Char('\t'))
+            keyWithText(Qt::Key_Tab, QStringLiteral("\t"), stamped);
         else
             keyOfText(ch, stamped);
+    };
+    for (qsizetype i = 0; i < keys.size();) {
+        if (i != at) {
+            send(i++);
+            runFor(gapMs);
+            continue;
+        }
+        // Busy: the device goes on meanwhile, its keys wait in the window
+        // system's queue. Once the program runs again, the timers that ran
+        // out meanwhile come first, then the keys queued, one right after
+        // the other.
+        QThread::msleep(ulong(busyMs));
+        QApplication::processEvents();
+        const quint64 sent = stampOf(at) + quint64(busyMs);
+        while (i < keys.size() && stampOf(i) <= sent) send(i++);
         runFor(gapMs);
     }
 }
@@ -296,21 +317,30 @@ std::deque<std::function<void(rt::Window*)>>& handlers()
     static std::deque<std::function<void(rt::Window*)>> h;
     return h;
 }
+
+void answerFromHandlers(rt::Window* w)
+{
+    if (handlers().empty()) {
+        ADD_FAILURE() << "unexpected response window " << w->className().toStdString();
+        w->closeWindow();
+        return;
+    }
+    auto h = std::move(handlers().front());
+    handlers().pop_front();
+    h(w);
+}
 } // namespace
 
 void onResponse(std::function<void(rt::Window*)> handler)
 {
     handlers().push_back(std::move(handler));
-    rt::setResponseHook([](rt::Window* w) {
-        if (handlers().empty()) {
-            ADD_FAILURE() << "unexpected response window " << w->className().toStdString();
-            w->closeWindow();
-            return;
-        }
-        auto h = std::move(handlers().front());
-        handlers().pop_front();
-        h(w);
-    });
+    rt::setResponseHook(answerFromHandlers);
+}
+
+void failOnResponse()
+{
+    handlers().clear();
+    rt::setResponseHook(answerFromHandlers);
 }
 
 void clearResponses()

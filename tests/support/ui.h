@@ -41,6 +41,9 @@ void operatorAction(const QString& what, const std::function<void()>& action);
 // Answers the next response windows, one handler each, in order; a response
 // window that opens with no handler left fails the test and is closed.
 void onResponse(std::function<void(rt::Window*)> handler);
+// Every response window that opens from now on fails the test and is
+// closed, instead of waiting for an answer nobody gives.
+void failOnResponse();
 void clearResponses();
 
 } // namespace testing_support

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <utility>
@@ -23,14 +24,23 @@ struct KeyTime {
     bool system = false;
 };
 
+// The program's own clock, in ms.
+qint64 now()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
+
 KeyTime timeOf(const QKeyEvent* key)
 {
     if (key->timestamp() != 0) return {qint64(key->timestamp()), true};
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
     // Never 0, so that the first key is not taken for a follower.
-    return {clock.elapsed() + 1, false};
+    return {now() + 1, false};
 }
+
+// A wait that ran out more than this after it was due ran out late.
+constexpr qint64 kLateMs = 5;
 
 bool modifierOnly(int key)
 {
@@ -50,6 +60,47 @@ bool enter(const QKeyEvent* key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The keys a scanner may end a code with.
+bool endsCode(const QKeyEvent* key)
+{
+    return enter(key)
+        || (key->key() == Qt::Key_Tab
+            && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+}
+
+// The box the widget is in, if any.
+QMessageBox* boxOf(const QWidget* w) { return w ? qobject_cast<QMessageBox*>(w->window()) : nullptr; }
+
+// The window w's window stands over (its owner), if any.
+QWidget* ownerWindow(const QWidget* w)
+{
+    const QWidget* win = w ? w->window() : nullptr;
+    return win && win->parentWidget() ? win->parentWidget()->window() : nullptr;
+}
+
+// An Enter as the field takes one from a person, after a read put there.
+void enterInto(QWidget* field)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    const QPointer<QWidget> alive = field;
+    QApplication::sendEvent(field, &press);
+    if (alive) QApplication::sendEvent(field, &release);
+}
+
+// The last widget outside a box that had the keyboard.
+QPointer<QWidget>& lastKeyboard()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+std::vector<kit::ScanReader*>& readers()
+{
+    static std::vector<kit::ScanReader*> all;
+    return all;
 }
 
 // The grid whose cell edit this is, if any.
@@ -72,6 +123,13 @@ bool isCodeKey(const QKeyEvent* key)
     const QString text = key->text();
     return text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace();
 }
+
+// A code read whole, waiting to be sold or, behind a box, placed.
+struct ScanReader::Pending {
+    QString code;
+    bool behindBox = false;
+    QPointer<QWidget> field; // behind a box: where the box took the keyboard from
+};
 
 struct ScanReader::Burst {
     QString code;
@@ -115,23 +173,17 @@ ScanReader::ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan
 {
     hold_ = new QTimer(this);
     hold_->setSingleShot(true);
-    hold_->setInterval(kScanHoldMs);
-    // No key followed the last one: a person's, the keys held go on.
-    connect(hold_, &QTimer::timeout, this, [this] { endBurst(); });
+    hold_->setTimerType(Qt::PreciseTimer);
+    connect(hold_, &QTimer::timeout, this, [this] { holdRanOut(); });
     offer_ = new QTimer(this);
     offer_->setSingleShot(true);
     offer_->setInterval(20);
     connect(offer_, &QTimer::timeout, this, [this] { sellQueued(); });
     qApp->installEventFilter(this);
-    hadKeyboard_ = overDesk(QApplication::focusWidget());
-    // Whether a box that comes up took the keyboard from this desk, or from
-    // a window the desk opened (the card's password, the payment).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now) return;
-        if (overDesk(now))
-            hadKeyboard_ = true;
-        else if (!rt::messageBoxShowing())
-            hadKeyboard_ = false;
+    readers().push_back(this);
+    lastKeyboard() = QApplication::focusWidget();
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+        if (now && !boxOf(now)) lastKeyboard() = now;
     });
 }
 
@@ -139,10 +191,43 @@ ScanReader::ScanReader(QWidget* window) : ScanReader(window, nullptr) { }
 
 ScanReader::~ScanReader()
 {
+    std::erase(readers(), this);
     if (qApp) qApp->removeEventFilter(this);
 }
 
 void ScanReader::keepReadsIn(QWidget* field) { cardFields_.emplace_back(field); }
+
+void ScanReader::sellGoodsReadIn(QWidget* cardField, std::function<bool(const QString&)> isGoods)
+{
+    goodsIn_.emplace_back(cardField, std::move(isGoods));
+}
+
+bool ScanReader::isGoods(const QWidget* field, const QString& code) const
+{
+    if (!onScan_) return false;
+    for (const auto& [f, test] : goodsIn_)
+        if (f && (field == f || f->isAncestorOf(field))) return test(code);
+    return false;
+}
+
+void ScanReader::startHold(int ms)
+{
+    holdDue_ = now() + ms;
+    hold_->start(ms);
+}
+
+void ScanReader::holdRanOut()
+{
+    // Run out late, the program was busy: keys that follow within the gap
+    // by their own times may still wait in the window system's queue. They
+    // are read first; a wait that runs out on time says none is left.
+    if (now() - holdDue_ > kLateMs) {
+        startHold(kScanRecheckMs);
+        return;
+    }
+    // No key followed the last one: a person's, the keys held go on.
+    endBurst();
+}
 
 void ScanReader::whenTyped(QLineEdit* edit, std::function<void()> react)
 {
@@ -178,10 +263,39 @@ bool ScanReader::keepsReads(const QWidget* w) const
 bool ScanReader::watches(const QWidget* target) const
 {
     if (keepsReads(target)) return true;
-    if (!onScan_) return false;
-    if (inDesk(target)) return true;
-    // A box over the desk must not take a scan's Enter for its button.
-    return hadKeyboard_ && rt::messageBoxShowing();
+    if (onScan_ && inDesk(target)) return true;
+    // A box over the desk, or over a window it opened, must not take a
+    // device's Enter for its button.
+    const QMessageBox* box = boxOf(target);
+    return box && ownerOfBox(box, nullptr) == this;
+}
+
+ScanReader* ScanReader::ownerOfBox(const QWidget* box, QWidget** from)
+{
+    // A box shown while no window was active: over the one that last had
+    // the keyboard (a password's window just closed).
+    QWidget* under = ownerWindow(box);
+    if (!under && lastKeyboard()) under = lastKeyboard()->window();
+    // The nearest window under the box that has a reader: the reader whose
+    // desk holds the field the box took the keyboard from, a card field's
+    // first.
+    for (QWidget* win = under; win; win = ownerWindow(win)) {
+        QWidget* field = lastKeyboard() && lastKeyboard()->window() == win ? lastKeyboard().data() : win->focusWidget();
+        ScanReader* found = nullptr;
+        int rank = 0;
+        for (ScanReader* r : readers()) {
+            if (!r->desk_ || !r->desk_->isVisible() || r->desk_->window() != win) continue;
+            const int mine = r->keepsReads(field) ? 3 : r->inDesk(field) ? 2 : field ? 0 : 1;
+            if (mine > rank) {
+                found = r;
+                rank = mine;
+            }
+        }
+        if (!found) continue;
+        if (from) *from = field;
+        return found;
+    }
+    return nullptr;
 }
 
 bool ScanReader::eventFilter(QObject* watched, QEvent* event)
@@ -193,14 +307,19 @@ bool ScanReader::eventFilter(QObject* watched, QEvent* event)
         endBurst();
         return false;
     }
+    // Each key's delivery starts with its shortcut check (or, from the
+    // window system, at the window).
+    if (type == QEvent::ShortcutOverride || (type == QEvent::KeyPress && !watched->isWidgetType())) ++deliveries_;
     if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(watched);
     // Handed up from a widget that ignored it: already decided.
-    if (event == passed_ && passedTo_ && target != passedTo_ && target->isAncestorOf(passedTo_)) return false;
+    if (event == passed_ && passedIn_ == deliveries_ && passedTo_ && target != passedTo_ && target->isAncestorOf(passedTo_))
+        return false;
     const auto* k = static_cast<QKeyEvent*>(event);
     if (modifierOnly(k->key())) return false;
     if (key(target, k)) return true;
     passed_ = event;
+    passedIn_ = deliveries_;
     passedTo_ = target;
     return false;
 }
@@ -231,18 +350,27 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
         burst_->code += k->text();
         burst_->last = at;
         // The wait counts from the last key, however long the burst.
-        hold_->start();
+        startHold(kScanHoldMs);
         auto* edit = qobject_cast<QLineEdit*>(target);
         if (edit && !edit->isReadOnly()) return false;
         burst_->held.push_back({target, std::unique_ptr<QKeyEvent>(k->clone())});
         return true;
     }
-    if (enter(k) && follows && burst_->code.size() >= kScanMinLength) {
+    if (endsCode(k) && follows && burst_->code.size() >= kScanMinLength) {
         const std::unique_ptr<Burst> burst = std::move(burst_);
         hold_->stop();
-        if (keepsReads(target)) {
-            takeRead(*burst, target);
-            return false;
+        if (const QMessageBox* box = boxOf(target)) {
+            QWidget* from = nullptr;
+            ownerOfBox(box, &from);
+            readBehindBox(*burst, from);
+            return true;
+        }
+        if (keepsReads(target) && takeRead(*burst, target)) {
+            if (enter(k)) return false;
+            // A reader ending with Tab: the field takes the read as it
+            // takes one ended by Enter.
+            enterInto(target);
+            return true;
         }
         takeScan(*burst);
         return true;
@@ -289,19 +417,58 @@ void ScanReader::endBurst()
         if (edit) react();
 }
 
-void ScanReader::takeRead(Burst& read, QWidget* field)
+bool ScanReader::takeRead(Burst& read, QWidget* field)
 {
-    // The number read is the field's whole text, whatever it held before.
-    read.restoreEdits(field);
+    // What the read typed into the field (a burst's keys before it went
+    // elsewhere, a person's quantity a moment before).
+    QString code = read.code;
     for (const Burst::Edit& e : read.edits)
-        if (e.edit == field && e.edit->text() != e.keys) e.edit->setText(e.keys);
+        if (e.edit == field) code = e.keys;
+    read.restoreEdits();
+    // Goods scanned into the checked card's field: the card stays.
+    if (isGoods(field, code)) {
+        read.code = code;
+        return false;
+    }
+    // The number read is the field's whole text, whatever it held before.
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(code);
+    return true;
 }
 
 void ScanReader::takeScan(Burst& scan)
 {
     scan.restoreEdits();
-    queued_ << scan.code;
+    queued_.push_back({scan.code, false, {}});
     sellQueued();
+}
+
+void ScanReader::readBehindBox(Burst& read, QWidget* from)
+{
+    read.restoreEdits();
+    queued_.push_back({read.code, true, from});
+    sellQueued();
+}
+
+bool ScanReader::placeRead(const Pending& read)
+{
+    const auto into = [&read](QLineEdit* edit) {
+        edit->setFocus();
+        edit->setText(read.code);
+        enterInto(edit);
+        return true;
+    };
+    const auto open = [](QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        return edit && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() ? edit : nullptr;
+    };
+    // A box over a card field: the read is that field's.
+    if (read.field && keepsReads(read.field) && !isGoods(read.field, read.code))
+        if (QLineEdit* edit = open(read.field)) return into(edit);
+    if (onScan_) return onScan_(read.code);
+    // A window that sells nothing: the read is its card field's.
+    for (const QPointer<QWidget>& f : cardFields_)
+        if (QLineEdit* edit = open(f)) return into(edit);
+    return true;
 }
 
 bool ScanReader::mayOffer() const
@@ -316,16 +483,17 @@ void ScanReader::sellQueued()
 {
     // Behind a box, or while the scan before is being sold: once that is
     // done, in the order read.
-    while (!queued_.isEmpty() && desk_ && mayOffer()) {
+    while (!queued_.empty() && desk_ && mayOffer()) {
         busy_ = true;
         const QPointer<ScanReader> alive = this;
-        const bool taken = onScan_(queued_.first());
+        const Pending next = queued_.front();
+        const bool taken = next.behindBox ? placeRead(next) : onScan_(next.code);
         if (!alive) return;
         busy_ = false;
         if (!taken) break;
-        queued_.removeFirst();
+        queued_.erase(queued_.begin());
     }
-    if (!queued_.isEmpty() && !offer_->isActive()) offer_->start();
+    if (!queued_.empty() && !offer_->isActive()) offer_->start();
 }
 
 } // namespace kit

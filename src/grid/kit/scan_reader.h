@@ -1,6 +1,6 @@
 #pragma once
 // A barcode scanner and a card reader are keyboards: they type their code
-// and Enter into whatever holds the cursor. A desk tells them from a person
+// and Enter (or Tab, as some are set) into whatever holds the cursor. A desk tells them from a person
 // by the keys' speed and hands a scan to itself, wherever the cursor is in
 // the desk; a field meant for a card number takes what is read into it whole.
 #include <QObject>
@@ -20,15 +20,20 @@ namespace kit {
 
 // Why these numbers: a keyboard-wedge scanner or reader sends its keys a few
 // milliseconds apart (at most some 20 ms, even set to its slowest) and ends
-// with Enter; a person seldom presses two keys within 50 ms, and never a
-// whole code and Enter so. A key that follows the one before within
-// kScanKeyGapMs belongs to the same burst, whichever widget gets it; a burst
-// of at least kScanMinLength printable keys ended so by Enter is a scan.
+// with Enter or Tab; a person seldom presses two keys within 50 ms, and
+// never a whole code and Enter so. A key whose window-system time follows
+// the one before within kScanKeyGapMs belongs to the same burst, whichever
+// widget gets it and however late the program reads it; a burst of at least
+// kScanMinLength printable keys ended so by Enter or Tab is a scan.
 // Keys typed into an edit reach it at once and a scan takes them out again;
 // elsewhere (a button, a grid's lines, a box) a key waits until no key has
-// followed it for kScanHoldMs, too short for a person to see.
+// followed it for kScanHoldMs, too short for a person to see. A wait that
+// ran out late (the program was busy, keys may still be queued) is not
+// trusted: the keys queued are read first, and a wait kScanRecheckMs long
+// that runs out on time ends the burst.
 inline constexpr int kScanKeyGapMs = 50;
 inline constexpr int kScanHoldMs = kScanKeyGapMs + 10;
+inline constexpr int kScanRecheckMs = 15;
 inline constexpr int kScanMinLength = 2;
 // A repeated key this soon after the one before is a device's (a key held
 // down repeats 25 ms apart or slower).
@@ -52,8 +57,13 @@ public:
     ~ScanReader() override;
 
     // A field meant for a card number or a card password: a read replaces
-    // what it holds, whatever it held, and its Enter reaches the field.
+    // what it holds, whatever it held, and its Enter reaches the field (a
+    // read ended by Tab reaches it as Enter).
     void keepReadsIn(QWidget* field);
+    // At a desk that sells: a read into cardField (kept by keepReadsIn) that
+    // isGoods answers true for is a scan of goods; the field keeps what it
+    // held.
+    void sellGoodsReadIn(QWidget* cardField, std::function<bool(const QString& code)> isGoods);
     // react runs after a person typed into edit, never after a scan's keys.
     void whenTyped(QLineEdit* edit, std::function<void()> react);
 
@@ -62,35 +72,51 @@ protected:
 
 private:
     struct Burst;
+    struct Pending;
     bool inDesk(const QWidget* w) const;
     // In the desk's window or in a window it opened (its password, its payment).
     bool overDesk(const QWidget* w) const;
     bool keepsReads(const QWidget* w) const;
     bool watches(const QWidget* target) const;
+    // The reader a read behind this box belongs to, and the field the box
+    // took the keyboard from.
+    static ScanReader* ownerOfBox(const QWidget* box, QWidget** from);
     bool key(QWidget* target, const QKeyEvent* key);
+    void startHold(int ms);
+    void holdRanOut();
     void note(QWidget* target, const QString& key);
     // The burst is a person's: keys held go where they were typed.
     void endBurst();
-    void takeRead(Burst& read, QWidget* field);
+    // The read's keys go into field; false when they are goods to sell.
+    bool takeRead(Burst& read, QWidget* field);
     void takeScan(Burst& scan);
+    void readBehindBox(Burst& read, QWidget* from);
+    // A read behind a box, once the box is closed: into the card field the
+    // box took the keyboard from, else sold, else into the first card field.
+    bool placeRead(const Pending& read);
+    bool isGoods(const QWidget* field, const QString& code) const;
     void sellQueued();
     bool mayOffer() const;
 
     QPointer<QWidget> desk_;
     std::function<bool(const QString&)> onScan_;
     std::vector<QPointer<QWidget>> cardFields_;
+    std::vector<std::pair<QPointer<QWidget>, std::function<bool(const QString&)>>> goodsIn_;
     std::unique_ptr<Burst> burst_;
     QTimer* hold_ = nullptr;
+    qint64 holdDue_ = 0;
     QTimer* offer_ = nullptr;
     // A key passed on is offered again to the filter while Qt hands it up
-    // to the parents of a widget that ignores it.
+    // to the parents of a widget that ignores it. The window system builds
+    // each key at the same address: a key is also told by the delivery it
+    // came in, counted at the start of each (its shortcut check).
     const QEvent* passed_ = nullptr;
+    quint64 passedIn_ = 0;
+    quint64 deliveries_ = 0;
     QPointer<QWidget> passedTo_;
     bool releasing_ = false;
-    // The desk, or a window it opened, had the keyboard before a box took it.
-    bool hadKeyboard_ = false;
     bool busy_ = false;
-    QStringList queued_;
+    std::vector<Pending> queued_;
 };
 
 } // namespace kit

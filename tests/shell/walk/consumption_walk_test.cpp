@@ -116,8 +116,10 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
     ASSERT_EQ(dw->RowCount(), 1);
 
     // A code no goods has, left with Tab: refused where it stands.
+    // Typed by hand: the Tab a while after the code (a device's is a scan).
     typeKeys(*dw, QStringLiteral("ZZ"));
     dialogs().expectBox(QStringLiteral("会员消费"), QStringLiteral("找不到该产品信息 ..."));
+    shell_testing::pump(testing_support::kPersonsGapMs);
     pressKey(*dw, Qt::Key_Tab);
     EXPECT_EQ(dw->GetColumnName(), QStringLiteral("bianhao"));
     EXPECT_EQ(dw->RowCount(), 1);
@@ -127,6 +129,7 @@ TEST_F(ConsumptionWalk, ACodeLeftWithTabIsLookedUpAndOneNeverLookedUpIsBilled)
     ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("bianhao"), QString()), 1);
     dw->SetColumn(QStringLiteral("bianhao"));
     typeKeys(*dw, QStringLiteral("G1"));
+    shell_testing::pump(testing_support::kPersonsGapMs);
     pressKey(*dw, Qt::Key_Tab);
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), QStringLiteral("毛巾"));
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("jia")), rt::Money::fromFen(1550));

@@ -49,6 +49,34 @@ protected:
     {
         return one(QStringLiteral("SELECT 预售价 FROM goods WHERE 商品编号 = ?"), {code});
     }
+    // At each desk, 0101 sold first: scan does its scans and notes each
+    // code, then the card pays: each code noted is stored and paid, sold
+    // once. after runs on the paid desk.
+    void sellAtEveryDesk(const std::function<void(const Desk&, rt::Window*, QStringList& scanned)>& scan,
+                         const std::function<void(const Desk&, rt::Window*)>& after = {})
+    {
+        for (const Desk& d : desks()) {
+            SCOPED_TRACE(d.name);
+            startAnew();
+            QPointer<rt::Window> w = d.open();
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(testing_support::activate(w));
+            QStringList scanned{QStringLiteral("0101")};
+            // A code cut in two opens 商品查找: the test fails, nothing waits.
+            testing_support::failOnResponse();
+            scan(d, w, scanned);
+            d.pay(w);
+            dialogs().verify();
+            testing_support::clearResponses();
+            EXPECT_EQ(stored(), soldOnce(scanned));
+            qint64 due = 0;
+            for (const QString& code : scanned) due += fen(code).toLongLong();
+            EXPECT_EQ(balance(kZhang), 100000 - due);
+            if (after) after(d, w);
+            w->closeWindow();
+            shell_testing::pump();
+        }
+    }
     // "code|price|1|price" for each code, sold one each.
     static QString soldOnce(const QStringList& codes)
     {
@@ -64,30 +92,16 @@ protected:
 // each desk leaves the cursor after a scan: each is one scan, sold once.
 TEST_F(DevicePace, CodesAtAScannersPaceSellAtEveryDesk)
 {
-    for (const Desk& d : desks()) {
-        SCOPED_TRACE(d.name);
-        startAnew();
-        QPointer<rt::Window> w = d.open();
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(testing_support::activate(w));
-        QStringList scanned{QStringLiteral("0101")};
-        qint64 due = 100;
-        for (const int gap : {1, 5, 10, 20}) {
-            for (const QString& code : {QStringLiteral("1010"), kEan8, kEan13}) {
-                device(code, gap);
-                scanned << code;
-                due += fen(code).toLongLong();
+    sellAtEveryDesk(
+        [](const Desk&, rt::Window*, QStringList& scanned) {
+            for (const int gap : {1, 5, 10, 20}) {
+                for (const QString& code : {QStringLiteral("1010"), kEan8, kEan13}) {
+                    device(code, gap);
+                    scanned << code;
+                }
             }
-        }
-        d.pay(w);
-        dialogs().verify();
-        testing_support::clearResponses();
-        EXPECT_EQ(stored(), soldOnce(scanned));
-        EXPECT_EQ(stock(kEan13), 196);
-        EXPECT_EQ(balance(kZhang), 100000 - due);
-        w->closeWindow();
-        shell_testing::pump();
-    }
+        },
+        [](const Desk&, rt::Window*) { EXPECT_EQ(stock(kEan13), 196); });
 }
 
 // A click on the billed line's code or quantity, then a scan a moment later
@@ -274,8 +288,12 @@ TEST_F(DevicePace, ARefusedAmountReceivedIsReplacedByTheNextAmount)
                 dialogs().expectBox(w->windowTitle(), club::typedAmountRefusal(typed));
             else
                 dialogs().expectBox(w->windowTitle(), club::kShortPayment);
+            // No change stands beside the refused amount.
+            QString change = QStringLiteral("unread");
+            dialogs().whileShown([&] { change = textOf(w, QStringLiteral("sle_4")); });
             person(typed + QLatin1Char('\r'));
             dialogs().verify();
+            EXPECT_EQ(change, "");
             ASSERT_TRUE(focusIn(w, "sle_3"));
             person(QStringLiteral("20\r"));
             EXPECT_EQ(textOf(w, QStringLiteral("sle_3")), "20");
@@ -287,4 +305,179 @@ TEST_F(DevicePace, ARefusedAmountReceivedIsReplacedByTheNextAmount)
         w->closeWindow();
         shell_testing::pump();
     }
+}
+
+// The program kept busy while a code comes in (a receipt printing, another
+// program): its keys wait in the window system's queue with their own
+// times and are read late, after the program's own wait ran out. A 13-digit
+// code at 8 ms a key is one scan, sold once, wherever the stop falls.
+TEST_F(DevicePace, AScanReadLateByABusyProgramSellsOnce)
+{
+    const struct {
+        int at, busyMs;
+    } stops[] = {{4, 30}, {4, 80}, {4, 150}, {4, 300}, {13, 150}};
+    sellAtEveryDesk([&](const Desk&, rt::Window*, QStringList& scanned) {
+        for (const auto& s : stops) {
+            testing_support::keysAtPaceBusy(kEan13 + QLatin1Char('\r'), 8, s.at, s.busyMs);
+            runFor(kit::kScanHoldMs + kit::kScanRecheckMs + 20);
+            scanned << kEan13;
+        }
+    });
+}
+
+// A scanner set to end its codes with Tab: each code is a scan, sold on a
+// line of its own; none becomes the billed line's price or quantity.
+TEST_F(DevicePace, CodesEndedByTabAreScans)
+{
+    sellAtEveryDesk([](const Desk&, rt::Window* w, QStringList& scanned) {
+        for (const QString& code : {kEan13, kEan8, kEan13}) {
+            keysAtPace(code + QLatin1Char('\t'), 8);
+            runFor(kit::kScanHoldMs + 20);
+            scanned << code;
+        }
+        EXPECT_EQ(grid(w)->GetItemDecimal(1, QStringLiteral("jia")).fen(), 100);
+        EXPECT_EQ(grid(w)->GetItem(1, QStringLiteral("shu")).toLongLong(), 1);
+    });
+}
+
+// The cursor is in the card number right after its check (入场购物 opens
+// so), or put there: goods scanned there, a code no card has (not of the
+// card number's length, or a goods code of the length), are sold to that
+// card, which stays; another card read there replaces it.
+TEST_F(DevicePace, GoodsScannedIntoTheCheckedCardSellToIt)
+{
+    const auto consumption = [](const Desk& d) { return QLatin1String(d.name) == QLatin1String("会员消费"); };
+    sellAtEveryDesk(
+        [&](const Desk& d, rt::Window* w, QStringList& scanned) {
+            auto* card = control<QLineEdit>(w, QStringLiteral("sle_1"));
+            card->setFocus();
+            // Checked again: the cursor stays in it (the consumption moves on
+            // to its lines, and its card is not read again).
+            if (!consumption(d)) {
+                device(kZhang, 1);
+                ASSERT_TRUE(focusIn(w, "sle_1"));
+            }
+            for (const QString& code : {kEan8, kEan13}) {
+                card->setFocus();
+                device(code, 8);
+                EXPECT_EQ(card->text(), kZhang);
+                scanned << code;
+            }
+        },
+        [&](const Desk& d, rt::Window* w) {
+            const QString sold = stored();
+            auto* card = control<QLineEdit>(w, QStringLiteral("sle_1"));
+            card->setFocus();
+            device(kLi, 1);
+            EXPECT_EQ(card->text(), kLi);
+            EXPECT_EQ(grid(w, "dw_2")->GetItemString(1, QString::fromUtf8(consumption(d) ? "name" : "会员姓名")), "李四");
+            EXPECT_EQ(stored(), sold);
+        });
+}
+
+// A read while a box is up never answers it. Once the person has closed
+// it, the read goes into the card field the box came over (a card number
+// refused, a wrong password), and at a window that sells nothing into its
+// card number (the entry's "请输入手牌号").
+TEST_F(DevicePace, AReadBehindABoxGoesIntoItsFieldOnceTheBoxIsClosed)
+{
+    bool stayed = false;
+    const auto readUnderTheBox = [&stayed](const QString& read) {
+        return [&stayed, read] {
+            underARealBox([&stayed, read] {
+                device(read, 1);
+                stayed = qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr;
+                person(QStringLiteral("\r"));
+            });
+        };
+    };
+
+    // 商品外卖: a short number refused, the member's card read meanwhile.
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    ASSERT_TRUE(testing_support::activate(sale));
+    auto* card = control<QLineEdit>(sale, QStringLiteral("sle_1"));
+    card->setFocus();
+    dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确")).whileShown(readUnderTheBox(kZhang));
+    device(QStringLiteral("100000036"), 1);
+    dialogs().verify();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(card->text(), kZhang);
+    EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
+    EXPECT_EQ(grid(sale)->RowCount(), 0);
+
+    // Its payment: a wrong password read, the right one while the box says so.
+    startAnew();
+    press(sale, QStringLiteral("cb_6"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    scan(QStringLiteral("0101"));
+    stayed = false;
+    dialogs()
+        .expectBox(QStringLiteral("警告"), club::kWrongCardPassword)
+        .whileShown(readUnderTheBox(QStringLiteral("123")))
+        .expectReceiptQuestion(QStringLiteral("消费成功"), false);
+    onResponse([](rt::Window* dialog) {
+        ASSERT_TRUE(testing_support::activate(dialog));
+        ASSERT_TRUE(keyboardIn(dialog, "sle_2"));
+        device(QStringLiteral("999"), 1);
+    });
+    press(sale, QStringLiteral("cb_1"));
+    dialogs().verify();
+    testing_support::clearResponses();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(stored(), soldOnce({QStringLiteral("0101")}));
+    EXPECT_EQ(balance(kZhang), 100000 - 100);
+    sale->closeWindow();
+    shell_testing::pump();
+
+    // 会员消费结帐: a wrong password typed, the right one read while the box
+    // says so; the cashier then pays.
+    startAnew();
+    rt::Window* consumption = openConsumption(kZhang);
+    ASSERT_TRUE(consumption);
+    consume(consumption, QStringLiteral("0101"), QStringLiteral("1"));
+    stayed = false;
+    QString held;
+    onResponse([&](rt::Window* pay) {
+        ASSERT_TRUE(testing_support::activate(pay));
+        ASSERT_TRUE(keyboardIn(pay, "sle_car_pass"));
+        person(QStringLiteral("999"));
+        dialogs()
+            .expectBox(pay->windowTitle(), club::refusalText(club::Settle::WrongPassword))
+            .whileShown(readUnderTheBox(QStringLiteral("123")));
+        press(pay, QStringLiteral("cb_2"));
+        dialogs().verify();
+        runFor(kit::kScanHoldMs);
+        held = textOf(pay, QStringLiteral("sle_car_pass"));
+        press(pay, QStringLiteral("cb_2"));
+    });
+    press(consumption, QStringLiteral("cb_2"));
+    testing_support::clearResponses();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(held, "123");
+    EXPECT_EQ(stored(), soldOnce({QStringLiteral("0101")}));
+    EXPECT_EQ(balance(kZhang), 100000 - 100);
+    consumption->closeWindow();
+    shell_testing::pump();
+
+    // 会员入场出场: the tag missing, the next member's card read meanwhile.
+    rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(testing_support::activate(entry));
+    control(entry, QStringLiteral("sle_1"))->setFocus();
+    device(kZhang, 1);
+    device(QStringLiteral("123"), 1);
+    ASSERT_TRUE(focusIn(entry, "sle_3"));
+    stayed = false;
+    dialogs().expectBox(QStringLiteral("提示"), club::kEntryNoTag).whileShown(readUnderTheBox(kLi));
+    person(QStringLiteral("\r"));
+    dialogs().verify();
+    runFor(kit::kScanHoldMs);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(textOf(entry, QStringLiteral("sle_1")), kLi);
+    ASSERT_TRUE(testing_support::activate(entry));
+    ASSERT_TRUE(focusIn(entry, "sle_2"));
+    device(QStringLiteral("123"), 1);
+    person(QStringLiteral("A01\r"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 手牌号) FROM entry_log")), kLi + ":A01");
 }
