@@ -48,11 +48,13 @@ struct Goods {
     int delayMs;      // the scanner's speed
     int afterClickMs; // > 0: this long after a click on a billed line's code
     char end;         // the scanner's last key: Enter, or Tab as some are set
-    int stopMs;       // > 0: the program stopped this long from the code's fifth key
+    int stopMs;       // > 0: the program stopped this long once kStopAfter keys are sent
     const char* scan;
 };
+constexpr int kStopAfter = 4; // some 30 ms into the code
 constexpr Goods kGoods[] = {
-    // Where the desk opens with the card checked, the cursor still in its number.
+    // At the counter sales straight after the card's check, the cursor still
+    // in its number.
     {"6901234567892", "矿泉水", 200, kFullSpeed, 0, '\r', 0, "the first goods at full speed"},
     // The cursor on the line just scanned, in no edit.
     {"6909876543212", "毛巾", 1500, kScanner, 0, '\r', 0, "the second goods at 8 ms a key right after a scan"},
@@ -276,7 +278,7 @@ protected:
             }
             const QString keys = QString::fromLatin1(g.code) + QLatin1Char(g.end);
             if (g.stopMs > 0) {
-                const QString error = x_->typeWhileStopped(keys, kScanner / 2, 4, program_.processId(), g.stopMs);
+                const QString error = x_->typeWhileStopped(keys, kScanner / 2, kStopAfter, program_.processId(), g.stopMs);
                 EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             } else {
                 x_->type(keys, g.delayMs);
@@ -417,7 +419,7 @@ TEST_F(DeviceReads, AReadBehindTheEntryBoxEntersTheMemberWhoseSaleGoesOnTheCard)
                                   "WHERE 会员卡号 = ?"),
                    {kEntering});
     };
-    EXPECT_TRUE(e2e::waitFor([&] { return visits() == QStringLiteral("A02:in"); }, kWaitMs))
+    ASSERT_TRUE(e2e::waitFor([&] { return visits() == QStringLiteral("A02:in"); }, kWaitMs))
         << visits().toStdString() << '\n'
         << shown();
     closeDatabase();
