@@ -17,7 +17,7 @@ const QString kClass = QStringLiteral("clubmain");
 const QString kFirst = QStringLiteral("10000003");  // read first, by mistake
 const QString kMember = QStringLiteral("10000001"); // the member's own card
 const QString kGoods = QStringLiteral("水杯");
-constexpr qint64 kPoints = 5000;     // each card's, in hundredths
+constexpr qint64 kPoints = 5000;      // each card's, in hundredths
 constexpr qint64 kGoodsPoints = 1000; // the goods' price in points
 
 constexpr int kWaitMs = 30000;

@@ -3,6 +3,11 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <chrono>
+#include <csignal>
+#include <dlfcn.h>
+#include <thread>
+#include <vector>
 
 namespace e2e {
 
@@ -23,6 +28,67 @@ void end(std::unique_ptr<QProcess>& p)
     }
     p.reset();
 }
+
+// XTEST through the libraries xdotool loads itself: the extension's headers
+// are not installed, and the few calls needed are declared here.
+class XTest {
+public:
+    explicit XTest(const QString& display)
+    {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst_ = x11_ ? dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL) : nullptr;
+        if (!xtst_) {
+            error_ = QString::fromLocal8Bit(dlerror());
+            return;
+        }
+        load(x11_, "XOpenDisplay", open_);
+        load(x11_, "XCloseDisplay", close_);
+        load(x11_, "XStringToKeysym", keysym_);
+        load(x11_, "XKeysymToKeycode", keycode_);
+        load(x11_, "XSync", sync_);
+        load(xtst_, "XTestFakeKeyEvent", fake_);
+        if (!error_.isEmpty()) return;
+        display_ = open_(display.toLocal8Bit().constData());
+        if (!display_) error_ = QStringLiteral("XTEST: no connection to ") + display;
+    }
+    ~XTest()
+    {
+        if (display_) close_(display_);
+        if (xtst_) dlclose(xtst_);
+        if (x11_) dlclose(x11_);
+    }
+    QString error() const { return error_; }
+    // The key of a key name ("7", "Return"), or 0.
+    unsigned keycode(const char* name) const
+    {
+        const unsigned long sym = keysym_(name);
+        return sym ? keycode_(display_, sym) : 0;
+    }
+    // Taken by the server before this returns: its time is the server's now.
+    void send(unsigned keycode, bool press) const
+    {
+        fake_(display_, keycode, press ? 1 : 0, 0);
+        sync_(display_, 0);
+    }
+
+private:
+    template <class F> void load(void* lib, const char* name, F*& f)
+    {
+        f = reinterpret_cast<F*>(dlsym(lib, name));
+        if (!f) error_ = QStringLiteral("XTEST: no ") + QString::fromLatin1(name);
+    }
+
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    unsigned long (*keysym_)(const char*) = nullptr;
+    unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+    int (*sync_)(void*, int) = nullptr;
+    int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+    QString error_;
+};
 
 } // namespace
 
@@ -155,6 +221,41 @@ void XSession::type(const QString& text, int delayMs) const
 void XSession::key(const QString& keys) const
 {
     run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' ')));
+}
+
+QString XSession::typeWhileStopped(const QString& text, int gapMs, int stopAfter, qint64 pid, int stopMs) const
+{
+    const XTest x(display_);
+    if (!x.error().isEmpty()) return x.error();
+    std::vector<unsigned> keys;
+    for (const QChar c : text) {
+        const QByteArray digit(1, c.toLatin1());
+        const unsigned key = x.keycode(c == u'\r' ? "Return" : c == u'\t' ? "Tab" : digit.constData());
+        if (!key) return QStringLiteral("no key for ") + c;
+        keys.push_back(key);
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    Clock::time_point resume;
+    bool stopped = false;
+    QString error;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (int(i) == stopAfter) {
+            stopped = ::kill(pid_t(pid), SIGSTOP) == 0;
+            if (!stopped) error = QStringLiteral("the program could not be stopped");
+            resume = Clock::now() + std::chrono::milliseconds(stopMs);
+        }
+        x.send(keys[i], true);
+        pause(gapMs / 2);
+        x.send(keys[i], false);
+        pause(gapMs - gapMs / 2);
+        if (stopped && Clock::now() >= resume) stopped = ::kill(pid_t(pid), SIGCONT) != 0;
+    }
+    if (stopped) {
+        std::this_thread::sleep_until(resume);
+        ::kill(pid_t(pid), SIGCONT);
+    }
+    return error;
 }
 
 bool XSession::screenshot(const QString& file) const

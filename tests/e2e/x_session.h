@@ -47,6 +47,12 @@ public:
     // 16 about 8 ms a key, 240 a person. "\r" is Return.
     void type(const QString& text, int delayMs) const;
     void key(const QString& keys) const; // "alt", "Return", "Escape" …
+    // Digits and a last "\r" (Return) or "\t" (Tab), gapMs from one press to
+    // the next, sent by the test itself through XTEST; the process pid is
+    // stopped (SIGSTOP) once the first stopAfter keys are sent and goes on
+    // (SIGCONT) stopMs later, while the keys keep coming: a program busy in
+    // the middle of a scan. What went wrong, or empty.
+    QString typeWhileStopped(const QString& text, int gapMs, int stopAfter, qint64 pid, int stopMs) const;
     // The whole screen as a PNG.
     bool screenshot(const QString& file) const;
 

@@ -97,6 +97,29 @@ QPointer<QWidget>& lastKeyboard()
     return w;
 }
 
+// Its window and the windows that one stands over, innermost first: a box
+// raised once that window is gone (a password's, closed before the window
+// system activated the one under it) stands over the next still there.
+std::vector<QPointer<QWidget>>& lastKeyboardWindows()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void noteKeyboard(QWidget* w)
+{
+    lastKeyboard() = w;
+    lastKeyboardWindows().clear();
+    for (QWidget* win = w ? w->window() : nullptr; win; win = ownerWindow(win)) lastKeyboardWindows().emplace_back(win);
+}
+
+QWidget* lastKeyboardWindow()
+{
+    for (const QPointer<QWidget>& win : lastKeyboardWindows())
+        if (win) return win;
+    return nullptr;
+}
+
 std::vector<kit::ScanReader*>& readers()
 {
     static std::vector<kit::ScanReader*> all;
@@ -181,9 +204,9 @@ ScanReader::ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan
     connect(offer_, &QTimer::timeout, this, [this] { sellQueued(); });
     qApp->installEventFilter(this);
     readers().push_back(this);
-    lastKeyboard() = QApplication::focusWidget();
+    noteKeyboard(QApplication::focusWidget());
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-        if (now && !boxOf(now)) lastKeyboard() = now;
+        if (now && !boxOf(now)) noteKeyboard(now);
     });
 }
 
@@ -273,9 +296,10 @@ bool ScanReader::watches(const QWidget* target) const
 ScanReader* ScanReader::ownerOfBox(const QWidget* box, QWidget** from)
 {
     // A box shown while no window was active: over the one that last had
-    // the keyboard (a password's window just closed).
+    // the keyboard, or the one it stood over once it is gone (a password's
+    // window just closed).
     QWidget* under = ownerWindow(box);
-    if (!under && lastKeyboard()) under = lastKeyboard()->window();
+    if (!under) under = lastKeyboardWindow();
     // The nearest window under the box that has a reader: the reader whose
     // desk holds the field the box took the keyboard from, a card field's
     // first.
