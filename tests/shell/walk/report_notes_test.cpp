@@ -31,10 +31,10 @@ protected:
         rt::serverClock() = [] { return QDateTime(kDay, QTime(10, 30)); };
         // Two walk-in lines of old files: one whose day no reader takes, one
         // with its day alone, which an hour of that day counts whole.
-        storedBefore(QStringLiteral(
-            "INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES "
-            "('old1', 'OLDX', 'w', '散客', '2026-12-24', 'W1', '矿泉水', 350, 2, 700, 700), "
-            "('old2', 'OLDY', 'w', '散客', '2026-02-30', 'W1', '矿泉水', 350, 1, 350, 350)"));
+        storedBefore(
+            QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged) VALUES "
+                           "('old1', 'OLDX', 'w', '散客', '2026-12-24', 'W1', '矿泉水', 350, 2, 700, 700), "
+                           "('old2', 'OLDY', 'w', '散客', '2026-02-30', 'W1', '矿泉水', 350, 1, 350, 350)"));
     }
     void TearDown() override
     {
