@@ -1450,7 +1450,10 @@ TEST_F(ReportWindows, TheDepositsPrintTheAmountsAsRead)
 // ---- the plans -----------------------------------------------------------------
 
 // Every report reads its period (and its key) through an index: no table of
-// the database is read whole, only the rows a report collects itself.
+// the database is read whole, only the rows a report collects itself and
+// the goods catalogue a category is looked up in. Its count of the rows its
+// period leaves out starts from those rows, through their own index, never
+// from its other conditions' (a card's consumptions, a kind of card money).
 TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
 {
     kit::registerDefinitions();
@@ -1469,7 +1472,8 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         const auto def = rt::dw::findDefinition(QString::fromLatin1(name));
         ASSERT_NE(def, nullptr);
         // Its count of the rows its period leaves out too.
-        for (const QString& text : {def->sql, def->unplacedSql}) {
+        const QString texts[] = {def->sql, def->unplacedSql};
+        for (const QString& text : texts) {
             if (text.isEmpty()) continue;
             std::vector<int> order;
             QString error;
@@ -1484,6 +1488,17 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
             ASSERT_TRUE(q.exec());
             QStringList plan;
             while (q.next()) plan << q.value(3).toString();
+            if (&text == &texts[1]) {
+                // Before those rows, at most a unique key's one row (a level by its name).
+                static const QRegularExpression unplacedRows(
+                    QStringLiteral("^(SCAN \\S+ USING COVERING INDEX \\S+_unread|SEARCH \\S+ USING COVERING INDEX "
+                                   "\\S+_placed \\(booked_at=\\?\\))$")),
+                    oneRow(QStringLiteral("^SEARCH \\S+ USING (COVERING )?INDEX sqlite_autoindex_\\S+ \\(\\S+=\\?\\)$"));
+                const qsizetype first = plan.indexOf(unplacedRows);
+                EXPECT_GE(first, 0) << plan.join(QLatin1String(" / ")).toStdString();
+                for (qsizetype i = 0; i < first; ++i)
+                    EXPECT_TRUE(plan[i].contains(oneRow)) << plan.join(QLatin1String(" / ")).toStdString();
+            }
             for (const QString& step : plan) {
                 // The rows a report gathers in its own WITH are scanned by it.
                 // And a period's few unreadable rows, through their partial index.
@@ -1491,7 +1506,7 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
                     step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
                     || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
                     || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
-                    || step.startsWith(QLatin1String("SCAN CONSTANT"));
+                    || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g");
                 EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
             }
         }
