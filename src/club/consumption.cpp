@@ -348,8 +348,9 @@ QString writeSettlement(rt::Transaction& t, const SettleRequest& q, const Paymen
     const QStringList ids = rt::claimRecordIds(t, 1 + lineCount);
     if (ids.size() != 1 + lineCount) return {};
     const QString id = ids.first();
-    // Booked at the moment it is paid, on its day.
-    const QDateTime& at = result.paidAt;
+    // Booked at the moment it is paid; a request that names its day is
+    // booked by that day alone, for no clock read today tells its moment.
+    const rt::Bind at = result.paidAt.isValid() ? rt::Bind(result.paidAt) : rt::Bind(day);
     if (t.exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, io, jine, zk, zk_jine, bj, booked_at) "
                               "VALUES (?, ?, ?, ?, 't', ?, ?, ?, ?, ?)"),
                {id, q.cardNo, pay.card.memberName, day, due, qlonglong(result.figures.levelDiscount.wholePercent()),
@@ -397,11 +398,11 @@ SettleResult settleConsumption(const SettleRequest& request)
     // Priced again with the goods as they stand under the write lock; the
     // card is tested and the consumption booked on the day it is paid.
     SettleRequest q = request;
-    result.paidAt = rt::serverNow(t);
-    if (q.day.isValid())
-        result.paidAt.setDate(q.day);
-    else
+    if (!q.day.isValid()) {
+        result.paidAt = rt::serverNow(t);
         q.day = result.paidAt.date();
+    }
+    result.day = q.day;
     PricedLines priced = priceLines(t, request.lines);
     if (!takePriced(priced, q.lines, result)) return result.outcome == Settle::Failed ? fail() : result;
     if (!linesPayable(q.lines, result)) return result;

@@ -149,7 +149,8 @@ struct SettleResult {
     rt::Money balanceAfter;          // stored-value payment
     rt::Money points;                // awarded, in hundredths of a point
     std::vector<LineAmounts> booked; // the counting lines' amounts as stored, in their order
-    QDateTime paidAt;                // the database's clock when it was paid, on the request's day when it names one
+    QDate day;                       // the day it was booked on: the request's, else paidAt's
+    QDateTime paidAt;                // the database's clock when it was paid; null when the request named its day
     int line = 0;                    // 1-based line of UnknownGoods, NoQuantity
     QString goodsCode;               // its code
     QString goodsName;               // the name of NoQuantity's goods

@@ -5,7 +5,6 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/printjob.h"
-#include "runtime/core/record_id.h"
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 
@@ -18,15 +17,22 @@ std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId)
 {
     rt::UnitOfWork unit;
     rt::Row r;
-    if (unit.transaction().selectInto(QStringLiteral("SELECT bianhao, zk_jine, riqi, jine FROM sale_header WHERE id = ?"),
-                                      {consumptionId}, r)
+    if (unit.transaction().selectInto(
+            QStringLiteral("SELECT bianhao, zk_jine, riqi, jine, booked_at FROM sale_header WHERE id = ?"), {consumptionId},
+            r)
         != 0)
         return std::nullopt;
     ReceiptTexts texts;
     texts.cardNo = r.str(0);
     texts.discount = r.money(1).toString();
-    texts.date = r.date(2).toString(QStringLiteral("yyyy/MM/dd"));
+    const QDate day = r.date(2);
+    texts.date = day.toString(QStringLiteral("yyyy/MM/dd"));
     texts.due = r.money(3).toString();
+    // The moment it was booked, as the check-out's receipt printed it; a
+    // consumption booked by its day alone has no time to print.
+    const QString booked = r.str(4);
+    if (day.isValid() && booked.size() == 19 && booked.startsWith(day.toString(QStringLiteral("yyyy-MM-dd"))))
+        texts.time = booked.mid(11);
     return texts;
 }
 
@@ -84,12 +90,6 @@ bool fill(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& 
             == 0)
             texts.cashier = r.str(0);
     }
-    // The check-out hands over the time it booked. A reprint has only the
-    // id, claimed from the clock as the payment was booked; after the clock
-    // was set back the id runs ahead of it, so it never replaces a given time.
-    const QDateTime claimed = rt::recordIdTime(consumptionId);
-    if (texts.time.isEmpty() && claimed.isValid() && claimed.date().toString(QStringLiteral("yyyy/MM/dd")) == texts.date)
-        texts.time = claimed.time().toString(QStringLiteral("HH:mm:ss"));
     if (headings) {
         *headings = storedHeadings(titles);
         placeHeadings(form, {});

@@ -22,8 +22,8 @@ struct ReceiptTexts {
     QString cash, change;
 };
 // The stored consumption's texts for a reprint: plain amounts, its own date
-// (fillReceipt adds the time and cashier). nullopt when no such consumption
-// is stored.
+// and the time it was booked at, where one was kept (fillReceipt adds the
+// cashier). nullopt when no such consumption is stored.
 std::optional<ReceiptTexts> storedReceiptTexts(const QString& consumptionId);
 
 // Whether the club prints a receipt at check-out: the stored switch is
@@ -34,9 +34,9 @@ bool receiptSwitchOn();
 // stored headings' lines as every receipt prints them (rt::dw::headingLines)
 // and the texts, each taken literally; the cash and change
 // lines print only with a cash amount. The texts' time is the one the
-// payment was booked at; without one (a reprint) its id's clock reading, on
-// the receipt's date, stands in. The cashier stored with its lines comes
-// before the texts' own. False when the lines cannot be read.
+// payment was booked at; without one the date prints alone. The cashier
+// stored with its lines comes before the texts' own. False when the lines
+// cannot be read.
 bool fillReceipt(rt::DataCore& form, const QString& consumptionId, const ReceiptTexts& texts);
 
 // Prints the receipt of a stored consumption to the receipt printer: the

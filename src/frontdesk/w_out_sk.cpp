@@ -165,9 +165,9 @@ bool w_out_sk::settle()
         // cash handed over and its change go on lines of their own.
         ReceiptTexts texts{card_.cardNo,
                            r.figures.discount.toString(),
-                           r.paidAt.date().toString(QStringLiteral("yyyy/MM/dd")),
+                           r.day.toString(QStringLiteral("yyyy/MM/dd")),
                            r.figures.due.toString(),
-                           r.paidAt.time().toString(QStringLiteral("HH:mm:ss")),
+                           r.paidAt.isValid() ? r.paidAt.time().toString(QStringLiteral("HH:mm:ss")) : QString(),
                            q.operatorName,
                            {},
                            {}};

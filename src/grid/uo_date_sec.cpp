@@ -28,9 +28,11 @@ const QStringList& dateSectionNames()
 std::optional<DateSection> dateSection(const QString& section, const QDateTime& now)
 {
     const QDate today = now.date();
-    const QTime time = QTime::fromString(now.time().toString(kTimeFormat), kTimeFormat); // whole seconds
     const QString s = section.trimmed();
-    DateSection d{today, QTime(0, 0), today, time, false};
+    // A named period takes its days whole, its last too: a sale booked on
+    // it by a desk whose clock runs ahead of this one's, or before the clock
+    // was set back, belongs to today as much as any other.
+    DateSection d{today, QTime(0, 0), today, QTime(23, 59, 59), false};
     if (s == QStringLiteral("一周"))
         d.start = today.addDays(-7);
     else if (s == QStringLiteral("本月"))
@@ -39,7 +41,6 @@ std::optional<DateSection> dateSection(const QString& section, const QDateTime& 
         d.start = QDate(today.year(), 1, 1);
     else if (s == QStringLiteral("本日")) {
     } else if (s == kCustomSection) {
-        d.endTime = QTime(23, 59, 59);
         d.editable = true;
     } else {
         return std::nullopt;

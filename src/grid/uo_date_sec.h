@@ -18,7 +18,8 @@ class uo_comctl_datetime;
 
 namespace grid {
 
-// What a section sets, for the moment now.
+// What a section sets, for the moment now: a named one its days whole,
+// from the first's start to the last's end.
 struct DateSection {
     QDate start;
     QTime startTime;
@@ -51,9 +52,9 @@ public:
     // (the mask takes 25:00:00).
     bool of_check_times() const;
     // What every report does before it reads the period: a named section is
-    // worked out again, whole, for the moment of the query (one chosen before
-    // midnight is queried as the day, month or year it is now); a custom
-    // period stays as typed.
+    // worked out again, whole days, for the day of the query (one chosen
+    // before midnight is queried as the day, month or year it is now); a
+    // custom period stays as typed.
     void refreshSection();
 
     QComboBox* ddlb_section;

@@ -149,7 +149,9 @@ bool ApplicationToolbar::open()
                                       "请先改正数据库的结构。")
                            .arg(differs),
                        rt::Icon::Exclamation);
-    grid::tellUnplacedDates();
+    // Said once, not at every start: the report windows say under their
+    // rows what they leave out.
+    grid::tellChangedUnplacedDates();
     rt::openWindow(QStringLiteral("w_splash"));
     return !rt::openWindows().isEmpty();
 }

@@ -6,8 +6,10 @@
 #include "club/consumption.h"
 #include "club/consumption_refusals.h"
 #include "runtime/core/schema.h"
+#include "runtime/core/transaction.h"
 #include "support/child.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <map>
 #include <random>
@@ -222,6 +224,43 @@ TEST_F(Consumption, EachPaymentRoadStoresItsFigures)
         EXPECT_EQ(r.booked[1].jine.fen(), 999);
         EXPECT_EQ(one(QStringLiteral("SELECT group_concat(DISTINCT cashier) FROM sale_line WHERE id_2 = ?"), {id}), "clerk");
         EXPECT_EQ(stock(), "8,2");
+    }
+}
+
+// A consumption is placed by the moment the clock reads as it is paid; a
+// request that names its day books that day alone, with no time of the
+// clock (just after midnight here, the next day's).
+TEST_F(Consumption, ARequestThatNamesItsDayIsBookedByThatDayAlone)
+{
+    const QDateTime clock(QDate(2026, 12, 18), QTime(0, 5, 7));
+    rt::serverClock() = [clock] { return clock; };
+    const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
+    const struct {
+        QDate day;
+        const char* booked;
+        QDate bookedOn;
+    } cases[] = {
+        {QDate(2026, 12, 17), "2026-12-17", QDate(2026, 12, 17)},
+        {QDate(2024, 2, 29), "2024-02-29", QDate(2024, 2, 29)},
+        {QDate(), "2026-12-18 00:05:07", QDate(2026, 12, 18)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString card = QStringLiteral("4100%1").arg(++n, 4, 10, QLatin1Char('0'));
+        SCOPED_TRACE(c.booked);
+        addPayCard(card, QStringLiteral("储值卡"), 10000);
+        club::SettleRequest q = request(card, PayMode::Cash, {}, Money::fromFen(5000));
+        q.day = c.day;
+        const club::SettleResult r = club::settleConsumption(q);
+        ASSERT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
+        EXPECT_EQ(r.day, c.bookedOn);
+        EXPECT_EQ(r.paidAt, c.day.isValid() ? QDateTime() : clock);
+        // The header and each of its lines, their day and their place.
+        EXPECT_EQ(one(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT riqi || '|' || booked_at AS x FROM "
+                                     "sale_header WHERE id = ? UNION ALL SELECT b_3 || '|' || booked_at FROM sale_line "
+                                     "WHERE id_2 = ?)"),
+                      {r.consumptionId, r.consumptionId}),
+                  QStringLiteral("%1|%2;%1|%2;%1|%2").arg(c.bookedOn.toString(Qt::ISODate), QString::fromLatin1(c.booked)));
     }
 }
 
@@ -541,7 +580,7 @@ TEST_F(Consumption, TheLookUpAndTheSettlementAgreeOnEveryCard)
         const club::SettleResult r = club::settleConsumption(q);
         if (c.outcome == CardLookup::Found) {
             EXPECT_EQ(r.outcome, Settle::Settled) << r.error.toStdString();
-            EXPECT_EQ(r.paidAt.date(), day);
+            EXPECT_EQ(r.day, day);
         } else {
             EXPECT_NE(r.outcome, Settle::Settled);
             EXPECT_EQ(club::refusalText(r), club::refusalText(c.outcome));

@@ -162,6 +162,18 @@ protected:
         lines->applyText(row, lines->columnNumber(QString::fromLatin1(column)), QString::fromUtf8(text));
         QCoreApplication::processEvents();
     }
+    // The lines of the receipt file, taken away for the next one.
+    QStringList printedReceipt()
+    {
+        QFile f(path(QStringLiteral("receipt.prn")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QStringDecoder("GB18030").decode(f.readAll());
+        f.close();
+        QFile::remove(path(QStringLiteral("receipt.prn")));
+        QStringList receipt = text.split(QStringLiteral("\r\n"));
+        if (!receipt.isEmpty() && receipt.last().isEmpty()) receipt.removeLast();
+        return receipt;
+    }
     // A discount card of 5.00 buys three of goods B (9.99, 8.49 at 85 %) and
     // hands over 20.00 in cash; the check-out window, left open.
     rt::Window* threeBPaidInCash(const QString& cardNo)
@@ -765,17 +777,7 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     rt::Window* w = threeBPaidInCash(QStringLiteral("80000004"));
     ASSERT_TRUE(w);
     ASSERT_EQ(rows("sale_header"), 1);
-    const auto printed = [this] {
-        QFile f(path(QStringLiteral("receipt.prn")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QStringDecoder("GB18030").decode(f.readAll());
-        f.close();
-        QFile::remove(path(QStringLiteral("receipt.prn")));
-        QStringList receipt = text.split(QStringLiteral("\r\n"));
-        if (!receipt.isEmpty() && receipt.last().isEmpty()) receipt.removeLast();
-        return receipt;
-    };
-    const QStringList paid = printed();
+    const QStringList paid = printedReceipt();
     EXPECT_TRUE(paid.join(QLatin1Char('\n')).contains(QStringLiteral("2025/03/01")))
         << paid.join(QLatin1Char('\n')).toStdString();
     const QString charged = QStringLiteral("实收金额：8.49  元");
@@ -793,12 +795,9 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     ASSERT_TRUE(reprint);
     rt::triggerEvent(reprint, "fill", {1});
     press(reprint, QStringLiteral("cb_save"));
-    // The same receipt but for the cash, which is not kept, and the time:
-    // the reprint reads it from the id, taken on the workstation's day,
-    // which is not the receipt's here.
-    QStringList again = paid.mid(0, paid.indexOf(charged) + 1);
-    again.replaceInStrings(QStringLiteral("日期：2025/03/01 10:00:00"), QStringLiteral("日期：2025/03/01"));
-    EXPECT_EQ(printed(), again);
+    // The same receipt but for the cash, which is not kept: the time too is
+    // the one it was booked at.
+    EXPECT_EQ(printedReceipt(), paid.mid(0, paid.indexOf(charged) + 1));
 
     // The card's month is the database's month too.
     press(w, QStringLiteral("cb_3"));
@@ -807,26 +806,51 @@ TEST_F(ConsumptionWindows, ADiscountCardsReceiptAndItsReprintSayWhatWasCharged)
     EXPECT_EQ(grid(month, "dw_1")->RowCount(), 1);
 }
 
-// The clock was set back after ids were claimed later in the day: the id
-// runs ahead of it, and the receipt prints the time the payment was booked.
-TEST_F(ConsumptionWindows, AReceiptAfterTheClockWentBackPrintsTheTimeItWasBooked)
+// The clock was set back after ids were claimed later in the day, or the
+// last ids were claimed past midnight: the id runs ahead of the clock, and
+// the receipt and its reprint (补打小票) print the time the payment was booked.
+TEST_F(ConsumptionWindows, AReceiptAndItsReprintAfterTheClockWentBackPrintTheTimeItWasBooked)
 {
     const QDate today = QDate::currentDate();
-    rt::serverClock() = [today] { return QDateTime(today, QTime(9, 0, 30)); };
     const auto resetClock = qScopeGuard([] { rt::serverClock() = nullptr; });
-    exec(QStringLiteral("UPDATE record_id_last SET last_id = ?"),
-         {QDateTime(today, QTime(23, 59, 58)).toString(QStringLiteral("yyMMddHHmmss00"))});
     exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 't'"));
     ASSERT_EQ(rt::SetProfileString("setup.ini", "printer", "receipt_file", "receipt.prn"), 1);
-    ASSERT_TRUE(threeBPaidInCash(QStringLiteral("80000006")));
-    ASSERT_EQ(rows("sale_header"), 1);
-    ASSERT_EQ(rt::recordIdTime(one(QStringLiteral("SELECT id FROM sale_header"))).time(), QTime(23, 59, 58, 10));
-    QFile f(path(QStringLiteral("receipt.prn")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QStringDecoder("GB18030").decode(f.readAll());
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy/MM/dd")) + " 09:00:30"))
-        << lines.join(QLatin1Char('\n')).toStdString();
+    const struct {
+        QTime paid;
+        QDateTime lastId; // the last id claimed before
+    } cases[] = {
+        {QTime(9, 0, 30), QDateTime(today, QTime(23, 59, 58))},          // the clock set back an hour and more
+        {QTime(23, 50, 0), QDateTime(today.addDays(1), QTime(0, 0, 5))}, // ids claimed after midnight
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString card = QStringLiteral("8000%1").arg(++n + 10, 4, 10, QLatin1Char('0'));
+        SCOPED_TRACE(card.toStdString());
+        rt::serverClock() = [&] { return QDateTime(today, c.paid); };
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("DELETE FROM sale_header"));
+        exec(QStringLiteral("UPDATE record_id_last SET last_id = ?"), {c.lastId.toString(QStringLiteral("yyMMddHHmmss00"))});
+        rt::Window* w = threeBPaidInCash(card);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(rows("sale_header"), 1);
+        ASSERT_GT(rt::recordIdTime(one(QStringLiteral("SELECT id FROM sale_header"))), c.lastId);
+        const QString when = QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy/MM/dd")) + " "
+            + c.paid.toString(QStringLiteral("HH:mm:ss"));
+        const QStringList paid = printedReceipt();
+        EXPECT_TRUE(paid.contains(when)) << paid.join(QLatin1Char('\n')).toStdString();
+
+        // Reprinted a few minutes later, from its row of the day's consumptions.
+        rt::serverClock() = [&] { return QDateTime(today, c.paid).addSecs(300); };
+        press(w, QStringLiteral("cb_print"));
+        rt::Window* reprint = rt::findWindow(QStringLiteral("w_print_brow"));
+        ASSERT_TRUE(reprint);
+        rt::triggerEvent(reprint, "fill", {1});
+        press(reprint, QStringLiteral("cb_save"));
+        const QStringList again = printedReceipt();
+        EXPECT_TRUE(again.contains(when)) << again.join(QLatin1Char('\n')).toStdString();
+        reprint->closeWindow();
+        w->closeWindow();
+    }
 }
 
 } // namespace

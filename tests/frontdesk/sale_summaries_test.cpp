@@ -107,7 +107,7 @@ TEST_F(SaleSummaries, ThePeriodSummaryAndItsPrint)
     printTo(w, QStringLiteral("b.pdf"));
     EXPECT_EQ(rows(w, "dw_print"), rows(w));
     EXPECT_EQ(heading(w, "t_开始时间"), "2024-02-22 00:00:00");
-    EXPECT_EQ(heading(w, "t_终止时间"), "2024-02-29 18:00:00");
+    EXPECT_EQ(heading(w, "t_终止时间"), "2024-02-29 23:59:59");
 
     section(w, QStringLiteral("本年"));
     exec(QStringLiteral("DELETE FROM sale_line"));

@@ -28,16 +28,16 @@ TEST(DateSections, StartAndEndForAFixedClock)
         bool editable;
     };
     const Case cases[] = {
-        {"2024-03-05T10:11:12", "一周", "2024-02-27T00:00:00", "2024-03-05T10:11:12", false},
-        {"2024-03-03T10:11:12", "一周", "2024-02-25T00:00:00", "2024-03-03T10:11:12", false}, // leap February
-        {"2025-01-03T08:00:00", "一周", "2024-12-27T00:00:00", "2025-01-03T08:00:00", false}, // across the year end
-        {"2024-01-15T14:20:31", "本月", "2024-01-01T00:00:00", "2024-01-15T14:20:31", false},
-        {"2024-05-01T09:00:00", "本月", "2024-05-01T00:00:00", "2024-05-01T09:00:00", false},
-        {"2024-12-31T23:59:58", "本年", "2024-01-01T00:00:00", "2024-12-31T23:59:58", false},
-        {"2024-01-01T00:30:00", "本年", "2024-01-01T00:00:00", "2024-01-01T00:30:00", false},
-        {"2024-02-29T12:00:00", "本日", "2024-02-29T00:00:00", "2024-02-29T12:00:00", false},
+        {"2024-03-05T10:11:12", "一周", "2024-02-27T00:00:00", "2024-03-05T23:59:59", false},
+        {"2024-03-03T10:11:12", "一周", "2024-02-25T00:00:00", "2024-03-03T23:59:59", false}, // leap February
+        {"2025-01-03T08:00:00", "一周", "2024-12-27T00:00:00", "2025-01-03T23:59:59", false}, // across the year end
+        {"2024-01-15T14:20:31", "本月", "2024-01-01T00:00:00", "2024-01-15T23:59:59", false},
+        {"2024-05-01T09:00:00", "本月", "2024-05-01T00:00:00", "2024-05-01T23:59:59", false},
+        {"2024-12-31T23:59:58", "本年", "2024-01-01T00:00:00", "2024-12-31T23:59:59", false},
+        {"2024-01-01T00:30:00", "本年", "2024-01-01T00:00:00", "2024-01-01T23:59:59", false},
+        {"2024-02-29T12:00:00", "本日", "2024-02-29T00:00:00", "2024-02-29T23:59:59", false},
         {"2024-02-29T12:00:00", "自定义", "2024-02-29T00:00:00", "2024-02-29T23:59:59", true},
-        {"2024-02-29T12:00:00", "  本月 ", "2024-02-01T00:00:00", "2024-02-29T12:00:00", false},
+        {"2024-02-29T12:00:00", "  本月 ", "2024-02-01T00:00:00", "2024-02-29T23:59:59", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.now) + " " + c.section);
@@ -67,13 +67,16 @@ TEST_F(DateSectionClock, PickerStartsOnTodayAndCustomUnlocks)
     QDateTime start, end;
     picker.of_get_range(start, end);
     EXPECT_EQ(start, at("2024-03-05T00:00:00"));
-    EXPECT_EQ(end, at("2024-03-05T10:11:12"));
+    EXPECT_EQ(end, at("2024-03-05T23:59:59"));
     EXPECT_FALSE(picker.uo_start->isEnabled());
 
-    clock = at("2024-03-05T10:30:00");
-    picker.refreshSection(); // a fixed section ends at the query
+    clock = at("2024-03-06T00:30:00");
+    picker.refreshSection(); // a fixed section is the day of the query, whole
     picker.of_get_range(start, end);
-    EXPECT_EQ(end, at("2024-03-05T10:30:00"));
+    EXPECT_EQ(start, at("2024-03-06T00:00:00"));
+    EXPECT_EQ(end, at("2024-03-06T23:59:59"));
+    clock = at("2024-03-05T10:11:12");
+    picker.refreshSection();
 
     picker.ddlb_section->setCurrentText(grid::kCustomSection);
     EXPECT_TRUE(picker.em_1->isEnabled());

@@ -83,12 +83,12 @@ TEST_F(DialogBase, QueryRefreshesAFixedSectionsEndAndRefusesAReversedPeriod)
 {
     auto* section = c<QComboBox>("ddlb_section");
     section->setCurrentText(QStringLiteral("本月"));
-    clock = clock.addSecs(3600);
-    key(Qt::Key_F4); // Shift makes no difference
+    clock = clock.addSecs(12 * 3600); // past midnight: the month of the query, to its day's end
+    key(Qt::Key_F4);                  // Shift makes no difference
     ASSERT_EQ(w->queries, 1);
     EXPECT_TRUE(w->accepted);
     EXPECT_EQ(w->start, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
-    EXPECT_EQ(w->end, QDateTime(QDate(2024, 1, 15), QTime(14, 0, 0)));
+    EXPECT_EQ(w->end, QDateTime(QDate(2024, 1, 16), QTime(23, 59, 59)));
 
     section->setCurrentText(grid::kCustomSection);
     c<QLineEdit>("em_2")->setText(QStringLiteral("00:00:00"));

@@ -199,7 +199,7 @@ private:
     std::function<void(const kit::str_printtool&)> layoutTool_;
 };
 
-// Each report of a period, for February up to the moment of the query.
+// Each report of a period, for February, the query's day whole.
 void ReportWindows::expectEachPeriodReport()
 {
     struct Case {
@@ -212,8 +212,9 @@ void ReportWindows::expectEachPeriodReport()
     const Case cases[] = {
         // birthdays in February (of any year), in order of the day
         {"w_member_card_search_birthday", "会员卡号", "M1,M3", nullptr, nullptr},
-        // up to the moment of the query: a deposit a second after it is not in
-        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3", "total_amount", "100.03"},
+        // the query's day whole: a deposit booked a second after its clock
+        // reads (at a desk whose clock runs ahead) is in
+        {"w_member_card_loginmoney_search", "会员卡号", "M1,M3,M1", "total_amount", "100.08"},
         {"w_member_card_outmoney_search", "会员卡号", "M2", "total_amount", "3.33"},
         {"w_member_card_salesthing_search", "id", "H1,H3", "total_jine", "20.00"},
         // a member's lines at either desk: H1 6.00, s1 8.10, H3 0.01, s4 18.00
@@ -557,9 +558,9 @@ TEST_F(ReportWindows, EverySaleIsInItsReportOrItsRedLineInWhicheverOrderItIsWrit
 }
 
 // A period is its two moments: a time stored is compared with them, a day
-// stored alone is counted by its day. A named period's last day ends at the
-// moment of the query, and a consumption stored at 10:00 of it is in it; the
-// last day the picker takes is a day like any other.
+// stored alone is counted by its day. A shift that ends at 10:00 holds a
+// consumption stored at 10:00; the last day the picker takes is a day like
+// any other.
 TEST_F(ReportWindows, APeriodIsItsTwoMomentsAndADayAloneIsCountedByItsDay)
 {
     exec(QStringLiteral(
@@ -574,7 +575,7 @@ TEST_F(ReportWindows, APeriodIsItsTwoMomentsAndADayAloneIsCountedByItsDay)
         const char* ids;
     } cases[] = {
         {"2026-03-05 00:00:00", "2026-03-05 23:59:59", "D1,D2,D3"},
-        {"2026-03-05 00:00:00", "2026-03-05 10:00:00", "D1,D2"}, // 本日 queried at 10:00
+        {"2026-03-05 00:00:00", "2026-03-05 10:00:00", "D1,D2"}, // a shift ending at 10:00
         {"2026-03-05 10:00:01", "2026-03-06 00:00:00", "D1,D3,D4"},
         {"2026-03-05 08:00:00", "2026-03-05 09:00:00", "D1"},
         {"2026-03-04 23:59:59", "2026-03-04 23:59:59", "D5"},
@@ -890,7 +891,9 @@ TEST_F(ReportWindows, AReadThatFailsOrIsRefusedLeavesNothingToShowOrPrint)
 
 // A named period is worked out when the query runs: chosen before midnight
 // (a month's end, a year's end) and queried after it, it is the day, month
-// or year of the query. A period typed by hand stays as typed.
+// or year of the query, its days whole whatever the moment of the query (a
+// deposit booked at 18:00:01 by a desk whose clock runs ahead is in at
+// 00:10). A period typed by hand stays as typed.
 TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
 {
     QDateTime now;
@@ -906,13 +909,13 @@ TEST_F(ReportWindows, ANamedPeriodIsTheOneOfTheMomentOfTheQuery)
     };
     const Case cases[] = {
         // left open overnight
-        {"本日", "2024-02-28T23:50:00", "2024-02-29T18:30:00", "2024-02-29T00:00:00", "2024-02-29T18:30:00", "M3,M1"},
-        // the day up to the moment of the query
-        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T00:10:00", ""},
-        {"本月", "2024-01-31T23:59:00", "2024-02-01T00:00:30", "2024-02-01T00:00:00", "2024-02-01T00:00:30", "M1"},
-        {"本年", "2023-12-31T23:00:00", "2024-02-01T00:00:00", "2024-01-01T00:00:00", "2024-02-01T00:00:00", "M2,M1"},
-        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T18:00:00", "M3"},
-        {"本日", "2024-02-27T10:00:00", "2024-02-27T10:00:00", "2024-02-27T00:00:00", "2024-02-27T10:00:00", ""},
+        {"本日", "2024-02-28T23:50:00", "2024-02-29T18:30:00", "2024-02-29T00:00:00", "2024-02-29T23:59:59", "M3,M1"},
+        // the whole day, whatever the moment of the query
+        {"本日", "2024-02-28T23:50:00", "2024-02-29T00:10:00", "2024-02-29T00:00:00", "2024-02-29T23:59:59", "M3,M1"},
+        {"本月", "2024-01-31T23:59:00", "2024-02-01T00:00:30", "2024-02-01T00:00:00", "2024-02-01T23:59:59", "M1"},
+        {"本年", "2023-12-31T23:00:00", "2024-02-01T00:00:00", "2024-01-01T00:00:00", "2024-02-01T23:59:59", "M2,M1"},
+        {"一周", "2024-02-22T10:00:00", "2024-02-29T18:00:00", "2024-02-22T00:00:00", "2024-02-29T23:59:59", "M3,M1"},
+        {"本日", "2024-02-27T10:00:00", "2024-02-27T10:00:00", "2024-02-27T00:00:00", "2024-02-27T23:59:59", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.chosen);
@@ -1269,7 +1272,7 @@ TEST_F(ReportWindows, TheSalesSummaryNarrowsByCashierAndCategoryAndPrintsItsPeri
     EXPECT_GT(QFileInfo(path(QStringLiteral("summary.pdf"))).size(), 0);
     EXPECT_EQ(print->RowCount(), 2);
     EXPECT_EQ(print->Describe(QStringLiteral("t_开始时间.Text")), "2024-02-01 00:00:00");
-    EXPECT_EQ(print->Describe(QStringLiteral("t_终止时间.Text")), "2024-02-29 18:00:00");
+    EXPECT_EQ(print->Describe(QStringLiteral("t_终止时间.Text")), "2024-02-29 23:59:59");
     EXPECT_EQ(print->Describe(QStringLiteral("t_销售员.Text")), "系统'管理员");
     EXPECT_EQ(print->Describe(QStringLiteral("t_商品类别.Text")), "");
     w->closeWindow();
@@ -1540,7 +1543,7 @@ TEST_F(ReportWindows, TheDepositsPrintTheAmountsAsRead)
     // The layout tool's copy holds the amounts as read.
     QStringList amounts;
     for (long r = 1; r <= tool->dw_2->RowCount(); ++r) amounts << tool->dw_2->GetItemString(r, QStringLiteral("amount"));
-    EXPECT_EQ(amounts.join(QLatin1Char(',')).toStdString(), "100.01,0.02");
+    EXPECT_EQ(amounts.join(QLatin1Char(',')).toStdString(), "100.01,0.02,0.05");
     EXPECT_FALSE(text.contains(QLatin1String("99,999"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("99999"))) << text.toStdString();
     tool->closeWindow();

@@ -62,8 +62,8 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     ASSERT_TRUE(w);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
     press(w, QStringLiteral("uo_cb_3"));
-    press(w, QStringLiteral("uo_cb_1")); // today up to the moment of the query
-    EXPECT_EQ(keys(w), QStringList({"K1", "K2"}));
+    press(w, QStringLiteral("uo_cb_1")); // today whole: K4 was written by a desk whose clock runs ahead
+    EXPECT_EQ(keys(w), QStringList({"K1", "K2", "K4"}));
 
     // The print lays the rows out in the report layout tool.
     printing::registerPrinting(rt::classes());
@@ -74,13 +74,13 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     EXPECT_EQ(tool->is_title, "访客情况查询");
     EXPECT_EQ(tool->is_subtitle, "健身俱乐部");
     EXPECT_EQ(tool->is_footer, "todaypage");
-    EXPECT_EQ(tool->dw_2->RowCount(), 2);
+    EXPECT_EQ(tool->dw_2->RowCount(), 3);
     tool->closeWindow();
     rt::app().report_second_line = QString();
 
     control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("一周"));
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2"}));
+    EXPECT_EQ(keys(w), QStringList({"K3", "K1", "K2", "K4"}));
     exec(QStringLiteral("DELETE FROM visitor"));
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
     press(w, QStringLiteral("uo_cb_1"));
@@ -150,7 +150,7 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
     testing_support::pressEnter(w, QStringLiteral("sle_1"));
     EXPECT_EQ(sle->text(), "王五");
     press(w, QStringLiteral("uo_cb_1"));
-    EXPECT_EQ(keys(w), QStringList({"K1"}));
+    EXPECT_EQ(keys(w), QStringList({"K1", "K4"}));
 
     testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("x')=1 or ('"));
     dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));

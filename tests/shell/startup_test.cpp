@@ -266,36 +266,40 @@ TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
 
 // A start on a file holding dates no reader takes (written past the
 // triggers) says, once, how many there are and where they are corrected,
-// and goes on; a start on a file without any says nothing.
+// and goes on; a start on a file without any says nothing. A later start
+// says it again only when the counts changed since this desk was last told.
 TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
 {
     ASSERT_TRUE(app.open());
     EXPECT_TRUE(dialogs().shown().empty());
-    rt::sqlca().disconnect();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                           "DROP TRIGGER card_money_date_insert; DROP TRIGGER visitor_date_insert; "
-                           "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
-                           "('c1', '存款', 100, '2026-02-30', 'sys'), ('c2', '取款', 100, 'now', 'sys'), "
-                           "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys');"
-                           "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v1', '2026-13-05');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    // The triggers back as the program makes them: nothing else differs.
-    sqlite3* delivered = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(CLUBMAIN_DELIVERED_DB, &delivered, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    // Rows written past the triggers, by another tool; the triggers back
+    // as the program makes them, so nothing else differs.
     QByteArray create;
-    for (const char* trigger : {"card_money_date_insert", "visitor_date_insert"}) {
-        rt::Statement st(delivered, QByteArray("SELECT sql FROM sqlite_master WHERE name = '") + trigger + "'");
-        ASSERT_EQ(st.step(), SQLITE_ROW);
-        create += rt::columnText(st.st(), 0).toUtf8() + ";";
+    {
+        sqlite3* delivered = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(CLUBMAIN_DELIVERED_DB, &delivered, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        for (const char* trigger : {"card_money_date_insert", "visitor_date_insert"}) {
+            rt::Statement st(delivered, QByteArray("SELECT sql FROM sqlite_master WHERE name = '") + trigger + "'");
+            ASSERT_EQ(st.step(), SQLITE_ROW);
+            create += rt::columnText(st.st(), 0).toUtf8() + ";";
+        }
+        sqlite3_close(delivered);
     }
-    sqlite3_close(delivered);
-    ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    const auto written = [&](const char* sql) {
+        rt::sqlca().disconnect();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER card_money_date_insert; DROP TRIGGER visitor_date_insert;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    written("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+            "('c1', '存款', 100, '2026-02-30', 'sys'), ('c2', '取款', 100, 'now', 'sys'), "
+            "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys');"
+            "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v1', '2026-13-05');");
     dialogs().expectBox(QStringLiteral("系统提示"),
                         QStringLiteral("有 3 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包"
                                        "含它们：\n会员存取款记录 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计"
@@ -304,6 +308,29 @@ TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
     ASSERT_TRUE(app.open());
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
+    dialogs().verify();
+
+    // The same counts: nothing said (an unexpected box fails the test).
+    const size_t told = dialogs().shown().size();
+    rt::sqlca().disconnect();
+    ASSERT_TRUE(app.open());
+    EXPECT_EQ(dialogs().shown().size(), told);
+
+    // A count changed, whatever the total: said again, with the new counts.
+    written("UPDATE card_money SET booked_at = '2026-03-05' WHERE 会员卡号 = 'c2';"
+            "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v2', '2026-02-30');");
+    dialogs().expectBoxPrefix(QStringLiteral("系统提示"), QStringLiteral("有 3 条记录的日期无法识别"));
+    ASSERT_TRUE(app.open());
+    dialogs().verify();
+
+    // All corrected, then one found again: said, for it was not the last told.
+    written("DELETE FROM card_money WHERE 会员卡号 IN ('c1', 'c2'); DELETE FROM visitor;");
+    ASSERT_TRUE(app.open());
+    written("INSERT INTO visitor (客户编号, 访问时间) VALUES ('v3', '2026-13-05');");
+    dialogs().expectBoxPrefix(QStringLiteral("系统提示"), QStringLiteral("有 1 条记录的日期无法识别"));
+    ASSERT_TRUE(app.open());
+    dialogs().verify();
+    EXPECT_EQ(dialogs().shown().size(), told + 2);
 }
 
 // With the run folder and its registry file on a full disk, a start whose
