@@ -139,8 +139,9 @@ TEST_F(SalesPeriods, ANamedPeriodListsEverySaleOfItsDaysWhateverTheDesksClocksSa
     sellToAWalkIn(QStringLiteral("G1"), QStringLiteral("1"));
     now = at(10, 15, 30); // the desk behind
     consumeOnCard(QStringLiteral("G2"), QStringLiteral("1"));
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(booked_at, ',') FROM (SELECT booked_at FROM sale_line ORDER BY rowid)")),
-              "2026-12-24 10:20:00,2026-12-24 10:15:30");
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT group_concat(booked_at, ',') FROM (SELECT booked_at FROM sale_line ORDER BY rowid)")),
+        "2026-12-24 10:20:00,2026-12-24 10:15:30");
 
     const Period named[] = {{"本日", {}, {}}, {"本月", {}, {}}, {"本年", {}, {}}};
     const char* const bothDesks = "17.00 | 15.00 | 2.00 | G1x1 2.00 G2x1 15.00";
