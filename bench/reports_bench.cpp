@@ -14,9 +14,10 @@
 // hour, a day, a month, the year and all of the data, timed as the window
 // runs them (the rows, then the count of what the period leaves out, then
 // the count of rows taken by their day alone) against their floor: one pass
-// over the period's rows, raw, the cheaper of seeking them through the
-// index of the moments they were booked at and reading the table whole,
-// and the same two counts by hand, each through its index.
+// over the period's rows, raw, taking and leaving out what the report must,
+// the cheaper of seeking them through the index of the moments they were
+// booked at and reading the table whole, and the same two counts by hand,
+// each through its index.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
