@@ -8,12 +8,16 @@
 // discount, are held against a plain GROUP BY of the sale lines by goods
 // instead: what summing the lines costs at all.
 //
-// The goods period reports (the summary, the profit, 销售汇总统计 and
-// 商品消费合计) over 1,000,000 and 10,000,000 sale lines of a year, for an
-// hour, a day, a month, the year and all of the data, against their floor:
-// one pass over the period's lines summing them by goods, raw, the cheaper
-// of seeking them through the index of the moments they were booked at
-// and reading the table whole.
+// The period reports over the sales and the card money (the goods summary,
+// the profit, 销售汇总统计, 商品消费合计, 会员消费查询, 会员存款查询 and
+// 会员取款查询) over 1,000,000 and 10,000,000 sale lines of a year, for an
+// hour, a day, a month, the year and all of the data, timed as the window
+// runs them (the rows, then the count of what the period leaves out, then
+// the count of rows taken by their day alone) against their floor: one pass
+// over the period's rows, raw, taking and leaving out what the report must,
+// the cheaper of seeking them through the index of the moments they were
+// booked at and reading the table whole, and the same two counts by hand,
+// each through its index.
 #include "delivered_db.h"
 #include "raw_db.h"
 #include "support.h"
@@ -286,12 +290,13 @@ const bool registered = [] {
 // n sale lines spread over 2024: 200 goods (their category by code for half
 // of them, by name for the others), one line in 201 of goods no longer in
 // the catalogue; three in four are counter lines of eight cashiers, the
-// rest consumption lines without one. Made once per size (ten million
-// lines take minutes).
+// rest consumption lines without one; beside them n / 9 consumptions and
+// n / 9 card-money rows over the same year. Made once per size (ten
+// million lines take minutes).
 QString periodLinesFile(int lines, QString* error)
 {
     return bench::cachedCopyFile(
-        QStringLiteral("period_lines_%1_").arg(lines),
+        QStringLiteral("period_sales_%1_").arg(lines),
         [&](bench::RawDb& db, QString* why) {
             if (!db.fill(
                     "INSERT INTO goods_type (编号, 分类名称) VALUES (?, ?)", 10,
@@ -356,6 +361,37 @@ QString periodLinesFile(int lines, QString* error)
                 return false;
             for (const auto& index : indexes)
                 if (!db.exec(index.second.constData(), why)) return false;
+            // One consumption and one card-money row to nine lines, booked
+            // at the same even pace; one consumption in ten a walk-in's.
+            const auto moment = [&](int i, int of, QString* day) {
+                const qint64 second = qint64(i) * 366 * 86400 / of;
+                *day = days[int(second / 86400)];
+                const int s = int(second % 86400);
+                return *day + QString::asprintf(" %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+            };
+            const int others = lines / 9;
+            if (!db.fill(
+                    "INSERT INTO sale_header (id, bianhao, name, riqi, jine, zk, zk_jine, booked_at) "
+                    "VALUES (?, ?, ?, ?, 1000, 100, 0, ?)",
+                    others,
+                    [&](bench::RawStatement& q, int i) {
+                        QString day;
+                        const QString at = moment(i, others, &day);
+                        q.bind(1, QStringLiteral("C%1").arg(i, 9, 10, QLatin1Char('0')));
+                        q.bind(2, i % 10 == 0 ? QString() : card(i)).bind(3, counter).bind(4, day).bind(5, at);
+                    },
+                    why))
+                return false;
+            if (!db.fill(
+                    "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES (?, ?, 100, ?, 'op')",
+                    others,
+                    [&](bench::RawStatement& q, int i) {
+                        QString day;
+                        q.bind(1, card(i)).bind(2, i % 2 ? QStringLiteral("取款") : QStringLiteral("存款"));
+                        q.bind(3, moment(i, others, &day));
+                    },
+                    why))
+                return false;
             return true;
         },
         error);
@@ -400,39 +436,96 @@ PeriodLines* periodLines(benchmark::State& state, int lines)
     return f.get();
 }
 
-// The goods reports of a period over the lines, and each one's floor: one
-// GROUP BY pass over the period's lines, raw, with the report's columns
-// and the same bounds, no line without a day of its own sought; {by} is
-// where the floor that reads the table whole says NOT INDEXED.
+// The reports of a period over the sales and the card money, and each
+// one's floor: one pass over the period's rows, raw, with the report's
+// columns and the same bounds, the rows the report must take and leave out
+// written plainly (a day alone on the first day in, the unreadable out);
+// {by} is where the floor that reads the table whole says NOT INDEXED.
+// Then what the window counts after its rows, by hand: the rows its period
+// leaves out that its conditions take, through their index, and, over a
+// column that keeps moments, those counted by their day alone.
 struct PeriodReport {
     const char* name;
     const char* floor;
     bool filters; // category and cashier after the period
+    const char* unplacedFloor;
+    const char* wholeFloor; // none where no row keeps a moment
 };
+// clang-format off
+// A date without a place of its own: a day alone on the start's day is in
+// the period, and text that sorts among the dates without being one is
+// not, found through its partial index.
+#define UNREAD(column) \
+    "(ifnull(trim(" column "), '') = '' OR NOT (CASE WHEN " column " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' " \
+    "THEN date(" column ", '+0 days') IS " column " WHEN " column " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] " \
+    "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(" column ", '+0 days') IS " column " ELSE 0 END AND " column \
+    " >= '0001'))"
+#define DAY_OR_MOMENT(column) \
+    column " >= date(:period_start) AND " column " <= :period_end AND (length(" column ") = 10 OR " column \
+    " >= :period_start)"
+// A row with a place: a day alone on the start's day is in the period
+// (the engine seeks it and the moments apart).
+#define PLACED(column) "(" column " = date(:period_start) OR " column " BETWEEN :period_start AND :period_end)"
+#define WHOLE_DAYS(column) \
+    column " IN (CASE WHEN time(:period_start) <> '00:00:00' THEN date(:period_start) END, CASE WHEN " \
+    "time(:period_end) <> '23:59:59' THEN date(:period_end) END)"
+#define IN_CATEGORY \
+    "(:category IS NULL OR l.bianhao IN (SELECT g.商品编号 FROM goods g LEFT JOIN goods_type t ON t.编号 = g.商品类别 " \
+    "LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别 WHERE COALESCE(t.编号, n.编号, g.商品类别) = " \
+    ":category))"
+#define CARD_MONEY(kind) \
+    "SELECT m.会员卡号, c.会员姓名, m.amount, m.booked_at, m.operator_name FROM card_money m{by} LEFT JOIN member_card c " \
+    "ON c.会员卡号 = m.会员卡号 WHERE m.kind = '" kind "' AND " DAY_OR_MOMENT("m.booked_at") " AND m.booked_at NOT IN " \
+    "(SELECT u.booked_at FROM card_money u INDEXED BY card_money_date_unread WHERE " UNREAD("u.booked_at") ") " \
+    "ORDER BY m.booked_at, m.money_id", \
+    false, \
+    "SELECT count(*) FROM card_money m INDEXED BY card_money_date_unread WHERE " UNREAD("m.booked_at") " AND m.kind = '" \
+    kind "'", \
+    nullptr
 const PeriodReport kPeriodReports[] = {
     // The summary's floor looks its goods' categories up as it does.
     {"d_xshz_sp",
-     "WITH sold AS (SELECT l.bianhao, MAX(l.name) AS name, SUM(l.shu) AS shu, SUM(l.charged) AS charged FR"
-     "OM sale_line l{by} WHERE l.booked_at >= :period_start AND l.booked_at <= :period_end AND (:cashier IS"
-     " NULL OR l.cashier = :cashier) GROUP BY l.bianhao), coded AS (SELECT s.bianhao, s.name, s.shu, s.cha"
-     "rged, COALESCE(t.编号, n.编号, g.商品类别) AS category FROM sold s LEFT JOIN goods g ON g.商品编号 = s.bianhao L"
-     "EFT JOIN goods_type t ON t.编号 = g.商品类别 LEFT JOIN goods_type n ON t.编号 IS NULL AND n.分类名称 = g.商品类别) S"
-     "ELECT bianhao AS 商品编号, name AS 商品名称, category AS 商品类别, shu AS 数量, charged AS 金额 FROM coded WHERE :ca"
-     "tegory IS NULL OR category = :category ORDER BY category, bianhao",
-     true},
+     "WITH sold AS (SELECT l.bianhao, MAX(l.name) AS name, SUM(l.shu) AS shu, SUM(l.charged) AS charged FROM sale_line "
+     "l{by} WHERE " PLACED("l.booked_at") " AND (:cashier IS NULL OR l.cashier = :cashier) GROUP BY l.bianhao), coded "
+     "AS (SELECT s.bianhao, s.name, s.shu, s.charged, COALESCE(t.编号, n.编号, g.商品类别) AS category FROM sold s LEFT "
+     "JOIN goods g ON g.商品编号 = s.bianhao LEFT JOIN goods_type t ON t.编号 = g.商品类别 LEFT JOIN goods_type n ON "
+     "t.编号 IS NULL AND n.分类名称 = g.商品类别) SELECT bianhao AS 商品编号, name AS 商品名称, category AS 商品类别, shu "
+     "AS 数量, charged AS 金额 FROM coded WHERE :category IS NULL OR category = :category ORDER BY category, bianhao",
+     true,
+     "SELECT count(*) FROM sale_line l WHERE l.booked_at IS NULL AND (:cashier IS NULL OR l.cashier = :cashier) AND "
+     IN_CATEGORY,
+     "SELECT count(*) FROM sale_line l WHERE " WHOLE_DAYS("l.booked_at") " AND (:cashier IS NULL OR l.cashier = "
+     ":cashier) AND " IN_CATEGORY},
     {"d_goods_sales_profit",
      "SELECT bianhao, MAX(name), SUM(shu), SUM(jia * shu), SUM(charged), SUM(jia * shu) - SUM(charged) FROM sale_line{by} "
-     "WHERE booked_at >= :period_start AND booked_at <= :period_end GROUP BY bianhao",
-     false},
+     "WHERE " PLACED("booked_at") " GROUP BY bianhao",
+     false, "SELECT count(*) FROM sale_line WHERE booked_at IS NULL",
+     "SELECT count(*) FROM sale_line WHERE " WHOLE_DAYS("booked_at")},
     {"d_sale_period",
-     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line{by} WHERE booked_at >= :period_start AND booked_at "
-     "<= :period_end GROUP BY bianhao, name",
-     false},
+     "SELECT bianhao, name, SUM(shu), SUM(charged) FROM sale_line{by} WHERE " PLACED("booked_at") " GROUP BY bianhao, name",
+     false, "SELECT count(*) FROM sale_line WHERE booked_at IS NULL",
+     "SELECT count(*) FROM sale_line WHERE " WHOLE_DAYS("booked_at")},
     {"d_goods_consumption_total",
-     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line{by} WHERE booked_at >= :period_start AND booked_at "
-     "<= :period_end GROUP BY bianhao",
-     false},
+     "SELECT bianhao, MAX(name), SUM(shu), SUM(charged) FROM sale_line{by} WHERE " PLACED("booked_at") " GROUP BY bianhao",
+     false, "SELECT count(*) FROM sale_line WHERE booked_at IS NULL",
+     "SELECT count(*) FROM sale_line WHERE " WHOLE_DAYS("booked_at")},
+    {"d_member_consumption_search",
+     "SELECT h.id, h.bianhao, h.name, h.riqi, h.jine, h.zk, h.zk_jine, h.bj FROM sale_header h{by} WHERE "
+     PLACED("h.booked_at") " AND h.bianhao IS NOT NULL AND h.bianhao <> '' ORDER BY h.riqi, h.id",
+     false,
+     "SELECT count(*) FROM sale_header h INDEXED BY sale_header_placed WHERE h.booked_at IS NULL AND h.bianhao IS NOT "
+     "NULL AND h.bianhao <> ''",
+     "SELECT count(*) FROM sale_header h WHERE " WHOLE_DAYS("h.booked_at") " AND h.bianhao IS NOT NULL AND h.bianhao <> ''"},
+    {"d_card_money_in_search", CARD_MONEY("存款")},
+    {"d_card_money_out_search", CARD_MONEY("取款")},
 };
+#undef CARD_MONEY
+#undef IN_CATEGORY
+#undef WHOLE_DAYS
+#undef PLACED
+#undef DAY_OR_MOMENT
+#undef UNREAD
+// clang-format on
 
 // The floor's two ways over the period, each read once to warm it and
 // once timed: the cheaper one.
@@ -456,6 +549,64 @@ QByteArray cheaperFloor(const PeriodReport& r, const QVariantList& args, bench::
     return best;
 }
 
+// What the window runs for a report, timed against its floor: its rows,
+// then the count of what its period leaves out, then the count of the rows
+// it took by their day alone, in one transaction each side.
+void periodReportAgainstFloor(benchmark::State& state, const PeriodReport& r, const QByteArray& floor,
+                              const QVariantList& args, PeriodLines& f)
+{
+    const QString name = QString::fromLatin1(r.name);
+    const auto def = rt::dw::findDefinition(name);
+    if (!def) return state.SkipWithError("no definition");
+    const auto rawOf = [&](const char* sql) {
+        rt::dw::Definition raw = *def;
+        raw.sql = QString::fromUtf8(sql);
+        return raw;
+    };
+    const rt::dw::Definition rows = rawOf(floor.constData()), unplaced = rawOf(r.unplacedFloor),
+                             whole = rawOf(r.wholeFloor ? r.wholeFloor : "");
+    grid::wfc_u_dw dw;
+    dw.SetDataObject(name);
+    dw.SetTransObject(*f.t);
+    QString dbError;
+    dw.onDbError = [&dbError](long code, const QString& text, const QString&, rt::Buffer, long) {
+        dbError = QStringLiteral("database error %1: %2").arg(code).arg(text);
+        return 1;
+    };
+    long shown = 0, rawRows = 0, counted = 0, rawCounted = 0;
+    bench::Interleaved pair(state);
+    for (auto _ : state) {
+        const auto layerSide = [&] {
+            shown = kit::retrieveGrid(&dw, args);
+            counted = dw.CountUnplaced(args) + dw.CountCountedWhole(args);
+            f.t->commit();
+            // The short run's hour may hold no row; the full one's always does.
+            return !dbError.isEmpty()             ? dbError
+                : shown < 1 && bench::fullScale() ? QStringLiteral("nothing found")
+                                                  : QString();
+        };
+        const auto rawSide = [&] {
+            static std::vector<bench::RawRow> read;
+            if (!f.raw->begin()) return f.raw->error();
+            rawRows = bench::retrieveRaw(*f.raw, rows, args, read);
+            rawCounted = 0;
+            for (const rt::dw::Definition* count : {&unplaced, &whole}) {
+                if (count->sql.isEmpty()) continue;
+                if (bench::retrieveRaw(*f.raw, *count, args, read) != 1) rawRows = -1;
+                rawCounted += read.empty() ? 0 : read.front().front().toLongLong();
+            }
+            f.raw->commit();
+            if (rawRows < 0) return QStringLiteral("raw: ") + f.raw->error();
+            if (rawRows != shown) return QStringLiteral("%1 rows, the grid finds %2").arg(rawRows).arg(shown);
+            return rawCounted == counted ? QString()
+                                         : QStringLiteral("%1 counted, the window counts %2").arg(rawCounted).arg(counted);
+        };
+        if (!pair.run(layerSide, rawSide)) break;
+    }
+    pair.report();
+    state.counters["rows"] = double(shown);
+}
+
 // range(0): the lines; range(1): the report; range(2): the period, an hour
 // of a day, the day, June, the year or all of the data.
 void BM_PeriodReport(benchmark::State& state)
@@ -472,7 +623,7 @@ void BM_PeriodReport(benchmark::State& state)
     if (r.filters) args << QVariant(QMetaType::fromType<QString>()) << QVariant(QMetaType::fromType<QString>());
     const QByteArray floor = cheaperFloor(r, args, *f->raw);
     state.SetLabel(floor.contains("NOT INDEXED") ? "floor reads the table" : "floor seeks the moments");
-    retrieveAgainstRaw(state, QString::fromLatin1(r.name), floor.constData(), args, *f->raw, f->t.get());
+    periodReportAgainstFloor(state, r, floor, args, *f);
 }
 
 const bool periodReportsRegistered = [] {

@@ -210,7 +210,9 @@ void BM_SaleCheckout(benchmark::State& state)
             if (bench::chargeCardRaw(db, q.cardNo, {*total, -earned, *total, 0}) != club::Charge::Charged)
                 return fail("charge");
             const QString cashier = rt::app().current_operator_name;
-            const QString bookedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            // Booked on the day it is paid, as the check-out books it.
+            const QDateTime paidAt = QDateTime::currentDateTime();
+            const QString bookedAt = paidAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             const QStringList ids = bench::claimIdsRaw(db, 2 * int(q.lines.size()));
             if (ids.size() != 2 * int(q.lines.size())) return fail("ids");
             int next = 0;
@@ -221,7 +223,7 @@ void BM_SaleCheckout(benchmark::State& state)
                          .bind(2, saleId)
                          .bind(3, l.buyer)
                          .bind(4, l.buyerName)
-                         .bind(5, l.day.toString(QStringLiteral("yyyy-MM-dd")))
+                         .bind(5, paidAt.date().toString(QStringLiteral("yyyy-MM-dd")))
                          .bind(6, l.goodsCode)
                          .bind(7, l.goodsName)
                          .bind(8, l.price->fen())

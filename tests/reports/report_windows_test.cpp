@@ -457,6 +457,106 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
     EXPECT_TRUE(all.startsWith(QStringLiteral("有 13 条记录的日期无法识别"))) << all.toStdString();
 }
 
+// Sale rows written in any order are each in exactly one of every sales
+// report over all the days there are and that report's red line: a line
+// written before its consumption, a consumption's day changed after, a day
+// in another spelling then the restore's rewrite stand where their
+// consumption does; a line or a consumption without a readable day of its
+// own or its consumption's is in the red line; a place on another day than
+// the row's is refused and is in neither.
+TEST_F(ReportWindows, EverySaleIsInItsReportOrItsRedLineInWhicheverOrderItIsWritten)
+{
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别) VALUES ('g9', 'G9', '写序', 'C1')"));
+    struct Report {
+        QString name, table;
+    };
+    std::vector<Report> reports;
+    for (const QString& name : kit::registerDefinitions()) {
+        const auto def = rt::dw::findDefinition(name);
+        for (const QString& c : def->periodColumns)
+            if (rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)))
+                reports.push_back({name, c.section(QLatin1Char('.'), 0, 0)});
+    }
+    ASSERT_FALSE(reports.empty());
+    // What the report lists over all days, and its red line's count.
+    const auto read = [](const QString& name) {
+        const auto def = rt::dw::findDefinition(name);
+        QVariantList args;
+        for (const rt::dw::Argument& a : def->arguments) {
+            if (a.name == QLatin1String("period_start"))
+                args << QDateTime(QDate(1, 1, 1), QTime(0, 0));
+            else if (a.name == QLatin1String("period_end"))
+                args << rt::dayEnd(QDate(9999, 12, 31));
+            else if (a.name == QLatin1String("code"))
+                args << QStringLiteral("G9");
+            else if (a.name == QLatin1String("item"))
+                args << QStringLiteral("写序");
+            else
+                args << QVariant(); // every cashier, every category
+        }
+        rt::DataStore ds(name);
+        ds.SetTransObject(rt::sqlca());
+        EXPECT_GE(ds.Retrieve(args), 0) << name.toStdString();
+        QStringList rows;
+        for (long r = 1; r <= ds.RowCount(); ++r)
+            for (const rt::dw::Column& c : def->columns) rows << ds.GetItemString(r, c.name);
+        const long unplaced = ds.CountUnplaced(args);
+        rt::sqlca().commit();
+        return std::pair{rows.join(QLatin1Char('|')), unplaced};
+    };
+    struct Case {
+        const char* order;
+        QString writes;
+        bool pastTriggers;  // then rewritten, as a restore rewrites
+        bool header, lines; // what it writes
+        bool placed;
+        const char* notTaken = ""; // the report whose own conditions leave it out
+    };
+    const QString line = QStringLiteral("INSERT INTO sale_line (id, id_2, b_2, b_3, bianhao, name, jia, shu, jine, charged) "
+                                        "VALUES ('%1', '%2', '散客', %3, 'G9', '写序', 100, 1, 100, 100)");
+    const QString header =
+        QStringLiteral("INSERT INTO sale_header (id, bianhao, name, riqi, jine) VALUES ('%1', 'M1', '张三', '%2', 100)");
+    const Case cases[] = {
+        {"a line before its consumption", line.arg("w1", "P1", "NULL") + u';' + header.arg("P1", "2024-02-10"), false, true,
+         true, true},
+        {"its consumption's day changed after",
+         header.arg("P2", "2024-02-11") + u';' + line.arg("w2", "P2", "''")
+             + QStringLiteral(";UPDATE sale_header SET riqi = '2024-02-12' WHERE id = 'P2'"),
+         false, true, true, true},
+        {"another spelling, then the restore's rewrite", line.arg("w3", "P3", "NULL") + u';' + header.arg("P3", "2024-2-13"),
+         true, true, true, true},
+        {"no readable day of its own or its consumption's",
+         header.arg("P4", "2024-02-30") + u';' + line.arg("w4", "P4", "''"), true, true, true, false},
+        // A walk-in's: no member's goods.
+        {"a line without its consumption", line.arg("w5", "P5", "''"), false, false, true, false, "d_member_goods_search"},
+        {"a place on another day than its own",
+         QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, booked_at) VALUES ('w6', 'P6', '2024-02-14', 'G9', "
+                        "'2024-02-15 10:00:00')"),
+         false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        std::vector<std::pair<QString, long>> before;
+        for (const Report& r : reports) before.push_back(read(r.name));
+        if (c.pastTriggers) {
+            for (const QString& statement : c.writes.split(u';')) storedBefore(statement);
+        } else if (c.header || c.lines) {
+            for (const QString& statement : c.writes.split(u';')) exec(statement);
+        } else {
+            EXPECT_NE(rt::sqlca().exec(c.writes), 0);
+            rt::sqlca().rollback();
+        }
+        for (size_t i = 0; i < reports.size(); ++i) {
+            SCOPED_TRACE(reports[i].name.toStdString());
+            const auto [rows, unplaced] = read(reports[i].name);
+            const bool written = (reports[i].table == QLatin1String("sale_header") ? c.header : c.lines)
+                && reports[i].name != QLatin1String(c.notTaken);
+            EXPECT_EQ(rows != before[i].first, written && c.placed);
+            EXPECT_EQ(unplaced - before[i].second, written && !c.placed ? 1 : 0);
+        }
+    }
+}
+
 // A period is its two moments: a time stored is compared with them, a day
 // stored alone is counted by its day. A shift that ends at 10:00 holds a
 // consumption stored at 10:00; the last day the picker takes is a day like
@@ -1453,7 +1553,10 @@ TEST_F(ReportWindows, TheDepositsPrintTheAmountsAsRead)
 // ---- the plans -----------------------------------------------------------------
 
 // Every report reads its period (and its key) through an index: no table of
-// the database is read whole, only the rows a report collects itself.
+// the database is read whole, only the rows a report collects itself and
+// the goods catalogue a category is looked up in. Its count of the rows its
+// period leaves out starts from those rows, through their own index, never
+// from its other conditions' (a card's consumptions, a kind of card money).
 TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
 {
     kit::registerDefinitions();
@@ -1472,7 +1575,8 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
         const auto def = rt::dw::findDefinition(QString::fromLatin1(name));
         ASSERT_NE(def, nullptr);
         // Its count of the rows its period leaves out too.
-        for (const QString& text : {def->sql, def->unplacedSql}) {
+        const QString texts[] = {def->sql, def->unplacedSql};
+        for (const QString& text : texts) {
             if (text.isEmpty()) continue;
             std::vector<int> order;
             QString error;
@@ -1487,6 +1591,17 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
             ASSERT_TRUE(q.exec());
             QStringList plan;
             while (q.next()) plan << q.value(3).toString();
+            if (&text == &texts[1]) {
+                // Before those rows, at most a unique key's one row (a level by its name).
+                static const QRegularExpression unplacedRows(
+                    QStringLiteral("^(SCAN \\S+ USING COVERING INDEX \\S+_unread|SEARCH \\S+ USING COVERING INDEX "
+                                   "\\S+_placed \\(booked_at=\\?\\))$")),
+                    oneRow(QStringLiteral("^SEARCH \\S+ USING (COVERING )?INDEX sqlite_autoindex_\\S+ \\(\\S+=\\?\\)$"));
+                const qsizetype first = plan.indexOf(unplacedRows);
+                EXPECT_GE(first, 0) << plan.join(QLatin1String(" / ")).toStdString();
+                for (qsizetype i = 0; i < first; ++i)
+                    EXPECT_TRUE(plan[i].contains(oneRow)) << plan.join(QLatin1String(" / ")).toStdString();
+            }
             for (const QString& step : plan) {
                 // The rows a report gathers in its own WITH are scanned by it.
                 // And a period's few unreadable rows, through their partial index.
@@ -1494,7 +1609,7 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
                     step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
                     || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
                     || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
-                    || step.startsWith(QLatin1String("SCAN CONSTANT"));
+                    || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g");
                 EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
             }
         }

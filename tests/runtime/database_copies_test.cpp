@@ -844,7 +844,9 @@ TEST_F(DatabaseFiles, ARestoreStoresEveryDateTheEngineReadsAsItReadsIt)
 // A file of an earlier version holding, past its triggers, every spelling
 // the engine reads and dates no reader takes: the start and the restore
 // bring it to the same rows, the readable stored as the engine reads them,
-// the rest kept as written and counted in no period.
+// the rest kept as written and counted in no period. Its sales, a line
+// written before its consumption spelled another way and one whose
+// consumption's day changed after, stand on their consumption's day.
 TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
 {
     QString rows;
@@ -859,11 +861,18 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
                     .arg(QLatin1String(none));
         ++unreadable;
     }
+    rows += QStringLiteral("INSERT INTO sale_line (id, id_2, b_3) VALUES ('sl1', 'SH1', NULL);"
+                           "INSERT INTO sale_header (id, riqi) VALUES ('SH1', '2026-12-4'), ('SH2', '2026-12-05');"
+                           "INSERT INTO sale_line (id, id_2, b_3) VALUES ('sl2', 'SH2', '2026-12-05'), ('sl3', 'SH2', '');"
+                           "UPDATE sale_header SET riqi = '2026-12-06' WHERE id = 'SH2';");
     const QString kept = QStringLiteral("SELECT group_concat(booked_at, '|') FROM (SELECT booked_at FROM card_money "
                                         "WHERE 会员卡号 = 'S' ORDER BY rowid)");
+    const QString sales = QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), '|') FROM (SELECT id, "
+                                         "booked_at FROM sale_header WHERE id GLOB 'SH*' UNION ALL SELECT id, booked_at "
+                                         "FROM sale_line WHERE id GLOB 'sl*' ORDER BY id)");
     const QString unplaced = QStringLiteral("SELECT count(*) FROM card_money WHERE 会员卡号 = 'S' AND %1")
                                  .arg(rt::unplacedSql(QStringLiteral("card_money"), QStringLiteral("booked_at")));
-    for (const int version : {25, rt::schemaVersion() - 1}) {
+    for (const int version : {25, 26, 27, 28}) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
         QFile::remove(file);
@@ -874,16 +883,22 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
         QString error;
         EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
             << error.toStdString();
-        const QString trigger = valueIn(file, "SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'");
-        EXPECT_EQ(sqlite3_exec(db, ("DROP TRIGGER card_money_date_insert;" + rows + trigger).toUtf8().constData(), nullptr,
-                               nullptr, nullptr),
+        const QString trigger = valueIn(file, "SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'"),
+                      saleTrigger = valueIn(file, "SELECT sql FROM sqlite_master WHERE name = 'sale_header_date_insert'");
+        EXPECT_EQ(sqlite3_exec(db,
+                               ("DROP TRIGGER card_money_date_insert; DROP TRIGGER sale_header_date_insert;" + rows + trigger
+                                + QLatin1Char(';') + saleTrigger)
+                                   .toUtf8()
+                                   .constData(),
+                               nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
 
         const FileOutcome r = restoreFrom(rt::sqlca(), file);
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
-        const QString restored = one(kept), restoredCount = one(unplaced);
+        const QString restored = one(kept), restoredCount = one(unplaced), restoredSales = one(sales);
+        EXPECT_EQ(restoredSales, "SH1=2026-12-04|SH2=2026-12-06|sl1=2026-12-04|sl2=2026-12-05|sl3=2026-12-06");
 
         // The same file as the live database at a start.
         ASSERT_EQ(rt::sqlca().disconnect(), 0);
@@ -894,6 +909,7 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
         ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
         EXPECT_EQ(one(kept), restored);
         EXPECT_EQ(one(unplaced), restoredCount);
+        EXPECT_EQ(one(sales), restoredSales);
         EXPECT_EQ(restoredCount, QString::number(unreadable));
         QFile::remove(file);
         for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))

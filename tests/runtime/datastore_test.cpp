@@ -1144,9 +1144,8 @@ TEST_F(DataStoreTest, ADefinitionTakesTheQueryOfTheOneItNames)
 // definition it refuses.
 TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
 {
-    // With the count of what its period leaves out, where it gives one.
-    const auto load = [](const char* select, const char* type, QString* error,
-                         const char* unplaced = "SELECT count(*) FROM card_money WHERE {unplaced card_money.booked_at}") {
+    // With a count of its own, where it gives one.
+    const auto load = [](const char* select, const char* type, QString* error, const char* unplaced = nullptr) {
         return rt::dw::Definition::fromSyntax(
             QStringLiteral(
                 R"({"name": "d_x", "table": {"select": "%1", %3"arguments": [{"name": "period_start", "type": "%2"},
@@ -1157,8 +1156,8 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
             error);
     };
     QString error;
-    EXPECT_NE(load("SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND {stored m.x} OR "
-                   "{unreadable visitor.访问时间}",
+    EXPECT_NE(load("SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND ({stored m.x} OR "
+                   "{unreadable visitor.访问时间})",
                    "datetime", &error),
               nullptr)
         << error.toStdString();
@@ -1186,15 +1185,31 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
         EXPECT_EQ(load(r.select, r.type, &error), nullptr) << r.select;
         EXPECT_FALSE(error.isEmpty()) << r.select;
     }
-    // A period says what it leaves out, through a rule it can read, but
-    // where the query lists those rows itself.
+    // A period's count of what it leaves out is made from its query, which
+    // therefore keeps its rows to its WHERE; a count written beside it is a
+    // second copy.
     const char* const period = "SELECT a FROM card_money WHERE {period card_money.booked_at}";
-    for (const char* unplaced :
-         {static_cast<const char*>(nullptr), "SELECT count(*) FROM t WHERE {unplaced t.not_a_date}"}) {
+    const char* const uncountable[] = {
+        "SELECT a FROM card_money WHERE {period card_money.booked_at} OR a = 1",
+        "SELECT a FROM card_money WHERE a = 1 OR b = 2 AND {period card_money.booked_at}",
+        "SELECT a FROM card_money WHERE ({period card_money.booked_at} OR a = 1)",
+        "SELECT a FROM card_money m WHERE {period card_money.booked_at AS m} AND {period visitor.访问时间}",
+        "SELECT a, count(*) FROM card_money WHERE {period card_money.booked_at} GROUP BY a HAVING count(*) > 1",
+        "SELECT a FROM card_money WHERE {period card_money.booked_at} LIMIT 10",
+        "SELECT a FROM card_money WHERE {period card_money.booked_at} UNION SELECT a FROM visitor",
+        "WITH p AS (SELECT a FROM card_money WHERE {period card_money.booked_at}) SELECT a FROM p WHERE a > 0",
+        "WITH p AS (SELECT a FROM card_money WHERE {period card_money.booked_at}) SELECT p.a FROM p JOIN t ON t.a = p.a",
+        "SELECT a FROM {period card_money.booked_at}",
+    };
+    for (const char* select : uncountable) {
         error.clear();
-        EXPECT_EQ(load(period, "datetime", &error, unplaced), nullptr) << (unplaced ? unplaced : "none");
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(load(select, "datetime", &error), nullptr) << select;
+        EXPECT_FALSE(error.isEmpty()) << select;
     }
+    error.clear();
+    EXPECT_EQ(load(period, "datetime", &error, "SELECT count(*) FROM card_money WHERE {unplaced card_money.booked_at}"),
+              nullptr);
+    EXPECT_FALSE(error.isEmpty());
     const auto listing = load("SELECT a FROM card_money WHERE {period card_money.booked_at} OR "
                               "{unreadable card_money.booked_at}",
                               "datetime", &error, nullptr);
@@ -1203,7 +1218,9 @@ TEST(DatePlaceholders, ThoseTheLoaderCannotReadRefuseTheDefinition)
     // The count is written out with its definition and read back.
     const auto counted = load(period, "datetime", &error);
     ASSERT_NE(counted, nullptr) << error.toStdString();
-    EXPECT_TRUE(counted->unplacedSql.startsWith(QStringLiteral("SELECT count(*) FROM card_money WHERE (ifnull(trim(")));
+    EXPECT_TRUE(counted->unplacedSql.startsWith(
+        QStringLiteral("SELECT count(*) FROM (SELECT rowid AS unplaced_rowid FROM card_money WHERE (ifnull(trim(")))
+        << counted->unplacedSql.toStdString();
     const auto again = rt::dw::Definition::fromSyntax(counted->toSyntax(), &error);
     ASSERT_NE(again, nullptr) << error.toStdString();
     EXPECT_EQ(again->unplacedSql, counted->unplacedSql);
@@ -1259,7 +1276,6 @@ TEST_F(DataStoreTest, ALongPeriodReadWholeFindsTheRowsItsSeekFinds)
 
     const char* const syntax =
         R"json({"name": "%1", "table": {"select": "SELECT id FROM {table sale_line%2} WHERE {period sale_line.b_3%2%3} ORDER BY id",
-        "unplaced": "SELECT count(*) FROM sale_line WHERE {unplaced sale_line.b_3}",
         "arguments": [{"name": "period_start", "type": "datetime"}, {"name": "period_end", "type": "datetime"}],
         "columns": [{"name": "id", "type": "char(40)"}]}})json";
     const struct {

@@ -1,3 +1,4 @@
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/dates.h"
 #include "runtime/core/period_sql.h"
 #include "runtime/core/raw_sqlite.h"
@@ -444,6 +445,147 @@ TEST_F(Schema, StoredSalesArePlacedByTheMomentOfTheirIdOnTheirDay)
                                nullptr, nullptr, nullptr),
                   SQLITE_CONSTRAINT)
             << text;
+    closeDb();
+}
+
+namespace {
+int rewrites = 0;
+bool countedRewrite(sqlite3* db, QString* error)
+{
+    ++rewrites;
+    return rt::normaliseStoredDates(db, error);
+}
+} // namespace
+
+// An upgrade from any version rewrites the stored dates once: at the first
+// step whose SQL reads what the rewrite writes, else at the last that asks
+// for it; a file of this version is not rewritten. The step that places
+// the sales stored before reads their days rewritten: a day stored in
+// another spelling is placed by the moment of its id.
+TEST_F(Schema, AnUpgradeRewritesTheDatesOnceBeforeTheStepsThatReadThem)
+{
+    std::vector<rt::SchemaStep> steps = rt::schemaSteps();
+    for (rt::SchemaStep& s : steps)
+        if (s.run == &rt::normaliseStoredDates) s.run = &countedRewrite;
+    for (const int from : {1, 23, 24, 25, 26, 27, 28, rt::schemaVersion()}) {
+        SCOPED_TRACE(from);
+        // Past the triggers, where a version has them.
+        const char* spelled = "DROP TRIGGER IF EXISTS sale_header_date_insert;"
+                              "INSERT INTO sale_header (id, riqi) VALUES ('26120409000000', '2026-12-4')";
+        ASSERT_NO_FATAL_FAILURE(upgradeV1("once.db", from, from >= 9 ? spelled : nullptr, from));
+        if (from >= 24) {
+            const QString trigger = valueIn(QStringLiteral(CLUBMAIN_DELIVERED_DB),
+                                            "SELECT sql FROM sqlite_master WHERE name = 'sale_header_date_insert'");
+            ASSERT_EQ(sqlite3_exec(db, trigger.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+        }
+        rewrites = 0;
+        QString error;
+        ASSERT_TRUE(rt::upgradeDatabase(db, file, steps, rt::schemaVersion(), &error, nullptr, false))
+            << error.toStdString();
+        EXPECT_EQ(rewrites, from < rt::schemaVersion() ? 1 : 0);
+        // Written at version 28 without its moment, it keeps its day alone.
+        if (from >= 9 && from < rt::schemaVersion()) {
+            EXPECT_EQ(valueIn(file, "SELECT riqi || '=' || booked_at FROM sale_header WHERE id = '26120409000000'"),
+                      from < 28 ? "2026-12-04=2026-12-04 09:00:00" : "2026-12-04=2026-12-04");
+        }
+        closeDb();
+        QFile::remove(file);
+        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("once.db.*")}, QDir::Files))
+            QFile::remove(dir() + QLatin1Char('/') + bak);
+    }
+}
+
+// One rule for where a sale stands, whatever order its rows are written in:
+// a line without a day of its own stands where its consumption does (none
+// without one), a place lies on its row's day, a row without a readable
+// day has none. Rows a file of version 28 holds against it are brought to
+// it by the upgrade, and the triggers keep it for every write after.
+TEST_F(Schema, ASaleStandsOnItsDayInWhicheverOrderItsRowsAreWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        upgradeV1("stands.db", 28,
+                  // As version 28 left them: a line written before its consumption,
+                  // one that kept its consumption's old day, places on other days.
+                  "INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('early', 'H1', NULL, NULL), "
+                  "('stale', 'H2', '', '2026-12-20'), ('elsewhere', 'H1', '2026-12-24', '2026-12-01 10:00:00'), "
+                  "('kept', 'H1', '2026-12-24', '2026-12-24 10:00:00'), ('orphan', 'X', NULL, '2026-12-24');"
+                  "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('H1', '2026-12-24', '2026-12-24 09:00:00'), "
+                  "('H2', '2026-12-21', '2026-12-21'), ('H3', '', '2026-03-02 09:00:00')",
+                  29));
+    const auto places = [this](const char* table) {
+        return valueIn(file,
+                       QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), ',') FROM "
+                                      "(SELECT id, booked_at FROM %1 ORDER BY id)")
+                           .arg(QLatin1String(table))
+                           .toUtf8()
+                           .constData());
+    };
+    EXPECT_EQ(places("sale_header"), "H1=2026-12-24 09:00:00,H2=2026-12-21,H3=-");
+    EXPECT_EQ(places("sale_line"),
+              "early=2026-12-24 09:00:00,elsewhere=2026-12-24,kept=2026-12-24 10:00:00,orphan=-,stale=2026-12-21");
+
+    // Then written in every order, through the triggers.
+    struct Case {
+        const char* writes;
+        const char* header; // the consumption's place after
+        const char* lines;  // its lines' places after, by id
+    };
+    const Case cases[] = {
+        // A line before its consumption.
+        {"INSERT INTO sale_line (id, id_2, b_3) VALUES ('a1', 'A', NULL), ('a2', 'A', '2026-12-24');"
+         "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('A', '2026-12-25', '2026-12-25 10:30:00')",
+         "2026-12-25 10:30:00", "a1=2026-12-25 10:30:00,a2=2026-12-24"},
+        // The consumption's day changed after: its day-less lines follow, the others keep theirs.
+        {"INSERT INTO sale_header (id, riqi, booked_at) VALUES ('B', '2026-12-25', '2026-12-25 10:30:00');"
+         "INSERT INTO sale_line (id, id_2, b_3) VALUES ('b1', 'B', ''), ('b2', 'B', '2026-12-25');"
+         "UPDATE sale_header SET riqi = '2026-12-26' WHERE id = 'B'",
+         "2026-12-26", "b1=2026-12-26,b2=2026-12-25"},
+        // Its place moved within its day; its day made unreadable.
+        {"INSERT INTO sale_header (id, riqi) VALUES ('C', '2026-12-25');"
+         "INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('c1', 'C', '', '2026-01-01 00:00:00');"
+         "UPDATE sale_header SET booked_at = '2026-12-25 18:00:00' WHERE id = 'C'",
+         "2026-12-25 18:00:00", "c1=2026-12-25 18:00:00"},
+        {"INSERT INTO sale_header (id, riqi) VALUES ('D', '2026-12-25');"
+         "INSERT INTO sale_line (id, id_2) VALUES ('d1', 'D');"
+         "UPDATE sale_header SET riqi = '' WHERE id = 'D'",
+         "-", "d1=-"},
+        // A line's day changed, its place cleared: its day again; moved to
+        // another consumption without a day: that one's place.
+        {"INSERT INTO sale_header (id, riqi, booked_at) VALUES ('E', '2026-12-25', '2026-12-25 07:00:00');"
+         "INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('e1', 'E', '2026-12-25', '2026-12-25 07:00:00'), "
+         "('e2', 'X', '', NULL);"
+         "UPDATE sale_line SET b_3 = '2026-12-27' WHERE id = 'e1'; UPDATE sale_line SET booked_at = NULL WHERE id = 'e1';"
+         "UPDATE sale_line SET id_2 = 'E' WHERE id = 'e2'",
+         "2026-12-25 07:00:00", "e1=2026-12-27,e2=2026-12-25 07:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writes);
+        ASSERT_EQ(sqlite3_exec(db, c.writes, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        const QString id = QString::fromUtf8(c.writes).section(QLatin1String("'"), 1, 1).left(1).toUpper();
+        EXPECT_EQ(valueIn(file,
+                          QStringLiteral("SELECT ifnull(booked_at, '-') FROM sale_header WHERE id = '%1'")
+                              .arg(id)
+                              .toUtf8()
+                              .constData()),
+                  c.header);
+        EXPECT_EQ(valueIn(file,
+                          QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), ',') FROM "
+                                         "(SELECT id, booked_at FROM sale_line WHERE id GLOB '%1[0-9]' ORDER BY id)")
+                              .arg(id.toLower())
+                              .toUtf8()
+                              .constData()),
+                  c.lines);
+    }
+    // A place on another day than the row's, or on a row without a day, is refused.
+    for (const char* refused :
+         {"INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('r1', 'H1', '2026-12-24', '2026-12-23 10:00:00')",
+          "UPDATE sale_line SET booked_at = '2026-12-25 10:00:00' WHERE id = 'kept'",
+          "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('R', '2026-12-24', '2026-12-25 10:00:00')",
+          "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('R', '', '2026-03-02 10:00:00')",
+          "UPDATE sale_header SET booked_at = '2026-12-25' WHERE id = 'H1'"})
+        EXPECT_EQ(sqlite3_exec(db, refused, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT) << refused;
+    EXPECT_FALSE(places("sale_header").contains(QLatin1String("R=")));
     closeDb();
 }
 

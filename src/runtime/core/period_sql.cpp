@@ -82,14 +82,10 @@ QString periodSql(const QString& table, const QString& column, const QString& re
 QString unplacedSql(const QString& table, const QString& column, const QString& reference)
 {
     const QString ref = reference.isEmpty() ? column : reference;
-    const QString unread = unreadableDateSql(ref, requiredDate(table, column));
-    const DayFrom* f = dayFrom(table, column);
-    if (!f) return unread;
-    const QString row = ref.contains(QLatin1Char('.')) ? ref.section(QLatin1Char('.'), 0, 0) : table;
-    const QString fromTable = QLatin1String(f->fromTable), fromColumn = QLatin1String(f->fromColumn);
-    return QStringLiteral("(%1 AND NOT EXISTS (SELECT 1 FROM %2 day_from WHERE day_from.%3 = %4.%5 AND NOT %6))")
-        .arg(unread, fromTable, QLatin1String(f->fromKey), row, QLatin1String(f->key),
-             unreadableDateSql(QStringLiteral("day_from.") + fromColumn, requiredDate(fromTable, fromColumn)));
+    // A row kept with its place is placed by it alone.
+    if (const MomentOf* m = momentOf(table, column))
+        return QStringLiteral("%1 IS NULL").arg(aliasOf(ref) + QLatin1String(m->moment));
+    return unreadableDateSql(ref, requiredDate(table, column));
 }
 
 QString countedWholeSql(const QString& table, const QString& column, const QString& reference)
@@ -213,6 +209,135 @@ QString expandDateSql(const QString& sql, QString* error, QString* scanSql, QStr
         *scanTest =
             longPeriodTest(scanned->name.section(QLatin1Char('.'), 0, 0), scanned->name.section(QLatin1Char('.'), 1));
     return out;
+}
+
+namespace {
+
+// A query's text in pieces the counts are cut along: words (upper-cased),
+// quoted text, placeholders and single characters, each with its depth of
+// parentheses (an opening one has the depth it opens from).
+struct Token {
+    qsizetype start, end;
+    int depth;
+    QString word; // a word's upper-cased text, or empty
+    bool placeholder;
+};
+
+std::vector<Token> tokensOf(const QString& sql)
+{
+    std::vector<Token> out;
+    int depth = 0;
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127; };
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A doubled quote stays inside.
+            for (++i; i < sql.size(); ++i)
+                if (sql.at(i) == c) {
+                    if (i + 1 < sql.size() && sql.at(i + 1) == c)
+                        ++i;
+                    else
+                        break;
+                }
+            ++i;
+            out.push_back({start, std::min(i, sql.size()), depth, {}, false});
+        } else if (c == QLatin1Char('{')) {
+            const qsizetype close = sql.indexOf(QLatin1Char('}'), i);
+            i = close < 0 ? sql.size() : close + 1;
+            out.push_back({start, i, depth, {}, true});
+        } else if (isWordChar(c)) {
+            while (i < sql.size() && isWordChar(sql.at(i))) ++i;
+            out.push_back({start, i, depth, sql.mid(start, i - start).toUpper(), false});
+        } else {
+            ++i;
+            if (c == QLatin1Char(')')) --depth;
+            out.push_back({start, i, depth, {}, false});
+            if (c == QLatin1Char('(')) ++depth;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool periodCountsSql(const QString& sql, QString* unplaced, QString* whole, QString* error)
+{
+    const auto refuse = [&](const QString& why) {
+        if (error) *error = QStringLiteral("期间不包含的行数不能由查询得出：%1").arg(why);
+        return false;
+    };
+    static const QRegularExpression periodText(QStringLiteral(
+        "^\\{period\\s+(([^\\s{}.]+)\\.[^\\s{}]+)(?:\\s+AS\\s+(?!SCAN\\b)([^\\s{}]+))?(?:\\s+SCAN)?\\s*\\}$"));
+    const std::vector<Token> t = tokensOf(sql);
+    const auto text = [&](const Token& k) { return QStringView(sql).mid(k.start, k.end - k.start); };
+    qsizetype p = -1;
+    for (qsizetype i = 0; i < qsizetype(t.size()); ++i) {
+        if (!t[i].placeholder || !text(t[i]).startsWith(QLatin1String("{period"))) continue;
+        if (p >= 0) return refuse(QStringLiteral("查询有不止一个期间"));
+        p = i;
+    }
+    if (p < 0) return refuse(QStringLiteral("查询没有期间"));
+    const QRegularExpressionMatch m = periodText.match(text(t[p]));
+    if (!m.hasMatch()) return refuse(text(t[p]).toString());
+    const int d = t[p].depth;
+    // The parentheses the period is in (the whole query at depth 0).
+    qsizetype first = p, last = p;
+    while (first > 0 && !(t[first - 1].depth < d)) --first;
+    while (last + 1 < qsizetype(t.size()) && !(t[last + 1].depth < d)) ++last;
+    const auto at = [&](qsizetype i, const char* word) { return t[i].depth == d && t[i].word == QLatin1String(word); };
+    qsizetype select = -1, from = -1, where = -1;
+    for (qsizetype i = first; i < p; ++i) {
+        if (at(i, "SELECT")) select = i, from = where = -1;
+        if (select >= 0 && from < 0 && at(i, "FROM")) from = i;
+        if (from >= 0 && where < 0 && at(i, "WHERE")) where = i;
+    }
+    if (where < 0) return refuse(QStringLiteral("期间不在 SELECT … FROM … WHERE 之中"));
+    qsizetype end = last + 1;
+    for (qsizetype i = p + 1; i <= last && end > last; ++i)
+        for (const char* word : {"GROUP", "ORDER", "WINDOW", "HAVING", "LIMIT"})
+            if (at(i, word)) end = i;
+    for (qsizetype i = first; i <= last; ++i) {
+        for (const char* word : {"UNION", "INTERSECT", "EXCEPT"})
+            if (at(i, word)) return refuse(QStringLiteral("期间在复合查询之中"));
+        for (const char* word : {"HAVING", "LIMIT"})
+            if (i >= where && at(i, word)) return refuse(QStringLiteral("期间的行又由 %1 筛选").arg(QLatin1String(word)));
+        if (i > where && i < end && at(i, "OR")) return refuse(QStringLiteral("期间不是 WHERE 中以 AND 相连的条件"));
+    }
+    if (!(at(p - 1, "WHERE") || at(p - 1, "AND")) || !(p + 1 == end || at(p + 1, "AND")))
+        return refuse(QStringLiteral("期间不是 WHERE 中以 AND 相连的条件"));
+    // What reads the period's rows after them may filter them no further.
+    for (qsizetype i = 0; i < qsizetype(t.size()); ++i) {
+        if (i == select) i = end;
+        if (i >= qsizetype(t.size())) break;
+        const QString& w = t[i].word;
+        const bool leftJoin = w == QLatin1String("JOIN") && i > 0
+            && (t[i - 1].word == QLatin1String("LEFT")
+                || (t[i - 1].word == QLatin1String("OUTER") && i > 1 && t[i - 2].word == QLatin1String("LEFT")));
+        if (w == QLatin1String("WHERE") || w == QLatin1String("HAVING") || w == QLatin1String("LIMIT")
+            || w == QLatin1String("INNER") || w == QLatin1String("CROSS") || (w == QLatin1String("JOIN") && !leftJoin)
+            || w == QLatin1String("UNION") || w == QLatin1String("INTERSECT") || w == QLatin1String("EXCEPT"))
+            return refuse(QStringLiteral("期间的行在查询的其他部分又由 %1 筛选").arg(w));
+    }
+    const QString column = m.captured(1), table = m.captured(2), alias = m.captured(3);
+    const QString fromText = sql.mid(t[from].end, t[where].start - t[from].end).trimmed();
+    const QString before = sql.mid(t[where].end, t[p].start - t[where].end);
+    const QString after = sql.mid(t[p].end, (end < qsizetype(t.size()) ? t[end].start : sql.size()) - t[p].end).trimmed();
+    const QString rest = after.isEmpty() ? QString() : QLatin1Char(' ') + after;
+    const QString named = alias.isEmpty() ? QString() : QStringLiteral(" AS ") + alias;
+    if (unplaced)
+        // Driven by the rows without a place, which their index finds; the
+        // query's own tables joined to each.
+        *unplaced = QStringLiteral("SELECT count(*) FROM (SELECT rowid AS unplaced_rowid FROM %1 WHERE {unplaced %2}) AS "
+                                   "unplaced_rows CROSS JOIN %3 WHERE%4%5.rowid = unplaced_rows.unplaced_rowid%6")
+                        .arg(table, column, fromText, before, alias.isEmpty() ? table : alias, rest);
+    if (whole)
+        *whole = QStringLiteral("SELECT count(*) FROM %1 WHERE%2{whole %3%4}%5").arg(fromText, before, column, named, rest);
+    return true;
 }
 
 } // namespace rt

@@ -20,15 +20,13 @@ QString unreadableDateSql(const QString& column, bool required = false);
 // its day, in the period when it lies between the start's day and the
 // end's. The bounds are the stored text's own order, so the column's index
 // seeks them; the unreadable rows, which may sort between them, come out
-// through the table's partial index of them (unreadableDateSql). A row
-// whose day is read from another (rt::dayFrom) and has none readable of
-// its own is on that row's day. A day kept beside its row's place
-// (rt::momentOf) is found by the place instead: a sale by the moment it
-// was booked.
+// through the table's partial index of them (unreadableDateSql). A day kept
+// beside its row's place (rt::momentOf) is found by the place instead: a
+// sale by the moment it was booked.
 QString periodSql(const QString& table, const QString& column, const QString& reference = QString());
-// The rows of table no period places by its column: the unreadable, but for
-// those whose day another row gives (rt::dayFrom). Written as periodSql's
-// reference is.
+// The rows of table no period places by its column: the unreadable, or,
+// for a day kept beside its place, those without a place. Written as
+// periodSql's reference is.
 QString unplacedSql(const QString& table, const QString& column, const QString& reference = QString());
 // The rows a period of :period_start and :period_end counts by their day
 // alone on a day it takes only a part of (a sale without the moment it was
@@ -48,5 +46,15 @@ QDateTime dayEnd(const QDate& last);
 // of its rows, and *scanTest, a query of the same arguments answering 1
 // when it does.
 QString expandDateSql(const QString& sql, QString* error = nullptr, QString* scanSql = nullptr, QString* scanTest = nullptr);
+// The counts a query with one period is read with, made from the query
+// itself, so that its conditions are written once: *unplaced, the rows its
+// other conditions take that no period places (driven by those rows, found
+// through their index), and *whole, the rows of its period counted by
+// their day alone on a day it cuts ({whole …}). Both keep their
+// placeholders, for expandDateSql. False, with *error set, for a query
+// whose rows cannot be counted so: more than one period, a period that is
+// not one of its WHERE's conditions joined by AND, or rows filtered again
+// after that WHERE (HAVING, LIMIT, a compound, an outer WHERE or inner join).
+bool periodCountsSql(const QString& sql, QString* unplaced, QString* whole, QString* error = nullptr);
 
 } // namespace rt

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QUrl>
@@ -468,7 +467,7 @@ CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
 CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
     WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;)sql",
-     normaliseStoredDates},
+     normaliseStoredDates, RewriteMayWait::Yes},
     // The rows of each period's date that sort among stored dates without
     // being one, to be left out of a period without reading every row; a
     // required date's empty ones with them, and the sale lines without a
@@ -508,7 +507,7 @@ CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
     WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
     WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));)sql",
-     normaliseStoredDates},
+     normaliseStoredDates, RewriteMayWait::Yes},
     // The stored-form rule asks date() and datetime() only of text in the
     // stored form's shape: a stored word they read as the clock ("now") is
     // unreadable, as year 0000 is, and no index condition reads the clock.
@@ -654,7 +653,7 @@ CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
     WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');)sql",
-     normaliseStoredDates},
+     normaliseStoredDates, RewriteMayWait::Yes},
     // Where a period places each sale and consumption: the moment it was
     // booked, beside its day; the rows stored before take it from their id
     // where it falls on their day, and that day otherwise. The rewrite
@@ -685,6 +684,45 @@ CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
 CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
     WHEN NEW.b_3 IS NOT OLD.b_3 AND substr(NEW.booked_at, 1, 10) IS NOT NEW.b_3
     BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;)sql",
+     normaliseStoredDates},
+    // One rule for where a sale stands: its place lies on its day, and a
+    // line without a day of its own stands where its consumption does,
+    // whenever either is written, in whichever order (a line before its
+    // consumption, a consumption's day changed after). The rows stored
+    // before are brought to it; the rewrite first, for a file of version 28
+    // may hold what a restore of it rewrites.
+    {29, R"sql(DROP TRIGGER sale_header_placed_insert;
+DROP TRIGGER sale_header_placed_update;
+DROP TRIGGER sale_line_placed_insert;
+DROP TRIGGER sale_line_placed_update;
+UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END WHERE booked_at IS NOT (CASE WHEN (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END);
+UPDATE sale_line SET booked_at = CASE WHEN substr(booked_at, 1, 10) IS substr(b_3, 1, 10) THEN booked_at ELSE b_3 END WHERE (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND substr(booked_at, 1, 10) IS NOT substr(b_3, 1, 10);
+UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2) WHERE NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2));
+CREATE TRIGGER sale_header_placed_check_insert BEFORE INSERT ON sale_header
+    WHEN NEW.booked_at IS NOT NULL AND NOT ((CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER sale_header_placed_check_update BEFORE UPDATE OF booked_at ON sale_header
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT ((CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi, booked_at ON sale_header
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+CREATE TRIGGER sale_line_placed_check_insert BEFORE INSERT ON sale_line
+    WHEN NEW.booked_at IS NOT NULL AND (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER sale_line_placed_check_update BEFORE UPDATE OF booked_at ON sale_line
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
+    WHEN NEW.booked_at IS NULL OR NOT (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001')
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
+CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3, id_2, booked_at ON sale_line
+    WHEN NEW.b_3 IS NOT OLD.b_3 OR NEW.id_2 IS NOT OLD.id_2 OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;)sql",
      normaliseStoredDates},
 };
 
@@ -928,29 +966,14 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
 } // namespace
 
 namespace {
-// Whether step's rewrite runs again at a later step up to target with no
-// step between that changes rows: then it is done once, there (the date
-// rewrite a start from an old version would otherwise run up to four times).
-bool runsAgainLater(const SchemaStep& step, const std::vector<SchemaStep>& steps, int target)
+// Whether step's run is left to a later step up to target that runs the
+// same, as step says it may be.
+bool waitsForLater(const SchemaStep& step, const std::vector<SchemaStep>& steps, int target)
 {
-    static const QRegularExpression writes(QStringLiteral("\\b(UPDATE|INSERT|DELETE|REPLACE)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    bool after = false;
-    for (const SchemaStep& later : steps) {
-        if (&later == &step) {
-            after = true;
-            continue;
-        }
-        if (!after || later.version > target) continue;
-        if (later.run == step.run) return true;
-        // Triggers written here only change rows later, when they fire.
-        QString sql = QString::fromUtf8(later.sql);
-        sql.remove(
-            QRegularExpression(QStringLiteral("\\bBEGIN\\b.*?\\bEND\\b"),
-                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption));
-        if (sql.contains(writes)) return false;
-    }
-    return false;
+    if (step.mayWait != RewriteMayWait::Yes) return false;
+    return std::any_of(steps.begin(), steps.end(), [&](const SchemaStep& later) {
+        return later.version > step.version && later.version <= target && later.run == step.run;
+    });
 }
 } // namespace
 
@@ -1054,13 +1077,18 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         ok = false;
         why = QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target);
     }
-    // Version 0 is version 1 without its stamp: steps start at 2.
+    // Version 0 is version 1 without its stamp: steps start at 2. Each run
+    // is done once, at the first step that cannot leave it to a later one.
+    std::vector<bool (*)(sqlite3*, QString*)> done;
     for (const SchemaStep& s : steps) {
         if (!ok) break;
         if (s.version <= std::max(from, 1) || s.version > target) continue;
-        if (s.run && !runsAgainLater(s, steps, target) && !s.run(db, &why)) {
-            ok = false;
-            break;
+        if (s.run && std::find(done.begin(), done.end(), s.run) == done.end() && !waitsForLater(s, steps, target)) {
+            if (!s.run(db, &why)) {
+                ok = false;
+                break;
+            }
+            done.push_back(s.run);
         }
         const int rc = execAll(db, s.sql, &why);
         ok = rc == SQLITE_OK;

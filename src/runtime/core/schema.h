@@ -16,12 +16,21 @@ namespace rt {
 
 constexpr int kDatabaseApplicationId = 0x434C4D42; // "CLMB"
 
+// Whether a step's run may be left to a later step that runs the same:
+// Yes where its SQL reads nothing run writes (the date rewrite before
+// triggers and indexes only), so that an upgrade across several such steps
+// runs it once.
+enum class RewriteMayWait { No, Yes };
+
 // One upgrade: the SQL (one or more statements) that turns a database of
 // version - 1 into one of version, after run (when given) has rewritten rows.
+// A run done once in an upgrade is not done again: no step's SQL writes
+// what it rewrites.
 struct SchemaStep {
     int version;
     const char* sql;
     bool (*run)(sqlite3* db, QString* error) = nullptr;
+    RewriteMayWait mayWait = RewriteMayWait::No;
 };
 const std::vector<SchemaStep>& schemaSteps();
 // The version of db/schema.sql: the last step's, or 1.

@@ -43,14 +43,6 @@ bool requiredDate(QStringView table, QStringView column)
     return c && c->required;
 }
 
-const DayFrom* dayFrom(QStringView table, QStringView column)
-{
-    static constexpr DayFrom kDaysFrom[] = {{"sale_line", "b_3", "id_2", "sale_header", "id", "riqi"}};
-    for (const DayFrom& f : kDaysFrom)
-        if (table == QLatin1String(f.table) && column == QLatin1String(f.column)) return &f;
-    return nullptr;
-}
-
 const MomentOf* momentOf(QStringView table, QStringView column)
 {
     static constexpr MomentOf kMoments[] = {{"sale_line", "b_3", "booked_at"}, {"sale_header", "riqi", "booked_at"}};

@@ -1,6 +1,6 @@
 #pragma once
 // The schema's date columns: the columns its triggers and partial indexes of
-// unreadable dates are made for, and the one date read from another row.
+// unreadable dates are made for, and the days kept beside a place.
 // Data of the schema, beside its steps: the upgrade's rewrite and the
 // periods of the grids' queries read it from here.
 #include <QStringView>
@@ -23,23 +23,11 @@ const std::vector<DateColumn>& dateColumns();
 // Whether table.column is a date every row has.
 bool requiredDate(QStringView table, QStringView column);
 
-// A date that, unreadable or missing, is read from another row: a sale
-// line's day from its consumption's (its sale header's).
-struct DayFrom {
-    const char* table;
-    const char* column;
-    const char* key;
-    const char* fromTable;
-    const char* fromKey;
-    const char* fromColumn;
-};
-// The rule for table.column; null when its rows have no other day.
-const DayFrom* dayFrom(QStringView table, QStringView column);
-
 // A day kept beside the place a period finds its row by (moment): the
 // moment the row was booked, on that day, or the day alone where the
 // moment is not known, in its stored form; null for a row without a
-// readable day. A sale's and a consumption's.
+// readable day (a sale line without one has its consumption's place). A
+// sale's and a consumption's: a row is unplaced exactly when it has none.
 struct MomentOf {
     const char* table;
     const char* column;

@@ -412,32 +412,33 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
     for (const QJsonValue& a : table.value(key(kTable, "arguments")).toArray())
         def->arguments.push_back({a[key(kArguments, "name")].toString(), a[key(kArguments, "type")].toString()});
     // The date rules the query names, from the one place that writes them;
-    // a period is two moments.
-    // Written out expanded, read back as it is.
-    const QString unplaced = table.value(key(kTable, "unplaced")).toString();
-    def->unplacedSql = unplaced;
+    // a period is two moments. Its counts are made from the query itself
+    // (written out expanded, they are read back as they are).
+    def->unplacedSql = table.value(key(kTable, "unplaced")).toString();
     def->wholeSql = table.value(key(kTable, "whole")).toString();
     if (def->sql.contains(QLatin1Char('{'))) {
-        const bool period = def->sql.contains(QLatin1String("{period"));
+        const QString select = def->sql;
+        const bool period = select.contains(QLatin1String("{period"));
         static const QRegularExpression periods(QStringLiteral("\\{period\\s+([^\\s{}]+)"));
-        for (const QRegularExpressionMatch& m : periods.globalMatch(def->sql))
+        for (const QRegularExpressionMatch& m : periods.globalMatch(select))
             if (!def->periodColumns.contains(m.captured(1))) def->periodColumns << m.captured(1);
         QString why;
-        def->sql = expandDateSql(def->sql, &why, &def->scanSql, &def->scanTest);
+        if (!def->unplacedSql.isEmpty() || !def->wholeSql.isEmpty())
+            why = QStringLiteral("期间的计数由查询本身得出，不另写 unplaced 或 whole");
+        if (why.isEmpty()) def->sql = expandDateSql(select, &why, &def->scanSql, &def->scanTest);
         // Every period says what it leaves out, but one whose query lists
         // those rows itself.
-        if (why.isEmpty() && !unplaced.isEmpty()) def->unplacedSql = expandDateSql(unplaced, &why);
-        // The rows counted by their day: the same rows' other conditions.
+        const bool listed = std::all_of(def->periodColumns.begin(), def->periodColumns.end(), [&](const QString& c) {
+            return select.contains(QStringLiteral("{unreadable %1").arg(c));
+        });
+        QString unplaced, whole;
+        if (why.isEmpty() && period && !listed && periodCountsSql(select, &unplaced, &whole, &why))
+            def->unplacedSql = expandDateSql(unplaced, &why);
+        // The rows counted by their day, only where a period keeps moments.
         const bool moments = std::any_of(def->periodColumns.begin(), def->periodColumns.end(), [](const QString& c) {
             return rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)) != nullptr;
         });
-        if (why.isEmpty() && !unplaced.isEmpty() && def->wholeSql.isEmpty() && moments)
-            def->wholeSql =
-                expandDateSql(QString(unplaced).replace(QLatin1String("{unplaced "), QLatin1String("{whole ")), &why);
-        for (const QString& c : def->periodColumns)
-            if (why.isEmpty() && unplaced.isEmpty()
-                && !table.value(key(kTable, "select")).toString().contains(QStringLiteral("{unreadable %1").arg(c)))
-                why = QStringLiteral("期间 %1 须有 unplaced：期间不包含的无法识别日期的行数").arg(c);
+        if (why.isEmpty() && !def->unplacedSql.isEmpty() && moments) def->wholeSql = expandDateSql(whole, &why);
         for (const char* bound : {"period_start", "period_end"}) {
             if (!period || !why.isEmpty()) break;
             const auto a = std::find_if(def->arguments.begin(), def->arguments.end(),

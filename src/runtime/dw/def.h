@@ -72,10 +72,11 @@ public:
     QStringList periodColumns;
     // A count of the rows its period leaves out that its other conditions
     // take (rows no period places), read with the same arguments; empty for
-    // a query without a period or one that lists those rows itself.
+    // a query without a period or one that lists those rows itself. Made
+    // from the query (rt::periodCountsSql).
     QString unplacedSql;
     // The same count of the rows the period takes by their day alone on a
-    // day it cuts (a sale without its moment); from unplacedSql's query.
+    // day it cuts (a sale without its moment), made the same way.
     QString wholeSql;
     std::vector<Argument> arguments;
     std::vector<Column> columns;
