@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <vector>
@@ -286,4 +288,32 @@ TEST(ScanReader, AKeyHandedOnIsNeverTakenForTheNextKey)
     EXPECT_EQ(d.scans, QStringList{QStringLiteral("6901234567892")});
     EXPECT_EQ(lines->got, "");
     EXPECT_EQ(lines->editor->text(), "5");
+}
+
+// A box raised with no parent once the window that had the keyboard is gone
+// (a card's password closed before the window system activated the desk)
+// stands over the desk: a device's Enter never answers it, and the read
+// goes to the desk as a scan.
+TEST(ScanReader, ABoxRaisedOnceTheKeyboardsWindowIsGoneIsTheDesks)
+{
+    ActiveDesk d;
+    ASSERT_TRUE(testing_support::activate(&d.desk));
+    auto* password = new QWidget(&d.desk, Qt::Window);
+    auto* field = new QLineEdit(password);
+    password->show();
+    QApplication::setActiveWindow(password);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    delete password;
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.button(QMessageBox::Ok)->setFocus();
+    testing_support::keysAtPace(QStringLiteral("6901234567892\r"), 8);
+    EXPECT_TRUE(box.isVisible());
+    box.close();
+    testing_support::runFor(kit::kScanHoldMs + 20);
+    EXPECT_EQ(d.scans, QStringList{QStringLiteral("6901234567892")});
 }
