@@ -7,6 +7,7 @@
 #include "frontdesk/frontdesk.h"
 #include "goods/goods.h"
 #include "grid/grid.h"
+#include "grid/kit/typed_fields.h"
 #include "printing/printing.h"
 #include "reports/reports.h"
 #include "runtime/object.h"
@@ -17,6 +18,9 @@ namespace app {
 
 inline void registerModules(rt::ClassRegistry& classes)
 {
+    // Every window the program opens reads a card reader and a scanner by
+    // what it declared, and refuses a read anywhere else.
+    kit::attachTypedFieldsToEveryWindow();
     shell::registerShell(classes);
     admin::registerAdmin(classes);
     cards::registerCards(classes);

@@ -28,7 +28,7 @@ CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardS
 {
     KIT_CREATE_CONTROLS(CARD_PASSWORD_CONTROLS);
     kit::declareFields(this,
-                       {{sle_4, kit::FieldKind::CardNumber},
+                       {{sle_4, kit::FieldKind::CardText},
                         {sle_1, kit::FieldKind::CardPassword},
                         {sle_2, kit::FieldKind::CardPassword},
                         {sle_3, kit::FieldKind::CardPassword}});

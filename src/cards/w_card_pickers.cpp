@@ -1,5 +1,6 @@
 #include "cards/w_card_pickers.h"
 
+#include "grid/kit/typed_fields.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
 
@@ -36,6 +37,8 @@ w_member_card_count_search::w_member_card_count_search(const QString& className,
     setWindowTitle(heading);
     setUnitsSize(1500, 560);
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_COUNT_SEARCH_CONTROLS);
+    // The card number is handed on as typed or read: the next window checks it.
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
     st_3->setText(heading);
     connect(cb_3, &QPushButton::clicked, this, [this] {
         const QVariant picked = rt::openResponse(QStringLiteral("w_member_card_ziliao_list_search"), sle_1->text(), this);

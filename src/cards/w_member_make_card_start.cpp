@@ -1,5 +1,6 @@
 #include "cards/w_member_make_card_start.h"
 
+#include "grid/kit/typed_fields.h"
 #include "club/card_operations.h"
 #include "cards/member_photo.h"
 #include "club/card_check.h"
@@ -60,6 +61,10 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
     escCloses = !memberRecord;
     setUnitsSize(2700, 1600);
     KIT_CREATE_CONTROLS(W_MEMBER_MAKE_CARD_START_CONTROLS);
+    kit::declareFields(this,
+                       {{dw_1, kit::FieldKind::CardText, "会员卡号"},
+                        {sle_password, kit::FieldKind::CardPassword},
+                        {sle_password_again, kit::FieldKind::CardPassword}});
     // Tab: the form's fields, the password, save and close, then the
     // buttons beside the form.
     rt::setTabOrder({dw_1, sle_password, sle_password_again, cb_3, cb_2, cb_卡类型, cb_卡状态, cb_1, pb_1, cb_select_photo});

@@ -1,4 +1,5 @@
 #include "frontdesk/sale_summaries.h"
+#include "grid/kit/typed_fields.h"
 #include "runtime/focus.h"
 
 #include "runtime/object.h"
@@ -114,6 +115,8 @@ w_xshz_sp_date::w_xshz_sp_date() :
 {
     KIT_CREATE_CONTROLS(W_XSHZ_SP_DATE_CONTROLS);
     dw_2->SetDataObject(QStringLiteral("d_sale_goods_names"));
+    // The goods are typed or scanned by their code.
+    kit::declareFields(this, {{sle_1, kit::FieldKind::Code}});
     dw_2->hide();
     rt::setTabOrder({uo_1, sle_1});
     sle_1->installEventFilter(this);

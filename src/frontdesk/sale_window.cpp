@@ -396,7 +396,7 @@ void SaleWindow::showChange(bool typedEnter)
         // No change stands beside an amount refused.
         sle_4->clear();
         rt::MessageBox(windowTitle(), club::typedAmountRefusal(sle_3->text()));
-        kit::refusedIn(sle_3);
+        sle_3->setFocus();
         return;
     }
     const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
@@ -404,7 +404,7 @@ void SaleWindow::showChange(bool typedEnter)
         sle_4->clear();
         rt::MessageBox(windowTitle(), club::kShortPayment);
         if (typedEnter) rb_3->setEnabled(true);
-        kit::refusedIn(sle_3);
+        sle_3->setFocus();
         return;
     }
     sle_4->setText(plainText(received - due));

@@ -1,5 +1,6 @@
 #include "frontdesk/w_find_cp.h"
 
+#include "grid/kit/typed_fields.h"
 #include "grid/kit/scan_reader.h"
 
 #include "club/counter_sale.h"
@@ -31,6 +32,7 @@ w_find_cp::w_find_cp(SaleWindow* opener) :
     gb_1->lower();
     rb_1->setChecked(true);
     dw_1->SetDataObject(QStringLiteral("d_sale_goods_pick"));
+    kit::declareFields(this, {{sle_1, kit::FieldKind::Code}});
     connect(cb_1, &QPushButton::clicked, this, [this] { search(); });
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { search(); });
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {

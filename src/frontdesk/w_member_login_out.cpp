@@ -55,7 +55,7 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
 
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
     // The password is checked once per change, on Enter or on leaving it.
-    connect(sle_2, &QLineEdit::textEdited, this, [this] { passwordChanged_ = true; });
+    kit::whenTyped(sle_2, [this] { passwordChanged_ = true; });
     connect(sle_2, &QLineEdit::editingFinished, this, [this] {
         if (!passwordChanged_) return;
         passwordChanged_ = false;

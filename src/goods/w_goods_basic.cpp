@@ -1,5 +1,6 @@
 #include "goods/w_goods_basic.h"
 
+#include "grid/kit/typed_fields.h"
 #include "goods/discount_percent.h"
 
 #include "club/amounts.h"
@@ -80,6 +81,7 @@ w_goods_basic::w_goods_basic() :
     closeWithoutQuestion();
     exportHeadings = false;
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_CONTROLS);
+    kit::declareFields(this, {{dw_1, kit::FieldKind::Code, "商品编号"}});
     takeOverButtons(cb_1, cb_修改, cb_删除);
     kit::enterActsAsTab(dw_1, [] { return 8; });
     refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel);
@@ -104,6 +106,7 @@ w_goods_basic_add::w_goods_basic_add() :
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_ADD_CONTROLS);
     dw_1->SetDataObject(QStringLiteral("d_goods_entry"));
+    kit::declareFields(this, {{dw_1, kit::FieldKind::Code, "商品编号"}});
     dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
     refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel);
@@ -187,6 +190,7 @@ w_goods_basic_duihuan::w_goods_basic_duihuan() :
     closeWithoutQuestion();
     exportHeadings = false;
     KIT_CREATE_CONTROLS(W_GOODS_BASIC_DUIHUAN_CONTROLS);
+    kit::declareFields(this, {{dw_1, kit::FieldKind::Code, "bianhao"}});
     takeOverButtons(cb_1, cb_修改, cb_删除);
     // cb_插入 adds a row in the grid here instead of opening an entry window.
     disconnect(cb_1, nullptr, this, nullptr);

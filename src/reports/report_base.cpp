@@ -1,4 +1,5 @@
 #include "reports/report_base.h"
+#include "grid/kit/typed_fields.h"
 #include "runtime/focus.h"
 
 #include "grid/kit/definitions.h"
@@ -73,7 +74,9 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
         else
             showList();
     });
-    connect(edit_, &QLineEdit::textEdited, this, [this] { typeAhead(); });
+    // A read's keys move nothing in the list: a code no name begins with
+    // never makes the first row the one taken.
+    kit::whenTyped(edit_, [this] { typeAhead(); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
         // Enter is a list key of the report on one item; in the two-list
         // reports it only confirms a change.
@@ -224,6 +227,8 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     dw_2->SetDataObject(s_.listObject);
     dw_print->hide();
     picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, ItemPicker::kOneItem);
+    // A card's number may be read into the condition; a name may not.
+    if (s_.column == QStringLiteral("会员卡号")) kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
     // Moving into the period closes the list.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && uo_1->isAncestorOf(now)) picker_->hideList();

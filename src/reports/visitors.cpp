@@ -1,5 +1,6 @@
 #include "reports/visitors.h"
 
+#include "grid/kit/typed_fields.h"
 #include "club/card.h"
 #include "club/card_check.h"
 #include "grid/wfc_u_dw.h"
@@ -111,6 +112,14 @@ EntryForm::EntryForm(const EntrySettings& settings) :
     rt::place(cb_3, 1960, 800, 360, 110);
     rt::place(cb_2, 1960, 960, 360, 110);
     requiredColumns = {{s_.keyColumn, s_.keyMissing}};
+    // The member's card number may be read into the form.
+    const QString card = !s_.cardColumn.isEmpty()    ? s_.cardColumn
+        : s_.keyColumn == QStringLiteral("会员卡号") ? s_.keyColumn
+                                                     : QString();
+    if (!card.isEmpty()) {
+        const QByteArray column = card.toUtf8();
+        kit::declareFields(this, {{dw_1, kit::FieldKind::CardText, column.constData()}});
+    }
     // Records with an id of their own are unique per member and time; the
     // id is claimed when the record is first written.
     keyColumn = s_.idColumn.isEmpty() ? s_.keyColumn : QString();

@@ -545,6 +545,22 @@ QVariant openResponse(const QString& className, const QVariant& parm, QWidget* p
     return runResponse(w, parm, parent);
 }
 
+namespace {
+std::vector<QPointer<QWidget>>& awaiting()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
+
+QList<QWidget*> windowsAwaitingResponse()
+{
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& w : awaiting())
+        if (w) windows << w;
+    return windows;
+}
+
 QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent)
 {
     QPointer<Window> guard(w);
@@ -559,6 +575,12 @@ QVariant runResponse(Window* w, const QVariant& parm, QWidget* parent)
         open_parameter().set(result);
         return result;
     }
+    // Until the answer is handed back, the opener waits on it.
+    struct Awaiting {
+        explicit Awaiting(QWidget* opener) : at(awaiting().size()) { awaiting().emplace_back(opener); }
+        ~Awaiting() { awaiting().erase(awaiting().begin() + qsizetype(at)); }
+        size_t at;
+    } awaitingAnswer(guard && guard->parentWidget() ? guard->parentWidget()->window() : nullptr);
     if (hookSlot()) {
         ResponseHook hook = hookSlot();
         callLater(w, [hook, guard] {

@@ -152,6 +152,9 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
 QVariant openResponse(const QString& className, const QVariant& parm = {}, QWidget* parent = nullptr);
 // Runs an already created response window the same way.
 QVariant runResponse(Window* w, const QVariant& parm = {}, QWidget* parent = nullptr);
+// The windows whose response windows are running: each has not yet had its
+// answer, though the response window may already be closed and gone.
+QList<QWidget*> windowsAwaitingResponse();
 // Shows an already created window the same way (the caller owns the class lookup).
 Window* show(Window* w, const QVariant& parm = {}, QWidget* parent = nullptr);
 

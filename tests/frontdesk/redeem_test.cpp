@@ -5,9 +5,11 @@
 #include "club/redemption_fixture.h"
 #include "club/redemption.h"
 #include "grid/kit/picker_window.h"
+#include "grid/kit/scan_reader.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 #include "support/grid.h"
+#include "support/keys.h"
 
 #include <QLineEdit>
 
@@ -82,6 +84,9 @@ TEST_F(RedemptionWindows, TheGoodsEntryChecksAsTypedAndRedeemsOnce)
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(points(QStringLiteral("60000001")), 10000);
     type(w, QStringLiteral("sle_1"), QStringLiteral("60000001"));
+    // The person's Enter comes a while after the quantity's keys: together
+    // they would be a reader's.
+    testing_support::runFor(kit::kScanHoldMs);
     pressEnter(w, QStringLiteral("sle_1"));
 
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));

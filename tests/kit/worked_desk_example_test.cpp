@@ -1,7 +1,9 @@
 // A worked example of a desk window on the club's layer: the window asks and
 // shows; the card check, the typed amount and the booking are the club's
 // (src/club), called as typed functions with typed results. A window never
-// reads or writes a card itself, so no rule is written twice.
+// reads or writes a card itself, so no rule is written twice. It declares
+// its card field and its amount where it is built: a card reader's read
+// and the amount rule come from that declaration alone.
 #include "support/testenv.h"
 #include "support/ui.h"
 
@@ -10,6 +12,7 @@
 #include "club/card_check.h"
 #include "club/card_operations.h"
 #include "grid/kit/controls.h"
+#include "grid/kit/typed_fields.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
@@ -31,6 +34,8 @@ public:
         setWindowTitle(QStringLiteral("返利"));
         setUnitsSize(1300, 320);
         KIT_CREATE_CONTROLS(W_KIT_REBATE_CONTROLS);
+        kit::declareFields(this, {{sle_card, kit::FieldKind::CardNumber}, {sle_amount, kit::FieldKind::Amount}});
+        connect(sle_card, &QLineEdit::returnPressed, this, [this] { sle_amount->setFocus(); });
         connect(cb_ok, &QPushButton::clicked, this, [this] { book(); });
     }
 
@@ -65,7 +70,9 @@ private:
 };
 // ---- the window: end ---------------------------------------------------------
 
+#include "grid/kit/scan_reader.h"
 #include "runtime/core/transaction.h"
+#include "support/keys.h"
 
 using testing_support::press;
 using testing_support::type;
@@ -77,6 +84,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        kit::attachTypedFieldsToEveryWindow();
         connectDatabase();
         loginAs(QStringLiteral("sys"));
         exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额) VALUES "
@@ -101,6 +109,12 @@ protected:
         return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {QString::fromLatin1(card)});
     }
     static QString logRows() { return one(QStringLiteral("SELECT count(*) FROM card_operation_log")); }
+    // A reader's read: the number and Enter, 1 ms a key.
+    static void read(const QString& code)
+    {
+        testing_support::keysAtPace(code + QLatin1Char('\r'), 1);
+        testing_support::runFor(kit::kScanHoldMs + 20);
+    }
     rt::Window* w = nullptr;
 };
 
@@ -140,4 +154,26 @@ TEST_F(WorkedDeskExample, AFailedLogRowBooksNothing)
     dialogs().expectBoxPrefix(QStringLiteral("返利"), QStringLiteral("返利失败！"));
     rebate(QStringLiteral("00000001"), QStringLiteral("12.50"));
     EXPECT_EQ(balance("00000001"), "10000");
+}
+
+// What the window declared decides a read: a card read with the cursor in
+// the amount is the card field's, and a code read there is refused, the
+// amount kept as typed.
+TEST_F(WorkedDeskExample, TheDeclarationDecidesWhereAReadGoes)
+{
+    ASSERT_TRUE(testing_support::activate(w));
+    auto* card = w->findChild<QLineEdit*>(QStringLiteral("sle_card"));
+    auto* amount = w->findChild<QLineEdit*>(QStringLiteral("sle_amount"));
+    amount->setFocus();
+    amount->setText(QStringLiteral("12.50"));
+    read(QStringLiteral("00000001"));
+    EXPECT_EQ(card->text(), "00000001");
+    EXPECT_EQ(amount->text(), "12.50");
+    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("6901234"), kit::FieldKind::CardNumber));
+    amount->setFocus();
+    read(QStringLiteral("6901234"));
+    EXPECT_EQ(amount->text(), "12.50");
+    dialogs().expectBox(QStringLiteral("返利"), QStringLiteral("返利成功，卡余额：112.50"));
+    press(w, QStringLiteral("cb_ok"));
+    EXPECT_EQ(balance("00000001"), "11250");
 }

@@ -49,7 +49,7 @@ CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title,
     QWidget::setTabOrder(cb_3, cb_2);
 
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
-    connect(sle_2, &QLineEdit::textEdited, this, [this] { amountChanged_ = true; });
+    whenTyped(sle_2, [this] { amountChanged_ = true; });
     // Enter books only a changed amount: a second Enter books nothing twice.
     connect(sle_2, &QLineEdit::returnPressed, this, [this] {
         if (!amountChanged_) return;
@@ -126,11 +126,12 @@ bool CardMoneyWindow::book()
                        amount.check == AmountCheck::NotPositive
                            ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
                            : club::typedAmountRefusal(sle_2->text()));
-        refusedIn(sle_2);
+        // The amount rule selects it: the next amount replaces it.
+        sle_2->setFocus();
         return false;
     }
     if (!bookOn(checked_, amount.value)) {
-        if (sle_2->isEnabled()) refusedIn(sle_2);
+        if (sle_2->isEnabled()) sle_2->setFocus();
         return false;
     }
     showCard(checked_);

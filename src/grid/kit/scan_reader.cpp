@@ -1,7 +1,11 @@
 #include "grid/kit/scan_reader.h"
 
+#include "club/card_operations.h"
+#include "grid/kit/typed_fields.h"
+#include "runtime/core/transaction.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,6 +66,20 @@ bool endsCode(const QKeyEvent* key)
     return enter(key)
         || (key->key() == Qt::Key_Tab
             && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+}
+
+// An edit that takes keys now.
+QLineEdit* openEdit(QWidget* w)
+{
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    return edit && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() ? edit : nullptr;
+}
+
+// An edit that takes no keys (a shown number).
+bool openEditReadOnly(const QWidget* w)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(w);
+    return edit && edit->isReadOnly();
 }
 
 // The box the widget is in, if any.
@@ -132,7 +150,39 @@ rt::DataWindow* gridEditing(QLineEdit* edit)
     return nullptr;
 }
 
+// The grid whose view or cell editor w is, if any.
+rt::DataWindow* gridOf(QWidget* w)
+{
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* grid = qobject_cast<rt::DataWindow*>(p)) return grid;
+    return nullptr;
+}
+
+// A read put into field as its whole text: an edit's, or the current cell's
+// of a grid.
+void setWhole(QWidget* field, const QString& code)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !gridEditing(edit)) {
+        edit->setText(code);
+        // Typed whole, as far as the window's own reactions go.
+        emit edit->textEdited(code);
+        return;
+    }
+    if (rt::DataWindow* grid = gridOf(field)) grid->SetText(code);
+}
+
 } // namespace
+
+QString readRefusal(const QString& code, FieldKind where)
+{
+    const QString read = QStringLiteral("读卡器或扫描枪读到“%1”，这里不能输入读到的卡号或条码。").arg(code);
+    switch (where) {
+    case FieldKind::CardNumber:
+    case FieldKind::CardText: return read + QStringLiteral("会员卡请在卡号栏读入。");
+    case FieldKind::Code: return read + QStringLiteral("条码请在编号栏扫入。");
+    default: return read + QStringLiteral("本窗口不读卡，也不扫条码。");
+    }
+}
 
 bool isCodeKey(const QKeyEvent* key)
 {
@@ -199,8 +249,9 @@ ScanReader::ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan
     qApp->installEventFilter(this);
     readers().push_back(this);
     noteKeyboard(QApplication::focusWidget());
-    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && !boxOf(now)) noteKeyboard(now);
+        if (now && keepsReads(now)) lastCardField_ = now;
     });
 }
 
@@ -259,7 +310,14 @@ void ScanReader::whenTyped(QLineEdit* edit, std::function<void()> react)
     });
 }
 
-bool ScanReader::inDesk(const QWidget* w) const { return desk_ && w && (w == desk_ || desk_->isAncestorOf(w)); }
+bool ScanReader::inDesk(const QWidget* w) const
+{
+    if (!desk_ || !w || !(w == desk_ || desk_->isAncestorOf(w))) return false;
+    // A window inside this one (a sheet in the frame) has its own reader.
+    for (const QWidget* p = w; p && p != desk_; p = p->parentWidget())
+        if (qobject_cast<const rt::Window*>(p)) return false;
+    return true;
+}
 
 bool ScanReader::overDesk(const QWidget* w) const
 {
@@ -274,13 +332,15 @@ bool ScanReader::keepsReads(const QWidget* w) const
 {
     for (const QPointer<QWidget>& f : cardFields_)
         if (f && (w == f || f->isAncestorOf(w))) return true;
-    return false;
+    if (!inDesk(w)) return false;
+    const FieldKind kind = declaredKind(w);
+    return kind == FieldKind::CardNumber || kind == FieldKind::CardText;
 }
 
 bool ScanReader::watches(const QWidget* target) const
 {
     if (keepsReads(target)) return true;
-    if (onScan_ && inDesk(target)) return true;
+    if (inDesk(target)) return true;
     // A box over the desk, or over a window it opened, must not take a
     // device's Enter for its button.
     const QMessageBox* box = boxOf(target);
@@ -375,15 +435,18 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
             readBehindBox(*burst, from);
             return true;
         }
-        if (keepsReads(target) && takeRead(*burst, target)) {
-            if (enter(k)) return false;
-            // A reader ending with Tab: the field takes the read as it
-            // takes one ended by Enter.
-            enterInto(target);
+        if (keepsReads(target)) {
+            if (takeRead(*burst, target)) {
+                if (enter(k)) return false;
+                // A reader ending with Tab: the field takes the read as it
+                // takes one ended by Enter.
+                enterInto(target);
+                return true;
+            }
+            takeScan(*burst);
             return true;
         }
-        takeScan(*burst);
-        return true;
+        return readElsewhere(*burst, target, enter(k));
     }
     // Any other key (Tab, Backspace, Space, a shortcut, a person's Enter)
     // comes after the keys typed before it.
@@ -419,7 +482,11 @@ void ScanReader::endBurst()
     const std::unique_ptr<Burst> burst = std::move(burst_);
     releasing_ = true;
     for (const Burst::Held& h : burst->held) {
-        QWidget* to = h.to ? h.to.data() : QApplication::focusWidget();
+        // A key before it may have moved the keyboard within its window
+        // (the goods lookup's list hands typing to its search): the key
+        // follows it, as it would have reached it typed.
+        QWidget* to = QApplication::focusWidget();
+        if (h.to && (!to || to->window() != h.to->window())) to = h.to;
         if (to) QApplication::sendEvent(to, h.key.get());
     }
     releasing_ = false;
@@ -441,7 +508,7 @@ bool ScanReader::takeRead(Burst& read, QWidget* field)
         return false;
     }
     // The number read is the field's whole text, whatever it held before.
-    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(code);
+    setWhole(field, code);
     return true;
 }
 
@@ -450,6 +517,113 @@ void ScanReader::takeScan(Burst& scan)
     scan.restoreEdits();
     queued_.push_back({scan.code, false, {}});
     sellQueued();
+}
+
+QLineEdit* ScanReader::cardField() const
+{
+    // The one the keyboard was in last, else the first declared.
+    QLineEdit* first = nullptr;
+    for (const QPointer<QWidget>& f : cardFields_) {
+        QLineEdit* edit = openEdit(f);
+        if (!edit) continue;
+        if (edit == lastCardField_) return edit;
+        if (!first) first = edit;
+    }
+    return first;
+}
+
+QLineEdit* ScanReader::codeEdit() const
+{
+    for (QLineEdit* e : desk_->findChildren<QLineEdit*>())
+        if (inDesk(e) && !gridEditing(e) && openEdit(e) && declaredKind(e) == FieldKind::Code) return e;
+    return nullptr;
+}
+
+ScanReader* ScanReader::sellerUnder() const
+{
+    // Only a window the desk waits on (its password, its payment): what
+    // the desk merely opened (a list, a reprint) reads for itself.
+    const auto* window = qobject_cast<const rt::Window*>(desk_.data());
+    if (!window || window->windowType() != rt::WindowType::Response) return nullptr;
+    for (QWidget* win = ownerWindow(desk_); win; win = ownerWindow(win))
+        for (ScanReader* r : readers())
+            if (r != this && r->onScan_ && r->desk_ && r->desk_->window() == win) return r;
+    return nullptr;
+}
+
+bool ScanReader::isStoredCard(const QString& code)
+{
+    return code.size() <= 40 && rt::sqlca().isConnected() && club::cardExists(code);
+}
+
+void ScanReader::passToSeller(ScanReader* seller, const QString& code)
+{
+    QWidget* card = isStoredCard(code) ? seller->cardField() : nullptr;
+    seller->queued_.push_back({code, true, card});
+    seller->sellQueued();
+}
+
+void ScanReader::refuseRead(const QString& code)
+{
+    // Where such a read goes in this window: its card field, its codes,
+    // nowhere.
+    FieldKind where = cardField() ? FieldKind::CardNumber : FieldKind::None;
+    for (QWidget* w : desk_->findChildren<QWidget*>()) {
+        if (where != FieldKind::None) break;
+        if (!inDesk(w)) continue;
+        if (auto* grid = qobject_cast<rt::DataWindow*>(w)) {
+            for (const QVariant& kind : grid->property("kitColumnKinds").toMap())
+                if (takesReads(FieldKind(kind.toInt()))) where = FieldKind(kind.toInt());
+        } else if (const FieldKind kind = declaredKind(w); takesReads(kind) && qobject_cast<QLineEdit*>(w)) {
+            where = kind;
+        }
+    }
+    rt::MessageBox(kReadRefusedTitle, readRefusal(code, where));
+}
+
+bool ScanReader::readElsewhere(Burst& read, QWidget* target, bool byEnter)
+{
+    auto* edit = qobject_cast<QLineEdit*>(target);
+    const bool code = declaredKind(target) == FieldKind::Code && !(edit && edit->isReadOnly());
+    read.restoreEdits();
+    // A stored card's number is the window's card field's, wherever the
+    // cursor stood.
+    if (QLineEdit* card = cardField(); card && isStoredCard(read.code)) {
+        queued_.push_back({read.code, true, card});
+        sellQueued();
+        return true;
+    }
+    // At a desk that sells, anything else is its scan.
+    if (onScan_) {
+        takeScan(read);
+        return true;
+    }
+    // A field that takes codes: the read is its text, whole, and its Enter
+    // is the field's (a reader ending with Tab: as Enter).
+    if (code) {
+        setWhole(target, read.code);
+        if (byEnter && edit && !gridEditing(edit)) return false;
+        QWidget* cell = gridOf(target) ? gridOf(target)->editWidget() : nullptr;
+        enterInto(cell ? cell : target);
+        return true;
+    }
+    // Read where no text is typed (a list, a button): a window's field for
+    // codes takes it (the goods lookup's search).
+    if (!edit)
+        if (QLineEdit* codes = codeEdit()) {
+            codes->setFocus();
+            codes->setText(read.code);
+            enterInto(codes);
+            return true;
+        }
+    // A window the desk waits on (its password, its payment): the desk's,
+    // once the window is closed.
+    if (ScanReader* seller = sellerUnder()) {
+        passToSeller(seller, read.code);
+        return true;
+    }
+    refuseRead(read.code);
+    return true;
 }
 
 void ScanReader::readBehindBox(Burst& read, QWidget* from)
@@ -461,30 +635,38 @@ void ScanReader::readBehindBox(Burst& read, QWidget* from)
 
 bool ScanReader::placeRead(const Pending& read)
 {
-    const auto into = [&read](QLineEdit* edit) {
-        edit->setFocus();
-        edit->setText(read.code);
-        enterInto(edit);
+    const auto into = [&read](QWidget* field) {
+        field->setFocus();
+        setWhole(field, read.code);
+        QWidget* cell = gridOf(field) ? gridOf(field)->editWidget() : nullptr;
+        enterInto(cell ? cell : field);
         return true;
     };
-    const auto open = [](QWidget* w) {
-        auto* edit = qobject_cast<QLineEdit*>(w);
-        return edit && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() ? edit : nullptr;
-    };
+    const auto open = [](QWidget* w) { return w && w->isVisible() && w->isEnabled() && !openEditReadOnly(w); };
     // A box over a card field: the read is that field's.
-    if (read.field && keepsReads(read.field) && !isGoods(read.field, read.code))
-        if (QLineEdit* edit = open(read.field)) return into(edit);
+    if (read.field && keepsReads(read.field) && !isGoods(read.field, read.code) && open(read.field)) return into(read.field);
+    // A stored card's number: the window's card field's.
+    if (QLineEdit* card = cardField(); card && isStoredCard(read.code)) return into(card);
     if (onScan_) return onScan_(read.code);
-    // A window that sells nothing: the read is its card field's.
-    for (const QPointer<QWidget>& f : cardFields_)
-        if (QLineEdit* edit = open(f)) return into(edit);
+    // A box over a field for codes: that field's.
+    if (read.field && inDesk(read.field) && declaredKind(read.field) == FieldKind::Code && open(read.field))
+        return into(read.field);
+    if (ScanReader* seller = sellerUnder()) {
+        passToSeller(seller, read.code);
+        return true;
+    }
+    refuseRead(read.code);
     return true;
 }
 
 bool ScanReader::mayOffer() const
 {
     if (busy_ || rt::messageBoxShowing()) return false;
-    // The card's password or the payment still open over the desk.
+    // The card's password or the payment still open over the desk, or
+    // closed and its answer not yet handed back: the desk is still in the
+    // step that opened it.
+    for (const QWidget* w : rt::windowsAwaitingResponse())
+        if (overDesk(w)) return false;
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || modal == desk_->window() || !overDesk(modal);
 }

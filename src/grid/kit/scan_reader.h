@@ -1,8 +1,12 @@
 #pragma once
 // A barcode scanner and a card reader are keyboards: they type their code
-// and Enter (or Tab, as some are set) into whatever holds the cursor. A desk tells them from a person
-// by the keys' speed and hands a scan to itself, wherever the cursor is in
-// the desk; a field meant for a card number takes what is read into it whole.
+// and Enter (or Tab, as some are set) into whatever holds the cursor. Every
+// window tells them from a person by the keys' speed and decides a read by
+// what the window declared (kit::declareFields): a card field takes what is
+// read into it whole, and a stored card's number read elsewhere; a desk
+// that sells takes any other read as its scan, wherever the cursor is; a
+// field for codes takes a read whole; anywhere else a read is refused, and
+// what its keys typed is taken out again.
 #include "grid/kit/burst.h"
 
 #include <QObject>
@@ -36,6 +40,12 @@ inline constexpr int kScanMinLength = burst::kMinLength;
 // (a scanner sends capitals with Shift) and no blank.
 bool isCodeKey(const QKeyEvent* key);
 
+enum class FieldKind;
+// A read refused where it was made: what was read, and where such a read
+// goes in the window (its card field, its code field, nowhere).
+inline const QString kReadRefusedTitle = QStringLiteral("提示");
+QString readRefusal(const QString& code, FieldKind where);
+
 class ScanReader : public QObject {
 public:
     // Watches the keys going into desk, into a box raised over it and into
@@ -44,14 +54,15 @@ public:
     // it is done. onScan answers false when the desk cannot take a scan
     // yet: it is offered again a moment later.
     ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan);
-    // A window that sells nothing: it only takes reads whole into its
-    // card fields.
+    // A window that sells nothing: it takes reads into its declared fields
+    // and refuses the rest.
     explicit ScanReader(QWidget* window);
     ~ScanReader() override;
 
-    // A field meant for a card number or a card password: a read replaces
-    // what it holds, whatever it held, and its Enter reaches the field (a
-    // read ended by Tab reaches it as Enter).
+    // The window's card field: a read replaces what it holds, whatever it
+    // held, and its Enter reaches the field (a read ended by Tab reaches it
+    // as Enter); a stored card's number read elsewhere in the window goes
+    // there too. (A field declared CardText takes a read into it so, alone.)
     void keepReadsIn(QWidget* field);
     // At a desk that sells: a read into cardField (kept by keepReadsIn) that
     // isGoods answers true for is a scan of goods; the field keeps what it
@@ -82,10 +93,26 @@ private:
     void endBurst();
     // The read's keys go into field; false when they are goods to sell.
     bool takeRead(Burst& read, QWidget* field);
+    // A read anywhere but a card field: a stored card's number to the card
+    // field, else the desk's scan, else the text of a field that takes
+    // codes, else the desk's under a window it waits on, else refused.
+    // False when the Enter that ended it goes on.
+    bool readElsewhere(Burst& read, QWidget* target, bool byEnter);
+    void refuseRead(const QString& code);
+    // The card field a stored card's number goes to, if any.
+    QLineEdit* cardField() const;
+    // An edit of the window's declared to take codes, if any.
+    QLineEdit* codeEdit() const;
+    // The selling desk that waits on this window, if any.
+    ScanReader* sellerUnder() const;
+    static void passToSeller(ScanReader* seller, const QString& code);
+    static bool isStoredCard(const QString& code);
     void takeScan(Burst& scan);
     void readBehindBox(Burst& read, QWidget* from);
     // A read behind a box, once the box is closed: into the card field the
-    // box took the keyboard from, else sold, else into the first card field.
+    // box took the keyboard from, else a stored card's into the card field,
+    // else sold, else into the field for codes the box came over, else the
+    // desk's under a window it waits on, else refused.
     bool placeRead(const Pending& read);
     bool isGoods(const QWidget* field, const QString& code) const;
     void sellQueued();
@@ -94,6 +121,7 @@ private:
     QPointer<QWidget> desk_;
     std::function<bool(const QString&)> onScan_;
     std::vector<QPointer<QWidget>> cardFields_;
+    QPointer<QWidget> lastCardField_;
     std::vector<std::pair<QPointer<QWidget>, std::function<bool(const QString&)>>> goodsIn_;
     std::unique_ptr<Burst> burst_;
     QTimer* hold_ = nullptr;

@@ -6,12 +6,10 @@
 #include "runtime/window.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QFocusEvent>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QStringList>
+#include <QVariantMap>
+#include <algorithm>
 
 namespace kit {
 
@@ -23,8 +21,8 @@ const char* const kAmountField = "kitAmountField";
 const char* const kKind = "kitFieldKind";
 // The order fields were declared in.
 const char* const kOrder = "kitFieldOrder";
-// A grid's columns that take codes, comma-separated.
-const char* const kCodeColumns = "kitCodeColumns";
+// A grid's declared columns: lower-case name to kind.
+const char* const kColumnKinds = "kitColumnKinds";
 
 // The program put the keyboard into the amount (a card check passed, a
 // refusal named it): its text is selected. A click or Tab keeps its own
@@ -58,7 +56,7 @@ void selectAmountAfterBox(QWidget* keyboard)
     if (amount->window()->focusWidget() == amount) amount->selectAll();
 }
 
-ScanReader* readerOf(rt::Window* w)
+ScanReader* readerOf(QWidget* w)
 {
     for (QObject* child : w->children())
         if (auto* reader = dynamic_cast<ScanReader*>(child)) return reader;
@@ -72,9 +70,13 @@ void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields)
     for (const DeclaredField& f : fields) {
         if (!f.field) qFatal("%s declares a field it does not have", qPrintable(window ? window->objectName() : QString()));
         if (f.column) {
-            QStringList columns = f.field->property(kCodeColumns).toStringList();
-            columns << QString::fromLatin1(f.column);
-            f.field->setProperty(kCodeColumns, columns);
+            auto* grid = qobject_cast<rt::DataWindow*>(f.field);
+            if (!grid || grid->columnNumber(QString::fromUtf8(f.column)) == 0)
+                qFatal("%s declares a column %s its grid does not have",
+                       qPrintable(window ? window->objectName() : QString()), f.column);
+            QVariantMap columns = grid->property(kColumnKinds).toMap();
+            columns.insert(QString::fromUtf8(f.column).toLower(), int(f.kind));
+            grid->setProperty(kColumnKinds, columns);
             continue;
         }
         f.field->setProperty(kKind, int(f.kind));
@@ -86,20 +88,30 @@ void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields)
 
 FieldKind declaredKind(const QWidget* field)
 {
+    // The field, or what holds it: a combo box or a spin box its edit, a
+    // grid its view and its cells' editors.
     for (const QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
         const QVariant kind = w->property(kKind);
         if (kind.isValid()) return FieldKind(kind.toInt());
-        // A grid's cell: by the column being edited.
         if (const auto* grid = qobject_cast<const rt::DataWindow*>(w)) {
-            const QWidget* cell = grid->editWidget();
-            if (!cell || !(cell == field || cell->isAncestorOf(field))) return FieldKind::None;
-            const QStringList codes = grid->property(kCodeColumns).toStringList();
-            return codes.contains(grid->GetColumnName(), Qt::CaseInsensitive) ? FieldKind::Code : FieldKind::None;
+            const QVariant column = grid->property(kColumnKinds).toMap().value(grid->GetColumnName().toLower());
+            return column.isValid() ? FieldKind(column.toInt()) : FieldKind::None;
         }
-        // A combo box's edit, a spin box's: the box's.
-        if (w != field && !qobject_cast<const QComboBox*>(w) && !qobject_cast<const QAbstractSpinBox*>(w)) break;
     }
     return FieldKind::None;
+}
+
+void whenTyped(QLineEdit* edit, std::function<void()> react)
+{
+    QWidget* w = edit;
+    while (w && !qobject_cast<rt::Window*>(w)) w = w->parentWidget();
+    if (!w) qFatal("%s is in no window", qPrintable(edit->objectName()));
+    readerOf(w)->whenTyped(edit, std::move(react));
+}
+
+bool takesReads(FieldKind kind)
+{
+    return kind == FieldKind::CardNumber || kind == FieldKind::CardText || kind == FieldKind::Code;
 }
 
 void attachTypedFields(rt::Window* w)
@@ -107,20 +119,23 @@ void attachTypedFields(rt::Window* w)
     // Once a window: opened again, it keeps the rules it has.
     if (w->property("kitTypedFields").toBool()) return;
     w->setProperty("kitTypedFields", true);
-    ScanReader* reader = nullptr;
+    // Every window reads: where it declared nothing, a read is refused.
+    ScanReader* reader = readerOf(w);
     QList<QLineEdit*> edits = w->findChildren<QLineEdit*>();
     std::stable_sort(edits.begin(), edits.end(), [](const QLineEdit* a, const QLineEdit* b) {
         return a->property(kOrder).toInt() < b->property(kOrder).toInt();
     });
+    const auto windowOf = [](const QWidget* edit) {
+        for (const QWidget* p = edit; p; p = p->parentWidget())
+            if (const auto* win = qobject_cast<const rt::Window*>(p)) return win;
+        return static_cast<const rt::Window*>(nullptr);
+    };
     for (QLineEdit* edit : edits) {
-        if (edit->window() != w->window()) continue;
+        // A window inside this one has rules of its own.
+        if (windowOf(edit) != w) continue;
         switch (declaredKind(edit)) {
         case FieldKind::Amount: new AmountRule(edit); break;
-        case FieldKind::CardNumber:
-        case FieldKind::CardPassword:
-            if (!reader) reader = readerOf(w);
-            reader->keepReadsIn(edit);
-            break;
+        case FieldKind::CardNumber: reader->keepReadsIn(edit); break;
         default: break;
         }
     }

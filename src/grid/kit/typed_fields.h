@@ -2,15 +2,19 @@
 // The fields of a window that take a card number, a card password, an
 // amount to book or a code, declared by kind where the window is built
 // (kit::declareFields). Every window opened gets the rules of its declared
-// fields from that declaration alone: a card reader's read replaces what
-// its card field held (kit::ScanReader), an amount is selected whenever the
-// program puts the keyboard into it (after a card check) and after every
-// box raised over it (a refusal), so that what is typed next replaces it,
-// and a field declared to take codes takes a scanner's read whole. A field
-// nobody declared takes no read: a device's keys are taken out again.
-#include <QString>
+// fields from that declaration alone (kit::ScanReader reads for all of
+// them): a card reader's read replaces what a card field held and is
+// checked there, and a stored card's number read anywhere else in a window
+// with a checked card field goes to that field; a field declared to take
+// codes takes a read whole; an amount is selected whenever the program puts
+// the keyboard into it (after a card check) and after every box raised over
+// it (a refusal), so that what is typed next replaces it. Anywhere else a
+// read is refused, and what its keys typed is taken out again: a field
+// nobody declared can refuse a read, never take it.
+#include <functional>
 #include <initializer_list>
 
+class QLineEdit;
 class QWidget;
 
 namespace rt {
@@ -20,9 +24,12 @@ class Window;
 namespace kit {
 
 enum class FieldKind {
-    None,         // not declared: takes no read
-    CardNumber,   // a read replaces it and is checked there
-    CardPassword, // typed by a person; a card read goes to the card field
+    None,         // not declared: refuses a read
+    CardNumber,   // the window's card: a read replaces it and is checked there,
+                  // a stored card read anywhere in the window comes here
+    CardText,     // a card number as text (a condition, a new card's number):
+                  // a read into it replaces it whole
+    CardPassword, // typed by a person; refuses a read
     Amount,       // typed by a person, selected after a card check and a refusal
     Code,         // a read is its whole text (a goods code, a search)
 };
@@ -30,7 +37,7 @@ enum class FieldKind {
 struct DeclaredField {
     QWidget* field; // an edit, or a grid with column
     FieldKind kind;
-    const char* column = nullptr; // a grid's column whose cells take codes
+    const char* column = nullptr; // the grid's column whose cells are of kind
 };
 
 // Declares window's typed fields. A field that is not there (a null
@@ -38,13 +45,22 @@ struct DeclaredField {
 // names nothing never leaves a field without its rule.
 void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields);
 
-// How field was declared: an edit, a grid's cell editor by its grid's
-// current column (a combo box's edit by its combo box); None when not.
+// How field was declared: an edit (a combo box's or a spin box's by its
+// box), a grid's view or cell editor by the grid's current column; None
+// when not.
 FieldKind declaredKind(const QWidget* field);
+// Whether a read into field is its text: a card's or a code's.
+bool takesReads(FieldKind kind);
 
-// Gives w's declared fields their rules: its reader (the one the window made
-// for itself, or one that only keeps reads) keeps reads in the card fields;
-// the amounts take the amount rule.
+// react runs after a person typed into edit, never after a read's keys
+// (which are taken out again): what a window does on typing (a list that
+// follows the text, a flag that the text changed) never follows a read. A
+// read the field takes whole comes as typed, once.
+void whenTyped(QLineEdit* edit, std::function<void()> react);
+
+// Gives w its reader (the one the window made for itself, or one of its
+// own) and its declared fields their rules: the reader keeps reads in the
+// card fields, the amounts take the amount rule.
 void attachTypedFields(rt::Window* w);
 // attachTypedFields runs for every window before its open event, from now on
 // (once, however often called).

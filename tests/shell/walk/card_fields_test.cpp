@@ -1,8 +1,10 @@
-// The fields that take a card number, a card password or an amount to book,
-// in every window, each opened by its command inside the frame: a card
-// reader's read is the field's whole text, an amount is the one typed for
-// the card read, after a card check and after a refusal, and every field
-// that checks a card or books an amount is on the declared list
+// What a card reader's and a scanner's reads do in every window, each
+// opened as the operator opens it inside the frame: a read is the whole
+// text of a card field, a stored card read elsewhere in a card window is
+// that window's card (a password or an amount never takes it), an amount
+// is the one typed for the card read, and anywhere nothing was declared to
+// take reads a read is refused and leaves nothing behind; every field that
+// checks a card or books an amount is declared where its window is built
 // (grid/kit/typed_fields.h). Read back from what was stored and printed.
 #include "desks_fixture.h"
 
@@ -12,9 +14,13 @@
 #include "runtime/core/transaction.h"
 #include "runtime/profile.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextEdit>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,7 +59,7 @@ protected:
     {
         rt::Window* o = command(QString::fromUtf8(text), QString::fromLatin1(opener));
         if (!o) return nullptr;
-        press(o, QString::fromLatin1(button));
+        press(o, QString::fromUtf8(button));
         shell_testing::pump();
         rt::Window* w = rt::findWindow(QString::fromLatin1(className));
         return w && testing_support::activate(w) ? w : nullptr;
@@ -114,9 +120,10 @@ protected:
 
 } // namespace
 
-// Card A read, an amount typed, then card B read: the amount is selected,
-// and what is typed next is B's amount alone. After a refused amount, the
-// next card's amount is its own too.
+// Card A read, an amount typed, then card B read with the cursor still in
+// 金额: B is checked in the card field, the amount is selected, and what is
+// typed next is B's amount alone, nothing booked on A. After a refused
+// amount, the next card's amount is its own too.
 TEST_F(CardFields, EveryCardMoneyWindowBooksTheAmountTypedForTheCardRead)
 {
     for (const MoneyWindow& m : moneyWindows()) {
@@ -131,9 +138,9 @@ TEST_F(CardFields, EveryCardMoneyWindowBooksTheAmountTypedForTheCardRead)
         read(kLi);
         ASSERT_EQ(QApplication::focusWidget(), amount);
         person(QStringLiteral("100"));
-        clickPastText(card);
         read(kZhang);
         EXPECT_EQ(card->text(), kZhang);
+        EXPECT_EQ(QApplication::focusWidget(), amount);
         EXPECT_EQ(amount->selectedText(), "100");
         m.booked();
         person(QStringLiteral("200\r"));
@@ -143,7 +150,6 @@ TEST_F(CardFields, EveryCardMoneyWindowBooksTheAmountTypedForTheCardRead)
         dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("金额必须大于零，请重新输入（输入的是“-5”）"));
         person(QStringLiteral("-5\r"));
         dialogs().verify();
-        clickPastText(card);
         read(kZhang);
         m.booked();
         person(QStringLiteral("50\r"));
@@ -239,7 +245,7 @@ TEST_F(CardFields, ARefusedAmountIsReplacedByTheNextAmount)
 }
 
 // A second read replaces the first in every card field: the window's check
-// runs on the card read, and a password read after a wrong one opens it.
+// runs on the card read.
 TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
 {
     exec(QStringLiteral("UPDATE member_card SET 卡积分 = 3300 WHERE 会员卡号 = ?"), {kZhang});
@@ -248,30 +254,11 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
             [grid](rt::Window* w) { EXPECT_EQ(Desks::grid(w, grid)->GetItemString(1, QStringLiteral("会员姓名")), "张三"); };
     };
     const auto points = [](rt::Window* w) { EXPECT_EQ(edit(w, "em_1")->text(), "33.00"); };
-    struct Password {
-        const char* field;
-        std::function<void()> refused, opened;
-        std::function<void(rt::Window*)> stored;
-    };
-    const Password lost{"sle_2", [this] { dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword); },
-                        [this] { dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("卡挂失成功！")); },
-                        [](rt::Window*) {
-                            EXPECT_EQ(one(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {kZhang}),
-                                      "挂失");
-                        }};
-    const Password changed{"sle_1", [this] { dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword); }, [] {},
-                           [this](rt::Window*) {
-                               dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("密码已更改！"));
-                               person(QStringLiteral("456\r456\r"));
-                               dialogs().verify();
-                               EXPECT_EQ(club::checkCardPassword(kZhang, QStringLiteral("456")), club::PasswordCheck::Opens);
-                           }};
     const struct {
         const char* name;
         std::function<rt::Window*()> open;
         const char* card;
         std::function<void(rt::Window*)> shows;
-        const Password* password = nullptr;
         const char* state = "启用"; // the cards' state the window takes
     } windows[] = {
         {"积分兑现", [this] { return opened("积分兑现（Ｅ）", "w_dj_oup"); }, "sle_1", points},
@@ -283,12 +270,11 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
         {"会员卡返点", [this] { return opened("会员卡返点（S）", "w_member_card_money_sales"); }, "sle_1", name("dw_1")},
         {"会员卡禁用", [this] { return opened("会员卡禁用（Ｓ）", "w_member_card_states_stop"); }, "sle_1", name("dw_1")},
         {"会员卡启用", [this] { return opened("会员卡启用（T）", "w_member_card_states_start"); }, "sle_1", name("dw_1"),
-         nullptr, "禁用"},
+         "禁用"},
         {"会员卡退卡", [this] { return opened("会员卡退卡（A）", "w_member_card_states_logoff"); }, "sle_1", name("dw_1")},
-        {"会员卡挂失", [this] { return opened("会员卡挂失（B）", "w_member_card_states_lost"); }, "sle_1", name("dw_1"),
-         &lost},
+        {"会员卡挂失", [this] { return opened("会员卡挂失（B）", "w_member_card_states_lost"); }, "sle_1", name("dw_1")},
         {"会员卡改密码", [this] { return opened("会员卡改密码（R）", "w_member_card_password_stop_change"); }, "sle_4",
-         [](rt::Window* w) { EXPECT_EQ(QApplication::focusWidget(), edit(w, "sle_1")); }, &changed},
+         [](rt::Window* w) { EXPECT_EQ(QApplication::focusWidget(), edit(w, "sle_1")); }},
     };
     for (const auto& r : windows) {
         SCOPED_TRACE(r.name);
@@ -302,21 +288,163 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
         read(kZhang);
         EXPECT_EQ(card->text(), kZhang);
         r.shows(w);
-        if (const Password* p = r.password) {
-            QLineEdit* password = edit(w, p->field);
-            ASSERT_EQ(QApplication::focusWidget(), password);
-            p->refused();
-            read(QStringLiteral("999"));
-            dialogs().verify();
-            clickPastText(password);
-            p->opened();
-            read(QStringLiteral("123"));
-            dialogs().verify();
-            p->stored(w);
-        }
         dialogs().verify();
         closeAll();
     }
+}
+
+// A password refused, then the next member's card read with the cursor
+// still in the password: that card is checked in the card field, and the
+// password typed for it is the one that counts; the card read is never a
+// password. At 会员卡退卡 also while the question about the balance is up.
+TEST_F(CardFields, ACardReadIntoAPasswordIsTheNextMembersCard)
+{
+    exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A02', '空闲')"));
+    const auto state = [](const QString& card) {
+        return one(QStringLiteral("SELECT 卡状态 FROM member_card WHERE 会员卡号 = ?"), {card});
+    };
+    const auto inside = [](const QString& card) {
+        return one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL"), {card});
+    };
+    const QString balanceQuestion = QStringLiteral("此卡还有余额");
+    const struct {
+        const char* name;
+        const char *command, *window, *shows;
+        const char* done;            // the box of the change done, or none
+        std::function<void()> after; // the person's keys after the right password
+        std::function<void()> changed;
+        int question = 0; // 退卡's balance question: 1 answered Yes, 2 the read while it is up, answered No
+    } windows[] = {
+        {"会员入场出场", "会员进场（Z）", "w_member_login_out", "dw_2", nullptr,
+         [] { keysAtPace(QStringLiteral("A02\r"), testing_support::kPersonsGapMs); },
+         [&] {
+             EXPECT_EQ(inside(kLi), "1");
+             EXPECT_EQ(inside(kZhang), "0");
+         }},
+        {"会员卡挂失", "会员卡挂失（B）", "w_member_card_states_lost", "dw_1", "卡挂失成功！", [] {},
+         [&] {
+             EXPECT_EQ(state(kLi), "挂失");
+             EXPECT_EQ(state(kZhang), "启用");
+         }},
+        {"会员卡禁用", "会员卡禁用（Ｓ）", "w_member_card_states_stop", "dw_1", "卡禁用成功！", [] {},
+         [&] {
+             EXPECT_EQ(state(kLi), "禁用");
+             EXPECT_EQ(state(kZhang), "启用");
+         }},
+        {"会员卡退卡", "会员卡退卡（A）", "w_member_card_states_logoff", "dw_1", "退卡成功！", [] {},
+         [&] {
+             EXPECT_EQ(state(kLi), "退卡");
+             EXPECT_EQ(state(kZhang), "启用");
+         },
+         1},
+        {"会员卡退卡 问余额时", "会员卡退卡（A）", "w_member_card_states_logoff", "dw_1", "退卡成功！", [] {},
+         [&] {
+             EXPECT_EQ(state(kLi), "退卡");
+             EXPECT_EQ(state(kZhang), "启用");
+         },
+         2},
+    };
+    for (const auto& r : windows) {
+        SCOPED_TRACE(r.name);
+        exec(QStringLiteral("UPDATE member_card SET 卡状态 = '启用'"));
+        exec(QStringLiteral("DELETE FROM entry_log"));
+        exec(QStringLiteral("UPDATE hand_tag SET status = '空闲'"));
+        QPointer<rt::Window> w = opened(r.command, r.window);
+        ASSERT_TRUE(w);
+        QLineEdit* card = edit(w, "sle_1");
+        QLineEdit* password = edit(w, "sle_2");
+        card->setFocus();
+        read(kZhang);
+        ASSERT_EQ(QApplication::focusWidget(), password);
+        const QString title = w->windowTitle();
+        if (r.question == 2) {
+            dialogs().expectBoxPrefix(title, balanceQuestion, 2).whileShown([] { read(kLi); });
+        } else {
+            if (r.question == 1) dialogs().expectBoxPrefix(title, balanceQuestion, 1);
+            dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword);
+        }
+        person(QStringLiteral("999\r"));
+        dialogs().verify();
+        if (r.question != 2) {
+            ASSERT_EQ(QApplication::focusWidget(), password);
+            read(kLi);
+        }
+        runFor(kit::kScanHoldMs);
+        EXPECT_EQ(card->text(), kLi);
+        EXPECT_EQ(Desks::grid(w, r.shows)->GetItemString(1, QStringLiteral("会员姓名")), "李四");
+        EXPECT_FALSE(password->text().contains(kLi));
+        ASSERT_TRUE(testing_support::activate(w));
+        ASSERT_EQ(QApplication::focusWidget(), password);
+        if (r.question) dialogs().expectBoxPrefix(title, balanceQuestion, 1);
+        if (r.done) dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(r.done));
+        password->selectAll();
+        person(QStringLiteral("123\r"));
+        r.after();
+        dialogs().verify();
+        r.changed();
+        closeAll();
+    }
+}
+
+// 会员卡改密码: a card or a code read into the new password or its
+// confirmation is refused there, the field keeps what the person typed,
+// and only the password typed is saved.
+TEST_F(CardFields, AReadIntoANewPasswordIsRefusedAndNothingOfItSaved)
+{
+    rt::Window* w = opened("会员卡改密码（R）", "w_member_card_password_stop_change");
+    ASSERT_TRUE(w);
+    edit(w, "sle_4")->setFocus();
+    read(kZhang);
+    ASSERT_EQ(QApplication::focusWidget(), edit(w, "sle_1"));
+    person(QStringLiteral("123\r"));
+    ASSERT_EQ(QApplication::focusWidget(), edit(w, "sle_2"));
+    const auto refused = [this](const QString& code) {
+        dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(code, kit::FieldKind::CardText));
+        read(code);
+        dialogs().verify();
+    };
+    person(QStringLiteral("45"));
+    refused(kLi);
+    refused(QStringLiteral("0101"));
+    EXPECT_EQ(edit(w, "sle_2")->text(), "45");
+    person(QStringLiteral("6\r"));
+    ASSERT_EQ(QApplication::focusWidget(), edit(w, "sle_3"));
+    refused(kLi);
+    EXPECT_EQ(edit(w, "sle_3")->text(), "");
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("密码已更改！"));
+    person(QStringLiteral("456\r"));
+    dialogs().verify();
+    EXPECT_EQ(club::checkCardPassword(kZhang, QStringLiteral("456")), club::PasswordCheck::Opens);
+    EXPECT_EQ(club::checkCardPassword(kLi, QStringLiteral("123")), club::PasswordCheck::Opens);
+}
+
+// 商品外卖 refusing a payment (卡余额不足): a card read while the box is up
+// is the card field's once it is closed, never a goods line.
+TEST_F(CardFields, ACardReadBehindTheShortBalanceBoxIsTheCardFields)
+{
+    exec(QStringLiteral("UPDATE member_card SET 卡余额 = 50 WHERE 会员卡号 = ?"), {kZhang});
+    rt::Window* sale = desks()[0].open();
+    ASSERT_TRUE(sale);
+    onResponse([](rt::Window* dialog) {
+        type(dialog, QStringLiteral("sle_2"), QStringLiteral("123"));
+        press(dialog, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBox(club::refusalTitle(club::Checkout::ShortBalance), club::kShortBalance).whileShown([] {
+        underARealBox([] {
+            read(kLi);
+            person(QStringLiteral("\r"));
+        });
+    });
+    press(sale, QStringLiteral("cb_1"));
+    dialogs().verify();
+    testing_support::clearResponses();
+    runFor(kit::kScanHoldMs);
+    EXPECT_EQ(edit(sale, "sle_1")->text(), kLi);
+    EXPECT_EQ(Desks::grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "李四");
+    rt::DataWindow* lines = Desks::grid(sale);
+    for (long row = 1; row <= lines->RowCount(); ++row) EXPECT_NE(lines->GetItemString(row, QStringLiteral("bianhao")), kLi);
+    EXPECT_EQ(balance(kZhang), 50);
+    EXPECT_EQ(balance(kLi), 100000);
 }
 
 namespace {
@@ -346,6 +474,19 @@ public:
         return false;
     }
 
+    // The statements that changed rows.
+    QStringList writes() const
+    {
+        QStringList w;
+        for (const QString& sql : run_) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")
+                || verb == QLatin1String("REPLACE"))
+                w << sql.left(120);
+        }
+        return w;
+    }
+
 private:
     static int keep(unsigned, void* self, void* statement, void*)
     {
@@ -360,17 +501,27 @@ private:
 };
 
 // Every box answered as an operator who wants nothing done: No where it
-// asks, OK where it tells; no file or printer chosen.
+// asks, OK where it tells; no file or printer chosen. What was shown and
+// asked is noted.
 class AnswerNothing : public rt::DialogService {
 public:
-    int messageBox(const QString&, const QString&, rt::Icon, rt::Buttons buttons, int) override
+    int messageBox(const QString& title, const QString& text, rt::Icon, rt::Buttons buttons, int) override
     {
+        boxes << title + QStringLiteral("：") + text;
         return buttons == rt::Buttons::YesNo || buttons == rt::Buttons::YesNoCancel ? 2 : 1;
     }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, QString*) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString choosePrinter(const QString&, const QStringList&, const QString&) override { return {}; }
+    QString openFile(const QString& title, const QString&, const QString&) override { return ask(title); }
+    QString saveFile(const QString& title, const QString&, const QString&, QString*) override { return ask(title); }
+    QString chooseFolder(const QString& title, const QString&) override { return ask(title); }
+    QString choosePrinter(const QString& title, const QStringList&, const QString&) override { return ask(title); }
+    QStringList boxes, asked;
+
+private:
+    QString ask(const QString& title)
+    {
+        asked << title;
+        return {};
+    }
 };
 
 // The edits of a window the operator may type into, outside its grids
@@ -409,82 +560,349 @@ void enterIn(QLineEdit* e, const QString& text)
 
 } // namespace
 
-// Each window of the frame, opened afresh for each of its edits: a card
-// number and Enter typed into it; a field whose Enter looks that card up is
-// a card field. Then, a card checked there, an amount and Enter into each
-// other edit: a field whose Enter writes the amount books it. Each must be
-// on the declared list, and each declared field of a window is there.
-TEST_F(CardFields, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
-{
-    std::map<QString, std::function<rt::Window*()>> windows;
-    frame->menu()->forEach([&](shell::MenuItem* item) {
-        if (item->act() != shell::Act::OpenWindow && item->act() != shell::Act::OpenSheet) return;
-        const QString text = item->text(), cls = item->windowName();
-        windows[cls] = [this, text, cls] {
-            choose(frame, text);
-            shell_testing::pump();
-            return rt::findWindow(cls);
-        };
-    });
-    const auto from = [this](const char* command, const char* opener, const char* button, const char* cls) {
-        return [=, this] { return openedFrom(command, opener, button, cls); };
-    };
-    windows[QStringLiteral("w_dj_oup1")] = from("积分兑现（Ｅ）", "w_dj_oup", "cb_9", "w_dj_oup1");
-    windows[QStringLiteral("w_member_card_goods_duixian")] =
-        from("积分兑现（Ｅ）", "w_dj_oup", "cb_10", "w_member_card_goods_duixian");
-    windows[QStringLiteral("w_member_make_card_start")] =
-        from("会员卡发卡（Ｐ）", "w_member_make_card_view", "cb_1", "w_member_make_card_start");
-    windows[QStringLiteral("w_out")] = [this] { return openConsumption(kZhang); };
-    windows[QStringLiteral("w_member_jinchangDxiaofei")] = [this] { return desks()[1].open(); };
-    windows[QStringLiteral("w_card_pass_mody")] = [] { return rt::openWindow(QStringLiteral("w_card_pass_mody")); };
-    windows[QStringLiteral("w_member_card_count_search")] = [] {
-        return rt::openWindow(QStringLiteral("w_member_card_count_search"));
-    };
+namespace {
 
+// The window active, as a click on it makes it (a response window over
+// its opener included, which the window system may leave behind it).
+bool activeWindow(QWidget* window)
+{
+    if (QApplication::activeWindow() == window) return true;
+    if (!testing_support::activate(window)) return false;
+    if (!shell_testing::waitFor([window] { return QApplication::activeWindow() == window; }, 500))
+        QApplication::setActiveWindow(window);
+    return QApplication::activeWindow() == window;
+}
+
+// A field of a window that an operator can put keys into: an edit, a list
+// box, a spin box, a text; or a grid's column on its first row.
+struct Field {
+    QString name;
+    QPointer<QWidget> widget;
+    QPointer<rt::DataWindow> grid;
+    QString column;
+    bool addsRow = true; // an empty list is given a row (not a desk's lines: the cashier's own)
+
+    // The keyboard put there as the operator puts it (a click opens a
+    // cell's edit); false when the field takes no keys now.
+    bool focus() const
+    {
+        QWidget* field = grid ? grid.data() : widget.data();
+        if (!field || !activeWindow(field->window())) return false;
+        if (grid) {
+            if (!grid->isVisible() || !grid->isEnabled()) return false;
+            // An empty list: a row as its add button gives one.
+            if (grid->RowCount() < 1) {
+                if (!addsRow) return false;
+                grid->InsertRow(0);
+            }
+            testing_support::clickItem(*grid, 1, column);
+            runFor(10);
+            QWidget* at = QApplication::focusWidget();
+            return at && grid->isAncestorOf(at) && grid->GetColumnName().compare(column, Qt::CaseInsensitive) == 0;
+        }
+        if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+        widget->setFocus();
+        QWidget* at = QApplication::focusWidget();
+        return at && (at == widget || widget->isAncestorOf(at));
+    }
+    // What it holds, as the operator sees it (a cell: with its edit, while
+    // that is open in the column).
+    QString value(bool withEdit = true) const
+    {
+        if (grid) {
+            const bool here = withEdit && grid->editWidget() && grid->GetRow() == 1
+                && grid->GetColumnName().compare(column, Qt::CaseInsensitive) == 0;
+            return grid->GetItemString(1, column) + QLatin1Char('|') + (here ? grid->GetText() : QString())
+                + QStringLiteral("| rows ") + QString::number(grid->RowCount());
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(widget)) return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(widget))
+            return c->currentText() + QLatin1Char('#') + QString::number(c->currentIndex());
+        if (auto* b = qobject_cast<QAbstractSpinBox*>(widget)) return b->text();
+        if (auto* t = qobject_cast<QPlainTextEdit*>(widget)) return t->toPlainText();
+        if (auto* t = qobject_cast<QTextEdit*>(widget)) return t->toPlainText();
+        return {};
+    }
+};
+
+// The windows that sell: any read there is their scan (Desks, DevicePace).
+bool sells(const rt::Window* w)
+{
+    static const QStringList desks{QStringLiteral("w_sales_pos"), QStringLiteral("w_member_jinchangDxiaofei"),
+                                   QStringLiteral("w_out")};
+    return desks.contains(w->className());
+}
+
+// The fields of w, outside any window inside it.
+std::vector<Field> fieldsOf(rt::Window* w)
+{
+    const auto own = [w](const QWidget* c) {
+        for (const QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
+            if (qobject_cast<const rt::Window*>(p) || qobject_cast<const rt::DataWindow*>(p)
+                || qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
+                return false;
+        return c->isVisibleTo(w);
+    };
+    std::vector<Field> fields;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!own(c)) continue;
+        const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+        if (auto* grid = qobject_cast<rt::DataWindow*>(c)) {
+            if (grid->Describe(QStringLiteral("DataWindow.ReadOnly")).compare(QStringLiteral("yes"), Qt::CaseInsensitive)
+                == 0)
+                continue;
+            for (int i = 1; i <= grid->columnCount(); ++i) {
+                const QString column = grid->columnName(i);
+                if (grid->Describe(column + QStringLiteral(".tabsequence")).toInt() <= 0) continue;
+                if (grid->Describe(column + QStringLiteral(".visible")) == QLatin1String("0")) continue;
+                fields.push_back({name + QLatin1Char('.') + column, {}, grid, column, !sells(w)});
+            }
+            continue;
+        }
+        const auto* e = qobject_cast<QLineEdit*>(c);
+        const auto* plain = qobject_cast<QPlainTextEdit*>(c);
+        const auto* text = qobject_cast<QTextEdit*>(c);
+        if ((e && !e->isReadOnly()) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c)
+            || (plain && !plain->isReadOnly()) || (text && !text->isReadOnly()))
+            fields.push_back({name, c, {}, {}});
+    }
+    return fields;
+}
+
+// Each window the program opens, as the operator reaches it: every command
+// of the menu (the toolbar's are the same), every other registered window
+// opened by its class, and the windows that only the desks' and the card
+// windows' own steps reach (the passwords and the payment, the edit modes).
+class EveryWindow : public CardFields {
+protected:
+    // How one window is reached: visit opens it, hands it to the walk
+    // active, and leaves it (a response window is answered by closing).
+    struct Reach {
+        QString name;
+        std::function<void(const std::function<void(rt::Window*)>&)> visit;
+    };
+    // The windows not opened by their class alone, and why.
+    static const std::map<QString, const char*>& notOpenedBare()
+    {
+        static const std::map<QString, const char*> classes = {
+            {QStringLiteral("w_splash"), "starts the program: the login and the frame"},
+            {QStringLiteral("w_login"), "changes the operator (its password field: tests/shell/login_test.cpp)"},
+            {QStringLiteral("w_main"), "the frame, open throughout"},
+        };
+        return classes;
+    }
+    std::vector<Reach> everyWindow()
+    {
+        std::vector<Reach> reaches;
+        std::set<QString> reached;
+        const auto active = [](rt::Window* w, const std::function<void(rt::Window*)>& walk) {
+            if (w && !w->isClosed() && testing_support::activate(w)) walk(w);
+        };
+        frame->menu()->forEach([&](shell::MenuItem* item) {
+            if (item->act() != shell::Act::OpenWindow && item->act() != shell::Act::OpenSheet) return;
+            const QString text = item->text(), cls = item->windowName();
+            if (!reached.insert(cls).second) return;
+            reaches.push_back({text, [this, text, cls, active](const auto& walk) {
+                                   choose(frame, text);
+                                   shell_testing::pump();
+                                   active(rt::findWindow(cls), walk);
+                               }});
+        });
+        QStringList names = rt::classes().windowNames();
+        names.sort();
+        for (const QString& cls : names) {
+            if (reached.count(cls) || notOpenedBare().count(cls)) continue;
+            reaches.push_back(
+                {cls, [this, cls, active](const auto& walk) { active(rt::openWindow(cls, {}, frame), walk); }});
+        }
+        const auto editModeOf = [active](const char* search, const char* cls) {
+            return [=](const auto& walk) { active(editMode(search, cls), walk); };
+        };
+        reaches.push_back(
+            {QStringLiteral("会员卡存钱 修改"), editModeOf("w_member_card_count_search", "w_member_card_paymoney")});
+        reaches.push_back(
+            {QStringLiteral("会员卡取钱 修改"), editModeOf("w_member_card_count_search_out", "w_member_card_money_out")});
+        // The windows a desk waits on, walked while it waits.
+        const auto whileDeskWaits = [this](int desk, const char* button, const char* cls) {
+            return [this, desk, button, cls](const auto& walk) {
+                rt::Window* w = desks()[size_t(desk)].open();
+                if (!w) return;
+                rt::setResponseHook([&walk, cls](rt::Window* r) {
+                    if (r->className() == QLatin1String(cls)) walk(r);
+                    if (r && !r->isClosed()) r->closeWindow();
+                });
+                press(w, QString::fromLatin1(button));
+                rt::setResponseHook([](rt::Window* r) { r->closeWindow(); });
+            };
+        };
+        reaches.push_back(
+            {QStringLiteral("商品外卖 › 会员卡密码验证"), whileDeskWaits(0, "cb_1", "w_member_password_check")});
+        reaches.push_back(
+            {QStringLiteral("入场购物 › 会员卡密码验证"), whileDeskWaits(1, "cb_1", "w_member_password_check")});
+        reaches.push_back({QStringLiteral("会员消费 › 会员消费结帐"), whileDeskWaits(2, "cb_2", "w_out_sk")});
+        return reaches;
+    }
+    // Every window but the frame closed; one that closes in its own time
+    // (the growing picture) is waited for.
+    void closeEveryWindow()
+    {
+        // The lock screen opens again by the operator's password alone.
+        if (rt::Window* lock = rt::findWindow(QStringLiteral("w_system_locked"))) {
+            type(lock, QStringLiteral("sle_1"), QStringLiteral("sys"));
+            press(lock, QStringLiteral("cb_3"));
+        }
+        for (rt::Window* open : rt::openWindows())
+            if (open != frame) {
+                open->closeWithoutQuestion();
+                open->closeWindow();
+            }
+        if (shell_testing::waitFor([this] { return rt::openWindows() == QList<rt::Window*>{frame}; }, 3000)) return;
+        for (rt::Window* open : rt::openWindows())
+            if (open != frame) ADD_FAILURE() << open->className().toStdString() << " stays open";
+    }
+};
+
+} // namespace
+
+// In every window the program opens, a stored card's number and a goods
+// code read as the reader and the scanner send them into each field not
+// declared to take reads (each edit and each grid column that takes input,
+// then those a card checked opens): the field keeps what it held, nothing
+// is written, printed or asked, and no box but the refusal of the read is
+// shown. At a desk that sells, where a read is its scan (Desks,
+// DevicePace), the code is one no goods has, and the field keeps what it
+// held.
+TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
+{
+    auto answers = std::make_unique<AnswerNothing>();
+    AnswerNothing* said = answers.get();
+    std::unique_ptr<rt::DialogService> script = rt::setDialogs(std::move(answers));
+    rt::setResponseHook([](rt::Window* w) { w->closeWindow(); });
+    const QString refusal = kit::kReadRefusedTitle + QStringLiteral("：读卡器或扫描枪读到");
+    QStringList faults;
+    std::set<QString> walked;
+    const auto walkFields = [&](rt::Window* w, const QString& where, std::set<QString>& done) {
+        for (const Field& f : fieldsOf(w)) {
+            if (!w || w->isClosed()) return;
+            if (done.count(f.name) || !f.focus()) continue;
+            if (kit::takesReads(kit::declaredKind(QApplication::focusWidget()))) continue;
+            done.insert(f.name);
+            walked.insert(where + QLatin1Char(' ') + f.name);
+            // At a desk a card read is checked again, and its lines' edit
+            // moves on.
+            const QString before = f.value(!sells(w));
+            const auto openNow = [] {
+                QStringList open;
+                for (rt::Window* o : rt::openWindows()) open << o->className();
+                return open;
+            };
+            const QStringList windows = openNow();
+            said->boxes.clear();
+            said->asked.clear();
+            Statements run;
+            for (const QString& code : {kZhang, sells(w) ? QStringLiteral("99999999") : QStringLiteral("0101")}) {
+                if (!f.focus()) break;
+                read(code);
+            }
+            const QString at = where + QStringLiteral(" ") + f.name + QStringLiteral(": ");
+            if (f.value(!sells(w)) != before) faults << at + before + QStringLiteral(" → ") + f.value(!sells(w));
+            for (const QString& asked : said->asked) faults << at + QStringLiteral("asked ") + asked;
+            if (openNow() != windows)
+                faults << at + QStringLiteral("the windows open were ") + windows.join(QLatin1Char(','))
+                        + QStringLiteral(", are ") + openNow().join(QLatin1Char(','));
+            if (sells(w)) continue;
+            for (const QString& write : run.writes()) faults << at + QStringLiteral("wrote ") + write;
+            for (const QString& box : said->boxes)
+                if (!box.startsWith(refusal)) faults << at + QStringLiteral("said ") + box;
+        }
+    };
+    for (const Reach& r : everyWindow()) {
+        SCOPED_TRACE(r.name.toStdString());
+        closeEveryWindow();
+        r.visit([&](rt::Window* w) {
+            std::set<QString> done;
+            walkFields(w, r.name, done);
+            // A card checked opens the fields that wait for one (an amount,
+            // a password): they are walked too.
+            std::vector<QPointer<QLineEdit>> cards;
+            for (QLineEdit* card : w->findChildren<QLineEdit*>())
+                if (kit::declaredKind(card) == kit::FieldKind::CardNumber) cards.emplace_back(card);
+            const QPointer<rt::Window> open = w;
+            for (const QPointer<QLineEdit>& card : cards)
+                if (open && !open->isClosed() && card && card->isVisible() && card->isEnabled()) {
+                    enterIn(card, kZhang);
+                    walkFields(open, r.name, done);
+                }
+        });
+    }
+    closeEveryWindow();
+    testing_support::clearResponses();
+    rt::setDialogs(std::move(script));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // The walk reached the fields that open only once a card is checked,
+    // and those of the windows a desk waits on.
+    for (const char* field :
+         {"会员卡存钱（Ｑ） sle_2", "会员卡挂失（B） sle_2", "会员卡存钱 修改 sle_2", "商品外卖 › 会员卡密码验证 sle_2",
+          "会员消费 › 会员消费结帐 sle_car_pass", "商品资料（Ａ） dw_1.商品名称"})
+        EXPECT_TRUE(walked.count(QString::fromUtf8(field))) << field;
+}
+
+// Each window, reached afresh for each of its edits: a card number and
+// Enter typed into it (not the card a desk is selling to, which its own
+// windows look up); a field whose Enter looks that card up is a card
+// field. Then, a card checked there, an amount and Enter into each other
+// edit: a field whose Enter writes the amount books it. Each is declared so
+// where its window is built.
+TEST_F(EveryWindow, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
+{
     std::unique_ptr<rt::DialogService> script = rt::setDialogs(std::make_unique<AnswerNothing>());
     rt::setResponseHook([](rt::Window* w) { w->closeWindow(); });
     const auto declared = [](rt::Window* w, const QString& field, bool card) {
         const kit::FieldKind kind = kit::declaredKind(w->findChild<QLineEdit*>(field));
-        return card ? kind == kit::FieldKind::CardNumber || kind == kit::FieldKind::CardPassword
+        return card ? kind == kit::FieldKind::CardNumber || kind == kit::FieldKind::CardText
                     : kind == kit::FieldKind::Amount;
     };
     QStringList faults;
     std::set<QString> cardWindows;
-    for (const auto& [cls, open] : windows) {
-        closeAll();
-        rt::Window* w = open();
-        if (!w || w->className() != cls) continue;
-        const QStringList edits = typedEdits(w);
+    for (const Reach& r : everyWindow()) {
+        SCOPED_TRACE(r.name.toStdString());
+        QStringList edits;
+        closeEveryWindow();
+        r.visit([&](rt::Window* w) { edits = typedEdits(w); });
+        // One visit for each edit: a card typed there, then Enter.
         QStringList cards;
         for (const QString& name : edits) {
-            closeAll();
-            w = open();
-            QLineEdit* e = w ? w->findChild<QLineEdit*>(name) : nullptr;
-            if (!e || !e->isEnabled() || e->isReadOnly()) continue;
-            Statements run;
-            enterIn(e, kZhang);
-            if (!run.lookedUp(kZhang)) continue;
-            cards << name;
-            cardWindows.insert(cls);
-            if (!declared(w, name, true)) faults << cls + QStringLiteral(": ") + name + QStringLiteral(" checks a card");
+            closeEveryWindow();
+            r.visit([&](rt::Window* w) {
+                QLineEdit* e = w->findChild<QLineEdit*>(name);
+                if (!e || !e->isEnabled() || e->isReadOnly()) return;
+                Statements run;
+                enterIn(e, kLi);
+                if (!run.lookedUp(kLi)) return;
+                cards << name;
+                cardWindows.insert(w->className());
+                if (!declared(w, name, true))
+                    faults << r.name + QStringLiteral(": ") + name + QStringLiteral(" checks a card");
+            });
         }
         for (const QString& card : cards)
             for (const QString& name : edits) {
                 if (cards.contains(name)) continue;
-                closeAll();
-                w = open();
-                QLineEdit* c = w ? w->findChild<QLineEdit*>(card) : nullptr;
-                if (!c) continue;
-                enterIn(c, kZhang);
-                QLineEdit* e = w->findChild<QLineEdit*>(name);
-                if (!e || !e->isVisibleTo(w) || !e->isEnabled() || e->isReadOnly()) continue;
-                Statements run;
-                enterIn(e, QStringLiteral("7.31"));
-                if (run.wrote(731) && !declared(w, name, false))
-                    faults << cls + QStringLiteral(": ") + name + QStringLiteral(" books an amount");
+                closeEveryWindow();
+                r.visit([&](rt::Window* w) {
+                    QLineEdit* c = w->findChild<QLineEdit*>(card);
+                    if (!c) return;
+                    enterIn(c, kLi);
+                    QLineEdit* e = w->findChild<QLineEdit*>(name);
+                    if (!e || !e->isVisibleTo(w) || !e->isEnabled() || e->isReadOnly()) return;
+                    Statements run;
+                    enterIn(e, QStringLiteral("7.31"));
+                    if (run.wrote(731) && !declared(w, name, false))
+                        faults << r.name + QStringLiteral(": ") + name + QStringLiteral(" books an amount");
+                });
             }
     }
-    closeAll();
+    closeEveryWindow();
     testing_support::clearResponses();
     rt::setDialogs(std::move(script));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
@@ -492,4 +910,126 @@ TEST_F(CardFields, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
     for (const char* cls : {"w_member_card_paymoney", "w_dj_oup", "w_member_login_out", "w_sales_pos", "w_out",
                             "w_member_card_states_lost", "w_member_card_password_stop_change"})
         EXPECT_TRUE(cardWindows.count(QString::fromLatin1(cls))) << cls;
+}
+
+namespace {
+
+// How often a text is stored anywhere in the database: in any column of
+// any table.
+qint64 storedTimes(const QString& text)
+{
+    qint64 times = 0;
+    rt::Transaction& t = rt::sqlca();
+    QStringList tables;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(t.handle(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const QString& table : tables) {
+        QStringList columns;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(t.handle(), QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table).toUtf8(), -1,
+                           &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            columns << QStringLiteral("instr(CAST(\"%1\" AS TEXT), ?1) > 0")
+                           .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        if (columns.isEmpty()) continue;
+        const QByteArray sql =
+            QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, columns.join(QStringLiteral(" OR "))).toUtf8();
+        const QByteArray bound = text.toUtf8();
+        sqlite3_prepare_v2(t.handle(), sql.constData(), -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, bound.constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) times += sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    return times;
+}
+
+} // namespace
+
+// Every form that saves numbers or names: a card and a code read into each
+// of its fields not declared to take them, then the person's 保存: nothing
+// of what was read is stored.
+TEST_F(EveryWindow, NothingReadIntoAFormIsStoredByItsSave)
+{
+    const auto command = [this](const char* cls) {
+        return [this, cls]() -> rt::Window* {
+            QString text;
+            frame->menu()->forEach([&](shell::MenuItem* item) {
+                if (item->windowName() == QLatin1String(cls)) text = item->text();
+            });
+            choose(frame, text);
+            shell_testing::pump();
+            return rt::findWindow(QString::fromLatin1(cls));
+        };
+    };
+    const auto from = [this](const char* text, const char* opener, const char* button, const char* cls) {
+        return [=, this] { return openedFrom(text, opener, button, cls); };
+    };
+    const struct {
+        const char* name;
+        std::function<rt::Window*()> open;
+    } forms[] = {
+        {"商品资料", command("w_goods_basic")},
+        {"商品进货", from("商品进货单（Ｄ）", "w_goods_basic_login", "cb_1", "w_goods_basic_login_add")},
+        {"商品退货", from("商品退货单（C）", "w_goods_basic_out", "cb_1", "w_goods_basic_out_add")},
+        {"积分设置", command("w_card_jifen_setup")},
+        {"提醒设置", command("w_b_tx_setup")},
+        {"卡等级设置", command("w_card_level_weihu")},
+        {"商品折扣设置", command("w_goods_sales_zhekou")},
+        {"兑换商品设置", command("w_goods_basic_duihuan")},
+        {"手牌设置", command("w_hand_shezhi_weihu")},
+        {"会员资料", from("会员卡发卡（Ｐ）", "w_member_make_card_view", "cb_资料", "w_member_make_card")},
+    };
+    std::unique_ptr<rt::DialogService> script = rt::setDialogs(std::make_unique<AnswerNothing>());
+    const QStringList reads{kLi, QStringLiteral("0101")};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.name);
+        closeEveryWindow();
+        std::map<QString, qint64> before;
+        for (const QString& code : reads) before[code] = storedTimes(code);
+        QPointer<rt::Window> w = f.open();
+        ASSERT_TRUE(w);
+        int fields = 0;
+        for (const Field& field : fieldsOf(w)) {
+            if (!field.focus() || kit::takesReads(kit::declaredKind(QApplication::focusWidget()))) continue;
+            ++fields;
+            for (const QString& code : reads)
+                if (field.focus()) read(code);
+        }
+        EXPECT_GT(fields, 0);
+        QAbstractButton* save = nullptr;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->text().startsWith(QStringLiteral("保存")) && b->isVisible() && b->isEnabled()) save = b;
+        ASSERT_TRUE(save);
+        ASSERT_TRUE(activeWindow(w->window()));
+        save->setFocus();
+        testing_support::operatorAction(QStringLiteral("保存"), [save] { save->click(); });
+        shell_testing::pump();
+        for (const QString& code : reads) EXPECT_EQ(storedTimes(code), before[code]) << code.toStdString();
+    }
+    closeEveryWindow();
+    rt::setDialogs(std::move(script));
+}
+
+// 商品库存查询's goods are picked by name: a code scanned there is refused,
+// and leaving the field takes no goods from the list, the first row that a
+// text no name begins with would make current included.
+TEST_F(CardFields, AScanInTheStockReportsGoodsPickerTakesNoGoods)
+{
+    rt::Window* w = opened("商品库存查询（Ｊ）", "w_goods_basic_kucun_search");
+    ASSERT_TRUE(w);
+    QLineEdit* goods = edit(w, "sle_1");
+    goods->setFocus();
+    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::None));
+    read(QStringLiteral("0101"));
+    dialogs().verify();
+    EXPECT_EQ(goods->text(), "");
+    person(QStringLiteral("\t"));
+    EXPECT_EQ(goods->text(), "");
+    EXPECT_EQ(Desks::grid(w)->RowCount(), 0);
 }

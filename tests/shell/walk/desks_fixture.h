@@ -75,16 +75,18 @@ protected:
     }
     static QWidget* focus() { return QApplication::focusWidget(); }
     // Keys where a response window keeps its focus (it runs modal, over
-    // the window that opened it).
-    static void keysIn(rt::Window* w, const QString& text, int key = 0)
+    // the window that opened it), stamped gapMs apart: a second, a person's.
+    static void keysIn(rt::Window* w, const QString& text, int key = 0, int gapMs = 1000)
     {
-        for (const QChar ch : text) {
-            QKeyEvent e(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        static ulong stamp = 50'000'000'000;
+        const auto send = [w, gapMs](int code, const QString& keyText) {
+            QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, keyText);
+            e.setTimestamp(stamp += ulong(gapMs));
             QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &e);
-        }
+        };
+        for (const QChar ch : text) send(ch.toUpper().unicode(), QString(ch));
         if (key == 0) return;
-        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &e);
+        send(key, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
         QApplication::processEvents();
     }
     static bool windowFocusIn(rt::Window* w, const char* name)
@@ -268,10 +270,8 @@ protected:
                  if (!entry) return nullptr;
                  if (one(QStringLiteral("SELECT count(*) FROM entry_log")) == "0") {
                      keysInto(entry, "sle_1", kZhang);
-                     textOnFocus(QStringLiteral("123"));
-                     keyOnFocus(Qt::Key_Return);
-                     textOnFocus(QStringLiteral("A01"));
-                     keyOnFocus(Qt::Key_Return);
+                     byHand(QStringLiteral("123"), Qt::Key_Return);
+                     byHand(QStringLiteral("A01"), Qt::Key_Return);
                  }
                  press(entry, QStringLiteral("cb_6"));
                  shell_testing::pump();

@@ -4,6 +4,9 @@
 // out asked about before any desk closes.
 #include "desks_fixture.h"
 
+#include "grid/kit/scan_reader.h"
+#include "grid/kit/typed_fields.h"
+
 // A card read that fails under a damaged file, at each desk reached by its
 // command: the desk says the card could not be read, in the engine's words,
 // never that it does not exist, and keeps the number selected for another
@@ -308,15 +311,8 @@ TEST_F(Scans, ACodeReadIntoTheLookupIsSearchedFor)
         ASSERT_TRUE(testing_support::activate(lookup));
         EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), "0101");
         // The quantity a cashier meant went to the code: the lookup is up,
-        // its list has the keyboard, and the next goods is scanned into it,
-        // each key to whatever has the focus then.
-        const auto keyByKey = [lookup](const QString& text, int key = 0) {
-            for (const QChar ch : text) keysIn(lookup, QString(ch));
-            if (key) keysIn(lookup, {}, key);
-        };
-        keyByKey(QStringLiteral("10"));
-        EXPECT_EQ(textOf(lookup, QStringLiteral("sle_1")), "10");
-        keyByKey(QStringLiteral("10"), Qt::Key_Return);
+        // its list has the keyboard, and the next goods is scanned into it.
+        keysIn(lookup, QStringLiteral("1010"), Qt::Key_Return, 5);
         EXPECT_EQ(lookup->isVisible() ? grid(lookup)->RowCount() : 0, 1);
         EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), "1010");
         keysIn(lookup, {}, Qt::Key_Return);
@@ -638,10 +634,8 @@ TEST_F(Desks, ExitsAreReadOneAfterTheOther)
     ASSERT_TRUE(entry);
     for (const auto& [card, tag] : {std::pair{kZhang, "A01"}, std::pair{kLi, "A02"}}) {
         keysInto(entry, "sle_1", card);
-        textOnFocus(QStringLiteral("123"));
-        keyOnFocus(Qt::Key_Return);
-        textOnFocus(QString::fromLatin1(tag));
-        keyOnFocus(Qt::Key_Return);
+        byHand(QStringLiteral("123"), Qt::Key_Return);
+        byHand(QString::fromLatin1(tag), Qt::Key_Return);
     }
     ASSERT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "2");
     keysInto(entry, "sle_4", kZhang);
@@ -666,11 +660,9 @@ TEST_F(Desks, TheEntryDeskWorksFromTheKeyboard)
     ASSERT_TRUE(entry);
     keysInto(entry, "sle_1", kZhang);
     ASSERT_TRUE(focusIn(entry, "sle_2"));
-    textOnFocus(QStringLiteral("123"));
-    keyOnFocus(Qt::Key_Return);
+    byHand(QStringLiteral("123"), Qt::Key_Return);
     ASSERT_TRUE(focusIn(entry, "sle_3"));
-    textOnFocus(QStringLiteral("A01"));
-    keyOnFocus(Qt::Key_Return);
+    byHand(QStringLiteral("A01"), Qt::Key_Return);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 会员卡号 = ? AND 出场时间 IS NULL"), {kZhang}), "1");
     EXPECT_TRUE(focusIn(entry, "sle_1"));
 
@@ -688,12 +680,14 @@ TEST_F(Desks, AfterARefusalTheEntryDesksNextReadStandsAlone)
 {
     rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
     ASSERT_TRUE(entry);
-    // A read into the focused field, then Enter: what the field holds.
+    // Into the focused field, then Enter: a card as the reader sends it, a
+    // password or a tag as a person types it; what the field holds.
     const auto read = [entry](const char* field, const QString& text) {
         EXPECT_TRUE(focusIn(entry, field));
-        textOnFocus(text);
+        const bool typed = qstrcmp(field, "sle_2") == 0 || qstrcmp(field, "sle_3") == 0;
+        typed ? testing_support::textByHand(text) : textOnFocus(text);
         const QString held = textOf(entry, QString::fromLatin1(field));
-        keyOnFocus(Qt::Key_Return);
+        typed ? testing_support::textByHand({}, Qt::Key_Return) : keyOnFocus(Qt::Key_Return);
         return held;
     };
     dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("卡号位数不正确"));
@@ -736,9 +730,14 @@ TEST_F(Desks, AfterARefusalTheNextMemberEntersWithHisOwnPassword)
     exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A02', '空闲')"));
     rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
     ASSERT_TRUE(entry);
-    // Keys into the focused field, then Enter.
+    // Keys into the focused field, then Enter: a card as the reader sends
+    // it, a password or a tag as a person types it.
     const auto read = [entry](const char* field, const QString& text) {
         ASSERT_TRUE(focusIn(entry, field));
+        if (qstrcmp(field, "sle_2") == 0 || qstrcmp(field, "sle_3") == 0) {
+            byHand(text, Qt::Key_Return);
+            return;
+        }
         textOnFocus(text);
         keyOnFocus(Qt::Key_Return);
     };
@@ -828,10 +827,11 @@ TEST_F(Desks, AfterAWrongLengthTheNextReadReplacesTheNumber)
     }
 }
 
-// A card read or a scan that ends on a desk's focused button (the last one
-// clicked) presses nothing: no line deleted, no picker or payment opened,
-// nothing checked out; where goods are sold it is a scan, and a card number
-// names no goods. 清除 of 会员消费 takes Enter for a new line.
+// A read that ends on a desk's focused button (the last one clicked)
+// presses nothing: no line deleted, no picker or payment opened, nothing
+// checked out; where goods are sold it is a scan, and a number that is no
+// card names no goods; elsewhere it is refused. 清除 of 会员消费 takes Enter
+// for a new line.
 TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
 {
     const auto lineCodes = [](rt::Window* w, const char* lines) {
@@ -912,8 +912,12 @@ TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
             SCOPED_TRACE(button);
             ASSERT_TRUE(testing_support::activate(w));
             control(w, QString::fromLatin1(button))->setFocus();
-            if (d.sells) dialogs().expectBox(w->windowTitle(), club::kUnknownGoods);
-            testing_support::scanOnFocus(kLi);
+            const QString read = QStringLiteral("10000099");
+            if (d.sells)
+                dialogs().expectBox(w->windowTitle(), club::kUnknownGoods);
+            else
+                dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(read, kit::FieldKind::CardNumber));
+            testing_support::scanOnFocus(read);
             shell_testing::pump();
             ASSERT_TRUE(w && !w->isClosed());
             EXPECT_EQ(lineCodes(w, d.lines), lines);

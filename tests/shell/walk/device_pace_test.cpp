@@ -168,7 +168,7 @@ TEST_F(DevicePace, TheQuestionAfterACardPaymentIsLeftToTheCashier)
         onResponse([](rt::Window* dialog) {
             ASSERT_TRUE(testing_support::activate(dialog));
             ASSERT_TRUE(keyboardIn(dialog, "sle_2"));
-            device(QStringLiteral("123"), 1);
+            person(QStringLiteral("123\r"));
         });
         bool stayed = false;
         dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false).whileShown([&] {
@@ -193,9 +193,10 @@ TEST_F(DevicePace, TheQuestionAfterACardPaymentIsLeftToTheCashier)
     }
 }
 
-// A card or password read replaces what its field held: after a refusal
-// that keeps the number, after a click that leaves the cursor past it,
-// after an exit, and a second password read after a first.
+// A card read replaces what its field held: after a refusal that keeps the
+// number, after a click that leaves the cursor past it, after an exit. A
+// read into a password is never the password: at the payment it is the
+// desk's scan once the payment is closed.
 TEST_F(DevicePace, AReadIsTheWholeNumberInEveryCardField)
 {
     // 商品外卖: a number refused by its length stays; a click past it.
@@ -224,7 +225,7 @@ TEST_F(DevicePace, AReadIsTheWholeNumberInEveryCardField)
     for (const auto& [no, tag] : {std::pair{kZhang, "A01"}, std::pair{kLi, "A02"}}) {
         control(entry, QStringLiteral("sle_1"))->setFocus();
         device(no, 1);
-        device(QStringLiteral("123"), 1);
+        person(QStringLiteral("123\r"));
         person(QString::fromLatin1(tag) + QLatin1Char('\r'));
     }
     ASSERT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "2");
@@ -237,7 +238,7 @@ TEST_F(DevicePace, AReadIsTheWholeNumberInEveryCardField)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM entry_log WHERE 出场时间 IS NULL")), "0");
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(status) FROM hand_tag")), "空闲,空闲");
 
-    // 会员消费结帐: a wrong password read, then the right one.
+    // 会员消费结帐: goods scanned into the password half typed.
     exec(QStringLiteral("DELETE FROM entry_log"));
     rt::Window* consumption = openConsumption(kZhang);
     ASSERT_TRUE(consumption);
@@ -246,14 +247,19 @@ TEST_F(DevicePace, AReadIsTheWholeNumberInEveryCardField)
     onResponse([&](rt::Window* pay) {
         ASSERT_TRUE(testing_support::activate(pay));
         ASSERT_TRUE(keyboardIn(pay, "sle_car_pass"));
-        device(QStringLiteral("999"), 1);
-        device(QStringLiteral("123"), 1);
+        person(QStringLiteral("12"));
+        device(kEan8, 8);
         held = textOf(pay, QStringLiteral("sle_car_pass"));
+        person(QStringLiteral("3"));
         press(pay, QStringLiteral("cb_2"));
     });
+    // Paid, the consumption has no member: the desk says so of the scan.
+    dialogs().expectBox(consumption->windowTitle(), club::kConsumptionNoMember);
     press(consumption, QStringLiteral("cb_2"));
     testing_support::clearResponses();
-    EXPECT_EQ(held, "123");
+    runFor(kit::kScanHoldMs);
+    dialogs().verify();
+    EXPECT_EQ(held, "12");
     EXPECT_EQ(balance(kZhang), 10000 - 100);
 }
 
@@ -377,8 +383,10 @@ TEST_F(DevicePace, GoodsScannedIntoTheCheckedCardSellToIt)
 
 // A read while a box is up never answers it. Once the person has closed
 // it, the read goes into the card field the box came over (a card number
-// refused, a wrong password), and at a window that sells nothing into its
-// card number (the entry's "请输入手牌号").
+// refused), at a window that sells nothing a card's into its card number
+// (the entry's "请输入手牌号"), and over a desk's password or payment (a
+// wrong password) to the desk, sold once the window is closed: never the
+// password.
 TEST_F(DevicePace, AReadBehindABoxGoesIntoItsFieldOnceTheBoxIsClosed)
 {
     bool stayed = false;
@@ -406,7 +414,8 @@ TEST_F(DevicePace, AReadBehindABoxGoesIntoItsFieldOnceTheBoxIsClosed)
     EXPECT_EQ(grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "张三");
     EXPECT_EQ(grid(sale)->RowCount(), 0);
 
-    // Its payment: a wrong password read, the right one while the box says so.
+    // Its payment: a wrong password typed, goods scanned while the box says
+    // so; the right password typed pays, and the goods sell on the next sale.
     startAnew();
     press(sale, QStringLiteral("cb_6"));
     ASSERT_TRUE(testing_support::activate(sale));
@@ -414,47 +423,62 @@ TEST_F(DevicePace, AReadBehindABoxGoesIntoItsFieldOnceTheBoxIsClosed)
     stayed = false;
     dialogs()
         .expectBox(QStringLiteral("警告"), club::kWrongCardPassword)
-        .whileShown(readUnderTheBox(QStringLiteral("123")))
+        .whileShown(readUnderTheBox(kEan8))
         .expectReceiptQuestion(QStringLiteral("消费成功"), false);
-    onResponse([](rt::Window* dialog) {
+    QString held;
+    onResponse([&held](rt::Window* dialog) {
         ASSERT_TRUE(testing_support::activate(dialog));
         ASSERT_TRUE(keyboardIn(dialog, "sle_2"));
-        device(QStringLiteral("999"), 1);
+        person(QStringLiteral("999\r"));
+        ASSERT_TRUE(testing_support::activate(dialog));
+        ASSERT_TRUE(keyboardIn(dialog, "sle_2"));
+        runFor(kit::kScanHoldMs);
+        held = textOf(dialog, QStringLiteral("sle_2"));
+        person(QStringLiteral("123\r"));
     });
     press(sale, QStringLiteral("cb_1"));
     dialogs().verify();
     testing_support::clearResponses();
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(held, "999");
     EXPECT_EQ(stored(), soldOnce({QStringLiteral("0101")}));
     EXPECT_EQ(balance(kZhang), 100000 - 100);
+    ASSERT_TRUE(
+        shell_testing::waitFor([sale] { return grid(sale)->GetItemString(1, QStringLiteral("bianhao")) == kEan8; }, 2000));
     sale->closeWindow();
     shell_testing::pump();
 
-    // 会员消费结帐: a wrong password typed, the right one read while the box
-    // says so; the cashier then pays.
+    // 会员消费结帐: a wrong password typed, goods scanned while the box says
+    // so; the cashier types the right one and pays, and the goods are sold
+    // on the consumption once the payment is closed.
     startAnew();
     rt::Window* consumption = openConsumption(kZhang);
     ASSERT_TRUE(consumption);
     consume(consumption, QStringLiteral("0101"), QStringLiteral("1"));
     stayed = false;
-    QString held;
+    held.clear();
     onResponse([&](rt::Window* pay) {
         ASSERT_TRUE(testing_support::activate(pay));
         ASSERT_TRUE(keyboardIn(pay, "sle_car_pass"));
         person(QStringLiteral("999"));
         dialogs()
             .expectBox(pay->windowTitle(), club::refusalText(club::Settle::WrongPassword))
-            .whileShown(readUnderTheBox(QStringLiteral("123")));
+            .whileShown(readUnderTheBox(kEan8));
         press(pay, QStringLiteral("cb_2"));
         dialogs().verify();
         runFor(kit::kScanHoldMs);
         held = textOf(pay, QStringLiteral("sle_car_pass"));
+        type(pay, QStringLiteral("sle_car_pass"), QStringLiteral("123"));
+        dialogs().expectBox(consumption->windowTitle(), club::kConsumptionNoMember);
         press(pay, QStringLiteral("cb_2"));
     });
     press(consumption, QStringLiteral("cb_2"));
     testing_support::clearResponses();
+    // Paid, the consumption has no member: the desk says so of the scan.
+    runFor(kit::kScanHoldMs);
+    dialogs().verify();
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(held, "123");
+    EXPECT_EQ(held, "999");
     EXPECT_EQ(stored(), soldOnce({QStringLiteral("0101")}));
     EXPECT_EQ(balance(kZhang), 100000 - 100);
     consumption->closeWindow();
@@ -466,7 +490,7 @@ TEST_F(DevicePace, AReadBehindABoxGoesIntoItsFieldOnceTheBoxIsClosed)
     ASSERT_TRUE(testing_support::activate(entry));
     control(entry, QStringLiteral("sle_1"))->setFocus();
     device(kZhang, 1);
-    device(QStringLiteral("123"), 1);
+    person(QStringLiteral("123\r"));
     ASSERT_TRUE(focusIn(entry, "sle_3"));
     stayed = false;
     dialogs().expectBox(QStringLiteral("提示"), club::kEntryNoTag).whileShown(readUnderTheBox(kLi));
@@ -477,7 +501,6 @@ TEST_F(DevicePace, AReadBehindABoxGoesIntoItsFieldOnceTheBoxIsClosed)
     EXPECT_EQ(textOf(entry, QStringLiteral("sle_1")), kLi);
     ASSERT_TRUE(testing_support::activate(entry));
     ASSERT_TRUE(focusIn(entry, "sle_2"));
-    device(QStringLiteral("123"), 1);
-    person(QStringLiteral("A01\r"));
+    person(QStringLiteral("123\rA01\r"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 手牌号) FROM entry_log")), kLi + ":A01");
 }

@@ -30,11 +30,11 @@ class RefusedValues : public shell_testing::FrameWalkTest {
 protected:
     static rt::DataWindow* grid(rt::Window* w) { return control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
     static QLineEdit* focusedEdit() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
-    // Keys into the focus, each taken in before what comes next: no scan
-    // reader watches these forms, so the keys' pace means nothing to them.
+    // Keys into the focus at a person's pace, each taken in before what
+    // comes next.
     static void keys(const QString& text)
     {
-        testing_support::textOnFocus(text);
+        testing_support::textByHand(text);
         shell_testing::pump();
     }
 
@@ -256,7 +256,8 @@ TEST_F(RefusedValues, ThePriceTheCatalogueRefusesAtItsSaveIsReplacedByTheNextKey
     ASSERT_TRUE(w && testing_support::activate(w));
     rt::DataWindow* dw = grid(w);
     ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("预售价"), QStringLiteral("-5")), 1);
-    testing_support::keyOnFocus(Qt::Key_Tab);
+    // A person's Tab, a while after the keys.
+    testing_support::textByHand({}, Qt::Key_Tab);
     dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("预售价“-5.00”不能为负，请重新输入"));
     press(w, QStringLiteral("cb_保存"));
     dialogs().verify();

@@ -150,8 +150,8 @@ TEST_F(TabRounds, ThePickersButtonsTakeTheFocus)
     }
 }
 
-// 兑换商品设置: what is typed field after field with Tab between lands in
-// the fields in their order, the points needed among them.
+// 兑换商品设置: what a person types field after field with Tab between
+// lands in the fields in their order, the points needed among them.
 TEST_F(TabRounds, TabTakesTheRedeemableGoodsFieldsInTurn)
 {
     QPointer<rt::Window> w = command(QStringLiteral("兑换商品设置（Ｂ）"), QStringLiteral("w_goods_basic_duihuan"));
@@ -159,10 +159,7 @@ TEST_F(TabRounds, TabTakesTheRedeemableGoodsFieldsInTurn)
     ASSERT_TRUE(testing_support::activate(w));
     press(w, QStringLiteral("cb_插入"));
     auto* dw = testing_support::control<rt::DataWindow>(w, QStringLiteral("dw_1"));
-    for (const char* typed : {"T1", "奖品", "3", "10"}) {
-        testing_support::typeKeys(*dw, QString::fromUtf8(typed));
-        testing_support::keyOnFocus(Qt::Key_Tab);
-    }
+    for (const char* typed : {"T1", "奖品", "3", "10"}) testing_support::textByHand(QString::fromUtf8(typed), Qt::Key_Tab);
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("bianhao")), "T1");
     EXPECT_EQ(dw->GetItemString(1, QStringLiteral("name")), "奖品");
     EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("points_needed")), rt::Money::fromFen(300));
