@@ -78,6 +78,12 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
     // never makes the first row the one taken.
     kit::whenTyped(edit_, [this] { typeAhead(); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
+        // A card number read whole stands as read: no row of the list is
+        // taken for it.
+        if (kit::holdsRead(edit_)) {
+            hideList();
+            return;
+        }
         // Enter is a list key of the report on one item; in the two-list
         // reports it only confirms a change.
         if (rules_.keys || modified_) takeCurrent();

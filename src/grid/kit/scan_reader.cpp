@@ -164,8 +164,7 @@ void setWhole(QWidget* field, const QString& code)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !gridEditing(edit)) {
         edit->setText(code);
-        // Typed whole, as far as the window's own reactions go.
-        emit edit->textEdited(code);
+        markRead(edit);
         return;
     }
     if (rt::DataWindow* grid = gridOf(field)) grid->SetText(code);

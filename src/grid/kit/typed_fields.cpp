@@ -109,6 +109,18 @@ void whenTyped(QLineEdit* edit, std::function<void()> react)
     readerOf(w)->whenTyped(edit, std::move(react));
 }
 
+namespace {
+const char* const kRead = "kitReadWhole";
+} // namespace
+
+bool holdsRead(const QLineEdit* edit)
+{
+    const QVariant read = edit->property(kRead);
+    return read.isValid() && read.toString() == edit->text();
+}
+
+void markRead(QLineEdit* edit) { edit->setProperty(kRead, edit->text()); }
+
 bool takesReads(FieldKind kind)
 {
     return kind == FieldKind::CardNumber || kind == FieldKind::CardText || kind == FieldKind::Code;

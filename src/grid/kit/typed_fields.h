@@ -58,6 +58,12 @@ bool takesReads(FieldKind kind);
 // read the field takes whole comes as typed, once.
 void whenTyped(QLineEdit* edit, std::function<void()> react);
 
+// Whether edit holds a read put there whole, untouched since (kit::ScanReader
+// marks it): a field whose Enter would take a list's row instead keeps it.
+bool holdsRead(const QLineEdit* edit);
+// The mark kit::ScanReader leaves on an edit it put a read into.
+void markRead(QLineEdit* edit);
+
 // Gives w its reader (the one the window made for itself, or one of its
 // own) and its declared fields their rules: the reader keeps reads in the
 // card fields, the amounts take the amount rule.

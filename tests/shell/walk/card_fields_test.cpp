@@ -386,6 +386,60 @@ TEST_F(CardFields, ACardReadIntoAPasswordIsTheNextMembersCard)
     }
 }
 
+// A card number taken as text (a report's card condition, the card form's
+// 会员卡号 and 会员资料's): a read there after a person's keys is the
+// field's whole text, and its Enter takes nothing else for it.
+TEST_F(CardFields, AReadIntoACardNumberTakenAsTextIsItsWholeText)
+{
+    const auto condition = [this](const char* command, const char* cls) {
+        return [this, command, cls]() -> QWidget* {
+            rt::Window* w = opened(command, cls);
+            if (!w) return nullptr;
+            edit(w, "sle_1")->setFocus();
+            return edit(w, "sle_1");
+        };
+    };
+    const auto cardForm = [this](const char* button, const char* cls) {
+        return [this, button, cls]() -> QWidget* {
+            rt::Window* w = openedFrom("会员卡发卡（Ｐ）", "w_member_make_card_view", button, cls);
+            if (!w) return nullptr;
+            testing_support::clickItem(*Desks::grid(w), 1, QStringLiteral("会员卡号"));
+            return QApplication::focusWidget();
+        };
+    };
+    // The edit's text, a cell's value.
+    const auto text = [](QWidget* field) {
+        for (QWidget* p = field; p; p = p->parentWidget())
+            if (auto* grid = qobject_cast<rt::DataWindow*>(p)) return grid->GetItemString(1, QStringLiteral("会员卡号"));
+        return qobject_cast<QLineEdit*>(field)->text();
+    };
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+    } fields[] = {
+        {"健身指数登记对比查询", condition("健身指数登记对比查询（Z）", "w_member_check_body_search")},
+        {"训练计划查询", condition("训练计划查询（Y）", "w_member_gym_plan_search")},
+        {"会员卡发卡", cardForm("cb_1", "w_member_make_card_start")},
+        {"会员资料 新会员", cardForm("cb_保存", "w_member_make_card")},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        QWidget* field = f.open();
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(kit::declaredKind(field) == kit::FieldKind::CardText);
+        // The grid the cell is in outlives its edit.
+        QPointer<QWidget> at = field;
+        for (QWidget* p = field; p; p = p->parentWidget())
+            if (qobject_cast<rt::DataWindow*>(p)) at = p;
+        person(QStringLiteral("99"));
+        read(kLi);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(text(at), kLi);
+        dialogs().verify();
+        closeAll();
+    }
+}
+
 // 会员卡改密码: a card or a code read into the new password or its
 // confirmation is refused there, the field keeps what the person typed,
 // and only the password typed is saved.
