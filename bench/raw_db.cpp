@@ -1,6 +1,7 @@
 #include "raw_db.h"
 
 #include "runtime/core/dates.h"
+#include "runtime/core/grouped.h"
 #include "runtime/core/record_id.h"
 
 #include <QDateTime>
@@ -183,8 +184,9 @@ RawDb::RawDb(const QString& file)
                        "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384",
                        nullptr, nullptr, nullptr)
         == SQLITE_OK;
-    // The program's own connections read stored dates with this function.
-    ok_ = ok_ && rt::registerDateFunctions(db_);
+    // The program's own connections read stored dates and sum groups with
+    // these functions.
+    ok_ = ok_ && rt::registerDateFunctions(db_) && rt::registerGroupFunction(db_);
     prepareControl();
 }
 

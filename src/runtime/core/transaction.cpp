@@ -1,5 +1,7 @@
 #include "runtime/core/transaction.h"
 
+#include "runtime/core/grouped.h"
+
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
@@ -437,7 +439,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
             return fail(failedForRoom(h) ? noRoomToOpen(file) : connectionFailure(q.lastError()));
     }
     q.finish();
-    if (!registerDateFunctions(h)) return fail(engineText(h));
+    if (!registerDateFunctions(h) || !registerGroupFunction(h)) return fail(engineText(h));
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.
     QString why;
