@@ -1604,14 +1604,14 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
             }
             for (const QString& step : plan) {
                 // The rows a report gathers in its own WITH are scanned by it,
-                // and the groups it summed read back from their JSON. And a
-                // period's few unreadable rows, through their partial index.
+                // and the groups it summed read back as rows. And a period's
+                // few unreadable rows, through their partial index.
                 const bool own =
                     step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
                     || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
                     || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
                     || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g")
-                    || step == QLatin1String("SCAN g VIRTUAL TABLE INDEX 1:");
+                    || step.startsWith(QLatin1String("SCAN g VIRTUAL TABLE INDEX 1:"));
                 EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
             }
         }

@@ -59,31 +59,42 @@ TEST(Grouped, SumsTheGroupsGroupByFinds)
     d.exec("INSERT INTO t VALUES ('a', 1, 5, 'x'), ('a', 1, 7, 'y\"\\'), (NULL, 2, NULL, NULL), (NULL, 2, 3, 'z'), "
            "('b', NULL, 2.5, 7), ('b', NULL, 1, 'p' || char(10) || 'q'), ('a', 3, 9223372036854775000, NULL), "
            "('文', 1, -4, '商品'), ('文', 1, NULL, NULL)");
-    const std::string expected = "SELECT k, j, sum(v), max(w) FROM t GROUP BY k, j ORDER BY 1, 2";
+    const std::string expected = "SELECT k, j, sum(v), max(w) FROM t GROUP BY k, j ORDER BY ";
     const std::string grouped =
-        "SELECT g.value ->> 0, g.value ->> 1, g.value ->> 2, g.value ->> 3 FROM (SELECT grouped('kksm', k, j, v, w) AS s "
-        "FROM t) AS x, json_each(x.s) AS g ORDER BY 1, 2";
-    std::string error;
-    const auto want = d.rows(expected), got = d.rows(grouped, &error);
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(want.size(), 5u);
+        "SELECT g.v0, g.v1, g.v2, g.v3 FROM grouped_rows((SELECT grouped('kksm', k, j, v, w) FROM t)) AS g ORDER BY ";
+    // The groups come ordered as the engine orders them, whether it sorts
+    // them itself or the table takes its ORDER BY (of its columns alone).
+    const std::pair<const char*, const char*> orders[] = {
+        {"1, 2", "1, 2"}, {"1 DESC, 2 DESC", "1 DESC, 2 DESC"}, {"3, 1, 2", "3, 1, 2"},     {"3 DESC, 1", "3 DESC, 1"},
+        {"4, 3", "4, 3"}, {"2, 1 DESC", "2, 1 DESC"},           {"j + 0, 1", "g.v1 + 0, 1"}};
+    for (const auto& [expectedOrder, order] : orders) {
+        std::string error;
+        const auto want = d.rows(expected + expectedOrder), got = d.rows(grouped + order, &error);
+        EXPECT_EQ(error, "") << order;
+        EXPECT_EQ(got, want) << order;
+        EXPECT_EQ(want.size(), 5u);
+    }
 }
 
 // No row is no group; an integer sum past the largest integer is the
 // engine's own error, as sum() gives it; kinds that do not fit the values
-// are refused.
+// are refused, and so are bytes grouped() did not make.
 TEST(Grouped, EmptyOverflowAndWrongKinds)
 {
     Db d;
     d.exec("CREATE TABLE t (k, v)");
-    EXPECT_EQ(d.rows("SELECT grouped('ks', k, v) FROM t"), std::vector<std::string>{"'[]'"});
-    d.exec("INSERT INTO t VALUES (1, 9223372036854775807), (1, 1)");
+    const std::string groups =
+        "SELECT g.v0, g.v1 FROM (SELECT grouped('ks', k, v) AS s FROM t) AS x, grouped_rows(x.s) AS g";
     std::string error;
+    EXPECT_TRUE(d.rows(groups, &error).empty());
+    EXPECT_EQ(error, "");
+    d.exec("INSERT INTO t VALUES (1, 9223372036854775807), (1, 1)");
     d.rows("SELECT grouped('ks', k, v) FROM t", &error);
     EXPECT_EQ(error, "integer overflow");
-    for (const char* wrong : {"SELECT grouped('k', k, v) FROM t", "SELECT grouped('ss', k, v) FROM t",
-                              "SELECT grouped('kx', k, v) FROM t"}) {
+    for (const char* wrong :
+         {"SELECT grouped('k', k, v) FROM t", "SELECT grouped('ss', k, v) FROM t", "SELECT grouped('kx', k, v) FROM t",
+          "SELECT grouped('kssssssss', 1, 2, 3, 4, 5, 6, 7, 8, 9)", "SELECT * FROM grouped_rows(x'02ff')",
+          "SELECT * FROM grouped_rows(x'0103')", "SELECT * FROM grouped_rows"}) {
         error.clear();
         EXPECT_TRUE(d.rows(wrong, &error).empty()) << wrong;
         EXPECT_NE(error, "") << wrong;
