@@ -1,6 +1,7 @@
 #include "runtime/core/period_sql.h"
 
 #include "runtime/core/schema_dates.h"
+#include "runtime/core/schema_forms.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -13,13 +14,8 @@ namespace rt {
 // They are asked only of text already in that shape: a word they read as the
 // clock ("now") never reaches them, for an index cannot hold what changes
 // with the moment it is read. Year 0000, which they take, no reader does.
-QString storedDateSql(const QString& column)
-{
-    return QStringLiteral("(CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(%1, '+0 days') IS %1 "
-                          "WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' "
-                          "THEN datetime(%1, '+0 days') IS %1 ELSE 0 END AND %1 >= '0001')")
-        .arg(column);
-}
+// The schema's indexes and triggers test the same text.
+QString storedDateSql(const QString& column) { return QLatin1Char('(') + schemaForm("stored", column) + QLatin1Char(')'); }
 
 QString unreadableDateSql(const QString& column, bool required)
 {
