@@ -550,9 +550,9 @@ CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
 -- day keeps none. A row written without one (imported, typed by hand) is
 -- placed by its day, and so is a row whose day is changed to another.
 ALTER TABLE sale_header ADD COLUMN booked_at TEXT
-    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+    CHECK ($placed(booked_at));
 ALTER TABLE sale_line ADD COLUMN booked_at TEXT
-    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+    CHECK ($placed(booked_at));
 UPDATE sale_header SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
     WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(id) IS riqi AND datetime($idmoment(id), '+0 days') IS $idmoment(id) THEN $idmoment(id) ELSE riqi END;
 UPDATE sale_line SET booked_at = CASE WHEN ($stored(b_3)) THEN CASE
@@ -612,7 +612,59 @@ CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3, id_2, booked_at ON s
     WHEN NEW.b_3 IS NOT OLD.b_3 OR NEW.id_2 IS NOT OLD.id_2 OR NEW.booked_at IS NOT OLD.booked_at
     BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
 
+-- A redemption and a stock movement stand where a sale does: at the
+-- moment they were booked, on the day their riqi holds, or that day alone
+-- where the moment is not known; a row without a readable day has no
+-- place. The rows stored before take the moment their id was made with,
+-- where it is a real moment on their day, and their day otherwise. A row
+-- written without a moment is placed by its day, and so is one whose day
+-- is changed to another. A visit, a body test and a training plan are
+-- listed by their time: one without it is found with the unreadable.
+ALTER TABLE points_redemption ADD COLUMN booked_at TEXT
+    CHECK ($placed(booked_at));
+ALTER TABLE stock_movement ADD COLUMN booked_at TEXT
+    CHECK ($placed(booked_at));
+UPDATE points_redemption SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN $idread(id) AND $idday(id) IS riqi THEN $idmoment(id) ELSE riqi END;
+UPDATE stock_movement SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN $idread(id) AND $idday(id) IS riqi THEN $idmoment(id) ELSE riqi END;
+CREATE INDEX points_redemption_placed ON points_redemption (booked_at);
+CREATE INDEX stock_movement_placed ON stock_movement (booked_at);
+CREATE TRIGGER points_redemption_placed_check_insert BEFORE INSERT ON points_redemption
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER points_redemption_placed_check_update BEFORE UPDATE OF booked_at ON points_redemption
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER points_redemption_placed_insert AFTER INSERT ON points_redemption
+    WHEN NEW.booked_at IS NULL AND ($stored(NEW.riqi))
+    BEGIN UPDATE points_redemption SET booked_at = NEW.riqi WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER points_redemption_placed_update AFTER UPDATE OF riqi, booked_at ON points_redemption
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE points_redemption SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END); END;
+CREATE TRIGGER stock_movement_placed_check_insert BEFORE INSERT ON stock_movement
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER stock_movement_placed_check_update BEFORE UPDATE OF booked_at ON stock_movement
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER stock_movement_placed_insert AFTER INSERT ON stock_movement
+    WHEN NEW.booked_at IS NULL AND ($stored(NEW.riqi))
+    BEGIN UPDATE stock_movement SET booked_at = NEW.riqi WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER stock_movement_placed_update AFTER UPDATE OF riqi, booked_at ON stock_movement
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE stock_movement SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END); END;
+DROP INDEX visitor_time_unread;
+DROP INDEX body_test_date_unread;
+DROP INDEX training_plan_date_unread;
+CREATE INDEX visitor_time_unread ON visitor (访问时间)
+    WHERE (ifnull(trim(访问时间), '') = '' OR NOT ($stored(访问时间)));
+CREATE INDEX body_test_date_unread ON body_test (测试时间)
+    WHERE (ifnull(trim(测试时间), '') = '' OR NOT ($stored(测试时间)));
+CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
+    WHERE (ifnull(trim(做计划时间), '') = '' OR NOT ($stored(做计划时间)));
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/core/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 29;
+PRAGMA user_version = 30;

@@ -11,6 +11,10 @@
 # clock never reaches them), from year 0001.
 set(CLUBMAIN_SCHEMA_FORM_stored
     "CASE WHEN @C@ GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(@C@, '+0 days') IS @C@ WHEN @C@ GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(@C@, '+0 days') IS @C@ ELSE 0 END AND @C@ >= '0001'")
+# A row's place: null, or a stored form (a CHECK, which cannot read the
+# clock either).
+set(CLUBMAIN_SCHEMA_FORM_placed
+    "CASE WHEN @C@ IS NULL THEN 1 WHEN @C@ < '0001' THEN 0 WHEN @C@ GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(@C@, '+0 days') IS @C@ WHEN @C@ GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(@C@, '+0 days') IS @C@ ELSE 0 END")
 # The test of version 24, empty or what date() or datetime() gives back;
 # only its step writes it.
 set(CLUBMAIN_SCHEMA_FORM_stored24
@@ -20,7 +24,10 @@ set(CLUBMAIN_SCHEMA_FORM_stored24
 set(CLUBMAIN_SCHEMA_FORM_idmoment
     "'20' || substr(@C@, 1, 2) || '-' || substr(@C@, 3, 2) || '-' || substr(@C@, 5, 2) || ' ' || substr(@C@, 7, 2) || ':' || substr(@C@, 9, 2) || ':' || substr(@C@, 11, 2)")
 set(CLUBMAIN_SCHEMA_FORM_idday "'20' || substr(@C@, 1, 2) || '-' || substr(@C@, 3, 2) || '-' || substr(@C@, 5, 2)")
-set(CLUBMAIN_SCHEMA_FORMS stored stored24 idmoment idday)
+# Whether a record id holds a clock reading that is a real moment.
+set(CLUBMAIN_SCHEMA_FORM_idread
+    "@C@ GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND datetime('20' || substr(@C@, 1, 2) || '-' || substr(@C@, 3, 2) || '-' || substr(@C@, 5, 2) || ' ' || substr(@C@, 7, 2) || ':' || substr(@C@, 9, 2) || ':' || substr(@C@, 11, 2), '+0 days') IS '20' || substr(@C@, 1, 2) || '-' || substr(@C@, 3, 2) || '-' || substr(@C@, 5, 2) || ' ' || substr(@C@, 7, 2) || ':' || substr(@C@, 9, 2) || ':' || substr(@C@, 11, 2)")
+set(CLUBMAIN_SCHEMA_FORMS stored placed stored24 idmoment idday idread)
 
 # The text in var with every $name(column) expanded; a name not defined
 # above stops the build.

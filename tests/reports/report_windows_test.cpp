@@ -473,8 +473,10 @@ TEST_F(ReportWindows, EverySaleIsInItsReportOrItsRedLineInWhicheverOrderItIsWrit
     std::vector<Report> reports;
     for (const QString& name : kit::registerDefinitions()) {
         const auto def = rt::dw::findDefinition(name);
+        // The sales' reports: lines and headers, written in either order.
         for (const QString& c : def->periodColumns)
-            if (rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)))
+            if (c.startsWith(QLatin1String("sale_"))
+                && rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)))
                 reports.push_back({name, c.section(QLatin1Char('.'), 0, 0)});
     }
     ASSERT_FALSE(reports.empty());

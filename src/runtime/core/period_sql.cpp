@@ -86,12 +86,13 @@ QString unplacedSql(const QString& table, const QString& column, const QString& 
 
 QString countedWholeSql(const QString& table, const QString& column, const QString& reference)
 {
+    // A row without its moment keeps its day as its place; elsewhere a day
+    // stored without a time is its own. A moment never equals a day.
     const MomentOf* m = momentOf(table, column);
-    if (!m) return QStringLiteral("0");
-    // A row without its moment keeps its day as its place.
+    const QString ref = reference.isEmpty() ? column : reference;
     return QStringLiteral("%1 IN (CASE WHEN time(:period_start) <> '00:00:00' THEN date(:period_start) END, "
                           "CASE WHEN time(:period_end) <> '23:59:59' THEN date(:period_end) END)")
-        .arg(aliasOf(reference) + QLatin1String(m->moment));
+        .arg(m ? aliasOf(ref) + QLatin1String(m->moment) : ref);
 }
 
 namespace {
