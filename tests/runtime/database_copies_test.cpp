@@ -1300,6 +1300,41 @@ TEST_F(RestoreSoundness, IndexesThatLackRowsAreRebuiltAndLostRowsRefused)
     }
 }
 
+// The start's reading of the live database's indexes while another desk
+// books and takes back top-ups all along: every reading is of one state of
+// the file, so nothing is found, nothing is built again, and the other
+// desk's every booking stands.
+TEST_F(RestoreSoundness, TheLiveIndexesAreReadInOneStateWhileAnotherDeskWrites)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> booked{0};
+    std::thread desk([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(live).constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        while (!stop)
+            if (sqlite3_exec(db,
+                             "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                             "VALUES ('10000003', '存款', 100, '2026-12-24 10:00:00', 'sys');"
+                             "DELETE FROM card_money WHERE money_id = (SELECT min(money_id) FROM card_money "
+                             "WHERE 会员卡号 = '10000003')",
+                             nullptr, nullptr, nullptr)
+                == SQLITE_OK)
+                ++booked;
+        sqlite3_close(db);
+    });
+    for (int i = 0; i < 10; ++i) {
+        const rt::LiveIndexes found = rt::checkLiveIndexes(rt::sqlca(), {});
+        EXPECT_EQ(found.lacking, QStringList());
+        EXPECT_EQ(found.damage, QString());
+    }
+    stop = true;
+    desk.join();
+    EXPECT_GT(booked, 0);
+    expectSoundLive();
+}
+
 // Disk rot: single bits flipped in the row data of money pages. Each backup
 // is either refused, leaving the live data, or restored sound.
 TEST_F(RestoreSoundness, FlippedBitsInRowDataNeverLeaveABrokenLiveFile)

@@ -838,11 +838,14 @@ LiveIndexes checkLiveIndexes(Transaction& t, const ShowWork& show)
     QString why;
     bool read = false;
     onWorkerThread(shown.get(), [&] { return read = readIndexes(file, &found, &why, true); });
+    // A file that cannot be read through is damaged; a desk's long write
+    // kept the reading from starting, which finds nothing then.
     if (!read) {
-        said.notMended = why;
+        if (why.startsWith(damagedFileText())) said.damage = why;
         return said;
     }
     QList<IndexDamage> damage = found.damage;
+    said.lacking = found.mismatched;
     if (!found.mended.isEmpty()) {
         QList<IndexDamage> underLock;
         said.notMended = mendLiveIndexes(file, found.mismatched, &said.mended, &underLock, shown.get());

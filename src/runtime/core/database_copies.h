@@ -46,9 +46,12 @@ struct FileOutcome {
 };
 
 // What a reading of the live database's indexes at the start found: the
-// tables whose indexes were built again from the rows (they lacked rows;
-// nothing lost), why that could not be done, and what is damaged.
+// tables whose indexes lacked rows or ran out of order (lacking), those of
+// them whose indexes were built again from the rows (nothing lost), why
+// that could not be done, and what is damaged. A reading the write lock of
+// another desk kept from starting finds nothing.
 struct LiveIndexes {
+    QStringList lacking;
     QStringList mended;
     QString notMended;
     QString damage;
