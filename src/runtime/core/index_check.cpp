@@ -384,6 +384,8 @@ bool readIndexes(const QString& file, IndexFindings* found, QString* problem, bo
         // then reads the same state of the file, however long it goes on.
         sqlite3* lock = openConnection(file, SQLITE_OPEN_READWRITE, problem);
         if (!lock) return false;
+        // A desk's unit of work ends in this time; a long write is left be.
+        sqlite3_busy_timeout(lock, 2000);
         bool begun = sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!begun) *problem = QStringLiteral("数据库正被其他程序写入，不能检查（%1）").arg(engineText(lock));
         for (sqlite3* r : readers)
