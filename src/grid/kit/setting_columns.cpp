@@ -12,9 +12,8 @@ namespace kit {
 namespace {
 const SettingColumn* settingOf(const std::vector<SettingColumn>& columns, const QString& column)
 {
-    const auto c = std::find_if(columns.begin(), columns.end(), [&](const SettingColumn& s) {
-        return s.column.compare(column, Qt::CaseInsensitive) == 0;
-    });
+    const auto c = std::find_if(columns.begin(), columns.end(),
+                                [&](const SettingColumn& s) { return s.column.compare(column, Qt::CaseInsensitive) == 0; });
     return c == columns.end() ? nullptr : &*c;
 }
 bool textColumn(const rt::DataWindow* dw, const QString& column)

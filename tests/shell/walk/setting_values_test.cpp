@@ -22,7 +22,8 @@ using testing_support::control;
 using testing_support::press;
 
 // What is typed, in this order, into every setting.
-const char* const kTyped[] = {"inf", "nan", "1e300", "-3", "－５", "85.555", "0", "150", "99999999999", "１２３．５", "８５"};
+const char* const kTyped[] = {"inf", "nan", "1e300",       "-3",         "－５", "85.555",
+                              "0",   "150", "99999999999", "１２３．５", "８５"};
 constexpr size_t kCount = std::size(kTyped);
 
 struct Setting {
@@ -80,7 +81,8 @@ protected:
         rt::DataWindow* dw = grid(w);
         typeEach(
             s, [&](const QString& typed) { return testing_support::typeInto(*dw, row, QString::fromUtf8(s.field), typed); },
-            false, club::kRangeTitle, [&](bool) {
+            false, club::kRangeTitle,
+            [&](bool) {
                 dialogs().expectBox(savedTitle, QStringLiteral("数据保存成功！"));
                 press(w, QString::fromUtf8(saveButton));
             });
@@ -160,11 +162,11 @@ TEST_F(SettingValues, TheReminderAndPointsEditsTakeOnlyWhatTheirRulesRead)
     control<QCheckBox>(p, QStringLiteral("cbx_1"))->setChecked(true);
     control<QRadioButton>(p, QStringLiteral("rb_2"))->setChecked(true);
     control<QLineEdit>(p, QStringLiteral("em_1"))->setText(QStringLiteral("10"));
-    const Setting perPoint{"em_2",
-                           "每积一分金额",
-                           "SELECT amount FROM points_setting WHERE part = 'pair_2'",
-                           {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "15000", "9999999999900",
-                            "12350", "8500"}};
+    const Setting perPoint{
+        "em_2",
+        "每积一分金额",
+        "SELECT amount FROM points_setting WHERE part = 'pair_2'",
+        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "15000", "9999999999900", "12350", "8500"}};
     auto* edit = control<QLineEdit>(p, QStringLiteral("em_2"));
     typeEach(
         perPoint,
@@ -172,7 +174,8 @@ TEST_F(SettingValues, TheReminderAndPointsEditsTakeOnlyWhatTheirRulesRead)
             edit->setText(typed);
             return 1;
         },
-        true, QStringLiteral("提示"), [&](bool success) {
+        true, QStringLiteral("提示"),
+        [&](bool success) {
             if (success) dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
             press(p, QStringLiteral("cb_save"));
         });
@@ -206,9 +209,9 @@ TEST_F(SettingValues, TheSettingsGridsTakeOnlyWhatTheirRulesRead)
     const std::array<const char*, kCount> percent{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr, nullptr, "85"};
     // Points to the hundredth, above nothing; an amount to the fen.
-    const std::array<const char*, kCount> points{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    const std::array<const char*, kCount> points{nullptr, nullptr, nullptr,         nullptr, nullptr, nullptr,
                                                  nullptr, "15000", "9999999999900", "12350", "8500"};
-    const std::array<const char*, kCount> amount{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    const std::array<const char*, kCount> amount{nullptr, nullptr, nullptr,         nullptr, nullptr, nullptr,
                                                  "0",     "15000", "9999999999900", "12350", "8500"};
     const struct {
         std::function<rt::Window*()> open;
@@ -264,8 +267,7 @@ TEST_F(SettingValues, TheSettingsGridsTakeOnlyWhatTheirRulesRead)
         ASSERT_TRUE(w);
         const long row = rowOf(w, win.key, win.keyValue);
         ASSERT_GT(row, 0);
-        for (const Setting& s : win.settings)
-            typeEachInGrid(w, row, s, win.save, QString::fromUtf8(win.savedTitle));
+        for (const Setting& s : win.settings) typeEachInGrid(w, row, s, win.save, QString::fromUtf8(win.savedTitle));
         w->closeWindow();
         shell_testing::pump();
     }
