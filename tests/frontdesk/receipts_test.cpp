@@ -175,8 +175,7 @@ TEST_F(Receipts, EveryReceiptPrintsPlainAmountsAndTheBookedMoment)
             if (line.startsWith(QStringLiteral("日期："))) continue;
             for (const auto& m : decimal.globalMatch(line)) {
                 words << m.captured();
-                EXPECT_EQ(m.captured().section(QLatin1Char('.'), 1).size(), 2) << m.captured().toStdString() << "\n"
-                                                                                << text;
+                EXPECT_EQ(m.captured().section(QLatin1Char('.'), 1).size(), 2) << m.captured().toStdString() << "\n" << text;
             }
         }
         for (const QString& amount : c.amounts) EXPECT_TRUE(words.contains(amount)) << amount.toStdString() << "\n" << text;

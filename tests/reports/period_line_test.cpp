@@ -81,7 +81,8 @@ protected:
     };
     // The report queried over section (自定义: 08:00–12:00 of the day) and
     // printed through the layout tool: the words of its PDF's first page.
-    std::vector<PdfWord> printed(const Report& r, const QString& section)
+    // With then, the period is set to that section after the query.
+    std::vector<PdfWord> printed(const Report& r, const QString& section, const QString& then = {})
     {
         QPointer<rt::Window> w = rt::openWindow(QString::fromLatin1(r.window));
         EXPECT_TRUE(w);
@@ -104,6 +105,7 @@ protected:
         const bool twoPickers = w->findChild<QWidget*>(QStringLiteral("cb_1")) != nullptr;
         press(w, twoPickers ? QStringLiteral("cb_1") : QStringLiteral("uo_cb_1"));
         EXPECT_GE(control<rt::DataWindow>(w, QStringLiteral("dw_1"))->RowCount(), 1);
+        if (!then.isEmpty()) control<QComboBox>(w, QStringLiteral("ddlb_section"))->setCurrentText(then);
         press(w, twoPickers ? QStringLiteral("cb_3") : QStringLiteral("uo_cb_3"));
         tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
         EXPECT_TRUE(tool);
@@ -175,6 +177,10 @@ TEST_F(PeriodLine, EveryReportOverAPeriodPrintsThePeriodItRan)
             EXPECT_EQ(rt::app().report_second_line, QString());
         }
     }
+    // A period chosen after the query is not the rows' period: it does not print.
+    EXPECT_EQ(lineUnderTitle(printed(reports[1], QStringLiteral("本日"), QStringLiteral("本月")),
+                             QString::fromUtf8(reports[1].title)),
+              periods[1].line);
 }
 
 // A report without a period, printed after one with a period, prints the
@@ -184,8 +190,7 @@ TEST_F(PeriodLine, AReportWithoutAPeriodPrintsNoneOfAnEarlierOne)
 {
     if (!testing_support::havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     rt::app().report_second_line = QStringLiteral("健身俱乐部");
-    const std::vector<PdfWord> before =
-        printed({"w_member_card_loginmoney_search", "会员存款查询"}, QStringLiteral("本日"));
+    const std::vector<PdfWord> before = printed({"w_member_card_loginmoney_search", "会员存款查询"}, QStringLiteral("本日"));
     EXPECT_EQ(lineUnderTitle(before, QStringLiteral("会员存款查询")),
               QStringLiteral("2026-12-25 00:00:00 至 2026-12-25 23:59:59"));
     const std::vector<PdfWord> stock =
