@@ -1087,6 +1087,43 @@ void indexMadeAs(const QString& file, const char* index, const std::function<QSt
     EXPECT_EQ(valueIn(file, "PRAGMA quick_check"), QStringLiteral("ok"));
 }
 
+// Every row of the tables a damaged backup touches, in rowid order, each as
+// the engine quotes its values: what a restore must keep or put in whole.
+QStringList rowsOf(const QString& file)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return rows;
+    for (const char* table : {"member_card", "card_money", "sale_header", "sale_line", "operation_log"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (QByteArray("SELECT * FROM ") + table + " NOT INDEXED ORDER BY rowid").constData(), -1, &st,
+                           nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            QString row = QString::fromUtf8(table);
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row += QLatin1Char('|') + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            rows << row;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Five sale lines of two consumptions, for damage in the sales.
+void addSales(const QString& file)
+{
+    writeDb(file,
+            "INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('h1', '10000001', '2026-12-20 10:00:00', 300), "
+            "('h2', '10000002', '2026-12-21 11:00:00', 200);"
+            "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) VALUES "
+            "('l1', 'h1', '2026-12-20 10:00:00', 'G000', '毛巾', 100, 1, 100), "
+            "('l2', 'h1', '2026-12-20 10:00:00', 'G000', '毛巾', 100, 1, 100), "
+            "('l3', 'h1', '2026-12-20 10:00:00', 'G001', '果汁', 100, 1, 100), "
+            "('l4', 'h2', '2026-12-21 11:00:00', 'G000', '毛巾', 100, 1, 100), "
+            "('l5', 'h2', '2026-12-21 11:00:00', 'G001', '果汁', 100, 1, 100)");
+}
+
 class RestoreSoundness : public DatabaseFiles {
 protected:
     void SetUp() override
@@ -1121,11 +1158,15 @@ protected:
 
 } // namespace
 
-// A backup whose indexes disagree with their rows is put into service with
-// indexes rebuilt from the rows, or refused where the rows break a unique
-// key; values of a type the schema does not keep are refused by table and
-// column. Every refusal leaves the live data as they were.
-TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
+// A backup whose indexes lack rows their tables hold, or hold the right
+// entries out of order, is put into service with indexes rebuilt from the
+// rows; one whose indexes list rows the table no longer holds (rows lost),
+// or other values than a row holds (a row changed behind its index), is
+// damaged and refused, naming the table and how many rows, as is one whose
+// rows break a unique key; values of a type the schema does not keep are
+// refused by table and column. Every refusal leaves the live data as they
+// were, row by row; a restore puts in the backup's rows, row by row.
+TEST_F(RestoreSoundness, IndexesThatLackRowsAreRebuiltAndLostRowsRefused)
 {
     struct Case {
         const char* name;
@@ -1136,24 +1177,49 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         QStringList rebuilt = {}; // the tables the restore says it rebuilt the indexes of
     };
     const Case cases[] = {
+        {"top-ups lost while the card index kept their entries",
+         [](const QString& f) {
+             changeBehindIndex(f, "card_money_card", "DELETE FROM card_money WHERE money_id IN (5, 6, 7)");
+         },
+         "数据库文件已损坏（表 card_money 的索引中有 3 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
+        {"sale lines lost while the consumption index kept their entries",
+         [](const QString& f) {
+             addSales(f);
+             changeBehindIndex(f, "sale_line_header", "DELETE FROM sale_line WHERE id IN ('l2', 'l5')");
+         },
+         "数据库文件已损坏（表 sale_line 的索引中有 2 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
+        {"a sale line's goods code changed behind its index",
+         [](const QString& f) {
+             addSales(f);
+             changeBehindIndex(f, "sale_line_goods", "UPDATE sale_line SET bianhao = 'G900' WHERE id = 'l1'");
+         },
+         "数据库文件已损坏（表 sale_line 中有 1 行的值与其索引中的不同）：", nullptr, nullptr},
         {"names swapped behind their index",
          [](const QString& f) {
              changeBehindIndex(f, "member_card_name",
                                "UPDATE member_card SET 会员姓名 = CASE 会员卡号 WHEN '10000001' THEN '李四' ELSE '张三' END "
                                "WHERE 会员卡号 IN ('10000001', '10000002')");
          },
-         "",
-         "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'",
-         "10000002",
-         {QStringLiteral("member_card")}},
-        {"money rows moved to another card behind their index",
+         "数据库文件已损坏（表 member_card 中有 2 行的值与其索引中的不同）：", nullptr, nullptr},
+        {"money rows moved to another card behind their index, and three lost",
          [](const QString& f) {
              changeBehindIndex(f, "card_money_card",
-                               "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002'");
+                               "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002';"
+                               "DELETE FROM card_money WHERE money_id IN (1, 4, 5)");
+         },
+         "数据库文件已损坏（表 card_money 的索引中有 3 行在表中已不存在，这些行已丢失；表 card_money 中有 399 行的值与其"
+         "索引中的不同）：",
+         nullptr, nullptr},
+        {"top-ups booked while the card index was hidden",
+         [](const QString& f) {
+             changeBehindIndex(f, "card_money_card",
+                               "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+                               "('10000003', '存款', 500, '2026-12-24 09:00:00', 'sys'), "
+                               "('10000003', '存款', 700, '2026-12-24 09:05:00', 'sys')");
          },
          "",
-         "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'",
-         "0",
+         "SELECT count(*) || '/' || total(amount) FROM card_money INDEXED BY card_money_card WHERE 会员卡号 = '10000003'",
+         "2/1200.0",
          {QStringLiteral("card_money")}},
         {"the card key's index emptied",
          [](const QString& f) { emptyCardKeyIndex(f, ""); },
@@ -1214,22 +1280,59 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         const QString file = backup(QStringLiteral("spoilt.bak"));
         c.spoil(file);
         addRows(QStringLiteral("恢复前"), 1);
-        const Rows before = liveRows();
+        const QStringList before = rowsOf(live);
+        const QStringList backedUp = rowsOf(file);
         const FileOutcome r = restoreFrom(rt::sqlca(), file);
         if (*c.refusal) {
             EXPECT_FALSE(r.ok);
             EXPECT_TRUE(r.reason.startsWith(QString::fromUtf8(c.refusal))) << r.reason.toStdString();
-            EXPECT_EQ(liveRows(), before);
+            EXPECT_EQ(rowsOf(live), before);
         } else {
             ASSERT_TRUE(r.ok) << r.reason.toStdString();
             EXPECT_EQ(one(QString::fromUtf8(c.check)), QString::fromUtf8(c.answer));
             EXPECT_EQ(r.rebuilt, c.rebuilt);
+            EXPECT_EQ(rowsOf(live), backedUp);
         }
         EXPECT_TRUE(rt::sqlca().isConnected());
         expectSoundLive();
         expectNoLeftovers();
         QFile::remove(file);
     }
+}
+
+// The start's reading of the live database's indexes while another desk
+// books and takes back top-ups all along: every reading is of one state of
+// the file, so nothing is found, nothing is built again, and the other
+// desk's every booking stands.
+TEST_F(RestoreSoundness, TheLiveIndexesAreReadInOneStateWhileAnotherDeskWrites)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> booked{0};
+    std::thread desk([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(live).constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        while (!stop)
+            if (sqlite3_exec(db,
+                             "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                             "VALUES ('10000003', '存款', 100, '2026-12-24 10:00:00', 'sys');"
+                             "DELETE FROM card_money WHERE money_id = (SELECT min(money_id) FROM card_money "
+                             "WHERE 会员卡号 = '10000003')",
+                             nullptr, nullptr, nullptr)
+                == SQLITE_OK)
+                ++booked;
+        sqlite3_close(db);
+    });
+    for (int i = 0; i < 10; ++i) {
+        const rt::LiveIndexes found = rt::checkLiveIndexes(rt::sqlca(), {});
+        EXPECT_EQ(found.lacking, QStringList());
+        EXPECT_EQ(found.damage, QString());
+    }
+    stop = true;
+    desk.join();
+    EXPECT_GT(booked, 0);
+    expectSoundLive();
 }
 
 // Disk rot: single bits flipped in the row data of money pages. Each backup

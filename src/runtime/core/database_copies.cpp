@@ -232,10 +232,12 @@ QString quickCheckProblem(sqlite3* db)
 // whatever the backup's indexes held. The engine's own cache: the reads go
 // through the file once, in its order.
 // *values: what checkWholeNumbers finds in the rows, read beside the rest.
-// *mismatched: the tables whose indexes disagreed with their rows.
+// *found: what the reading of the indexes found. Entries of rows the table
+// lacks, or of values its rows do not hold, are damage: the file is refused
+// as a damaged one, naming the tables and how many rows.
 // keep: the file stays as it was (a backup, read as its restore will read
 // it): the indexes are built again in a transaction rolled back.
-QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, QStringList* mismatched, bool keep = false)
+QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, IndexFindings* found, bool keep = false)
 {
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
@@ -253,7 +255,6 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
         // Two readings of every page at once, on the worker thread: one step of the
         // engine's, and the indexes against their rows on connections of
         // their own.
-        QStringList rebuild;
         if (problem.isEmpty()) {
             QString structure;
             onWorkerThread(shown, [&] {
@@ -264,17 +265,19 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
                     *values = own ? checkWholeNumbers(own) : damagedFileText();
                     sqlite3_close(own);
                 });
-                indexesToRebuild(file, &rebuild, &problem, mismatched);
+                readIndexes(file, found, &problem);
                 whole.join();
                 numbers.join();
                 return true;
             });
             if (!structure.isEmpty()) problem = structure;
+            if (problem.isEmpty() && !found->damage.isEmpty())
+                problem = QStringLiteral("%1（%2）").arg(damagedFileText(), indexDamageText(found->damage));
         }
         const ShownConnection watched(shown, db);
         const bool inTransaction =
-            keep && !rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const QString& index : std::as_const(rebuild)) {
+            keep && !found->rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const QString& index : std::as_const(found->rebuild)) {
             if (!problem.isEmpty()) break;
             const int rc =
                 sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -312,11 +315,11 @@ QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, const QS
 // What would make a restore refuse the database in file, found by the
 // checks the restore runs on its copy but the upgrade's, the file left as
 // it was (what they would change done in a transaction rolled back).
-// *rebuilt: the tables whose indexes the restore would build again.
-QString restoreRefusalOf(const QString& file, WorkShown* shown, QStringList* rebuilt)
+// *found: what the reading of its indexes found.
+QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* found)
 {
     QString values;
-    if (const QString problem = rebuildAndCheck(file, &values, shown, rebuilt, true); !problem.isEmpty()) return problem;
+    if (const QString problem = rebuildAndCheck(file, &values, shown, found, true); !problem.isEmpty()) return problem;
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
@@ -648,8 +651,10 @@ QString stage(const QString& real, const QString& source, const QString& target,
     if (!id.ours || !id.problem.isEmpty())
         return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
     QString values;
-    if (const QString problem = rebuildAndCheck(*copy, &values, shown, rebuilt); !problem.isEmpty())
-        return QStringLiteral("%1：%2").arg(problem, source);
+    IndexFindings found;
+    const QString problem = rebuildAndCheck(*copy, &values, shown, &found);
+    *rebuilt = found.mismatched;
+    if (!problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     tick(shown);
     if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize, shown); !problem.isEmpty())
         return problem;
@@ -721,6 +726,42 @@ QString returnHeldData(Transaction& t, const QString& target, HeldData& held, co
     return reason;
 }
 
+// The indexes of the live database at file that a reading found to lack
+// rows of tables, built again from the rows in one transaction under the
+// write lock, once a reading of those tables under that lock (nobody else
+// writes meanwhile) shows that this still loses nothing. *mended: the
+// tables whose indexes were built again; *damage: what that reading found
+// damaged, which nothing here mends. Empty when nothing failed; else why.
+QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringList* mended, QList<IndexDamage>* damage,
+                        WorkShown* shown)
+{
+    QString why;
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
+    if (!db) return why;
+    const auto close = qScopeGuard([&] {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return QStringLiteral("数据库正被其他程序写入（%1）").arg(engineText(db));
+    IndexFindings found;
+    bool read = false;
+    onWorkerThread(shown, [&] { return read = readIndexes(file, &found, &why, false, tables); });
+    if (!read) return why;
+    *damage = found.damage;
+    const ShownConnection watched(shown, db);
+    for (const QString& index : std::as_const(found.mended)) {
+        const int rc =
+            sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_CONSTRAINT)
+            return QStringLiteral("数据库中有重复的关键字（数据库引擎：%1）").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (rc != SQLITE_OK) return engineText(db);
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return engineText(db);
+    *mended = found.mismatched;
+    return {};
+}
+
 } // namespace
 
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
@@ -756,21 +797,66 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     QString why;
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
     QString refusal;
-    QStringList rebuilt;
+    IndexFindings found;
+    FileOutcome done{true, true, {}};
     if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get())) {
         // The copy is the club's data whatever the restore would say of it.
-        refusal = restoreRefusalOf(temp, shown.get(), &rebuilt);
-        if (const int err = renameDurably(temp, file); err != 0)
-            why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
+        refusal = restoreRefusalOf(temp, shown.get(), &found);
+        // The copy holds the live file's pages: what its indexes lack, the
+        // live file's lack, and it answers from them. Mended there, the
+        // backup is taken again of the mended data.
+        if (!found.mended.isEmpty()) {
+            QList<IndexDamage> damage;
+            done.liveNotMended = mendLiveIndexes(t.databaseFile(), found.mismatched, &done.liveMended, &damage, shown.get());
+            if (!done.liveMended.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get()))
+                refusal = restoreRefusalOf(temp, shown.get(), &found);
+        }
+        if (why.isEmpty()) {
+            done.liveDamage = indexDamageText(found.damage);
+            if (const int err = renameDurably(temp, file); err != 0)
+                why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
+        }
     }
     if (!why.isEmpty()) {
         removeWithSidecars(temp);
-        return failed(QStringLiteral("数据库备份未成功：%1").arg(why));
+        FileOutcome failure = failed(QStringLiteral("数据库备份未成功：%1").arg(why));
+        failure.liveMended = done.liveMended;
+        return failure;
     }
-    FileOutcome done{true, true, {}};
     done.notice = refusal;
-    done.rebuilt = rebuilt;
+    done.rebuilt = found.mismatched;
     return done;
+}
+
+LiveIndexes checkLiveIndexes(Transaction& t, const ShowWork& show)
+{
+    LiveIndexes said;
+    const QString file = t.databaseFile();
+    if (file.isEmpty() || !t.isConnected()) return said;
+    const std::unique_ptr<WorkShown> shown = showWork(show, QStringLiteral("正在检查数据库…"));
+    IndexFindings found;
+    QString why;
+    bool read = false;
+    onWorkerThread(shown.get(), [&] { return read = readIndexes(file, &found, &why, true); });
+    // A file that cannot be read through is damaged; a desk's long write
+    // kept the reading from starting, which finds nothing then.
+    if (!read) {
+        if (why.startsWith(damagedFileText())) said.damage = why;
+        return said;
+    }
+    QList<IndexDamage> damage = found.damage;
+    said.lacking = found.mismatched;
+    if (!found.mended.isEmpty()) {
+        QList<IndexDamage> underLock;
+        said.notMended = mendLiveIndexes(file, found.mismatched, &said.mended, &underLock, shown.get());
+        for (const IndexDamage& d : std::as_const(underLock)) {
+            const bool known =
+                std::any_of(damage.begin(), damage.end(), [&](const IndexDamage& e) { return e.table == d.table; });
+            if (!known) damage << d;
+        }
+    }
+    said.damage = indexDamageText(damage);
+    return said;
 }
 
 QString liveSchemaDifference(Transaction& t, const ShowWork& show)
