@@ -31,6 +31,7 @@
 #include <optional>
 #include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -573,29 +574,43 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
 
 // Room for what the restore holds at its peak, refused before anything is
 // written: the copy beside the live file and, for a backup of an older
-// version, the room its upgrade there needs (upgradeRoom, by the start's
-// rule); the copy and the log the new data pass through; then, the copy
-// removed, that log and the file grown to the new data's size; or, should
-// the data in use have to go back, that log, a copy of them and the log
-// they pass through in turn. All in the live file's pages, with 16 MB
-// beside. staged: the copy, of sourceSize, is on the disk already.
-QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, bool staged = false)
+// version, what its upgrade there needs (upgradeRoom, the journal of its
+// one transaction, by the start's rule) and the copy's growth by it
+// (growth); the copy, grown, and the log the new data pass through; then,
+// the copy removed, that log and the file grown to the new data's size; or,
+// should the data in use have to go back, that log, a copy of them and the
+// log they pass through in turn. All in the live file's pages, with 16 MB
+// beside. own: what the program's own copies hold on the disk already (the
+// copy, once staged), counted as free, for they go on a refusal.
+QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, qint64 growth,
+                    qint64 own = 0)
 {
     const qint64 liveSize = QFileInfo(target).size();
-    const qint64 log = roomFor(0, sourceSize, livePageSize);
+    const qint64 grown = sourceSize + growth;
+    const qint64 log = roomFor(0, grown, livePageSize);
     const qint64 copy = roomFor(sourceSize, 0, livePageSize);
     const qint64 needed =
-        std::max({roomFor(sourceSize, sourceSize, livePageSize), copy + upgradeRoom,
-                  roomFor(sourceSize - liveSize, sourceSize, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
-        + (16 << 20) - (staged ? copy : 0);
+        std::max({roomFor(grown, grown, livePageSize), copy + upgradeRoom + growth,
+                  roomFor(grown - liveSize, grown, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
+        + (16 << 20);
     const QString folder = QFileInfo(target).absolutePath();
     const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+    if (!disk.isValid() || disk.bytesAvailable() < 0) return {};
+    const qint64 available = disk.bytesAvailable() + own;
+    if (available < needed)
         return QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
             .arg(folder)
             .arg(megabytesFor(needed))
-            .arg(disk.bytesAvailable() >> 20);
+            .arg(available >> 20);
     return {};
+}
+
+// The bytes file takes on its disk.
+qint64 bytesOnDisk(const QString& file)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0;
+    return qint64(st.st_blocks) * 512;
 }
 
 // The check: whether the backup at source may be restored over t's
@@ -629,7 +644,8 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     if (!inUse) return notConnectedText();
     // Read only; what it finds is checked again on the copy.
     const DatabaseIdentity id = inspectDatabase(*real);
-    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0);
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0,
+                       id.ours ? id.upgradeGrowth : 0);
 }
 
 // The stage: the backup at real copied beside the live file at target into
@@ -810,12 +826,14 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(notConnectedText(), t.isConnected());
+    // What a backup, restore or upgrade killed half-way left goes before
+    // the room is counted.
+    removeLeftovers(knownFolders(t, work, QString()));
     QString real;
     if (const QString problem = sourceProblem(t, source, &real); !problem.isEmpty()) return failed(problem);
     sqlite3* const inUse = t.handle();
     const int livePageSize = pageSizeOf(inUse);
     const QStringList liveTables = tablesOf(inUse);
-    removeLeftovers(knownFolders(t, work, QString()));
 
     // Staged beside the live file while it stays in use; the scratch files
     // go on every way out.
@@ -830,8 +848,10 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, &rebuilt, shown.get());
         !problem.isEmpty())
         return failed(problem);
-    // Its upgrade may have grown the copy past what the room was reckoned for.
-    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, true); !problem.isEmpty())
+    // Its upgrade may have grown the copy past what the room was reckoned
+    // for; the copy, which goes on a refusal, counted as free.
+    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, 0, bytesOnDisk(staged));
+        !problem.isEmpty())
         return failed(problem);
     if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 

@@ -768,6 +768,7 @@ QString noRoomToOpen(const QString& file)
 
 namespace {
 qint64 spaceNeeded(sqlite3* db, bool withCopy);
+qint64 growthOf(sqlite3* db, int version);
 } // namespace
 
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
@@ -807,7 +808,10 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
-    if (ok && version < currentVersion) id.upgradeRoom = spaceNeeded(db, false);
+    if (ok && version < currentVersion) {
+        id.upgradeRoom = spaceNeeded(db, false);
+        id.upgradeGrowth = growthOf(db, version);
+    }
     if (!ok) {
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
@@ -909,6 +913,21 @@ qint64 spaceNeeded(sqlite3* db, bool withCopy)
     const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
     const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
     return roomFor(withCopy ? used : 0, used + used / 64 + (2 << 20), pageSize);
+}
+
+// How much the upgrade of db from version may grow its file: the new pages
+// of its indexes (one in 64 of the pages in use and 2 MB) and, from before
+// version 28, which writes the moment of every sale line and consumption, a
+// quarter of the pages in use (a club's file grows by 23 % there). A step
+// that writes into every row of a large table adds its share here.
+qint64 growthOf(sqlite3* db, int version)
+{
+    bool ok = false;
+    const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
+    const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
+    const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
+    const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
+    return used / 64 + (2 << 20) + (version < 28 ? used / 4 : 0);
 }
 
 // What a full disk stops: the room the upgrade needs, in whole MB.
