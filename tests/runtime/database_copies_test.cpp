@@ -917,6 +917,74 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
     }
 }
 
+// Sales written past the triggers into a file of this version, off their
+// day: a consumption of 12-24 placed on 12-23, a line without a day of its
+// own placed on 12-22, a line placed on another day than its own, a place
+// for a consumption whose day no reader takes. The restore and the start
+// bring them to their day, as the upgrade brings the same rows of a file
+// of version 28; what stands on its day stays where it is.
+TEST_F(DatabaseFiles, SalesOffTheirDayAreBroughtToItByTheRestoreAndTheStart)
+{
+    const char* rows =
+        "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('SH1', '2026-12-24', '2026-12-23 16:00:00'), "
+        "('SH2', '2026-12-25 09:00:00', '2026-12-25 09:00:00'), ('SH3', '2026-13-01', '2026-12-20');"
+        "INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('sl1', 'SH1', NULL, '2026-12-22 10:00:00'), "
+        "('sl2', 'SH2', '2026-12-25', '2026-12-24 10:00:00'), ('sl3', 'SH2', '2026-12-25', '2026-12-25 09:00:05'), "
+        "('sl4', 'SH2', '', NULL), ('sl5', 'SH3', NULL, '2026-12-20'), ('sl6', 'SH9', NULL, '2026-12-21');";
+    const QString sales = QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), '|') FROM (SELECT id, "
+                                         "booked_at FROM sale_header WHERE id GLOB 'SH*' UNION ALL SELECT id, booked_at "
+                                         "FROM sale_line WHERE id GLOB 'sl*' ORDER BY id)");
+    const QString placed = QStringLiteral("SH1=2026-12-24|SH2=2026-12-25 09:00:00|SH3=-|sl1=2026-12-24|sl2=2026-12-25|"
+                                          "sl3=2026-12-25 09:00:05|sl4=2026-12-25 09:00:00|sl5=-|sl6=-");
+    const auto one = [](const QString& sql) {
+        rt::Row r;
+        return rt::sqlca().selectInto(sql, {}, r) == 0 ? r.str(0) : QStringLiteral("<failed>");
+    };
+    // A file of version, its sales written with their triggers off, the
+    // triggers back as they were.
+    const auto fileOf = [&](int version) {
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        QByteArray drop, create;
+        {
+            rt::Statement st(db,
+                             "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
+                             "('sale_header', 'sale_line')");
+            while (st.step() == SQLITE_ROW) {
+                drop += "DROP TRIGGER " + rt::columnText(st.st(), 0).toUtf8() + ";";
+                create += rt::columnText(st.st(), 1).toUtf8() + ";";
+            }
+        }
+        EXPECT_EQ(sqlite3_exec(db, (drop + rows + create).constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return file;
+    };
+    const QString current = fileOf(rt::schemaVersion());
+    EXPECT_NE(valueIn(current, sales.toUtf8().constData()), placed);
+    for (const QString& file : {fileOf(28), current}) {
+        SCOPED_TRACE(file.toStdString());
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(one(sales), placed);
+    }
+
+    // The same file as the live database at a start.
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    rt::removeWithSidecars(live);
+    ASSERT_TRUE(QFile::copy(current, live));
+    QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+    connectDatabase();
+    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_EQ(one(sales), placed);
+}
+
 // A backup holding, as dates, words the engine reads as the clock (each
 // where its version's indexes let it) is restored with each kept as its
 // text among the unreadable dates, counted in no period.

@@ -389,6 +389,23 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
+    // Sales written past the triggers, off their day, are brought to it as
+    // the upgrade brings them: checked as the columns' rules are, once the
+    // schema is known to be the program's.
+    if (ok) {
+        const ShownConnection placing(shown, db);
+        bool off = false;
+        ok = rt::holdsRowsOffTheirPlace(db, &off, &why);
+        if (ok && off)
+            ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+                && rt::bringToPlaceRule(db, nullptr, &why)
+                && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            if (why.isEmpty()) why = engineText(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            why = QStringLiteral("备份文件中的销售记录不能放到它们的日期上：%1").arg(why);
+        }
+    }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSizeOf(db) != livePageSize) {

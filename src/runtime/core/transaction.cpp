@@ -1,5 +1,7 @@
 #include "runtime/core/transaction.h"
 
+#include "runtime/core/date_rewrite.h"
+
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
@@ -442,6 +444,18 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // is read too) is refused.
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
+    // Sales written past the triggers, off their day, go to it as the
+    // upgrade and the restore bring them, under the write lock; read first
+    // (a glance at each sale, no lock), for most starts find none. A file
+    // this cannot be done on (a schema changed by hand, said later) opens
+    // as it is, and the next start tries again.
+    bool off = false;
+    QString ignored;
+    if (holdsRowsOffTheirPlace(h, &off, &ignored) && off
+        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (!bringToPlaceRule(h, nullptr, &ignored) || sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     return true;
 }
 
