@@ -716,7 +716,7 @@ QString reconnect(Transaction& t, WorkShown* shown)
     onWorkerThread(shown, [&] {
         if (connectHook() && !connectHook()())
             problem = QStringLiteral("连接被中断");
-        else if (t.connect() != 0)
+        else if (t.connect({}, true) != 0)
             problem = t.SQLErrText;
         if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
         return true;

@@ -383,7 +383,7 @@ QString connectStringQuote(const QString& value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
-bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade)
+bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade, bool placed)
 {
     const auto fail = [&](const QString& text) {
         *failure = {dberr::ConnectFailed, text};
@@ -451,7 +451,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // as it is, and the next start tries again.
     bool off = false;
     QString ignored;
-    if (holdsRowsOffTheirPlace(h, &off, &ignored) && off
+    if (!placed && holdsRowsOffTheirPlace(h, &off, &ignored) && off
         && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
         if (!bringToPlaceRule(h, nullptr, &ignored) || sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -459,7 +459,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     return true;
 }
 
-int Transaction::connect(const ShowWork& showUpgrade)
+int Transaction::connect(const ShowWork& showUpgrade, bool placed)
 {
     if (isConnected()) disconnect();
     const QString dbms = DBMS.trimmed().toLower();
@@ -479,7 +479,7 @@ int Transaction::connect(const ShowWork& showUpgrade)
     }
     file = QDir::current().absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
     DbError failure;
-    if (!openChecked(file, &failure, showUpgrade)) {
+    if (!openChecked(file, &failure, showUpgrade, placed)) {
         if (failure.code != dberr::DuplicateKey) failure.code = dberr::ConnectFailed;
         if (d_->db.isValid()) {
             d_->db.close();
