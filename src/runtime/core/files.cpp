@@ -215,6 +215,11 @@ bool readFileBytes(const QString& path, QByteArray* data, QString* error)
 
 QString localPath(const QString& windowsStylePath)
 {
+    // A file this machine's own choosers named (a photo picked anywhere) is
+    // where they said: an absolute path with no backslash and no drive.
+    const bool drive = windowsStylePath.size() >= 2 && windowsStylePath[1] == QLatin1Char(':');
+    if (!drive && !windowsStylePath.contains(QLatin1Char('\\')) && QDir::isAbsolutePath(windowsStylePath))
+        return QDir::cleanPath(windowsStylePath);
     QString p = windowsStylePath;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (p.size() >= 2 && p[1] == QLatin1Char(':')) p.remove(0, 2); // drive letter
