@@ -690,11 +690,10 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
 }
 
 // A backup of version 27 grows by a fifth on its upgrade beside the live
-// file: the room the restore asks for counts that upgrade, as a start's
-// does. With room for the copy but not for its upgrade it is refused
-// before a byte is copied; with room for the upgrade but not for the grown
-// copy's way into the live file, once the copy is upgraded, in the same
-// words, with the live data as they were; with room for both it succeeds.
+// file: the room the restore asks for counts that growth as well as the
+// upgrade's journal, so that a backup refused at all is refused before a
+// byte is copied. Just below the room it names it is refused so, the free
+// room it names the disk's; just above it, it is restored.
 TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
 {
     const QString saved = path(QStringLiteral("v27.bak"));
@@ -707,57 +706,58 @@ TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
     QDir().mkpath(small);
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
 
-    enum Outcome { RefusedFirst, RefusedUpgraded, Restored };
-    struct Case {
-        double free; // the disk's free room, in backups and 16 MB
-        Outcome outcome;
-    };
-    for (const Case& c : {Case{1.3, RefusedFirst}, Case{2.25, RefusedUpgraded}, Case{3.2, Restored}}) {
-        SCOPED_TRACE(c.free);
-        const int rc = testing_support::runInChild([&] {
-            const QByteArray options = "size=" + QByteArray::number(4 * size + (32 << 20));
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
-                return 77;
-            const QString there = small + QStringLiteral("/clubmain.db");
-            if (!QFile::copy(empty, there)) return 2;
-            rt::Transaction desk(QStringLiteral("desk"));
-            desk.DBMS = QStringLiteral("sqlite");
-            desk.Database = there;
-            if (desk.connect() != 0) return 3;
-            // Exactly that much left free.
-            QFile filler(small + QStringLiteral("/filler"));
-            const qint64 fill = QStorageInfo(small).bytesAvailable() - qint64(c.free * double(size)) - (17 << 20);
-            if (!filler.open(QIODevice::WriteOnly) || ::posix_fallocate(filler.handle(), 0, fill) != 0) return 4;
-            filler.close();
-            bool copied = false;
+    const int rc = testing_support::runInChild([&] {
+        const QByteArray options = "size=" + QByteArray::number(4 * size + (64 << 20));
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+            return 77;
+        const QString there = small + QStringLiteral("/clubmain.db");
+        if (!QFile::copy(empty, there)) return 2;
+        rt::Transaction desk(QStringLiteral("desk"));
+        desk.DBMS = QStringLiteral("sqlite");
+        desk.Database = there;
+        if (desk.connect() != 0) return 3;
+        const QString filler = small + QStringLiteral("/filler");
+        // Exactly free bytes left free, and the restore tried there.
+        bool copied = false;
+        const auto restoreWith = [&](qint64 free) {
+            QFile::remove(filler);
+            QFile f(filler);
+            const qint64 fill = QStorageInfo(small).bytesAvailable() - free;
+            if (!f.open(QIODevice::WriteOnly) || ::posix_fallocate(f.handle(), 0, fill) != 0) return FileOutcome{};
+            f.close();
+            copied = false;
             rt::setRestoreCopyHook([&](qint64) { return copied = true; });
             const FileOutcome r = restoreFrom(desk, saved);
-            std::fprintf(stderr, "%s\n", qPrintable(r.reason));
-            if (!r.connected) return 5;
-            if (c.outcome == Restored) {
-                rt::Row n;
-                if (!r.ok || desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 6;
-                return n.str(0) == QLatin1String("100000") ? 0 : 7;
-            }
-            if (r.ok
-                || !QRegularExpression(QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .*约 [0-9]+ MB 的空闲空间"))
-                        .match(r.reason)
-                        .hasMatch())
-                return 8;
-            if (copied != (c.outcome == RefusedUpgraded)) return 9;
-            const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
-            for (const QString& f : files)
-                if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 10;
-            return valueIn(there, "SELECT count(*) FROM sale_line") == QLatin1String("0") ? 0 : 11;
-        });
-        if (rc == 77) {
-            connectDatabase();
-            GTEST_SKIP() << "no private tmpfs mount here";
-        }
-        EXPECT_EQ(rc, 0);
-    }
+            std::fprintf(stderr, "%lld MB free: %s\n", free >> 20, qPrintable(r.reason));
+            return r;
+        };
+        const QRegularExpression said(
+            QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB。$"));
+        // Room for the copy and its log, not for the upgrade's growth.
+        const FileOutcome first = restoreWith(2 * size + (20 << 20));
+        const QRegularExpressionMatch m = said.match(first.reason);
+        if (first.ok || !first.connected || !m.hasMatch() || copied) return 4;
+        const qint64 needed = m.captured(1).toLongLong() << 20;
+        // What it says is free is what the disk has.
+        if (m.captured(2).toLongLong() != (QStorageInfo(small).bytesAvailable() >> 20)) return 5;
+        const FileOutcome below = restoreWith(needed - (2 << 20));
+        if (below.ok || !below.connected || !said.match(below.reason).hasMatch() || copied) return 6;
+        if (said.match(below.reason).captured(1).toLongLong() << 20 != needed) return 7;
+        const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& f : files)
+            if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 8;
+        if (valueIn(there, "SELECT count(*) FROM sale_line") != QLatin1String("0")) return 9;
+        const FileOutcome above = restoreWith(needed + (1 << 20));
+        if (!above.ok || !copied) return 10;
+        rt::Row n;
+        if (desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 11;
+        return n.str(0) == QLatin1String("100000") ? 0 : 12;
+    });
+    rt::setRestoreCopyHook({});
     connectDatabase();
+    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+    EXPECT_EQ(rc, 0);
 }
 
 // A backup of the program's first version is upgraded on the way in, in the
@@ -915,6 +915,74 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
         for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
             QFile::remove(dir() + QLatin1Char('/') + bak);
     }
+}
+
+// Sales written past the triggers into a file of this version, off their
+// day: a consumption of 12-24 placed on 12-23, a line without a day of its
+// own placed on 12-22, a line placed on another day than its own, a place
+// for a consumption whose day no reader takes. The restore and the start
+// bring them to their day, as the upgrade brings the same rows of a file
+// of version 28; what stands on its day stays where it is.
+TEST_F(DatabaseFiles, SalesOffTheirDayAreBroughtToItByTheRestoreAndTheStart)
+{
+    const char* rows =
+        "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('SH1', '2026-12-24', '2026-12-23 16:00:00'), "
+        "('SH2', '2026-12-25 09:00:00', '2026-12-25 09:00:00'), ('SH3', '2026-13-01', '2026-12-20');"
+        "INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('sl1', 'SH1', NULL, '2026-12-22 10:00:00'), "
+        "('sl2', 'SH2', '2026-12-25', '2026-12-24 10:00:00'), ('sl3', 'SH2', '2026-12-25', '2026-12-25 09:00:05'), "
+        "('sl4', 'SH2', '', NULL), ('sl5', 'SH3', NULL, '2026-12-20'), ('sl6', 'SH9', NULL, '2026-12-21');";
+    const QString sales = QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), '|') FROM (SELECT id, "
+                                         "booked_at FROM sale_header WHERE id GLOB 'SH*' UNION ALL SELECT id, booked_at "
+                                         "FROM sale_line WHERE id GLOB 'sl*' ORDER BY id)");
+    const QString placed = QStringLiteral("SH1=2026-12-24|SH2=2026-12-25 09:00:00|SH3=-|sl1=2026-12-24|sl2=2026-12-25|"
+                                          "sl3=2026-12-25 09:00:05|sl4=2026-12-25 09:00:00|sl5=-|sl6=-");
+    const auto one = [](const QString& sql) {
+        rt::Row r;
+        return rt::sqlca().selectInto(sql, {}, r) == 0 ? r.str(0) : QStringLiteral("<failed>");
+    };
+    // A file of version, its sales written with their triggers off, the
+    // triggers back as they were.
+    const auto fileOf = [&](int version) {
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        QByteArray drop, create;
+        {
+            rt::Statement st(db,
+                             "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
+                             "('sale_header', 'sale_line')");
+            while (st.step() == SQLITE_ROW) {
+                drop += "DROP TRIGGER " + rt::columnText(st.st(), 0).toUtf8() + ";";
+                create += rt::columnText(st.st(), 1).toUtf8() + ";";
+            }
+        }
+        EXPECT_EQ(sqlite3_exec(db, (drop + rows + create).constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return file;
+    };
+    const QString current = fileOf(rt::schemaVersion());
+    EXPECT_NE(valueIn(current, sales.toUtf8().constData()), placed);
+    for (const QString& file : {fileOf(28), current}) {
+        SCOPED_TRACE(file.toStdString());
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(one(sales), placed);
+    }
+
+    // The same file as the live database at a start.
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    rt::removeWithSidecars(live);
+    ASSERT_TRUE(QFile::copy(current, live));
+    QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+    connectDatabase();
+    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_EQ(one(sales), placed);
 }
 
 // A backup holding, as dates, words the engine reads as the clock (each

@@ -31,6 +31,7 @@
 #include <optional>
 #include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -391,6 +392,23 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
+    // Sales written past the triggers, off their day, are brought to it as
+    // the upgrade brings them: checked as the columns' rules are, once the
+    // schema is known to be the program's.
+    if (ok) {
+        const ShownConnection placing(shown, db);
+        bool off = false;
+        ok = rt::holdsRowsOffTheirPlace(db, &off, &why);
+        if (ok && off)
+            ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+                && rt::bringToPlaceRule(db, nullptr, &why)
+                && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            if (why.isEmpty()) why = engineText(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            why = QStringLiteral("备份文件中的销售记录不能放到它们的日期上：%1").arg(why);
+        }
+    }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSizeOf(db) != livePageSize) {
@@ -576,29 +594,43 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
 
 // Room for what the restore holds at its peak, refused before anything is
 // written: the copy beside the live file and, for a backup of an older
-// version, the room its upgrade there needs (upgradeRoom, by the start's
-// rule); the copy and the log the new data pass through; then, the copy
-// removed, that log and the file grown to the new data's size; or, should
-// the data in use have to go back, that log, a copy of them and the log
-// they pass through in turn. All in the live file's pages, with 16 MB
-// beside. staged: the copy, of sourceSize, is on the disk already.
-QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, bool staged = false)
+// version, what its upgrade there needs (upgradeRoom, the journal of its
+// one transaction, by the start's rule) and the copy's growth by it
+// (growth); the copy, grown, and the log the new data pass through; then,
+// the copy removed, that log and the file grown to the new data's size; or,
+// should the data in use have to go back, that log, a copy of them and the
+// log they pass through in turn. All in the live file's pages, with 16 MB
+// beside. own: what the program's own copies hold on the disk already (the
+// copy, once staged), counted as free, for they go on a refusal.
+QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, qint64 growth,
+                    qint64 own = 0)
 {
     const qint64 liveSize = QFileInfo(target).size();
-    const qint64 log = roomFor(0, sourceSize, livePageSize);
+    const qint64 grown = sourceSize + growth;
+    const qint64 log = roomFor(0, grown, livePageSize);
     const qint64 copy = roomFor(sourceSize, 0, livePageSize);
     const qint64 needed =
-        std::max({roomFor(sourceSize, sourceSize, livePageSize), copy + upgradeRoom,
-                  roomFor(sourceSize - liveSize, sourceSize, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
-        + (16 << 20) - (staged ? copy : 0);
+        std::max({roomFor(grown, grown, livePageSize), copy + upgradeRoom + growth,
+                  roomFor(grown - liveSize, grown, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
+        + (16 << 20);
     const QString folder = QFileInfo(target).absolutePath();
     const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+    if (!disk.isValid() || disk.bytesAvailable() < 0) return {};
+    const qint64 available = disk.bytesAvailable() + own;
+    if (available < needed)
         return QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
             .arg(folder)
             .arg(megabytesFor(needed))
-            .arg(disk.bytesAvailable() >> 20);
+            .arg(available >> 20);
     return {};
+}
+
+// The bytes file takes on its disk.
+qint64 bytesOnDisk(const QString& file)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0;
+    return qint64(st.st_blocks) * 512;
 }
 
 // The check: whether the backup at source may be restored over t's
@@ -632,7 +664,8 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     if (!inUse) return notConnectedText();
     // Read only; what it finds is checked again on the copy.
     const DatabaseIdentity id = inspectDatabase(*real);
-    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0);
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0,
+                       id.ours ? id.upgradeGrowth : 0);
 }
 
 // The stage: the backup at real copied beside the live file at target into
@@ -688,7 +721,7 @@ QString reconnect(Transaction& t, WorkShown* shown)
     onWorkerThread(shown, [&] {
         if (connectHook() && !connectHook()())
             problem = QStringLiteral("连接被中断");
-        else if (t.connect() != 0)
+        else if (t.connect({}, true) != 0)
             problem = t.SQLErrText;
         if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
         return true;
@@ -896,12 +929,14 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(notConnectedText(), t.isConnected());
+    // What a backup, restore or upgrade killed half-way left goes before
+    // the room is counted.
+    removeLeftovers(knownFolders(t, work, QString()));
     QString real;
     if (const QString problem = sourceProblem(t, source, &real); !problem.isEmpty()) return failed(problem);
     sqlite3* const inUse = t.handle();
     const int livePageSize = pageSizeOf(inUse);
     const QStringList liveTables = tablesOf(inUse);
-    removeLeftovers(knownFolders(t, work, QString()));
 
     // Staged beside the live file while it stays in use; the scratch files
     // go on every way out.
@@ -916,8 +951,10 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, &rebuilt, shown.get());
         !problem.isEmpty())
         return failed(problem);
-    // Its upgrade may have grown the copy past what the room was reckoned for.
-    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, true); !problem.isEmpty())
+    // Its upgrade may have grown the copy past what the room was reckoned
+    // for; the copy, which goes on a refusal, counted as free.
+    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, 0, bytesOnDisk(staged));
+        !problem.isEmpty())
         return failed(problem);
     if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 
