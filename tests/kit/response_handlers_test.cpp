@@ -16,9 +16,8 @@ namespace {
 // question the handler never got to answer.
 class Stubborn : public rt::Window {
 public:
-    explicit Stubborn(bool keepsOpen) : rt::Window(QStringLiteral("w_probe"), rt::WindowType::Response), keeps_(keepsOpen)
-    {
-    }
+    explicit Stubborn(bool keepsOpen) :
+        rt::Window(QStringLiteral("w_probe"), rt::WindowType::Response), keeps_(keepsOpen) { }
     int closequery() override { return keeps_ ? 1 : 0; }
 
 private:
@@ -65,8 +64,12 @@ TEST_F(ResponseHandlers, AFailedHandlerFailsItsTestAndClosesTheWindow)
         QStringList said;
         for (int i = 0; i < results.size(); ++i) {
             const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-            said << QString::fromLatin1(r.fatally_failed() ? "fatal " : r.failed() ? "failed " : "")
-                        + QString::fromUtf8(r.message()).section(QStringLiteral("\nGoogle Test trace:"), 0, 0).section(QLatin1Char('\n'), -1);
+            said << QString::fromLatin1(r.fatally_failed() ? "fatal "
+                                            : r.failed()   ? "failed "
+                                                           : "")
+                    + QString::fromUtf8(r.message())
+                          .section(QStringLiteral("\nGoogle Test trace:"), 0, 0)
+                          .section(QLatin1Char('\n'), -1);
         }
         EXPECT_EQ(said,
                   (QStringList{QString::fromLatin1(c.fatal ? "fatal " : "failed ") + "the handler's own failure",
