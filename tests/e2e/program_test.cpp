@@ -87,8 +87,7 @@ void ProgramTest::prepareRunFolder()
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     QByteArray text = ini.readAll();
     ini.close();
-    for (const auto& [from, to] :
-         {std::pair{"doyouknow=1", "doyouknow=0"}, {"receipt_file=", "receipt_file=receipt.prn"}}) {
+    for (const auto& [from, to] : {std::pair{"doyouknow=1", "doyouknow=0"}, {"receipt_file=", "receipt_file=receipt.prn"}}) {
         ASSERT_TRUE(text.contains(from)) << from;
         text.replace(from, to);
     }
