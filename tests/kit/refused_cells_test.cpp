@@ -219,7 +219,7 @@ TEST_F(RefusedCells, ACorrectedItemIsWhatTheSaveStores)
     dw->editWidget()->setFocus(Qt::OtherFocusReason);
     focusedEdit()->selectAll();
     typed(QStringLiteral("2.5"));
-    dialogs().expectBoxPrefix(QStringLiteral("数据类型不匹配"), QString());
+    dialogs().expectBoxPrefix(QStringLiteral("注意"), QStringLiteral("折扣“2.5”不正确"));
     clickOn(w, "cb_4");
     dialogs().verify();
     EXPECT_TRUE(keyboardIn(dw, QStringLiteral("discount"), QStringLiteral("2.5")));
