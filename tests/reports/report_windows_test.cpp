@@ -1026,7 +1026,9 @@ TEST_F(ReportWindows, ThePrintHandsTheGridTitleAndSecondLineToTheLayoutTool)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].dw_report, grid(w));
     EXPECT_EQ(printed[0].title, "会员进出场记录查询");
-    EXPECT_EQ(printed[0].subtitle, "健身俱乐部");
+    // The second line names the period the report ran, for this print alone.
+    EXPECT_EQ(printed[0].subtitle, "2024-02-29 00:00:00 至 2024-02-29 23:59:59");
+    EXPECT_EQ(rt::app().report_second_line, "健身俱乐部");
     EXPECT_EQ(printed[0].footer, "todaypage");
     EXPECT_EQ(std::vector<int>({*printed[0].title_underline, *printed[0].subtitle_underline, *printed[0].footer_underline,
                                 *printed[0].footer_align}),
@@ -1043,11 +1045,13 @@ TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
         const char* query;
         const char* print;
         const char* title;
+        const char* second; // a stock report has no period: the application's line
     };
+    const char* month = "2024-02-01 00:00:00 至 2024-02-29 23:59:59";
     const Case cases[] = {
-        {"w_goods_simple_search_totile", "sle_1", "apple", "uo_cb_1", "uo_cb_3", "单个商品的销售汇总"},
-        {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部", "uo_cb_1", "uo_cb_3", "兑换商品库存查询"},
-        {"w_goods_basic_login_out_search", "sle_商品类别", "全部", "cb_1", "cb_3", "销售商品进退货查询"},
+        {"w_goods_simple_search_totile", "sle_1", "apple", "uo_cb_1", "uo_cb_3", "单个商品的销售汇总", month},
+        {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部", "uo_cb_1", "uo_cb_3", "兑换商品库存查询", "健身俱乐部"},
+        {"w_goods_basic_login_out_search", "sle_商品类别", "全部", "cb_1", "cb_3", "销售商品进退货查询", month},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -1061,7 +1065,7 @@ TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(printed[0].dw_report, grid(w));
         EXPECT_EQ(printed[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(printed[0].subtitle, "健身俱乐部");
+        EXPECT_EQ(printed[0].subtitle, QString::fromUtf8(c.second));
         w->closeWindow();
     }
 }

@@ -13,12 +13,16 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -827,6 +831,7 @@ QString noRoomToOpen(const QString& file)
 
 namespace {
 qint64 spaceNeeded(sqlite3* db, bool withCopy);
+qint64 growthOf(sqlite3* db, int version);
 } // namespace
 
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
@@ -866,7 +871,10 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
-    if (ok && version < currentVersion) id.upgradeRoom = spaceNeeded(db, false);
+    if (ok && version < currentVersion) {
+        id.upgradeRoom = spaceNeeded(db, false);
+        id.upgradeGrowth = growthOf(db, version);
+    }
     if (!ok) {
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
@@ -970,6 +978,21 @@ qint64 spaceNeeded(sqlite3* db, bool withCopy)
     return roomFor(withCopy ? used : 0, used + used / 64 + (2 << 20), pageSize);
 }
 
+// How much the upgrade of db from version may grow its file: the new pages
+// of its indexes (one in 64 of the pages in use and 2 MB) and, from before
+// version 28, which writes the moment of every sale line and consumption, a
+// quarter of the pages in use (a club's file grows by 23 % there). A step
+// that writes into every row of a large table adds its share here.
+qint64 growthOf(sqlite3* db, int version)
+{
+    bool ok = false;
+    const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
+    const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
+    const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
+    const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
+    return used / 64 + (2 << 20) + (version < 28 ? used / 4 : 0);
+}
+
 // What a full disk stops: the room the upgrade needs, in whole MB.
 QString roomText(qint64 bytes)
 {
@@ -983,7 +1006,7 @@ QString roomText(qint64 bytes)
 // holds its data (a retry after a failed upgrade), and is otherwise replaced
 // once the new one is whole. It is written under a temporary name: one
 // killed part-way is a temporary, which the next start removes.
-QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
+QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, WorkShown* shown)
 {
     const QString folder = QFileInfo(file).absolutePath();
     const QString kept = file + QStringLiteral(".v%1.bak").arg(std::max(from, 1));
@@ -1000,14 +1023,25 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
     const QByteArray name = QFile::encodeName(temp);
     // The engine's journal of the copy goes with it.
     const auto removeTemp = [&] { removeWithSidecars(temp); };
-    bool copied = false;
-    {
-        Statement vacuum(db, "VACUUM INTO ?");
-        copied = vacuum.prepared() && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-            && vacuum.step() == SQLITE_DONE;
+    // db holds the write lock in a transaction, where the engine copies
+    // nothing: a connection of the copy's own reads the data db holds,
+    // the last ones committed.
+    QString why;
+    sqlite3* copier = openConnection(file, SQLITE_OPEN_READONLY, &why);
+    bool copied = copier != nullptr;
+    if (copier) {
+        if (shown) shown->watch(copier);
+        {
+            Statement vacuum(copier, "VACUUM INTO ?");
+            copied = vacuum.prepared()
+                && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
+                && vacuum.step() == SQLITE_DONE;
+        }
+        if (!copied) why = failedForRoom(copier) ? roomText(spaceNeeded(db, true)) : engineText(copier);
+        if (shown) shown->forget(copier);
+        sqlite3_close(copier);
     }
     if (!copied) {
-        const QString why = failedForRoom(db) ? roomText(spaceNeeded(db, true)) : engineText(db);
         removeTemp();
         return refused(why);
     }
@@ -1043,20 +1077,78 @@ bool waitsForLater(const SchemaStep& step, const std::vector<SchemaStep>& steps,
 namespace {
 
 // What a desk shows while another holds the write lock of the file it would
-// upgrade: the other desk's upgrade of it, minutes at a large club's size.
-const char* const kWaitTitle = "另一个程序正在升级这个数据库，等它完成后再打开…";
+// upgrade: the other desk's upgrade of it (minutes at a large club's size),
+// or another desk's long work on it.
+const char* const kUpgradeWaitTitle = "另一个程序正在升级这个数据库，等它完成后再打开…";
+const char* const kWorkWaitTitle = "另一个程序正在进行较长的数据库操作，等它完成后再打开…";
+
+// The mark an upgrade holds beside the file from its copy to its commit: a
+// file locked (flock) by the upgrading process, which the system lets go
+// of when that process ends however it ends. Another desk that finds the
+// file's write lock taken reads the mark to say whose work it waits for.
+QString upgradeMarkOf(const QString& file)
+{
+    const QFileInfo f(file);
+    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".upgrading");
+}
+
+class UpgradeMark {
+public:
+    explicit UpgradeMark(const QString& file) : name_(QFile::encodeName(upgradeMarkOf(file)))
+    {
+        fd_ = ::open(name_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~UpgradeMark()
+    {
+        if (fd_ < 0) return;
+        // Gone before it is let go of: a desk that opens it then finds it
+        // still held, or finds none.
+        ::unlink(name_.constData());
+        ::close(fd_);
+    }
+    UpgradeMark(const UpgradeMark&) = delete;
+    UpgradeMark& operator=(const UpgradeMark&) = delete;
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+};
+
+// Whether a process holds the upgrade mark of file now.
+bool upgradeUnderWay(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(upgradeMarkOf(file)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 struct LockWait {
     const ShowWork* show = nullptr;
-    bool shown = false;
+    QString file;
+    int calls = 0;
+    QString title;
     std::unique_ptr<WorkShown> window;
 };
 
+// The words are read again now and then: the holder of the lock may change
+// while this desk waits (a desk's work, then an upgrade).
 int waitForLock(void* wait, int)
 {
     auto* w = static_cast<LockWait*>(wait);
-    if (!w->shown && *w->show) w->window = (*w->show)(QString::fromUtf8(kWaitTitle), nullptr);
-    w->shown = true;
+    if (w->calls++ % 20 == 0 && *w->show) {
+        const QString title = QString::fromUtf8(upgradeUnderWay(w->file) ? kUpgradeWaitTitle : kWorkWaitTitle);
+        if (title != w->title) {
+            w->window.reset();
+            w->window = (*w->show)(title, nullptr);
+            w->title = title;
+        }
+    }
     if (w->window) w->window->tick();
     sqlite3_sleep(25);
     return 1;
@@ -1070,7 +1162,8 @@ int beginWaiting(sqlite3* db, LockWait& wait, QString* why)
     const int rc = execAll(db, "BEGIN IMMEDIATE", why);
     sqlite3_busy_timeout(db, kBusyWaitMs);
     wait.window.reset();
-    wait.shown = false;
+    wait.title.clear();
+    wait.calls = 0;
     return rc;
 }
 
@@ -1094,31 +1187,31 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         if (error) *error = QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why);
         return false;
     };
-    LockWait wait{&show, false, nullptr};
+    const QString name = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    const QString live = name.isEmpty() ? file : name;
+    LockWait wait{&show, live, 0, {}, nullptr};
     QString why;
 
-    // The write lock is this upgrade's from before its copy to its commit: a
-    // second desk started meanwhile waits for it rather than copy and
-    // upgrade the file again. Held for the copy by a connection of its own
-    // (the engine copies a file only outside a transaction), then by db.
-    sqlite3* guard = nullptr;
-    const auto release = [&] {
-        if (!guard) return;
-        if (!sqlite3_get_autocommit(guard)) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(guard);
-        guard = nullptr;
-    };
-    const auto releaseOnReturn = qScopeGuard(release);
+    // The write lock is this upgrade's from before its copy to its commit,
+    // held by db throughout: a second desk started meanwhile waits for it
+    // rather than copy and upgrade the file again, and none takes it
+    // between the copy and the steps.
+    const auto rollBackOnReturn = qScopeGuard([&] {
+        if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
+    });
+    if (beginWaiting(db, wait, &why) != SQLITE_OK) return failed(why);
+    // Upgraded by the desk it waited for.
+    from = intOf(db, "PRAGMA user_version", &ok);
+    if (!ok) return failed(engineText(db));
+    if (from > target) return failed(QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target));
+    if (from == target) return execAll(db, "COMMIT", error) == SQLITE_OK;
+    std::optional<UpgradeMark> mark;
     if (keepCopy) {
-        const char* name = sqlite3_db_filename(db, "main");
-        guard = openConnection(name && *name ? QString::fromUtf8(name) : file, SQLITE_OPEN_READWRITE, &why);
-        if (!guard) return failed(why);
-        if (beginWaiting(guard, wait, &why) != SQLITE_OK) return failed(why);
-        // Upgraded by the desk it waited for.
-        from = intOf(guard, "PRAGMA user_version", &ok);
-        if (!ok) return failed(engineText(guard));
-        if (from > target) return failed(QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target));
-        if (from == target) return true;
+        mark.emplace(live);
+        // What a desk killed in its upgrade (or a backup or restore killed
+        // half-way) left beside the file, before this copy needs the room:
+        // the desk this one waited for may have died in its copy.
+        removeStaleTemporaries(QFileInfo(live).absolutePath());
     }
     const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在升级数据库…"), db) : nullptr;
 
@@ -1126,19 +1219,9 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     // a kill at any moment after that leaves it.
     QString copy;
     if (keepCopy) {
-        copy = keepCopyOf(db, file, from, error);
+        copy = keepCopyOf(db, file, from, error, shown.get());
         if (copy.isEmpty()) return false;
         if (backup) *backup = copy;
-    }
-    release();
-
-    ok = beginWaiting(db, wait, &why) == SQLITE_OK;
-    // Another instance may have upgraded it while this one waited.
-    if (ok) from = intOf(db, "PRAGMA user_version", &ok);
-    if (ok && from == target) return execAll(db, "COMMIT", error) == SQLITE_OK;
-    if (ok && from > target) {
-        ok = false;
-        why = QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target);
     }
     // Version 0 is version 1 without its stamp: steps start at 2. Each run
     // is done once, at the first step that cannot leave it to a later one.
