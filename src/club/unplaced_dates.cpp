@@ -92,11 +92,14 @@ QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope
 
 QString notesOnPaper(QString notes) { return notes.replace(kNotesOnScreen, kNotesOnPaper); }
 
-QString rowsCountedWholeText(qint64 rows)
+QString rowsCountedWholeText(qint64 rows, QStringView table, QStringView column)
 {
     if (rows <= 0) return {};
-    return QStringLiteral("本期间的开始或结束落在某一天之中：有 %1 条消费和销售记录只记了日期、没有记下时刻，已按整天计入。")
-        .arg(rows);
+    // The sales reports read lines and headers alike as one kind.
+    const UnplacedKind* k = table.startsWith(QLatin1String("sale_")) ? nullptr : unplacedKind(table, column);
+    return QStringLiteral("本期间的开始或结束落在某一天之中：有 %1 条%2只记了日期、没有记下时刻，已按整天计入。")
+        .arg(rows)
+        .arg(k ? QString::fromUtf8(k->rows) : QStringLiteral("消费和销售记录"));
 }
 
 } // namespace club

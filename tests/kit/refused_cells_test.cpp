@@ -76,8 +76,7 @@ QString numericItemTaken(rt::DataWindow* grid)
 QAbstractButton* buttonBeside(rt::Window* w, rt::DataWindow* grid)
 {
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-        if (!grid->isAncestorOf(b) && b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::ClickFocus))
-            return b;
+        if (!grid->isAncestorOf(b) && b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::ClickFocus)) return b;
     return nullptr;
 }
 
@@ -134,10 +133,11 @@ TEST_F(RefusedCells, ARefusedItemHasTheKeyboardBackInEveryWindowWithAnEditableGr
                     faults << where + QStringLiteral(": no refusal");
                 else if (!e || !grid->isAncestorOf(e))
                     faults << where + QStringLiteral(": the keyboard is on ")
-                                  + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                                 : QStringLiteral("nothing"));
+                            + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                           : QStringLiteral("nothing"));
                 else if (e->text() != QLatin1String("abc") || e->selectedText() != QLatin1String("abc"))
-                    faults << where + QStringLiteral(": the item shows “%1”, “%2” selected").arg(e->text(), e->selectedText());
+                    faults << where
+                            + QStringLiteral(": the item shows “%1”, “%2” selected").arg(e->text(), e->selectedText());
                 else {
                     testing_support::textByHand(QStringLiteral("7"), Qt::Key_Tab);
                     testing_support::runFor(100);

@@ -917,6 +917,129 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
     }
 }
 
+// Redemptions and stock movements of an older file, which kept their day
+// alone: the start and the restore place each at the moment its id holds
+// where that is a real moment on its day, and by its day otherwise; one
+// without a readable day has no place. Every row is then once in a shift's
+// report (a day alone counted whole in both) or in its red line.
+TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStartedAndRestoredAlike)
+{
+    struct Row {
+        const char *id, *riqi, *placed;
+        bool morning, afternoon; // listed by 08:00–12:00, 12:00:01–23:59:59
+    };
+    const Row rows[] = {
+        {"26122509300000", "2026-12-25", "2026-12-25 09:30:00", true, false},
+        {"26122514013400", "2026-12-25", "2026-12-25 14:01:34", false, true},
+        {"26122525000000", "2026-12-25", "2026-12-25", true, true}, // no such hour
+        {"26122409000000", "2026-12-25", "2026-12-25", true, true}, // made the day before
+        {"r5", "2026-12-25", "2026-12-25", true, true},
+        {"26022910000000", "2026-02-30", "-", false, false},
+    };
+    const char* const tables[] = {"points_redemption", "stock_movement"};
+    QString writes;
+    for (const Row& r : rows) {
+        writes += QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+                                 "VALUES ('%1', 'C1', '水杯', '%2', 1, 100);")
+                      .arg(QLatin1String(r.id), QLatin1String(r.riqi));
+        writes += QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) "
+                                 "VALUES ('%1', '%2', 'G1', '矿泉水', '进货', 1);")
+                      .arg(QLatin1String(r.id), QLatin1String(r.riqi));
+    }
+    // And a deposit the old file kept with its day alone.
+    writes += QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                             "VALUES ('C1', '存款', 500, '2026-12-25', 'sys');");
+    const auto placed = [](const char* table) {
+        return QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), '|') FROM (SELECT * FROM %1 "
+                              "ORDER BY rowid)")
+            .arg(QLatin1String(table));
+    };
+    QString expected;
+    for (const Row& r : rows)
+        expected += (expected.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1String(r.id) + QLatin1Char('=')
+            + QLatin1String(r.placed);
+    // The shift's rows, those it counted whole, and those no period places.
+    const auto shift = [](const char* table, const char* from, const char* to) {
+        const auto bound = [&](QString sql) {
+            return sql.replace(QLatin1String(":period_start"), QStringLiteral("'2026-12-25 %1'").arg(QLatin1String(from)))
+                .replace(QLatin1String(":period_end"), QStringLiteral("'2026-12-25 %1'").arg(QLatin1String(to)));
+        };
+        const QString t = QLatin1String(table), c = QStringLiteral("riqi");
+        return QStringLiteral(
+                   "SELECT ifnull((SELECT group_concat(id, '|') FROM (SELECT id FROM %1 WHERE %2 ORDER BY rowid)), "
+                   "'') || '/' || (SELECT count(*) FROM %1 WHERE %3) || '/' || (SELECT count(*) FROM %1 WHERE %4)")
+            .arg(t, bound(rt::periodSql(t, c)), bound(rt::countedWholeSql(t, c)), rt::unplacedSql(t, c));
+    };
+    const auto listed = [&](bool Row::*in) {
+        QString ids;
+        for (const Row& r : rows)
+            if (r.*in) ids += (ids.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1String(r.id);
+        return ids + QStringLiteral("/3/1");
+    };
+    for (const int version : {17, 23, 24, 27, 28, 29}) {
+        SCOPED_TRACE(version);
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        // Past the triggers, where the version has them.
+        QString again;
+        for (const char* table : tables) {
+            const QString name = QLatin1String(table) + QStringLiteral("_date_insert");
+            const QString sql = valueIn(file,
+                                        QStringLiteral("SELECT ifnull(sql, '') FROM sqlite_master WHERE name = '%1'")
+                                            .arg(name)
+                                            .toUtf8()
+                                            .constData());
+            if (sql.isEmpty() || sql == QLatin1String("<none>")) continue;
+            again += sql + QLatin1Char(';');
+            ASSERT_EQ(sqlite3_exec(db, ("DROP TRIGGER " + name).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        EXPECT_EQ(sqlite3_exec(db, (writes + again).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        const auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            for (const char* table : tables) {
+                SCOPED_TRACE(table);
+                EXPECT_EQ(one(placed(table)), expected);
+                EXPECT_EQ(one(shift(table, "08:00:00", "12:00:00")), listed(&Row::morning));
+                EXPECT_EQ(one(shift(table, "12:00:01", "23:59:59")), listed(&Row::afternoon));
+                EXPECT_EQ(one(shift(table, "00:00:00", "23:59:59")),
+                          QStringLiteral("26122509300000|26122514013400|26122525000000|26122409000000|r5/0/1"));
+            }
+            const QString money = QStringLiteral("card_money"), at = QStringLiteral("booked_at");
+            const QString whole = QString(rt::countedWholeSql(money, at))
+                                      .replace(QLatin1String(":period_start"), QLatin1String("'2026-12-25 08:00:00'"))
+                                      .replace(QLatin1String(":period_end"), QLatin1String("'2026-12-25 12:00:00'"));
+            EXPECT_EQ(
+                one(QStringLiteral("SELECT group_concat(booked_at) || '/' || count(*) FILTER (WHERE %1) FROM card_money")
+                        .arg(whole)),
+                "2026-12-25/1");
+        };
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        check("restored");
+        // The same file as the live database at a start.
+        ASSERT_EQ(rt::sqlca().disconnect(), 0);
+        rt::removeWithSidecars(live);
+        ASSERT_TRUE(QFile::copy(file, live));
+        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+        connectDatabase();
+        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+        check("started");
+        QFile::remove(file);
+        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
+            QFile::remove(dir() + QLatin1Char('/') + bak);
+    }
+}
+
 // Sales written past the triggers into a file of this version, off their
 // day: a consumption of 12-24 placed on 12-23, a line without a day of its
 // own placed on 12-22, a line placed on another day than its own, a place
