@@ -1,10 +1,10 @@
 #include "runtime/core/transaction.h"
 
-#include "runtime/core/grouped.h"
-
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
+#include "runtime/core/grouped.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/statement_callback.h"
 
@@ -422,7 +422,7 @@ QString connectStringQuote(const QString& value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
-bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade)
+bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade, bool placed)
 {
     const auto fail = [&](const QString& text) {
         *failure = {dberr::ConnectFailed, text};
@@ -483,10 +483,22 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // is read too) is refused.
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
+    // Sales written past the triggers, off their day, go to it as the
+    // upgrade and the restore bring them, under the write lock; read first
+    // (a glance at each sale, no lock), for most starts find none. A file
+    // this cannot be done on (a schema changed by hand, said later) opens
+    // as it is, and the next start tries again.
+    bool off = false;
+    QString ignored;
+    if (!placed && holdsRowsOffTheirPlace(h, &off, &ignored) && off
+        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (!bringToPlaceRule(h, nullptr, &ignored) || sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     return true;
 }
 
-int Transaction::connect(const ShowWork& showUpgrade)
+int Transaction::connect(const ShowWork& showUpgrade, bool placed)
 {
     if (isConnected()) disconnect();
     const QString dbms = DBMS.trimmed().toLower();
@@ -506,7 +518,7 @@ int Transaction::connect(const ShowWork& showUpgrade)
     }
     file = QDir::current().absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
     DbError failure;
-    if (!openChecked(file, &failure, showUpgrade)) {
+    if (!openChecked(file, &failure, showUpgrade, placed)) {
         if (failure.code != dberr::DuplicateKey) failure.code = dberr::ConnectFailed;
         if (d_->db.isValid()) {
             d_->db.close();
