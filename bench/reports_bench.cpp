@@ -471,15 +471,15 @@ PeriodLines* periodLines(benchmark::State& state, int lines)
 // floor reads the period's lines once the same way, sums them by goods in
 // a hash table, then looks up the categories and sorts, in C++ (Sums).
 // Then what the window counts after its rows, by hand: the rows its period
-// leaves out that its conditions take, through their index, and, over a
-// column that keeps moments, those counted by their day alone.
+// leaves out that its conditions take, through their index, and those it
+// counts by their day alone on a day it cuts.
 enum class Sums { None, Summary, Profit, ByName, Total };
 struct PeriodReport {
     const char* name;
     const char* floor;
     bool filters; // category and cashier after the period
     const char* unplacedFloor;
-    const char* wholeFloor; // none where no row keeps a moment
+    const char* wholeFloor; // the rows its period counts by their day alone
     Sums sums = Sums::None;
 };
 // clang-format off
@@ -512,7 +512,7 @@ struct PeriodReport {
     false, \
     "SELECT count(*) FROM card_money m INDEXED BY card_money_date_unread WHERE " UNREAD("m.booked_at") " AND m.kind = '" \
     kind "'", \
-    nullptr
+    "SELECT count(*) FROM card_money m WHERE " WHOLE_DAYS("m.booked_at") " AND m.kind = '" kind "'"
 // The period's lines, read once for the goods reports' sums.
 // {cashier}: the cashier's column where the report is asked for one.
 #define LINES(more) "SELECT bianhao, name, shu, charged" more " FROM sale_line{by} WHERE " PLACED("booked_at")
@@ -561,7 +561,7 @@ const PeriodReport kPeriodReports[] = {
      "e.id",
      false,
      "SELECT count(*) FROM entry_log e INDEXED BY entry_log_entry_unread WHERE " UNREAD("e.入场时间"),
-     nullptr},
+     "SELECT count(*) FROM entry_log e WHERE " WHOLE_DAYS("e.入场时间")},
 };
 #undef A_MEMBERS
 #undef LINES
@@ -722,9 +722,20 @@ QString placedAs(QString sql, const FloorWay& way)
 }
 
 // The floor's ways over the period, each read once to warm it and then
-// timed three times: the cheapest (its statement, *label its way).
+// timed up to twice (a way already twice as slow as the best is left
+// there): the cheapest (its statement, *label its way). Chosen once for each
+// report and period: every run of a benchmark reads the same way.
 QByteArray cheaperFloor(const PeriodReport& r, const QVariantList& args, bench::RawDb& db, const char** label)
 {
+    static std::map<std::pair<const PeriodReport*, QString>, std::pair<QByteArray, const char*>> chosen;
+    const auto key = std::make_pair(&r,
+                                    QStringLiteral("%1 %2 %3")
+                                        .arg(QString::fromUtf8(db.handle() ? sqlite3_db_filename(db.handle(), "main") : ""),
+                                             args.value(0).toString(), args.value(1).toString()));
+    if (const auto found = chosen.find(key); found != chosen.end()) {
+        *label = found->second.second;
+        return found->second.first;
+    }
     QByteArray best;
     double fastest = 0;
     std::vector<bench::RawRow> rows;
@@ -732,13 +743,16 @@ QByteArray cheaperFloor(const PeriodReport& r, const QVariantList& args, bench::
         rt::dw::Definition floor = *rt::dw::findDefinition(QString::fromLatin1(r.name));
         floor.sql = placedAs(QString::fromUtf8(r.floor), way);
         db.begin();
-        floorRows(r, floor, args, db, rows);
         double took = 0;
         for (int run = 0; run < 3; ++run) {
             const auto start = std::chrono::steady_clock::now();
             floorRows(r, floor, args, db, rows);
             const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            took = run == 0 ? t : std::min(took, t);
+            if (run > 0) took = run == 1 ? t : std::min(took, t);
+            if (!best.isEmpty() && t > 2 * fastest) {
+                took = t;
+                break;
+            }
         }
         db.commit();
         if (best.isEmpty() || took < fastest) {
@@ -747,6 +761,7 @@ QByteArray cheaperFloor(const PeriodReport& r, const QVariantList& args, bench::
             *label = way.label;
         }
     }
+    chosen[key] = {best, *label};
     return best;
 }
 
