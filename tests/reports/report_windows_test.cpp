@@ -1679,13 +1679,15 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
                     EXPECT_TRUE(plan[i].contains(oneRow)) << plan.join(QLatin1String(" / ")).toStdString();
             }
             for (const QString& step : plan) {
-                // The rows a report gathers in its own WITH are scanned by it.
-                // And a period's few unreadable rows, through their partial index.
+                // The rows a report gathers in its own WITH are scanned by it,
+                // and the groups it summed read back as rows. And a period's
+                // few unreadable rows, through their partial index.
                 const bool own =
                     step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
                     || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
                     || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
-                    || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g");
+                    || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g")
+                    || step.startsWith(QLatin1String("SCAN g VIRTUAL TABLE INDEX 1:"));
                 EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
             }
         }

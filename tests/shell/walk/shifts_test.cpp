@@ -292,8 +292,10 @@ TEST_F(Shifts, EveryReportsTwoShiftsHoldTheirOwnRowsAndAddUpToTheDay)
         const bool ours = booked.contains(table);
         EXPECT_EQ(morning.rows > 0, ours);
         EXPECT_EQ(afternoon.rows > 0, ours);
-        // Sums by goods or by card make fewer rows of the day than of its shifts.
-        if (!def->sql.contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive)) {
+        // Sums by goods or by card (GROUP BY, or grouped() in one pass) make
+        // fewer rows of the day than of its shifts.
+        if (!def->sql.contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive)
+            && !def->sql.contains(QLatin1String("grouped("), Qt::CaseInsensitive)) {
             EXPECT_EQ(morning.rows + afternoon.rows, day.rows);
         }
         const auto sumOf = [](const Read& r, const QString& column) {
