@@ -8,6 +8,7 @@
 #include "runtime/core/globals.h"
 #include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,11 @@ CardPasswordWindow::CardPasswordWindow(const QString& className, bool quietCardS
     DialogFrame(className, QStringLiteral("会员卡改密码"), QStringLiteral("会员卡改密码"), 2000, 1200), quiet_(quietCardStep)
 {
     KIT_CREATE_CONTROLS(CARD_PASSWORD_CONTROLS);
+    kit::declareFields(this,
+                       {{sle_4, kit::FieldKind::CardNumber},
+                        {sle_1, kit::FieldKind::CardPassword},
+                        {sle_2, kit::FieldKind::CardPassword},
+                        {sle_3, kit::FieldKind::CardPassword}});
     for (QLineEdit* e : {sle_1, sle_2, sle_3}) e->setEchoMode(QLineEdit::Password);
     sle_2->setEnabled(false);
     sle_3->setEnabled(false);

@@ -11,6 +11,7 @@
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -49,6 +50,7 @@ w_member_card_states::w_member_card_states(const QString& className, club::State
     DialogFrame(className, textsOf(change).title, QString(), 3200, 1200), change_(change), texts_(textsOf(change))
 {
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_STATES_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardNumber}, {sle_2, kit::FieldKind::CardPassword}});
     dw_1->SetDataObject(QStringLiteral("d_member_card_brief"));
     rt::place(cb_3, 2300, 280, 360, 110);
     rt::place(cb_2, 2720, 280, 360, 110);

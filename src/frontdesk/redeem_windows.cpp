@@ -13,6 +13,7 @@
 #include "runtime/core/unit_of_work.h"
 #include "runtime/window.h"
 #include "ui/uo_sle.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -293,6 +294,7 @@ w_dj_oup1::w_dj_oup1() : RedeemWindow(QStringLiteral("w_dj_oup1"), Form::Full)
     setWindowTitle(QStringLiteral("会员兑现"));
     setUnitsSize(3250, 1900);
     KIT_CREATE_CONTROLS(W_DJ_OUP1_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardNumber}});
     dw_2->SetDataObject(QStringLiteral("d_redeem_member_card"));
     dw_1->SetDataObject(QStringLiteral("d_redeem_lines"));
     gb_1->lower();
@@ -323,6 +325,7 @@ w_dj_oup::w_dj_oup() : RedeemWindow(QStringLiteral("w_dj_oup"), Form::Short)
 {
     setUnitsSize(2560, 1700);
     KIT_CREATE_CONTROLS(W_DJ_OUP_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardNumber}});
     dw_1->SetDataObject(QStringLiteral("d_redeem_lines"));
     gb_1->lower();
     gb_2->lower();
@@ -350,6 +353,7 @@ w_member_card_goods_duixian::w_member_card_goods_duixian() :
     setWindowTitle(QStringLiteral("逐项兑现"));
     setUnitsSize(2880, 1900);
     KIT_CREATE_CONTROLS(W_MEMBER_CARD_GOODS_DUIXIAN_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardNumber}});
     dw_1->SetDataObject(QStringLiteral("d_redeem_member_card"));
     dw_2->SetDataObject(QStringLiteral("d_redeem_lines"));
     for (QGroupBox* g : {gb_1, gb_2, gb_3}) g->lower();

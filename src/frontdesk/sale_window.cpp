@@ -21,6 +21,7 @@
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 #include "ui/uo_sle.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -83,6 +84,7 @@ SaleWindow::SaleWindow(const QString& className, const QString& title) :
     setUnitsSize(3160, 1760);
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(SALE_WINDOW_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardNumber}, {sle_3, kit::FieldKind::Amount}});
     for (QGroupBox* g : {gb_1, gb_2, gb_3, gb_4}) g->lower();
     r_1->lower();
     dw_3->hide();

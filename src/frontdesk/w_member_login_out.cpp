@@ -14,6 +14,7 @@
 #include "runtime/core/transaction.h"
 #include "runtime/core/unit_of_work.h"
 #include "runtime/units.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +45,9 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     setUnitsSize(3160, 2080);
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_MEMBER_LOGIN_OUT_CONTROLS);
+    kit::declareFields(
+        this,
+        {{sle_1, kit::FieldKind::CardNumber}, {sle_2, kit::FieldKind::CardPassword}, {sle_4, kit::FieldKind::CardNumber}});
     for (QGroupBox* g : {gb_1, gb_2, gb_3, gb_4}) g->lower();
     dw_1->SetDataObject(QStringLiteral("d_entry_log"));
     dw_2->SetDataObject(QStringLiteral("d_member_login_card"));

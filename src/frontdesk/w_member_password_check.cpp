@@ -5,6 +5,7 @@
 #include "club/desk_refusals.h"
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,6 +20,7 @@ w_member_password_check::w_member_password_check() :
     setWindowTitle(QStringLiteral("会员卡密码验证"));
     setUnitsSize(1320, 620);
     KIT_CREATE_CONTROLS(W_MEMBER_PASSWORD_CHECK_CONTROLS);
+    kit::declareFields(this, {{sle_2, kit::FieldKind::CardPassword}});
     r_1->setFrameShape(QFrame::Box);
     r_1->lower();
     sle_1->setReadOnly(true);

@@ -19,6 +19,7 @@
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -60,6 +61,7 @@ w_out::w_out() : rt::Window(QStringLiteral("w_out"))
     setUnitsSize(3140, 1720);
     kit::registerDefinitions();
     KIT_CREATE_CONTROLS(W_OUT_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardNumber}});
     gb_1->lower();
     dw_2->SetDataObject(QStringLiteral("d_out_member"));
     dw_1->SetDataObject(QStringLiteral("d_out_lines"));

@@ -8,6 +8,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
 #include "ui/uo_commandbutton.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +23,7 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     setWindowTitle(QStringLiteral("会员消费结帐"));
     setUnitsSize(1980, 1080);
     KIT_CREATE_CONTROLS(W_OUT_SK_CONTROLS);
+    kit::declareFields(this, {{sle_car_pass, kit::FieldKind::CardPassword}, {em_s_jine, kit::FieldKind::Amount}});
     for (QGroupBox* g : {gb_1, gb_2}) g->lower();
     kit::fixSize(this);
     if (consumption) {

@@ -7,6 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/object.h"
 #include "runtime/units.h"
+#include "grid/kit/typed_fields.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +36,7 @@ CardMoneyWindow::CardMoneyWindow(const QString& className, const QString& title,
 {
     registerDefinitions();
     KIT_CREATE_CONTROLS(KIT_CARD_MONEY_CONTROLS);
+    declareFields(this, {{sle_1, FieldKind::CardNumber}, {sle_2, FieldKind::Amount}});
     dw_2->SetDataObject(moneyObject);
     dw_1->SetDataObject(cardObject);
     rt::place(cb_3, 2300, 280, 360, 110);

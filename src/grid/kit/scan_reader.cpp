@@ -16,14 +16,6 @@ namespace kit {
 
 namespace {
 
-// When a key was pressed, in ms: the window system's own time where it gives
-// one (keys queued while the program was busy keep their real gaps), else
-// the time it arrives. The two clocks differ: a gap between them is no burst.
-struct KeyTime {
-    qint64 ms = 0;
-    bool system = false;
-};
-
 // The program's own clock, in ms.
 qint64 now()
 {
@@ -32,11 +24,13 @@ qint64 now()
     return clock.elapsed();
 }
 
-KeyTime timeOf(const QKeyEvent* key)
+// When a key was pressed: the window system's own time where it gives one
+// (keys queued while the program was busy keep their real gaps), else the
+// time it arrives.
+burst::Stamp timeOf(const QKeyEvent* key)
 {
     if (key->timestamp() != 0) return {qint64(key->timestamp()), true};
-    // Never 0, so that the first key is not taken for a follower.
-    return {now() + 1, false};
+    return {now(), false};
 }
 
 // A wait that ran out more than this after it was due ran out late.
@@ -156,7 +150,7 @@ struct ScanReader::Pending {
 
 struct ScanReader::Burst {
     QString code;
-    KeyTime last;
+    burst::State state;
     // Each edit the keys went into, as it was before the first of them: a
     // scan puts it back so, a cell's edit opened meanwhile included.
     struct Edit {
@@ -354,25 +348,17 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
         endBurst();
         return false;
     }
-    const KeyTime at = timeOf(k);
-    const qint64 gap = burst_ && burst_->last.system == at.system ? at.ms - burst_->last.ms : -1;
-    const bool follows = gap >= 0 && gap <= kScanKeyGapMs;
-    // A key held down repeats as fast as a scanner types, and a scanner
-    // never holds one. But the window system also marks a key as repeated
-    // when its release and the next press of the same key share a time, as
-    // a device's keys sent at once do; a held key repeats far more slowly.
-    if (k->isAutoRepeat() && !(gap >= 0 && gap <= kDeviceRepeatMs)) {
-        endBurst();
-        return false;
-    }
-    if (isCodeKey(k)) {
-        if (!follows) {
+    burst::State state = burst_ ? burst_->state : burst::State{};
+    const burst::Key kind = isCodeKey(k) ? burst::Key::Code : endsCode(k) ? burst::Key::End : burst::Key::Other;
+    const burst::Step step = burst::step(state, {kind, timeOf(k), k->isAutoRepeat()});
+    if (step == burst::Step::Starts || step == burst::Step::Continues) {
+        if (step == burst::Step::Starts) {
             endBurst();
             burst_ = std::make_unique<Burst>();
         }
         note(target, k->text());
         burst_->code += k->text();
-        burst_->last = at;
+        burst_->state = state;
         // The wait counts from the last key, however long the burst.
         startHold(kScanHoldMs);
         auto* edit = qobject_cast<QLineEdit*>(target);
@@ -380,7 +366,7 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
         burst_->held.push_back({target, std::unique_ptr<QKeyEvent>(k->clone())});
         return true;
     }
-    if (endsCode(k) && follows && burst_->code.size() >= kScanMinLength) {
+    if (step == burst::Step::Read) {
         const std::unique_ptr<Burst> burst = std::move(burst_);
         hold_->stop();
         if (const QMessageBox* box = boxOf(target)) {

@@ -3,6 +3,8 @@
 // and Enter (or Tab, as some are set) into whatever holds the cursor. A desk tells them from a person
 // by the keys' speed and hands a scan to itself, wherever the cursor is in
 // the desk; a field meant for a card number takes what is read into it whole.
+#include "grid/kit/burst.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,26 +20,17 @@ class QWidget;
 
 namespace kit {
 
-// Why these numbers: a keyboard-wedge scanner or reader sends its keys a few
-// milliseconds apart (at most some 20 ms, even set to its slowest) and ends
-// with Enter or Tab; a person seldom presses two keys within 50 ms, and
-// never a whole code and Enter so. A key whose window-system time follows
-// the one before within kScanKeyGapMs belongs to the same burst, whichever
-// widget gets it and however late the program reads it; a burst of at least
-// kScanMinLength printable keys ended so by Enter or Tab is a scan.
-// Keys typed into an edit reach it at once and a scan takes them out again;
-// elsewhere (a button, a grid's lines, a box) a key waits until no key has
-// followed it for kScanHoldMs, too short for a person to see. A wait that
-// ran out late (the program was busy, keys may still be queued) is not
-// trusted: the keys queued are read first, and a wait kScanRecheckMs long
-// that runs out on time ends the burst.
-inline constexpr int kScanKeyGapMs = 50;
+// The burst rule is kit::burst's, on the keys' own times. Keys typed into
+// an edit reach it at once and a read takes them out again; elsewhere (a
+// button, a grid's lines, a box) a key waits until no key has followed it
+// for kScanHoldMs, too short for a person to see. A wait that ran out late
+// (the program was busy, keys may still be queued) is not trusted: the keys
+// queued are read first, and a wait kScanRecheckMs long that runs out on
+// time ends the burst.
+inline constexpr int kScanKeyGapMs = burst::kKeyGapMs;
 inline constexpr int kScanHoldMs = kScanKeyGapMs + 10;
 inline constexpr int kScanRecheckMs = 15;
-inline constexpr int kScanMinLength = 2;
-// A repeated key this soon after the one before is a device's (a key held
-// down repeats 25 ms apart or slower).
-inline constexpr int kDeviceRepeatMs = 15;
+inline constexpr int kScanMinLength = burst::kMinLength;
 
 // A key a code may hold: a printable character without Ctrl, Alt or Meta
 // (a scanner sends capitals with Shift) and no blank.

@@ -2,66 +2,29 @@
 
 #include "grid/kit/scan_reader.h"
 #include "runtime/dialogs.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QFocusEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 
 namespace kit {
 
 namespace {
 
-constexpr FieldKind Card = FieldKind::CardNumber;
-constexpr FieldKind Password = FieldKind::CardPassword;
-constexpr FieldKind Amount = FieldKind::Amount;
-
 // Marks an edit that takes the amount rule.
 const char* const kAmountField = "kitAmountField";
-
-const std::vector<TypedField> kFields = {
-    // The selling desks and the check-out.
-    {"w_sales_pos", "sle_1", Card},
-    {"w_sales_pos", "sle_3", Amount},
-    {"w_member_jinchangDxiaofei", "sle_1", Card},
-    {"w_member_jinchangDxiaofei", "sle_3", Amount},
-    {"w_out", "sle_1", Card},
-    {"w_out_sk", "sle_car_pass", Password},
-    {"w_out_sk", "em_s_jine", Amount},
-    {"w_member_password_check", "sle_2", Password},
-    // Entry and exit.
-    {"w_member_login_out", "sle_1", Card},
-    {"w_member_login_out", "sle_2", Password},
-    {"w_member_login_out", "sle_4", Card},
-    // Points redeemed.
-    {"w_dj_oup", "sle_1", Card},
-    {"w_dj_oup1", "sle_1", Card},
-    {"w_member_card_goods_duixian", "sle_1", Card},
-    // Card money: top-up, withdrawal, rebate.
-    {"w_member_card_paymoney", "sle_1", Card},
-    {"w_member_card_paymoney", "sle_2", Amount},
-    {"w_member_card_money_out", "sle_1", Card},
-    {"w_member_card_money_out", "sle_2", Amount},
-    {"w_member_card_money_sales", "sle_1", Card},
-    {"w_member_card_money_sales", "sle_2", Amount},
-    // The card's states.
-    {"w_member_card_states_lost", "sle_1", Card},
-    {"w_member_card_states_lost", "sle_2", Password},
-    {"w_member_card_states_stop", "sle_1", Card},
-    {"w_member_card_states_stop", "sle_2", Password},
-    {"w_member_card_states_start", "sle_1", Card},
-    {"w_member_card_states_logoff", "sle_1", Card},
-    {"w_member_card_states_logoff", "sle_2", Password},
-    // The card's password.
-    {"w_member_card_password_stop_change", "sle_4", Card},
-    {"w_member_card_password_stop_change", "sle_1", Password},
-    {"w_member_card_password_stop_change", "sle_2", Password},
-    {"w_member_card_password_stop_change", "sle_3", Password},
-    {"w_card_pass_mody", "sle_4", Card},
-    {"w_card_pass_mody", "sle_1", Password},
-    {"w_card_pass_mody", "sle_2", Password},
-    {"w_card_pass_mody", "sle_3", Password},
-};
+// A declared field's kind, as an int.
+const char* const kKind = "kitFieldKind";
+// The order fields were declared in.
+const char* const kOrder = "kitFieldOrder";
+// A grid's columns that take codes, comma-separated.
+const char* const kCodeColumns = "kitCodeColumns";
 
 // The program put the keyboard into the amount (a card check passed, a
 // refusal named it): its text is selected. A click or Tab keeps its own
@@ -104,14 +67,39 @@ ScanReader* readerOf(rt::Window* w)
 
 } // namespace
 
-const std::vector<TypedField>& typedFields() { return kFields; }
-
-std::vector<TypedField> typedFieldsOf(const QString& className)
+void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields)
 {
-    std::vector<TypedField> of;
-    for (const TypedField& f : kFields)
-        if (className == QLatin1String(f.window)) of.push_back(f);
-    return of;
+    for (const DeclaredField& f : fields) {
+        if (!f.field) qFatal("%s declares a field it does not have", qPrintable(window ? window->objectName() : QString()));
+        if (f.column) {
+            QStringList columns = f.field->property(kCodeColumns).toStringList();
+            columns << QString::fromLatin1(f.column);
+            f.field->setProperty(kCodeColumns, columns);
+            continue;
+        }
+        f.field->setProperty(kKind, int(f.kind));
+        // Declared first, offered a read first (one behind a box).
+        static int declared = 0;
+        f.field->setProperty(kOrder, ++declared);
+    }
+}
+
+FieldKind declaredKind(const QWidget* field)
+{
+    for (const QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
+        const QVariant kind = w->property(kKind);
+        if (kind.isValid()) return FieldKind(kind.toInt());
+        // A grid's cell: by the column being edited.
+        if (const auto* grid = qobject_cast<const rt::DataWindow*>(w)) {
+            const QWidget* cell = grid->editWidget();
+            if (!cell || !(cell == field || cell->isAncestorOf(field))) return FieldKind::None;
+            const QStringList codes = grid->property(kCodeColumns).toStringList();
+            return codes.contains(grid->GetColumnName(), Qt::CaseInsensitive) ? FieldKind::Code : FieldKind::None;
+        }
+        // A combo box's edit, a spin box's: the box's.
+        if (w != field && !qobject_cast<const QComboBox*>(w) && !qobject_cast<const QAbstractSpinBox*>(w)) break;
+    }
+    return FieldKind::None;
 }
 
 void attachTypedFields(rt::Window* w)
@@ -120,15 +108,21 @@ void attachTypedFields(rt::Window* w)
     if (w->property("kitTypedFields").toBool()) return;
     w->setProperty("kitTypedFields", true);
     ScanReader* reader = nullptr;
-    for (const TypedField& f : typedFieldsOf(w->className())) {
-        auto* edit = w->findChild<QLineEdit*>(QString::fromLatin1(f.field));
-        if (!edit) continue;
-        if (f.kind == FieldKind::Amount) {
-            new AmountRule(edit);
-            continue;
+    QList<QLineEdit*> edits = w->findChildren<QLineEdit*>();
+    std::stable_sort(edits.begin(), edits.end(), [](const QLineEdit* a, const QLineEdit* b) {
+        return a->property(kOrder).toInt() < b->property(kOrder).toInt();
+    });
+    for (QLineEdit* edit : edits) {
+        if (edit->window() != w->window()) continue;
+        switch (declaredKind(edit)) {
+        case FieldKind::Amount: new AmountRule(edit); break;
+        case FieldKind::CardNumber:
+        case FieldKind::CardPassword:
+            if (!reader) reader = readerOf(w);
+            reader->keepReadsIn(edit);
+            break;
+        default: break;
         }
-        if (!reader) reader = readerOf(w);
-        reader->keepReadsIn(edit);
     }
 }
 

@@ -443,12 +443,10 @@ TEST_F(CardFields, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
 
     std::unique_ptr<rt::DialogService> script = rt::setDialogs(std::make_unique<AnswerNothing>());
     rt::setResponseHook([](rt::Window* w) { w->closeWindow(); });
-    const auto declared = [](const QString& cls, const QString& field, bool card) {
-        for (const kit::TypedField& f : kit::typedFieldsOf(cls))
-            if (field == QLatin1String(f.field)
-                && (card ? f.kind != kit::FieldKind::Amount : f.kind == kit::FieldKind::Amount))
-                return true;
-        return false;
+    const auto declared = [](rt::Window* w, const QString& field, bool card) {
+        const kit::FieldKind kind = kit::declaredKind(w->findChild<QLineEdit*>(field));
+        return card ? kind == kit::FieldKind::CardNumber || kind == kit::FieldKind::CardPassword
+                    : kind == kit::FieldKind::Amount;
     };
     QStringList faults;
     std::set<QString> cardWindows;
@@ -456,9 +454,6 @@ TEST_F(CardFields, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
         closeAll();
         rt::Window* w = open();
         if (!w || w->className() != cls) continue;
-        for (const kit::TypedField& f : kit::typedFieldsOf(cls))
-            if (!w->findChild<QLineEdit*>(QString::fromLatin1(f.field)))
-                faults << cls + QStringLiteral(": declared ") + QString::fromLatin1(f.field) + QStringLiteral(" is no edit");
         const QStringList edits = typedEdits(w);
         QStringList cards;
         for (const QString& name : edits) {
@@ -471,7 +466,7 @@ TEST_F(CardFields, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
             if (!run.lookedUp(kZhang)) continue;
             cards << name;
             cardWindows.insert(cls);
-            if (!declared(cls, name, true)) faults << cls + QStringLiteral(": ") + name + QStringLiteral(" checks a card");
+            if (!declared(w, name, true)) faults << cls + QStringLiteral(": ") + name + QStringLiteral(" checks a card");
         }
         for (const QString& card : cards)
             for (const QString& name : edits) {
@@ -485,7 +480,7 @@ TEST_F(CardFields, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
                 if (!e || !e->isVisibleTo(w) || !e->isEnabled() || e->isReadOnly()) continue;
                 Statements run;
                 enterIn(e, QStringLiteral("7.31"));
-                if (run.wrote(731) && !declared(cls, name, false))
+                if (run.wrote(731) && !declared(w, name, false))
                     faults << cls + QStringLiteral(": ") + name + QStringLiteral(" books an amount");
             }
     }
