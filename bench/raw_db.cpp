@@ -1,6 +1,7 @@
 #include "raw_db.h"
 
 #include "runtime/core/dates.h"
+#include "runtime/core/grouped.h"
 #include "runtime/core/record_id.h"
 
 #include <QDateTime>
@@ -173,18 +174,20 @@ QVariant RawStatement::value(int c) const
 
 // ---- RawDb -----------------------------------------------------------------
 
-RawDb::RawDb(const QString& file)
+RawDb::RawDb(const QString& file, int flags)
 {
     const QByteArray uri = (QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw")).toUtf8();
-    if (sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return;
+    if (sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | flags, nullptr) != SQLITE_OK)
+        return;
     sqlite3_busy_timeout(db_, 10000);
     ok_ = sqlite3_exec(db_,
                        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
                        "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384",
                        nullptr, nullptr, nullptr)
         == SQLITE_OK;
-    // The program's own connections read stored dates with this function.
-    ok_ = ok_ && rt::registerDateFunctions(db_);
+    // The program's own connections read stored dates and sum groups with
+    // these functions.
+    ok_ = ok_ && rt::registerDateFunctions(db_) && rt::registerGroupFunction(db_);
     prepareControl();
 }
 
@@ -252,13 +255,18 @@ bool RawDb::rollback() { return control_[3] && control_[3]->run(); }
 
 // ---- a grid's retrieve -----------------------------------------------------
 
-long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, std::vector<RawRow>& rows)
+long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, std::vector<RawRow>& rows, Kept kept)
 {
     using rt::dw::ColType;
     std::vector<int> order;
-    const QString sql = rt::dw::positionalSql(def.sql, def.arguments, &order);
-    RawStatement st(db.handle(), sql.toUtf8());
+    const QByteArray sql = rt::dw::positionalSql(def.sql, def.arguments, &order).toUtf8();
+    std::unique_ptr<RawStatement> own;
+    if (kept == Kept::Nothing) own = std::make_unique<RawStatement>(db.handle(), sql);
+    RawStatement& st = own ? *own : db.prepared(sql.constData());
     if (!st.ok()) return -1;
+    // A kept statement is left ready for its next use, however this one ends.
+    const std::unique_ptr<RawStatement, void (*)(RawStatement*)> reset(own ? nullptr : &st,
+                                                                       [](RawStatement* s) { s->reset(); });
     for (size_t i = 0; i < order.size(); ++i) st.bindValue(int(i) + 1, args.value(order[i]));
     const int n = int(def.columns.size());
     const int got = std::min(n, st.columns());

@@ -72,7 +72,9 @@ private:
 
 class RawDb {
 public:
-    explicit RawDb(const QString& file);
+    // flags: more of the engine's open flags (SQLITE_OPEN_NOMUTEX: no lock
+    // taken on every call, as the program's driver opens its connections).
+    explicit RawDb(const QString& file, int flags = 0);
     // On a connection opened elsewhere (the layer's own), set up as it is
     // and left open.
     explicit RawDb(sqlite3* shared);
@@ -122,8 +124,12 @@ inline QString claimIdRaw(RawDb& db)
 // What a grid's retrieve does, raw: the definition's statement prepared,
 // args bound in the order of its placeholders, every row read with each
 // value typed by its column (text, integer, money as fen, decimal, date,
-// date-time, time), the statement finalised. The row count, or -1.
-long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, std::vector<RawRow>& rows);
+// date-time, time), the statement finalised; with Kept::Statement, prepared
+// once and kept (RawDb::prepared), as the layer keeps a report's
+// statements. The row count, or -1.
+enum class Kept { Nothing, Statement };
+long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, std::vector<RawRow>& rows,
+                 Kept kept = Kept::Nothing);
 
 // The same in a read transaction ended by a commit, as the grid's window
 // ends it: the rows found in *found, an error text when it found none.

@@ -43,6 +43,14 @@ long privateResident()
     return (resident - shared) * sysconf(_SC_PAGESIZE);
 }
 
+long residentWithFiles()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 namespace {
 // Without giving anything back first: what a sampler may read while the
 // work goes on.

@@ -26,6 +26,10 @@ double median(std::vector<double> v); // 0 for none
 // counted.
 long privateResident();
 
+// The whole resident memory, the mapped pages of files and what the
+// allocator holds free included: what a process monitor shows.
+long residentWithFiles();
+
 // How much privateResident() grows while what build() returns is alive.
 template <class Build> long residentGrowth(Build&& build)
 {

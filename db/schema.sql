@@ -434,84 +434,84 @@ DROP INDEX member_card_end_unread;
 DROP INDEX visitor_visited;
 CREATE INDEX member_card_end ON member_card (截止日期);
 CREATE INDEX member_card_end_unread ON member_card (截止日期)
-    WHERE trim(截止日期) <> '' AND NOT (CASE WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(截止日期, '+0 days') IS 截止日期 WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(截止日期, '+0 days') IS 截止日期 ELSE 0 END AND 截止日期 >= '0001');
+    WHERE trim(截止日期) <> '' AND NOT ($stored(截止日期));
 CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
-    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR CASE WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.log_time, '+0 days') IS NEW.log_time WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.log_time, '+0 days') IS NEW.log_time ELSE 0 END AND NEW.log_time >= '0001')
+    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR $stored(NEW.log_time))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER operation_log_date_update BEFORE UPDATE OF log_time ON operation_log
-    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR CASE WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.log_time, '+0 days') IS NEW.log_time WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.log_time, '+0 days') IS NEW.log_time ELSE 0 END AND NEW.log_time >= '0001'))
+    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR $stored(NEW.log_time)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER member_card_date_insert BEFORE INSERT ON member_card
-    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR CASE WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.会员生日, '+0 days') IS NEW.会员生日 WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.会员生日, '+0 days') IS NEW.会员生日 ELSE 0 END AND NEW.会员生日 >= '0001') OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR CASE WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期 ELSE 0 END AND NEW.发卡日期 >= '0001') OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR CASE WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.截止日期, '+0 days') IS NEW.截止日期 WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.截止日期, '+0 days') IS NEW.截止日期 ELSE 0 END AND NEW.截止日期 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR $stored(NEW.会员生日)) OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR $stored(NEW.发卡日期)) OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR $stored(NEW.截止日期))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER member_card_date_update BEFORE UPDATE OF 会员生日, 发卡日期, 截止日期 ON member_card
-    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR CASE WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.会员生日, '+0 days') IS NEW.会员生日 WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.会员生日, '+0 days') IS NEW.会员生日 ELSE 0 END AND NEW.会员生日 >= '0001')) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR CASE WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期 ELSE 0 END AND NEW.发卡日期 >= '0001')) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR CASE WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.截止日期, '+0 days') IS NEW.截止日期 WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.截止日期, '+0 days') IS NEW.截止日期 ELSE 0 END AND NEW.截止日期 >= '0001'))
+    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR $stored(NEW.会员生日))) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR $stored(NEW.发卡日期))) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR $stored(NEW.截止日期)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_money_date_insert BEFORE INSERT ON card_money
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001')
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_money_date_update BEFORE UPDATE OF booked_at ON card_money
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001'))
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER stock_movement_date_insert BEFORE INSERT ON stock_movement
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001')
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER stock_movement_date_update BEFORE UPDATE OF riqi ON stock_movement
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_operation_log_date_insert BEFORE INSERT ON card_operation_log
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001')
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_operation_log_date_update BEFORE UPDATE OF booked_at ON card_operation_log
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001'))
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER accident_register_date_insert BEFORE INSERT ON accident_register
-    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR CASE WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.事故日期, '+0 days') IS NEW.事故日期 WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.事故日期, '+0 days') IS NEW.事故日期 ELSE 0 END AND NEW.事故日期 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR $stored(NEW.事故日期))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER accident_register_date_update BEFORE UPDATE OF 事故日期 ON accident_register
-    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR CASE WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.事故日期, '+0 days') IS NEW.事故日期 WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.事故日期, '+0 days') IS NEW.事故日期 ELSE 0 END AND NEW.事故日期 >= '0001'))
+    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR $stored(NEW.事故日期)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER visitor_date_insert BEFORE INSERT ON visitor
-    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR CASE WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.访问时间, '+0 days') IS NEW.访问时间 WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.访问时间, '+0 days') IS NEW.访问时间 ELSE 0 END AND NEW.访问时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR $stored(NEW.访问时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER visitor_date_update BEFORE UPDATE OF 访问时间 ON visitor
-    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR CASE WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.访问时间, '+0 days') IS NEW.访问时间 WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.访问时间, '+0 days') IS NEW.访问时间 ELSE 0 END AND NEW.访问时间 >= '0001'))
+    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR $stored(NEW.访问时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER body_test_date_insert BEFORE INSERT ON body_test
-    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR CASE WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.测试时间, '+0 days') IS NEW.测试时间 WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.测试时间, '+0 days') IS NEW.测试时间 ELSE 0 END AND NEW.测试时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR $stored(NEW.测试时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER body_test_date_update BEFORE UPDATE OF 测试时间 ON body_test
-    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR CASE WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.测试时间, '+0 days') IS NEW.测试时间 WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.测试时间, '+0 days') IS NEW.测试时间 ELSE 0 END AND NEW.测试时间 >= '0001'))
+    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR $stored(NEW.测试时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER training_plan_date_insert BEFORE INSERT ON training_plan
-    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR CASE WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间 ELSE 0 END AND NEW.做计划时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR $stored(NEW.做计划时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER training_plan_date_update BEFORE UPDATE OF 做计划时间 ON training_plan
-    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR CASE WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间 ELSE 0 END AND NEW.做计划时间 >= '0001'))
+    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR $stored(NEW.做计划时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER entry_log_date_insert BEFORE INSERT ON entry_log
-    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR CASE WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.入场时间, '+0 days') IS NEW.入场时间 WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.入场时间, '+0 days') IS NEW.入场时间 ELSE 0 END AND NEW.入场时间 >= '0001') OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR CASE WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.出场时间, '+0 days') IS NEW.出场时间 WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.出场时间, '+0 days') IS NEW.出场时间 ELSE 0 END AND NEW.出场时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR $stored(NEW.入场时间)) OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR $stored(NEW.出场时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER entry_log_date_update BEFORE UPDATE OF 入场时间, 出场时间 ON entry_log
-    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR CASE WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.入场时间, '+0 days') IS NEW.入场时间 WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.入场时间, '+0 days') IS NEW.入场时间 ELSE 0 END AND NEW.入场时间 >= '0001')) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR CASE WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.出场时间, '+0 days') IS NEW.出场时间 WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.出场时间, '+0 days') IS NEW.出场时间 ELSE 0 END AND NEW.出场时间 >= '0001'))
+    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR $stored(NEW.入场时间))) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR $stored(NEW.出场时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_header_date_insert BEFORE INSERT ON sale_header
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001')
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_header_date_update BEFORE UPDATE OF riqi ON sale_header
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_line_date_insert BEFORE INSERT ON sale_line
-    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR $stored(NEW.b_3))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_line_date_update BEFORE UPDATE OF b_3 ON sale_line
-    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001'))
+    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR $stored(NEW.b_3)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001')
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 
 -- The rows of each period's date that sort among stored dates without
@@ -519,27 +519,27 @@ CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_red
 -- redemptions' and the card log's among them), and the sale lines without
 -- a day.
 CREATE INDEX sale_line_date_unread ON sale_line (b_3)
-    WHERE (ifnull(trim(b_3), '') = '' OR NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001'));
+    WHERE (ifnull(trim(b_3), '') = '' OR NOT ($stored(b_3)));
 CREATE INDEX sale_header_date_unread ON sale_header (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX card_money_date_unread ON card_money (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT ($stored(booked_at)));
 CREATE INDEX entry_log_entry_unread ON entry_log (入场时间)
-    WHERE (ifnull(trim(入场时间), '') = '' OR NOT (CASE WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(入场时间, '+0 days') IS 入场时间 WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(入场时间, '+0 days') IS 入场时间 ELSE 0 END AND 入场时间 >= '0001'));
+    WHERE (ifnull(trim(入场时间), '') = '' OR NOT ($stored(入场时间)));
 CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT ($stored(booked_at)));
 CREATE INDEX visitor_time_unread ON visitor (访问时间)
-    WHERE trim(访问时间) <> '' AND NOT (CASE WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(访问时间, '+0 days') IS 访问时间 WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(访问时间, '+0 days') IS 访问时间 ELSE 0 END AND 访问时间 >= '0001');
+    WHERE trim(访问时间) <> '' AND NOT ($stored(访问时间));
 CREATE INDEX body_test_date_unread ON body_test (测试时间)
-    WHERE trim(测试时间) <> '' AND NOT (CASE WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(测试时间, '+0 days') IS 测试时间 WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(测试时间, '+0 days') IS 测试时间 ELSE 0 END AND 测试时间 >= '0001');
+    WHERE trim(测试时间) <> '' AND NOT ($stored(测试时间));
 CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
-    WHERE trim(做计划时间) <> '' AND NOT (CASE WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(做计划时间, '+0 days') IS 做计划时间 WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(做计划时间, '+0 days') IS 做计划时间 ELSE 0 END AND 做计划时间 >= '0001');
+    WHERE trim(做计划时间) <> '' AND NOT ($stored(做计划时间));
 CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
-    WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');
+    WHERE trim(发卡日期) <> '' AND NOT ($stored(发卡日期));
 
 -- Where a period places each sale and consumption: the moment it was
 -- booked, on the day its b_3 or riqi holds (they keep the day alone), or
@@ -550,29 +550,29 @@ CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
 -- day keeps none. A row written without one (imported, typed by hand) is
 -- placed by its day, and so is a row whose day is changed to another.
 ALTER TABLE sale_header ADD COLUMN booked_at TEXT
-    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+    CHECK ($placed(booked_at));
 ALTER TABLE sale_line ADD COLUMN booked_at TEXT
-    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
-UPDATE sale_header SET booked_at = CASE WHEN NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN NULL
-    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) IS riqi AND datetime('20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2), '+0 days') IS '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) ELSE riqi END;
-UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') THEN CASE
-    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) IS b_3 AND datetime('20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2), '+0 days') IS '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) ELSE b_3 END
-    ELSE (SELECT CASE WHEN sale_line.id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) IS h.booked_at AND datetime('20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2), '+0 days') IS '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2) THEN '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2) ELSE h.booked_at END
+    CHECK ($placed(booked_at));
+UPDATE sale_header SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(id) IS riqi AND datetime($idmoment(id), '+0 days') IS $idmoment(id) THEN $idmoment(id) ELSE riqi END;
+UPDATE sale_line SET booked_at = CASE WHEN ($stored(b_3)) THEN CASE
+    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(id) IS b_3 AND datetime($idmoment(id), '+0 days') IS $idmoment(id) THEN $idmoment(id) ELSE b_3 END
+    ELSE (SELECT CASE WHEN sale_line.id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(sale_line.id) IS h.booked_at AND datetime($idmoment(sale_line.id), '+0 days') IS $idmoment(sale_line.id) THEN $idmoment(sale_line.id) ELSE h.booked_at END
         FROM sale_header h WHERE h.id = sale_line.id_2) END;
 CREATE INDEX sale_header_placed ON sale_header (booked_at);
 CREATE INDEX sale_line_placed ON sale_line (booked_at);
 CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
     WHEN NEW.booked_at IS NULL
-    BEGIN UPDATE sale_header SET booked_at = NEW.riqi WHERE rowid = NEW.rowid AND (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'); END;
+    BEGIN UPDATE sale_header SET booked_at = NEW.riqi WHERE rowid = NEW.rowid AND ($stored(NEW.riqi)); END;
 CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi ON sale_header
     WHEN NEW.riqi IS NOT OLD.riqi AND substr(NEW.booked_at, 1, 10) IS NOT NEW.riqi
-    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN NEW.riqi END WHERE rowid = NEW.rowid; END;
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN NEW.riqi END WHERE rowid = NEW.rowid; END;
 CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
     WHEN NEW.booked_at IS NULL
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
 CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
     WHEN NEW.b_3 IS NOT OLD.b_3 AND substr(NEW.booked_at, 1, 10) IS NOT NEW.b_3
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
 
 -- One rule for where a sale stands: its place lies on its day (a place on
 -- another day is refused), a row without a readable day has none, and a
@@ -583,36 +583,88 @@ DROP TRIGGER sale_header_placed_insert;
 DROP TRIGGER sale_header_placed_update;
 DROP TRIGGER sale_line_placed_insert;
 DROP TRIGGER sale_line_placed_update;
-UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END WHERE booked_at IS NOT (CASE WHEN (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END);
-UPDATE sale_line SET booked_at = CASE WHEN substr(booked_at, 1, 10) IS substr(b_3, 1, 10) THEN booked_at ELSE b_3 END WHERE (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND substr(booked_at, 1, 10) IS NOT substr(b_3, 1, 10);
-UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2) WHERE NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2));
+UPDATE sale_header SET booked_at = CASE WHEN ($stored(riqi)) THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END WHERE booked_at IS NOT (CASE WHEN ($stored(riqi)) THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END);
+UPDATE sale_line SET booked_at = CASE WHEN substr(booked_at, 1, 10) IS substr(b_3, 1, 10) THEN booked_at ELSE b_3 END WHERE ($stored(b_3)) AND substr(booked_at, 1, 10) IS NOT substr(b_3, 1, 10);
+UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2) WHERE NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2));
 CREATE TRIGGER sale_header_placed_check_insert BEFORE INSERT ON sale_header
-    WHEN NEW.booked_at IS NOT NULL AND NOT ((CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_header_placed_check_update BEFORE UPDATE OF booked_at ON sale_header
-    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT ((CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
-    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
-    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
 CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi, booked_at ON sale_header
     WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
-    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
-    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
 CREATE TRIGGER sale_line_placed_check_insert BEFORE INSERT ON sale_line
-    WHEN NEW.booked_at IS NOT NULL AND (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
+    WHEN NEW.booked_at IS NOT NULL AND ($stored(NEW.b_3)) AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_line_placed_check_update BEFORE UPDATE OF booked_at ON sale_line
-    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND ($stored(NEW.b_3)) AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
-    WHEN NEW.booked_at IS NULL OR NOT (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001')
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
+    WHEN NEW.booked_at IS NULL OR NOT ($stored(NEW.b_3))
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
 CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3, id_2, booked_at ON sale_line
     WHEN NEW.b_3 IS NOT OLD.b_3 OR NEW.id_2 IS NOT OLD.id_2 OR NEW.booked_at IS NOT OLD.booked_at
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
+
+-- A redemption and a stock movement stand where a sale does: at the
+-- moment they were booked, on the day their riqi holds, or that day alone
+-- where the moment is not known; a row without a readable day has no
+-- place. The rows stored before take the moment their id was made with,
+-- where it is a real moment on their day, and their day otherwise. A row
+-- written without a moment is placed by its day, and so is one whose day
+-- is changed to another. A visit, a body test and a training plan are
+-- listed by their time: one without it is found with the unreadable.
+ALTER TABLE points_redemption ADD COLUMN booked_at TEXT
+    CHECK ($placed(booked_at));
+ALTER TABLE stock_movement ADD COLUMN booked_at TEXT
+    CHECK ($placed(booked_at));
+UPDATE points_redemption SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN $idread(id) AND $idday(id) IS riqi THEN $idmoment(id) ELSE riqi END;
+UPDATE stock_movement SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN $idread(id) AND $idday(id) IS riqi THEN $idmoment(id) ELSE riqi END;
+CREATE INDEX points_redemption_placed ON points_redemption (booked_at);
+CREATE INDEX stock_movement_placed ON stock_movement (booked_at);
+CREATE TRIGGER points_redemption_placed_check_insert BEFORE INSERT ON points_redemption
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER points_redemption_placed_check_update BEFORE UPDATE OF booked_at ON points_redemption
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER points_redemption_placed_insert AFTER INSERT ON points_redemption
+    WHEN NEW.booked_at IS NULL AND ($stored(NEW.riqi))
+    BEGIN UPDATE points_redemption SET booked_at = NEW.riqi WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER points_redemption_placed_update AFTER UPDATE OF riqi, booked_at ON points_redemption
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE points_redemption SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END); END;
+CREATE TRIGGER stock_movement_placed_check_insert BEFORE INSERT ON stock_movement
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER stock_movement_placed_check_update BEFORE UPDATE OF booked_at ON stock_movement
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER stock_movement_placed_insert AFTER INSERT ON stock_movement
+    WHEN NEW.booked_at IS NULL AND ($stored(NEW.riqi))
+    BEGIN UPDATE stock_movement SET booked_at = NEW.riqi WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER stock_movement_placed_update AFTER UPDATE OF riqi, booked_at ON stock_movement
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE stock_movement SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END); END;
+DROP INDEX visitor_time_unread;
+DROP INDEX body_test_date_unread;
+DROP INDEX training_plan_date_unread;
+CREATE INDEX visitor_time_unread ON visitor (访问时间)
+    WHERE (ifnull(trim(访问时间), '') = '' OR NOT ($stored(访问时间)));
+CREATE INDEX body_test_date_unread ON body_test (测试时间)
+    WHERE (ifnull(trim(测试时间), '') = '' OR NOT ($stored(测试时间)));
+CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
+    WHERE (ifnull(trim(做计划时间), '') = '' OR NOT ($stored(做计划时间)));
 
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/core/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 29;
+PRAGMA user_version = 30;

@@ -37,12 +37,10 @@ bool closeWindowsOnTheData(rt::Window* from)
 // database in use.
 const QString kBackupFilter = QStringLiteral("Korvan会员管理系统(*.bak *.db);;所有文件 (*)");
 
-QString indexesRebuiltText(const QStringList& tables, bool restored)
+QString indexesRebuiltText(const QStringList& tables, const QString& whose, const QString& outcome)
 {
     if (tables.isEmpty()) return {};
-    return QStringLiteral("\n备份文件中表 %1 的索引与表中的数据不符，%2")
-        .arg(tables.join(QStringLiteral("、")),
-             restored ? QStringLiteral("已按数据重建。") : QStringLiteral("恢复这个备份时会按数据重建这些索引。"));
+    return QStringLiteral("\n%1中表 %2 的索引不全或次序不对，%3").arg(whose, tables.join(QStringLiteral("、")), outcome);
 }
 
 void runRestore(rt::Window* from)
@@ -57,7 +55,10 @@ void runRestore(rt::Window* from)
         rt::restoreDatabase(rt::sqlca(), source, rt::copyWorkOnScreen(), [from] { return closeWindowsOnTheData(from); });
     if (r.cancelled) return;
     if (r.ok) {
-        rt::MessageBox(kTitle, QStringLiteral("数据库恢复成功。") + indexesRebuiltText(r.rebuilt, true));
+        rt::MessageBox(kTitle,
+                       QStringLiteral("数据库恢复成功。")
+                           + indexesRebuiltText(r.rebuilt, QStringLiteral("备份文件"),
+                                                QStringLiteral("已按表中的数据重建（表中的行都在）。")));
         grid::tellUnplacedDates();
         return;
     }

@@ -87,8 +87,21 @@ void w_data_backup_asa::action()
                                : QStringLiteral("数据备份未成功"));
         unit.commit();
     }
-    const QString rebuilt = indexesRebuiltText(r.rebuilt, false);
-    if (r.ok && !r.notice.isEmpty())
+    // What the backup found in its copy is the live database's own.
+    const QString live = QStringLiteral("正在使用的数据库");
+    QString rebuilt =
+        indexesRebuiltText(r.liveMended, live, QStringLiteral("已按表中的数据重建（表中的行都在），备份的是重建后的数据。"));
+    if (!r.liveNotMended.isEmpty())
+        rebuilt += indexesRebuiltText(r.rebuilt, live,
+                                      QStringLiteral("没能按表中的数据重建（%1），请稍后再备份一次。").arg(r.liveNotMended));
+    if (r.ok && !r.liveDamage.isEmpty())
+        rt::MessageBox(QStringLiteral("提示"),
+                       QStringLiteral("数据库备份成功，但正在使用的数据库已损坏：%1。\n这个备份文件不能用来恢复数据。"
+                                      "请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。")
+                               .arg(r.liveDamage)
+                           + rebuilt,
+                       rt::Icon::StopSign);
+    else if (r.ok && !r.notice.isEmpty())
         rt::MessageBox(QStringLiteral("提示"),
                        QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：%1").arg(r.notice) + rebuilt,
                        rt::Icon::Exclamation);
@@ -96,7 +109,7 @@ void w_data_backup_asa::action()
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据库备份成功。") + rebuilt,
                        rebuilt.isEmpty() ? rt::Icon::Information : rt::Icon::Exclamation);
     else
-        rt::MessageBox(QStringLiteral("提示"), r.reason, rt::Icon::StopSign);
+        rt::MessageBox(QStringLiteral("提示"), r.reason + rebuilt, rt::Icon::StopSign);
 }
 
 } // namespace admin

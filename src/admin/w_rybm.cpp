@@ -1,6 +1,7 @@
 #include "admin/w_rybm.h"
 
 #include "admin/rights.h"
+#include "grid/kit/setting_columns.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/globals.h"
@@ -19,7 +20,11 @@ namespace admin {
 
 namespace {
 const QString kUid = QStringLiteral("u_id");
-}
+// 可用: 1 lets the operator log in, 0 keeps him out; the login takes no
+// other value.
+const std::vector<kit::SettingColumn> kSwitch{
+    {QStringLiteral("qx"), QStringLiteral("可用"), club::NumberRule{0, 0, 1}, true}};
+} // namespace
 
 w_rybm::w_rybm() : grid::w_jbxx(QStringLiteral("w_rybm"), QStringLiteral("d_operator_list"))
 {
@@ -56,6 +61,7 @@ w_rybm::w_rybm() : grid::w_jbxx(QStringLiteral("w_rybm"), QStringLiteral("d_oper
     const int right = rt::unitsToPixelsX(2760), bottom = rt::unitsToPixelsY(140);
     uo_menu->setGeometry(right - need.width(), std::max(0, bottom - need.height()), need.width(), need.height());
 
+    kit::refuseSettingsTyped(dw_1, kSwitch);
     connect(cb_3, &QPushButton::clicked, this, [this] { saveList(); });
     connect(cb_1, &QPushButton::clicked, this, [this] { ue_insert(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { ue_delete(); });
@@ -69,11 +75,13 @@ void w_rybm::ue_insert()
     if (dw_1->ModifiedCount() == 0 && dw_1->DeletedCount() == 0) open();
 }
 
-bool w_rybm::ue_save() { return grid::w_jbxx::ue_save(); }
+bool w_rybm::switchesAdmissible() { return dw_1->AcceptText() == 1 && kit::refuseChangedSettings(dw_1, kSwitch) == 0; }
+
+bool w_rybm::ue_save() { return switchesAdmissible() && grid::w_jbxx::ue_save(); }
 
 void w_rybm::saveList()
 {
-    dw_1->AcceptText();
+    if (!switchesAdmissible()) return;
     rt::UnitOfWork unit;
     QString refusal;
     const UpdateResult updated = updateRows(refusal);

@@ -17,6 +17,9 @@ public:
     Q_INVOKABLE bool ue_save() override;
     // The save button: saves and reports also when nothing changed.
     void saveList();
+    // The pending edit taken and every changed operator's 可用 one the
+    // login takes; false after the refusal's box.
+    bool switchesAdmissible();
 
     QToolBar* uo_menu; // the commands of m_rybm
 

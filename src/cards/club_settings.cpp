@@ -14,27 +14,30 @@ const QString kOff = QStringLiteral("f");
 const QString kStoredValue = QStringLiteral("储值");
 const QString kConsumption = QStringLiteral("消费");
 
+// A points amount: to the fen, not below zero.
+const club::NumberRule kPointsAmount{club::kAmountDecimals, 0, club::kMaxFen};
+
 // An edit's text as a stored value: empty is none; anything else must be
 // what pointsAmountAllowed allows, or the save is refused.
 bool amountBind(const QString& text, rt::Bind* out)
 {
     if (!pointsAmountAllowed(text)) return false;
-    const std::optional<rt::Money> m = club::parseTypedAmount(text, club::AmountSign::NotNegative);
-    *out = m ? rt::Bind(*m) : rt::Bind();
+    const std::optional<qint64> fen = club::parseTypedSetting(text, kPointsAmount);
+    *out = fen ? rt::Bind(rt::Money::fromFen(*fen)) : rt::Bind();
     return true;
 }
-bool numberBind(const QString& text, rt::Bind* out)
-{
-    if (text.trimmed().isEmpty()) {
-        *out = rt::Bind();
-        return true;
-    }
-    bool ok = false;
-    const double d = rt::typedNumberText(text).toDouble(&ok);
-    if (!ok) return false;
-    *out = rt::Bind(d);
-    return true;
-}
+struct ReminderRule {
+    const char16_t* label;
+    club::NumberRule rule;
+};
+// Entries 1, 2, 3 and 5 (index 3 keeps no threshold).
+const ReminderRule kReminderRules[5] = {
+    {u"会员生日提醒", {0, 0, 365}},
+    {u"会员卡到期提醒", {0, 0, 99999}},
+    {u"卡余额不足提醒", {club::kAmountDecimals, 0, 999'999'999'999'999}},
+    {},
+    {u"库存不足提醒", {0, 0, club::kStockMax}},
+};
 
 // One checked update of exactly one settings row.
 bool updateOne(rt::Transaction& t, const QString& sql, const rt::Binds& binds)
@@ -51,9 +54,46 @@ bool fail(rt::UnitOfWork& unit, QString* why, const QString& reason)
 
 } // namespace
 
+std::optional<SettingRefusal> pointsRefusal(const PointsEdits& e)
+{
+    const club::NumberRule& amount = kPointsAmount;
+    // The award reads two of them: a minimum to reach and an amount per
+    // point above nothing.
+    const club::NumberRule perPoint{club::kAmountDecimals, e.switch1 ? 1 : 0, club::kMaxFen};
+    const struct {
+        const QString* typed;
+        const char16_t* label;
+        const club::NumberRule* rule;
+        bool required;
+    } parts[] = {
+        {&e.value1, u"最低积分金额", &amount, e.switch1},
+        {&e.value2, u"每积一分金额", &perPoint, e.switch1},
+        {&e.value3, u"积分值三", &amount, false},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto& p = parts[i];
+        if (p.typed->trimmed().isEmpty() ? !p.required : club::parseTypedSetting(*p.typed, *p.rule).has_value()) continue;
+        return SettingRefusal{i, club::typedSettingRefusal(QString::fromUtf16(p.label), *p.typed, *p.rule)};
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingRefusal> reminderRefusal(const ReminderEdits& e)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3) continue;
+        const QString& typed = e.thresholds[size_t(i)];
+        if (typed.trimmed().isEmpty() && !e.switches[size_t(i)]) continue;
+        const ReminderRule& r = kReminderRules[i];
+        if (!club::parseTypedSetting(typed, r.rule))
+            return SettingRefusal{i, club::typedSettingRefusal(QString::fromUtf16(r.label), typed, r.rule)};
+    }
+    return std::nullopt;
+}
+
 bool pointsAmountAllowed(const QString& typed)
 {
-    return typed.trimmed().isEmpty() || club::parseTypedAmount(typed, club::AmountSign::NotNegative);
+    return typed.trimmed().isEmpty() || club::parseTypedSetting(typed, kPointsAmount);
 }
 
 ClubSettings& clubSettings()
@@ -94,10 +134,11 @@ bool savePointsSettings(const PointsEdits& e, QString* why)
 {
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
+    if (const auto refusal = pointsRefusal(e)) return fail(unit, why, refusal->text);
     rt::Bind v1, v2, v3;
     for (const auto& [typed, bind] : {std::pair{&e.value1, &v1}, std::pair{&e.value2, &v2}, std::pair{&e.value3, &v3}})
         if (!amountBind(*typed, bind))
-            return fail(unit, why, club::typedAmountRefusal(*typed, club::AmountSign::NotNegative));
+            return fail(unit, why, club::typedSettingRefusal(QStringLiteral("金额"), *typed, kPointsAmount));
     const QString s1 = e.switch1 ? kOn : kOff;
     const QString s2 = e.switch2 ? kOn : kOff;
     const QString basis = e.storedValueBasis ? kStoredValue : kConsumption;
@@ -116,6 +157,10 @@ bool savePointsSettings(const PointsEdits& e, QString* why)
 
 bool saveReminderSettings(const ReminderEdits& e, QString* why)
 {
+    if (const auto refusal = reminderRefusal(e)) {
+        if (why) *why = refusal->text;
+        return false;
+    }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
     for (int i = 0; i < 5; ++i) {
@@ -124,8 +169,10 @@ bool saveReminderSettings(const ReminderEdits& e, QString* why)
         if (i == 3) {
             ok = updateOne(t, QStringLiteral("UPDATE reminder_setting SET switch = ? WHERE entry = 4"), {sw});
         } else {
-            rt::Bind threshold;
-            if (!numberBind(e.thresholds[size_t(i)], &threshold)) return fail(unit, why, QStringLiteral("not a number"));
+            // The number's own digits ("100.5"), which the column keeps as a number.
+            const club::NumberRule& rule = kReminderRules[i].rule;
+            const std::optional<qint64> n = club::parseTypedSetting(e.thresholds[size_t(i)], rule);
+            const rt::Bind threshold = n ? rt::Bind(club::settingNumberText(*n, rule.decimals)) : rt::Bind();
             ok = updateOne(t, QStringLiteral("UPDATE reminder_setting SET switch = ?, threshold = ? WHERE entry = ?"),
                            {sw, threshold, i + 1});
         }

@@ -40,10 +40,21 @@ struct PointsEdits {
     bool storedValueBasis = false; // "储值", else "消费"
 };
 // Whether an amount edit's text can be saved: empty (none), or an amount to
-// the fen not below zero (club::parseTypedAmount).
+// the fen not below zero (club::parseTypedSetting).
 bool pointsAmountAllowed(const QString& typed);
-// All four parts or none; an amount pointsAmountAllowed refuses refuses the
-// save (why: club::typedAmountRefusal of it).
+// What a settings window's save refuses: the edit (0 for the first) and
+// the words that say why.
+struct SettingRefusal {
+    int edit = 0;
+    QString text;
+};
+// The first amount of edits the points rules cannot take: one that
+// pointsAmountAllowed refuses, and with 消费积分
+// ticked a 最低积分金额 left empty or a 每积一分金额 that is not above 0,
+// by which no card would earn a point; the words name the edit
+// (club::typedSettingRefusal).
+std::optional<SettingRefusal> pointsRefusal(const PointsEdits& edits);
+// All four parts or none; what pointsRefusal refuses refuses the save.
 // On success the switches and the basis of clubSettings() are the saved ones.
 bool savePointsSettings(const PointsEdits& edits, QString* why = nullptr);
 
@@ -51,6 +62,13 @@ struct ReminderEdits {
     std::array<bool, 5> switches{};
     std::array<QString, 5> thresholds; // [3] is not stored
 };
+// The first threshold of edits its reminder list cannot take: the days of
+// a birthday (0 to 365) or of a card's end (0 to 99999) are whole, the
+// balance is an amount to the fen (thirteen whole digits, which the stored
+// number keeps exactly), the stock a whole count; none is below 0, and a
+// reminder switched on needs its threshold. Entry 4 keeps none.
+std::optional<SettingRefusal> reminderRefusal(const ReminderEdits& edits);
+// All five entries or none; what reminderRefusal refuses refuses the save.
 bool saveReminderSettings(const ReminderEdits& edits, QString* why = nullptr);
 
 // A number as a settings edit shows it: "" for none, no trailing zeros.

@@ -1,5 +1,7 @@
 #include "cards/w_card_code_tables.h"
 
+#include "club/amounts.h"
+#include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
@@ -10,6 +12,75 @@
 
 namespace cards {
 
+namespace {
+// A level's discount is a whole percentage a sale applies, (0, 100]
+// (club::discountInRange); the desks charge any other as the full price.
+const club::NumberRule kLevelDiscount{0, 1, 100};
+// A card type's days and uses: a card's end is a day the calendar has, its
+// uses what a card keeps (as the card form takes them); its factor is one a
+// sale applies, (0, 1] to the 1/10000 (club::typeFactorDiscount).
+const club::NumberRule kTypeDays{0, 0, 99999};
+const club::NumberRule kTypeUses{0, 0, club::kStockMax};
+const club::NumberRule kTypeFaceValue{club::kAmountDecimals, 0, club::kMaxFen};
+const club::NumberRule kTypeFactor{4, 1, 10000};
+// The states the desks set and take: never deleted nor renamed.
+const QStringList kDeskStates{QStringLiteral("启用"), QStringLiteral("禁用"), QStringLiteral("挂失"),
+                              QStringLiteral("退卡")};
+} // namespace
+
+w_card_type_weihu::w_card_type_weihu() :
+    CodeTableWindow(QStringLiteral("w_card_type_weihu"), QStringLiteral("卡类型维护"), QStringLiteral("d_card_type"))
+{
+    takeSettings({{QStringLiteral("face_value"), QStringLiteral("卡面值"), kTypeFaceValue, true},
+                  {QStringLiteral("valid_days"), QStringLiteral("有效天数"), kTypeDays, true},
+                  {QStringLiteral("uses"), QStringLiteral("有效次数"), kTypeUses, true},
+                  {QStringLiteral("discount_factor"), QStringLiteral("折扣系数"), kTypeFactor, false}});
+}
+
+w_card_state_weihu::w_card_state_weihu() :
+    CodeTableWindow(QStringLiteral("w_card_state_weihu"), QStringLiteral("卡状态维护"), QStringLiteral("d_card_state"))
+{ }
+
+bool w_card_state_weihu::deskStateTouched(long row)
+{
+    const QString stored = dw_1->GetItemString(row, QStringLiteral("state_name"), rt::Buffer::Primary, true);
+    if (!kDeskStates.contains(stored) || dw_1->GetItemString(row, QStringLiteral("state_name")) == stored) return false;
+    rt::MessageBox(QStringLiteral("提示"), deskStateRefusal(stored));
+    kit::refusedIn(dw_1, row, QStringLiteral("state_name"));
+    return true;
+}
+
+QString w_card_state_weihu::deskStateRefusal(const QString& state)
+{
+    return QStringLiteral("卡状态“%1”是前台办卡、挂失、禁用和退卡使用的状态，不能删除或修改").arg(state);
+}
+
+bool w_card_state_weihu::saveRows()
+{
+    if (dw_1->AcceptText() != 1) return false;
+    for (long row = 1; row <= dw_1->RowCount(); ++row)
+        if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::DataModified && deskStateTouched(row)) return false;
+    for (long row = 1; row <= dw_1->DeletedCount(); ++row) {
+        const QString stored = dw_1->GetItemString(row, QStringLiteral("state_name"), rt::Buffer::Delete, true);
+        if (!kDeskStates.contains(stored)) continue;
+        rt::MessageBox(QStringLiteral("提示"), deskStateRefusal(stored));
+        return false;
+    }
+    return CodeTableWindow::saveRows();
+}
+
+bool w_card_state_weihu::deleteRow()
+{
+    const long row = dw_1->GetRow();
+    const QString stored =
+        row < 1 ? QString() : dw_1->GetItemString(row, QStringLiteral("state_name"), rt::Buffer::Primary, true);
+    if (kDeskStates.contains(stored)) {
+        rt::MessageBox(QStringLiteral("提示"), deskStateRefusal(stored));
+        return false;
+    }
+    return CodeTableWindow::deleteRow();
+}
+
 w_card_level_weihu::w_card_level_weihu() :
     CodeNameTableWindow(
         QStringLiteral("w_card_level_weihu"), QStringLiteral("卡等级设置"), QStringLiteral("d_card_level"),
@@ -18,7 +89,9 @@ w_card_level_weihu::w_card_level_weihu() :
          QStringLiteral("卡名称不能为空，请填写<Is_卡名称>再保存!....."),
          QStringLiteral("<卡编号 >数据重复，请重新输入!....."), QStringLiteral("请不要输入相同的卡名称!....."), QString(),
          QString()})
-{ }
+{
+    takeSettings({{QStringLiteral("discount"), QStringLiteral("折扣"), kLevelDiscount, true}});
+}
 
 w_goods_unit::w_goods_unit() :
     CodeNameTableWindow(QStringLiteral("w_goods_unit"), QStringLiteral("产品单位"), QStringLiteral("d_goods_unit"),

@@ -8,17 +8,22 @@ namespace cards {
 class w_card_type_weihu : public kit::CodeTableWindow {
     Q_OBJECT
 public:
-    w_card_type_weihu() :
-        CodeTableWindow(QStringLiteral("w_card_type_weihu"), QStringLiteral("卡类型维护"), QStringLiteral("d_card_type"))
-    { }
+    w_card_type_weihu();
 };
 
 class w_card_state_weihu : public kit::CodeTableWindow {
     Q_OBJECT
 public:
-    w_card_state_weihu() :
-        CodeTableWindow(QStringLiteral("w_card_state_weihu"), QStringLiteral("卡状态维护"), QStringLiteral("d_card_state"))
-    { }
+    w_card_state_weihu();
+    // The states the desks need (启用, 禁用, 挂失, 退卡) stay as they are:
+    // neither deleted nor renamed.
+    bool saveRows() override;
+    bool deleteRow() override;
+
+private:
+    // Refused with its box when the row renames a state the desks need.
+    bool deskStateTouched(long row);
+    static QString deskStateRefusal(const QString& state);
 };
 
 class w_card_level_weihu : public kit::CodeNameTableWindow {

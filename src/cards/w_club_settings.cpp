@@ -39,6 +39,16 @@ bool report(bool saved, bool reportSuccess)
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("设置成功！"));
     return saved;
 }
+// A save refused for one of edits: its box, then the keyboard in that edit
+// with its text selected, so the next keys replace it.
+bool refuseIn(std::initializer_list<QLineEdit*> edits, const SettingRefusal& refusal)
+{
+    rt::MessageBox(QStringLiteral("提示"), refusal.text);
+    QLineEdit* edit = edits.begin()[refusal.edit];
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
 } // namespace
 
 // ---- the points rules ------------------------------------------------------
@@ -67,14 +77,6 @@ void PointsRulesPage::wf_show_points_settings()
 
 bool PointsRulesPage::save(bool reportSuccess)
 {
-    // An amount is refused where it is typed, never rounded or stored below zero.
-    for (QLineEdit* edit : {em_1, em_2, em_3}) {
-        if (pointsAmountAllowed(edit->text())) continue;
-        rt::MessageBox(QStringLiteral("提示"), club::typedAmountRefusal(edit->text(), club::AmountSign::NotNegative));
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    }
     PointsEdits e;
     e.switch1 = cbx_1->isChecked();
     e.switch2 = cbx_2->isChecked();
@@ -82,6 +84,9 @@ bool PointsRulesPage::save(bool reportSuccess)
     e.value2 = em_2->text();
     e.value3 = em_3->text();
     e.storedValueBasis = rb_1->isChecked();
+    // An amount is refused where it is typed, never rounded, stored below
+    // zero or left so that no card earns a point.
+    if (const auto refusal = pointsRefusal(e)) return refuseIn({em_1, em_2, em_3}, *refusal);
     if (!report(savePointsSettings(e), reportSuccess)) return false;
     shown_.keep();
     return true;
@@ -291,6 +296,7 @@ bool w_b_tx_setup::saveSettings()
         e.switches[i] = boxes[i]->isChecked();
         e.thresholds[i] = edits[i]->text();
     }
+    if (const auto refusal = reminderRefusal(e)) return refuseIn({em_1, em_2, em_3, em_4, em_5}, *refusal);
     if (!report(saveReminderSettings(e), true)) return false;
     shown_.keep();
     return true;

@@ -204,6 +204,8 @@ bool w_member_make_card_start::checkRecord()
     }
     if (sle_password->text().isEmpty()) return refuse(sle_password, club::kEmptyCardPasswordRefusal);
     if (sle_password_again->text() != sle_password->text()) return refuse(sle_password_again, club::kPasswordsDiffer);
+    // Issued at the moment it is saved, not when the form was opened.
+    if (!memberRecord_) dw_1->SetItem(1, QStringLiteral("发卡日期"), rt::serverNow());
     return true;
 }
 

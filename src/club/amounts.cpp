@@ -150,6 +150,94 @@ QString typedAmountRefusal(const QString& typed, AmountSign sign)
                               kAmountDigits, kAmountDecimals);
 }
 
+namespace {
+qint64 tenTo(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+// The whole digits the rule's largest number has.
+int wholeDigits(const NumberRule& r)
+{
+    qint64 m = std::max(r.max < 0 ? -r.max : r.max, r.min < 0 ? -r.min : r.min) / tenTo(r.decimals);
+    int digits = 1;
+    while (m >= 10) {
+        m /= 10;
+        ++digits;
+    }
+    return digits;
+}
+NumberFault settingFault(const QString& typed, const NumberRule& r)
+{
+    return typedNumberFault(typed, wholeDigits(r), r.decimals, r.min >= 0 ? AmountSign::NotNegative : AmountSign::Any);
+}
+} // namespace
+
+std::optional<qint64> parseTypedSetting(const QString& typed, const NumberRule& rule)
+{
+    if (settingFault(typed, rule) != NumberFault::None) return std::nullopt;
+    const QString t = rt::typedNumberText(typed);
+    __int128 units = 0;
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == QLatin1Char('-');
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    for (; i < t.size() && plainDigit(t[i]); ++i) units = units * 10 + (t[i].unicode() - '0');
+    int fraction = 0;
+    if (i < t.size() && t[i] == QLatin1Char('.'))
+        for (++i; i < t.size() && plainDigit(t[i]); ++i)
+            if (fraction < rule.decimals) { // the digits beyond are zeros: the fault says so
+                units = units * 10 + (t[i].unicode() - '0');
+                ++fraction;
+            }
+    if (i == t.size()) {
+        for (; fraction < rule.decimals; ++fraction) units *= 10;
+        if (negative) units = -units;
+    } else {
+        // Another notation ("1e2"), within the digits and decimals by the fault.
+        units = std::llround(t.toDouble() * double(tenTo(rule.decimals)));
+    }
+    if (units < rule.min || units > rule.max) return std::nullopt;
+    return qint64(units);
+}
+
+QString settingNumberText(qint64 units, int decimals)
+{
+    const qint64 scale = tenTo(decimals);
+    const qint64 magnitude = units < 0 ? -units : units;
+    QString s = QString::number(magnitude / scale);
+    if (decimals > 0 && magnitude % scale != 0) {
+        QString frac = QString::number(magnitude % scale).rightJustified(decimals, QLatin1Char('0'));
+        while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+        s += QLatin1Char('.') + frac;
+    }
+    return units < 0 ? QLatin1Char('-') + s : s;
+}
+
+QString typedSettingRefusal(const QString& label, const QString& typed, const NumberRule& rule)
+{
+    static const char16_t* const kDecimals[] = {u"须为整数", u"最多一位小数", u"最多两位小数"};
+    const QString decimalsText = rule.decimals >= 0 && rule.decimals < 3
+        ? QString::fromUtf16(kDecimals[rule.decimals])
+        : QStringLiteral("最多 %1 位小数").arg(rule.decimals);
+    const QString max = settingNumberText(rule.max, rule.decimals);
+    const QString range = rule.min == 1 && rule.decimals > 0
+        ? QStringLiteral("须大于 0 且不大于 %1").arg(max)
+        : QStringLiteral("须在 %1 到 %2 之间").arg(settingNumberText(rule.min, rule.decimals), max);
+    QString why;
+    switch (settingFault(typed, rule)) {
+    case NumberFault::Negative: why = QStringLiteral("不能为负数"); break;
+    case NumberFault::TooManyDecimals: why = decimalsText; break;
+    case NumberFault::NotANumber:
+        why = rule.decimals == 0 ? QStringLiteral("须为整数，") + range
+                                 : QStringLiteral("须为数字，%1，%2").arg(decimalsText, range);
+        break;
+    case NumberFault::TooManyDigits:
+    case NumberFault::None: why = range; break;
+    }
+    return QStringLiteral("%1“%2”不正确：%3，请重新输入").arg(label, typed.trimmed(), why);
+}
+
 std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)
 {
     bool ok = false;

@@ -70,6 +70,25 @@ NumberFault typedNumberFault(const QString& typed, int digits, int decimals, Amo
 // The refusal of what was typed for the field label, naming the fault.
 QString typedNumberRefusal(const QString& label, const QString& typed, NumberFault fault, int digits, int decimals);
 
+// What a setting's use can take: a number with at most decimals decimals,
+// from min to max, both counted in units of the last decimal (a rule of two
+// decimals counts 0.01 as 1). A setting is read through parseTypedSetting
+// where it is typed and refused with typedSettingRefusal.
+struct NumberRule {
+    int decimals = 0;
+    qint64 min = 0;
+    qint64 max = kStockMax;
+};
+// The typed number in units of the rule's last decimal, read as every typed
+// number is (rt::typedNumberText); none when it is no number, is finer than
+// the decimals or lies outside the range.
+std::optional<qint64> parseTypedSetting(const QString& typed, const NumberRule& rule);
+// The number as a setting keeps it as text: "0.85", "12", "-3".
+QString settingNumberText(qint64 units, int decimals);
+// The refusal of what was typed for the field label under rule, naming the
+// fault: no number, a sign, decimals or the range.
+QString typedSettingRefusal(const QString& label, const QString& typed, const NumberRule& rule);
+
 // The boxes of a refusal, titled kRangeTitle.
 inline const QString kRangeTitle = QStringLiteral("注意");
 inline const QString kAmountOutOfRange = QStringLiteral("金额超出范围，不能保存");

@@ -109,14 +109,19 @@ RedeemResult redeemPoints(const QString& cardNo, const QList<RedeemLine>& lines,
     case Charge::Failed: return failed(unit);
     }
 
-    const QDate riqi = day.isValid() ? day : rt::serverToday(t);
+    // Booked at this moment; a redemption dated another day stands on
+    // that day alone.
+    const QDateTime now = rt::serverNow(t);
+    const QDate riqi = day.isValid() ? day : now.date();
+    const rt::Bind at = riqi == now.date() ? rt::Bind(now) : rt::Bind(riqi);
     const QStringList ids = rt::claimRecordIds(t, int(lines.size()));
     if (ids.size() != lines.size()) return failed(unit);
     for (int i = 0; i < lines.size(); ++i) {
         const RedeemLine& line = lines.at(i);
-        if (t.exec(
-                QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES (?, ?, ?, ?, ?, ?)"),
-                {ids.at(i), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i)})
+        if (t.exec(QStringLiteral(
+                       "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf, booked_at) VALUES (?, ?, ?, ?, "
+                       "?, ?, ?)"),
+                   {ids.at(i), cardNo, line.name, riqi, rt::Bind(line.quantity), linePoints.at(i), at})
                 != 0
             || t.exec(QStringLiteral("UPDATE redeemable_goods SET stock = stock - ? WHERE name = ?"),
                       {rt::Bind(line.quantity), line.name})

@@ -68,10 +68,15 @@ StockResult bookStock(const StockEntry& entry)
         return result;
     }
     const QString id = rt::claimRecordId(t);
+    // Booked at this moment; a movement dated another day stands on that
+    // day alone.
+    const QDateTime now = rt::serverNow(t);
+    const rt::Bind at = entry.day == now.date() ? rt::Bind(now) : rt::Bind(entry.day);
     if (id.isEmpty()
-        || t.exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES (?, ?, ?, ?, ?, ?)"),
+        || t.exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu, booked_at) VALUES (?, ?, ?, "
+                                 "?, ?, ?, ?)"),
                   {id, entry.day.toString(Qt::ISODate), entry.code, entry.name.isNull() ? rt::Bind() : rt::Bind(entry.name),
-                   entry.io, rt::Bind(qlonglong(entry.quantity))})
+                   entry.io, rt::Bind(qlonglong(entry.quantity)), at})
             != 0
         || !moveStock(t, entry.code, change) || unit.commit() != 0)
         return fail();

@@ -31,6 +31,12 @@ constexpr UnplacedKind kKinds[] = {
     {"member_card", "截止日期", "会员卡的截止日期", "［会员管理］", "会员卡发卡（Ｐ）", nullptr},
 };
 
+// The notes under a report name themselves by their colour on screen; on
+// paper they print black (a desk's printer may have no colour) and are
+// named by their place.
+const QString kNotesOnScreen = QStringLiteral("报表下方的红字");
+const QString kNotesOnPaper = QStringLiteral("报表下方的说明");
+
 QString kindLine(const UnplacedDates& u)
 {
     const UnplacedKind* k = unplacedKind(u.table, u.column);
@@ -39,7 +45,7 @@ QString kindLine(const UnplacedDates& u)
     if (k->item)
         return QStringLiteral("%1，请在%2的“%3”中改正").arg(head, QString::fromUtf8(k->menu), QString::fromUtf8(k->item));
     return QStringLiteral("%1，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，%2")
-        .arg(head, k->listed ? QString::fromUtf8(k->listed) : QStringLiteral("只在这里和报表下方的红字中计数"));
+        .arg(head, k->listed ? QString::fromUtf8(k->listed) : QStringLiteral("只在这里和%1中计数").arg(kNotesOnScreen));
 }
 
 } // namespace
@@ -84,11 +90,16 @@ QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope
     return head.arg(all) + QLatin1Char('\n') + lines.join(QStringLiteral("；\n")) + QStringLiteral("。");
 }
 
-QString rowsCountedWholeText(qint64 rows)
+QString notesOnPaper(QString notes) { return notes.replace(kNotesOnScreen, kNotesOnPaper); }
+
+QString rowsCountedWholeText(qint64 rows, QStringView table, QStringView column)
 {
     if (rows <= 0) return {};
-    return QStringLiteral("本期间的开始或结束落在某一天之中：有 %1 条消费和销售记录只记了日期、没有记下时刻，已按整天计入。")
-        .arg(rows);
+    // The sales reports read lines and headers alike as one kind.
+    const UnplacedKind* k = table.startsWith(QLatin1String("sale_")) ? nullptr : unplacedKind(table, column);
+    return QStringLiteral("本期间的开始或结束落在某一天之中：有 %1 条%2只记了日期、没有记下时刻，已按整天计入。")
+        .arg(rows)
+        .arg(k ? QString::fromUtf8(k->rows) : QStringLiteral("消费和销售记录"));
 }
 
 } // namespace club

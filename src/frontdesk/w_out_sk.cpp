@@ -139,6 +139,9 @@ bool w_out_sk::settle()
     q.remark = sle_4->text();
     q.operatorName = rt::app().current_operator_name;
     const club::SettleResult r = club::settleConsumption(q);
+    // A payment refused has no change: what stood there was worked out
+    // from an amount typed before.
+    if (r.outcome != club::Settle::Settled) em_z_jine->clear();
     switch (r.outcome) {
     case club::Settle::Settled: break;
     case club::Settle::OtherKind: return false;

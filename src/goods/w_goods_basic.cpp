@@ -8,6 +8,7 @@
 #include "grid/kit/code_name_save.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
+#include "grid/kit/setting_columns.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/core/transaction.h"
@@ -196,6 +197,11 @@ w_goods_basic_duihuan::w_goods_basic_duihuan() :
     disconnect(cb_1, nullptr, this, nullptr);
     connect(cb_1, &QPushButton::clicked, this, [this] { insertRow(); });
     dw_1->setRecordIdColumn(QStringLiteral("id"));
+    // Points are kept to the hundredth, as a card's; a stock is a count.
+    kit::refuseSettingsTyped(
+        dw_1,
+        {{QStringLiteral("points_needed"), QStringLiteral("所需积分"), club::NumberRule{2, 1, club::kMaxFen}},
+         {QStringLiteral("stock"), QStringLiteral("库存数量"), club::NumberRule{0, 0, club::kStockMax}}});
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 

@@ -1,5 +1,6 @@
 #include "goods/w_goods_code_tables.h"
 
+#include "club/amounts.h"
 #include "grid/wfc_u_dw.h"
 
 namespace goods {
@@ -23,6 +24,11 @@ w_goods_sales_zhekou::w_goods_sales_zhekou() :
                          QStringLiteral("商品折扣率不能为空，请填写<Is_商品折扣率>再保存!....."),
                          QStringLiteral("<商品折扣编号 >数据重复，请重新输入!....."),
                          QStringLiteral("请不要输入相同的商品折扣率!....."), QString(), QString()})
-{ }
+{
+    // A rate is a percentage of the price, as every discount typed in the
+    // goods windows and at the desks is: (0, 100] to the hundredth, kept as
+    // its digits ("85", "85.5").
+    takeSettings({{QStringLiteral("商品折扣率"), QStringLiteral("商品折扣率"), club::NumberRule{2, 1, 10000}, false}});
+}
 
 } // namespace goods

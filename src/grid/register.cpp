@@ -4,6 +4,7 @@
 #include "grid/f_num2rmb.h"
 #include "grid/gf_dw_row_color.h"
 #include "grid/kit/definitions.h"
+#include "grid/kit/refused_cells.h"
 #include "grid/w_autosize_other.h"
 #include "grid/uo_editfind.h"
 #include "grid/uo_gridsort.h"
@@ -15,6 +16,7 @@
 #include "runtime/object.h"
 #include "ui/uf_center.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace grid {
@@ -22,6 +24,7 @@ namespace grid {
 void registerGrid(rt::ClassRegistry& registry)
 {
     kit::registerDefinitions();
+    if (qApp) kit::returnKeyboardToGridAfterBoxes();
     registry.addObject(QStringLiteral("wfc_u_dw"), [] { return new wfc_u_dw; });
     registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_sort"), [] { return new wfc_n_cst_dwsrv_sort; });
     registry.addObject(QStringLiteral("wfc_n_cst_dwsrv_rowselection"), [] { return new wfc_n_cst_dwsrv_rowselection; });

@@ -28,7 +28,10 @@ QString reportNotes(rt::DataCore& dw, const QVariantList& args)
     if (!def || def->periodColumns.isEmpty()) return {};
     QString notes = unplacedInReport(def->periodColumns.first(), dw.CountUnplaced(args));
     // And what it counted by the day alone, on a day it takes only part of.
-    if (const QString whole = club::rowsCountedWholeText(dw.CountCountedWhole(args)); !whole.isEmpty())
+    const QString& period = def->periodColumns.first();
+    if (const QString whole = club::rowsCountedWholeText(dw.CountCountedWhole(args), period.section(QLatin1Char('.'), 0, 0),
+                                                         period.section(QLatin1Char('.'), 1));
+        !whole.isEmpty())
         notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
     if (rt::Transaction* t = dw.transObject()) t->commit();
     return notes;

@@ -119,8 +119,26 @@ bool w_diglog::of_get_period(QDateTime& start, QDateTime& end)
     return true;
 }
 
+namespace {
+// The period a query of dw takes: its arguments period_start and period_end.
+QString periodOf(const rt::DataCore& dw, const QVariantList& args)
+{
+    const rt::dw::Definition* def = dw.definition();
+    if (!def) return {};
+    int start = -1, end = -1;
+    for (int i = 0; i < int(def->arguments.size()) && i < args.size(); ++i) {
+        if (def->arguments[size_t(i)].name == QLatin1String("period_start")) start = i;
+        if (def->arguments[size_t(i)].name == QLatin1String("period_end")) end = i;
+    }
+    if (start < 0 || end < 0) return {};
+    const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return args[start].toDateTime().toString(fmt) + QStringLiteral(" 至 ") + args[end].toDateTime().toString(fmt);
+}
+} // namespace
+
 bool w_diglog::retrieveReport(const QVariantList& args)
 {
+    periodLine_ = periodOf(*dw_1, args);
     QPointer<rt::Window> progress = rt::openWindow(QStringLiteral("w_message"), QStringLiteral("正在统计数据..."));
     const long rows = kit::retrieveGrid(dw_1, args);
     if (progress) progress->closeWindow();
@@ -135,7 +153,7 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     return false;
 }
 
-QString w_diglog::notes() const { return st_unplaced->text(); }
+QString w_diglog::notes() const { return club::notesOnPaper(st_unplaced->text()); }
 
 void w_diglog::queryClicked()
 {

@@ -50,8 +50,13 @@ public:
     // that nothing of an earlier query shows or prints, and says
     // "无此范围统计数据！"; false then.
     bool retrieveReport(const QVariantList& args);
-    // The notes under the rows of the last query (st_unplaced), for its print.
+    // The notes under the rows of the last query (st_unplaced), in the
+    // words of its print.
     QString notes() const;
+    // The period the last query ran, as its print names it ("2026-12-25
+    // 08:00:00 至 2026-12-25 12:00:00"); empty before a query and for a
+    // report whose query takes no period.
+    QString periodLine() const { return periodLine_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +78,7 @@ private:
     void placeBody();
 
     // The size the registered places refer to, and those places (pixels).
+    QString periodLine_;
     bool resizing_ = false;
     QSize base_;
     QRect grid_, buttons_[3], unplaced_;

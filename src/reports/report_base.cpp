@@ -8,6 +8,7 @@
 #include "grid/report_notes.h"
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
+#include "runtime/core/globals.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
 #include "runtime/queued_calls.h"
@@ -25,13 +26,17 @@ std::function<void(const kit::str_printtool&)>& reportLayoutTool()
     return tool;
 }
 
-void printReport(grid::wfc_u_dw* dw, const QString& title, const QString& notes)
+void printReport(grid::wfc_u_dw* dw, const QString& title, const QString& notes, const QString& period)
 {
     if (dw->RowCount() < 1) {
         rt::MessageBox(QStringLiteral("提示"), QStringLiteral("无打印数据"));
         return;
     }
+    QString& second = rt::app().report_second_line;
+    const QString kept = second;
+    if (!period.isEmpty()) second = period;
     kit::str_printtool p = kit::reportPrintTool(dw, title);
+    second = kept;
     p.notes = notes;
     reportLayoutTool()(p);
 }
@@ -55,7 +60,7 @@ void PeriodReport::query()
     retrieveReport({start, end});
 }
 
-void PeriodReport::print() { printReport(dw_1, s_.title, notes()); }
+void PeriodReport::print() { printReport(dw_1, s_.title, notes(), periodLine()); }
 
 // ---- the picker ------------------------------------------------------------
 
@@ -273,7 +278,7 @@ void PickerReport::query()
 void PickerReport::print()
 {
     picker_->hideList();
-    printReport(dw_1, s_.printTitle, notes());
+    printReport(dw_1, s_.printTitle, notes(), periodLine());
 }
 
 // ---- two pickers -------------------------------------------------------------
@@ -413,6 +418,9 @@ void w_goods_basic_login_out_search::query()
     retrieveReport({arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
 }
 
-void w_goods_basic_login_out_search::print() { printReport(dw_1, QStringLiteral("销售商品进退货查询"), notes()); }
+void w_goods_basic_login_out_search::print()
+{
+    printReport(dw_1, QStringLiteral("销售商品进退货查询"), notes(), periodLine());
+}
 
 } // namespace reports

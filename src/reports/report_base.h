@@ -25,9 +25,11 @@ namespace reports {
 std::function<void(const kit::str_printtool&)>& reportLayoutTool();
 
 // The print of a report: "无打印数据" when the grid is empty, otherwise the
-// block with the report's title and the application's second line, and
-// the notes under its rows.
-void printReport(grid::wfc_u_dw* dw, const QString& title, const QString& notes);
+// block with the report's title, the notes under its rows and the
+// application's second line, which names the period the report ran where
+// it has one (for this print alone: a later report without a period does
+// not print it).
+void printReport(grid::wfc_u_dw* dw, const QString& title, const QString& notes, const QString& period);
 
 // One report over one period.
 struct PeriodReportSettings {

@@ -60,6 +60,6 @@ void w_fangke_dengji_view_search::query()
     retrieveReport({start, end});
 }
 
-void w_fangke_dengji_view_search::print() { printReport(dw_1, QStringLiteral("访客情况查询"), notes()); }
+void w_fangke_dengji_view_search::print() { printReport(dw_1, QStringLiteral("访客情况查询"), notes(), periodLine()); }
 
 } // namespace reports

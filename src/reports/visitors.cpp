@@ -156,7 +156,8 @@ void EntryForm::open()
         // Asked for by the save button and by the close question's save alike.
         if (!s_.consultantColumn.isEmpty()) requiredColumns.push_back({s_.consultantColumn, s_.consultantMissing});
         startNew();
-        dw_1->SetItem(1, s_.timeColumn, rt::serverNow());
+        shownTime_ = rt::serverNow();
+        dw_1->SetItem(1, s_.timeColumn, shownTime_);
         st_3->setText(s_.newHeading);
     } else {
         kit::retrieveGrid(dw_1, {parm_});
@@ -177,6 +178,14 @@ void EntryForm::pickMember()
 
 bool EntryForm::checkRecord()
 {
+    // A new record stands at the moment it is saved, unless a time of its
+    // own was typed: one without a time would be in no report.
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        const rt::ItemStatus status = dw_1->GetItemStatus(row, QString());
+        if (status != rt::ItemStatus::New && status != rt::ItemStatus::NewModified) continue;
+        const QDateTime typed = dw_1->GetItemDateTime(row, s_.timeColumn);
+        if (!typed.isValid() || typed == shownTime_) dw_1->SetItem(row, s_.timeColumn, rt::serverNow());
+    }
     if (s_.idColumn.isEmpty()) return true;
     const QString table = dw_1->definition()->updateTable;
     // Table and columns are the form's own settings, never typed text.

@@ -6,6 +6,8 @@
 #include "grid/kit/forms.h"
 #include "grid/kit/record_list_window.h"
 
+#include <QDateTime>
+
 class QLabel;
 
 namespace reports {
@@ -42,7 +44,8 @@ private:
     bool isNew() const { return parm_.isEmpty(); }
     void startNew();
     EntrySettings s_;
-    QString parm_; // the key handed over; empty for a new record
+    QString parm_;        // the key handed over; empty for a new record
+    QDateTime shownTime_; // the time the new form showed when it opened
 #define REPORTS_ENTRY_FORM_CONTROLS(X) X(QLabel, st_3, 60, 40, 1600, 110, "", 0)
     KIT_CONTROL_MEMBERS(REPORTS_ENTRY_FORM_CONTROLS)
 };

@@ -149,6 +149,26 @@ bool ApplicationToolbar::open()
                                       "请先改正数据库的结构。")
                            .arg(differs),
                        rt::Icon::Exclamation);
+    // The live database's indexes read against its rows: one that lacks
+    // rows is built again from them (nothing is lost), and said; one that
+    // lists rows the table no longer holds, or other values than its rows,
+    // is damage, said with what to do, and left as it is.
+    const rt::LiveIndexes indexes = rt::checkLiveIndexes(sqlca, rt::showInProgressWindow);
+    QString told;
+    const QString lacking =
+        QStringLiteral("正在使用的数据库中表 %1 的索引不全或次序不对，").arg(indexes.lacking.join(QStringLiteral("、")));
+    if (!indexes.damage.isEmpty())
+        told =
+            QStringLiteral("正在使用的数据库已损坏：%1。\n请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。")
+                .arg(indexes.damage);
+    if (!indexes.mended.isEmpty())
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n"))
+            + QStringLiteral("正在使用的数据库中表 %1 的索引不全或次序不对，已按表中的数据重建（表中的行都在）。")
+                  .arg(indexes.mended.join(QStringLiteral("、")));
+    else if (!indexes.lacking.isEmpty())
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + lacking
+            + QStringLiteral("没能按表中的数据重建（%1），请退出后重新启动程序。").arg(indexes.notMended);
+    if (!told.isEmpty()) rt::MessageBox(QStringLiteral("系统提示"), told, rt::Icon::Exclamation);
     // Said once, not at every start: the report windows say under their
     // rows what they leave out.
     grid::tellChangedUnplacedDates();

@@ -246,52 +246,122 @@ TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
     }
 }
 
-// A row changed behind its index (a goods name whose index still holds the
-// old one, as one flipped bit leaves it): the backup says that the restore
-// will build the table's indexes again from its rows; the restore through
-// the menu does, and says so, naming the table; the index then finds the
-// name the row holds.
-TEST_F(BackupWindows, IndexesThatDisagreeWithTheirRowsAreSaidByTheBackupAndTheRestore)
+namespace {
+
+// Statements on file through connections of the test's own, with the named
+// index hidden from the engine meanwhile: it keeps its entries while rows
+// change, as a flipped bit or a lost page leaves it.
+void behindIndex(const QString& file, const char* index, const char* sql)
 {
-    const QString live = rt::sqlca().databaseFile();
-    ASSERT_EQ(rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', 'G099', '毛巾'), "
-                                              "('g2', 'G100', '果汁')")),
-              0);
-    ASSERT_EQ(rt::sqlca().commit(), 0);
-    // The name's index keeps 毛巾 while the row holds 浴巾.
-    for (const char* sql :
-         {"CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'goods_name';"
-          "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'goods_name'",
-          "UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'",
-          "PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep", "DROP TABLE keep"}) {
+    const QByteArray hide = QByteArray("CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = '") + index
+        + "'; PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = '" + index + "'";
+    for (const char* step :
+         {hide.constData(), sql, "PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep",
+          "DROP TABLE keep"}) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, step, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
-    const QString target = path(QStringLiteral("spoilt.bak"));
-    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
-    ASSERT_NE(w, nullptr);
-    type(w, QStringLiteral("sle_filename"), target);
-    dialogs().expectBox(QStringLiteral("提示"),
-                        QStringLiteral("数据库备份成功。\n备份文件中表 goods 的索引与表中的数据不符，"
-                                       "恢复这个备份时会按数据重建这些索引。"));
-    press(w, QStringLiteral("cb_3"));
-    dialogs().verify();
-    w->closeWindow();
+}
 
-    dialogs()
-        .expectOpenFile(target)
-        .expectBox(kTitle, kQuestion, 1)
-        .expectBox(kTitle, QStringLiteral("数据库恢复成功。\n备份文件中表 goods 的索引与表中的数据不符，已按数据重建。"));
-    rt::classes().call(QStringLiteral("f_restore_database"));
-    dialogs().verify();
-    rt::Row row;
-    ASSERT_EQ(rt::sqlca().selectInto(QStringLiteral("SELECT group_concat(id) FROM goods INDEXED BY goods_name "
-                                                    "WHERE 商品名称 IN ('毛巾', '浴巾')"),
-                                     {}, row),
-              0);
-    EXPECT_EQ(row.str(0), QStringLiteral("g1"));
+QString checkOf(const QString& file)
+{
+    sqlite3* db = nullptr;
+    QString said;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            said = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return said;
+}
+
+} // namespace
+
+// 数据备份 of a live database whose index disagrees with its rows: the
+// fault is said as the live database's. An index that lacks rows of its
+// table is built again in the live file from the rows (nothing is lost),
+// and the backup holds the mended data, which the restore takes as they are.
+// An index that lists rows the table no longer holds, or other values than
+// its rows hold, is damage: the backup says so and what to do, the live file
+// is left as it is (its index is the only trace of what was), and the
+// restore refuses the backup as damaged.
+TEST_F(BackupWindows, AFaultOfTheLiveDatabaseIsSaidAsItsOwnAndMendedWhereNothingIsLost)
+{
+    const QString live = rt::sqlca().databaseFile();
+    struct Case {
+        const char* name;
+        const char* index;
+        const char* sql; // run with the index hidden
+        const char* backupBox;
+        const char* restoreBox; // its beginning
+        const char* byIndex;    // what the index finds afterwards in the live file (an entry without its row: unreadable)
+    };
+    const QString tail =
+        QStringLiteral("\n这个备份文件不能用来恢复数据。请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。");
+    const Case cases[] = {
+        {"goods stocked while the name index was hidden", "goods_name",
+         "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g3', 'G101', '毛巾'), ('g4', 'G102', '毛巾')",
+         "数据库备份成功。\n正在使用的数据库中表 goods 的索引不全或次序不对，已按表中的数据重建（表中的行都在），"
+         "备份的是重建后的数据。",
+         "数据库恢复成功。", "g1,g3,g4"},
+        {"a goods name changed behind its index", "goods_name", "UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'",
+         "数据库备份成功，但正在使用的数据库已损坏：表 goods 中有 1 行的值与其索引中的不同。",
+         "对不起，数据库恢复未成功。\n数据库文件已损坏（表 goods 中有 1 行的值与其索引中的不同）：", "g1"},
+        {"goods lost while the name index kept them", "goods_name", "DELETE FROM goods WHERE id = 'g1'",
+         "数据库备份成功，但正在使用的数据库已损坏：表 goods 的索引中有 1 行在表中已不存在，这些行已丢失。",
+         "对不起，数据库恢复未成功。\n数据库文件已损坏（表 goods 的索引中有 1 行在表中已不存在，这些行已丢失）：",
+         "<unreadable>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(rt::sqlca().exec(QStringLiteral("DELETE FROM goods")), 0);
+        ASSERT_EQ(
+            rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', 'G099', '毛巾'), "
+                                            "('g2', 'G100', '果汁')")),
+            0);
+        ASSERT_EQ(rt::sqlca().commit(), 0);
+        behindIndex(live, c.index, c.sql);
+        const bool mendable = QString::fromUtf8(c.restoreBox) == QStringLiteral("数据库恢复成功。");
+        const QString target = path(QStringLiteral("spoilt.bak"));
+        QFile::remove(target);
+        rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+        ASSERT_NE(w, nullptr);
+        type(w, QStringLiteral("sle_filename"), target);
+        dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(c.backupBox) + (mendable ? QString() : tail));
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+        w->closeWindow();
+        // Mended, the live file is sound; damaged, it is as it was.
+        EXPECT_EQ(checkOf(live) == QStringLiteral("ok"), mendable) << checkOf(live).toStdString();
+        EXPECT_EQ(checkOf(target) == QStringLiteral("ok"), mendable);
+        const auto byIndex = [] {
+            rt::Row row;
+            const int rc = rt::sqlca().selectInto(QStringLiteral("SELECT group_concat(id) FROM "
+                                                                 "(SELECT id FROM goods INDEXED BY goods_name "
+                                                                 "WHERE 商品名称 = '毛巾' ORDER BY id)"),
+                                                  {}, row);
+            rt::sqlca().commit();
+            return rc == 0 ? row.str(0) : QStringLiteral("<unreadable>");
+        };
+        EXPECT_EQ(byIndex(), QString::fromUtf8(c.byIndex));
+
+        dialogs().expectOpenFile(target).expectBox(kTitle, kQuestion, 1);
+        if (mendable)
+            dialogs().expectBox(kTitle, QString::fromUtf8(c.restoreBox));
+        else
+            dialogs().expectBoxPrefix(kTitle, QString::fromUtf8(c.restoreBox));
+        rt::classes().call(QStringLiteral("f_restore_database"));
+        dialogs().verify();
+        EXPECT_EQ(byIndex(), QString::fromUtf8(c.byIndex));
+        // The damaged live file mended for the next case.
+        ASSERT_EQ(rt::sqlca().exec(QStringLiteral("REINDEX goods")), 0);
+        ASSERT_EQ(rt::sqlca().commit(), 0);
+    }
 }
 
 // Whatever name is typed, a backup is a file the restore lists (*.bak,

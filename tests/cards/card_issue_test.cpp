@@ -29,6 +29,11 @@ protected:
         exec(QStringLiteral("INSERT INTO card_type (type_name, face_value, valid_days, uses) "
                             "VALUES ('年卡', 100050, 365, 100), ('月卡', 10000, 0, 10)"));
     }
+    void TearDown() override
+    {
+        rt::serverClock() = nullptr;
+        CardsTest::TearDown();
+    }
     rt::Window* openForm(const QString& parm = {})
     {
         rt::Window* w = rt::openWindow(QStringLiteral("w_member_make_card_start"), parm);
@@ -130,6 +135,27 @@ TEST_F(CardIssue, ASavedCardTakesItsTypesValuesAndTheFormStartsAnother)
     typeInto(*form, 1, QStringLiteral("卡类型"), QStringLiteral("月卡"));
     EXPECT_EQ(form->GetItemDecimal(1, QStringLiteral("卡面值")).fen(), 10000);
     EXPECT_EQ(form->GetItemDateTime(1, QStringLiteral("截止日期")), QDateTime(QDate::currentDate(), QTime(23, 59, 0)));
+}
+
+// A card is issued at the moment it is saved, not when its form opened;
+// the next typed in the same sitting at its own.
+TEST_F(CardIssue, ACardIsIssuedAtTheMomentItIsSaved)
+{
+    QDateTime now(QDate(2026, 12, 25), QTime(9, 10));
+    rt::serverClock() = [&] { return now; };
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    for (const char* no : {"00000001", "00000002"}) {
+        now = now.addSecs(95);
+        fill(QString::fromLatin1(no), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
+        typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || '@' || 发卡日期, ',') FROM "
+                                 "(SELECT * FROM member_card ORDER BY 会员卡号)")),
+              "00000001@2026-12-25 09:11:35,00000002@2026-12-25 09:13:10");
 }
 
 // The type table opens beside the field; the types added there are

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(CodeTables, TheLastRowCannotBeDeleted)
 {
-    exec(QStringLiteral("DELETE FROM card_state WHERE state_name <> '启用'"));
+    exec(QStringLiteral("DELETE FROM card_state"));
+    exec(QStringLiteral("INSERT INTO card_state VALUES ('冻结')"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_card_state_weihu"));
     ASSERT_TRUE(w);
     ASSERT_EQ(grid(w)->RowCount(), 1);

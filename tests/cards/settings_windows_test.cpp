@@ -112,7 +112,8 @@ TEST_F(SettingsWindows, TheFullPointsWindowSavesSilentlyFromItsRulesPage)
     EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
     type(w, QStringLiteral("em_1"), QStringLiteral("二十"));
     dialogs().expectBox(QStringLiteral("提示"),
-                        club::typedAmountRefusal(QStringLiteral("二十"), club::AmountSign::NotNegative));
+                        QStringLiteral("最低积分金额“二十”不正确：须为数字，最多两位小数，须在 0 到 "
+                                       "999999999999999.99 之间，请重新输入"));
     press(w, QStringLiteral("cb_save"));
     EXPECT_EQ(points(), "-:-:储值 f:2000:- f:0:- -:0:-");
 }
@@ -133,11 +134,18 @@ TEST_F(SettingsWindows, ThePointsWindowRefusesANegativeOrFinerThanFenAmount)
         return e;
     };
     const QString before = points();
-    for (const auto& [edit, typed] : {std::pair{"em_1", "-5"}, {"em_2", "0.015"}, {"em_3", "12.345"}, {"em_2", "-0.01"}}) {
+    const struct {
+        const char *edit, *typed, *box;
+    } refused[] = {
+        {"em_1", "-5", "最低积分金额“-5”不正确：不能为负数，请重新输入"},
+        {"em_2", "0.015", "每积一分金额“0.015”不正确：最多两位小数，请重新输入"},
+        {"em_3", "12.345", "积分值三“12.345”不正确：最多两位小数，请重新输入"},
+        {"em_2", "-0.01", "每积一分金额“-0.01”不正确：不能为负数，请重新输入"},
+    };
+    for (const auto& [edit, typed, box] : refused) {
         SCOPED_TRACE(typed);
         QLineEdit* e = typeInto(edit, QString::fromUtf8(typed));
-        dialogs().expectBox(QStringLiteral("提示"),
-                            club::typedAmountRefusal(QString::fromUtf8(typed), club::AmountSign::NotNegative));
+        dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(box));
         press(w, QStringLiteral("cb_save"));
         EXPECT_EQ(points(), before);
         EXPECT_EQ(QApplication::focusWidget(), e);
@@ -278,7 +286,7 @@ TEST_F(SettingsWindows, TheReminderWindowSavesAllEntriesOrNone)
 {
     exec(QStringLiteral("UPDATE reminder_setting SET switch = 't', threshold = 3 WHERE entry = 2"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_b_tx_setup"));
-    ASSERT_TRUE(w);
+    ASSERT_TRUE(w && testing_support::activate(w));
     EXPECT_TRUE(control<QCheckBox>(w, QStringLiteral("cbx_2"))->isChecked());
     EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("em_2"))->text(), "3");
     control<QCheckBox>(w, QStringLiteral("cbx_4"))->setChecked(true);
@@ -289,11 +297,15 @@ TEST_F(SettingsWindows, TheReminderWindowSavesAllEntriesOrNone)
     const QString saved = reminders();
     EXPECT_EQ(saved, "f:7 t:3 f:100 t:- f:-");
 
+    // A text that is no number of days is refused before anything is
+    // written, in the keyboard's edit.
     type(w, QStringLiteral("em_1"), QStringLiteral("x"));
     control<QCheckBox>(w, QStringLiteral("cbx_5"))->setChecked(true);
-    dialogs().expectBox(QStringLiteral("警告"), QStringLiteral("设置失败，请重新设置！"));
+    dialogs().expectBox(QStringLiteral("提示"),
+                        QStringLiteral("会员生日提醒“x”不正确：须为整数，须在 0 到 365 之间，请重新输入"));
     press(w, QStringLiteral("cb_3"));
     EXPECT_EQ(reminders(), saved);
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, QStringLiteral("em_1")));
 }
 
 TEST_F(SettingsWindows, TheReceiptWindowStoresTheHeadingsAndStaysOpenOnFailure)

@@ -145,3 +145,49 @@ TEST(Amounts, ARefusalNamesTheFaultThatApplies)
     for (const auto& c : measures)
         EXPECT_EQ(club::typedNumberFault(QString::fromUtf8(c.typed), 4, 1, AmountSign::NotNegative), c.fault) << c.typed;
 }
+
+// A setting is read as every typed number and taken only within its rule:
+// its decimals, its range, whole units of its last decimal.
+TEST(Amounts, ATypedSettingIsItsNumberWithinItsRule)
+{
+    const club::NumberRule days{0, 0, 365}, factor{4, 1, 10000}, yuan{2, 0, 999'999'999'999'999};
+    const struct {
+        const char* typed;
+        const club::NumberRule* rule;
+        std::optional<qint64> units;
+    } cases[] = {
+        {"７", &days, 7},
+        {" 365 ", &days, 365},
+        {"366", &days, std::nullopt},
+        {"-3", &days, std::nullopt},
+        {"7.5", &days, std::nullopt},
+        {"7.0", &days, 7},
+        {"inf", &days, std::nullopt},
+        {"nan", &days, std::nullopt},
+        {"1e300", &days, std::nullopt},
+        {"1e2", &days, 100},
+        {"０．８５", &factor, 8500},
+        {"1", &factor, 10000},
+        {"1.5", &factor, std::nullopt},
+        {"0", &factor, std::nullopt},
+        {"0.00001", &factor, std::nullopt},
+        {"99999999999", &yuan, 9'999'999'999'900},
+        {"85.555", &yuan, std::nullopt},
+        {"", &yuan, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(club::parseTypedSetting(QString::fromUtf8(c.typed), *c.rule), c.units);
+    }
+    EXPECT_EQ(club::settingNumberText(8500, 4), "0.85");
+    EXPECT_EQ(club::settingNumberText(-300, 2), "-3");
+    // The words name the fault that applies.
+    EXPECT_EQ(club::typedSettingRefusal(QStringLiteral("折扣系数"), QStringLiteral("1.5"), factor),
+              "折扣系数“1.5”不正确：须大于 0 且不大于 1，请重新输入");
+    EXPECT_EQ(club::typedSettingRefusal(QStringLiteral("天数"), QStringLiteral("-3"), days),
+              "天数“-3”不正确：不能为负数，请重新输入");
+    EXPECT_EQ(club::typedSettingRefusal(QStringLiteral("天数"), QStringLiteral("7.5"), days),
+              "天数“7.5”不正确：须为整数，请重新输入");
+    EXPECT_EQ(club::typedSettingRefusal(QStringLiteral("天数"), QStringLiteral("nan"), days),
+              "天数“nan”不正确：须为整数，须在 0 到 365 之间，请重新输入");
+}

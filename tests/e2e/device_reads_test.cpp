@@ -6,39 +6,41 @@
 // line, ended by Tab, and while the program is stopped in the middle of the
 // code; a card is read while a box stands over the entry desk. The rows the
 // program stored, read back from its database, say what each read did.
-#include "x_session.h"
+#include "program_test.h"
+
+#include "frontdesk/sale_window.h"
+#include "frontdesk/w_member_login_out.h"
+#include "frontdesk/w_out.h"
+#include "frontdesk/w_out_sk.h"
 
 #include "club/card_operations.h"
 #include "club/stock.h"
 #include "club/visits.h"
-#include "support/database_test.h"
 
-#include <QDir>
-#include <QFile>
 #include <QThread>
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
 using testing_support::cachedHash;
 
-const QString kClass = QStringLiteral("clubmain");
-const QString kFrame = QStringLiteral("健身俱乐部会员管理系统");
 const QString kCard = QStringLiteral("10000001");
 const QString kEntering = QStringLiteral("10000002"); // a member not yet in
 const QString kPassword = QStringLiteral("123");
 constexpr qint64 kBalanceFen = 10000;
 
-// Generous: the first start of the program on a loaded machine loads every font.
-constexpr int kWaitMs = 30000;
-// After each burst of a device: the desk has taken it before the next one.
-constexpr int kBetweenReadsMs = 300;
-// xdotool's delays: a reader at full speed, a scanner at its default of
-// about 8 ms a key, a person.
-constexpr int kFullSpeed = 0;
-constexpr int kScanner = 16;
-constexpr int kPerson = 240;
+using e2e::kBetweenReadsMs;
+using e2e::kFullSpeed;
+using e2e::kPerson;
+using e2e::kScanner;
+using e2e::kWaitMs;
+using e2e::middleOf;
+
+// The desks' controls, as their windows lay them out.
+const e2e::Controls kSale = {SALE_WINDOW_CONTROLS(E2E_CONTROL)}; // 商品销售, 会员入场消费
+const e2e::Controls kEntry = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};
+const e2e::Controls kOut = {W_OUT_CONTROLS(E2E_CONTROL)};
+const e2e::Controls kPay = {W_OUT_SK_CONTROLS(E2E_CONTROL)};
 
 // The goods, each scanned in its own way, in this order.
 struct Goods {
@@ -74,76 +76,13 @@ constexpr Goods kGoods[] = {
 };
 constexpr qint64 kStock = 50;
 
-// A point of a window given in the program's units (a pixel is 32/7 units
-// across, 4 down), as the desks lay out their controls.
-QPoint units(int x, int y) { return {x * 7 / 32, y / 4}; }
-QPoint middle(int x, int y, int width, int height) { return units(x + width / 2, y + height / 2); }
-// A billed line's code in a grid at x, y with at least two billed lines: 36
-// pixels down is on the first or the second whatever the header's height.
-QPoint billedLine(int x, int y) { return units(x, y) + QPoint(40, 36); }
-
-class DeviceReads : public testing_support::DatabaseTest {
+class DeviceReads : public e2e::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        // Only this run's screens stay beside the test.
-        QDir screens(QStringLiteral(CLUBMAIN_E2E_SCREENS));
-        for (const QString& f : screens.entryList({testName() + QStringLiteral("-*.png")})) screens.remove(f);
-        prepareRunFolder();
-        if (HasFatalFailure()) return;
-        storeTheClubsData();
-        if (HasFatalFailure()) return;
-        x_ = std::make_unique<e2e::XSession>();
-        const QString error = x_->start();
-        // No display is a failure: this test is what drives the real keys.
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        startProgram();
-        if (HasFatalFailure()) return;
-        logIn();
-    }
-    void TearDown() override
-    {
-        if (HasFailure() && x_) {
-            keepTheScreen(QStringLiteral("at-the-end"));
-            std::cerr << shown() << '\n';
-        }
-        if (program_.state() != QProcess::NotRunning) {
-            program_.terminate();
-            if (!program_.waitForFinished(5000)) program_.kill();
-            program_.waitForFinished(5000);
-        }
-        x_.reset();
-        DatabaseTest::TearDown();
-    }
-
-    // As the starter prepares it: the delivered database and the default
-    // ini files (DatabaseTest), the pictures; the tip of the day off and
-    // receipts into a file of the folder, off the printer.
-    void prepareRunFolder()
-    {
-        const QDir pics(QStringLiteral(CLUBMAIN_SOURCE_DIR "/resources/pics"));
-        for (const QString& f : pics.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(pics.filePath(f), path(QStringLiteral("pics/") + f)));
-        QFile ini(path(QStringLiteral("setup.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-        QByteArray text = ini.readAll();
-        ini.close();
-        for (const auto& [from, to] :
-             {std::pair{"doyouknow=1", "doyouknow=0"}, {"receipt_file=", "receipt_file=receipt.prn"}}) {
-            ASSERT_TRUE(text.contains(from)) << from;
-            text.replace(from, to);
-        }
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(ini.write(text), text.size());
-    }
-
     // Two stored-value cards with money and a password, the first's member
     // entered with a hand tag, goods in stock: booked through the club's own
     // rules.
-    void storeTheClubsData()
+    void storeData() override
     {
-        connectDatabase();
         exec(QStringLiteral("INSERT INTO card_type (type_name, uses) VALUES ('储值卡', 0)"));
         for (const QString& card : {kCard, kEntering}) {
             exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
@@ -168,106 +107,11 @@ protected:
         ASSERT_EQ(entered.outcome, club::CheckIn::Entered) << entered.error.toStdString();
         // The consumption's payment prints no receipt.
         exec(QStringLiteral("UPDATE receipt_print_setting SET receipt_switch = 'f'"));
-        closeDatabase();
     }
 
-    void startProgram()
-    {
-        QProcessEnvironment env = x_->environment();
-        env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // The program's registry and Qt's runtime folder are the test's own.
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("runtime"))));
-        QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        program_.setProcessEnvironment(env);
-        program_.setWorkingDirectory(dir());
-        program_.setProcessChannelMode(QProcess::MergedChannels);
-        program_.start(QStringLiteral(CLUBMAIN_PROGRAM), {});
-        ASSERT_TRUE(program_.waitForStarted(kWaitMs)) << program_.errorString().toStdString();
-    }
+    // A command of the frame's menu, its first item.
+    QString command(int group, const QString& title) { return ProgramTest::command(group, 0, title); }
 
-    // sys with its password, typed by the operator into the login.
-    void logIn()
-    {
-        ASSERT_FALSE(active(QStringLiteral("操作员登录")).isEmpty()) << shown();
-        x_->type(QStringLiteral("sys\r"), kPerson);
-        ASSERT_FALSE(active(kFrame).isEmpty()) << shown();
-    }
-
-    // The window of that title once it is shown and has the keyboard; empty
-    // when it does not come.
-    QString active(const QString& title)
-    {
-        QString id;
-        e2e::waitFor(
-            [&] {
-                id = x_->window(kClass, title);
-                return !id.isEmpty() && x_->activeWindow() == id;
-            },
-            kWaitMs);
-        return !id.isEmpty() && x_->activeWindow() == id ? id : QString();
-    }
-    bool gone(const QString& id)
-    {
-        return e2e::waitFor(
-            [&] {
-                const QStringList shown = x_->windows(kClass);
-                return std::none_of(shown.begin(), shown.end(),
-                                    [&](const QString& w) { return w.startsWith(id + QLatin1Char(' ')); });
-            },
-            kWaitMs);
-    }
-    // The program's windows and what it wrote, for a failure's message.
-    std::string shown()
-    {
-        program_.waitForReadyRead(100);
-        return ("windows:\n" + x_->windows(kClass).join(QLatin1Char('\n')) + "\nactive: " + x_->activeWindow()
-                + "\nthe program's output:\n" + QString::fromLocal8Bit(program_.readAll()))
-            .toStdString();
-    }
-    static QString testName()
-    {
-        return QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    // The screen as it is, into the test's output folder.
-    void keepTheScreen(const QString& moment)
-    {
-        QDir().mkpath(QStringLiteral(CLUBMAIN_E2E_SCREENS));
-        const QString file = QStringLiteral(CLUBMAIN_E2E_SCREENS "/%1-%2.png").arg(testName(), moment);
-        if (x_->screenshot(file)) std::cerr << "the screen " << moment.toStdString() << ": " << file.toStdString() << '\n';
-    }
-    // A window over the desk after a read is that read's failure: said and
-    // kept on the screen, then closed by Esc, so that the walk goes on and
-    // the rows show what every read did. Whether the desk had the keyboard.
-    bool expectTheDeskAfter(const QString& desk, const char* read)
-    {
-        if (x_->activeWindow() == desk) return true;
-        ADD_FAILURE() << "after " << read << ", something stands over the desk\n" << shown();
-        keepTheScreen(QStringLiteral("after-%1").arg(++failures_));
-        for (int i = 0; i < 3 && x_->activeWindow() != desk; ++i) {
-            x_->key(QStringLiteral("Escape"));
-            e2e::waitFor([&] { return x_->activeWindow() == desk; }, 2000);
-        }
-        return false;
-    }
-
-    // A command of the frame's menu by keys: Alt, the group by its place on
-    // the bar, its first item. The window it opened, with the keyboard.
-    QString command(int group, const QString& title)
-    {
-        if (active(kFrame).isEmpty()) return {};
-        x_->key(QStringLiteral("alt") + QStringLiteral(" Right").repeated(group) + QStringLiteral(" Down Return"));
-        return active(title);
-    }
-
-    // A device's code and its Enter, in one burst.
-    void read(const QString& code, int delayMs)
-    {
-        x_->type(code + QLatin1Char('\r'), delayMs);
-        QThread::msleep(kBetweenReadsMs);
-    }
     // The goods as the scanner reads them (kGoods); line: a billed line's code.
     void scanTheGoods(const QString& desk, QPoint line)
     {
@@ -291,7 +135,7 @@ protected:
     // follows (消费成功), or empty.
     QString payByCard(const QString& sale)
     {
-        x_->click(sale, middle(2700, 1420, 360, 110)); // 结帐
+        click(sale, kSale, QStringLiteral("cb_1")); // 结帐
         if (active(QStringLiteral("会员卡密码验证")).isEmpty()) return {};
         x_->type(kPassword + QLatin1Char('\r'), kPerson);
         return active(QStringLiteral("消费成功"));
@@ -333,10 +177,6 @@ protected:
     {
         return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {card}).toLongLong();
     }
-
-    std::unique_ptr<e2e::XSession> x_;
-    QProcess program_;
-    int failures_ = 0;
 };
 
 } // namespace
@@ -351,7 +191,7 @@ TEST_F(DeviceReads, TheCounterSaleSellsEachScanOnce)
     ASSERT_FALSE(sale.isEmpty()) << shown();
     read(kCard, kFullSpeed);
     expectTheDeskAfter(sale, "the card");
-    scanTheGoods(sale, billedLine(60, 540));
+    scanTheGoods(sale, e2e::billedLineOf(kSale, QStringLiteral("dw_1")));
     const QString question = payByCard(sale);
     ASSERT_FALSE(question.isEmpty()) << shown();
     // The next buyer's goods read while the question is up answers nothing:
@@ -371,10 +211,10 @@ TEST_F(DeviceReads, TheConsumptionCheckOutBillsEachScanOnce)
     const QString entry = command(4, QStringLiteral("会员入场出场"));
     ASSERT_FALSE(entry.isEmpty()) << shown();
     read(kCard, kFullSpeed);
-    x_->click(entry, middle(2280, 1900, 360, 110)); // 消费
+    click(entry, kEntry, QStringLiteral("cb_5")); // 消费
     const QString out = active(QStringLiteral("会员消费"));
     ASSERT_FALSE(out.isEmpty()) << shown();
-    const QPoint cardNumber = middle(380, 180, 700, 92); // 会员卡号
+    const QPoint cardNumber = middleOf(kOut, QStringLiteral("sle_1")); // 会员卡号
     x_->click(out, cardNumber);
     read(kCard, kFullSpeed);
     if (!expectTheDeskAfter(out, "the card read over the number shown")) {
@@ -383,12 +223,12 @@ TEST_F(DeviceReads, TheConsumptionCheckOutBillsEachScanOnce)
         x_->key(QStringLiteral("ctrl+a"));
         read(kCard, kPerson);
     }
-    scanTheGoods(out, billedLine(60, 640));
-    x_->click(out, middle(2720, 640, 330, 110)); // 结帐
+    scanTheGoods(out, e2e::billedLineOf(kOut, QStringLiteral("dw_1")));
+    click(out, kOut, QStringLiteral("cb_2")); // 结帐
     const QString pay = active(QStringLiteral("会员消费结帐"));
     ASSERT_FALSE(pay.isEmpty()) << shown();
-    x_->type(kPassword, kPerson);                // into 卡密码, where the payment opens
-    x_->click(pay, middle(1100, 900, 330, 110)); // its 结帐
+    x_->type(kPassword, kPerson);             // into 卡密码, where the payment opens
+    click(pay, kPay, QStringLiteral("cb_2")); // its 结帐
     expectEachGoodsSoldOnce();
 }
 
@@ -425,10 +265,10 @@ TEST_F(DeviceReads, AReadBehindTheEntryBoxEntersTheMemberWhoseSaleGoesOnTheCard)
     closeDatabase();
     ASSERT_TRUE(expectTheDeskAfter(entry, "the entry"));
 
-    x_->click(entry, middle(1860, 1900, 360, 110)); // 入场购物
+    click(entry, kEntry, QStringLiteral("cb_6")); // 入场购物
     const QString sale = active(QStringLiteral("会员入场消费"));
     ASSERT_FALSE(sale.isEmpty()) << shown();
-    scanTheGoods(sale, billedLine(60, 540));
+    scanTheGoods(sale, e2e::billedLineOf(kSale, QStringLiteral("dw_1")));
     const QString question = payByCard(sale);
     ASSERT_FALSE(question.isEmpty()) << shown();
     x_->key(QStringLiteral("n"));

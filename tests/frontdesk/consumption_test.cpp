@@ -11,6 +11,7 @@
 #include "club/amounts.h"
 #include "club/consumption.h"
 #include "club/consumption_refusals.h"
+#include "club/desk_refusals.h"
 #include "club/discount.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/unpaid_lines.h"
@@ -435,6 +436,54 @@ TEST_F(ConsumptionWindows, AReceivedAmountFinerThanTheFenIsRefusedAsTyped)
             EXPECT_EQ(stock(), "10,5");
         }
     }
+}
+
+// 实收 refused, by its Enter or by 结帐, has no change beside it: not the
+// change of an amount typed before it, in either mode. Nothing is booked.
+TEST_F(ConsumptionWindows, ARefusedAmountReceivedLeavesNoChangeBesideIt)
+{
+    addPayCard(QStringLiteral("80000023"), QStringLiteral("折扣次卡"), 10000);
+    rt::Window* w = rt::openWindow(QStringLiteral("w_out"));
+    ASSERT_TRUE(w);
+    type(w, QStringLiteral("sle_1"), QStringLiteral("80000023"));
+    pressEnter(w, QStringLiteral("sle_1"));
+    enterCode(w, QStringLiteral("B"));
+    edit(w, 1, "shu", "3");
+    const struct {
+        const char* typed;
+        QString refusal;
+    } refused[] = {{"12.345", club::typedAmountRefusal(QStringLiteral("12.345"))},
+                   {"1", club::kShortPayment},
+                   {"abc", club::typedAmountRefusal(QStringLiteral("abc"))}};
+    testing_support::onResponse([&](rt::Window* pay) {
+        for (bool cash : {false, true})
+            for (bool enter : {true, false})
+                for (const auto& r : refused) {
+                    SCOPED_TRACE(std::string(cash ? "cash " : "card ") + (enter ? "Enter " : "cb_2 ") + r.typed);
+                    press(pay, cash ? QStringLiteral("rb_2") : QStringLiteral("rb_1"));
+                    type(pay, QStringLiteral("em_s_jine"), QStringLiteral("100"));
+                    pressEnter(pay, QStringLiteral("em_s_jine"));
+                    ASSERT_NE(textOf(pay, QStringLiteral("em_z_jine")), "");
+                    type(pay, QStringLiteral("em_s_jine"), QString::fromLatin1(r.typed));
+                    QString change = QStringLiteral("unread");
+                    dialogs().expectBox(QStringLiteral("会员消费结帐"), r.refusal).whileShown([&] {
+                        change = textOf(pay, QStringLiteral("em_z_jine"));
+                    });
+                    if (enter)
+                        pressEnter(pay, QStringLiteral("em_s_jine"));
+                    else
+                        press(pay, QStringLiteral("cb_2"));
+                    dialogs().verify();
+                    EXPECT_FALSE(pay->isClosed());
+                    EXPECT_EQ(change, "");
+                    EXPECT_EQ(textOf(pay, QStringLiteral("em_z_jine")), "");
+                    EXPECT_EQ(textOf(pay, QStringLiteral("em_s_jine")), QString::fromLatin1(r.typed));
+                }
+        press(pay, QStringLiteral("cb_1"));
+    });
+    press(w, QStringLiteral("cb_2"));
+    EXPECT_EQ(rows("sale_header"), 0);
+    EXPECT_EQ(col("卡有效次数", QStringLiteral("80000023")), 5);
 }
 
 // A price or a quantity below zero is refused as typed, as at the counter

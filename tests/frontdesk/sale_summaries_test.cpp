@@ -1,5 +1,6 @@
 // The period and one-goods sales summaries over a known set of sales.
 #include "frontdesk_fixture.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/transaction.h"
 
 #include "printing/printing.h"
@@ -199,6 +200,28 @@ TEST_F(SaleSummaries, TheDesksSummariesPlaceEachSaleByTheMomentItWasBooked)
                   QString::fromLatin1(c.water));
         EXPECT_EQ(read("d_out_list", period, "ID"), QString::fromLatin1(c.consumptions));
     }
+}
+
+// 单品销售汇总统计 sums a goods item by the day its lines stand on, however
+// their days were written: without one (their consumption's), with a time
+// or without.
+TEST_F(SaleSummaries, TheGoodsSummaryByDayHasOneRowADay)
+{
+    exec(QStringLiteral("INSERT INTO sale_header (id, bianhao, riqi, jine, booked_at) VALUES "
+                        "('H1', 'M1', '2026-12-24', 0, '2026-12-24 08:30:00')"));
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, shu, jine, charged) VALUES "
+                        "('D1', 'H1', '', 'G7', '雨伞', 1, 100, 100), ('D2', 'H1', '  ', 'G7', '雨伞', 2, 200, 200), "
+                        "('D3', 'X', '2026-12-24', 'G7', '雨伞', 4, 400, 400), "
+                        "('D4', 'X', '2026-12-24 07:00:00', 'G7', '雨伞', 8, 800, 800), "
+                        "('D5', 'X', '2026-12-24 13:05:00', 'G7', '雨伞', 16, 1600, 1600), "
+                        "('D6', 'X', '2026-12-25 11:00:00', 'G7', '雨伞', 32, 3200, 3200)"));
+    rt::DataStore ds{QStringLiteral("d_sale_goods_period")};
+    ds.SetTransObject(rt::sqlca());
+    ASSERT_EQ(ds.Retrieve({rt::dayStart(QDate(2026, 12, 24)), rt::dayEnd(QDate(2026, 12, 25)), QStringLiteral("G7")}), 2);
+    QStringList days;
+    for (long r = 1; r <= ds.RowCount(); ++r)
+        days << ds.GetItemString(r, QStringLiteral("riqi")) + QLatin1Char('=') + ds.GetItemString(r, QStringLiteral("shu"));
+    EXPECT_EQ(days.join(QLatin1Char(',')), "2026-12-24=31,2026-12-25=32");
 }
 
 // 消费记录's dates are whole days: a consumption stored with a time on the

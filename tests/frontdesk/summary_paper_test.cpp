@@ -5,18 +5,21 @@
 #include "runtime/core/transaction.h"
 
 #include "grid/report_notes.h"
+#include "grid/uo_date_sec.h"
 #include "printing/printing.h"
 #include "reports/reports.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/render.h"
 #include "runtime/window.h"
 #include "support/pdf_words.h"
+#include "ui/uo_comctl_datetime.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 
 using testing_support::control;
@@ -169,6 +172,10 @@ TEST_F(SummaryPaper, EverySummaryIsTitledAndPrintsItsNotesUnderItsRows)
         ASSERT_TRUE(w);
         const QString notes = control<QLabel>(w, QStringLiteral("st_unplaced"))->text();
         EXPECT_TRUE(notes.startsWith(QStringLiteral("有 1 条记录的日期无法识别"))) << notes.toStdString();
+        // On screen they are the red lines under the grid; on paper they
+        // print black, and say so by their place.
+        EXPECT_TRUE(notes.contains(QStringLiteral("只在这里和报表下方的红字中计数"))) << notes.toStdString();
+        const QString onPaper = QString(notes).replace(QStringLiteral("报表下方的红字"), QStringLiteral("报表下方的说明"));
         std::vector<PdfWord> first;
         for (int print = 1; print <= 2; ++print) {
             const QString file = path(QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(c.window)).arg(print));
@@ -178,8 +185,10 @@ TEST_F(SummaryPaper, EverySummaryIsTitledAndPrintsItsNotesUnderItsRows)
             press(w, QString::fromLatin1(c.print));
             EXPECT_EQ(testing_support::pdfTitle(file), QString::fromUtf8(c.title));
             const std::vector<PdfWord> page = testing_support::pdfWords(file);
-            const QRectF printed = testing_support::spelledBy(page, notes);
+            const QRectF printed = testing_support::spelledBy(page, onPaper);
             ASSERT_FALSE(printed.isEmpty());
+            EXPECT_TRUE(std::none_of(page.begin(), page.end(),
+                                     [](const PdfWord& word) { return word.text.contains(QStringLiteral("红字")); }));
             for (const PdfWord& word : page) {
                 if (word.text == kCode) {
                     EXPECT_GE(printed.top(), word.box.bottom());
@@ -198,5 +207,71 @@ TEST_F(SummaryPaper, EverySummaryIsTitledAndPrintsItsNotesUnderItsRows)
             EXPECT_EQ(dw->pagination()->setup().scale, scale);
         }
         w->closeWindow();
+    }
+}
+
+// Each summary prints the period it ran in its heading: a shift, the day
+// and the month.
+TEST_F(SummaryPaper, EverySummaryPrintsThePeriodItRan)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, "
+                        "cashier) VALUES ('L3', 'S3', 'M1', '张三', '2024-02-29', '%1', '%2', 100, 1, 100, 100, '001')")
+             .arg(kCode, kName));
+    const struct {
+        const char* window;
+        const char* query;
+        const char* print;
+        std::function<void(rt::Window*)> choose;
+    } cases[] = {
+        {"w_xshz_yyr", "uo_cb_1", "uo_cb_3", nullptr},
+        {"w_xshz_sp_date", "uo_cb_1", "uo_cb_3", goods},
+        {"w_xshz_sp", "cb_1", "cb_3", cashier},
+    };
+    const struct {
+        QString section, start, end;
+    } periods[] = {
+        {grid::kCustomSection, QStringLiteral("2024-02-29 08:00:00"), QStringLiteral("2024-02-29 12:00:00")},
+        {QStringLiteral("本日"), QStringLiteral("2024-02-29 00:00:00"), QStringLiteral("2024-02-29 23:59:59")},
+        {QStringLiteral("本月"), QStringLiteral("2024-02-01 00:00:00"), QStringLiteral("2024-02-29 23:59:59")},
+    };
+    for (const auto& c : cases) {
+        for (const auto& p : periods) {
+            SCOPED_TRACE(std::string(c.window) + " " + p.section.toStdString());
+            rt::Window* w = queried(c.window, c.query, [&](rt::Window* win) {
+                control<QComboBox>(win, QStringLiteral("ddlb_section"))->setCurrentText(p.section);
+                if (p.section == grid::kCustomSection) {
+                    auto* range = win->findChild<grid::uo_date_sec*>(QStringLiteral("uo_1"));
+                    range->uo_start->of_set_date(QDate(2024, 2, 29));
+                    range->uo_end->of_set_date(QDate(2024, 2, 29));
+                    range->em_1->setText(QStringLiteral("08:00:00"));
+                    range->em_2->setText(QStringLiteral("12:00:00"));
+                }
+                if (c.choose) c.choose(win);
+            });
+            ASSERT_TRUE(w);
+            const QString file =
+                path(QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(c.window), p.start.left(10) + p.end.mid(11, 2)));
+            control<rt::DataWindow>(w, QStringLiteral("dw_print"))
+                ->Modify(QStringLiteral("DataWindow.Print.FileName='%1'").arg(file));
+            dialogs().expectPrintedTo(file);
+            press(w, QString::fromLatin1(c.print));
+            w->closeWindow();
+            const std::vector<PdfWord> page = testing_support::pdfWords(file);
+            // Both ends on one line of the heading, above the column headings.
+            const QRectF from = testing_support::spelledBy(page, QStringLiteral("开始时间：") + p.start);
+            const QRectF to = testing_support::spelledBy(page, QStringLiteral("终止时间：") + p.end);
+            QStringList texts;
+            for (const PdfWord& word : page) texts << word.text;
+            ASSERT_FALSE(from.isEmpty()) << texts.join(QLatin1Char(' ')).toStdString();
+            ASSERT_FALSE(to.isEmpty()) << texts.join(QLatin1Char(' ')).toStdString();
+            EXPECT_NEAR(from.top(), to.top(), 1.0);
+            EXPECT_LT(from.right(), to.left());
+            for (const PdfWord& word : page) {
+                if (word.text == QStringLiteral("商品编号")) {
+                    EXPECT_LE(from.bottom(), word.box.top());
+                }
+            }
+        }
     }
 }

@@ -1,4 +1,5 @@
 // The goods windows: code-and-name saves, the add dialog, stock bookings.
+#include "club/amounts.h"
 #include "goods_fixture.h"
 #include "runtime/core/transaction.h"
 
@@ -436,29 +437,29 @@ TEST_F(GoodsWindows, DiscountTableOpensOnTheLastRowAndRefusesAStoredRate)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM goods_discount")), "3");
 }
 
-// A rate is a text as typed (nothing prices with this table): whatever it
-// holds is stored, refused only when it is stored already.
-TEST_F(GoodsWindows, TheDiscountTableStoresTheRateAsTyped)
+// A rate is a percentage of the price, as every typed discount: one no
+// sale could apply is refused where it is typed, and one typed in
+// full-width digits is stored as its number.
+TEST_F(GoodsWindows, TheDiscountTableKeepsARateAsItsNumber)
 {
     exec(QStringLiteral("INSERT INTO goods_discount VALUES ('01', '95')"));
     rt::Window* w = rt::openWindow(QStringLiteral("w_goods_sales_zhekou"));
     ASSERT_TRUE(w);
     rt::DataWindow* dw = grid(w);
     const QString rate = QStringLiteral("商品折扣率");
-    int code = 1;
-    for (const char* typed : {"150", "0", "八五"}) {
+    press(w, QStringLiteral("cb_1"));
+    const long row = dw->RowCount();
+    ASSERT_EQ(testing_support::typeInto(*dw, row, QStringLiteral("商品折扣编号"), QStringLiteral("02")), 1);
+    for (const char* typed : {"150", "0", "八五", "85.555"}) {
         SCOPED_TRACE(typed);
-        press(w, QStringLiteral("cb_1"));
-        const long row = dw->RowCount();
-        const QString no = QStringLiteral("0%1").arg(++code);
-        ASSERT_EQ(testing_support::typeInto(*dw, row, QStringLiteral("商品折扣编号"), no), 1);
-        ASSERT_EQ(testing_support::typeInto(*dw, row, rate, QString::fromUtf8(typed)), 1);
-        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
-        press(w, QStringLiteral("cb_4"));
+        dialogs().expectBox(club::kRangeTitle, club::typedSettingRefusal(rate, QString::fromUtf8(typed), {2, 1, 10000}));
+        EXPECT_EQ(testing_support::typeInto(*dw, row, rate, QString::fromUtf8(typed)), -1);
         dialogs().verify();
-        EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = ?"), {no}),
-                  QString::fromUtf8(typed));
     }
+    ASSERT_EQ(testing_support::typeInto(*dw, row, rate, QStringLiteral("８５．５")), 1);
+    dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+    press(w, QStringLiteral("cb_4"));
+    EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = '02'")), "85.5");
 }
 
 } // namespace

@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         rt::setScreenSource({});
+        rt::serverClock() = nullptr;
         ReportsTest::TearDown();
     }
     static rt::DataWindow* grid(rt::Window* w) { return control<rt::DataWindow>(w, QStringLiteral("dw_1")); }
@@ -258,6 +259,29 @@ TEST_F(BodyTests, ATrainingPlanIsChangedUnderItsCardAndANewOneForTheCardIsRefuse
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM training_plan")), "1");
     dialogs().expectBox(QStringLiteral("保存数据"), QStringLiteral("你是否要保存你所填写的数据？"), 2);
     EXPECT_TRUE(closeButton(w));
+}
+
+// A new plan stands at the moment it is saved, not when its form opened;
+// the next typed in the same sitting at its own.
+TEST_F(BodyTests, ATrainingPlanStandsAtTheMomentItIsSaved)
+{
+    QDateTime now(QDate(2026, 12, 25), QTime(9, 10));
+    rt::serverClock() = [&] { return now; };
+    rt::Window* list = rt::openWindow(QStringLiteral("w_member_gym_plan"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_1"));
+    rt::Window* w = window("w_member_gym_plan_add");
+    ASSERT_TRUE(w);
+    for (const char* card : {"C1", "C2"}) {
+        now = now.addSecs(95);
+        grid(w)->SetItem(1, QStringLiteral("会员卡号"), QString::fromLatin1(card));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || '@' || 做计划时间, ',') FROM "
+                                 "(SELECT * FROM training_plan ORDER BY 会员卡号)")),
+              "C1@2026-12-25 09:11:35,C2@2026-12-25 09:13:10");
 }
 
 // On a 1024 by 768 screen, less a 40-pixel panel and the 30-pixel title bar

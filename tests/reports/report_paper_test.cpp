@@ -205,28 +205,29 @@ TEST_F(ReportPaper, TheWindowShowsTheWholeTotal)
 }
 
 // 会员存款查询 as the club prints it, its card numbers short: the title and
-// the club's second line stand over the table's centre, and the date of the
-// footer prints whole, clear of the page counter beside it.
+// the second line, the month it ran, stand over the table's centre, and the
+// date of the footer prints whole, clear of the page counter beside it.
 TEST_F(ReportPaper, TheTitleStandsOverTheTableAndTheFooterDatePrintsWhole)
 {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     exec(QStringLiteral("DELETE FROM card_money WHERE 会员卡号 = '12345678901234567'"));
-    rt::app().report_second_line = QStringLiteral("健身俱乐部");
-    const auto noSecondLine = qScopeGuard([] { rt::app().report_second_line.clear(); });
     ASSERT_TRUE(openReport("w_member_card_loginmoney_search"));
     rt::DataWindow* layout = printLayout();
     ASSERT_TRUE(layout);
     const std::vector<double> rules = testing_support::printedRules(*layout);
     ASSERT_GE(rules.size(), 2u);
     const double tableCentre = (rules.front() + rules.back()) / 2;
-    const QString second = QStringLiteral("健身俱乐部");
+    const std::vector<Word> first = printedWords(*layout, 1);
     QStringList seen;
-    for (const Word& w : printedWords(*layout, 1))
-        if (w.text == QStringLiteral("会员存款查询") || w.text == second) {
+    for (const Word& w : first)
+        if (w.text == QStringLiteral("会员存款查询")) {
             seen << w.text;
             EXPECT_NEAR(w.box.center().x(), tableCentre, 1.0) << w.text.toStdString();
         }
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("会员存款查询"), second}));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("会员存款查询")});
+    const QRectF second = testing_support::spelledBy(first, QStringLiteral("2024-02-01 00:00:00 至 2024-02-29 23:59:59"));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NEAR(second.center().x(), tableCentre, 1.0);
 
     // The counter's field starts after the date: its white ground covers none of it.
     double counter = -1;

@@ -415,6 +415,13 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
                              "只在这里和报表下方的红字中计数。")),
          true},
         {"w_goods_basic_member_duihuan_search", nullptr, nullptr, QString()},
+        // A visit, a body test and a plan saved without a time.
+        {"w_fangke_dengji_view_search", nullptr, nullptr,
+         line(2, QStringLiteral("来访记录 2 条，请在［访客管理］的“访客登记（X）”中改正。")), true},
+        {"w_member_check_body_search", "M1", nullptr,
+         line(1, QStringLiteral("健身指数记录 1 条，请在［健身测试］的“健身指数登记对比录入（Ｙ）”中改正。")), true},
+        {"w_member_gym_plan_search", "M1", nullptr,
+         line(1, QStringLiteral("训练计划 1 条，请在［健身计划］的“训练计划制定（X）”中改正。")), true},
     };
     const auto shown = [this](const Report& r, QString* notice) {
         rt::Window* w = open(QString::fromLatin1(r.window));
@@ -447,6 +454,9 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
     storedBefore(QStringLiteral(
         "INSERT INTO card_operation_log (会员卡号, amount_text, amount, new_state, booked_at, operator_name) VALUES "
         "('M1', '5', 500, NULL, '2024-02-31', 'sys'), ('M1', NULL, NULL, '挂失', 'yesterday', 'sys')"));
+    storedBefore(QStringLiteral("INSERT INTO visitor (客户编号, 访问时间) VALUES ('V8', NULL), ('V9', ' ')"));
+    storedBefore(QStringLiteral("INSERT INTO body_test (id, 会员号, 测试时间) VALUES ('b9', 'M1', NULL)"));
+    storedBefore(QStringLiteral("INSERT INTO training_plan (会员卡号, 做计划时间) VALUES ('M1', '')"));
     for (qsizetype i = 0; i < qsizetype(std::size(reports)); ++i) {
         const Report& r = reports[i];
         SCOPED_TRACE(std::string(r.window) + (r.item ? r.item : ""));
@@ -454,7 +464,7 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
         EXPECT_EQ(notice, r.notice);
     }
     const QString all = grid::unplacedDatesNotice();
-    EXPECT_TRUE(all.startsWith(QStringLiteral("有 13 条记录的日期无法识别"))) << all.toStdString();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("有 17 条记录的日期无法识别"))) << all.toStdString();
 }
 
 // Sale rows written in any order are each in exactly one of every sales
@@ -473,8 +483,10 @@ TEST_F(ReportWindows, EverySaleIsInItsReportOrItsRedLineInWhicheverOrderItIsWrit
     std::vector<Report> reports;
     for (const QString& name : kit::registerDefinitions()) {
         const auto def = rt::dw::findDefinition(name);
+        // The sales' reports: lines and headers, written in either order.
         for (const QString& c : def->periodColumns)
-            if (rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)))
+            if (c.startsWith(QLatin1String("sale_"))
+                && rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)))
                 reports.push_back({name, c.section(QLatin1Char('.'), 0, 0)});
     }
     ASSERT_FALSE(reports.empty());
@@ -775,6 +787,66 @@ TEST_F(ReportWindows, APeriodPlacesEachSaleByTheMomentItWasBooked)
     }
 }
 
+// A row of any kind kept with its day alone (an old file's) is in every
+// shift of its day, and every report with a period says under its grid
+// that it counted it whole; a whole day says nothing of it.
+TEST_F(ReportWindows, EveryReportSaysWhichRowsOfItsShiftItCountedWhole)
+{
+    const struct {
+        const char *window, *row, *kind;
+    } cases[] = {
+        {"w_member_card_loginmoney_search",
+         "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES ('60000001', '存款', 500, "
+         "'2026-12-24', 'sys')",
+         "会员存取款记录"},
+        {"w_member_card_outmoney_search",
+         "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES ('60000001', '取款', 500, "
+         "'2026-12-24', 'sys')",
+         "会员存取款记录"},
+        {"w_goods_basic_login_out_search",
+         "INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES ('m9', '2026-12-24', 'W1', '矿泉水', '退货', "
+         "1)",
+         "进退货记录"},
+        {"w_goods_basic_member_duihuan_search",
+         "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES ('p9', '60000001', '水杯', '2026-12-24', "
+         "1, 500)",
+         "积分兑换记录"},
+        {"w_member_login_lout_log_search",
+         "INSERT INTO entry_log (id, 会员卡号, 手牌号, 入场时间, operator_name) VALUES ('e1', '60000001', 'A1', "
+         "'2026-12-24', 'sys')",
+         "进出场记录"},
+        {"w_fangke_dengji_view_search",
+         "INSERT INTO visitor (客户编号, 客户姓名, 访问时间) VALUES ('V1', '赵六', '2026-12-24')", "来访记录"},
+    };
+    const struct {
+        const char *from, *to;
+        bool notice;
+    } shifts[] = {
+        {"2026-12-24 08:00:00", "2026-12-24 12:00:00", true},
+        {"2026-12-24 12:00:01", "2026-12-24 23:59:59", true},
+        {"2026-12-24 00:00:00", "2026-12-24 23:59:59", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        storedBefore(QString::fromUtf8(c.row));
+        for (const auto& p : shifts) {
+            SCOPED_TRACE(std::string(p.from) + " " + p.to);
+            rt::Window* w = open(QString::fromLatin1(c.window));
+            ASSERT_TRUE(w);
+            period(w, QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+            press(w, w->findChild<QWidget*>(QStringLiteral("uo_cb_1")) ? QStringLiteral("uo_cb_1") : QStringLiteral("cb_1"));
+            EXPECT_EQ(grid(w)->RowCount(), 1);
+            auto* label = control<QLabel>(w, QStringLiteral("st_unplaced"));
+            const QString notice = label && label->isVisibleTo(w) ? label->text() : QString();
+            EXPECT_EQ(notice.contains(QStringLiteral("有 1 条%1只记了日期").arg(QString::fromUtf8(c.kind))), p.notice)
+                << notice.toStdString();
+            w->closeWindow();
+        }
+        for (const char* table : {"card_money", "stock_movement", "points_redemption", "entry_log", "visitor"})
+            exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    }
+}
+
 // The profit report counts what the till took: what each line was charged,
 // as stored when it was booked, and the concession shows as a positive
 // 让利金额. April, by hand:
@@ -954,7 +1026,9 @@ TEST_F(ReportWindows, ThePrintHandsTheGridTitleAndSecondLineToTheLayoutTool)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].dw_report, grid(w));
     EXPECT_EQ(printed[0].title, "会员进出场记录查询");
-    EXPECT_EQ(printed[0].subtitle, "健身俱乐部");
+    // The second line names the period the report ran, for this print alone.
+    EXPECT_EQ(printed[0].subtitle, "2024-02-29 00:00:00 至 2024-02-29 23:59:59");
+    EXPECT_EQ(rt::app().report_second_line, "健身俱乐部");
     EXPECT_EQ(printed[0].footer, "todaypage");
     EXPECT_EQ(std::vector<int>({*printed[0].title_underline, *printed[0].subtitle_underline, *printed[0].footer_underline,
                                 *printed[0].footer_align}),
@@ -971,11 +1045,13 @@ TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
         const char* query;
         const char* print;
         const char* title;
+        const char* second; // a stock report has no period: the application's line
     };
+    const char* month = "2024-02-01 00:00:00 至 2024-02-29 23:59:59";
     const Case cases[] = {
-        {"w_goods_simple_search_totile", "sle_1", "apple", "uo_cb_1", "uo_cb_3", "单个商品的销售汇总"},
-        {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部", "uo_cb_1", "uo_cb_3", "兑换商品库存查询"},
-        {"w_goods_basic_login_out_search", "sle_商品类别", "全部", "cb_1", "cb_3", "销售商品进退货查询"},
+        {"w_goods_simple_search_totile", "sle_1", "apple", "uo_cb_1", "uo_cb_3", "单个商品的销售汇总", month},
+        {"w_goods_basic_kucun_duihuan_search", "sle_1", "全部", "uo_cb_1", "uo_cb_3", "兑换商品库存查询", "健身俱乐部"},
+        {"w_goods_basic_login_out_search", "sle_商品类别", "全部", "cb_1", "cb_3", "销售商品进退货查询", month},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -989,7 +1065,7 @@ TEST_F(ReportWindows, ThePickerReportsPrintUnderTheirOwnTitles)
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(printed[0].dw_report, grid(w));
         EXPECT_EQ(printed[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(printed[0].subtitle, "健身俱乐部");
+        EXPECT_EQ(printed[0].subtitle, QString::fromUtf8(c.second));
         w->closeWindow();
     }
 }
@@ -1603,13 +1679,15 @@ TEST_F(ReportWindows, EveryReportQueryFindsItsRowsThroughAnIndex)
                     EXPECT_TRUE(plan[i].contains(oneRow)) << plan.join(QLatin1String(" / ")).toStdString();
             }
             for (const QString& step : plan) {
-                // The rows a report gathers in its own WITH are scanned by it.
-                // And a period's few unreadable rows, through their partial index.
+                // The rows a report gathers in its own WITH are scanned by it,
+                // and the groups it summed read back as rows. And a period's
+                // few unreadable rows, through their partial index.
                 const bool own =
                     step.contains(QRegularExpression(QStringLiteral("^SCAN \\S+ USING (COVERING )?INDEX \\S+_unread$")))
                     || step.startsWith(QLatin1String("SCAN lines")) || step.startsWith(QLatin1String("SCAN shares"))
                     || step.startsWith(QLatin1String("SCAN (subquery-")) || step == QLatin1String("SCAN s")
-                    || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g");
+                    || step.startsWith(QLatin1String("SCAN CONSTANT")) || step == QLatin1String("SCAN g")
+                    || step.startsWith(QLatin1String("SCAN g VIRTUAL TABLE INDEX 1:"));
                 EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || own) << plan.join(QLatin1String(" / ")).toStdString();
             }
         }

@@ -72,7 +72,7 @@ TEST_F(VisitorReports, ThePeriodReportListsTheVisitsOfThePeriod)
     auto* tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->is_title, "访客情况查询");
-    EXPECT_EQ(tool->is_subtitle, "健身俱乐部");
+    EXPECT_EQ(tool->is_subtitle, "2024-02-29 00:00:00 至 2024-02-29 23:59:59");
     EXPECT_EQ(tool->is_footer, "todaypage");
     EXPECT_EQ(tool->dw_2->RowCount(), 3);
     tool->closeWindow();

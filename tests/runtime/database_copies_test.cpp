@@ -690,11 +690,10 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
 }
 
 // A backup of version 27 grows by a fifth on its upgrade beside the live
-// file: the room the restore asks for counts that upgrade, as a start's
-// does. With room for the copy but not for its upgrade it is refused
-// before a byte is copied; with room for the upgrade but not for the grown
-// copy's way into the live file, once the copy is upgraded, in the same
-// words, with the live data as they were; with room for both it succeeds.
+// file: the room the restore asks for counts that growth as well as the
+// upgrade's journal, so that a backup refused at all is refused before a
+// byte is copied. Just below the room it names it is refused so, the free
+// room it names the disk's; just above it, it is restored.
 TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
 {
     const QString saved = path(QStringLiteral("v27.bak"));
@@ -707,57 +706,58 @@ TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
     QDir().mkpath(small);
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
 
-    enum Outcome { RefusedFirst, RefusedUpgraded, Restored };
-    struct Case {
-        double free; // the disk's free room, in backups and 16 MB
-        Outcome outcome;
-    };
-    for (const Case& c : {Case{1.3, RefusedFirst}, Case{2.25, RefusedUpgraded}, Case{3.2, Restored}}) {
-        SCOPED_TRACE(c.free);
-        const int rc = testing_support::runInChild([&] {
-            const QByteArray options = "size=" + QByteArray::number(4 * size + (32 << 20));
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
-                return 77;
-            const QString there = small + QStringLiteral("/clubmain.db");
-            if (!QFile::copy(empty, there)) return 2;
-            rt::Transaction desk(QStringLiteral("desk"));
-            desk.DBMS = QStringLiteral("sqlite");
-            desk.Database = there;
-            if (desk.connect() != 0) return 3;
-            // Exactly that much left free.
-            QFile filler(small + QStringLiteral("/filler"));
-            const qint64 fill = QStorageInfo(small).bytesAvailable() - qint64(c.free * double(size)) - (17 << 20);
-            if (!filler.open(QIODevice::WriteOnly) || ::posix_fallocate(filler.handle(), 0, fill) != 0) return 4;
-            filler.close();
-            bool copied = false;
+    const int rc = testing_support::runInChild([&] {
+        const QByteArray options = "size=" + QByteArray::number(4 * size + (64 << 20));
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+            return 77;
+        const QString there = small + QStringLiteral("/clubmain.db");
+        if (!QFile::copy(empty, there)) return 2;
+        rt::Transaction desk(QStringLiteral("desk"));
+        desk.DBMS = QStringLiteral("sqlite");
+        desk.Database = there;
+        if (desk.connect() != 0) return 3;
+        const QString filler = small + QStringLiteral("/filler");
+        // Exactly free bytes left free, and the restore tried there.
+        bool copied = false;
+        const auto restoreWith = [&](qint64 free) {
+            QFile::remove(filler);
+            QFile f(filler);
+            const qint64 fill = QStorageInfo(small).bytesAvailable() - free;
+            if (!f.open(QIODevice::WriteOnly) || ::posix_fallocate(f.handle(), 0, fill) != 0) return FileOutcome{};
+            f.close();
+            copied = false;
             rt::setRestoreCopyHook([&](qint64) { return copied = true; });
             const FileOutcome r = restoreFrom(desk, saved);
-            std::fprintf(stderr, "%s\n", qPrintable(r.reason));
-            if (!r.connected) return 5;
-            if (c.outcome == Restored) {
-                rt::Row n;
-                if (!r.ok || desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 6;
-                return n.str(0) == QLatin1String("100000") ? 0 : 7;
-            }
-            if (r.ok
-                || !QRegularExpression(QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .*约 [0-9]+ MB 的空闲空间"))
-                        .match(r.reason)
-                        .hasMatch())
-                return 8;
-            if (copied != (c.outcome == RefusedUpgraded)) return 9;
-            const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
-            for (const QString& f : files)
-                if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 10;
-            return valueIn(there, "SELECT count(*) FROM sale_line") == QLatin1String("0") ? 0 : 11;
-        });
-        if (rc == 77) {
-            connectDatabase();
-            GTEST_SKIP() << "no private tmpfs mount here";
-        }
-        EXPECT_EQ(rc, 0);
-    }
+            std::fprintf(stderr, "%lld MB free: %s\n", free >> 20, qPrintable(r.reason));
+            return r;
+        };
+        const QRegularExpression said(
+            QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB。$"));
+        // Room for the copy and its log, not for the upgrade's growth.
+        const FileOutcome first = restoreWith(2 * size + (20 << 20));
+        const QRegularExpressionMatch m = said.match(first.reason);
+        if (first.ok || !first.connected || !m.hasMatch() || copied) return 4;
+        const qint64 needed = m.captured(1).toLongLong() << 20;
+        // What it says is free is what the disk has.
+        if (m.captured(2).toLongLong() != (QStorageInfo(small).bytesAvailable() >> 20)) return 5;
+        const FileOutcome below = restoreWith(needed - (2 << 20));
+        if (below.ok || !below.connected || !said.match(below.reason).hasMatch() || copied) return 6;
+        if (said.match(below.reason).captured(1).toLongLong() << 20 != needed) return 7;
+        const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& f : files)
+            if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 8;
+        if (valueIn(there, "SELECT count(*) FROM sale_line") != QLatin1String("0")) return 9;
+        const FileOutcome above = restoreWith(needed + (1 << 20));
+        if (!above.ok || !copied) return 10;
+        rt::Row n;
+        if (desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 11;
+        return n.str(0) == QLatin1String("100000") ? 0 : 12;
+    });
+    rt::setRestoreCopyHook({});
     connectDatabase();
+    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+    EXPECT_EQ(rc, 0);
 }
 
 // A backup of the program's first version is upgraded on the way in, in the
@@ -915,6 +915,197 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
         for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
             QFile::remove(dir() + QLatin1Char('/') + bak);
     }
+}
+
+// Redemptions and stock movements of an older file, which kept their day
+// alone: the start and the restore place each at the moment its id holds
+// where that is a real moment on its day, and by its day otherwise; one
+// without a readable day has no place. Every row is then once in a shift's
+// report (a day alone counted whole in both) or in its red line.
+TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStartedAndRestoredAlike)
+{
+    struct Row {
+        const char *id, *riqi, *placed;
+        bool morning, afternoon; // listed by 08:00–12:00, 12:00:01–23:59:59
+    };
+    const Row rows[] = {
+        {"26122509300000", "2026-12-25", "2026-12-25 09:30:00", true, false},
+        {"26122514013400", "2026-12-25", "2026-12-25 14:01:34", false, true},
+        {"26122525000000", "2026-12-25", "2026-12-25", true, true}, // no such hour
+        {"26122409000000", "2026-12-25", "2026-12-25", true, true}, // made the day before
+        {"r5", "2026-12-25", "2026-12-25", true, true},
+        {"26022910000000", "2026-02-30", "-", false, false},
+    };
+    const char* const tables[] = {"points_redemption", "stock_movement"};
+    QString writes;
+    for (const Row& r : rows) {
+        writes += QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+                                 "VALUES ('%1', 'C1', '水杯', '%2', 1, 100);")
+                      .arg(QLatin1String(r.id), QLatin1String(r.riqi));
+        writes += QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) "
+                                 "VALUES ('%1', '%2', 'G1', '矿泉水', '进货', 1);")
+                      .arg(QLatin1String(r.id), QLatin1String(r.riqi));
+    }
+    // And a deposit the old file kept with its day alone.
+    writes += QStringLiteral("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                             "VALUES ('C1', '存款', 500, '2026-12-25', 'sys');");
+    const auto placed = [](const char* table) {
+        return QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), '|') FROM (SELECT * FROM %1 "
+                              "ORDER BY rowid)")
+            .arg(QLatin1String(table));
+    };
+    QString expected;
+    for (const Row& r : rows)
+        expected += (expected.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1String(r.id) + QLatin1Char('=')
+            + QLatin1String(r.placed);
+    // The shift's rows, those it counted whole, and those no period places.
+    const auto shift = [](const char* table, const char* from, const char* to) {
+        const auto bound = [&](QString sql) {
+            return sql.replace(QLatin1String(":period_start"), QStringLiteral("'2026-12-25 %1'").arg(QLatin1String(from)))
+                .replace(QLatin1String(":period_end"), QStringLiteral("'2026-12-25 %1'").arg(QLatin1String(to)));
+        };
+        const QString t = QLatin1String(table), c = QStringLiteral("riqi");
+        return QStringLiteral(
+                   "SELECT ifnull((SELECT group_concat(id, '|') FROM (SELECT id FROM %1 WHERE %2 ORDER BY rowid)), "
+                   "'') || '/' || (SELECT count(*) FROM %1 WHERE %3) || '/' || (SELECT count(*) FROM %1 WHERE %4)")
+            .arg(t, bound(rt::periodSql(t, c)), bound(rt::countedWholeSql(t, c)), rt::unplacedSql(t, c));
+    };
+    const auto listed = [&](bool Row::*in) {
+        QString ids;
+        for (const Row& r : rows)
+            if (r.*in) ids += (ids.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1String(r.id);
+        return ids + QStringLiteral("/3/1");
+    };
+    for (const int version : {17, 23, 24, 27, 28, 29}) {
+        SCOPED_TRACE(version);
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        // Past the triggers, where the version has them.
+        QString again;
+        for (const char* table : tables) {
+            const QString name = QLatin1String(table) + QStringLiteral("_date_insert");
+            const QString sql = valueIn(file,
+                                        QStringLiteral("SELECT ifnull(sql, '') FROM sqlite_master WHERE name = '%1'")
+                                            .arg(name)
+                                            .toUtf8()
+                                            .constData());
+            if (sql.isEmpty() || sql == QLatin1String("<none>")) continue;
+            again += sql + QLatin1Char(';');
+            ASSERT_EQ(sqlite3_exec(db, ("DROP TRIGGER " + name).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        EXPECT_EQ(sqlite3_exec(db, (writes + again).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        const auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            for (const char* table : tables) {
+                SCOPED_TRACE(table);
+                EXPECT_EQ(one(placed(table)), expected);
+                EXPECT_EQ(one(shift(table, "08:00:00", "12:00:00")), listed(&Row::morning));
+                EXPECT_EQ(one(shift(table, "12:00:01", "23:59:59")), listed(&Row::afternoon));
+                EXPECT_EQ(one(shift(table, "00:00:00", "23:59:59")),
+                          QStringLiteral("26122509300000|26122514013400|26122525000000|26122409000000|r5/0/1"));
+            }
+            const QString money = QStringLiteral("card_money"), at = QStringLiteral("booked_at");
+            const QString whole = QString(rt::countedWholeSql(money, at))
+                                      .replace(QLatin1String(":period_start"), QLatin1String("'2026-12-25 08:00:00'"))
+                                      .replace(QLatin1String(":period_end"), QLatin1String("'2026-12-25 12:00:00'"));
+            EXPECT_EQ(
+                one(QStringLiteral("SELECT group_concat(booked_at) || '/' || count(*) FILTER (WHERE %1) FROM card_money")
+                        .arg(whole)),
+                "2026-12-25/1");
+        };
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        check("restored");
+        // The same file as the live database at a start.
+        ASSERT_EQ(rt::sqlca().disconnect(), 0);
+        rt::removeWithSidecars(live);
+        ASSERT_TRUE(QFile::copy(file, live));
+        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+        connectDatabase();
+        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+        check("started");
+        QFile::remove(file);
+        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
+            QFile::remove(dir() + QLatin1Char('/') + bak);
+    }
+}
+
+// Sales written past the triggers into a file of this version, off their
+// day: a consumption of 12-24 placed on 12-23, a line without a day of its
+// own placed on 12-22, a line placed on another day than its own, a place
+// for a consumption whose day no reader takes. The restore and the start
+// bring them to their day, as the upgrade brings the same rows of a file
+// of version 28; what stands on its day stays where it is.
+TEST_F(DatabaseFiles, SalesOffTheirDayAreBroughtToItByTheRestoreAndTheStart)
+{
+    const char* rows =
+        "INSERT INTO sale_header (id, riqi, booked_at) VALUES ('SH1', '2026-12-24', '2026-12-23 16:00:00'), "
+        "('SH2', '2026-12-25 09:00:00', '2026-12-25 09:00:00'), ('SH3', '2026-13-01', '2026-12-20');"
+        "INSERT INTO sale_line (id, id_2, b_3, booked_at) VALUES ('sl1', 'SH1', NULL, '2026-12-22 10:00:00'), "
+        "('sl2', 'SH2', '2026-12-25', '2026-12-24 10:00:00'), ('sl3', 'SH2', '2026-12-25', '2026-12-25 09:00:05'), "
+        "('sl4', 'SH2', '', NULL), ('sl5', 'SH3', NULL, '2026-12-20'), ('sl6', 'SH9', NULL, '2026-12-21');";
+    const QString sales = QStringLiteral("SELECT group_concat(id || '=' || ifnull(booked_at, '-'), '|') FROM (SELECT id, "
+                                         "booked_at FROM sale_header WHERE id GLOB 'SH*' UNION ALL SELECT id, booked_at "
+                                         "FROM sale_line WHERE id GLOB 'sl*' ORDER BY id)");
+    const QString placed = QStringLiteral("SH1=2026-12-24|SH2=2026-12-25 09:00:00|SH3=-|sl1=2026-12-24|sl2=2026-12-25|"
+                                          "sl3=2026-12-25 09:00:05|sl4=2026-12-25 09:00:00|sl5=-|sl6=-");
+    const auto one = [](const QString& sql) {
+        rt::Row r;
+        return rt::sqlca().selectInto(sql, {}, r) == 0 ? r.str(0) : QStringLiteral("<failed>");
+    };
+    // A file of version, its sales written with their triggers off, the
+    // triggers back as they were.
+    const auto fileOf = [&](int version) {
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        QByteArray drop, create;
+        {
+            rt::Statement st(db,
+                             "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
+                             "('sale_header', 'sale_line')");
+            while (st.step() == SQLITE_ROW) {
+                drop += "DROP TRIGGER " + rt::columnText(st.st(), 0).toUtf8() + ";";
+                create += rt::columnText(st.st(), 1).toUtf8() + ";";
+            }
+        }
+        EXPECT_EQ(sqlite3_exec(db, (drop + rows + create).constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return file;
+    };
+    const QString current = fileOf(rt::schemaVersion());
+    EXPECT_NE(valueIn(current, sales.toUtf8().constData()), placed);
+    for (const QString& file : {fileOf(28), current}) {
+        SCOPED_TRACE(file.toStdString());
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(one(sales), placed);
+    }
+
+    // The same file as the live database at a start.
+    ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    rt::removeWithSidecars(live);
+    ASSERT_TRUE(QFile::copy(current, live));
+    QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+    connectDatabase();
+    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_EQ(one(sales), placed);
 }
 
 // A backup holding, as dates, words the engine reads as the clock (each
@@ -1087,6 +1278,43 @@ void indexMadeAs(const QString& file, const char* index, const std::function<QSt
     EXPECT_EQ(valueIn(file, "PRAGMA quick_check"), QStringLiteral("ok"));
 }
 
+// Every row of the tables a damaged backup touches, in rowid order, each as
+// the engine quotes its values: what a restore must keep or put in whole.
+QStringList rowsOf(const QString& file)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return rows;
+    for (const char* table : {"member_card", "card_money", "sale_header", "sale_line", "operation_log"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (QByteArray("SELECT * FROM ") + table + " NOT INDEXED ORDER BY rowid").constData(), -1, &st,
+                           nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            QString row = QString::fromUtf8(table);
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row += QLatin1Char('|') + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            rows << row;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Five sale lines of two consumptions, for damage in the sales.
+void addSales(const QString& file)
+{
+    writeDb(file,
+            "INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('h1', '10000001', '2026-12-20 10:00:00', 300), "
+            "('h2', '10000002', '2026-12-21 11:00:00', 200);"
+            "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) VALUES "
+            "('l1', 'h1', '2026-12-20 10:00:00', 'G000', '毛巾', 100, 1, 100), "
+            "('l2', 'h1', '2026-12-20 10:00:00', 'G000', '毛巾', 100, 1, 100), "
+            "('l3', 'h1', '2026-12-20 10:00:00', 'G001', '果汁', 100, 1, 100), "
+            "('l4', 'h2', '2026-12-21 11:00:00', 'G000', '毛巾', 100, 1, 100), "
+            "('l5', 'h2', '2026-12-21 11:00:00', 'G001', '果汁', 100, 1, 100)");
+}
+
 class RestoreSoundness : public DatabaseFiles {
 protected:
     void SetUp() override
@@ -1121,11 +1349,15 @@ protected:
 
 } // namespace
 
-// A backup whose indexes disagree with their rows is put into service with
-// indexes rebuilt from the rows, or refused where the rows break a unique
-// key; values of a type the schema does not keep are refused by table and
-// column. Every refusal leaves the live data as they were.
-TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
+// A backup whose indexes lack rows their tables hold, or hold the right
+// entries out of order, is put into service with indexes rebuilt from the
+// rows; one whose indexes list rows the table no longer holds (rows lost),
+// or other values than a row holds (a row changed behind its index), is
+// damaged and refused, naming the table and how many rows, as is one whose
+// rows break a unique key; values of a type the schema does not keep are
+// refused by table and column. Every refusal leaves the live data as they
+// were, row by row; a restore puts in the backup's rows, row by row.
+TEST_F(RestoreSoundness, IndexesThatLackRowsAreRebuiltAndLostRowsRefused)
 {
     struct Case {
         const char* name;
@@ -1136,24 +1368,49 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         QStringList rebuilt = {}; // the tables the restore says it rebuilt the indexes of
     };
     const Case cases[] = {
+        {"top-ups lost while the card index kept their entries",
+         [](const QString& f) {
+             changeBehindIndex(f, "card_money_card", "DELETE FROM card_money WHERE money_id IN (5, 6, 7)");
+         },
+         "数据库文件已损坏（表 card_money 的索引中有 3 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
+        {"sale lines lost while the consumption index kept their entries",
+         [](const QString& f) {
+             addSales(f);
+             changeBehindIndex(f, "sale_line_header", "DELETE FROM sale_line WHERE id IN ('l2', 'l5')");
+         },
+         "数据库文件已损坏（表 sale_line 的索引中有 2 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
+        {"a sale line's goods code changed behind its index",
+         [](const QString& f) {
+             addSales(f);
+             changeBehindIndex(f, "sale_line_goods", "UPDATE sale_line SET bianhao = 'G900' WHERE id = 'l1'");
+         },
+         "数据库文件已损坏（表 sale_line 中有 1 行的值与其索引中的不同）：", nullptr, nullptr},
         {"names swapped behind their index",
          [](const QString& f) {
              changeBehindIndex(f, "member_card_name",
                                "UPDATE member_card SET 会员姓名 = CASE 会员卡号 WHEN '10000001' THEN '李四' ELSE '张三' END "
                                "WHERE 会员卡号 IN ('10000001', '10000002')");
          },
-         "",
-         "SELECT 会员卡号 FROM member_card WHERE 会员姓名 = '张三'",
-         "10000002",
-         {QStringLiteral("member_card")}},
-        {"money rows moved to another card behind their index",
+         "数据库文件已损坏（表 member_card 中有 2 行的值与其索引中的不同）：", nullptr, nullptr},
+        {"money rows moved to another card behind their index, and three lost",
          [](const QString& f) {
              changeBehindIndex(f, "card_money_card",
-                               "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002'");
+                               "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002';"
+                               "DELETE FROM card_money WHERE money_id IN (1, 4, 5)");
+         },
+         "数据库文件已损坏（表 card_money 的索引中有 3 行在表中已不存在，这些行已丢失；表 card_money 中有 399 行的值与其"
+         "索引中的不同）：",
+         nullptr, nullptr},
+        {"top-ups booked while the card index was hidden",
+         [](const QString& f) {
+             changeBehindIndex(f, "card_money_card",
+                               "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
+                               "('10000003', '存款', 500, '2026-12-24 09:00:00', 'sys'), "
+                               "('10000003', '存款', 700, '2026-12-24 09:05:00', 'sys')");
          },
          "",
-         "SELECT count(*) FROM card_money WHERE 会员卡号 = '10000002'",
-         "0",
+         "SELECT count(*) || '/' || total(amount) FROM card_money INDEXED BY card_money_card WHERE 会员卡号 = '10000003'",
+         "2/1200.0",
          {QStringLiteral("card_money")}},
         {"the card key's index emptied",
          [](const QString& f) { emptyCardKeyIndex(f, ""); },
@@ -1214,22 +1471,59 @@ TEST_F(RestoreSoundness, IndexesAreRebuiltFromTheRowsAndWrongValuesRefused)
         const QString file = backup(QStringLiteral("spoilt.bak"));
         c.spoil(file);
         addRows(QStringLiteral("恢复前"), 1);
-        const Rows before = liveRows();
+        const QStringList before = rowsOf(live);
+        const QStringList backedUp = rowsOf(file);
         const FileOutcome r = restoreFrom(rt::sqlca(), file);
         if (*c.refusal) {
             EXPECT_FALSE(r.ok);
             EXPECT_TRUE(r.reason.startsWith(QString::fromUtf8(c.refusal))) << r.reason.toStdString();
-            EXPECT_EQ(liveRows(), before);
+            EXPECT_EQ(rowsOf(live), before);
         } else {
             ASSERT_TRUE(r.ok) << r.reason.toStdString();
             EXPECT_EQ(one(QString::fromUtf8(c.check)), QString::fromUtf8(c.answer));
             EXPECT_EQ(r.rebuilt, c.rebuilt);
+            EXPECT_EQ(rowsOf(live), backedUp);
         }
         EXPECT_TRUE(rt::sqlca().isConnected());
         expectSoundLive();
         expectNoLeftovers();
         QFile::remove(file);
     }
+}
+
+// The start's reading of the live database's indexes while another desk
+// books and takes back top-ups all along: every reading is of one state of
+// the file, so nothing is found, nothing is built again, and the other
+// desk's every booking stands.
+TEST_F(RestoreSoundness, TheLiveIndexesAreReadInOneStateWhileAnotherDeskWrites)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> booked{0};
+    std::thread desk([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(live).constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        while (!stop)
+            if (sqlite3_exec(db,
+                             "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+                             "VALUES ('10000003', '存款', 100, '2026-12-24 10:00:00', 'sys');"
+                             "DELETE FROM card_money WHERE money_id = (SELECT min(money_id) FROM card_money "
+                             "WHERE 会员卡号 = '10000003')",
+                             nullptr, nullptr, nullptr)
+                == SQLITE_OK)
+                ++booked;
+        sqlite3_close(db);
+    });
+    for (int i = 0; i < 10; ++i) {
+        const rt::LiveIndexes found = rt::checkLiveIndexes(rt::sqlca(), {});
+        EXPECT_EQ(found.lacking, QStringList());
+        EXPECT_EQ(found.damage, QString());
+    }
+    stop = true;
+    desk.join();
+    EXPECT_GT(booked, 0);
+    expectSoundLive();
 }
 
 // Disk rot: single bits flipped in the row data of money pages. Each backup

@@ -124,6 +124,8 @@ TEST_F(Files, WindowsStylePathsAndNamesFromInput)
     EXPECT_EQ(rt::localPath(QStringLiteral("pics\\new.ico")), QDir::current().filePath("pics/new.ico"));
     EXPECT_EQ(rt::localPath(QStringLiteral("\\source\\client_main\\")), QDir::current().filePath("source/client_main/"));
     EXPECT_EQ(rt::localPath(QStringLiteral("C:\\x.db")), QDir::current().filePath("x.db"));
+    // A file this machine's chooser named stays where it is.
+    EXPECT_EQ(rt::localPath(QStringLiteral("/home/desk/photos/../photos/a.jpg")), "/home/desk/photos/a.jpg");
     EXPECT_EQ(rt::sanitizeFileName(QStringLiteral("../../etc/passwd")), "_.._etc_passwd");
     EXPECT_EQ(rt::sanitizeFileName(QStringLiteral("张三\n.jpg")), "张三_.jpg");
     EXPECT_EQ(rt::sanitizeFileName(QStringLiteral("..")), "_");

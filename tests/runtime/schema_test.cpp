@@ -1039,6 +1039,14 @@ int killInWork(void*)
     return 0;
 }
 
+// The upgrade's window, killing it in its copy, made on a connection of the
+// copy's own.
+struct KillsInCopy : rt::WorkShown {
+    void watch(sqlite3* db) override { sqlite3_progress_handler(db, 100, &killInWork, nullptr); }
+    void forget(sqlite3* db) override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    void tick() override { }
+};
+
 } // namespace
 
 // An upgrade killed at any moment of its work, then a start: the database
@@ -1071,13 +1079,13 @@ TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
             testing_support::stopAtWrite(file, 0, [] { ::raise(SIGKILL); });
             connect(t, file, [&](const QString&, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
                 killAt = {db, QFile::encodeName(copy), c.when == InSteps};
-                if (c.when == InCopy || c.when == InSteps) sqlite3_progress_handler(db, 100, &killInWork, nullptr);
+                if (c.when == InSteps) sqlite3_progress_handler(db, 100, &killInWork, nullptr);
                 // As a large upgrade does: the new data go into the file as it
                 // commits; killed before the first page or a few pages in.
                 sqlite3_wal_autocheckpoint(db, 1);
                 if (c.when == AfterCommit || c.when == InCheckpoint)
                     testing_support::armWrites(c.when == AfterCommit ? 1 : 5);
-                return nullptr;
+                return c.when == InCopy ? std::make_unique<KillsInCopy>() : nullptr;
             });
             return 0; // not reached
         });
@@ -1431,4 +1439,202 @@ TEST_F(Schema, ADeskStartedWhileAnotherUpgradesTheFileWaitsForIt)
             EXPECT_EQ(rowsDigest(folder + QStringLiteral("/clubmain.db.v27.bak")), before);
         }
     }
+}
+
+namespace {
+
+const QString kWorkWaiting = QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再打开…");
+
+// Whether another connection could take the write lock of file now.
+bool lockFree(const QString& file)
+{
+    sqlite3* probe = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    return rc == SQLITE_OK;
+}
+
+// An upgrade's window that looks, through every connection of its work,
+// whether another could take the file's write lock, at the end of the copy
+// and at the steps' first moves.
+struct LooksAtTheLock : rt::WorkShown {
+    LooksAtTheLock(QString file, sqlite3* db, bool* freeOnce) : file(std::move(file)), db(db), freeOnce(freeOnce)
+    {
+        sqlite3_progress_handler(db, 1000, &look, this);
+    }
+    ~LooksAtTheLock() override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    void watch(sqlite3*) override { }
+    void forget(sqlite3*) override
+    {
+        // The copy is whole: what follows up to the steps is where a lock let go of shows.
+        if (lockFree(file)) *freeOnce = true;
+        ++copies;
+    }
+    void tick() override { }
+    static int look(void* self)
+    {
+        auto* s = static_cast<LooksAtTheLock*>(self);
+        if (s->copies > 0 && s->looks++ < 3 && lockFree(s->file)) *s->freeOnce = true;
+        return 0;
+    }
+    QString file;
+    sqlite3* db;
+    bool* freeOnce;
+    int copies = 0;
+    int looks = 0;
+};
+
+} // namespace
+
+// A desk that finds the file's write lock taken says whose work it waits
+// for: another desk's long work (here a write transaction held open), or
+// another desk's upgrade; then it upgrades the file itself. The upgrade
+// holds the lock from its copy to its commit: nobody could take it at the
+// copy's end or as its steps begin.
+TEST_F(Schema, ADeskThatFindsTheFileLockedSaysWhoseWorkItWaitsFor)
+{
+    const QString file = path(QStringLiteral("club/clubmain.db"));
+    QDir().mkpath(path(QStringLiteral("club")));
+    const QString made = testing_support::makeOldClub(file, 27, 2000);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    const QString marks = path(QStringLiteral("marks"));
+    QDir().mkpath(marks);
+    {
+        sqlite3* wal = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &wal);
+        sqlite3_exec(wal, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_close(wal);
+    }
+    // Another desk's long work: a write transaction, held until this desk waits.
+    const pid_t holder = testing_support::startChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK
+            || sqlite3_exec(db,
+                            "BEGIN IMMEDIATE; INSERT INTO operation_log (operator_name, operation) VALUES ('sys', 'long')",
+                            nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+            return 1;
+        touch(marks + QStringLiteral("/holding"));
+        if (!appears(marks + QStringLiteral("/waiting"))) return 2;
+        ::usleep(300000);
+        return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_close(db) == SQLITE_OK ? 0 : 3;
+    });
+    ASSERT_TRUE(appears(marks + QStringLiteral("/holding")));
+    QStringList titles;
+    int moves = 0;
+    bool lockFreeOnce = false;
+    rt::Transaction t(QStringLiteral("desk"));
+    const int rc = connect(t, file, [&](const QString& title, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
+        titles << title;
+        if (title == kWorkWaiting) touch(marks + QStringLiteral("/waiting"));
+        if (title == kUpgrading) return std::make_unique<LooksAtTheLock>(file, db, &lockFreeOnce);
+        return std::make_unique<Shown>(&moves);
+    });
+    EXPECT_EQ(testing_support::waitChild(holder), 0);
+    ASSERT_EQ(rc, 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(titles, (QStringList{kWorkWaiting, kUpgrading}));
+    EXPECT_GE(moves, 2);
+    EXPECT_FALSE(lockFreeOnce);
+    t.disconnect();
+    EXPECT_EQ(valueIn(file, "SELECT count(*) FROM operation_log WHERE operation = 'long'"), "1");
+    EXPECT_EQ(valueIn(file, "PRAGMA user_version"), QString::number(rt::schemaVersion()));
+    // The mark of the upgrade goes with it.
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("club/.clubmain.db.upgrading"))));
+}
+
+namespace {
+
+// The first desk's window in its upgrade: once its copy holds half the
+// file, it says so and stops there, to be killed.
+struct StopsInCopy : rt::WorkShown {
+    StopsInCopy(QString folder, qint64 half, QString mark) : folder(std::move(folder)), half(half), mark(std::move(mark)) { }
+    void watch(sqlite3* db) override { sqlite3_progress_handler(db, 1000, &look, this); }
+    void forget(sqlite3* db) override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    void tick() override { }
+    static int look(void* self)
+    {
+        auto* s = static_cast<StopsInCopy*>(self);
+        if (s->calls++ % 50 != 0) return 0;
+        const QFileInfoList parts =
+            QDir(s->folder).entryInfoList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
+        if (!parts.isEmpty() && parts.first().size() > s->half) {
+            touch(s->mark);
+            for (;;) ::pause();
+        }
+        return 0;
+    }
+    QString folder;
+    qint64 half;
+    QString mark;
+    int calls = 0;
+};
+
+} // namespace
+
+// A desk killed in its upgrade's copy while a second waits, on a disk with
+// room for one upgrade: the second removes the copy the dead desk left
+// before its own copy needs the room, upgrades, and has the room to write
+// its log back into the file; nothing of the first is left.
+TEST_F(Schema, ADeskKilledInItsUpgradeCopyLeavesTheWaitingDeskTheRoom)
+{
+    const QString club = path(QStringLiteral("club.db"));
+    const QString made = testing_support::makeOldClub(club, 27, 200000);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    const qint64 size = QFileInfo(club).size();
+    const rt::DatabaseIdentity id = rt::inspectDatabase(club);
+    const QString folder = path(QStringLiteral("small"));
+    const QString marks = path(QStringLiteral("marks"));
+    const QString file = folder + QStringLiteral("/clubmain.db");
+    QDir().mkpath(folder);
+    QDir().mkpath(marks);
+    const int rc = testing_support::runInChild([&] {
+        // The file, its copy and the log of its upgrade, and a few megabytes.
+        const QByteArray options = "size=" + QByteArray::number(2 * size + id.upgradeRoom + (4 << 20));
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+            return 77;
+        if (!QFile::copy(club, file)) return 2;
+        const pid_t first = testing_support::startChild([&] {
+            rt::Transaction t(QStringLiteral("first desk"));
+            connect(t, file, [&](const QString& title, sqlite3*) -> std::unique_ptr<rt::WorkShown> {
+                if (title != kUpgrading) return nullptr;
+                return std::make_unique<StopsInCopy>(folder, size / 2, marks + QStringLiteral("/copying"));
+            });
+            return 1; // stopped in the copy until killed
+        });
+        if (!appears(marks + QStringLiteral("/copying"))) return 3;
+        const pid_t second = testing_support::startChild([&] {
+            rt::Transaction t(QStringLiteral("second desk"));
+            QStringList titles;
+            int moves = 0;
+            const int result = connect(t, file, [&](const QString& title, sqlite3*) -> std::unique_ptr<rt::WorkShown> {
+                titles << title;
+                if (title == kWaiting) touch(marks + QStringLiteral("/waiting"));
+                return std::make_unique<Shown>(&moves);
+            });
+            std::fprintf(stderr, "second: %s\nshown: %s\n", qPrintable(t.SQLErrText), qPrintable(titles.join(", ")));
+            if (result != 0) return 10;
+            if (titles != QStringList{kWaiting, kUpgrading}) return 11;
+            if (!QDir(folder).entryList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden).isEmpty())
+                return 12;
+            // Its log back into the file, and emptied.
+            int log = -1, done = -1;
+            if (sqlite3_wal_checkpoint_v2(t.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done) != SQLITE_OK)
+                return 13;
+            return QFileInfo(file + QStringLiteral("-wal")).size() == 0 ? 0 : 14;
+        });
+        if (!appears(marks + QStringLiteral("/waiting"))) return 4;
+        ::kill(first, SIGKILL);
+        if (testing_support::waitChild(first) != -1) return 5;
+        const int secondResult = testing_support::waitChild(second);
+        if (secondResult != 0) return secondResult;
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        std::fprintf(stderr, "left: %s\n", qPrintable(left.join(' ')));
+        if (left != QStringList{QStringLiteral("clubmain.db"), QStringLiteral("clubmain.db.v27.bak")}) return 6;
+        return valueIn(file, "PRAGMA user_version") == QString::number(rt::schemaVersion()) ? 0 : 7;
+    });
+    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+    EXPECT_EQ(rc, 0);
 }

@@ -214,7 +214,7 @@ TEST_F(Startup, AnOlderDatabaseIsUpgradedUnderTheProgressWindow)
     const bool opened = app.open();
     rt::setProgressHook(previous);
     ASSERT_TRUE(opened) << rt::sqlca().SQLErrText.toStdString();
-    EXPECT_EQ(titles, QStringList{QStringLiteral("正在升级数据库…")});
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("正在升级数据库…"), QStringLiteral("正在检查数据库…")}));
 }
 
 // A schema changed by hand is said as the program starts, which goes on.
@@ -261,6 +261,68 @@ TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
                                        "本程序不能用这个数据库的备份文件恢复数据，请先改正数据库的结构。"));
     ASSERT_TRUE(app.open());
     EXPECT_TRUE(rt::sqlca().isConnected());
+    EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
+}
+
+// A start reads the live database's indexes against their rows. One that
+// lacks rows is built again from them and said, and the next start finds
+// nothing; one that lists a row the table no longer holds, or another value
+// than its row, is damage: said as the live database's, with what to do,
+// and left as it is. The program starts either way.
+TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
+{
+    const auto onFile = [](const char* sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open("clubmain.db", &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return rc;
+    };
+    // sql run with the goods name index hidden from the engine
+    const auto behindNameIndex = [&](const char* sql) {
+        onFile("CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'goods_name';"
+               "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'goods_name'");
+        onFile(sql);
+        onFile("PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep");
+        onFile("DROP TABLE keep");
+    };
+    const auto check = [] {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        QString said;
+        if (sqlite3_open("clubmain.db", &db) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            said = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return said;
+    };
+    onFile("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', 'G000', '毛巾')");
+    behindNameIndex("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g2', 'G001', '毛巾')");
+    dialogs().expectBox(
+        QStringLiteral("系统提示"),
+        QStringLiteral("正在使用的数据库中表 goods 的索引不全或次序不对，已按表中的数据重建（表中的行都在）。"));
+    ASSERT_TRUE(app.open());
+    dialogs().verify();
+    EXPECT_EQ(check(), QStringLiteral("ok"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM goods INDEXED BY goods_name "
+                                 "WHERE 商品名称 = '毛巾' ORDER BY id)")),
+              QStringLiteral("g1,g2"));
+    rt::sqlca().disconnect();
+    const size_t said = dialogs().shown().size();
+    ASSERT_TRUE(app.open());
+    EXPECT_EQ(dialogs().shown().size(), said);
+    rt::sqlca().disconnect();
+
+    behindNameIndex("UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'");
+    dialogs().expectBox(QStringLiteral("系统提示"),
+                        QStringLiteral("正在使用的数据库已损坏：表 goods 中有 1 行的值与其索引中的不同。\n"
+                                       "请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。"));
+    ASSERT_TRUE(app.open());
+    dialogs().verify();
+    EXPECT_NE(check(), QStringLiteral("ok"));
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <deque>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -327,7 +328,33 @@ void answerFromHandlers(rt::Window* w)
     }
     auto h = std::move(handlers().front());
     handlers().pop_front();
-    h(w);
+    // The handler's results are caught on the way and passed on as they
+    // came, so that one that failed is seen: a failed ASSERT leaves the
+    // handler early and the window up, and its modal loop would wait for an
+    // answer nobody gives.
+    const QPointer<rt::Window> window = w;
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        h(w);
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        failed = failed || r.failed();
+        // Without the traces it was given: they are added again.
+        std::string message = r.message();
+        message = message.substr(0, message.find("\nGoogle Test trace:"));
+        ::testing::internal::AssertHelper(r.type(), r.file_name() ? r.file_name() : "", r.line_number(), message.c_str()) =
+            ::testing::Message();
+    }
+    if (!failed || !window || window->isClosed()) return;
+    ADD_FAILURE() << "response window " << window->className().toStdString() << " closed: its handler failed";
+    window->closeWithoutQuestion();
+    // Closed without its questions; one that keeps itself open is taken
+    // away, which ends its modal loop all the same.
+    if (!window->closeWindow()) window->deleteLater();
 }
 } // namespace
 

@@ -11,7 +11,7 @@ CodeNameTableWindow::CodeNameTableWindow(const QString& className, const QString
     table_(std::move(table)), texts_(std::move(texts))
 { }
 
-bool CodeNameTableWindow::saveRows() { return saveCodesAndNames(dw_1, table_, texts_); }
+bool CodeNameTableWindow::saveRows() { return settingsAdmissible() && saveCodesAndNames(dw_1, table_, texts_); }
 
 bool CodeNameTableWindow::deleteRow()
 {

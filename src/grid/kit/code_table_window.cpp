@@ -72,8 +72,21 @@ void CodeTableWindow::insertRow()
 
 bool CodeTableWindow::hasUnsavedWork() { return gridHasChanges(dw_1); }
 
+void CodeTableWindow::takeSettings(std::vector<SettingColumn> settings)
+{
+    settings_ = std::move(settings);
+    refuseSettingsTyped(dw_1, settings_);
+}
+
+bool CodeTableWindow::settingsAdmissible()
+{
+    if (settings_.empty()) return true;
+    return dw_1->AcceptText() == 1 && refuseChangedSettings(dw_1, settings_) == 0;
+}
+
 bool CodeTableWindow::saveRows()
 {
+    if (!settingsAdmissible()) return false;
     rt::UnitOfWork unit;
     // A failed write is rolled back and reported by the grid itself; the
     // operator's pending changes stay in the grid for the next save.

@@ -4,6 +4,9 @@
 // the deletion saved at once (cb_5; the last row is never deleted) and
 // close (cb_6). A window of the form states only its grid's definition.
 #include "grid/kit/dialog_frame.h"
+#include "grid/kit/setting_columns.h"
+
+#include <vector>
 
 class QGroupBox;
 
@@ -26,12 +29,22 @@ public:
     bool saveUnsavedWork() override { return saveRows(); }
 
 protected:
+    // The numbers of the table that are settings: refused where typed and
+    // at the save (setting_columns.h).
+    void takeSettings(std::vector<SettingColumn> settings);
+    // The pending edit taken and every changed row's settings admissible;
+    // false after the refusal's box.
+    bool settingsAdmissible();
+
     grid::wfc_u_dw* dw_1;
     QPushButton* cb_1;
     QPushButton* cb_4;
     QPushButton* cb_5;
     QPushButton* cb_6;
     QGroupBox* gb_4;
+
+private:
+    std::vector<SettingColumn> settings_;
 };
 
 } // namespace kit

@@ -31,6 +31,7 @@
 #include <optional>
 #include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -232,10 +233,12 @@ QString quickCheckProblem(sqlite3* db)
 // whatever the backup's indexes held. The engine's own cache: the reads go
 // through the file once, in its order.
 // *values: what checkWholeNumbers finds in the rows, read beside the rest.
-// *mismatched: the tables whose indexes disagreed with their rows.
+// *found: what the reading of the indexes found. Entries of rows the table
+// lacks, or of values its rows do not hold, are damage: the file is refused
+// as a damaged one, naming the tables and how many rows.
 // keep: the file stays as it was (a backup, read as its restore will read
 // it): the indexes are built again in a transaction rolled back.
-QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, QStringList* mismatched, bool keep = false)
+QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, IndexFindings* found, bool keep = false)
 {
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
@@ -253,7 +256,6 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
         // Two readings of every page at once, on the worker thread: one step of the
         // engine's, and the indexes against their rows on connections of
         // their own.
-        QStringList rebuild;
         if (problem.isEmpty()) {
             QString structure;
             onWorkerThread(shown, [&] {
@@ -264,17 +266,19 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
                     *values = own ? checkWholeNumbers(own) : damagedFileText();
                     sqlite3_close(own);
                 });
-                indexesToRebuild(file, &rebuild, &problem, mismatched);
+                readIndexes(file, found, &problem);
                 whole.join();
                 numbers.join();
                 return true;
             });
             if (!structure.isEmpty()) problem = structure;
+            if (problem.isEmpty() && !found->damage.isEmpty())
+                problem = QStringLiteral("%1（%2）").arg(damagedFileText(), indexDamageText(found->damage));
         }
         const ShownConnection watched(shown, db);
         const bool inTransaction =
-            keep && !rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const QString& index : std::as_const(rebuild)) {
+            keep && !found->rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const QString& index : std::as_const(found->rebuild)) {
             if (!problem.isEmpty()) break;
             const int rc =
                 sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -312,11 +316,11 @@ QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, const QS
 // What would make a restore refuse the database in file, found by the
 // checks the restore runs on its copy but the upgrade's, the file left as
 // it was (what they would change done in a transaction rolled back).
-// *rebuilt: the tables whose indexes the restore would build again.
-QString restoreRefusalOf(const QString& file, WorkShown* shown, QStringList* rebuilt)
+// *found: what the reading of its indexes found.
+QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* found)
 {
     QString values;
-    if (const QString problem = rebuildAndCheck(file, &values, shown, rebuilt, true); !problem.isEmpty()) return problem;
+    if (const QString problem = rebuildAndCheck(file, &values, shown, found, true); !problem.isEmpty()) return problem;
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
@@ -387,6 +391,23 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         why = notTheProgramsData(db, &schema, shown, older ? nullptr : &values);
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
+    }
+    // Sales written past the triggers, off their day, are brought to it as
+    // the upgrade brings them: checked as the columns' rules are, once the
+    // schema is known to be the program's.
+    if (ok) {
+        const ShownConnection placing(shown, db);
+        bool off = false;
+        ok = rt::holdsRowsOffTheirPlace(db, &off, &why);
+        if (ok && off)
+            ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+                && rt::bringToPlaceRule(db, nullptr, &why)
+                && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            if (why.isEmpty()) why = engineText(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            why = QStringLiteral("备份文件中的销售记录不能放到它们的日期上：%1").arg(why);
+        }
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
@@ -573,29 +594,43 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
 
 // Room for what the restore holds at its peak, refused before anything is
 // written: the copy beside the live file and, for a backup of an older
-// version, the room its upgrade there needs (upgradeRoom, by the start's
-// rule); the copy and the log the new data pass through; then, the copy
-// removed, that log and the file grown to the new data's size; or, should
-// the data in use have to go back, that log, a copy of them and the log
-// they pass through in turn. All in the live file's pages, with 16 MB
-// beside. staged: the copy, of sourceSize, is on the disk already.
-QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, bool staged = false)
+// version, what its upgrade there needs (upgradeRoom, the journal of its
+// one transaction, by the start's rule) and the copy's growth by it
+// (growth); the copy, grown, and the log the new data pass through; then,
+// the copy removed, that log and the file grown to the new data's size; or,
+// should the data in use have to go back, that log, a copy of them and the
+// log they pass through in turn. All in the live file's pages, with 16 MB
+// beside. own: what the program's own copies hold on the disk already (the
+// copy, once staged), counted as free, for they go on a refusal.
+QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, qint64 growth,
+                    qint64 own = 0)
 {
     const qint64 liveSize = QFileInfo(target).size();
-    const qint64 log = roomFor(0, sourceSize, livePageSize);
+    const qint64 grown = sourceSize + growth;
+    const qint64 log = roomFor(0, grown, livePageSize);
     const qint64 copy = roomFor(sourceSize, 0, livePageSize);
     const qint64 needed =
-        std::max({roomFor(sourceSize, sourceSize, livePageSize), copy + upgradeRoom,
-                  roomFor(sourceSize - liveSize, sourceSize, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
-        + (16 << 20) - (staged ? copy : 0);
+        std::max({roomFor(grown, grown, livePageSize), copy + upgradeRoom + growth,
+                  roomFor(grown - liveSize, grown, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
+        + (16 << 20);
     const QString folder = QFileInfo(target).absolutePath();
     const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+    if (!disk.isValid() || disk.bytesAvailable() < 0) return {};
+    const qint64 available = disk.bytesAvailable() + own;
+    if (available < needed)
         return QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
             .arg(folder)
             .arg(megabytesFor(needed))
-            .arg(disk.bytesAvailable() >> 20);
+            .arg(available >> 20);
     return {};
+}
+
+// The bytes file takes on its disk.
+qint64 bytesOnDisk(const QString& file)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0;
+    return qint64(st.st_blocks) * 512;
 }
 
 // The check: whether the backup at source may be restored over t's
@@ -629,7 +664,8 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     if (!inUse) return notConnectedText();
     // Read only; what it finds is checked again on the copy.
     const DatabaseIdentity id = inspectDatabase(*real);
-    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0);
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0,
+                       id.ours ? id.upgradeGrowth : 0);
 }
 
 // The stage: the backup at real copied beside the live file at target into
@@ -648,8 +684,10 @@ QString stage(const QString& real, const QString& source, const QString& target,
     if (!id.ours || !id.problem.isEmpty())
         return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
     QString values;
-    if (const QString problem = rebuildAndCheck(*copy, &values, shown, rebuilt); !problem.isEmpty())
-        return QStringLiteral("%1：%2").arg(problem, source);
+    IndexFindings found;
+    const QString problem = rebuildAndCheck(*copy, &values, shown, &found);
+    *rebuilt = found.mismatched;
+    if (!problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     tick(shown);
     if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize, shown); !problem.isEmpty())
         return problem;
@@ -683,7 +721,7 @@ QString reconnect(Transaction& t, WorkShown* shown)
     onWorkerThread(shown, [&] {
         if (connectHook() && !connectHook()())
             problem = QStringLiteral("连接被中断");
-        else if (t.connect() != 0)
+        else if (t.connect({}, true) != 0)
             problem = t.SQLErrText;
         if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
         return true;
@@ -721,6 +759,42 @@ QString returnHeldData(Transaction& t, const QString& target, HeldData& held, co
     return reason;
 }
 
+// The indexes of the live database at file that a reading found to lack
+// rows of tables, built again from the rows in one transaction under the
+// write lock, once a reading of those tables under that lock (nobody else
+// writes meanwhile) shows that this still loses nothing. *mended: the
+// tables whose indexes were built again; *damage: what that reading found
+// damaged, which nothing here mends. Empty when nothing failed; else why.
+QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringList* mended, QList<IndexDamage>* damage,
+                        WorkShown* shown)
+{
+    QString why;
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
+    if (!db) return why;
+    const auto close = qScopeGuard([&] {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return QStringLiteral("数据库正被其他程序写入（%1）").arg(engineText(db));
+    IndexFindings found;
+    bool read = false;
+    onWorkerThread(shown, [&] { return read = readIndexes(file, &found, &why, false, tables); });
+    if (!read) return why;
+    *damage = found.damage;
+    const ShownConnection watched(shown, db);
+    for (const QString& index : std::as_const(found.mended)) {
+        const int rc =
+            sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_CONSTRAINT)
+            return QStringLiteral("数据库中有重复的关键字（数据库引擎：%1）").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (rc != SQLITE_OK) return engineText(db);
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return engineText(db);
+    *mended = found.mismatched;
+    return {};
+}
+
 } // namespace
 
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
@@ -756,21 +830,66 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     QString why;
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
     QString refusal;
-    QStringList rebuilt;
+    IndexFindings found;
+    FileOutcome done{true, true, {}};
     if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get())) {
         // The copy is the club's data whatever the restore would say of it.
-        refusal = restoreRefusalOf(temp, shown.get(), &rebuilt);
-        if (const int err = renameDurably(temp, file); err != 0)
-            why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
+        refusal = restoreRefusalOf(temp, shown.get(), &found);
+        // The copy holds the live file's pages: what its indexes lack, the
+        // live file's lack, and it answers from them. Mended there, the
+        // backup is taken again of the mended data.
+        if (!found.mended.isEmpty()) {
+            QList<IndexDamage> damage;
+            done.liveNotMended = mendLiveIndexes(t.databaseFile(), found.mismatched, &done.liveMended, &damage, shown.get());
+            if (!done.liveMended.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get()))
+                refusal = restoreRefusalOf(temp, shown.get(), &found);
+        }
+        if (why.isEmpty()) {
+            done.liveDamage = indexDamageText(found.damage);
+            if (const int err = renameDurably(temp, file); err != 0)
+                why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
+        }
     }
     if (!why.isEmpty()) {
         removeWithSidecars(temp);
-        return failed(QStringLiteral("数据库备份未成功：%1").arg(why));
+        FileOutcome failure = failed(QStringLiteral("数据库备份未成功：%1").arg(why));
+        failure.liveMended = done.liveMended;
+        return failure;
     }
-    FileOutcome done{true, true, {}};
     done.notice = refusal;
-    done.rebuilt = rebuilt;
+    done.rebuilt = found.mismatched;
     return done;
+}
+
+LiveIndexes checkLiveIndexes(Transaction& t, const ShowWork& show)
+{
+    LiveIndexes said;
+    const QString file = t.databaseFile();
+    if (file.isEmpty() || !t.isConnected()) return said;
+    const std::unique_ptr<WorkShown> shown = showWork(show, QStringLiteral("正在检查数据库…"));
+    IndexFindings found;
+    QString why;
+    bool read = false;
+    onWorkerThread(shown.get(), [&] { return read = readIndexes(file, &found, &why, true); });
+    // A file that cannot be read through is damaged; a desk's long write
+    // kept the reading from starting, which finds nothing then.
+    if (!read) {
+        if (why.startsWith(damagedFileText())) said.damage = why;
+        return said;
+    }
+    QList<IndexDamage> damage = found.damage;
+    said.lacking = found.mismatched;
+    if (!found.mended.isEmpty()) {
+        QList<IndexDamage> underLock;
+        said.notMended = mendLiveIndexes(file, found.mismatched, &said.mended, &underLock, shown.get());
+        for (const IndexDamage& d : std::as_const(underLock)) {
+            const bool known =
+                std::any_of(damage.begin(), damage.end(), [&](const IndexDamage& e) { return e.table == d.table; });
+            if (!known) damage << d;
+        }
+    }
+    said.damage = indexDamageText(damage);
+    return said;
 }
 
 QString liveSchemaDifference(Transaction& t, const ShowWork& show)
@@ -810,12 +929,14 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(notConnectedText(), t.isConnected());
+    // What a backup, restore or upgrade killed half-way left goes before
+    // the room is counted.
+    removeLeftovers(knownFolders(t, work, QString()));
     QString real;
     if (const QString problem = sourceProblem(t, source, &real); !problem.isEmpty()) return failed(problem);
     sqlite3* const inUse = t.handle();
     const int livePageSize = pageSizeOf(inUse);
     const QStringList liveTables = tablesOf(inUse);
-    removeLeftovers(knownFolders(t, work, QString()));
 
     // Staged beside the live file while it stays in use; the scratch files
     // go on every way out.
@@ -830,8 +951,10 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, &rebuilt, shown.get());
         !problem.isEmpty())
         return failed(problem);
-    // Its upgrade may have grown the copy past what the room was reckoned for.
-    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, true); !problem.isEmpty())
+    // Its upgrade may have grown the copy past what the room was reckoned
+    // for; the copy, which goes on a refusal, counted as free.
+    if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, 0, bytesOnDisk(staged));
+        !problem.isEmpty())
         return failed(problem);
     if (const QString problem = replaceProblem(inUse, target); !problem.isEmpty()) return failed(notReplacedText(problem));
 

@@ -36,7 +36,32 @@ struct FileOutcome {
     // The tables whose indexes did not hold what their rows call for: built
     // again from the rows by the restore, or by a restore of the backup.
     QStringList rebuilt = {};
+    // A backup's findings in the live database itself (its copy is its
+    // pages): the tables whose indexes were built again there from the rows
+    // (they lacked rows; nothing lost), why that could not be done, and what
+    // of it is damaged (indexDamageText), which nothing here mends.
+    QStringList liveMended = {};
+    QString liveNotMended = {};
+    QString liveDamage = {};
 };
+
+// What a reading of the live database's indexes at the start found: the
+// tables whose indexes lacked rows or ran out of order (lacking), those of
+// them whose indexes were built again from the rows (nothing lost), why
+// that could not be done, and what is damaged. A reading the write lock of
+// another desk kept from starting finds nothing.
+struct LiveIndexes {
+    QStringList lacking;
+    QStringList mended;
+    QString notMended;
+    QString damage;
+};
+
+// Every index of the database t is connected to read against its rows, in
+// one state of the file while other desks go on writing; the indexes that
+// lack rows of their table are built again from the rows under the write
+// lock, once a reading under that lock shows that this still loses nothing.
+LiveIndexes checkLiveIndexes(Transaction& t, const ShowWork& show);
 
 // Why target cannot take a backup (a quote in the name, the live database
 // under any name, a folder, a missing folder); empty when it can.
@@ -47,8 +72,11 @@ QString backupTargetProblem(const QString& target);
 // a double quote, or the live file itself, is refused. A copy the restore
 // would refuse (a schema not the program's, values it never writes) is still
 // written, with the restore's reason in notice: the copy is read as the
-// restore reads it, by every check but the upgrade's. The tables whose
-// indexes it would build again are in rebuilt.
+// restore reads it, by every check but the upgrade's. Its faults are the
+// live database's (the copy is its pages): indexes that lack rows are built
+// again there and the copy taken again (liveMended); damage is said
+// (liveDamage). The tables whose indexes a restore of the copy would build
+// again are in rebuilt.
 FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work);
 
 // What differs between the schema of the database t is connected to and the

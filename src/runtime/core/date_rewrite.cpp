@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace rt {
@@ -60,7 +61,81 @@ QString rewrittenWhere(const DateColumn& c)
         .arg(c.dayAlone ? 1 : 0);
 }
 
+// Where the rule places a row of table, its day in column and its place
+// in moment: on its day where the day is readable (the place kept where it
+// lies on it), else, for a row kept with a parent (a line's consumption),
+// where the parent stands; else nowhere.
+QString placeByRule(const MomentOf& m, const QString& parentPlace)
+{
+    const QString day = QString::fromUtf8(m.column), place = QString::fromUtf8(m.moment);
+    return QStringLiteral("CASE WHEN %1 THEN CASE WHEN substr(%3, 1, 10) IS substr(%2, 1, 10) THEN %3 ELSE %2 END%4 END")
+        .arg(storedDateSql(day), day, place, parentPlace.isEmpty() ? QString() : QStringLiteral(" ELSE ") + parentPlace);
+}
+
+// The tables kept with a place, parents first, each with the SQL of the
+// place the rule gives its rows.
+struct PlacedTable {
+    QString table, moment, place;
+    // Rows the rule holds for at a glance, with no date read: a place (in
+    // its stored form, by its CHECK) that is the day or begins with it.
+    QString plainlyPlaced;
+};
+
+std::vector<PlacedTable> placedTables()
+{
+    const MomentOf* header = momentOf(u"sale_header", u"riqi");
+    const MomentOf* line = momentOf(u"sale_line", u"b_3");
+    if (!header || !line) return {};
+    const QString consumption = QStringLiteral("(SELECT h.%1 FROM sale_header h WHERE h.id = sale_line.id_2)")
+                                    .arg(QString::fromUtf8(header->moment));
+    const auto plainly = [](const MomentOf& m) {
+        return QStringLiteral("ifnull(%2 = %1 OR substr(%2, 1, 10) = %1, 0)")
+            .arg(QString::fromUtf8(m.column), QString::fromUtf8(m.moment));
+    };
+    return {{QStringLiteral("sale_header"), QString::fromUtf8(header->moment), placeByRule(*header, {}), plainly(*header)},
+            {QStringLiteral("sale_line"), QString::fromUtf8(line->moment), placeByRule(*line, consumption), plainly(*line)}};
+}
+
 } // namespace
+
+bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error)
+{
+    if (moved) *moved = 0;
+    // Parents first: a consumption's place, once moved, moves its lines
+    // without a day (the triggers), and the lines' own pass finds the rest.
+    for (const PlacedTable& p : placedTables()) {
+        const QByteArray update = QStringLiteral("UPDATE %1 NOT INDEXED SET %2 = %3 WHERE NOT %4 AND %2 IS NOT %3")
+                                      .arg(p.table, p.moment, p.place, p.plainlyPlaced)
+                                      .toUtf8();
+        if (sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (error) *error = engineText(db);
+            return false;
+        }
+        if (moved) *moved += sqlite3_changes64(db);
+    }
+    return true;
+}
+
+bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error)
+{
+    *any = false;
+    for (const PlacedTable& p : placedTables()) {
+        const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE NOT %4 AND %2 IS NOT %3 LIMIT 1")
+                                     .arg(p.table, p.moment, p.place, p.plainlyPlaced)
+                                     .toUtf8();
+        Statement st(db, probe);
+        const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
+        if (rc == SQLITE_ROW) {
+            *any = true;
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            if (error) *error = engineText(db);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool normaliseStoredDates(sqlite3* db, QString* error)
 {

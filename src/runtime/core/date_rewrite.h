@@ -18,4 +18,15 @@ bool normaliseStoredDates(sqlite3* db, QString* error);
 // one; false, with *error set, when the engine fails.
 bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error);
 
+// The place rule of the rows kept beside a place (rt::momentOf): a sale's
+// place lies on its day, or it has none where that day is unreadable; a
+// line without a day of its own stands where its consumption stands. The
+// triggers keep it; rows written past them are brought to it as the
+// upgrade that made the rule brought the rows stored before: their day
+// stands, and a place on another day gives way to the day alone. Runs in
+// the caller's transaction; *moved (when given): the rows it moved.
+bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error);
+// Whether a row of db breaks that rule (*any), read only.
+bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error);
+
 } // namespace rt

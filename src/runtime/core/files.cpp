@@ -215,6 +215,11 @@ bool readFileBytes(const QString& path, QByteArray* data, QString* error)
 
 QString localPath(const QString& windowsStylePath)
 {
+    // A file this machine's own choosers named (a photo picked anywhere) is
+    // where they said: an absolute path with no backslash and no drive.
+    const bool drive = windowsStylePath.size() >= 2 && windowsStylePath[1] == QLatin1Char(':');
+    if (!drive && !windowsStylePath.contains(QLatin1Char('\\')) && QDir::isAbsolutePath(windowsStylePath))
+        return QDir::cleanPath(windowsStylePath);
     QString p = windowsStylePath;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (p.size() >= 2 && p[1] == QLatin1Char(':')) p.remove(0, 2); // drive letter
@@ -317,6 +322,19 @@ const QRegularExpression& temporaryName()
     return re;
 }
 
+// Whether process pid still runs: one that has ended but whose parent has
+// not yet collected it (a zombie) holds no file and writes none.
+bool processRuns(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    // "pid (name) state …": the name may hold anything but ends at the last ")".
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 1).trimmed().left(1) != "Z";
+}
+
 } // namespace
 
 void noteLiveDatabase(const QString& file, bool live)
@@ -408,7 +426,7 @@ int removeStaleTemporaries(const QString& folder)
         const qint64 pid = m.captured(1).toLongLong(&ok);
         // A process still running may be writing it (another desk's backup).
         if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM) continue;
+        if (processRuns(pid_t(pid))) continue;
         const QString file = dir.filePath(name);
         if (isLiveDatabaseFile(file)) continue;
         if (QFile::remove(file)) ++removed;

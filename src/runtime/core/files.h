@@ -65,7 +65,9 @@ QStringList programFileNames();
 // *data; false (and *error why) when it is refused or cannot be read.
 bool readFileBytes(const QString& path, QByteArray* data, QString* error = nullptr);
 // Paths written Windows-style ("pics\new.ico", "\source\client_main\") are
-// taken relative to the program's current folder.
+// taken relative to the program's current folder; an absolute path of this
+// machine ("/home/desk/photos/a.jpg", as a file chooser names a photo) is
+// taken as it is.
 QString localPath(const QString& windowsStylePath);
 // A file name built from operator input: no folder separators, no control
 // characters, nothing that climbs out of the folder it is put in.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -182,6 +183,9 @@ struct Index {
     qint64 rows = 0, entries = 0;
     bool differs = false, damaged = false;
     bool unproven = false; // no reading of its entries alone: built again on trust of nothing
+    // Of an index that differs: the rows its entries name that the table
+    // lacks, and those whose values the entries do not hold.
+    std::vector<sqlite3_int64> lost, changed;
 };
 
 // A table whose plain indexes are checked: its rows are read in stretches of
@@ -193,15 +197,20 @@ struct Table {
     std::mutex sums;
 };
 
+// The reading of an index's entries alone: its keys and rowid.
+QByteArray entriesSql(const QString& table, const Index& index)
+{
+    return QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3%4")
+        .arg(index.keys.join(QStringLiteral(", ")), rt::quotedIdentifier(table), rt::quotedIdentifier(index.name),
+             index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where)
+        .toUtf8();
+}
+
 // The entries of one index in its order: their sum, and whether they are in
 // order with every unique key once.
 void readEntries(sqlite3* db, const QString& table, Index& index)
 {
-    const QByteArray sql =
-        QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3%4")
-            .arg(index.keys.join(QStringLiteral(", ")), rt::quotedIdentifier(table), rt::quotedIdentifier(index.name),
-                 index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where)
-            .toUtf8();
+    const QByteArray sql = entriesSql(table, index);
     if (!readsTheIndexAlone(db, sql, index.name)) {
         index.unproven = true;
         return;
@@ -279,17 +288,116 @@ void readRows(sqlite3* db, Table& table, sqlite3_int64 first, sqlite3_int64 last
     }
 }
 
+// An index found to differ, entry by entry: the row each entry names,
+// looked up by its rowid in the table itself, and whether it holds the
+// entry's values (and meets a partial index's condition).
+void checkEachEntry(sqlite3* db, const QString& table, Index& index)
+{
+    Statement entries(db, entriesSql(table, index));
+    const QByteArray lookup = QStringLiteral("SELECT %1, %2 FROM %3 NOT INDEXED WHERE rowid = ?")
+                                  .arg(index.keys.join(QStringLiteral(", ")),
+                                       index.where.isEmpty() ? QStringLiteral("1") : QStringLiteral("(%1)").arg(index.where),
+                                       rt::quotedIdentifier(table))
+                                  .toUtf8();
+    Statement row(db, lookup);
+    if (!entries.prepared() || !row.prepared()) {
+        index.damaged = true;
+        return;
+    }
+    const int n = int(index.keys.size());
+    int rc;
+    while ((rc = entries.step()) == SQLITE_ROW) {
+        quint64 held = 0xcbf29ce484222325ULL;
+        for (int i = 0; i < n; ++i) held = valueInto(held, sqlite3_column_value(entries.st(), i));
+        const sqlite3_int64 rowid = sqlite3_column_int64(entries.st(), n);
+        sqlite3_reset(row.st());
+        sqlite3_bind_int64(row.st(), 1, rowid);
+        const int found = row.step();
+        if (found == SQLITE_DONE) {
+            index.lost.push_back(rowid);
+            continue;
+        }
+        if (found != SQLITE_ROW) {
+            index.damaged = true;
+            return;
+        }
+        quint64 has = 0xcbf29ce484222325ULL;
+        for (int i = 0; i < n; ++i) has = valueInto(has, sqlite3_column_value(row.st(), i));
+        if (has != held || sqlite3_column_int(row.st(), n) == 0) index.changed.push_back(rowid);
+    }
+    if (rc != SQLITE_DONE) index.damaged = true;
+}
+
+// How many rowids the lists of a table's indexes name between them.
+qint64 distinct(std::vector<sqlite3_int64> rowids)
+{
+    std::sort(rowids.begin(), rowids.end());
+    return qint64(std::unique(rowids.begin(), rowids.end()) - rowids.begin());
+}
+
 // Rows a stretch of the table's reading takes: many stretches, so that the
 // readers share a large table.
 constexpr sqlite3_int64 kStretch = 200000;
 
 } // namespace
 
-bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* problem, QStringList* mismatched)
+namespace {
+
+// The work on the readers' connections, one thread each, every thread taking
+// the next item.
+void runOn(const std::vector<sqlite3*>& readers, const std::vector<std::function<void(sqlite3*)>>& work)
 {
+    std::atomic<size_t> next{0};
+    const auto run = [&](sqlite3* own) {
+        for (size_t i; (i = next++) < work.size();) work[i](own);
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < std::min(readers.size(), work.size()); ++i) threads.emplace_back(run, readers[i]);
+    run(readers.front());
+    for (std::thread& t : threads) t.join();
+}
+
+} // namespace
+
+bool readIndexes(const QString& file, IndexFindings* found, QString* problem, bool shareSnapshot, const QStringList& only)
+{
+    *found = {};
     *problem = damagedFileText();
-    sqlite3* db = openConnection(file, SQLITE_OPEN_READONLY);
-    if (!db) return false;
+    // Several readers at once, each on a connection of its own: the file is
+    // read where it lies in the system's cache, and no reading waits on
+    // another.
+    std::vector<sqlite3*> readers;
+    const auto closeReaders = qScopeGuard([&] {
+        for (sqlite3* r : readers) {
+            if (!sqlite3_get_autocommit(r)) sqlite3_exec(r, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(r);
+        }
+    });
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned i = 0; i < n; ++i) {
+        sqlite3* r = openConnection(file, SQLITE_OPEN_READONLY);
+        if (!r) return false;
+        readers.push_back(r);
+    }
+    if (shareSnapshot) {
+        // Nobody commits while the write lock is held: every reading begun
+        // then reads the same state of the file, however long it goes on.
+        sqlite3* lock = openConnection(file, SQLITE_OPEN_READWRITE, problem);
+        if (!lock) return false;
+        // A desk's unit of work ends in this time; a long write is left be.
+        sqlite3_busy_timeout(lock, 2000);
+        bool begun = sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!begun) *problem = QStringLiteral("数据库正被其他程序写入，不能检查（%1）").arg(engineText(lock));
+        for (sqlite3* r : readers)
+            if (begun)
+                begun = sqlite3_exec(r, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
+                    && sqlite3_exec(r, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(lock);
+        if (!begun) return false;
+        *problem = damagedFileText();
+    }
+    sqlite3* db = readers.front();
     std::deque<Table> tables;
     std::vector<std::function<void(sqlite3*)>> work;
     {
@@ -297,8 +405,10 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                     "ORDER BY name");
         while (r.prepared() && r.step() == SQLITE_ROW) {
+            const QString name = columnText(r.st(), 0);
+            if (!only.isEmpty() && !only.contains(name, Qt::CaseInsensitive)) continue;
             tables.emplace_back();
-            tables.back().name = columnText(r.st(), 0);
+            tables.back().name = name;
         }
     }
     for (Table& table : tables) {
@@ -331,7 +441,7 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
             if (plain && !index.keys.isEmpty())
                 table.indexes.push_back(std::move(index));
             else
-                *rebuild << index.name;
+                found->rebuild << index.name;
         }
         if (table.indexes.empty()) continue;
         for (Index& index : table.indexes)
@@ -343,7 +453,7 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
         {
             Statement ends(db, ("SELECT min(rowid), max(rowid) FROM " + rt::quotedIdentifier(table.name)).toUtf8());
             if (!ends.prepared()) {
-                for (const Index& index : table.indexes) *rebuild << index.name;
+                for (const Index& index : table.indexes) found->rebuild << index.name;
                 table.indexes.clear();
                 continue;
             }
@@ -363,40 +473,51 @@ bool indexesToRebuild(const QString& file, QStringList* rebuild, QString* proble
             if (end) break;
         }
     }
-    sqlite3_close(db);
-    // Several readers at once, each on a connection of its own: the file is
-    // read where it lies in the system's cache, and no reading waits on
-    // another.
-    std::atomic<size_t> next{0};
-    std::atomic<bool> unreadable{false};
-    const auto run = [&] {
-        sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY);
-        if (!own) {
-            unreadable = true;
-            return;
-        }
-        for (size_t i; (i = next++) < work.size();) work[i](own);
-        sqlite3_close(own);
+    runOn(readers, work);
+    // Only what differs is read again, entry by entry: a sound file is read
+    // once.
+    const auto differs = [](const Index& index) {
+        return !index.damaged && !index.unproven
+            && (index.differs || index.rowSum != index.entrySum || index.rows != index.entries);
     };
-    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> readers;
-    for (unsigned i = 1; i < std::min<size_t>(n, work.size()); ++i) readers.emplace_back(run);
-    run();
-    for (std::thread& r : readers) r.join();
-    if (unreadable) return false;
-    for (const Table& table : tables)
+    work.clear();
+    for (Table& table : tables)
+        for (Index& index : table.indexes)
+            if (differs(index)) work.push_back([&table, &index](sqlite3* own) { checkEachEntry(own, table.name, index); });
+    if (!work.empty()) runOn(readers, work);
+    for (const Table& table : tables) {
+        std::vector<sqlite3_int64> lost, changed;
         for (const Index& index : table.indexes) {
             if (index.damaged) return false;
             if (index.unproven) {
-                *rebuild << index.name;
+                found->rebuild << index.name;
                 continue;
             }
-            if (!index.differs && index.rowSum == index.entrySum && index.rows == index.entries) continue;
-            *rebuild << index.name;
-            if (mismatched && !mismatched->contains(table.name)) *mismatched << table.name;
+            if (!differs(index)) continue;
+            lost.insert(lost.end(), index.lost.begin(), index.lost.end());
+            changed.insert(changed.end(), index.changed.begin(), index.changed.end());
+            if (!index.lost.empty() || !index.changed.empty()) continue;
+            found->rebuild << index.name;
+            found->mended << index.name;
+            if (!found->mismatched.contains(table.name)) found->mismatched << table.name;
         }
+        if (!lost.empty() || !changed.empty()) found->damage.append({table.name, distinct(lost), distinct(changed)});
+    }
     problem->clear();
     return true;
+}
+
+QString indexDamageText(const QList<IndexDamage>& damage)
+{
+    QStringList said;
+    for (const IndexDamage& d : damage) {
+        QStringList what;
+        if (d.lost > 0)
+            what << QStringLiteral("表 %1 的索引中有 %2 行在表中已不存在，这些行已丢失").arg(d.table).arg(d.lost);
+        if (d.changed > 0) what << QStringLiteral("表 %1 中有 %2 行的值与其索引中的不同").arg(d.table).arg(d.changed);
+        said << what.join(QStringLiteral("；"));
+    }
+    return said.join(QStringLiteral("；"));
 }
 
 } // namespace rt

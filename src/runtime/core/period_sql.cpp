@@ -1,6 +1,7 @@
 #include "runtime/core/period_sql.h"
 
 #include "runtime/core/schema_dates.h"
+#include "runtime/core/schema_forms.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -13,13 +14,8 @@ namespace rt {
 // They are asked only of text already in that shape: a word they read as the
 // clock ("now") never reaches them, for an index cannot hold what changes
 // with the moment it is read. Year 0000, which they take, no reader does.
-QString storedDateSql(const QString& column)
-{
-    return QStringLiteral("(CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(%1, '+0 days') IS %1 "
-                          "WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' "
-                          "THEN datetime(%1, '+0 days') IS %1 ELSE 0 END AND %1 >= '0001')")
-        .arg(column);
-}
+// The schema's indexes and triggers test the same text.
+QString storedDateSql(const QString& column) { return QLatin1Char('(') + schemaForm("stored", column) + QLatin1Char(')'); }
 
 QString unreadableDateSql(const QString& column, bool required)
 {
@@ -90,12 +86,13 @@ QString unplacedSql(const QString& table, const QString& column, const QString& 
 
 QString countedWholeSql(const QString& table, const QString& column, const QString& reference)
 {
+    // A row without its moment keeps its day as its place; elsewhere a day
+    // stored without a time is its own. A moment never equals a day.
     const MomentOf* m = momentOf(table, column);
-    if (!m) return QStringLiteral("0");
-    // A row without its moment keeps its day as its place.
+    const QString ref = reference.isEmpty() ? column : reference;
     return QStringLiteral("%1 IN (CASE WHEN time(:period_start) <> '00:00:00' THEN date(:period_start) END, "
                           "CASE WHEN time(:period_end) <> '23:59:59' THEN date(:period_end) END)")
-        .arg(aliasOf(reference) + QLatin1String(m->moment));
+        .arg(m ? aliasOf(ref) + QLatin1String(m->moment) : ref);
 }
 
 namespace {

@@ -29,8 +29,8 @@ QString periodSql(const QString& table, const QString& column, const QString& re
 // periodSql's reference is.
 QString unplacedSql(const QString& table, const QString& column, const QString& reference = QString());
 // The rows a period of :period_start and :period_end counts by their day
-// alone on a day it takes only a part of (a sale without the moment it was
-// booked); false for a column whose rows keep no moment.
+// alone on a day it takes only a part of: a sale without the moment it was
+// booked, or a row of any other table whose date holds a day alone.
 QString countedWholeSql(const QString& table, const QString& column, const QString& reference = QString());
 // A period of whole days: first's first moment, last's last.
 QDateTime dayStart(const QDate& first);

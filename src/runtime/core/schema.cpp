@@ -4,6 +4,7 @@
 #include "runtime/core/files.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"
+#include "runtime/core/schema_forms.h"
 #include "runtime/core/transaction.h"
 
 #include <QFile>
@@ -12,12 +13,16 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -27,8 +32,10 @@ namespace {
 // user_version at the end of db/schema.sql to the same number:
 //     {3, "ALTER TABLE operator ADD COLUMN phone TEXT"},
 // The CREATE statements are copied as schema.sql writes them: the stored
-// text is compared with the delivered database's.
-const std::vector<SchemaStep> kSteps = {
+// text is compared with the delivered database's. A test the statements
+// share is named as schema.sql names it ($stored(column) …, written once
+// in db/schema_forms.cmake) and expanded before the step runs.
+const std::vector<SchemaStep> kWrittenSteps = {
     // Member cards, card types and states, card money rows, vehicle categories,
     // the card number length.
     {2, R"sql(CREATE TABLE member_card (
@@ -388,84 +395,84 @@ DROP INDEX member_card_end_unread;
 DROP INDEX visitor_visited;
 CREATE INDEX member_card_end ON member_card (截止日期);
 CREATE INDEX member_card_end_unread ON member_card (截止日期)
-    WHERE trim(截止日期) <> '' AND NOT (CASE WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(截止日期, '+0 days') IS 截止日期 WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(截止日期, '+0 days') IS 截止日期 ELSE 0 END AND 截止日期 >= '0001');
+    WHERE trim(截止日期) <> '' AND NOT ($stored(截止日期));
 CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
-    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time)
+    WHEN NOT ($stored24(NEW.log_time))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER operation_log_date_update BEFORE UPDATE OF log_time ON operation_log
-    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR date(NEW.log_time, '+0 days') IS NEW.log_time OR datetime(NEW.log_time, '+0 days') IS NEW.log_time))
+    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT ($stored24(NEW.log_time)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER member_card_date_insert BEFORE INSERT ON member_card
-    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日) OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期) OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期)
+    WHEN NOT ($stored24(NEW.会员生日)) OR NOT ($stored24(NEW.发卡日期)) OR NOT ($stored24(NEW.截止日期))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER member_card_date_update BEFORE UPDATE OF 会员生日, 发卡日期, 截止日期 ON member_card
-    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR date(NEW.会员生日, '+0 days') IS NEW.会员生日 OR datetime(NEW.会员生日, '+0 days') IS NEW.会员生日)) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 OR datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期)) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR date(NEW.截止日期, '+0 days') IS NEW.截止日期 OR datetime(NEW.截止日期, '+0 days') IS NEW.截止日期))
+    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT ($stored24(NEW.会员生日))) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT ($stored24(NEW.发卡日期))) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT ($stored24(NEW.截止日期)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_money_date_insert BEFORE INSERT ON card_money
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
+    WHEN NOT ($stored24(NEW.booked_at))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_money_date_update BEFORE UPDATE OF booked_at ON card_money
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT ($stored24(NEW.booked_at)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER stock_movement_date_insert BEFORE INSERT ON stock_movement
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    WHEN NOT ($stored24(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER stock_movement_date_update BEFORE UPDATE OF riqi ON stock_movement
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT ($stored24(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_operation_log_date_insert BEFORE INSERT ON card_operation_log
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at)
+    WHEN NOT ($stored24(NEW.booked_at))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_operation_log_date_update BEFORE UPDATE OF booked_at ON card_operation_log
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR date(NEW.booked_at, '+0 days') IS NEW.booked_at OR datetime(NEW.booked_at, '+0 days') IS NEW.booked_at))
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT ($stored24(NEW.booked_at)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER accident_register_date_insert BEFORE INSERT ON accident_register
-    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期)
+    WHEN NOT ($stored24(NEW.事故日期))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER accident_register_date_update BEFORE UPDATE OF 事故日期 ON accident_register
-    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR date(NEW.事故日期, '+0 days') IS NEW.事故日期 OR datetime(NEW.事故日期, '+0 days') IS NEW.事故日期))
+    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT ($stored24(NEW.事故日期)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER visitor_date_insert BEFORE INSERT ON visitor
-    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间)
+    WHEN NOT ($stored24(NEW.访问时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER visitor_date_update BEFORE UPDATE OF 访问时间 ON visitor
-    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR date(NEW.访问时间, '+0 days') IS NEW.访问时间 OR datetime(NEW.访问时间, '+0 days') IS NEW.访问时间))
+    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT ($stored24(NEW.访问时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER body_test_date_insert BEFORE INSERT ON body_test
-    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间)
+    WHEN NOT ($stored24(NEW.测试时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER body_test_date_update BEFORE UPDATE OF 测试时间 ON body_test
-    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR date(NEW.测试时间, '+0 days') IS NEW.测试时间 OR datetime(NEW.测试时间, '+0 days') IS NEW.测试时间))
+    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT ($stored24(NEW.测试时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER training_plan_date_insert BEFORE INSERT ON training_plan
-    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间)
+    WHEN NOT ($stored24(NEW.做计划时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER training_plan_date_update BEFORE UPDATE OF 做计划时间 ON training_plan
-    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 OR datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间))
+    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT ($stored24(NEW.做计划时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER entry_log_date_insert BEFORE INSERT ON entry_log
-    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间) OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间)
+    WHEN NOT ($stored24(NEW.入场时间)) OR NOT ($stored24(NEW.出场时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER entry_log_date_update BEFORE UPDATE OF 入场时间, 出场时间 ON entry_log
-    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR date(NEW.入场时间, '+0 days') IS NEW.入场时间 OR datetime(NEW.入场时间, '+0 days') IS NEW.入场时间)) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR date(NEW.出场时间, '+0 days') IS NEW.出场时间 OR datetime(NEW.出场时间, '+0 days') IS NEW.出场时间))
+    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT ($stored24(NEW.入场时间))) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT ($stored24(NEW.出场时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_header_date_insert BEFORE INSERT ON sale_header
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    WHEN NOT ($stored24(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_header_date_update BEFORE UPDATE OF riqi ON sale_header
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT ($stored24(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_line_date_insert BEFORE INSERT ON sale_line
-    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3)
+    WHEN NOT ($stored24(NEW.b_3))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_line_date_update BEFORE UPDATE OF b_3 ON sale_line
-    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR date(NEW.b_3, '+0 days') IS NEW.b_3 OR datetime(NEW.b_3, '+0 days') IS NEW.b_3))
+    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT ($stored24(NEW.b_3)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi)
+    WHEN NOT ($stored24(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR date(NEW.riqi, '+0 days') IS NEW.riqi OR datetime(NEW.riqi, '+0 days') IS NEW.riqi))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT ($stored24(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;)sql",
      normaliseStoredDates, RewriteMayWait::Yes},
     // The rows of each period's date that sort among stored dates without
@@ -473,27 +480,27 @@ CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_red
     // required date's empty ones with them, and the sale lines without a
     // day of their own, which take their consumption's.
     {25, R"sql(CREATE INDEX sale_line_date_unread ON sale_line (b_3)
-    WHERE (ifnull(trim(b_3), '') = '' OR NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001'));
+    WHERE (ifnull(trim(b_3), '') = '' OR NOT ($stored(b_3)));
 CREATE INDEX sale_header_date_unread ON sale_header (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX card_money_date_unread ON card_money (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT ($stored(booked_at)));
 CREATE INDEX entry_log_entry_unread ON entry_log (入场时间)
-    WHERE (ifnull(trim(入场时间), '') = '' OR NOT (CASE WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(入场时间, '+0 days') IS 入场时间 WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(入场时间, '+0 days') IS 入场时间 ELSE 0 END AND 入场时间 >= '0001'));
+    WHERE (ifnull(trim(入场时间), '') = '' OR NOT ($stored(入场时间)));
 CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE trim(booked_at) <> '' AND NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001');
+    WHERE trim(booked_at) <> '' AND NOT ($stored(booked_at));
 CREATE INDEX visitor_time_unread ON visitor (访问时间)
-    WHERE trim(访问时间) <> '' AND NOT (CASE WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(访问时间, '+0 days') IS 访问时间 WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(访问时间, '+0 days') IS 访问时间 ELSE 0 END AND 访问时间 >= '0001');
+    WHERE trim(访问时间) <> '' AND NOT ($stored(访问时间));
 CREATE INDEX body_test_date_unread ON body_test (测试时间)
-    WHERE trim(测试时间) <> '' AND NOT (CASE WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(测试时间, '+0 days') IS 测试时间 WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(测试时间, '+0 days') IS 测试时间 ELSE 0 END AND 测试时间 >= '0001');
+    WHERE trim(测试时间) <> '' AND NOT ($stored(测试时间));
 CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
-    WHERE trim(做计划时间) <> '' AND NOT (CASE WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(做计划时间, '+0 days') IS 做计划时间 WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(做计划时间, '+0 days') IS 做计划时间 ELSE 0 END AND 做计划时间 >= '0001');
+    WHERE trim(做计划时间) <> '' AND NOT ($stored(做计划时间));
 CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE trim(riqi) <> '' AND NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001');
+    WHERE trim(riqi) <> '' AND NOT ($stored(riqi));
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE trim(riqi) <> '' AND NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001');
+    WHERE trim(riqi) <> '' AND NOT ($stored(riqi));
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
-    WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');)sql"},
+    WHERE trim(发卡日期) <> '' AND NOT ($stored(发卡日期));)sql"},
     // The rewrite again, reading what the engine's date() and datetime()
     // read and it did not (a T, a Z, 24:00:00); the stock movements', the
     // redemptions' and the card log's dates required, their empty ones
@@ -502,11 +509,11 @@ CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
 DROP INDEX points_redemption_date_unread;
 DROP INDEX stock_movement_date_unread;
 CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT ($stored(booked_at)));
 CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));)sql",
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));)sql",
      normaliseStoredDates, RewriteMayWait::Yes},
     // The stored-form rule asks date() and datetime() only of text in the
     // stored form's shape: a stored word they read as the clock ("now") is
@@ -540,82 +547,82 @@ DROP TRIGGER sale_line_date_update;
 DROP TRIGGER points_redemption_date_insert;
 DROP TRIGGER points_redemption_date_update;
 CREATE TRIGGER operation_log_date_insert BEFORE INSERT ON operation_log
-    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR CASE WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.log_time, '+0 days') IS NEW.log_time WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.log_time, '+0 days') IS NEW.log_time ELSE 0 END AND NEW.log_time >= '0001')
+    WHEN NOT (ifnull(trim(NEW.log_time), '') = '' OR $stored(NEW.log_time))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER operation_log_date_update BEFORE UPDATE OF log_time ON operation_log
-    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR CASE WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.log_time, '+0 days') IS NEW.log_time WHEN NEW.log_time GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.log_time, '+0 days') IS NEW.log_time ELSE 0 END AND NEW.log_time >= '0001'))
+    WHEN (NEW.log_time IS NOT OLD.log_time AND NOT (ifnull(trim(NEW.log_time), '') = '' OR $stored(NEW.log_time)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER member_card_date_insert BEFORE INSERT ON member_card
-    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR CASE WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.会员生日, '+0 days') IS NEW.会员生日 WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.会员生日, '+0 days') IS NEW.会员生日 ELSE 0 END AND NEW.会员生日 >= '0001') OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR CASE WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期 ELSE 0 END AND NEW.发卡日期 >= '0001') OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR CASE WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.截止日期, '+0 days') IS NEW.截止日期 WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.截止日期, '+0 days') IS NEW.截止日期 ELSE 0 END AND NEW.截止日期 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.会员生日), '') = '' OR $stored(NEW.会员生日)) OR NOT (ifnull(trim(NEW.发卡日期), '') = '' OR $stored(NEW.发卡日期)) OR NOT (ifnull(trim(NEW.截止日期), '') = '' OR $stored(NEW.截止日期))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER member_card_date_update BEFORE UPDATE OF 会员生日, 发卡日期, 截止日期 ON member_card
-    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR CASE WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.会员生日, '+0 days') IS NEW.会员生日 WHEN NEW.会员生日 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.会员生日, '+0 days') IS NEW.会员生日 ELSE 0 END AND NEW.会员生日 >= '0001')) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR CASE WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.发卡日期, '+0 days') IS NEW.发卡日期 WHEN NEW.发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.发卡日期, '+0 days') IS NEW.发卡日期 ELSE 0 END AND NEW.发卡日期 >= '0001')) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR CASE WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.截止日期, '+0 days') IS NEW.截止日期 WHEN NEW.截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.截止日期, '+0 days') IS NEW.截止日期 ELSE 0 END AND NEW.截止日期 >= '0001'))
+    WHEN (NEW.会员生日 IS NOT OLD.会员生日 AND NOT (ifnull(trim(NEW.会员生日), '') = '' OR $stored(NEW.会员生日))) OR (NEW.发卡日期 IS NOT OLD.发卡日期 AND NOT (ifnull(trim(NEW.发卡日期), '') = '' OR $stored(NEW.发卡日期))) OR (NEW.截止日期 IS NOT OLD.截止日期 AND NOT (ifnull(trim(NEW.截止日期), '') = '' OR $stored(NEW.截止日期)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_money_date_insert BEFORE INSERT ON card_money
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001')
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_money_date_update BEFORE UPDATE OF booked_at ON card_money
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001'))
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER stock_movement_date_insert BEFORE INSERT ON stock_movement
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001')
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER stock_movement_date_update BEFORE UPDATE OF riqi ON stock_movement
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_operation_log_date_insert BEFORE INSERT ON card_operation_log
-    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001')
+    WHEN NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER card_operation_log_date_update BEFORE UPDATE OF booked_at ON card_operation_log
-    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR CASE WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.booked_at, '+0 days') IS NEW.booked_at WHEN NEW.booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.booked_at, '+0 days') IS NEW.booked_at ELSE 0 END AND NEW.booked_at >= '0001'))
+    WHEN (NEW.booked_at IS NOT OLD.booked_at AND NOT (ifnull(trim(NEW.booked_at), '') = '' OR $stored(NEW.booked_at)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER accident_register_date_insert BEFORE INSERT ON accident_register
-    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR CASE WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.事故日期, '+0 days') IS NEW.事故日期 WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.事故日期, '+0 days') IS NEW.事故日期 ELSE 0 END AND NEW.事故日期 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.事故日期), '') = '' OR $stored(NEW.事故日期))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER accident_register_date_update BEFORE UPDATE OF 事故日期 ON accident_register
-    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR CASE WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.事故日期, '+0 days') IS NEW.事故日期 WHEN NEW.事故日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.事故日期, '+0 days') IS NEW.事故日期 ELSE 0 END AND NEW.事故日期 >= '0001'))
+    WHEN (NEW.事故日期 IS NOT OLD.事故日期 AND NOT (ifnull(trim(NEW.事故日期), '') = '' OR $stored(NEW.事故日期)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER visitor_date_insert BEFORE INSERT ON visitor
-    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR CASE WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.访问时间, '+0 days') IS NEW.访问时间 WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.访问时间, '+0 days') IS NEW.访问时间 ELSE 0 END AND NEW.访问时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.访问时间), '') = '' OR $stored(NEW.访问时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER visitor_date_update BEFORE UPDATE OF 访问时间 ON visitor
-    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR CASE WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.访问时间, '+0 days') IS NEW.访问时间 WHEN NEW.访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.访问时间, '+0 days') IS NEW.访问时间 ELSE 0 END AND NEW.访问时间 >= '0001'))
+    WHEN (NEW.访问时间 IS NOT OLD.访问时间 AND NOT (ifnull(trim(NEW.访问时间), '') = '' OR $stored(NEW.访问时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER body_test_date_insert BEFORE INSERT ON body_test
-    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR CASE WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.测试时间, '+0 days') IS NEW.测试时间 WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.测试时间, '+0 days') IS NEW.测试时间 ELSE 0 END AND NEW.测试时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.测试时间), '') = '' OR $stored(NEW.测试时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER body_test_date_update BEFORE UPDATE OF 测试时间 ON body_test
-    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR CASE WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.测试时间, '+0 days') IS NEW.测试时间 WHEN NEW.测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.测试时间, '+0 days') IS NEW.测试时间 ELSE 0 END AND NEW.测试时间 >= '0001'))
+    WHEN (NEW.测试时间 IS NOT OLD.测试时间 AND NOT (ifnull(trim(NEW.测试时间), '') = '' OR $stored(NEW.测试时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER training_plan_date_insert BEFORE INSERT ON training_plan
-    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR CASE WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间 ELSE 0 END AND NEW.做计划时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.做计划时间), '') = '' OR $stored(NEW.做计划时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER training_plan_date_update BEFORE UPDATE OF 做计划时间 ON training_plan
-    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR CASE WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.做计划时间, '+0 days') IS NEW.做计划时间 WHEN NEW.做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.做计划时间, '+0 days') IS NEW.做计划时间 ELSE 0 END AND NEW.做计划时间 >= '0001'))
+    WHEN (NEW.做计划时间 IS NOT OLD.做计划时间 AND NOT (ifnull(trim(NEW.做计划时间), '') = '' OR $stored(NEW.做计划时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER entry_log_date_insert BEFORE INSERT ON entry_log
-    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR CASE WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.入场时间, '+0 days') IS NEW.入场时间 WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.入场时间, '+0 days') IS NEW.入场时间 ELSE 0 END AND NEW.入场时间 >= '0001') OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR CASE WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.出场时间, '+0 days') IS NEW.出场时间 WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.出场时间, '+0 days') IS NEW.出场时间 ELSE 0 END AND NEW.出场时间 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.入场时间), '') = '' OR $stored(NEW.入场时间)) OR NOT (ifnull(trim(NEW.出场时间), '') = '' OR $stored(NEW.出场时间))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER entry_log_date_update BEFORE UPDATE OF 入场时间, 出场时间 ON entry_log
-    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR CASE WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.入场时间, '+0 days') IS NEW.入场时间 WHEN NEW.入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.入场时间, '+0 days') IS NEW.入场时间 ELSE 0 END AND NEW.入场时间 >= '0001')) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR CASE WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.出场时间, '+0 days') IS NEW.出场时间 WHEN NEW.出场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.出场时间, '+0 days') IS NEW.出场时间 ELSE 0 END AND NEW.出场时间 >= '0001'))
+    WHEN (NEW.入场时间 IS NOT OLD.入场时间 AND NOT (ifnull(trim(NEW.入场时间), '') = '' OR $stored(NEW.入场时间))) OR (NEW.出场时间 IS NOT OLD.出场时间 AND NOT (ifnull(trim(NEW.出场时间), '') = '' OR $stored(NEW.出场时间)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_header_date_insert BEFORE INSERT ON sale_header
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001')
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_header_date_update BEFORE UPDATE OF riqi ON sale_header
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_line_date_insert BEFORE INSERT ON sale_line
-    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001')
+    WHEN NOT (ifnull(trim(NEW.b_3), '') = '' OR $stored(NEW.b_3))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER sale_line_date_update BEFORE UPDATE OF b_3 ON sale_line
-    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001'))
+    WHEN (NEW.b_3 IS NOT OLD.b_3 AND NOT (ifnull(trim(NEW.b_3), '') = '' OR $stored(NEW.b_3)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
-    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001')
+    WHEN NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
-    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'))
+    WHEN (NEW.riqi IS NOT OLD.riqi AND NOT (ifnull(trim(NEW.riqi), '') = '' OR $stored(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;
 DROP INDEX member_card_end_unread;
 DROP INDEX sale_line_date_unread;
@@ -630,29 +637,29 @@ DROP INDEX points_redemption_date_unread;
 DROP INDEX stock_movement_date_unread;
 DROP INDEX member_card_issued_unread;
 CREATE INDEX member_card_end_unread ON member_card (截止日期)
-    WHERE trim(截止日期) <> '' AND NOT (CASE WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(截止日期, '+0 days') IS 截止日期 WHEN 截止日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(截止日期, '+0 days') IS 截止日期 ELSE 0 END AND 截止日期 >= '0001');
+    WHERE trim(截止日期) <> '' AND NOT ($stored(截止日期));
 CREATE INDEX sale_line_date_unread ON sale_line (b_3)
-    WHERE (ifnull(trim(b_3), '') = '' OR NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001'));
+    WHERE (ifnull(trim(b_3), '') = '' OR NOT ($stored(b_3)));
 CREATE INDEX sale_header_date_unread ON sale_header (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX card_money_date_unread ON card_money (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT ($stored(booked_at)));
 CREATE INDEX entry_log_entry_unread ON entry_log (入场时间)
-    WHERE (ifnull(trim(入场时间), '') = '' OR NOT (CASE WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(入场时间, '+0 days') IS 入场时间 WHEN 入场时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(入场时间, '+0 days') IS 入场时间 ELSE 0 END AND 入场时间 >= '0001'));
+    WHERE (ifnull(trim(入场时间), '') = '' OR NOT ($stored(入场时间)));
 CREATE INDEX card_operation_log_date_unread ON card_operation_log (booked_at)
-    WHERE (ifnull(trim(booked_at), '') = '' OR NOT (CASE WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END AND booked_at >= '0001'));
+    WHERE (ifnull(trim(booked_at), '') = '' OR NOT ($stored(booked_at)));
 CREATE INDEX visitor_time_unread ON visitor (访问时间)
-    WHERE trim(访问时间) <> '' AND NOT (CASE WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(访问时间, '+0 days') IS 访问时间 WHEN 访问时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(访问时间, '+0 days') IS 访问时间 ELSE 0 END AND 访问时间 >= '0001');
+    WHERE trim(访问时间) <> '' AND NOT ($stored(访问时间));
 CREATE INDEX body_test_date_unread ON body_test (测试时间)
-    WHERE trim(测试时间) <> '' AND NOT (CASE WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(测试时间, '+0 days') IS 测试时间 WHEN 测试时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(测试时间, '+0 days') IS 测试时间 ELSE 0 END AND 测试时间 >= '0001');
+    WHERE trim(测试时间) <> '' AND NOT ($stored(测试时间));
 CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
-    WHERE trim(做计划时间) <> '' AND NOT (CASE WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(做计划时间, '+0 days') IS 做计划时间 WHEN 做计划时间 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(做计划时间, '+0 days') IS 做计划时间 ELSE 0 END AND 做计划时间 >= '0001');
+    WHERE trim(做计划时间) <> '' AND NOT ($stored(做计划时间));
 CREATE INDEX points_redemption_date_unread ON points_redemption (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX stock_movement_date_unread ON stock_movement (riqi)
-    WHERE (ifnull(trim(riqi), '') = '' OR NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001'));
+    WHERE (ifnull(trim(riqi), '') = '' OR NOT ($stored(riqi)));
 CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
-    WHERE trim(发卡日期) <> '' AND NOT (CASE WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(发卡日期, '+0 days') IS 发卡日期 WHEN 发卡日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(发卡日期, '+0 days') IS 发卡日期 ELSE 0 END AND 发卡日期 >= '0001');)sql",
+    WHERE trim(发卡日期) <> '' AND NOT ($stored(发卡日期));)sql",
      normaliseStoredDates, RewriteMayWait::Yes},
     // Where a period places each sale and consumption: the moment it was
     // booked, beside its day; the rows stored before take it from their id
@@ -661,29 +668,29 @@ CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
     // the same file stores, and the days the moments are taken beside are
     // in their stored form.
     {28, R"sql(ALTER TABLE sale_header ADD COLUMN booked_at TEXT
-    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
+    CHECK ($placed(booked_at));
 ALTER TABLE sale_line ADD COLUMN booked_at TEXT
-    CHECK (CASE WHEN booked_at IS NULL THEN 1 WHEN booked_at < '0001' THEN 0 WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(booked_at, '+0 days') IS booked_at WHEN booked_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(booked_at, '+0 days') IS booked_at ELSE 0 END);
-UPDATE sale_header SET booked_at = CASE WHEN NOT (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN NULL
-    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) IS riqi AND datetime('20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2), '+0 days') IS '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) ELSE riqi END;
-UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') THEN CASE
-    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) IS b_3 AND datetime('20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2), '+0 days') IS '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) THEN '20' || substr(id, 1, 2) || '-' || substr(id, 3, 2) || '-' || substr(id, 5, 2) || ' ' || substr(id, 7, 2) || ':' || substr(id, 9, 2) || ':' || substr(id, 11, 2) ELSE b_3 END
-    ELSE (SELECT CASE WHEN sale_line.id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) IS h.booked_at AND datetime('20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2), '+0 days') IS '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2) THEN '20' || substr(sale_line.id, 1, 2) || '-' || substr(sale_line.id, 3, 2) || '-' || substr(sale_line.id, 5, 2) || ' ' || substr(sale_line.id, 7, 2) || ':' || substr(sale_line.id, 9, 2) || ':' || substr(sale_line.id, 11, 2) ELSE h.booked_at END
+    CHECK ($placed(booked_at));
+UPDATE sale_header SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(id) IS riqi AND datetime($idmoment(id), '+0 days') IS $idmoment(id) THEN $idmoment(id) ELSE riqi END;
+UPDATE sale_line SET booked_at = CASE WHEN ($stored(b_3)) THEN CASE
+    WHEN id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(id) IS b_3 AND datetime($idmoment(id), '+0 days') IS $idmoment(id) THEN $idmoment(id) ELSE b_3 END
+    ELSE (SELECT CASE WHEN sale_line.id GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND $idday(sale_line.id) IS h.booked_at AND datetime($idmoment(sale_line.id), '+0 days') IS $idmoment(sale_line.id) THEN $idmoment(sale_line.id) ELSE h.booked_at END
         FROM sale_header h WHERE h.id = sale_line.id_2) END;
 CREATE INDEX sale_header_placed ON sale_header (booked_at);
 CREATE INDEX sale_line_placed ON sale_line (booked_at);
 CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
     WHEN NEW.booked_at IS NULL
-    BEGIN UPDATE sale_header SET booked_at = NEW.riqi WHERE rowid = NEW.rowid AND (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001'); END;
+    BEGIN UPDATE sale_header SET booked_at = NEW.riqi WHERE rowid = NEW.rowid AND ($stored(NEW.riqi)); END;
 CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi ON sale_header
     WHEN NEW.riqi IS NOT OLD.riqi AND substr(NEW.booked_at, 1, 10) IS NOT NEW.riqi
-    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN NEW.riqi END WHERE rowid = NEW.rowid; END;
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN NEW.riqi END WHERE rowid = NEW.rowid; END;
 CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
     WHEN NEW.booked_at IS NULL
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
 CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
     WHEN NEW.b_3 IS NOT OLD.b_3 AND substr(NEW.booked_at, 1, 10) IS NOT NEW.b_3
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;)sql",
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;)sql",
      normaliseStoredDates},
     // One rule for where a sale stands: its place lies on its day, and a
     // line without a day of its own stands where its consumption does,
@@ -695,35 +702,82 @@ CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
 DROP TRIGGER sale_header_placed_update;
 DROP TRIGGER sale_line_placed_insert;
 DROP TRIGGER sale_line_placed_update;
-UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END WHERE booked_at IS NOT (CASE WHEN (CASE WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(riqi, '+0 days') IS riqi WHEN riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(riqi, '+0 days') IS riqi ELSE 0 END AND riqi >= '0001') THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END);
-UPDATE sale_line SET booked_at = CASE WHEN substr(booked_at, 1, 10) IS substr(b_3, 1, 10) THEN booked_at ELSE b_3 END WHERE (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND substr(booked_at, 1, 10) IS NOT substr(b_3, 1, 10);
-UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2) WHERE NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2));
+UPDATE sale_header SET booked_at = CASE WHEN ($stored(riqi)) THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END WHERE booked_at IS NOT (CASE WHEN ($stored(riqi)) THEN CASE WHEN substr(booked_at, 1, 10) IS substr(riqi, 1, 10) THEN booked_at ELSE riqi END END);
+UPDATE sale_line SET booked_at = CASE WHEN substr(booked_at, 1, 10) IS substr(b_3, 1, 10) THEN booked_at ELSE b_3 END WHERE ($stored(b_3)) AND substr(booked_at, 1, 10) IS NOT substr(b_3, 1, 10);
+UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2) WHERE NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.id = sale_line.id_2));
 CREATE TRIGGER sale_header_placed_check_insert BEFORE INSERT ON sale_header
-    WHEN NEW.booked_at IS NOT NULL AND NOT ((CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_header_placed_check_update BEFORE UPDATE OF booked_at ON sale_header
-    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT ((CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
-    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
-    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
 CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi, booked_at ON sale_header
     WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
-    BEGIN UPDATE sale_header SET booked_at = CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.riqi, '+0 days') IS NEW.riqi WHEN NEW.riqi GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.riqi, '+0 days') IS NEW.riqi ELSE 0 END AND NEW.riqi >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
-    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT (CASE WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(b_3, '+0 days') IS b_3 WHEN b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(b_3, '+0 days') IS b_3 ELSE 0 END AND b_3 >= '0001') AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
 CREATE TRIGGER sale_line_placed_check_insert BEFORE INSERT ON sale_line
-    WHEN NEW.booked_at IS NOT NULL AND (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
+    WHEN NEW.booked_at IS NOT NULL AND ($stored(NEW.b_3)) AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_line_placed_check_update BEFORE UPDATE OF booked_at ON sale_line
-    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND ($stored(NEW.b_3)) AND substr(NEW.booked_at, 1, 10) IS NOT substr(NEW.b_3, 1, 10)
     BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
 CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
-    WHEN NEW.booked_at IS NULL OR NOT (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001')
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
+    WHEN NEW.booked_at IS NULL OR NOT ($stored(NEW.b_3))
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;
 CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3, id_2, booked_at ON sale_line
     WHEN NEW.b_3 IS NOT OLD.b_3 OR NEW.id_2 IS NOT OLD.id_2 OR NEW.booked_at IS NOT OLD.booked_at
-    BEGIN UPDATE sale_line SET booked_at = CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN (CASE WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN date(NEW.b_3, '+0 days') IS NEW.b_3 WHEN NEW.b_3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' THEN datetime(NEW.b_3, '+0 days') IS NEW.b_3 ELSE 0 END AND NEW.b_3 >= '0001') THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;)sql",
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.b_3, 1, 10) THEN NEW.booked_at ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END); END;)sql",
      normaliseStoredDates},
+    // A redemption and a stock movement stand at the moment they were
+    // booked, as a sale does: the rows stored before take the moment their
+    // id was made with where it lies on their day, their day otherwise. A
+    // visit, a body test and a training plan without a time are unplaced.
+    {30, R"sql(ALTER TABLE points_redemption ADD COLUMN booked_at TEXT
+    CHECK ($placed(booked_at));
+ALTER TABLE stock_movement ADD COLUMN booked_at TEXT
+    CHECK ($placed(booked_at));
+UPDATE points_redemption SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN $idread(id) AND $idday(id) IS riqi THEN $idmoment(id) ELSE riqi END;
+UPDATE stock_movement SET booked_at = CASE WHEN NOT ($stored(riqi)) THEN NULL
+    WHEN $idread(id) AND $idday(id) IS riqi THEN $idmoment(id) ELSE riqi END;
+CREATE INDEX points_redemption_placed ON points_redemption (booked_at);
+CREATE INDEX stock_movement_placed ON stock_movement (booked_at);
+CREATE TRIGGER points_redemption_placed_check_insert BEFORE INSERT ON points_redemption
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER points_redemption_placed_check_update BEFORE UPDATE OF booked_at ON points_redemption
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER points_redemption_placed_insert AFTER INSERT ON points_redemption
+    WHEN NEW.booked_at IS NULL AND ($stored(NEW.riqi))
+    BEGIN UPDATE points_redemption SET booked_at = NEW.riqi WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER points_redemption_placed_update AFTER UPDATE OF riqi, booked_at ON points_redemption
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE points_redemption SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END); END;
+CREATE TRIGGER stock_movement_placed_check_insert BEFORE INSERT ON stock_movement
+    WHEN NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER stock_movement_placed_check_update BEFORE UPDATE OF booked_at ON stock_movement
+    WHEN NEW.booked_at IS NOT OLD.booked_at AND NEW.booked_at IS NOT NULL AND NOT (($stored(NEW.riqi)) AND substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10))
+    BEGIN SELECT RAISE(ABORT, '记下的时刻不在这条记录的日期上'); END;
+CREATE TRIGGER stock_movement_placed_insert AFTER INSERT ON stock_movement
+    WHEN NEW.booked_at IS NULL AND ($stored(NEW.riqi))
+    BEGIN UPDATE stock_movement SET booked_at = NEW.riqi WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER stock_movement_placed_update AFTER UPDATE OF riqi, booked_at ON stock_movement
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE stock_movement SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN substr(NEW.booked_at, 1, 10) IS substr(NEW.riqi, 1, 10) THEN NEW.booked_at ELSE NEW.riqi END END); END;
+DROP INDEX visitor_time_unread;
+DROP INDEX body_test_date_unread;
+DROP INDEX training_plan_date_unread;
+CREATE INDEX visitor_time_unread ON visitor (访问时间)
+    WHERE (ifnull(trim(访问时间), '') = '' OR NOT ($stored(访问时间)));
+CREATE INDEX body_test_date_unread ON body_test (测试时间)
+    WHERE (ifnull(trim(测试时间), '') = '' OR NOT ($stored(测试时间)));
+CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
+    WHERE (ifnull(trim(做计划时间), '') = '' OR NOT ($stored(做计划时间)));)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
@@ -742,9 +796,22 @@ int execAll(sqlite3* db, const QByteArray& sql, QString* error)
 
 } // namespace
 
-const std::vector<SchemaStep>& schemaSteps() { return kSteps; }
+const std::vector<SchemaStep>& schemaSteps()
+{
+    static const std::vector<QByteArray> texts = [] {
+        std::vector<QByteArray> out;
+        for (const SchemaStep& s : kWrittenSteps) out.push_back(expandSchemaForms(s.sql));
+        return out;
+    }();
+    static const std::vector<SchemaStep> steps = [] {
+        std::vector<SchemaStep> out = kWrittenSteps;
+        for (size_t i = 0; i < out.size(); ++i) out[i].sql = texts[i].constData();
+        return out;
+    }();
+    return steps;
+}
 
-int schemaVersion() { return kSteps.empty() ? 1 : kSteps.back().version; }
+int schemaVersion() { return schemaSteps().empty() ? 1 : schemaSteps().back().version; }
 
 bool failedForRoom(sqlite3* db)
 {
@@ -764,6 +831,7 @@ QString noRoomToOpen(const QString& file)
 
 namespace {
 qint64 spaceNeeded(sqlite3* db, bool withCopy);
+qint64 growthOf(sqlite3* db, int version);
 } // namespace
 
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
@@ -803,7 +871,10 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
-    if (ok && version < currentVersion) id.upgradeRoom = spaceNeeded(db, false);
+    if (ok && version < currentVersion) {
+        id.upgradeRoom = spaceNeeded(db, false);
+        id.upgradeGrowth = growthOf(db, version);
+    }
     if (!ok) {
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
@@ -907,6 +978,21 @@ qint64 spaceNeeded(sqlite3* db, bool withCopy)
     return roomFor(withCopy ? used : 0, used + used / 64 + (2 << 20), pageSize);
 }
 
+// How much the upgrade of db from version may grow its file: the new pages
+// of its indexes (one in 64 of the pages in use and 2 MB) and, from before
+// version 28, which writes the moment of every sale line and consumption, a
+// quarter of the pages in use (a club's file grows by 23 % there). A step
+// that writes into every row of a large table adds its share here.
+qint64 growthOf(sqlite3* db, int version)
+{
+    bool ok = false;
+    const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
+    const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
+    const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
+    const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
+    return used / 64 + (2 << 20) + (version < 28 ? used / 4 : 0);
+}
+
 // What a full disk stops: the room the upgrade needs, in whole MB.
 QString roomText(qint64 bytes)
 {
@@ -920,7 +1006,7 @@ QString roomText(qint64 bytes)
 // holds its data (a retry after a failed upgrade), and is otherwise replaced
 // once the new one is whole. It is written under a temporary name: one
 // killed part-way is a temporary, which the next start removes.
-QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
+QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, WorkShown* shown)
 {
     const QString folder = QFileInfo(file).absolutePath();
     const QString kept = file + QStringLiteral(".v%1.bak").arg(std::max(from, 1));
@@ -937,14 +1023,25 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error)
     const QByteArray name = QFile::encodeName(temp);
     // The engine's journal of the copy goes with it.
     const auto removeTemp = [&] { removeWithSidecars(temp); };
-    bool copied = false;
-    {
-        Statement vacuum(db, "VACUUM INTO ?");
-        copied = vacuum.prepared() && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-            && vacuum.step() == SQLITE_DONE;
+    // db holds the write lock in a transaction, where the engine copies
+    // nothing: a connection of the copy's own reads the data db holds,
+    // the last ones committed.
+    QString why;
+    sqlite3* copier = openConnection(file, SQLITE_OPEN_READONLY, &why);
+    bool copied = copier != nullptr;
+    if (copier) {
+        if (shown) shown->watch(copier);
+        {
+            Statement vacuum(copier, "VACUUM INTO ?");
+            copied = vacuum.prepared()
+                && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
+                && vacuum.step() == SQLITE_DONE;
+        }
+        if (!copied) why = failedForRoom(copier) ? roomText(spaceNeeded(db, true)) : engineText(copier);
+        if (shown) shown->forget(copier);
+        sqlite3_close(copier);
     }
     if (!copied) {
-        const QString why = failedForRoom(db) ? roomText(spaceNeeded(db, true)) : engineText(db);
         removeTemp();
         return refused(why);
     }
@@ -980,20 +1077,78 @@ bool waitsForLater(const SchemaStep& step, const std::vector<SchemaStep>& steps,
 namespace {
 
 // What a desk shows while another holds the write lock of the file it would
-// upgrade: the other desk's upgrade of it, minutes at a large club's size.
-const char* const kWaitTitle = "另一个程序正在升级这个数据库，等它完成后再打开…";
+// upgrade: the other desk's upgrade of it (minutes at a large club's size),
+// or another desk's long work on it.
+const char* const kUpgradeWaitTitle = "另一个程序正在升级这个数据库，等它完成后再打开…";
+const char* const kWorkWaitTitle = "另一个程序正在进行较长的数据库操作，等它完成后再打开…";
+
+// The mark an upgrade holds beside the file from its copy to its commit: a
+// file locked (flock) by the upgrading process, which the system lets go
+// of when that process ends however it ends. Another desk that finds the
+// file's write lock taken reads the mark to say whose work it waits for.
+QString upgradeMarkOf(const QString& file)
+{
+    const QFileInfo f(file);
+    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".upgrading");
+}
+
+class UpgradeMark {
+public:
+    explicit UpgradeMark(const QString& file) : name_(QFile::encodeName(upgradeMarkOf(file)))
+    {
+        fd_ = ::open(name_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~UpgradeMark()
+    {
+        if (fd_ < 0) return;
+        // Gone before it is let go of: a desk that opens it then finds it
+        // still held, or finds none.
+        ::unlink(name_.constData());
+        ::close(fd_);
+    }
+    UpgradeMark(const UpgradeMark&) = delete;
+    UpgradeMark& operator=(const UpgradeMark&) = delete;
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+};
+
+// Whether a process holds the upgrade mark of file now.
+bool upgradeUnderWay(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(upgradeMarkOf(file)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 struct LockWait {
     const ShowWork* show = nullptr;
-    bool shown = false;
+    QString file;
+    int calls = 0;
+    QString title;
     std::unique_ptr<WorkShown> window;
 };
 
+// The words are read again now and then: the holder of the lock may change
+// while this desk waits (a desk's work, then an upgrade).
 int waitForLock(void* wait, int)
 {
     auto* w = static_cast<LockWait*>(wait);
-    if (!w->shown && *w->show) w->window = (*w->show)(QString::fromUtf8(kWaitTitle), nullptr);
-    w->shown = true;
+    if (w->calls++ % 20 == 0 && *w->show) {
+        const QString title = QString::fromUtf8(upgradeUnderWay(w->file) ? kUpgradeWaitTitle : kWorkWaitTitle);
+        if (title != w->title) {
+            w->window.reset();
+            w->window = (*w->show)(title, nullptr);
+            w->title = title;
+        }
+    }
     if (w->window) w->window->tick();
     sqlite3_sleep(25);
     return 1;
@@ -1007,7 +1162,8 @@ int beginWaiting(sqlite3* db, LockWait& wait, QString* why)
     const int rc = execAll(db, "BEGIN IMMEDIATE", why);
     sqlite3_busy_timeout(db, kBusyWaitMs);
     wait.window.reset();
-    wait.shown = false;
+    wait.title.clear();
+    wait.calls = 0;
     return rc;
 }
 
@@ -1031,31 +1187,31 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         if (error) *error = QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why);
         return false;
     };
-    LockWait wait{&show, false, nullptr};
+    const QString name = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    const QString live = name.isEmpty() ? file : name;
+    LockWait wait{&show, live, 0, {}, nullptr};
     QString why;
 
-    // The write lock is this upgrade's from before its copy to its commit: a
-    // second desk started meanwhile waits for it rather than copy and
-    // upgrade the file again. Held for the copy by a connection of its own
-    // (the engine copies a file only outside a transaction), then by db.
-    sqlite3* guard = nullptr;
-    const auto release = [&] {
-        if (!guard) return;
-        if (!sqlite3_get_autocommit(guard)) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(guard);
-        guard = nullptr;
-    };
-    const auto releaseOnReturn = qScopeGuard(release);
+    // The write lock is this upgrade's from before its copy to its commit,
+    // held by db throughout: a second desk started meanwhile waits for it
+    // rather than copy and upgrade the file again, and none takes it
+    // between the copy and the steps.
+    const auto rollBackOnReturn = qScopeGuard([&] {
+        if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
+    });
+    if (beginWaiting(db, wait, &why) != SQLITE_OK) return failed(why);
+    // Upgraded by the desk it waited for.
+    from = intOf(db, "PRAGMA user_version", &ok);
+    if (!ok) return failed(engineText(db));
+    if (from > target) return failed(QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target));
+    if (from == target) return execAll(db, "COMMIT", error) == SQLITE_OK;
+    std::optional<UpgradeMark> mark;
     if (keepCopy) {
-        const char* name = sqlite3_db_filename(db, "main");
-        guard = openConnection(name && *name ? QString::fromUtf8(name) : file, SQLITE_OPEN_READWRITE, &why);
-        if (!guard) return failed(why);
-        if (beginWaiting(guard, wait, &why) != SQLITE_OK) return failed(why);
-        // Upgraded by the desk it waited for.
-        from = intOf(guard, "PRAGMA user_version", &ok);
-        if (!ok) return failed(engineText(guard));
-        if (from > target) return failed(QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target));
-        if (from == target) return true;
+        mark.emplace(live);
+        // What a desk killed in its upgrade (or a backup or restore killed
+        // half-way) left beside the file, before this copy needs the room:
+        // the desk this one waited for may have died in its copy.
+        removeStaleTemporaries(QFileInfo(live).absolutePath());
     }
     const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在升级数据库…"), db) : nullptr;
 
@@ -1063,19 +1219,9 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     // a kill at any moment after that leaves it.
     QString copy;
     if (keepCopy) {
-        copy = keepCopyOf(db, file, from, error);
+        copy = keepCopyOf(db, file, from, error, shown.get());
         if (copy.isEmpty()) return false;
         if (backup) *backup = copy;
-    }
-    release();
-
-    ok = beginWaiting(db, wait, &why) == SQLITE_OK;
-    // Another instance may have upgraded it while this one waited.
-    if (ok) from = intOf(db, "PRAGMA user_version", &ok);
-    if (ok && from == target) return execAll(db, "COMMIT", error) == SQLITE_OK;
-    if (ok && from > target) {
-        ok = false;
-        why = QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target);
     }
     // Version 0 is version 1 without its stamp: steps start at 2. Each run
     // is done once, at the first step that cannot leave it to a later one.

@@ -44,6 +44,8 @@ struct DatabaseIdentity {
     // The room its upgrade to currentVersion needs beside it, a copy left
     // out: the log of its one transaction (0 when it needs none).
     qint64 upgradeRoom = 0;
+    // How much the file may grow by that upgrade (0 when it needs none).
+    qint64 upgradeGrowth = 0;
 };
 DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
 

@@ -18,9 +18,9 @@ const std::vector<DateColumn>& dateColumns()
         {"stock_movement", "riqi", true},
         {"card_operation_log", "booked_at", true},
         {"accident_register", "事故日期", false, true, false},
-        {"visitor", "访问时间"},
-        {"body_test", "测试时间"},
-        {"training_plan", "做计划时间"},
+        {"visitor", "访问时间", true},
+        {"body_test", "测试时间", true},
+        {"training_plan", "做计划时间", true},
         {"entry_log", "入场时间", true},
         {"entry_log", "出场时间", false, false, false},
         {"sale_header", "riqi", true},
@@ -45,7 +45,10 @@ bool requiredDate(QStringView table, QStringView column)
 
 const MomentOf* momentOf(QStringView table, QStringView column)
 {
-    static constexpr MomentOf kMoments[] = {{"sale_line", "b_3", "booked_at"}, {"sale_header", "riqi", "booked_at"}};
+    static constexpr MomentOf kMoments[] = {{"sale_line", "b_3", "booked_at"},
+                                            {"sale_header", "riqi", "booked_at"},
+                                            {"points_redemption", "riqi", "booked_at"},
+                                            {"stock_movement", "riqi", "booked_at"}};
     for (const MomentOf& m : kMoments)
         if (table == QLatin1String(m.table) && column == QLatin1String(m.column)) return &m;
     return nullptr;

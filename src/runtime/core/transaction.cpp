@@ -1,8 +1,10 @@
 #include "runtime/core/transaction.h"
 
+#include "runtime/core/date_rewrite.h"
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
+#include "runtime/core/grouped.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/statement_callback.h"
 
@@ -107,17 +109,53 @@ DbError engineError(sqlite3* h)
 
 // ---- Bind -------------------------------------------------------------
 
+namespace {
+// The stored forms written digit by digit: a report binds its period on
+// every read, and the locale's formatting costs more than a short read.
+// A year of other than four digits takes the general road.
+void putDigits(char16_t*& at, int v, int n)
+{
+    for (int i = n - 1; i >= 0; --i, v /= 10) at[i] = char16_t(u'0' + v % 10);
+    at += n;
+}
+QString storedText(const QDate* d, const QTime* t)
+{
+    QString out(d && t ? 19 : d ? 10 : 8, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(out.data());
+    if (d) {
+        putDigits(at, d->year(), 4);
+        *at++ = u'-';
+        putDigits(at, d->month(), 2);
+        *at++ = u'-';
+        putDigits(at, d->day(), 2);
+        if (t) *at++ = u' ';
+    }
+    if (t) {
+        putDigits(at, t->hour(), 2);
+        *at++ = u':';
+        putDigits(at, t->minute(), 2);
+        *at++ = u':';
+        putDigits(at, t->second(), 2);
+    }
+    return out;
+}
+bool fourDigitYear(const QDate& d) { return d.year() >= 1000 && d.year() <= 9999; }
+} // namespace
+
 Bind::Bind(const QDate& d)
 {
-    if (d.isValid()) v_ = d.toString(kDateFmt);
+    if (d.isValid()) v_ = fourDigitYear(d) ? storedText(&d, nullptr) : d.toString(kDateFmt);
 }
 Bind::Bind(const QDateTime& dt)
 {
-    if (dt.isValid()) v_ = dt.toString(kDateTimeFmt);
+    if (!dt.isValid()) return;
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    v_ = fourDigitYear(d) ? storedText(&d, &t) : dt.toString(kDateTimeFmt);
 }
 Bind::Bind(const QTime& t)
 {
-    if (t.isValid()) v_ = t.toString(kTimeFmt);
+    if (t.isValid()) v_ = storedText(nullptr, &t);
 }
 
 Bind Bind::fromVariant(const QVariant& v)
@@ -250,7 +288,10 @@ struct Transaction::Impl {
                 sqlite3_finalize(made);
                 return nullptr;
             }
-            if (rawCache.size() >= kCacheLimit) rawCache.clear();
+            // A statement still stepping (a read whose rows run a read of
+            // their own) stays.
+            if (rawCache.size() >= kCacheLimit)
+                std::erase_if(rawCache, [](const auto& kept) { return !sqlite3_stmt_busy(kept.second.get()); });
             it = rawCache.emplace(sql, Statement(made, sqlite3_finalize)).first;
         }
         return it->second.get();
@@ -381,7 +422,7 @@ QString connectStringQuote(const QString& value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
-bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade)
+bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade, bool placed)
 {
     const auto fail = [&](const QString& text) {
         *failure = {dberr::ConnectFailed, text};
@@ -437,15 +478,27 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
             return fail(failedForRoom(h) ? noRoomToOpen(file) : connectionFailure(q.lastError()));
     }
     q.finish();
-    if (!registerDateFunctions(h)) return fail(engineText(h));
+    if (!registerDateFunctions(h) || !registerGroupFunction(h)) return fail(engineText(h));
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
+    // Sales written past the triggers, off their day, go to it as the
+    // upgrade and the restore bring them, under the write lock; read first
+    // (a glance at each sale, no lock), for most starts find none. A file
+    // this cannot be done on (a schema changed by hand, said later) opens
+    // as it is, and the next start tries again.
+    bool off = false;
+    QString ignored;
+    if (!placed && holdsRowsOffTheirPlace(h, &off, &ignored) && off
+        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (!bringToPlaceRule(h, nullptr, &ignored) || sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     return true;
 }
 
-int Transaction::connect(const ShowWork& showUpgrade)
+int Transaction::connect(const ShowWork& showUpgrade, bool placed)
 {
     if (isConnected()) disconnect();
     const QString dbms = DBMS.trimmed().toLower();
@@ -465,7 +518,7 @@ int Transaction::connect(const ShowWork& showUpgrade)
     }
     file = QDir::current().absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
     DbError failure;
-    if (!openChecked(file, &failure, showUpgrade)) {
+    if (!openChecked(file, &failure, showUpgrade, placed)) {
         if (failure.code != dberr::DuplicateKey) failure.code = dberr::ConnectFailed;
         if (d_->db.isValid()) {
             d_->db.close();
@@ -684,14 +737,31 @@ bool Transaction::stepRows(const QString& sql, const Binds& binds, const std::fu
 {
     if (!requireConnection()) return false;
     sqlite3* h = handleOf(d_->db);
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+    // Prepared once: a report's statements are long, and a short period
+    // costs less to read than to prepare. The same statement asked for
+    // while it steps (from its own rows) is prepared apart.
+    sqlite3_stmt* st = d_->rawStatement(h, sql);
+    if (!st) {
         setError(engineError(h));
-        sqlite3_finalize(st);
         return false;
     }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
+    Statement apart(nullptr, sqlite3_finalize);
+    if (sqlite3_stmt_busy(st)) {
+        sqlite3_stmt* made = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &made, nullptr) != SQLITE_OK) {
+            setError(engineError(h));
+            sqlite3_finalize(made);
+            return false;
+        }
+        apart.reset(made);
+        st = made;
+    }
+    // Reset however it ends: a statement left stepping holds its read.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, [](sqlite3_stmt* s) {
+        sqlite3_clear_bindings(s);
+        return sqlite3_reset(s);
+    });
     const bool write = !sqlite3_stmt_readonly(st);
     if (!begin(write)) return false;
     const bool hadWritten = write || engineTxnState() == SQLITE_TXN_WRITE;

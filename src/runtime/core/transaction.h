@@ -133,7 +133,9 @@ public:
     long SQLNRows = 0;
 
     // An upgrade on the way in is shown by showUpgrade, when it is given.
-    int connect(const ShowWork& showUpgrade = {});
+    // placed: the data were brought to the place rule just now (a restore's
+    // copy), and are not read for it again.
+    int connect(const ShowWork& showUpgrade = {}, bool placed = false);
     int disconnect(); // commits what is open, as the platform does
     bool isConnected() const;
     int commit();
@@ -176,7 +178,7 @@ private:
     bool begin(bool write);
     bool requireConnection(); // false (status set) when not connected
     bool execRaw(const QString& sql);
-    bool openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade);
+    bool openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade, bool placed);
     // After a failure: the engine may have ended the transaction itself.
     void syncAfterFailure(bool hadWritten);
     int engineTxnState() const;  // 0 none, 1 read, 2 write

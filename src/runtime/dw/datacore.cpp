@@ -520,9 +520,9 @@ int DataCore::applyText(long row, int column, const QString& text)
     // An amount is never rounded into its item nor taken beyond the range
     // the club books: refused with the box the desks show for it.
     const auto refusedAmount = [&] {
-        if (col.type != ColType::Money || text.trimmed().isEmpty()) return false;
+        if (text.trimmed().isEmpty()) return false;
         std::optional<TypedRefusal> refusal = onAmountTyped ? onAmountTyped(col.name, text) : std::nullopt;
-        if (!refusal && amountCheck()) refusal = amountCheck()(text);
+        if (!refusal && col.type == ColType::Money && amountCheck()) refusal = amountCheck()(text);
         if (refusal) MessageBox(refusal->title, refusal->text);
         return refusal.has_value();
     };

@@ -204,9 +204,12 @@ public:
     std::function<int(long, const QString&, const QString&, Buffer, long)> onDbError;
     std::function<void(long)> onRetrieveEnd;
     std::function<int(long)> onRetrieveRow;
-    // One grid's own check of an amount typed into a money column, before
-    // the program's (setTypedAmountCheck): a percentage the column holds as
-    // an amount is refused as a percentage. None: the program's judges it.
+    // One grid's own check of a number typed into a column, before the
+    // program's check of an amount (setTypedAmountCheck): a percentage the
+    // column holds as an amount is refused as a percentage, a setting as
+    // what its use takes. Asked also when the engine cannot read the text
+    // (85.5 in a whole-number column), so its box names the fault. None: a
+    // money column's amount is the program's to judge.
     std::function<std::optional<TypedRefusal>(const QString& column, const QString& typed)> onAmountTyped;
 
     // What a view needs to follow the data.

@@ -10,6 +10,15 @@ namespace dw {
 struct PrintedLayout;
 }
 
+// A statement with its named arguments made positional (positionalSql),
+// for the text and the argument names it was made from.
+struct PositionalSql {
+    QString text;
+    QStringList arguments;
+    QString sql;
+    std::vector<int> order;
+};
+
 struct DataCore::Private {
     std::shared_ptr<dw::Definition> def;
     QString dataObject;
@@ -29,6 +38,7 @@ struct DataCore::Private {
     mutable std::unordered_map<int, Lookup> codeTables;
     // Generated update statements by shape, and the quoted column names.
     QHash<QByteArray, QString> statements;
+    std::vector<PositionalSql> positional; // the statements Retrieve and the counts read
     QStringList quotedColumns;
     mutable std::shared_ptr<const dw::Pagination> pagination; // see pagination()
     // The layout the values were last fitted to, good while the rows and

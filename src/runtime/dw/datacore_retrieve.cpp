@@ -5,7 +5,11 @@
 #include "runtime/core/engine_text.h"
 #include "runtime/core/transaction.h"
 
+#include <QStringDecoder>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace rt {
 
@@ -94,6 +98,18 @@ static QTime asciiTime(const char* s, int n)
     return QTime(h, mi, sec);
 }
 
+// The engine's text appended as QString::fromUtf8 reads it, straight into
+// the row's gathered text: no string of its own a value.
+static void appendUtf8(QString& gathered, const char* s, int n)
+{
+    thread_local QStringDecoder utf8(QStringDecoder::Utf8,
+                                     QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const qsizetype from = gathered.size();
+    gathered.resize(from + utf8.requiredSpace(n));
+    QChar* end = utf8.appendToBuffer(gathered.data() + from, QByteArrayView(s, n));
+    gathered.resize(end - gathered.constData());
+}
+
 // A fetched item put into the row in the column's stored form, read from
 // the engine's own representation: text only for text, the digits of
 // dates and times parsed where they are stored, integers as integers. Text
@@ -107,8 +123,7 @@ static void fetchInto(sqlite3_stmt* st, int c, ColType t, Items& items, QString&
     case ColType::Text:
         if (stored == SQLITE_TEXT) {
             const qsizetype from = gathered.size();
-            gathered.append(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            appendUtf8(gathered, reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
             items.putText(at, gathered, from);
             return;
         }
@@ -220,26 +235,49 @@ static bool withinADay(const Definition& def, const QVariantList& args)
 }
 
 // text with def's arguments bound by position; empty when one cannot be,
-// *error saying why (*badValue when a value is not of its type).
+// *error saying why (*badValue when a value is not of its type). The
+// positional form is kept in made, by the text and the arguments it was
+// made for: a report reads its statements on every query.
 static QString boundSql(const Definition& def, const QString& text, const QVariantList& args, Binds& binds, QString* error,
-                        bool* badValue)
+                        bool* badValue, std::vector<PositionalSql>& made)
 {
     *badValue = false;
-    std::vector<int> order;
-    const QString sql = positionalSql(text, def.arguments, &order, error);
-    if (sql.isEmpty()) return sql;
-    binds.reserve(order.size());
-    for (int a : order) {
-        bool ok = true;
-        binds.push_back(argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok));
-        if (!ok) {
-            *badValue = true;
-            *error = QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
-                         .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type);
-            return QString();
-        }
+    const auto sameArguments = [&](const PositionalSql& p) {
+        if (size_t(p.arguments.size()) != def.arguments.size()) return false;
+        for (size_t a = 0; a < def.arguments.size(); ++a)
+            if (p.arguments[qsizetype(a)] != def.arguments[a].name) return false;
+        return true;
+    };
+    auto found =
+        std::find_if(made.begin(), made.end(), [&](const PositionalSql& p) { return p.text == text && sameArguments(p); });
+    if (found == made.end()) {
+        PositionalSql p;
+        p.sql = positionalSql(text, def.arguments, &p.order, error);
+        if (p.sql.isEmpty()) return p.sql;
+        p.text = text;
+        for (const Argument& a : def.arguments) p.arguments.push_back(a.name);
+        if (made.size() >= 8) made.clear();
+        made.push_back(std::move(p));
+        found = made.end() - 1;
     }
-    return sql;
+    // Each argument converted once, however often the statement names it.
+    std::vector<std::optional<Bind>> converted(def.arguments.size());
+    binds.reserve(found->order.size());
+    for (int a : found->order) {
+        std::optional<Bind>& b = converted[size_t(a)];
+        if (!b) {
+            bool ok = true;
+            b = argumentBind(args.value(a), def.arguments[size_t(a)].type, &ok);
+            if (!ok) {
+                *badValue = true;
+                *error = QStringLiteral("检索参数“%1”的值“%2”不是%3类型")
+                             .arg(def.arguments[size_t(a)].name, args.value(a).toString(), def.arguments[size_t(a)].type);
+                return QString();
+            }
+        }
+        binds.push_back(*b);
+    }
+    return found->sql;
 }
 
 } // namespace dw
@@ -281,8 +319,9 @@ long DataCore::countRows(const QString& text, const QVariantList& args)
     Binds binds;
     QString error;
     bool badValue = false;
-    const QString sql =
-        trans_ && trans_->isConnected() ? boundSql(*d_->def, text, args, binds, &error, &badValue) : QString();
+    const QString sql = trans_ && trans_->isConnected()
+        ? boundSql(*d_->def, text, args, binds, &error, &badValue, d_->positional)
+        : QString();
     long rows = -1;
     if (!sql.isEmpty())
         trans_->stepRows(sql, binds, [&](sqlite3_stmt* st) {
@@ -305,7 +344,7 @@ long DataCore::Retrieve(const QVariantList& args)
     const auto bound = [&](const QString& text, Binds& binds) {
         QString error;
         bool badValue = false;
-        const QString sql = boundSql(def, text, args, binds, &error, &badValue);
+        const QString sql = boundSql(def, text, args, binds, &error, &badValue, d_->positional);
         if (sql.isEmpty() && badValue) {
             // A value not of its type is the transaction's error too.
             trans_->setError({-1, error});

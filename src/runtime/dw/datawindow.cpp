@@ -3,6 +3,7 @@
 #include "runtime/dw/render.h"
 #include "runtime/files.h"
 #include "runtime/focus.h"
+#include "runtime/window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -1114,6 +1116,18 @@ bool DataWindow::hasTypedText() const { return p_->editor && p_->dirty; }
 
 void DataWindow::forgetTyping() { p_->dirty = false; }
 
+bool DataWindow::inOwnWindow(const QWidget* w) const
+{
+    if (!w || qobject_cast<const QMessageBox*>(w->window())) return false;
+    const auto ownerOf = [](const QWidget* c) -> const QWidget* {
+        for (; c; c = c->parentWidget())
+            if (qobject_cast<const Window*>(c)) return c;
+        return nullptr;
+    };
+    const QWidget* mine = ownerOf(this);
+    return mine && ownerOf(w) == mine;
+}
+
 int DataWindow::AcceptText()
 {
     if (!p_->editor || !p_->dirty || p_->accepting) return 1;
@@ -1132,7 +1146,12 @@ int DataWindow::AcceptText()
         p_->refreshEditor();
         return r;
     }
-    if (p_->editor && (held || p_->contains(QApplication::focusWidget()))) p_->focusEditor();
+    // The keyboard goes back into the refused item, also when leaving the
+    // grid for another control of its window (a click on 保存) raised the
+    // refusal: the next keys correct it there. A click into another window
+    // keeps its keyboard.
+    if (p_->editor && (held || p_->contains(QApplication::focusWidget()) || inOwnWindow(QApplication::focusWidget())))
+        p_->focusEditor();
     // In every cell, what is typed after a refusal replaces the refused
     // text instead of joining it.
     if (QLineEdit* e = lineEditOf(p_->editor)) e->selectAll();

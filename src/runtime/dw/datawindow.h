@@ -119,6 +119,8 @@ public:
     struct Impl; // the view's state, shared with its helper classes
 
 private:
+    // Whether w is a control of the window this grid is in (not a box).
+    bool inOwnWindow(const QWidget* w) const;
     std::unique_ptr<Impl> p_;
 };
 

@@ -434,11 +434,9 @@ std::shared_ptr<Definition> Definition::fromSyntax(const QByteArray& syntax, QSt
         QString unplaced, whole;
         if (why.isEmpty() && period && !listed && periodCountsSql(select, &unplaced, &whole, &why))
             def->unplacedSql = expandDateSql(unplaced, &why);
-        // The rows counted by their day, only where a period keeps moments.
-        const bool moments = std::any_of(def->periodColumns.begin(), def->periodColumns.end(), [](const QString& c) {
-            return rt::momentOf(c.section(QLatin1Char('.'), 0, 0), c.section(QLatin1Char('.'), 1)) != nullptr;
-        });
-        if (why.isEmpty() && !def->unplacedSql.isEmpty() && moments) def->wholeSql = expandDateSql(whole, &why);
+        // The rows counted by their day alone, whatever their table: a day
+        // kept beside a moment, or a day stored without its time.
+        if (why.isEmpty() && !def->unplacedSql.isEmpty()) def->wholeSql = expandDateSql(whole, &why);
         for (const char* bound : {"period_start", "period_end"}) {
             if (!period || !why.isEmpty()) break;
             const auto a = std::find_if(def->arguments.begin(), def->arguments.end(),

@@ -454,7 +454,7 @@ TEST_F(LeavingWork, TheSettingsWindowsCloseAtOnceWithoutAQuestion)
              press(w, QStringLiteral("cb_1"));
              const long row = grid(w)->RowCount();
              ASSERT_EQ(typeInto(*grid(w), row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
-             ASSERT_EQ(typeInto(*grid(w), row, QStringLiteral("商品折扣率"), QStringLiteral("120")), 1);
+             ASSERT_EQ(typeInto(*grid(w), row, QStringLiteral("商品折扣率"), QStringLiteral("80")), 1);
          },
          "cb_6", QStringLiteral("SELECT count(*) FROM goods_discount")},
     };
@@ -512,11 +512,11 @@ TEST_F(LeavingWork, TheSettingsWindowsCloseAtOnceWithoutAQuestion)
     press(rates, QStringLiteral("cb_1"));
     const long row = grid(rates)->RowCount();
     ASSERT_EQ(typeInto(*grid(rates), row, QStringLiteral("商品折扣编号"), QStringLiteral("Z9")), 1);
-    ASSERT_EQ(typeInto(*grid(rates), row, QStringLiteral("商品折扣率"), QStringLiteral("120")), 1);
+    ASSERT_EQ(typeInto(*grid(rates), row, QStringLiteral("商品折扣率"), QStringLiteral("80")), 1);
     dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
     press(rates, QStringLiteral("cb_4"));
     dialogs().verify();
-    EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "120");
+    EXPECT_EQ(one(QStringLiteral("SELECT 商品折扣率 FROM goods_discount WHERE 商品折扣编号 = 'Z9'")), "80");
 }
 
 // The tables, lists and forms whose own close drops what was typed: closed

@@ -134,8 +134,13 @@ TEST_F(ReportNotes, TheNotesPrintUnderTheReportsRows)
         if (word.text == QStringLiteral("矿泉水")) rows = std::max(rows, word.box.bottom());
         if (word.text.startsWith(QStringLiteral("制表日期"))) footer = word.box.top();
     }
-    const QRectF printed = testing_support::spelledBy(page, notes);
+    // Black on paper, the notes name themselves by their place, not by the
+    // red they show in under the grid.
+    ASSERT_TRUE(notes.contains(QStringLiteral("报表下方的红字"))) << notes.toStdString();
+    const QRectF printed = testing_support::spelledBy(
+        page, QString(notes).replace(QStringLiteral("报表下方的红字"), QStringLiteral("报表下方的说明")));
     ASSERT_FALSE(printed.isEmpty()) << texts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("红字"))) << texts.join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(rows, 0);
     EXPECT_GE(printed.top(), rows);
     EXPECT_GE(footer, printed.bottom());
