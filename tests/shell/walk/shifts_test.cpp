@@ -62,10 +62,8 @@ protected:
         rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
         ASSERT_TRUE(entry);
         keysInto(entry, "sle_1", kZhang);
-        textOnFocus(QStringLiteral("123"));
-        keyOnFocus(Qt::Key_Return);
-        textOnFocus(QStringLiteral("A01"));
-        keyOnFocus(Qt::Key_Return);
+        byHand(QStringLiteral("123"), Qt::Key_Return);
+        byHand(QStringLiteral("A01"), Qt::Key_Return);
         keysInto(entry, "sle_4", kZhang);
         closeIt(entry);
         QPointer<rt::Window> out = openConsumption(kZhang);
