@@ -472,6 +472,39 @@ TEST_F(CardFields, AReadIntoANewPasswordIsRefusedAndNothingOfItSaved)
     EXPECT_EQ(club::checkCardPassword(kLi, QStringLiteral("123")), club::PasswordCheck::Opens);
 }
 
+// Goods scanned while 会员卡密码验证 is up, the password half typed: the
+// password keeps what the person typed and pays, and the goods are sold on
+// the next sale once the window is closed.
+TEST_F(CardFields, AScanWhileThePasswordIsAskedIsSoldOnceItIsClosed)
+{
+    for (size_t desk : {0, 1}) {
+        const Desk d = desks()[desk];
+        SCOPED_TRACE(d.name);
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        QPointer<rt::Window> sale = d.open();
+        ASSERT_TRUE(sale);
+        QString held;
+        onResponse([&held](rt::Window* dialog) {
+            ASSERT_TRUE(testing_support::activate(dialog));
+            edit(dialog, "sle_2")->setFocus();
+            person(QStringLiteral("12"));
+            read(QStringLiteral("0101"));
+            held = edit(dialog, "sle_2")->text();
+            person(QStringLiteral("3\r"));
+        });
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+        press(sale, QStringLiteral("cb_1"));
+        dialogs().verify();
+        testing_support::clearResponses();
+        EXPECT_EQ(held, "12");
+        EXPECT_EQ(booked(), "张三:0101×1");
+        ASSERT_TRUE(shell_testing::waitFor(
+            [&] { return sale && Desks::grid(sale)->GetItemString(1, QStringLiteral("bianhao")) == "0101"; }, 2000));
+        EXPECT_EQ(Desks::grid(sale)->RowCount(), 1);
+        closeAll();
+    }
+}
+
 // 商品外卖 refusing a payment (卡余额不足): a card read while the box is up
 // is the card field's once it is closed, never a goods line.
 TEST_F(CardFields, ACardReadBehindTheShortBalanceBoxIsTheCardFields)
