@@ -23,8 +23,8 @@ using e2e::kFullSpeed;
 using e2e::kPerson;
 using e2e::kWaitMs;
 
-const QString kFirst = QStringLiteral("10000001");  // the card served first
-const QString kNext = QStringLiteral("10000003");   // the next member's
+const QString kFirst = QStringLiteral("10000001");    // the card served first
+const QString kNext = QStringLiteral("10000003");     // the next member's
 const QString kDiscount = QStringLiteral("20000001"); // a discount card, in the club
 const QString kPassword = QStringLiteral("123");
 constexpr qint64 kBalanceFen = 5000;
@@ -46,15 +46,14 @@ protected:
             exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
                                 "VALUES (?, ?, '储值卡', '启用', 0, ?)"),
                  {no, QString::fromUtf8(name), testing_support::cachedHash(kPassword)});
-            ASSERT_EQ(
-                club::bookCardMoney(club::MoneyKind::TopUp, no, rt::Money::fromFen(kBalanceFen), QStringLiteral("sys"))
-                    .outcome,
-                club::Booking::Booked);
+            ASSERT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, no, rt::Money::fromFen(kBalanceFen), QStringLiteral("sys"))
+                          .outcome,
+                      club::Booking::Booked);
         }
-        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 截止日期, card_password) "
-                            "VALUES (?, '王五', '折扣月卡', '启用', 'L100', ?, ?)"),
-             {kDiscount, QDateTime(QDate::currentDate().addYears(1), QTime(23, 59)),
-              testing_support::cachedHash(kPassword)});
+        exec(
+            QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 截止日期, card_password) "
+                           "VALUES (?, '王五', '折扣月卡', '启用', 'L100', ?, ?)"),
+            {kDiscount, QDateTime(QDate::currentDate().addYears(1), QTime(23, 59)), testing_support::cachedHash(kPassword)});
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
                             "('g1', ?, '矿泉水', 50, 200, 10000)"),
              {kGoodsCode});
