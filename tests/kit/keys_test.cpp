@@ -2,6 +2,7 @@
 // form, F4 queries from any control of a report window, the goods lookup
 // works without the mouse, and the card password change starts in the card
 // number.
+#include "every_module.h"
 #include "app/modules.h"
 #include "grid/kit/definitions.h"
 #include "grid/wfc_u_dw.h"
@@ -48,16 +49,7 @@ void keyEnds(rt::Window* w, QWidget* to, int k)
     }
 }
 
-class Keys : public testing_support::AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        app::registerModules(rt::classes());
-        connectDatabase();
-        loginAs(QStringLiteral("sys"));
-    }
-};
+class Keys : public kit_testing::EveryModuleTest { };
 
 TEST_F(Keys, EscLeavesTheDialogsWithoutActing)
 {

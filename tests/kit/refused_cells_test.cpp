@@ -3,6 +3,7 @@
 // hold, refused as the keyboard leaves the grid for a button of the window
 // (a click on 保存), and a save's own refusal. What is typed next replaces
 // the refused text and is kept.
+#include "every_module.h"
 #include "app/modules.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
@@ -80,16 +81,7 @@ QAbstractButton* buttonBeside(rt::Window* w, rt::DataWindow* grid)
     return nullptr;
 }
 
-class RefusedCells : public testing_support::AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        connectDatabase();
-        loginAs(QStringLiteral("sys"));
-        app::registerModules(rt::classes());
-    }
-};
+class RefusedCells : public kit_testing::EveryModuleTest { };
 
 // Every window the program registers, made and opened alone: in each of its
 // grids the first numeric item that takes typing gets "abc", then a button

@@ -4,6 +4,7 @@
 // that it cannot drift as windows come and go.
 #include "support/testenv.h"
 
+#include "every_module.h"
 #include "app/modules.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
@@ -180,16 +181,7 @@ QStringList definitionsOf(const rt::Window* w)
     return names;
 }
 
-class WindowMapGrids : public testing_support::AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        connectDatabase();
-        loginAs(QStringLiteral("sys"));
-        app::registerModules(rt::classes());
-    }
-};
+class WindowMapGrids : public kit_testing::EveryModuleTest { };
 
 // Where a window's rows come from: the row of every class names the
 // definition files of the grids the window holds once it is made, so a

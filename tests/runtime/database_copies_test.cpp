@@ -174,6 +174,45 @@ protected:
             }
         }
     }
+    // The delivered file of the first version upgraded in file to version,
+    // no copy kept, open for the test to write past the program (closed by
+    // it); null after a failure.
+    static sqlite3* olderFile(const QString& file, int version)
+    {
+        QFile::remove(file);
+        if (!QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file)) {
+            ADD_FAILURE() << "no copy at " << file.toStdString();
+            return nullptr;
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            return nullptr;
+        }
+        QString error;
+        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
+            << error.toStdString();
+        return db;
+    }
+    // The program started on a copy of file as its live database.
+    void startOn(const QString& file)
+    {
+        ASSERT_EQ(rt::sqlca().disconnect(), 0);
+        rt::removeWithSidecars(live);
+        ASSERT_TRUE(QFile::copy(file, live));
+        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+        connectDatabase();
+        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    }
+    // file and the copies its restore's upgrade left beside it.
+    void removeWithUpgradeCopies(const QString& file)
+    {
+        QFile::remove(file);
+        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
+            QFile::remove(dir() + QLatin1Char('/') + bak);
+    }
     QString live;
 };
 
@@ -817,12 +856,8 @@ TEST_F(DatabaseFiles, ARestoreStoresEveryDateTheEngineReadsAsItReadsIt)
     for (const int version : {23, 25}) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        QString error;
-        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error)) << error.toStdString();
+        sqlite3* db = olderFile(file, version);
+        ASSERT_TRUE(db);
         // What version 25 could not read it kept through its rewrite.
         sqlite3_exec(db, "DROP TRIGGER IF EXISTS card_money_date_insert", nullptr, nullptr, nullptr);
         EXPECT_EQ(sqlite3_exec(db, rows.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
@@ -875,14 +910,8 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
     for (const int version : {25, 26, 27, 28}) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        QString error;
-        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
-            << error.toStdString();
+        sqlite3* db = olderFile(file, version);
+        ASSERT_TRUE(db);
         const QString trigger = valueIn(file, "SELECT sql FROM sqlite_master WHERE name = 'card_money_date_insert'"),
                       saleTrigger = valueIn(file, "SELECT sql FROM sqlite_master WHERE name = 'sale_header_date_insert'");
         EXPECT_EQ(sqlite3_exec(db,
@@ -901,19 +930,12 @@ TEST_F(DatabaseFiles, AStartAndARestoreBringAnOlderFileToTheSameRows)
         EXPECT_EQ(restoredSales, "SH1=2026-12-04|SH2=2026-12-06|sl1=2026-12-04|sl2=2026-12-05|sl3=2026-12-06");
 
         // The same file as the live database at a start.
-        ASSERT_EQ(rt::sqlca().disconnect(), 0);
-        rt::removeWithSidecars(live);
-        ASSERT_TRUE(QFile::copy(file, live));
-        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
-        connectDatabase();
-        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startOn(file));
         EXPECT_EQ(one(kept), restored);
         EXPECT_EQ(one(unplaced), restoredCount);
         EXPECT_EQ(one(sales), restoredSales);
         EXPECT_EQ(restoredCount, QString::number(unreadable));
-        QFile::remove(file);
-        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
-            QFile::remove(dir() + QLatin1Char('/') + bak);
+        removeWithUpgradeCopies(file);
     }
 }
 
@@ -979,14 +1001,8 @@ TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStarte
     for (const int version : {17, 23, 24, 27, 28, 29}) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        QString error;
-        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
-            << error.toStdString();
+        sqlite3* db = olderFile(file, version);
+        ASSERT_TRUE(db);
         // Past the triggers, where the version has them.
         QString again;
         for (const char* table : tables) {
@@ -1027,16 +1043,9 @@ TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStarte
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         check("restored");
         // The same file as the live database at a start.
-        ASSERT_EQ(rt::sqlca().disconnect(), 0);
-        rt::removeWithSidecars(live);
-        ASSERT_TRUE(QFile::copy(file, live));
-        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
-        connectDatabase();
-        ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startOn(file));
         check("started");
-        QFile::remove(file);
-        for (const QString& bak : QDir(dir()).entryList({QStringLiteral("*.v*.bak")}, QDir::Files))
-            QFile::remove(dir() + QLatin1Char('/') + bak);
+        removeWithUpgradeCopies(file);
     }
 }
 
@@ -1067,13 +1076,8 @@ TEST_F(DatabaseFiles, SalesOffTheirDayAreBroughtToItByTheRestoreAndTheStart)
     // triggers back as they were.
     const auto fileOf = [&](int version) {
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        QString error;
-        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error, nullptr, false))
-            << error.toStdString();
+        sqlite3* db = olderFile(file, version);
+        if (!db) return file;
         QByteArray drop, create;
         {
             rt::Statement st(db,
@@ -1099,12 +1103,7 @@ TEST_F(DatabaseFiles, SalesOffTheirDayAreBroughtToItByTheRestoreAndTheStart)
     }
 
     // The same file as the live database at a start.
-    ASSERT_EQ(rt::sqlca().disconnect(), 0);
-    rt::removeWithSidecars(live);
-    ASSERT_TRUE(QFile::copy(current, live));
-    QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
-    connectDatabase();
-    ASSERT_TRUE(rt::sqlca().isConnected()) << rt::sqlca().SQLErrText.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOn(current));
     EXPECT_EQ(one(sales), placed);
 }
 
@@ -1795,12 +1794,8 @@ TEST_F(DatabaseFiles, BackupsOfEveryEarlierVersionAreRestored)
     for (int version = 1; version < rt::schemaVersion(); ++version) {
         SCOPED_TRACE(version);
         const QString file = folder + QStringLiteral("/v%1.bak").arg(version);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_V1_DB), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        QString error;
-        EXPECT_TRUE(rt::upgradeDatabase(db, file, rt::schemaSteps(), version, &error)) << error.toStdString();
+        sqlite3* db = olderFile(file, version);
+        ASSERT_TRUE(db);
         sqlite3_close(db);
         const FileOutcome r = restoreFrom(rt::sqlca(), file);
         EXPECT_TRUE(r.ok) << r.reason.toStdString();

@@ -23,6 +23,15 @@ const char* const kKind = "kitFieldKind";
 const char* const kOrder = "kitFieldOrder";
 // A grid's declared columns: lower-case name to kind.
 const char* const kColumnKinds = "kitColumnKinds";
+// The text a read put into an edit whole.
+const char* const kRead = "kitReadWhole";
+
+// The window w is in: a window inside another (a sheet) is its own.
+rt::Window* windowOf(QWidget* w)
+{
+    while (w && !qobject_cast<rt::Window*>(w)) w = w->parentWidget();
+    return static_cast<rt::Window*>(w);
+}
 
 // The program put the keyboard into the amount (a card check passed, a
 // refusal named it): its text is selected. A click or Tab keeps its own
@@ -103,15 +112,10 @@ FieldKind declaredKind(const QWidget* field)
 
 void whenTyped(QLineEdit* edit, std::function<void()> react)
 {
-    QWidget* w = edit;
-    while (w && !qobject_cast<rt::Window*>(w)) w = w->parentWidget();
+    rt::Window* w = windowOf(edit);
     if (!w) qFatal("%s is in no window", qPrintable(edit->objectName()));
     readerOf(w)->whenTyped(edit, std::move(react));
 }
-
-namespace {
-const char* const kRead = "kitReadWhole";
-} // namespace
 
 bool holdsRead(const QLineEdit* edit)
 {
@@ -137,11 +141,6 @@ void attachTypedFields(rt::Window* w)
     std::stable_sort(edits.begin(), edits.end(), [](const QLineEdit* a, const QLineEdit* b) {
         return a->property(kOrder).toInt() < b->property(kOrder).toInt();
     });
-    const auto windowOf = [](const QWidget* edit) {
-        for (const QWidget* p = edit; p; p = p->parentWidget())
-            if (const auto* win = qobject_cast<const rt::Window*>(p)) return win;
-        return static_cast<const rt::Window*>(nullptr);
-    };
     for (QLineEdit* edit : edits) {
         // A window inside this one has rules of its own.
         if (windowOf(edit) != w) continue;

@@ -96,6 +96,17 @@ std::vector<PlacedTable> placedTables()
             {QStringLiteral("sale_line"), QString::fromUtf8(line->moment), placeByRule(*line, consumption), plainly(*line)}};
 }
 
+// Whether probe finds a row; false with *error when the engine fails.
+bool findsRow(sqlite3* db, const QByteArray& probe, bool* found, QString* error)
+{
+    Statement st(db, probe);
+    const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
+    *found = rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+    if (error) *error = engineText(db);
+    return false;
+}
+
 } // namespace
 
 bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error)
@@ -123,16 +134,8 @@ bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error)
         const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE NOT %4 AND %2 IS NOT %3 LIMIT 1")
                                      .arg(p.table, p.moment, p.place, p.plainlyPlaced)
                                      .toUtf8();
-        Statement st(db, probe);
-        const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
-        if (rc == SQLITE_ROW) {
-            *any = true;
-            return true;
-        }
-        if (rc != SQLITE_DONE) {
-            if (error) *error = engineText(db);
-            return false;
-        }
+        if (!findsRow(db, probe, any, error)) return false;
+        if (*any) return true;
     }
     return true;
 }
@@ -175,16 +178,8 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
                                          .arg(unreadableDateSql(QString::fromUtf8(c.column), c.required))
                                          .arg(rewrittenWhere(c))
                                          .toUtf8();
-            Statement st(db, probe);
-            const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
-            if (rc == SQLITE_ROW) {
-                *any = true;
-                return true;
-            }
-            if (rc != SQLITE_DONE) {
-                if (error) *error = engineText(db);
-                return false;
-            }
+            if (!findsRow(db, probe, any, error)) return false;
+            if (*any) return true;
         }
         return true;
     });
