@@ -17,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -661,7 +662,7 @@ bool activeWindow(QWidget* window)
 }
 
 // A field of a window that an operator can put keys into: an edit, a list
-// box, a spin box, a text; or a grid's column on its first row.
+// box, a spin box, a text, a button; or a grid's column on its first row.
 struct Field {
     QString name;
     QPointer<QWidget> widget;
@@ -749,8 +750,12 @@ std::vector<Field> fieldsOf(rt::Window* w)
         const auto* e = qobject_cast<QLineEdit*>(c);
         const auto* plain = qobject_cast<QPlainTextEdit*>(c);
         const auto* text = qobject_cast<QTextEdit*>(c);
+        // A button with the keyboard (after a click on it): a device's
+        // Enter presses none.
+        const auto* button = qobject_cast<QPushButton*>(c);
         if ((e && !e->isReadOnly()) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c)
-            || (plain && !plain->isReadOnly()) || (text && !text->isReadOnly()))
+            || (plain && !plain->isReadOnly()) || (text && !text->isReadOnly())
+            || (button && (button->focusPolicy() & Qt::ClickFocus)))
             fields.push_back({name, c, {}, {}});
     }
     return fields;
@@ -854,7 +859,8 @@ protected:
 // In every window the program opens, a stored card's number and a goods
 // code read as the reader and the scanner send them into each field not
 // declared to take reads (each edit and each grid column that takes input,
-// then those a card checked opens): the field keeps what it held, nothing
+// each button, then those a card checked opens): the field keeps what it
+// held, no button is pressed by the read's Enter, nothing
 // is written, printed or asked, and no box but the refusal of the read is
 // shown. At a desk that sells, where a read is its scan (Desks,
 // DevicePace), the code is one no goods has, and the field keeps what it
@@ -868,8 +874,11 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
     const QString refusal = kit::kReadRefusedTitle + QStringLiteral("：读卡器或扫描枪读到");
     QStringList faults;
     std::set<QString> walked;
-    const auto walkFields = [&](rt::Window* w, const QString& where, std::set<QString>& done) {
-        for (const Field& f : fieldsOf(w)) {
+    const auto walkFields = [&](rt::Window* window, const QString& where, std::set<QString>& done) {
+        // A read that closed the window leaves it gone: that is its fault.
+        const QPointer<rt::Window> w = window;
+        const bool selling = sells(window);
+        for (const Field& f : fieldsOf(window)) {
             if (!w || w->isClosed()) return;
             if (done.count(f.name) || !f.focus()) continue;
             if (kit::takesReads(kit::declaredKind(QApplication::focusWidget()))) continue;
@@ -877,7 +886,7 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
             walked.insert(where + QLatin1Char(' ') + f.name);
             // At a desk a card read is checked again, and its lines' edit
             // moves on.
-            const QString before = f.value(!sells(w));
+            const QString before = f.value(!selling);
             const auto openNow = [] {
                 QStringList open;
                 for (rt::Window* o : rt::openWindows()) open << o->className();
@@ -887,17 +896,21 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
             said->boxes.clear();
             said->asked.clear();
             Statements run;
-            for (const QString& code : {kZhang, sells(w) ? QStringLiteral("99999999") : QStringLiteral("0101")}) {
+            // On a button only what no card field takes: a card's number
+            // goes to the card field wherever the keyboard is.
+            const QString code = selling ? QStringLiteral("99999999") : QStringLiteral("0101");
+            const bool button = qobject_cast<QPushButton*>(f.widget.data());
+            for (const QString& read : button ? QStringList{code} : QStringList{kZhang, code}) {
                 if (!f.focus()) break;
-                read(code);
+                this->read(read);
             }
             const QString at = where + QStringLiteral(" ") + f.name + QStringLiteral(": ");
-            if (f.value(!sells(w)) != before) faults << at + before + QStringLiteral(" → ") + f.value(!sells(w));
+            if (f.value(!selling) != before) faults << at + before + QStringLiteral(" → ") + f.value(!selling);
             for (const QString& asked : said->asked) faults << at + QStringLiteral("asked ") + asked;
             if (openNow() != windows)
                 faults << at + QStringLiteral("the windows open were ") + windows.join(QLatin1Char(','))
                         + QStringLiteral(", are ") + openNow().join(QLatin1Char(','));
-            if (sells(w)) continue;
+            if (selling) continue;
             for (const QString& write : run.writes()) faults << at + QStringLiteral("wrote ") + write;
             for (const QString& box : said->boxes)
                 if (!box.startsWith(refusal)) faults << at + QStringLiteral("said ") + box;
@@ -908,13 +921,14 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
         closeEveryWindow();
         r.visit([&](rt::Window* w) {
             std::set<QString> done;
+            const QPointer<rt::Window> open = w;
             walkFields(w, r.name, done);
+            if (!open) return;
             // A card checked opens the fields that wait for one (an amount,
             // a password): they are walked too.
             std::vector<QPointer<QLineEdit>> cards;
             for (QLineEdit* card : w->findChildren<QLineEdit*>())
                 if (kit::declaredKind(card) == kit::FieldKind::CardNumber) cards.emplace_back(card);
-            const QPointer<rt::Window> open = w;
             for (const QPointer<QLineEdit>& card : cards)
                 if (open && !open->isClosed() && card && card->isVisible() && card->isEnabled()) {
                     enterIn(card, kZhang);
