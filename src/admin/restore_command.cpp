@@ -3,6 +3,7 @@
 #include "runtime/database_work.h"
 #include "grid/unplaced_dates.h"
 #include "runtime/dialogs.h"
+#include "runtime/core/table_words.h"
 #include "runtime/core/transaction.h"
 #include "runtime/window.h"
 
@@ -40,7 +41,7 @@ const QString kBackupFilter = QStringLiteral("Korvan会员管理系统(*.bak *.d
 QString indexesRebuiltText(const QStringList& tables, const QString& whose, const QString& outcome)
 {
     if (tables.isEmpty()) return {};
-    return QStringLiteral("\n%1中表 %2 的索引不全或次序不对，%3").arg(whose, tables.join(QStringLiteral("、")), outcome);
+    return QStringLiteral("\n%1中%2的索引不全或次序不对，%3").arg(whose, rt::tableWordsList(tables), outcome);
 }
 
 void runRestore(rt::Window* from)

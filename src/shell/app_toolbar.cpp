@@ -4,6 +4,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/core/files.h"
 #include "runtime/core/globals.h"
+#include "runtime/core/table_words.h"
 #include "runtime/object.h"
 #include "runtime/profile.h"
 #include "runtime/database_work.h"
@@ -156,15 +157,15 @@ bool ApplicationToolbar::open()
     const rt::LiveIndexes indexes = rt::checkLiveIndexes(sqlca, rt::showInProgressWindow);
     QString told;
     const QString lacking =
-        QStringLiteral("正在使用的数据库中表 %1 的索引不全或次序不对，").arg(indexes.lacking.join(QStringLiteral("、")));
+        QStringLiteral("正在使用的数据库中%1的索引不全或次序不对，").arg(rt::tableWordsList(indexes.lacking));
     if (!indexes.damage.isEmpty())
         told =
             QStringLiteral("正在使用的数据库已损坏：%1。\n请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。")
                 .arg(indexes.damage);
     if (!indexes.mended.isEmpty())
         told += (told.isEmpty() ? QString() : QStringLiteral("\n"))
-            + QStringLiteral("正在使用的数据库中表 %1 的索引不全或次序不对，已按表中的数据重建（表中的行都在）。")
-                  .arg(indexes.mended.join(QStringLiteral("、")));
+            + QStringLiteral("正在使用的数据库中%1的索引不全或次序不对，已按表中的数据重建（表中的行都在）。")
+                  .arg(rt::tableWordsList(indexes.mended));
     else if (!indexes.lacking.isEmpty())
         told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + lacking
             + QStringLiteral("没能按表中的数据重建（%1），请退出后重新启动程序。").arg(indexes.notMended);

@@ -201,8 +201,8 @@ TEST_F(BackupWindows, ABackupTheRestoreWouldRefuseSaysWhy)
     };
     const QString extraIndex = QStringLiteral("数据库结构与本程序的不同：有本程序没有的索引 dba_extra。");
     const QString negative =
-        QStringLiteral("不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000001：-50.00）。");
-    const QString pastCheck = QStringLiteral("不是本系统的数据：表 card_money 中有不合其 CHECK 规则的值");
+        QStringLiteral("不是本系统的数据：会员卡资料的 卡余额 列中有负数（会员卡号 10000001：-50.00）。");
+    const QString pastCheck = QStringLiteral("不是本系统的数据：会员存取款记录中有不合其 CHECK 规则的值");
     const Case cases[] = {
         {"CREATE INDEX dba_extra ON member_card (卡余额)", "DROP INDEX dba_extra", extraIndex,
          QStringLiteral("备份文件的") + extraIndex},
@@ -306,15 +306,15 @@ TEST_F(BackupWindows, AFaultOfTheLiveDatabaseIsSaidAsItsOwnAndMendedWhereNothing
     const Case cases[] = {
         {"goods stocked while the name index was hidden", "goods_name",
          "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g3', 'G101', '毛巾'), ('g4', 'G102', '毛巾')",
-         "数据库备份成功。\n正在使用的数据库中表 goods 的索引不全或次序不对，已按表中的数据重建（表中的行都在），"
+         "数据库备份成功。\n正在使用的数据库中商品资料的索引不全或次序不对，已按表中的数据重建（表中的行都在），"
          "备份的是重建后的数据。",
          "数据库恢复成功。", "g1,g3,g4"},
         {"a goods name changed behind its index", "goods_name", "UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'",
-         "数据库备份成功，但正在使用的数据库已损坏：表 goods 中有 1 行的值与其索引中的不同。",
-         "对不起，数据库恢复未成功。\n数据库文件已损坏（表 goods 中有 1 行的值与其索引中的不同）：", "g1"},
+         "数据库备份成功，但正在使用的数据库已损坏：商品资料中有 1 行的值与其索引中的不同。",
+         "对不起，数据库恢复未成功。\n数据库文件已损坏（商品资料中有 1 行的值与其索引中的不同）：", "g1"},
         {"goods lost while the name index kept them", "goods_name", "DELETE FROM goods WHERE id = 'g1'",
-         "数据库备份成功，但正在使用的数据库已损坏：表 goods 的索引中有 1 行在表中已不存在，这些行已丢失。",
-         "对不起，数据库恢复未成功。\n数据库文件已损坏（表 goods 的索引中有 1 行在表中已不存在，这些行已丢失）：",
+         "数据库备份成功，但正在使用的数据库已损坏：商品资料的索引中有 1 行在表中已不存在，这些行已丢失。",
+         "对不起，数据库恢复未成功。\n数据库文件已损坏（商品资料的索引中有 1 行在表中已不存在，这些行已丢失）：",
          "<unreadable>"},
     };
     for (const Case& c : cases) {

@@ -1371,33 +1371,33 @@ TEST_F(RestoreSoundness, IndexesThatLackRowsAreRebuiltAndLostRowsRefused)
          [](const QString& f) {
              changeBehindIndex(f, "card_money_card", "DELETE FROM card_money WHERE money_id IN (5, 6, 7)");
          },
-         "数据库文件已损坏（表 card_money 的索引中有 3 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
+         "数据库文件已损坏（会员存取款记录的索引中有 3 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
         {"sale lines lost while the consumption index kept their entries",
          [](const QString& f) {
              addSales(f);
              changeBehindIndex(f, "sale_line_header", "DELETE FROM sale_line WHERE id IN ('l2', 'l5')");
          },
-         "数据库文件已损坏（表 sale_line 的索引中有 2 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
+         "数据库文件已损坏（商品销售明细的索引中有 2 行在表中已不存在，这些行已丢失）：", nullptr, nullptr},
         {"a sale line's goods code changed behind its index",
          [](const QString& f) {
              addSales(f);
              changeBehindIndex(f, "sale_line_goods", "UPDATE sale_line SET bianhao = 'G900' WHERE id = 'l1'");
          },
-         "数据库文件已损坏（表 sale_line 中有 1 行的值与其索引中的不同）：", nullptr, nullptr},
+         "数据库文件已损坏（商品销售明细中有 1 行的值与其索引中的不同）：", nullptr, nullptr},
         {"names swapped behind their index",
          [](const QString& f) {
              changeBehindIndex(f, "member_card_name",
                                "UPDATE member_card SET 会员姓名 = CASE 会员卡号 WHEN '10000001' THEN '李四' ELSE '张三' END "
                                "WHERE 会员卡号 IN ('10000001', '10000002')");
          },
-         "数据库文件已损坏（表 member_card 中有 2 行的值与其索引中的不同）：", nullptr, nullptr},
+         "数据库文件已损坏（会员卡资料中有 2 行的值与其索引中的不同）：", nullptr, nullptr},
         {"money rows moved to another card behind their index, and three lost",
          [](const QString& f) {
              changeBehindIndex(f, "card_money_card",
                                "UPDATE card_money SET 会员卡号 = '10000003' WHERE 会员卡号 = '10000002';"
                                "DELETE FROM card_money WHERE money_id IN (1, 4, 5)");
          },
-         "数据库文件已损坏（表 card_money 的索引中有 3 行在表中已不存在，这些行已丢失；表 card_money 中有 399 行的值与其"
+         "数据库文件已损坏（会员存取款记录的索引中有 3 行在表中已不存在，这些行已丢失；会员存取款记录中有 399 行的值与其"
          "索引中的不同）：",
          nullptr, nullptr},
         {"top-ups booked while the card index was hidden",
@@ -1444,22 +1444,22 @@ TEST_F(RestoreSoundness, IndexesThatLackRowsAreRebuiltAndLostRowsRefused)
          "数据库文件中有重复的关键字", nullptr, nullptr},
         {"a balance held as text",
          [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡余额 = 'lots' WHERE 会员卡号 = '10000002'"); },
-         "不是本系统的数据：表 member_card 的 卡余额 列", nullptr, nullptr},
+         "不是本系统的数据：会员卡资料的 卡余额 列", nullptr, nullptr},
         {"an amount with a fraction of a fen",
          [](const QString& f) { writeDb(f, "UPDATE card_money SET amount = 1000.5 WHERE money_id = 7"); },
-         "不是本系统的数据：表 card_money 的 amount 列", nullptr, nullptr},
+         "不是本系统的数据：会员存取款记录的 amount 列", nullptr, nullptr},
         // past the rule with the rule switched off: no damaged file
         {"an amount outside its column's rule",
          [](const QString& f) {
              writeDb(f, "PRAGMA ignore_check_constraints = ON; UPDATE card_money SET amount = -5 WHERE money_id = 7");
          },
-         "不是本系统的数据：表 card_money 中有不合其 CHECK 规则的值", nullptr, nullptr},
+         "不是本系统的数据：会员存取款记录中有不合其 CHECK 规则的值", nullptr, nullptr},
         {"a balance below zero",
          [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡余额 = -5000 WHERE 会员卡号 = '10000002'"); },
-         "不是本系统的数据：表 member_card 的 卡余额 列中有负数（会员卡号 10000002：-50.00）。", nullptr, nullptr},
+         "不是本系统的数据：会员卡资料的 卡余额 列中有负数（会员卡号 10000002：-50.00）。", nullptr, nullptr},
         {"points below zero",
          [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡积分 = -300 WHERE 会员卡号 = '10000003'"); },
-         "不是本系统的数据：表 member_card 的 卡积分 列中有负数（会员卡号 10000003：-3.00）。", nullptr, nullptr},
+         "不是本系统的数据：会员卡资料的 卡积分 列中有负数（会员卡号 10000003：-3.00）。", nullptr, nullptr},
         // a card type's uses typed below zero go onto the cards issued with it
         {"uses below zero",
          [](const QString& f) { writeDb(f, "UPDATE member_card SET 卡有效次数 = -3 WHERE 会员卡号 = '10000001'"); }, "",

@@ -303,7 +303,7 @@ TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
     behindNameIndex("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g2', 'G001', '毛巾')");
     dialogs().expectBox(
         QStringLiteral("系统提示"),
-        QStringLiteral("正在使用的数据库中表 goods 的索引不全或次序不对，已按表中的数据重建（表中的行都在）。"));
+        QStringLiteral("正在使用的数据库中商品资料的索引不全或次序不对，已按表中的数据重建（表中的行都在）。"));
     ASSERT_TRUE(app.open());
     dialogs().verify();
     EXPECT_EQ(check(), QStringLiteral("ok"));
@@ -318,7 +318,7 @@ TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
 
     behindNameIndex("UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'");
     dialogs().expectBox(QStringLiteral("系统提示"),
-                        QStringLiteral("正在使用的数据库已损坏：表 goods 中有 1 行的值与其索引中的不同。\n"
+                        QStringLiteral("正在使用的数据库已损坏：商品资料中有 1 行的值与其索引中的不同。\n"
                                        "请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。"));
     ASSERT_TRUE(app.open());
     dialogs().verify();

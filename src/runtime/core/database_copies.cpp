@@ -11,6 +11,7 @@
 #include "runtime/core/log_keeper.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema.h"
+#include "runtime/core/table_words.h"
 #include "runtime/core/transaction.h"
 
 #include <QDateTime>
@@ -217,8 +218,8 @@ QString quickCheckProblem(sqlite3* db)
         const QRegularExpressionMatch m = rule.match(line);
         if (!m.hasMatch()) return damagedFileText();
         const QString where = m.capturedLength(1) > 0
-            ? QStringLiteral("表 %1 中有不合其 CHECK 规则的值").arg(m.captured(1))
-            : QStringLiteral("表 %1 的 %2 列中有空值（该列不能为空）").arg(m.captured(2), m.captured(3));
+            ? QStringLiteral("%1中有不合其 CHECK 规则的值").arg(tableWords(m.captured(1)))
+            : QStringLiteral("%1的 %2 列中有空值（该列不能为空）").arg(tableWords(m.captured(2)), m.captured(3));
         if (!broken.contains(where)) broken << where;
     }
     if (rc != SQLITE_DONE || broken.isEmpty()) return damagedFileText();

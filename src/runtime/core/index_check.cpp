@@ -2,6 +2,7 @@
 
 #include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"
+#include "runtime/core/table_words.h"
 #include "runtime/core/transaction.h"
 
 #include <QByteArray>
@@ -513,8 +514,9 @@ QString indexDamageText(const QList<IndexDamage>& damage)
     for (const IndexDamage& d : damage) {
         QStringList what;
         if (d.lost > 0)
-            what << QStringLiteral("表 %1 的索引中有 %2 行在表中已不存在，这些行已丢失").arg(d.table).arg(d.lost);
-        if (d.changed > 0) what << QStringLiteral("表 %1 中有 %2 行的值与其索引中的不同").arg(d.table).arg(d.changed);
+            what << QStringLiteral("%1的索引中有 %2 行在表中已不存在，这些行已丢失").arg(tableWords(d.table)).arg(d.lost);
+        if (d.changed > 0)
+            what << QStringLiteral("%1中有 %2 行的值与其索引中的不同").arg(tableWords(d.table)).arg(d.changed);
         said << what.join(QStringLiteral("；"));
     }
     return said.join(QStringLiteral("；"));

@@ -3,6 +3,7 @@
 #include "runtime/core/engine_text.h"
 #include "runtime/core/money.h"
 #include "runtime/core/raw_sqlite.h"
+#include "runtime/core/table_words.h"
 #include "runtime/core/transaction.h"
 
 #include <QStringList>
@@ -36,7 +37,8 @@ QString checkWholeNumbers(sqlite3* db)
         if (rc == SQLITE_ROW) {
             for (int i = 0; i < columns.size(); ++i)
                 if (sqlite3_column_int(st.st(), i))
-                    return QStringLiteral("不是本系统的数据：表 %1 的 %2 列中有不是整数的值。").arg(table, columns[i]);
+                    return QStringLiteral("不是本系统的数据：%1的 %2 列中有不是整数的值。")
+                        .arg(tableWords(table), columns[i]);
         } else if (rc != SQLITE_DONE) {
             return damagedFileText();
         }
@@ -55,9 +57,9 @@ QString checkNeverWritten(sqlite3* db)
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         const bool balance = sqlite3_column_int64(st.st(), 1) < 0;
-        return QStringLiteral("不是本系统的数据：表 member_card 的 %1 列中有负数（会员卡号 %2：%3）。")
-            .arg(balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"), columnText(st.st(), 0),
-                 rt::Money::fromFen(sqlite3_column_int64(st.st(), balance ? 1 : 2)).toString());
+        return QStringLiteral("不是本系统的数据：%1的 %2 列中有负数（会员卡号 %3：%4）。")
+            .arg(tableWords(QStringLiteral("member_card")), balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"),
+                 columnText(st.st(), 0), rt::Money::fromFen(sqlite3_column_int64(st.st(), balance ? 1 : 2)).toString());
     }
     return rc == SQLITE_DONE ? QString() : damagedFileText();
 }
