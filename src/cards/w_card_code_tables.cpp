@@ -1,6 +1,7 @@
 #include "cards/w_card_code_tables.h"
 
 #include "club/amounts.h"
+#include "club/discount.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -13,16 +14,11 @@
 namespace cards {
 
 namespace {
-// A level's discount is a whole percentage a sale applies, (0, 100]
-// (club::discountInRange); the desks charge any other as the full price.
-const club::NumberRule kLevelDiscount{0, 1, 100};
 // A card type's days and uses: a card's end is a day the calendar has, its
-// uses what a card keeps (as the card form takes them); its factor is one a
-// sale applies, (0, 1] to the 1/10000 (club::typeFactorDiscount).
+// uses what a card keeps (as the card form takes them).
 const club::NumberRule kTypeDays{0, 0, 99999};
 const club::NumberRule kTypeUses{0, 0, club::kStockMax};
 const club::NumberRule kTypeFaceValue{club::kAmountDecimals, 0, club::kMaxFen};
-const club::NumberRule kTypeFactor{4, 1, 10000};
 // The states the desks set and take: never deleted nor renamed.
 const QStringList kDeskStates{QStringLiteral("启用"), QStringLiteral("禁用"), QStringLiteral("挂失"),
                               QStringLiteral("退卡")};
@@ -34,7 +30,7 @@ w_card_type_weihu::w_card_type_weihu() :
     takeSettings({{QStringLiteral("face_value"), QStringLiteral("卡面值"), kTypeFaceValue, true},
                   {QStringLiteral("valid_days"), QStringLiteral("有效天数"), kTypeDays, true},
                   {QStringLiteral("uses"), QStringLiteral("有效次数"), kTypeUses, true},
-                  {QStringLiteral("discount_factor"), QStringLiteral("折扣系数"), kTypeFactor, false}});
+                  {QStringLiteral("discount_factor"), QStringLiteral("折扣系数"), club::kFraction, false}});
 }
 
 w_card_state_weihu::w_card_state_weihu() :
@@ -90,7 +86,7 @@ w_card_level_weihu::w_card_level_weihu() :
          QStringLiteral("<卡编号 >数据重复，请重新输入!....."), QStringLiteral("请不要输入相同的卡名称!....."), QString(),
          QString()})
 {
-    takeSettings({{QStringLiteral("discount"), QStringLiteral("折扣"), kLevelDiscount, true}});
+    takeSettings({{QStringLiteral("discount"), QStringLiteral("折扣"), club::kWholePercent, true}});
 }
 
 w_goods_unit::w_goods_unit() :

@@ -12,22 +12,6 @@ std::optional<rt::Money> checked(__int128 fen)
     if (fen > kMaxFen || fen < -kMaxFen) return std::nullopt;
     return rt::Money::fromFen(qint64(fen));
 }
-// Whether typed has a decimal beyond the fen other than 0, which the parse
-// would round away ("512.001").
-bool finerThanFen(const QString& typed)
-{
-    qsizetype point = -1;
-    for (qsizetype i = 0; i < typed.size() && point < 0; ++i)
-        if (typed[i] == QLatin1Char('.') || typed[i] == QChar(0xFF0E) || typed[i] == QChar(0x3002)) point = i;
-    if (point < 0) return false;
-    int n = 0;
-    for (qsizetype i = point + 1; i < typed.size(); ++i) {
-        const int d = typed[i].digitValue();
-        if (d < 0) break;
-        if (++n > 2 && d != 0) return true;
-    }
-    return false;
-}
 } // namespace
 
 std::optional<rt::Money> plus(rt::Money a, rt::Money b)
@@ -77,14 +61,6 @@ std::optional<qint64> stockAfter(qint64 stock, qint64 change)
     return inStockRange(after) ? std::optional<qint64>(after) : std::nullopt;
 }
 
-std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign)
-{
-    const std::optional<rt::Money> m = rt::Money::parse(typed);
-    if (!m || finerThanFen(typed) || !inRange(*m)) return std::nullopt;
-    if (sign == AmountSign::NotNegative && m->isNegative()) return std::nullopt;
-    return m;
-}
-
 namespace {
 bool plainDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 } // namespace
@@ -109,22 +85,12 @@ NumberFault typedNumberFault(const QString& typed, int digits, int decimals, Amo
             }
         }
     }
-    if (i == t.size() && whole + fraction > 0) {
-        if (sign == AmountSign::NotNegative && negative && nonZero) return NumberFault::Negative;
-        if (kept > decimals) return NumberFault::TooManyDecimals;
-        if (whole > digits) return NumberFault::TooManyDigits;
-        return NumberFault::None;
-    }
-    // A number in another notation ("1e300", "1e-300"): judged by its value.
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return NumberFault::NotANumber;
-    if (sign == AmountSign::NotNegative && v < 0) return NumberFault::Negative;
-    const double scaled = std::abs(v) * std::pow(10.0, decimals);
-    if (std::abs(v) >= std::pow(10.0, digits)) return NumberFault::TooManyDigits;
-    // A value the decimals would round to nothing is finer than them too.
-    if (std::abs(scaled - std::round(scaled)) > 1e-6 || (v != 0 && std::round(scaled) == 0))
-        return NumberFault::TooManyDecimals;
+    // Digits with one point and a sign, nothing else: "1e2" and "inf" are
+    // no numbers, however a library would read them.
+    if (i != t.size() || whole + fraction == 0) return NumberFault::NotANumber;
+    if (sign == AmountSign::NotNegative && negative && nonZero) return NumberFault::Negative;
+    if (kept > decimals) return NumberFault::TooManyDecimals;
+    if (whole > digits) return NumberFault::TooManyDigits;
     return NumberFault::None;
 }
 
@@ -190,13 +156,8 @@ std::optional<qint64> parseTypedSetting(const QString& typed, const NumberRule& 
                 units = units * 10 + (t[i].unicode() - '0');
                 ++fraction;
             }
-    if (i == t.size()) {
-        for (; fraction < rule.decimals; ++fraction) units *= 10;
-        if (negative) units = -units;
-    } else {
-        // Another notation ("1e2"), within the digits and decimals by the fault.
-        units = std::llround(t.toDouble() * double(tenTo(rule.decimals)));
-    }
+    for (; fraction < rule.decimals; ++fraction) units *= 10;
+    if (negative) units = -units;
     if (units < rule.min || units > rule.max) return std::nullopt;
     return qint64(units);
 }
@@ -238,12 +199,16 @@ QString typedSettingRefusal(const QString& label, const QString& typed, const Nu
     return QStringLiteral("%1“%2”不正确：%3，请重新输入").arg(label, typed.trimmed(), why);
 }
 
+std::optional<rt::Money> parseTypedAmount(const QString& typed, AmountSign sign)
+{
+    const std::optional<qint64> fen =
+        parseTypedSetting(typed, {kAmountDecimals, sign == AmountSign::NotNegative ? 0 : -kMaxFen, kMaxFen});
+    return fen ? std::optional<rt::Money>(rt::Money::fromFen(*fen)) : std::nullopt;
+}
+
 std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign)
 {
-    bool ok = false;
-    const qint64 n = rt::typedNumberText(typed).toLongLong(&ok);
-    if (!ok || !inStockRange(n) || (sign == AmountSign::NotNegative && n < 0)) return std::nullopt;
-    return n;
+    return parseTypedSetting(typed, {0, sign == AmountSign::NotNegative ? 0 : -kStockMax, kStockMax});
 }
 
 QString typedQuantityRefusal(const QString& typed, AmountSign sign, const QString& label)

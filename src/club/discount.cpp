@@ -29,20 +29,10 @@ bool discountInRange(Discount discount) { return discount.tenThousandths > 0 && 
 
 std::optional<Discount> parseTypedDiscount(const QString& typed, DiscountRange range)
 {
-    // Hundredths of a percent at most: the shape of an amount.
-    const std::optional<rt::Money> m = parseTypedAmount(typed);
-    if (!m) return std::nullopt;
-    const Discount d = Discount::fromPercentAmount(*m);
-    if (range == DiscountRange::Checked && !discountInRange(d)) return std::nullopt;
-    return d;
-}
-
-QString typedDiscountRefusal(const QString& label, const QString& typed)
-{
-    // Finer than a hundredth is refused for its shape, not for its size.
-    if (!parseTypedDiscount(typed, DiscountRange::Any))
-        return QStringLiteral("%1“%2”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
-    return QStringLiteral("%1“%2”须大于 0 且不大于 100，请重新输入").arg(label, typed.trimmed());
+    // A percent's hundredths are the discount's ten-thousandths.
+    const std::optional<qint64> d =
+        parseTypedSetting(typed, range == DiscountRange::Checked ? kPercent : NumberRule{2, -kMaxFen, kMaxFen});
+    return d ? std::optional<Discount>(Discount{*d}) : std::nullopt;
 }
 
 std::optional<Discount> checkedDiscount(std::optional<Discount> discount)

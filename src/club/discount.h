@@ -3,6 +3,7 @@
 // count of 1/10000 of the price, which is also hundredths of a percent
 // (10000: the full price; 8500: 85 %, a factor of 0.85). The columns keep
 // it in several forms (db/GLOSSARY.md says which); each is converted here.
+#include "club/amounts.h"
 #include "runtime/core/money.h"
 
 #include <QString>
@@ -41,16 +42,21 @@ struct Discount {
 // Whether a sale may apply the discount: above nothing and at most the full
 // price, (0, 100 %]. The one statement of that range.
 bool discountInRange(Discount discount);
+// The notations a discount is typed in, each read by parseTypedSetting and
+// refused by typedSettingRefusal in their words: a whole percent
+// (card_level.discount, 1 to 100), a percent to the hundredth (goods.折扣,
+// goods_discount.商品折扣率, a line's 折扣, 0.01 to 100) and a fraction to
+// the 1/10000 (card_type.discount_factor, above 0 and at most 1).
+inline constexpr NumberRule kWholePercent{0, 1, 100};
+inline constexpr NumberRule kPercent{2, 1, 10000};
+inline constexpr NumberRule kFraction{4, 1, 10000};
 // Whether a typed discount outside discountInRange is none (Checked) or
 // taken as typed (Any: the consumption's line takes it as the full price).
 enum class DiscountRange { Checked, Any };
-// A percentage as the operator typed it ("85", "85.5"), the one parse of
-// every typed discount: none when it is not a number with at most two
-// decimals or, where range checks it, is outside discountInRange.
+// A percent as the operator typed it ("85", "85.5"), read as kPercent is:
+// none when it is no number with at most two decimals or, where range
+// checks it, is outside discountInRange. Refused in kPercent's words.
 std::optional<Discount> parseTypedDiscount(const QString& typed, DiscountRange range = DiscountRange::Checked);
-// The box refusing typed as the discount named label.
-inline const QString kDiscountRefusalTitle = QStringLiteral("提示");
-QString typedDiscountRefusal(const QString& label, const QString& typed);
 
 // A discount typed on a line or stored with the goods: one outside
 // discountInRange is the full price; none stays none.

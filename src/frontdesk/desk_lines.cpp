@@ -43,7 +43,7 @@ bool refusedAsTyped(const QString& column, const QString& data)
     // Only the shape is refused: a number outside the range is the full
     // price (club::checkedDiscount).
     if (column == kDiscount && !club::parseTypedDiscount(data, club::DiscountRange::Any)) {
-        rt::MessageBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(QStringLiteral("折扣"), data));
+        rt::MessageBox(club::kRangeTitle, club::typedSettingRefusal(QStringLiteral("折扣"), data, club::kPercent));
         return true;
     }
     return false;

@@ -1,9 +1,9 @@
 #include "goods/w_goods_basic.h"
 
 #include "grid/kit/typed_fields.h"
-#include "goods/discount_percent.h"
 
 #include "club/amounts.h"
+#include "club/discount.h"
 #include "club/redemption.h"
 #include "grid/kit/code_name_save.h"
 #include "grid/kit/definitions.h"
@@ -31,15 +31,15 @@ const kit::CodeNameTexts kGoodsTexts{QStringLiteral("商品编号不能为空，
                                      QStringLiteral("提醒!"),
                                      QStringLiteral("数据保存失败！\r\n有可能是输入的记录重复，请检查")};
 
-const QString kDiscount = QStringLiteral("折扣");
-const QString kDiscountLabel = QStringLiteral("折扣(%)");
+// The goods' discount, a percent as every discount the desks take.
+const std::vector<kit::SettingColumn> kDiscountColumn{{QStringLiteral("折扣"), QStringLiteral("折扣(%)"), club::kPercent}};
 
 // Values a club could never mean are refused before the save, with a box
 // naming what the row holds: a negative price, a stock beyond its range, a
 // discount outside (0, 100].
 bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
 {
-    if (refuseChangedDiscounts(dw, kDiscount, kDiscountLabel) > 0) return false;
+    if (kit::refuseChangedSettings(dw, kDiscountColumn) > 0) return false;
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
@@ -85,7 +85,7 @@ w_goods_basic::w_goods_basic() :
     kit::declareFields(this, {{dw_1, kit::FieldKind::Code, "商品编号"}});
     takeOverButtons(cb_1, cb_修改, cb_删除);
     kit::enterActsAsTab(dw_1, [] { return 8; });
-    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel);
+    kit::refuseSettingsTyped(dw_1, kDiscountColumn);
     connect(cb_保存, &QPushButton::clicked, this, [this] { save(); });
 }
 
@@ -110,7 +110,7 @@ w_goods_basic_add::w_goods_basic_add() :
     kit::declareFields(this, {{dw_1, kit::FieldKind::Code, "商品编号"}});
     dw_1->setRecordIdColumn(QStringLiteral("id"));
     kit::rejectWrongFormatsOf(dw_1);
-    refuseDiscountsTyped(dw_1, kDiscount, kDiscountLabel);
+    kit::refuseSettingsTyped(dw_1, kDiscountColumn);
     cb_3->hide();
     cb_2->hide();
     rt::place(gb_1, 40, 250, 1460, 1180);

@@ -1,6 +1,6 @@
 #include "goods/w_goods_code_tables.h"
 
-#include "club/amounts.h"
+#include "club/discount.h"
 #include "grid/wfc_u_dw.h"
 
 namespace goods {
@@ -28,7 +28,7 @@ w_goods_sales_zhekou::w_goods_sales_zhekou() :
     // A rate is a percentage of the price, as every discount typed in the
     // goods windows and at the desks is: (0, 100] to the hundredth, kept as
     // its digits ("85", "85.5").
-    takeSettings({{QStringLiteral("商品折扣率"), QStringLiteral("商品折扣率"), club::NumberRule{2, 1, 10000}, false}});
+    takeSettings({{QStringLiteral("商品折扣率"), QStringLiteral("商品折扣率"), club::kPercent, false}});
 }
 
 } // namespace goods

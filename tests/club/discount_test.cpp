@@ -82,3 +82,62 @@ TEST(Discounts, ATypedPercentageIsTakenWithinItsRangeOnly)
         EXPECT_EQ(count(club::parseTypedDiscount(typed, club::DiscountRange::Any)), c.any) << c.typed;
     }
 }
+
+// Each notation a discount is typed in is read by the one parser of a typed
+// number and refused in its words: digits with one point and a sign, the
+// full-width ones as an input method types them, nothing in another
+// notation. An amount is read the same way.
+TEST(Discounts, EachNotationIsReadAsATypedNumber)
+{
+    const club::NumberRule amount{club::kAmountDecimals, -club::kMaxFen, club::kMaxFen};
+    const struct {
+        const char* notation;
+        const club::NumberRule* rule;
+        const char* typed;
+        std::optional<qint64> units;
+        const char* why; // the refusal's reason
+    } cases[] = {
+        {"卡等级", &club::kWholePercent, "1e2", std::nullopt, "须为整数，须在 1 到 100 之间"},
+        {"卡等级", &club::kWholePercent, "１２３．５", std::nullopt, "须为整数"},
+        {"卡等级", &club::kWholePercent, "－５", std::nullopt, "不能为负数"},
+        {"卡等级", &club::kWholePercent, "85.555", std::nullopt, "须为整数"},
+        {"卡等级", &club::kWholePercent, "inf", std::nullopt, "须为整数，须在 1 到 100 之间"},
+        {"卡等级", &club::kWholePercent, "", std::nullopt, "须为整数，须在 1 到 100 之间"},
+        {"卡等级", &club::kWholePercent, "８５", 85, nullptr},
+        {"商品折扣率", &club::kPercent, "1e2", std::nullopt, "须为数字，最多两位小数，须大于 0 且不大于 100"},
+        {"商品折扣率", &club::kPercent, "１２３．５", std::nullopt, "须大于 0 且不大于 100"},
+        {"商品折扣率", &club::kPercent, "－５", std::nullopt, "不能为负数"},
+        {"商品折扣率", &club::kPercent, "85.555", std::nullopt, "最多两位小数"},
+        {"商品折扣率", &club::kPercent, "inf", std::nullopt, "须为数字，最多两位小数，须大于 0 且不大于 100"},
+        {"商品折扣率", &club::kPercent, "", std::nullopt, "须为数字，最多两位小数，须大于 0 且不大于 100"},
+        {"商品折扣率", &club::kPercent, "８５．５", 8550, nullptr},
+        {"折扣系数", &club::kFraction, "1e2", std::nullopt, "须为数字，最多 4 位小数，须大于 0 且不大于 1"},
+        {"折扣系数", &club::kFraction, "１２３．５", std::nullopt, "须大于 0 且不大于 1"},
+        {"折扣系数", &club::kFraction, "－５", std::nullopt, "不能为负数"},
+        {"折扣系数", &club::kFraction, "85.555", std::nullopt, "须大于 0 且不大于 1"},
+        {"折扣系数", &club::kFraction, "inf", std::nullopt, "须为数字，最多 4 位小数，须大于 0 且不大于 1"},
+        {"折扣系数", &club::kFraction, "", std::nullopt, "须为数字，最多 4 位小数，须大于 0 且不大于 1"},
+        {"折扣系数", &club::kFraction, "０．８５５５", 8555, nullptr},
+        {"金额", &amount, "1e2", std::nullopt, nullptr},
+        {"金额", &amount, "１２３．５", 12350, nullptr},
+        {"金额", &amount, "－５", -500, nullptr},
+        {"金额", &amount, "85.555", std::nullopt, nullptr},
+        {"金额", &amount, "inf", std::nullopt, nullptr},
+        {"金额", &amount, "", std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString label = QString::fromUtf8(c.notation), typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(std::string(c.notation) + " " + c.typed);
+        EXPECT_EQ(club::parseTypedSetting(typed, *c.rule), c.units);
+        if (c.why) {
+            EXPECT_EQ(club::typedSettingRefusal(label, typed, *c.rule),
+                      QStringLiteral("%1“%2”不正确：%3，请重新输入").arg(label, typed, QString::fromUtf8(c.why)));
+        }
+    }
+    // The desks' readers are that parser with their notation.
+    EXPECT_EQ(club::parseTypedAmount(QStringLiteral("１２３．５")), rt::Money::fromFen(12350));
+    EXPECT_EQ(club::parseTypedAmount(QStringLiteral("1e2")), std::nullopt);
+    EXPECT_EQ(club::parseTypedQuantity(QStringLiteral("1e2")), std::nullopt);
+    EXPECT_EQ(club::parseTypedDiscount(QStringLiteral("1e2"), club::DiscountRange::Any), std::nullopt);
+    EXPECT_EQ(club::parseTypedDiscount(QStringLiteral("８５．５")), Discount{8550});
+}

@@ -518,16 +518,15 @@ TEST_F(ConsumptionWindows, ANegativePriceOrQuantityIsRefusedAsTyped)
         const char* refusal; // the box's title, or none
         const char* zk;      // the line's discount afterwards
     } discounts[] = {
-        {"85", nullptr, "85"}, {"85.555", "提示", "85"}, {"nan", "数据类型不匹配", "85"}, {"inf", "数据类型不匹配", "85"},
+        {"85", nullptr, "85"}, {"85.555", "注意", "85"}, {"nan", "数据类型不匹配", "85"}, {"inf", "数据类型不匹配", "85"},
         {"0", nullptr, "100"}, {"-5", nullptr, "100"},   {"120", nullptr, "100"},         {"0.5", nullptr, "0.5"},
     };
     for (const auto& d : discounts) {
         SCOPED_TRACE(d.typed);
         // Refused for its third decimal, and said so.
-        if (d.refusal && QString::fromUtf8(d.refusal) == club::kDiscountRefusalTitle)
-            dialogs().expectBox(club::kDiscountRefusalTitle,
-                                QStringLiteral("折扣“%1”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入")
-                                    .arg(QString::fromUtf8(d.typed)));
+        if (d.refusal && QString::fromUtf8(d.refusal) == club::kRangeTitle)
+            dialogs().expectBox(club::kRangeTitle,
+                                QStringLiteral("折扣“%1”不正确：最多两位小数，请重新输入").arg(QString::fromUtf8(d.typed)));
         else if (d.refusal)
             dialogs().expectBoxPrefix(QString::fromUtf8(d.refusal), QStringLiteral("请在数据窗口第"));
         edit(w, 1, "zk", d.typed);

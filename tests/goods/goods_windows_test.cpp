@@ -1,5 +1,6 @@
 // The goods windows: code-and-name saves, the add dialog, stock bookings.
 #include "club/amounts.h"
+#include "club/discount.h"
 #include "goods_fixture.h"
 #include "runtime/core/transaction.h"
 
@@ -219,19 +220,16 @@ TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
     addGoods(QStringLiteral("A1"), QStringLiteral("毛巾"));
     const auto [list, add] = openCatalogueAndAdd();
     ASSERT_TRUE(list && add);
-    const QString outside = QStringLiteral("折扣(%)“%1”须大于 0 且不大于 100，请重新输入");
-    const QString shape = QStringLiteral("折扣(%)“%1”不正确：最多两位小数，须大于 0 且不大于 100，请重新输入");
-    const struct {
-        const char* typed;
-        const QString& refusal;
-    } refused[] = {{"150", outside}, {"101", outside}, {"0", outside},    {"-5", outside},
-                   {"-1", outside},  {"inf", shape},   {"85.555", shape}, {"八五", shape}};
+    // Refused as every typed percent is, in its words.
+    const auto refusal = [](const QString& typed) {
+        return club::typedSettingRefusal(QStringLiteral("折扣(%)"), typed, club::kPercent);
+    };
     for (rt::Window* w : {list, add}) {
         rt::DataWindow* dw = grid(w);
-        for (const auto& c : refused) {
-            const QString typed = QString::fromUtf8(c.typed);
+        for (const char* refused : {"150", "101", "0", "-5", "-1", "inf", "85.555", "八五", "1e2", "１２３．５"}) {
+            const QString typed = QString::fromUtf8(refused);
             SCOPED_TRACE((w->className() + QLatin1Char(' ') + typed).toStdString());
-            dialogs().expectBox(QStringLiteral("提示"), c.refusal.arg(typed));
+            dialogs().expectBox(club::kRangeTitle, refusal(typed));
             EXPECT_NE(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), typed), 1);
             dialogs().verify();
             EXPECT_EQ(dw->GetItemDecimal(1, QStringLiteral("折扣")), rt::Money::fromYuan(100));
@@ -243,7 +241,7 @@ TEST_F(GoodsWindows, ADiscountOutsideAPercentageIsRefused)
 
     rt::DataWindow* dw = grid(list);
     dw->SetItem(1, QStringLiteral("折扣"), rt::Money::fromYuan(500));
-    dialogs().expectBox(QStringLiteral("提示"), outside.arg(QStringLiteral("500.00")));
+    dialogs().expectBox(club::kRangeTitle, refusal(QStringLiteral("500.00")));
     press(list, QStringLiteral("cb_保存"));
     EXPECT_EQ(one(QStringLiteral("SELECT 折扣 FROM goods")), "10000");
     EXPECT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("折扣"), QStringLiteral("85.5")), 1);

@@ -166,7 +166,8 @@ TEST_F(OpenWork, AGridAmountIsRefusedAsTheDesksRefuseIt)
         const QString column = QString::fromUtf8(c.column), typed = QString::fromLatin1(c.typed);
         SCOPED_TRACE(typed.toStdString());
         if (column == QStringLiteral("折扣"))
-            dialogs().expectBox(club::kDiscountRefusalTitle, club::typedDiscountRefusal(QStringLiteral("折扣(%)"), typed));
+            dialogs().expectBox(club::kRangeTitle,
+                                club::typedSettingRefusal(QStringLiteral("折扣(%)"), typed, club::kPercent));
         else
             dialogs().expectBox(club::kRangeTitle, club::typedAmountRefusal(typed));
         EXPECT_EQ(typeInto(*dw, 1, column, typed), -1);

@@ -113,12 +113,12 @@ TEST_F(RefusedValues, TheBodyTestFormRefusesNumbersNoMemberHas)
         return club::typedQuantityRefusal(QString::fromUtf8(typed), club::AmountSign::NotNegative, QStringLiteral("心率"));
     };
     const Refused refused[] = {
-        {"身高", "1e300", measure("身高", "1e300", NumberFault::TooManyDigits)},
-        {"身高", "1e-300", measure("身高", "1e-300", NumberFault::TooManyDecimals)},
+        {"身高", "1e300", measure("身高", "1e300", NumberFault::NotANumber)},
+        {"身高", "1e-300", measure("身高", "1e-300", NumberFault::NotANumber)},
         {"身高", "-3", measure("身高", "-3", NumberFault::Negative)},
         {"身高", "99999999999", measure("身高", "99999999999", NumberFault::TooManyDigits)},
         {"身高", "85.555", measure("身高", "85.555", NumberFault::TooManyDecimals)},
-        {"体重", "1e300", measure("体重", "1e300", NumberFault::TooManyDigits)},
+        {"体重", "1e300", measure("体重", "1e300", NumberFault::NotANumber)},
         {"体重", "-3", measure("体重", "-3", NumberFault::Negative)},
         {"体重", "99999999999", measure("体重", "99999999999", NumberFault::TooManyDigits)},
         {"心率", "-3", count("-3")},
