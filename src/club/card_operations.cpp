@@ -13,6 +13,21 @@ QString kindText(MoneyKind kind) { return kind == MoneyKind::TopUp ? QStringLite
 
 namespace {
 
+// The card read again under the write lock of unit: none when it is gone
+// (result's outcome set to noCard) or cannot be read (its error set).
+template <class Result, class Outcome>
+std::optional<Card> rereadCard(rt::UnitOfWork& unit, const QString& cardNo, Result& result, Outcome noCard)
+{
+    Card card;
+    const int rc = readCard(unit.transaction(), cardNo, card, CardRead::Own, true);
+    if (rc == 0) return card;
+    if (rc == rt::kNoRow)
+        result.outcome = noCard;
+    else
+        result.error = unit.error();
+    return std::nullopt;
+}
+
 // A change of the checked card's balance with the row that records it, in
 // one unit: the card is read again under the write lock (it must still
 // exist and be in use; a withdrawal must be covered), then the row, the
@@ -26,21 +41,13 @@ template <class WriteRow> BookingResult changeBalance(const QString& checkedCard
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    Card card;
-    const int rc = readCard(t, checkedCard, card, CardRead::Own, true);
-    if (rc == rt::kNoRow) {
-        result.outcome = Booking::NoCard;
-        return result;
-    }
-    if (rc != 0) {
-        result.error = unit.error();
-        return result;
-    }
-    if (!stateInUse(card.state)) {
+    const std::optional<Card> card = rereadCard(unit, checkedCard, result, Booking::NoCard);
+    if (!card) return result;
+    if (!stateInUse(card->state)) {
         result.outcome = Booking::NotInUse;
         return result;
     }
-    result.balance = card.balance;
+    result.balance = card->balance;
     switch (chargeCard(t, checkedCard, {-change, {}, {}, 0})) {
     case Charge::Charged: break;
     case Charge::NoCard: result.outcome = Booking::NoCard; return result;
@@ -57,7 +64,7 @@ template <class WriteRow> BookingResult changeBalance(const QString& checkedCard
     }
     result.outcome = Booking::Booked;
     result.rowId = id.i64(0);
-    result.balance = card.balance + change;
+    result.balance = card->balance + change;
     return result;
 }
 
@@ -147,18 +154,10 @@ StateChangeResult changeCardState(StateChange change, const QString& checkedCard
     }
     rt::UnitOfWork unit;
     rt::Transaction& t = unit.transaction();
-    Card card;
-    const int rc = readCard(t, checkedCard, card, CardRead::Own, true);
-    if (rc == rt::kNoRow) {
-        result.outcome = StateChangeOutcome::NoCard;
-        return result;
-    }
-    if (rc != 0) {
-        result.error = unit.error();
-        return result;
-    }
-    result.state = card.state.value_or(QString());
-    if (!acceptsState(change, result.state, !card.state)) {
+    const std::optional<Card> card = rereadCard(unit, checkedCard, result, StateChangeOutcome::NoCard);
+    if (!card) return result;
+    result.state = card->state.value_or(QString());
+    if (!acceptsState(change, result.state, !card->state)) {
         result.outcome = StateChangeOutcome::WrongState;
         return result;
     }

@@ -51,7 +51,6 @@ void ClassRegistry::addWindow(const QString& name, WindowFactory f) { windows_.i
 void ClassRegistry::addObject(const QString& name, ObjectFactory f) { objects_.insert(key(name), std::move(f)); }
 void ClassRegistry::addFunction(const QString& name, Function f) { functions_.insert(key(name), std::move(f)); }
 bool ClassRegistry::hasWindow(const QString& name) const { return windows_.contains(key(name)); }
-bool ClassRegistry::hasObject(const QString& name) const { return objects_.contains(key(name)); }
 bool ClassRegistry::hasFunction(const QString& name) const { return functions_.contains(key(name)); }
 void ClassRegistry::removeWindow(const QString& name) { windows_.remove(key(name)); }
 QStringList ClassRegistry::windowNames() const { return windows_.keys(); }

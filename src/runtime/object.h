@@ -49,7 +49,6 @@ public:
     void addObject(const QString& name, ObjectFactory f);
     void addFunction(const QString& name, Function f);
     bool hasWindow(const QString& name) const;
-    bool hasObject(const QString& name) const;
     bool hasFunction(const QString& name) const;
     Window* createWindow(const QString& name) const;  // null when unknown
     QObject* createObject(const QString& name) const; // null when unknown

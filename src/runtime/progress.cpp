@@ -205,8 +205,6 @@ void DatabaseProgress::forget(sqlite3* db)
 
 void DatabaseProgress::tick() { state_->move(); }
 
-bool DatabaseProgress::inCallback() { return inStatementCallback(); }
-
 bool DatabaseProgress::active() { return QueuedCallsHeld::any(); }
 
 void DatabaseProgress::letPaintsThrough()

@@ -56,9 +56,6 @@ public:
     void forget(sqlite3* db) override;
     // Work between statements (a page copy) moves the bar too.
     void tick() override;
-    // True while the window takes events in the middle of a statement: no
-    // other statement may run on a connection then.
-    static bool inCallback();
     // True while any such work is under way.
     static bool active();
     // What the window does to stay painted, for a test's progress hook that

@@ -87,20 +87,7 @@ bool Window::isSheet() const { return subWindow() != nullptr; }
 
 QMdiSubWindow* Window::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
-void Window::setUnitsGeometry(int x, int y, int width, int height)
-{
-    QWidget* target = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
-    target->move(unitsToPixelsX(x), unitsToPixelsY(y));
-    setUnitsSize(width, height);
-}
-
 void Window::setUnitsSize(int width, int height) { resize(unitsToPixelsX(width), unitsToPixelsY(height)); }
-
-void Window::moveUnits(int x, int y)
-{
-    QWidget* target = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
-    target->move(unitsToPixelsX(x), unitsToPixelsY(y));
-}
 
 int Window::workSpaceWidth() const { return pixelsToUnitsX(width()); }
 int Window::workSpaceHeight() const { return pixelsToUnitsY(height()); }

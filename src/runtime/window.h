@@ -38,9 +38,7 @@ public:
     bool isClosing() const { return closing_; }
 
     // Size and place in layout units.
-    void setUnitsGeometry(int x, int y, int width, int height);
     void setUnitsSize(int width, int height);
-    void moveUnits(int x, int y);
     int workSpaceWidth() const; // units
     int workSpaceHeight() const;
 

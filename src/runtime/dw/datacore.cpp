@@ -295,13 +295,6 @@ QDateTime DataCore::GetItemDateTime(long row, const QString& column, Buffer b, b
     return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toDateTime();
 }
 
-QTime DataCore::GetItemTime(long row, const QString& column, Buffer b, bool original) const
-{
-    const int c = d_->def->columnIndex(column);
-    if (c < 0) return QTime();
-    return toValue(GetItem(row, column, b, original), d_->def->columns[size_t(c)].type).toTime();
-}
-
 int DataCore::SetItem(long row, const QString& column, const QVariant& value)
 {
     const int c = d_->def->columnIndex(column);
@@ -345,43 +338,6 @@ ItemStatus DataCore::GetItemStatus(long row, const QString& column, Buffer b) co
     const int c = d_->def->columnIndex(column);
     if (c < 0) return ItemStatus::NotModified;
     return !r.mod.empty() && r.mod[size_t(c)] ? ItemStatus::DataModified : ItemStatus::NotModified;
-}
-
-int DataCore::SetItemStatus(long row, const QString& column, Buffer b, ItemStatus s)
-{
-    auto& buf = rows_->buffer(b);
-    if (row < 1 || row > long(buf.size())) return -1;
-    DwRow& r = buf[size_t(row - 1)];
-    if (column.isEmpty() || column == QLatin1String("0")) {
-        switch (s) {
-        case ItemStatus::NotModified:
-            r.orig.reset();
-            r.mod.clear();
-            break;
-        case ItemStatus::DataModified:
-            if (!r.orig) r.orig = std::make_unique<Items>(r.v);
-            break;
-        case ItemStatus::New: r.mod.clear(); break;
-        case ItemStatus::NewModified: break;
-        }
-        r.status = s;
-        return 1;
-    }
-    const int c = d_->def->columnIndex(column);
-    if (c < 0) return -1;
-    if (r.mod.empty()) r.mod.assign(r.v.size());
-    r.mod.set(size_t(c), s == ItemStatus::DataModified);
-    if (s == ItemStatus::DataModified) {
-        if (r.status == ItemStatus::NotModified) {
-            if (!r.orig) r.orig = std::make_unique<Items>(r.v);
-            r.status = ItemStatus::DataModified;
-        } else if (r.status == ItemStatus::New) {
-            r.status = ItemStatus::NewModified;
-        }
-    } else if (!r.mod.any() && r.status == ItemStatus::DataModified) {
-        r.status = ItemStatus::NotModified;
-    }
-    return 1;
 }
 
 int DataCore::ResetUpdate()

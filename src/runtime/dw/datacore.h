@@ -89,7 +89,6 @@ public:
     Money GetItemDecimal(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
     QDate GetItemDate(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
     QDateTime GetItemDateTime(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
-    QTime GetItemTime(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
     QVariant GetItem(long row, const QString& column, Buffer b = Buffer::Primary, bool original = false) const;
     bool IsNull(long row, const QString& column, Buffer b = Buffer::Primary) const;
     // Converts to the column's type; -1 when the value does not fit it.
@@ -98,7 +97,6 @@ public:
     int SetItemNull(long row, const QString& column);
 
     ItemStatus GetItemStatus(long row, const QString& column, Buffer b = Buffer::Primary) const; // "" column: row status
-    int SetItemStatus(long row, const QString& column, Buffer b, ItemStatus s);
     int ResetUpdate();
 
     // ---- current row and column, selection

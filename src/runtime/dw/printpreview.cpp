@@ -198,16 +198,6 @@ void PrintPreview::setVerticalScrollPosition(int units)
     verticalScrollBar()->setValue(int(std::lround(renderer_->pages().setup().units.toPxY(units) * zoom_ / 100.0)));
 }
 
-QPoint PrintPreview::unitsAt(const QPoint& pos) const
-{
-    const_cast<PrintPreview*>(this)->ensureCurrent();
-    const QRectF page = pageRect();
-    const double f = zoom_ / 100.0;
-    const ReportUnits& u = renderer_->pages().setup().units;
-    return QPoint(int(std::lround(u.fromPxX((pos.x() - page.left()) / f))),
-                  int(std::lround(u.fromPxY((pos.y() - page.top()) / f))));
-}
-
 long PrintPreview::rowAt(const QPoint& pos) const
 {
     const_cast<PrintPreview*>(this)->ensureCurrent();

@@ -51,10 +51,8 @@ public:
     void setHorizontalScrollPosition(int units);
     void setVerticalScrollPosition(int units);
 
-    // What lies under a point of the viewport: the detail row (0 none) and
-    // the position on the page in the grid's units.
+    // The detail row under a point of the viewport; 0 none.
     long rowAt(const QPoint& pos) const;
-    QPoint unitsAt(const QPoint& pos) const;
 
     // A page as shown at a zoom (1.0 = 100 %), for tests and thumbnails.
     QImage pageImage(int page, double zoom = 1.0) const;
