@@ -1,7 +1,6 @@
 #include "club/amounts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace club {

@@ -64,7 +64,9 @@ std::optional<qint64> parseTypedQuantity(const QString& typed, AmountSign sign =
 
 // What is wrong with a number typed for a column that keeps at most digits
 // whole digits and decimals decimals (a trailing 0 is no decimal), the
-// first fault found in this order; None when the number is taken.
+// first fault found in this order; None when the number is taken. A typed
+// number is digits with one point and a sign, full-width ones read as their
+// ASCII twins (rt::typedNumberText): "1e2" and "inf" are none.
 enum class NumberFault { None, NotANumber, Negative, TooManyDecimals, TooManyDigits };
 NumberFault typedNumberFault(const QString& typed, int digits, int decimals, AmountSign sign = AmountSign::Any);
 // The refusal of what was typed for the field label, naming the fault.
@@ -79,9 +81,10 @@ struct NumberRule {
     qint64 min = 0;
     qint64 max = kStockMax;
 };
-// The typed number in units of the rule's last decimal, read as every typed
-// number is (rt::typedNumberText); none when it is no number, is finer than
-// the decimals or lies outside the range.
+// The typed number in units of the rule's last decimal: the one parser of a
+// typed number, which the amount, quantity and discount readers are rules
+// of. None when it is no number (typedNumberFault), is finer than the
+// decimals or lies outside the range.
 std::optional<qint64> parseTypedSetting(const QString& typed, const NumberRule& rule);
 // The number as a setting keeps it as text: "0.85", "12", "-3".
 QString settingNumberText(qint64 units, int decimals);

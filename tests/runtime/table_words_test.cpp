@@ -17,12 +17,12 @@ class TableWords : public DatabaseTest { };
 TEST_F(TableWords, EveryTableOfTheDatabaseHasWordsOfItsOwn)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path(QStringLiteral("clubmain.db"))).constData(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path(QStringLiteral("clubmain.db"))).constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
               SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
-                                 -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
+                                 &st, nullptr),
               SQLITE_OK);
     QSet<QString> said;
     int tables = 0;
