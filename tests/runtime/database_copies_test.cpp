@@ -1732,12 +1732,12 @@ TEST_F(DatabaseFiles, RestoreTakesOnlyWhatWasCommittedInTheProgramsSchema)
         {path(QStringLiteral("wal-link.bak")),
          QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(QFileInfo(wal).canonicalFilePath())},
         {remade("renamed.bak", "card_money", "operator_name   TEXT NOT NULL", "opepator_name   TEXT NOT NULL"),
-         differs + QStringLiteral("表 card_money 缺少列 operator_name。")},
+         differs + QStringLiteral("会员存取款记录（表 card_money）缺少列 operator_name。")},
         {remade("type.bak", "card_money", "amount          INTEGER NOT NULL", "amount          INTEGER JOT NULL"),
-         differs + QStringLiteral("表 card_money 的列 amount 的类型是“INTEGER JOT”，应为“INTEGER”。")},
-        {withoutKey, differs + QStringLiteral("表 member_card 的主键与本程序的不同（列 会员卡号）。")},
+         differs + QStringLiteral("会员存取款记录（表 card_money）的列 amount 的类型是“INTEGER JOT”，应为“INTEGER”。")},
+        {withoutKey, differs + QStringLiteral("会员卡资料（表 member_card）的主键与本程序的不同（列 会员卡号）。")},
         {remade("check.bak", "card_money", "CHECK (amount > 0)", "CHECK (amount > -1)"),
-         differs + QStringLiteral("表 card_money 的约束（CHECK 等）与本程序的不同。")},
+         differs + QStringLiteral("会员存取款记录（表 card_money）的约束（CHECK 等）与本程序的不同。")},
         {variant("unique.bak",
                  [](const QString& f) {
                      writeDb(f, "DROP INDEX goods_name; CREATE UNIQUE INDEX goods_name ON goods (商品名称)");

@@ -2,6 +2,7 @@
 
 #include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"
+#include "runtime/core/table_words.h"
 #include "runtime/core/transaction.h"
 
 #include <QList>
@@ -111,6 +112,8 @@ QString shownDefault(const QString& value) { return value.isNull() ? QStringLite
 QString tableDifference(sqlite3* db, sqlite3* own, const Object& expected, const Object& actual)
 {
     const QString& table = expected.name;
+    // Said in the operator's words, with the name the one who corrects it needs.
+    const QString named = QStringLiteral("%1（表 %2）").arg(tableWords(table), table);
     const QList<QStringList> want = columnsOf(own, table);
     const QList<QStringList> have = columnsOf(db, table);
     const auto indexIn = [](const QList<QStringList>& columns, const QString& name) {
@@ -121,24 +124,24 @@ QString tableDifference(sqlite3* db, sqlite3* own, const Object& expected, const
     for (int i = 0; i < want.size(); ++i) {
         const QStringList& w = want[i];
         const int at = indexIn(have, w[0]);
-        if (at < 0) return QStringLiteral("表 %1 缺少列 %2").arg(table, w[0]);
+        if (at < 0) return QStringLiteral("%1缺少列 %2").arg(named, w[0]);
         const QStringList& h = have[at];
         if (h[1].compare(w[1], Qt::CaseInsensitive) != 0)
-            return QStringLiteral("表 %1 的列 %2 的类型是“%3”，应为“%4”").arg(table, w[0], h[1], w[1]);
+            return QStringLiteral("%1的列 %2 的类型是“%3”，应为“%4”").arg(named, w[0], h[1], w[1]);
         if (h[2] != w[2])
-            return w[2] == QLatin1String("1") ? QStringLiteral("表 %1 的列 %2 缺少 NOT NULL").arg(table, w[0])
-                                              : QStringLiteral("表 %1 的列 %2 不应为 NOT NULL").arg(table, w[0]);
+            return w[2] == QLatin1String("1") ? QStringLiteral("%1的列 %2 缺少 NOT NULL").arg(named, w[0])
+                                              : QStringLiteral("%1的列 %2 不应为 NOT NULL").arg(named, w[0]);
         if (h[3].isNull() != w[3].isNull() || normalized(h[3]) != normalized(w[3]))
-            return QStringLiteral("表 %1 的列 %2 的默认值是 %3，应为 %4")
-                .arg(table, w[0], shownDefault(h[3]), shownDefault(w[3]));
-        if (h[4] != w[4]) return QStringLiteral("表 %1 的主键与本程序的不同（列 %2）").arg(table, w[0]);
-        if (at != i) return QStringLiteral("表 %1 的列 %2 的位置不对").arg(table, w[0]);
+            return QStringLiteral("%1的列 %2 的默认值是 %3，应为 %4")
+                .arg(named, w[0], shownDefault(h[3]), shownDefault(w[3]));
+        if (h[4] != w[4]) return QStringLiteral("%1的主键与本程序的不同（列 %2）").arg(named, w[0]);
+        if (at != i) return QStringLiteral("%1的列 %2 的位置不对").arg(named, w[0]);
     }
     for (const QStringList& h : have)
-        if (indexIn(want, h[0]) < 0) return QStringLiteral("表 %1 中有本程序没有的列 %2").arg(table, h[0]);
-    if (keysOf(db, table) != keysOf(own, table)) return QStringLiteral("表 %1 的主键或唯一约束与本程序的不同").arg(table);
+        if (indexIn(want, h[0]) < 0) return QStringLiteral("%1中有本程序没有的列 %2").arg(named, h[0]);
+    if (keysOf(db, table) != keysOf(own, table)) return QStringLiteral("%1的主键或唯一约束与本程序的不同").arg(named);
     if (normalized(actual.sql) != normalized(expected.sql))
-        return QStringLiteral("表 %1 的约束（CHECK 等）与本程序的不同").arg(table);
+        return QStringLiteral("%1的约束（CHECK 等）与本程序的不同").arg(named);
     return {};
 }
 
@@ -169,7 +172,8 @@ QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
     for (const Object& w : want) {
         if (w.type != QLatin1String("table")) continue;
         const Object* h = typed(have, w.name, w.type);
-        problem = h ? tableDifference(db, own, w, *h) : QStringLiteral("缺少数据表 %1").arg(w.name);
+        problem =
+            h ? tableDifference(db, own, w, *h) : QStringLiteral("缺少数据表 %1（表 %2）").arg(tableWords(w.name), w.name);
         if (!problem.isEmpty()) break;
     }
     // The program's indexes and triggers, each as db/schema.sql has it.
