@@ -40,15 +40,6 @@ protected:
         MemberScans::SetUp();
         exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
     }
-    // A card reader's read: the number and Enter, 1 ms a key, then the pause
-    // before the next.
-    static void read(const QString& no)
-    {
-        keysAtPace(no + QLatin1Char('\r'), 1);
-        runFor(kit::kScanHoldMs + 20);
-    }
-    static void person(const QString& keys) { keysAtPace(keys, testing_support::kPersonsGapMs); }
-    static QLineEdit* edit(rt::Window* w, const char* name) { return control<QLineEdit>(w, QString::fromLatin1(name)); }
     // The window a command opens, active.
     rt::Window* opened(const char* text, const char* className)
     {

@@ -1,0 +1,348 @@
+// What the desks hold for the operator: the lines entered for the member on
+// screen are dropped or moved by the next card's look-up only when the
+// operator says so; an amount that is a stored card's number is refused;
+// a short amount received is refused by 结帐 as by Enter.
+#include "desks_fixture.h"
+
+#include "frontdesk/desk_lines.h"
+#include "grid/kit/amount_refusals.h"
+#include "grid/kit/scan_reader.h"
+
+#include <QPushButton>
+
+namespace {
+
+using testing_support::runFor;
+
+class HeldLines : public MemberScans {
+protected:
+    void SetUp() override
+    {
+        MemberScans::SetUp();
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+    }
+    static bool consumption(const rt::Window* w) { return w->className() == QLatin1String("w_out"); }
+    // The member the desk shows.
+    static QString member(rt::Window* w)
+    {
+        return grid(w, "dw_2")->GetItemString(1, consumption(w) ? QStringLiteral("name") : QStringLiteral("会员姓名"));
+    }
+    // The lines with goods, "code:buyer" (the consumption's lines have no buyer of their own).
+    static QStringList held(rt::Window* w)
+    {
+        QStringList out;
+        rt::DataWindow* lines = grid(w);
+        for (long row = 1; row <= lines->RowCount(); ++row)
+            if (!lines->GetItemString(row, QStringLiteral("name")).isEmpty())
+                out << lines->GetItemString(row, QStringLiteral("bianhao"))
+                        + (consumption(w) ? QString() : QLatin1Char(':') + lines->GetItemString(row, QStringLiteral("b_1")));
+        return out;
+    }
+    // The desk of d with a second line, 101 after 0101, the desk active.
+    rt::Window* twoLines(const Desk& d)
+    {
+        rt::Window* w = d.open();
+        if (!w) return nullptr;
+        if (consumption(w))
+            consume(w, QStringLiteral("101"), QStringLiteral("1"));
+        else
+            scan(QStringLiteral("101"));
+        return testing_support::activate(w) ? w : nullptr;
+    }
+    void fresh()
+    {
+        closeAll();
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("DELETE FROM sale_header"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+    }
+    // Every window but the frame and the entry desk, which keeps the member
+    // who entered for 入场购物.
+    void closeAll()
+    {
+        for (rt::Window* open : rt::openWindows())
+            if (open != frame && open->className() != QLatin1String("w_member_login_out")) {
+                open->closeWithoutQuestion();
+                open->closeWindow();
+            }
+        shell_testing::pump();
+    }
+    static QString lineCount() { return one(QStringLiteral("SELECT count(*) FROM sale_line")); }
+};
+
+} // namespace
+
+TEST(HeldLinesRule, AskedOnlyWhenTheLookUpWouldDropOrMoveLinesOfAnotherCard)
+{
+    using frontdesk::CardLookUp;
+    const struct {
+        const char* card;
+        int lines;
+        const char* number;
+        CardLookUp expected;
+    } cases[] = {
+        {"10000001", 2, "10000003", CardLookUp::Ask},
+        {"10000001", 1, "1", CardLookUp::Ask},        // a typed number, whatever it is
+        {"10000001", 0, "10000003", CardLookUp::AtOnce}, // only the empty line
+        {"", 2, "10000003", CardLookUp::AtOnce},       // a walk-in's lines: the buyer shows a card
+        {"10000001", 2, "10000001", CardLookUp::AtOnce}, // their own card again: they stay
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + std::to_string(c.lines) + " " + c.number);
+        const frontdesk::HeldLines held{QString::fromLatin1(c.card), QStringLiteral("张三"), c.lines, rt::Money::fromFen(450)};
+        EXPECT_EQ(frontdesk::cardLookUp(held, QString::fromLatin1(c.number)), c.expected);
+    }
+    const frontdesk::HeldLines held{QStringLiteral("10000001"), QStringLiteral("王五"), 2, rt::Money::fromFen(1700)};
+    EXPECT_EQ(frontdesk::heldLinesQuestion(held, QStringLiteral("10000003"), frontdesk::HeldLinesGo::Dropped),
+              "会员 王五（卡号 10000001）有 2 行商品尚未结帐，共 17.00 元。\n"
+              "是：放弃这些商品，查询卡号 10000003；\n否：保留这些商品和卡号 10000001。");
+    EXPECT_EQ(frontdesk::heldLinesQuestion(held, QStringLiteral("10000003"), frontdesk::HeldLinesGo::Moved),
+              "会员 王五（卡号 10000001）有 2 行商品尚未结帐，共 17.00 元。\n"
+              "是：把这些商品转到卡号 10000003，按该卡重新计价；\n否：保留这些商品和卡号 10000001。");
+}
+
+// Card A and two lines at each desk, the keyboard on the lines or on 删除,
+// or the next number typed: card B's look-up asks first. 否 keeps the
+// lines, A on screen and in the card field, and the settlement books them
+// on A; 是 drops them (会员消费) or moves them to B, re-priced, and B pays.
+TEST_F(HeldLines, TheNextCardsLookUpAsksBeforeTheLinesGo)
+{
+    enum class Way { ReadOnLines, ReadOnDelete, Typed };
+    for (const Desk& d : desks())
+        for (const Way way : {Way::ReadOnLines, Way::ReadOnDelete, Way::Typed})
+            for (const bool yes : {false, true}) {
+                SCOPED_TRACE(std::string(d.name) + " way " + std::to_string(int(way)) + (yes ? " 是" : " 否"));
+                fresh();
+                rt::Window* w = twoLines(d);
+                ASSERT_TRUE(w);
+                const bool out = consumption(w);
+                const QStringList before = held(w);
+                ASSERT_EQ(before.size(), 2);
+                dialogs().expectBoxPrefix(w->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐，共 "),
+                                          yes ? Yes : No);
+                if (way == Way::Typed) {
+                    keysInto(w, "sle_1", kLi);
+                    shell_testing::pump();
+                } else {
+                    if (way == Way::ReadOnLines)
+                        grid(w)->setFocus();
+                    else
+                        control<QPushButton>(w, out ? QStringLiteral("cb_delete") : QStringLiteral("cb_5"))->setFocus();
+                    read(kLi);
+                }
+                dialogs().verify();
+                if (!yes) {
+                    EXPECT_EQ(held(w), before);
+                    EXPECT_EQ(edit(w, "sle_1")->text(), kZhang);
+                    EXPECT_EQ(member(w), "张三");
+                    d.pay(w);
+                    shell_testing::pump();
+                    EXPECT_EQ(lineCount(), "2");
+                    EXPECT_LT(balance(kZhang), 100000);
+                    EXPECT_EQ(balance(kLi), 100000);
+                    continue;
+                }
+                EXPECT_EQ(edit(w, "sle_1")->text(), kLi);
+                EXPECT_EQ(member(w), "李四");
+                if (out) {
+                    EXPECT_TRUE(held(w).isEmpty());
+                    continue;
+                }
+                EXPECT_EQ(held(w), (QStringList{QStringLiteral("0101:10000003"), QStringLiteral("101:10000003")}));
+                payByCard(w, kLi);
+                shell_testing::pump();
+                EXPECT_EQ(lineCount(), "2");
+                EXPECT_EQ(balance(kZhang), 100000);
+                EXPECT_LT(balance(kLi), 100000);
+            }
+    closeAll();
+}
+
+// No line held for another card: the look-up goes on at once, no box.
+TEST_F(HeldLines, WithNoLinesOfAnotherCardTheLookUpGoesOnAtOnce)
+{
+    // 会员消费 with only its empty line.
+    rt::Window* out = openConsumption(kZhang);
+    ASSERT_TRUE(out && testing_support::activate(out));
+    grid(out)->setFocus();
+    read(kLi);
+    EXPECT_EQ(member(out), "李四");
+    // Its own card read again over its lines: they stay.
+    read(kZhang);
+    consume(out, QStringLiteral("0101"), QStringLiteral("1"));
+    ASSERT_TRUE(testing_support::activate(out));
+    grid(out)->setFocus();
+    read(kZhang);
+    EXPECT_EQ(held(out), QStringList{QStringLiteral("0101")});
+    closeAll();
+
+    // 商品外卖, a card checked and nothing sold.
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    keysInto(sale, "sle_1", kZhang);
+    read(kLi);
+    EXPECT_EQ(member(sale), "李四");
+    closeAll();
+
+    // A walk-in's lines, the buyer showing a card to pay: priced for it.
+    sale = walkInSale();
+    ASSERT_TRUE(sale);
+    scan(QStringLiteral("0101"));
+    press(sale, QStringLiteral("rb_4"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    grid(sale)->setFocus();
+    read(kLi);
+    EXPECT_EQ(edit(sale, "sle_1")->text(), kLi);
+    EXPECT_EQ(held(sale), QStringList{QStringLiteral("0101:10000003")});
+    closeAll();
+}
+
+// The next member's card read while 会员消费's payment is up, then 取消:
+// the question comes before any line goes.
+TEST_F(HeldLines, ACardReadDuringThePaymentAsksOnceThePaymentIsCancelled)
+{
+    rt::Window* out = twoLines(desks()[2]);
+    ASSERT_TRUE(out);
+    const QStringList before = held(out);
+    bool paid = false;
+    onResponse([&paid](rt::Window* pay) {
+        paid = true;
+        ASSERT_TRUE(testing_support::activate(pay));
+        read(kLi);
+        press(pay, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBoxPrefix(out->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐"), No);
+    press(out, QStringLiteral("cb_2"));
+    runFor(kit::kScanHoldMs + 20);
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_TRUE(paid);
+    EXPECT_EQ(held(out), before);
+    EXPECT_EQ(edit(out, "sle_1")->text(), kZhang);
+    EXPECT_EQ(member(out), "张三");
+    closeAll();
+}
+
+// A stored card's number typed into an amount at a person's pace and Enter
+// is refused, nothing booked; 30 typed then books 30.00.
+TEST_F(HeldLines, AStoredCardsNumberIsNoAmount)
+{
+    const struct {
+        const char* command;
+        const char* className;
+        int sign;
+        std::function<void()> booked;
+    } windows[] = {
+        {"会员卡存钱（Ｑ）", "w_member_card_paymoney", 1,
+         [this] { dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false); }},
+        {"会员卡取钱（Ｒ）", "w_member_card_money_out", -1,
+         [this] { dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("取款成功")); }},
+        {"会员卡返点（S）", "w_member_card_money_sales", 1,
+         [this] { dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("赠送成功")); }},
+    };
+    for (const auto& m : windows) {
+        SCOPED_TRACE(m.className);
+        fresh();
+        rt::Window* w = command(QString::fromUtf8(m.command), QString::fromLatin1(m.className));
+        ASSERT_TRUE(w && testing_support::activate(w));
+        read(kZhang);
+        QLineEdit* amount = edit(w, "sle_2");
+        ASSERT_EQ(QApplication::focusWidget(), amount);
+        dialogs().expectBox(QStringLiteral("注意"), kit::cardNumberAsAmountRefusal(kLi));
+        person(kLi + QLatin1Char('\r'));
+        dialogs().verify();
+        EXPECT_EQ(balance(kZhang), 100000);
+        EXPECT_EQ(balance(kLi), 100000);
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        EXPECT_EQ(amount->selectedText(), kLi);
+        m.booked();
+        person(QStringLiteral("30\r"));
+        dialogs().verify();
+        EXPECT_EQ(balance(kZhang), 100000 + m.sign * 3000);
+        EXPECT_EQ(balance(kLi), 100000);
+    }
+    closeAll();
+}
+
+// 实收 at 会员消费结帐 and at the counter sales: a stored card's number is
+// refused by Enter and by 结帐, nothing booked; 30 then settles.
+TEST_F(HeldLines, AStoredCardsNumberIsNoAmountReceived)
+{
+    for (const Desk& d : desks())
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (button ? " 结帐" : " Enter"));
+            fresh();
+            rt::Window* w = d.open();
+            ASSERT_TRUE(w);
+            const QString refusal = kit::cardNumberAsAmountRefusal(kLi);
+            if (consumption(w)) {
+                onResponse([&, button](rt::Window* pay) {
+                    ASSERT_TRUE(testing_support::activate(pay));
+                    press(pay, QStringLiteral("rb_2")); // cash
+                    QLineEdit* received = edit(pay, "em_s_jine");
+                    received->setFocus();
+                    dialogs().expectBox(pay->windowTitle(), refusal);
+                    person(kLi + (button ? QString() : QStringLiteral("\r")));
+                    if (button) press(pay, QStringLiteral("cb_2"));
+                    dialogs().verify();
+                    EXPECT_FALSE(pay->isClosed());
+                    EXPECT_EQ(pay->focusWidget(), received);
+                    EXPECT_EQ(received->selectedText(), kLi);
+                    person(QStringLiteral("30\r"));
+                    press(pay, QStringLiteral("cb_2"));
+                });
+                press(w, QStringLiteral("cb_2"));
+                EXPECT_EQ(lineCount(), "1");
+                continue;
+            }
+            ASSERT_TRUE(testing_support::activate(w));
+            QLineEdit* received = edit(w, "sle_3");
+            received->setFocus();
+            dialogs().expectBox(w->windowTitle(), refusal);
+            person(kLi + (button ? QString() : QStringLiteral("\r")));
+            if (button) press(w, QStringLiteral("cb_1"));
+            dialogs().verify();
+            EXPECT_EQ(lineCount(), "0");
+            EXPECT_EQ(w->focusWidget(), received);
+            EXPECT_EQ(received->selectedText(), kLi);
+            person(QStringLiteral("30\r"));
+            EXPECT_FALSE(edit(w, "sle_4")->text().isEmpty()); // the change of 30
+            d.pay(w);
+            EXPECT_EQ(lineCount(), "1");
+        }
+    closeAll();
+}
+
+// 商品外卖, a walk-in: 27.00 due, 10 in 实收 and 结帐 is refused as Enter
+// refuses it, nothing booked, the 10 selected; 30 books 27.00 with 3.00
+// change. Nothing typed in 实收 settles.
+TEST_F(HeldLines, AShortAmountReceivedIsRefusedByTheCheckOut)
+{
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "none");
+        fresh();
+        rt::Window* sale = walkInSale();
+        ASSERT_TRUE(sale);
+        // 2 × 8.50, 2 × 3.50 and 3 × 1.00, a line each.
+        for (const char* code : {"1010", "1010", "101", "101", "0101", "0101", "0101"}) scan(QString::fromLatin1(code));
+        ASSERT_EQ(edit(sale, "sle_2")->text(), "27.00");
+        ASSERT_TRUE(testing_support::activate(sale));
+        QLineEdit* received = edit(sale, "sle_3");
+        if (typed) {
+            received->setFocus();
+            person(QStringLiteral("10"));
+            dialogs().expectBox(sale->windowTitle(), club::kShortPayment);
+            press(sale, QStringLiteral("cb_1"));
+            dialogs().verify();
+            EXPECT_EQ(lineCount(), "0");
+            EXPECT_EQ(sale->focusWidget(), received);
+            EXPECT_EQ(received->selectedText(), "10");
+            person(QStringLiteral("30\r"));
+            EXPECT_EQ(edit(sale, "sle_4")->text(), "3.00");
+        }
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+        press(sale, QStringLiteral("cb_1"));
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || sum(jine) FROM sale_line")), "7,2700");
+    }
+    closeAll();
+}
