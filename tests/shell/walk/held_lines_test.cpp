@@ -346,3 +346,40 @@ TEST_F(HeldLines, AShortAmountReceivedIsRefusedByTheCheckOut)
     }
     closeAll();
 }
+
+// 会员卡发卡: a card saved with the keyboard in 确认卡密码, the next new
+// card read: the fresh form holds it in 会员卡号, no box; saved, both exist.
+TEST_F(HeldLines, TheNextNewCardIsReadIntoTheFormTheSaveLeft)
+{
+    exec(QStringLiteral("INSERT INTO card_state (state_name) SELECT '启用' WHERE NOT EXISTS "
+                        "(SELECT 1 FROM card_state WHERE state_name = '启用')"));
+    rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_1"));
+    shell_testing::pump();
+    rt::Window* form = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+    ASSERT_TRUE(form && testing_support::activate(form));
+    rt::DataWindow* card = grid(form);
+    for (const QString& no : {QStringLiteral("10000011"), QStringLiteral("10000012")}) {
+        SCOPED_TRACE(no.toStdString());
+        // Where the form (at open, after a save) left the keyboard.
+        ASSERT_TRUE(focusIn(form, "dw_1"));
+        ASSERT_EQ(card->GetColumnName(), QStringLiteral("会员卡号"));
+        read(no);
+        dialogs().verify();
+        ASSERT_EQ(card->GetItemString(1, QStringLiteral("会员卡号")), no);
+        card->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("王五"));
+        card->SetItem(1, QStringLiteral("卡类型"), QStringLiteral("储值卡"));
+        card->SetItem(1, QStringLiteral("卡状态"), QStringLiteral("启用"));
+        edit(form, "sle_password")->setFocus();
+        person(QStringLiteral("123\t123"));
+        ASSERT_EQ(QApplication::focusWidget(), edit(form, "sle_password_again"));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(form, QStringLiteral("cb_3"));
+        dialogs().verify();
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM (SELECT 会员卡号 FROM member_card WHERE 会员卡号 "
+                                 "LIKE '1000001_' ORDER BY 1)")),
+              "10000011,10000012");
+    closeAll();
+}
