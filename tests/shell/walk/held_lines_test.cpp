@@ -82,14 +82,15 @@ TEST(HeldLinesRule, AskedOnlyWhenTheLookUpWouldDropOrMoveLinesOfAnotherCard)
         CardLookUp expected;
     } cases[] = {
         {"10000001", 2, "10000003", CardLookUp::Ask},
-        {"10000001", 1, "1", CardLookUp::Ask},        // a typed number, whatever it is
+        {"10000001", 1, "1", CardLookUp::Ask},           // a typed number, whatever it is
         {"10000001", 0, "10000003", CardLookUp::AtOnce}, // only the empty line
-        {"", 2, "10000003", CardLookUp::AtOnce},       // a walk-in's lines: the buyer shows a card
+        {"", 2, "10000003", CardLookUp::AtOnce},         // a walk-in's lines: the buyer shows a card
         {"10000001", 2, "10000001", CardLookUp::AtOnce}, // their own card again: they stay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.card) + " " + std::to_string(c.lines) + " " + c.number);
-        const frontdesk::HeldLines held{QString::fromLatin1(c.card), QStringLiteral("张三"), c.lines, rt::Money::fromFen(450)};
+        const frontdesk::HeldLines held{QString::fromLatin1(c.card), QStringLiteral("张三"), c.lines,
+                                        rt::Money::fromFen(450)};
         EXPECT_EQ(frontdesk::cardLookUp(held, QString::fromLatin1(c.number)), c.expected);
     }
     const frontdesk::HeldLines held{QStringLiteral("10000001"), QStringLiteral("王五"), 2, rt::Money::fromFen(1700)};
@@ -118,8 +119,8 @@ TEST_F(HeldLines, TheNextCardsLookUpAsksBeforeTheLinesGo)
                 const bool out = consumption(w);
                 const QStringList before = held(w);
                 ASSERT_EQ(before.size(), 2);
-                dialogs().expectBoxPrefix(w->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐，共 "),
-                                          yes ? Yes : No);
+                dialogs().expectBoxPrefix(
+                    w->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐，共 "), yes ? Yes : No);
                 if (way == Way::Typed) {
                     keysInto(w, "sle_1", kLi);
                     shell_testing::pump();
@@ -381,5 +382,108 @@ TEST_F(HeldLines, TheNextNewCardIsReadIntoTheFormTheSaveLeft)
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM (SELECT 会员卡号 FROM member_card WHERE 会员卡号 "
                                  "LIKE '1000001_' ORDER BY 1)")),
               "10000011,10000012");
+    closeAll();
+}
+
+// Every refusal of an amount or a password, by Enter and by the window's
+// button, the box taking the keyboard as a real one does: the keyboard is
+// back in the refused field with all its text selected, and the next keys
+// replace it.
+TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
+{
+    // Reaches the field's window and hands it over; closes what it opened.
+    using Reached = std::function<void(rt::Window*, QLineEdit*)>;
+    const auto moneyWindow = [this](const char* text, const char* cls) {
+        return [this, text, cls](const Reached& at) {
+            rt::Window* w = command(QString::fromUtf8(text), QString::fromLatin1(cls));
+            ASSERT_TRUE(w && testing_support::activate(w));
+            read(kZhang);
+            at(w, edit(w, "sle_2"));
+        };
+    };
+    const auto payment = [this](bool cash, const char* field) {
+        return [this, cash, field](const Reached& at) {
+            rt::Window* out = desks()[2].open();
+            ASSERT_TRUE(out);
+            onResponse([&at, cash, field](rt::Window* pay) {
+                ASSERT_TRUE(testing_support::activate(pay));
+                if (cash) press(pay, QStringLiteral("rb_2"));
+                at(pay, edit(pay, field));
+                press(pay, QStringLiteral("cb_1"));
+            });
+            press(out, QStringLiteral("cb_2"));
+        };
+    };
+    const auto passwordCheck = [this](const Reached& at) {
+        rt::Window* sale = desks()[0].open();
+        ASSERT_TRUE(sale);
+        onResponse([&at](rt::Window* dialog) {
+            ASSERT_TRUE(testing_support::activate(dialog));
+            at(dialog, edit(dialog, "sle_2"));
+            press(dialog, QStringLiteral("cb_2"));
+        });
+        press(sale, QStringLiteral("cb_1"));
+    };
+    const auto received = [this](const Reached& at) {
+        rt::Window* sale = desks()[0].open();
+        ASSERT_TRUE(sale && testing_support::activate(sale));
+        at(sale, edit(sale, "sle_3"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const Reached&)> reach;
+        const char* refused;
+        const char* title; // of the refusal's box
+        const char* button;
+        bool byEnter; // Enter in the field refuses it too
+    } cases[] = {
+        {"会员卡存钱 金额", moneyWindow("会员卡存钱（Ｑ）", "w_member_card_paymoney"), "-5", "注意", "cb_3", true},
+        {"会员卡取钱 金额", moneyWindow("会员卡取钱（Ｒ）", "w_member_card_money_out"), "1.234", "注意", "cb_3", true},
+        {"会员卡返点 金额", moneyWindow("会员卡返点（S）", "w_member_card_money_sales"), "0", "注意", "cb_3", true},
+        {"会员消费结帐 实收", payment(true, "em_s_jine"), "0.5", "会员消费结帐", "cb_2", true},
+        {"会员消费结帐 卡密码", payment(false, "sle_car_pass"), "9", "会员消费结帐", "cb_2", false},
+        {"会员卡密码验证 卡密码", passwordCheck, "9", "警告", "cb_1", true},
+        {"商品外卖 实收", received, "0.5", "商品销售", "cb_1", true},
+    };
+    for (const auto& c : cases)
+        for (const bool button : {false, true}) {
+            if (!button && !c.byEnter) continue;
+            SCOPED_TRACE(std::string(c.name) + (button ? " button" : " Enter"));
+            fresh();
+            bool reached = false;
+            c.reach([&](rt::Window* w, QLineEdit* field) {
+                reached = true;
+                field->setFocus();
+                person(QString::fromLatin1(c.refused));
+                // The box's own window is active while the refusal goes on;
+                // the window system gives the keyboard back later.
+                QWidget box(w, Qt::Dialog);
+                dialogs().expectBoxPrefix(QString::fromUtf8(c.title), QString()).whileShown([&box] {
+                    box.show();
+                    QApplication::setActiveWindow(&box);
+                    box.setFocus();
+                    // As a box's own loop does while it is up.
+                    shell_testing::pump();
+                });
+                if (button) {
+                    // Clicked, as the mouse does: the button takes the keyboard.
+                    control(w, QString::fromLatin1(c.button))->setFocus();
+                    press(w, QString::fromLatin1(c.button));
+                } else {
+                    person(QStringLiteral("\r"));
+                }
+                dialogs().verify();
+                box.hide();
+                QApplication::setActiveWindow(w->window());
+                shell_testing::pump();
+                EXPECT_EQ(QApplication::focusWidget(), field);
+                EXPECT_TRUE(field->hasSelectedText());
+                EXPECT_EQ(field->selectionLength(), field->text().size());
+                person(QStringLiteral("7"));
+                EXPECT_EQ(field->text(), "7");
+            });
+            EXPECT_TRUE(reached);
+            EXPECT_EQ(lineCount(), "0");
+        }
     closeAll();
 }
