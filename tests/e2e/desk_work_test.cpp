@@ -2,10 +2,12 @@
 // built program: at 会员消费 the next member's card read over lines not yet
 // settled asks first, and 否 keeps them for the member on screen, who pays
 // for them; at 会员消费结帐 a short amount received refused by the 结帐
-// button, its box closed by a key, is replaced by the amount typed next.
+// button, its box closed by a key, is replaced by the amount typed next; at
+// 会员卡发卡 the next new card is read where the save left the keyboard.
 // The rows stored and the receipt printed, read back, say what was booked.
 #include "program_test.h"
 
+#include "cards/w_member_make_card_start.h"
 #include "frontdesk/w_member_login_out.h"
 #include "frontdesk/w_out.h"
 #include "frontdesk/w_out_sk.h"
@@ -14,6 +16,7 @@
 #include "club/visits.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -30,6 +33,7 @@ const QString kGoodsCode = QStringLiteral("6901234567892"); // 2.00
 const e2e::Controls kEntry = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kOut = {W_OUT_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kPay = {W_OUT_SK_CONTROLS(E2E_CONTROL)};
+const e2e::Controls kCardForm = {W_MEMBER_MAKE_CARD_START_CONTROLS(E2E_CONTROL)};
 
 class DeskHolds : public e2e::ProgramTest {
 protected:
@@ -61,7 +65,7 @@ protected:
         click(entry, kEntry, QStringLiteral("cb_5")); // 消费
         return active(QStringLiteral("会员消费"));
     }
-    // The box that came over window, once it has the keyboard; empty when none.
+    // The window that took the keyboard from window; empty when none came.
     QString boxOver(const QString& window)
     {
         QString box;
@@ -92,7 +96,6 @@ TEST_F(DeskHolds, TheNextMembersCardOverLinesNotSettledAsksAndNoKeepsThem)
     read(kNext, kFullSpeed);
     const QString question = boxOver(out);
     ASSERT_FALSE(question.isEmpty()) << "no question over the lines\n" << shown();
-    keepTheScreen(QStringLiteral("question"));
     x_->key(QStringLiteral("Escape"));
     ASSERT_TRUE(gone(question)) << shown();
     ASSERT_TRUE(e2e::waitFor([&] { return x_->activeWindow() == out; }, kWaitMs)) << shown();
@@ -142,4 +145,47 @@ TEST_F(DeskHolds, AShortAmountRefusedByTheButtonIsReplacedByTheNextAmount)
     const QString printed = receipt();
     EXPECT_TRUE(printed.contains(QStringLiteral("收现金额：10.00"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("找零： *8\\.00")))) << printed.toStdString();
+}
+
+// 会员卡发卡 from the menu, 发新卡: the first new card read into 会员卡号,
+// its member's name typed, type and state chosen by keys, the password
+// typed twice, 保存 by F5; the box said so, closed by Enter; the next new
+// card read where the save left the keyboard is the fresh form's number,
+// no box, and saved too.
+TEST_F(DeskHolds, TheNextNewCardIsReadIntoTheFormTheSaveLeft)
+{
+    // A sheet of the frame: its 发新卡 reached by Tab from the list.
+    const QString frame = command(1, 0, QStringLiteral("健身俱乐部会员管理系统"));
+    ASSERT_FALSE(frame.isEmpty()) << shown();
+    QThread::msleep(500);
+    x_->key(QStringLiteral("Tab Tab"));
+    x_->key(QStringLiteral("space"));
+    const QString form = boxOver(frame);
+    ASSERT_FALSE(form.isEmpty()) << shown();
+    const QStringList cards{QStringLiteral("10000011"), QStringLiteral("10000012")};
+    for (const QString& no : cards) {
+        SCOPED_TRACE(no.toStdString());
+        read(no, kFullSpeed); // its Enter moves on to 会员姓名
+        ASSERT_TRUE(expectTheDeskAfter(form, "the new card's read"));
+        byHand(QStringLiteral("王五\r\r"));
+        for (int choice = 0; choice < 2; ++choice) { // 卡类型, 卡状态: its list's first, then on
+            x_->key(QStringLiteral("alt+Down"));
+            QThread::msleep(300);
+            x_->key(QStringLiteral("Return"));
+            QThread::msleep(300);
+            x_->key(QStringLiteral("Return"));
+        }
+        click(form, kCardForm, QStringLiteral("sle_password"));
+        byHand(kPassword + QStringLiteral("\t") + kPassword);
+        x_->key(QStringLiteral("F5"));
+        const QString saved = boxOver(form);
+        ASSERT_FALSE(saved.isEmpty()) << shown();
+        x_->key(QStringLiteral("Return"));
+        ASSERT_TRUE(gone(saved)) << shown();
+        ASSERT_TRUE(e2e::waitFor([&] { return x_->activeWindow() == form; }, kWaitMs)) << shown();
+    }
+    connectDatabase();
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || ':' || 会员姓名) FROM (SELECT * FROM member_card "
+                                 "WHERE 会员卡号 IN ('10000011', '10000012') ORDER BY 会员卡号)")),
+              QStringLiteral("10000011:王五,10000012:王五"));
 }
