@@ -631,8 +631,8 @@ bool SaleWindow::checkOut()
         rt::MessageBox(kRemind, kNoGoods);
         return false;
     }
-    dw_1->AcceptText();
-    if (!linesReady()) return false;
+    // A value the line refuses (its box said so) is not paid at the old one.
+    if (dw_1->AcceptText() != 1 || !linesReady()) return false;
     // A member pays with the card checked, and only while the field still
     // shows it.
     if (!rb_3->isChecked() && !kit::checkedCardShown(sle_1, request().cardNo)) return false;

@@ -354,7 +354,8 @@ rt::Money w_out::total() const { return club::totalOf(lines()); }
 
 bool w_out::settle()
 {
-    dw_1->AcceptText();
+    // A value the line refuses (its box said so) is not paid at the old one.
+    if (dw_1->AcceptText() != 1) return false;
     if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
         message(club::kConsumptionNoMemberToPay);
         return false;

@@ -487,3 +487,45 @@ TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
         }
     closeAll();
 }
+
+// A quantity below zero typed on a line, refused by its Enter and by the
+// desk's 结帐: one box, no payment, the keyboard back in the quantity with
+// the text selected; the next keys replace it.
+TEST_F(HeldLines, ARefusedQuantityIsReplacedByTheNextKeysWhateverRefusedIt)
+{
+    for (const Desk& d : desks())
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (button ? " 结帐" : " Enter"));
+            fresh();
+            rt::Window* w = d.open();
+            ASSERT_TRUE(w && testing_support::activate(w));
+            rt::DataWindow* lines = grid(w);
+            lines->SetRow(1);
+            lines->SetColumn(QStringLiteral("shu"));
+            lines->setFocus();
+            person(QStringLiteral("-1"));
+            bool paid = false;
+            onResponse([&paid](rt::Window* r) {
+                paid = true;
+                r->closeWindow();
+            });
+            dialogs().expectBox(club::kRangeTitle,
+                                club::typedQuantityRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative));
+            if (button) {
+                press(w, consumption(w) ? QStringLiteral("cb_2") : QStringLiteral("cb_1"));
+            } else {
+                person(QStringLiteral("\r"));
+            }
+            shell_testing::pump();
+            dialogs().verify();
+            testing_support::clearResponses();
+            EXPECT_FALSE(paid);
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(cell && lines->isAncestorOf(cell));
+            EXPECT_EQ(cell->selectedText(), "-1");
+            person(QStringLiteral("2"));
+            EXPECT_EQ(cell->text(), "2");
+            EXPECT_EQ(lineCount(), "0");
+        }
+    closeAll();
+}
