@@ -1,4 +1,5 @@
 #include "admin/w_change_password.h"
+#include "grid/kit/controls.h"
 
 #include "admin/operator_records.h"
 
@@ -62,11 +63,11 @@ void w_change_password::wf_save_password()
         sle_2->clear();
         sle_3->clear();
         rt::MessageBox(kInfo, QStringLiteral("新口令不一致，请重新设置 !"));
-        sle_2->setFocus();
+        kit::refusedIn(sle_2);
         return;
     case PasswordChange::NewPasswordEmpty:
         rt::MessageBox(kInfo, QStringLiteral("新口令不能为空，请重新设置 !"));
-        sle_2->setFocus();
+        kit::refusedIn(sle_2);
         return;
     case PasswordChange::HashFailed:
         rt::MessageBox(kInfo, QStringLiteral("口令加密失败，口令没有更改，请重试。"), rt::Icon::StopSign);

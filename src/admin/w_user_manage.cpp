@@ -1,4 +1,5 @@
 #include "admin/w_user_manage.h"
+#include "grid/kit/controls.h"
 
 #include "admin/rights.h"
 #include "grid/kit/definitions.h"
@@ -70,13 +71,13 @@ bool w_user_manage::store(bool continuing)
     case OperatorAdd::NoId: rt::MessageBox(kError, QStringLiteral("数据保存出错\n请输入用户名。")); return false;
     case OperatorAdd::NoPassword:
         rt::MessageBox(kError, QStringLiteral("数据保存出错\n新用户必须设置口令。"));
-        sle_pw->setFocus();
+        kit::refusedIn(sle_pw);
         return false;
     case OperatorAdd::PasswordsDiffer:
         sle_pw->clear();
         sle_pw2->clear();
         rt::MessageBox(kError, QStringLiteral("数据保存出错\n两次输入的口令不一致，请重新输入。"));
-        sle_pw->setFocus();
+        kit::refusedIn(sle_pw);
         return false;
     case OperatorAdd::Duplicate: rt::MessageBox(kError, QStringLiteral("数据保存出错\n此用户名已经存在。")); return false;
     case OperatorAdd::HashFailed:

@@ -1,4 +1,5 @@
 #include "cards/w_card_password.h"
+#include "grid/kit/controls.h"
 
 #include "club/card_operations.h"
 #include "club/card_check.h"
@@ -102,7 +103,7 @@ bool CardPasswordWindow::refuseEmptyNew()
 {
     if (!sle_2->text().isEmpty()) return false;
     rt::MessageBox(kHint, club::kEmptyCardPasswordRefusal);
-    sle_2->setFocus();
+    kit::refusedIn(sle_2);
     return true;
 }
 

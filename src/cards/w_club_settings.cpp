@@ -44,9 +44,7 @@ bool report(bool saved, bool reportSuccess)
 bool refuseIn(std::initializer_list<QLineEdit*> edits, const SettingRefusal& refusal)
 {
     rt::MessageBox(QStringLiteral("提示"), refusal.text);
-    QLineEdit* edit = edits.begin()[refusal.edit];
-    edit->setFocus();
-    edit->selectAll();
+    kit::refusedIn(edits.begin()[refusal.edit]);
     return false;
 }
 } // namespace
@@ -251,7 +249,7 @@ bool GoodsPointsPage::setPoints()
     const std::optional<rt::Money> typed = club::parseTypedAmount(em_4->text());
     if (!typed || *typed < rt::Money::fromYuan(1)) {
         rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
-        em_4->setFocus();
+        kit::refusedIn(em_4);
         return false;
     }
     return writePoints(dw_2, *typed);

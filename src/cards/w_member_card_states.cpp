@@ -1,4 +1,5 @@
 #include "cards/w_member_card_states.h"
+#include "grid/kit/controls.h"
 
 #include "club/card_check.h"
 #include "club/desk_refusals.h"
@@ -98,7 +99,7 @@ bool w_member_card_states::checkCardNumber()
     if (!refusal.isEmpty()) {
         rt::MessageBox(kNote, refusal);
         sle_1->clear();
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return false;
     }
     checked_ = typed;

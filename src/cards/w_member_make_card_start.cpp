@@ -177,7 +177,10 @@ void w_member_make_card_start::prepareNewCard()
     sle_password_again->clear();
     dw_1->Reset();
     const long row = dw_1->InsertRow(0);
+    // The next new card read (or typed) goes into its number, as at open.
+    dw_1->ScrollToRow(row);
     dw_1->SetColumn(kCardNo);
+    dw_1->setFocus();
     if (memberRecord_) return;
     dw_1->SetItem(row, QStringLiteral("发卡日期"), rt::serverNow());
 }

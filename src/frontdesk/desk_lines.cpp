@@ -69,4 +69,27 @@ void takeTypedCell(rt::DataWindow* lines)
     lines->AcceptText();
 }
 
+CardLookUp cardLookUp(const HeldLines& held, const QString& number)
+{
+    if (held.card.isEmpty() || held.lines <= 0 || number == held.card) return CardLookUp::AtOnce;
+    return CardLookUp::Ask;
+}
+
+QString heldLinesQuestion(const HeldLines& held, const QString& number, HeldLinesGo onYes)
+{
+    const QString who = held.member.isEmpty() ? QStringLiteral("卡号 %1 的会员").arg(held.card)
+                                              : QStringLiteral("会员 %1（卡号 %2）").arg(held.member, held.card);
+    const QString yes = onYes == HeldLinesGo::Dropped
+        ? QStringLiteral("是：放弃这些商品，查询卡号 %1；").arg(number)
+        : QStringLiteral("是：把这些商品转到卡号 %1，按该卡重新计价；").arg(number);
+    return QStringLiteral("%1有 %2 行商品尚未结帐，共 %3 元。\n%4\n否：保留这些商品和卡号 %5。")
+        .arg(who, QString::number(held.lines), held.amount.toString(), yes, held.card);
+}
+
+bool lookUpOverHeldLines(const QString& title, const HeldLines& held, const QString& number, HeldLinesGo onYes)
+{
+    if (cardLookUp(held, number) == CardLookUp::AtOnce) return true;
+    return rt::MessageBox(title, heldLinesQuestion(held, number, onYes), rt::Icon::Question, rt::Buttons::YesNo, 2) == 1;
+}
+
 } // namespace frontdesk

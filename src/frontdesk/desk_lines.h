@@ -1,10 +1,10 @@
 #pragma once
 // What the lines grids of both desks share.
 #include "club/discount.h"
+#include "runtime/core/money.h"
 
+#include <QString>
 #include <optional>
-
-class QString;
 
 namespace rt {
 class DataCore;
@@ -34,5 +34,27 @@ void showDiscount(rt::DataCore* lines, long row, club::Discount discount);
 // value the cell showed) was to be replaced, and gives way to the value the
 // line holds, as does one the cell refuses (its box says so).
 void takeTypedCell(rt::DataWindow* lines);
+
+// The lines a desk holds for the card it checked, not yet settled: lines
+// with a code typed (an empty line is no work) and their amount.
+struct HeldLines {
+    QString card;   // the card they were entered for; empty for a walk-in
+    QString member; // its member's name
+    int lines = 0;
+    rt::Money amount;
+};
+// What a card look-up (read or typed) does with them: go on at once (no
+// lines held, a walk-in's lines, the look-up of the card they are for: the
+// lines stay), or ask the operator first, since it would drop the lines or
+// move them to another card.
+enum class CardLookUp { AtOnce, Ask };
+CardLookUp cardLookUp(const HeldLines& held, const QString& number);
+// What the desk does with the lines on 是.
+enum class HeldLinesGo { Dropped, Moved };
+// The question: the member on screen, the lines and their amount, what 是
+// and 否 do.
+QString heldLinesQuestion(const HeldLines& held, const QString& number, HeldLinesGo onYes);
+// Asks it (否 the default, and Esc): true when the look-up goes on.
+bool lookUpOverHeldLines(const QString& title, const HeldLines& held, const QString& number, HeldLinesGo onYes);
 
 } // namespace frontdesk

@@ -1,4 +1,5 @@
 #include "frontdesk/redeem_windows.h"
+#include "grid/kit/controls.h"
 
 #include "club/amounts.h"
 #include "club/card_check.h"
@@ -90,7 +91,7 @@ void RedeemWindow::refuseCard(const QString& text)
     clearCard();
     rt::MessageBox(kNote, text);
     card_->clear();
-    card_->setFocus();
+    kit::refusedIn(card_);
 }
 
 void RedeemWindow::clearCard()
@@ -112,8 +113,7 @@ void RedeemWindow::readCard()
     if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
         rt::MessageBox(kNote, club::refusalText(card));
         // Selected, the next read replaces the number instead of adding to it.
-        card_->setFocus();
-        card_->selectAll();
+        kit::refusedIn(card_);
         return;
     }
     if (!card.passed()) {
@@ -131,8 +131,7 @@ void RedeemWindow::showCard(const QString& cardNo)
         clearCard();
         if (!error.isEmpty()) {
             rt::MessageBox(kNote, club::cardReadFailedText(error));
-            card_->setFocus();
-            card_->selectAll();
+            kit::refusedIn(card_);
         }
         return;
     }
@@ -221,7 +220,7 @@ void RedeemWindow::refuseShortPoints()
     }
     rt::MessageBox(kNote, club::kRedeemPointsShort);
     card_->clear();
-    card_->setFocus();
+    kit::refusedIn(card_);
 }
 
 void RedeemWindow::pick(long row, const QString& objectName)

@@ -1,4 +1,5 @@
 #include "frontdesk/sale_summaries.h"
+#include "grid/kit/controls.h"
 #include "grid/kit/typed_fields.h"
 #include "runtime/focus.h"
 
@@ -213,7 +214,7 @@ void w_xshz_sp_date::query()
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
         rt::MessageBox(QStringLiteral("提示"), club::kChooseGoodsCode);
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return;
     }
     QDateTime start, end;

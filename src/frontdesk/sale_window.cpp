@@ -6,6 +6,7 @@
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
 #include "frontdesk/desk_lines.h"
+#include "grid/kit/amount_refusals.h"
 #include "frontdesk/goods_lookup.h"
 #include "frontdesk/sale_receipt.h"
 #include "frontdesk/unpaid_lines.h"
@@ -276,6 +277,14 @@ bool SaleWindow::checkCard()
         return false;
     }
     const QString no = sle_1->text();
+    const HeldLines held = heldLines();
+    if (!lookUpOverHeldLines(windowTitle(), held, no, HeldLinesGo::Moved)) {
+        // Kept: the card they are for stays in its field, ready to be
+        // replaced by the next read.
+        sle_1->setText(held.card);
+        kit::refusedIn(sle_1);
+        return false;
+    }
     const club::CheckedCard card = club::checkCard(no);
     if (!card.passed()) {
         rt::MessageBox(kNote, club::refusalText(card, club::Desk::CounterSale));
@@ -283,7 +292,7 @@ bool SaleWindow::checkCard()
         // selected, so that the next read replaces it.
         if (card.outcome == club::CardCheck::NotFound) {
             sle_1->clear();
-            sle_1->setFocus();
+            kit::refusedIn(sle_1);
         } else if (sle_1->hasFocus()) {
             sle_1->selectAll();
         }
@@ -294,6 +303,22 @@ bool SaleWindow::checkCard()
     retrieveMember(is_card_no);
     priceLines();
     return true;
+}
+
+HeldLines SaleWindow::heldLines() const
+{
+    // The lines' buyer: none for a walk-in's.
+    HeldLines held;
+    for (long row = 1; row <= dw_1->RowCount(); ++row) {
+        if (dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty()) continue;
+        ++held.lines;
+        if (!dw_1->IsNull(row, QStringLiteral("jine"))) held.amount += dw_1->GetItemDecimal(row, QStringLiteral("jine"));
+        if (held.card.isEmpty()) {
+            held.card = dw_1->GetItemString(row, QStringLiteral("b_1"));
+            held.member = dw_1->GetItemString(row, QStringLiteral("b_2"));
+        }
+    }
+    return held;
 }
 
 void SaleWindow::priceLines()
@@ -388,25 +413,37 @@ void SaleWindow::deleteLine()
     total();
 }
 
-void SaleWindow::showChange(bool typedEnter)
+bool SaleWindow::receivedRefused(rt::Money due, bool typedEnter, bool noneIsShort)
 {
     // Refused, the amount stays selected: what is typed next replaces it,
-    // and the change is worked out from that alone.
-    if (!sle_3->text().trimmed().isEmpty() && !club::parseTypedAmount(sle_3->text())) {
-        // No change stands beside an amount refused.
+    // and the change is worked out from that alone. No change stands
+    // beside an amount refused.
+    const QString typed = sle_3->text();
+    if (typed.trimmed().isEmpty() && !noneIsShort) return false;
+    if (!typed.trimmed().isEmpty() && !club::parseTypedAmount(typed)) {
         sle_4->clear();
-        rt::MessageBox(windowTitle(), club::typedAmountRefusal(sle_3->text()));
-        sle_3->setFocus();
-        return;
+        rt::MessageBox(windowTitle(), club::typedAmountRefusal(typed));
+        kit::refusedIn(sle_3);
+        return true;
     }
-    const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
-    if (due > received) {
+    if (kit::refusedAsCardNumber(sle_3, windowTitle())) {
+        sle_4->clear();
+        return true;
+    }
+    if (due > amountOf(sle_3)) {
         sle_4->clear();
         rt::MessageBox(windowTitle(), club::kShortPayment);
         if (typedEnter) rb_3->setEnabled(true);
-        sle_3->setFocus();
-        return;
+        kit::refusedIn(sle_3);
+        return true;
     }
+    return false;
+}
+
+void SaleWindow::showChange(bool typedEnter)
+{
+    if (receivedRefused(amountOf(sle_2), typedEnter, true)) return;
+    const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
     sle_4->setText(plainText(received - due));
     // The change shown, the next key is the check-out's: Space on 结帐 pays.
     if (typedEnter) cb_1->setFocus();
@@ -594,8 +631,8 @@ bool SaleWindow::checkOut()
         rt::MessageBox(kRemind, kNoGoods);
         return false;
     }
-    dw_1->AcceptText();
-    if (!linesReady()) return false;
+    // A value the line refuses (its box said so) is not paid at the old one.
+    if (dw_1->AcceptText() != 1 || !linesReady()) return false;
     // A member pays with the card checked, and only while the field still
     // shows it.
     if (!rb_3->isChecked() && !kit::checkedCardShown(sle_1, request().cardNo)) return false;
@@ -612,6 +649,9 @@ bool SaleWindow::checkOut()
         rt::MessageBox(kRemind, club::kSaleRepriced.arg(plainText(due)));
         return false;
     }
+    // A typed amount received is checked as Enter in it checks it; none
+    // typed settles.
+    if (receivedRefused(due, false, false)) return false;
     if (due.isZero()) rt::MessageBox(kRemind, club::kSaleNothingDue);
     if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
     const bool cardRoad = q.road == club::SaleRoad::Card;

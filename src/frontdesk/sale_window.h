@@ -9,6 +9,7 @@
 // serves the entry-time counter sale under its own class name: each
 // instance keeps its own sale.
 #include "club/counter_sale.h"
+#include "frontdesk/desk_lines.h"
 #include "grid/kit/controls.h"
 #include "grid/w_autosize_other.h"
 
@@ -115,6 +116,10 @@ private:
     // Shows the lines as q prices them: buyer, discount and amounts.
     void showPrices(const club::SaleRequest& q);
     bool linesReady();
+    HeldLines heldLines() const;
+    // An amount received the sale cannot take (no amount, a card's number,
+    // below due; nothing typed when noneIsShort): refused with its box, true.
+    bool receivedRefused(rt::Money due, bool typedEnter, bool noneIsShort);
     void emptySale();
     void retrieveMember(const QString& cardNo);
     // No card: the member grid's empty row, and a walk-in may buy.

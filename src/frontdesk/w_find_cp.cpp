@@ -1,4 +1,5 @@
 #include "frontdesk/w_find_cp.h"
+#include "grid/kit/controls.h"
 
 #include "grid/kit/typed_fields.h"
 #include "grid/kit/scan_reader.h"
@@ -105,7 +106,7 @@ void w_find_cp::search()
     const QString typed = sle_1->text();
     if (typed.isEmpty()) {
         rt::MessageBox(windowTitle(), club::kNoGoodsMatch);
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return;
     }
     kit::filterGrid(dw_1, column, typed);

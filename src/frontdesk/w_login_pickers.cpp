@@ -1,4 +1,5 @@
 #include "frontdesk/w_login_pickers.h"
+#include "grid/kit/controls.h"
 
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -40,7 +41,7 @@ bool SearchPicker::search()
     const QString text = sle_1->text();
     if (text.isEmpty()) {
         rt::MessageBox(windowTitle(), emptySearch_);
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return false;
     }
     // The text goes to the database as a bound value, matched literally.

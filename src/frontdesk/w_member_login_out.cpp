@@ -1,4 +1,5 @@
 #include "frontdesk/w_member_login_out.h"
+#include "grid/kit/controls.h"
 
 #include "club/card.h"
 #include "club/card_check.h"
@@ -31,12 +32,6 @@ void wrongPassword() { rt::MessageBox(QStringLiteral("警告"), club::kWrongCard
 
 // After a refusal the field the next read goes into holds its text
 // selected: the read replaces it instead of adding to it.
-void readInto(QLineEdit* e)
-{
-    e->setFocus();
-    e->selectAll();
-}
-
 } // namespace
 
 w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_login_out"))
@@ -92,14 +87,14 @@ void w_member_login_out::open()
 void w_member_login_out::refuseEntry(const QString& text)
 {
     rt::MessageBox(kHint, text);
-    readInto(sle_1);
+    kit::refusedIn(sle_1);
 }
 
 void w_member_login_out::refuseCard(const QString& text)
 {
     rt::MessageBox(kNote, text);
     sle_1->clear();
-    sle_1->setFocus();
+    kit::refusedIn(sle_1);
 }
 
 bool w_member_login_out::checkCardNumber()
@@ -113,7 +108,7 @@ bool w_member_login_out::checkCardNumber()
     // A card that could not be read may well exist: its number stays.
     if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
         rt::MessageBox(kNote, club::refusalText(card));
-        readInto(sle_1);
+        kit::refusedIn(sle_1);
         return false;
     }
     held_ = typed;
@@ -132,7 +127,7 @@ bool w_member_login_out::checkCardNumber()
 bool w_member_login_out::cardUnchanged()
 {
     if (kit::checkedCardShown(sle_1, held_)) return true;
-    readInto(sle_1);
+    kit::refusedIn(sle_1);
     return false;
 }
 
@@ -142,7 +137,7 @@ bool w_member_login_out::checkPassword()
     if (!cardUnchanged()) return false;
     if (!club::opens(held_, sle_2->text(), club::PasswordUse::Identify)) {
         wrongPassword();
-        readInto(sle_2);
+        kit::refusedIn(sle_2);
         return false;
     }
     sle_3->setFocus();
@@ -154,12 +149,12 @@ bool w_member_login_out::enter()
     if (!cardUnchanged()) return false;
     if (sle_2->text().isEmpty()) {
         rt::MessageBox(kHint, club::kEntryNoPassword);
-        sle_2->setFocus();
+        kit::refusedIn(sle_2);
         return false;
     }
     if (sle_3->text().isEmpty()) {
         rt::MessageBox(kHint, club::kEntryNoTag);
-        sle_3->setFocus();
+        kit::refusedIn(sle_3);
         return false;
     }
     const club::CheckInResult r = club::checkIn({held_, sle_2->text(), sle_3->text(), rt::app().current_operator_name, {}});
@@ -171,7 +166,7 @@ bool w_member_login_out::enter()
     case club::CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
     case club::CheckIn::WrongPassword:
         wrongPassword();
-        readInto(sle_2);
+        kit::refusedIn(sle_2);
         return false;
     // The card cannot enter: the next read is the next member's card.
     case club::CheckIn::OpenVisit: refuseEntry(club::kEntryOpenVisit); return false;
@@ -180,11 +175,11 @@ bool w_member_login_out::enter()
     case club::CheckIn::TagUnknown:
         // A new club meets this first: it says where tags are registered.
         rt::MessageBox(kHint, club::anyTagRegistered() ? club::kTagUnknown : club::kTagUnknownNoneRegistered);
-        readInto(sle_3);
+        kit::refusedIn(sle_3);
         return false;
     case club::CheckIn::TagInUse:
         rt::MessageBox(kHint, club::kTagTaken);
-        readInto(sle_3);
+        kit::refusedIn(sle_3);
         return false;
     case club::CheckIn::Failed: rt::MessageBox(kHint, club::kEntryFailed + r.error, rt::Icon::StopSign); return false;
     }
@@ -207,22 +202,22 @@ bool w_member_login_out::leave()
     const QString cardNo = sle_4->text();
     if (cardNo.isEmpty()) {
         rt::MessageBox(kHint, club::kExitNoCard);
-        sle_4->setFocus();
+        kit::refusedIn(sle_4);
         return false;
     }
     const club::CheckOutResult r = club::checkOut(cardNo);
     if (r.outcome == club::CheckOut::NoOpenVisit) {
-        readInto(sle_4); // silently, as ever; the next read replaces the number
+        kit::refusedIn(sle_4); // silently, as ever; the next read replaces the number
         return false;
     }
     if (r.outcome == club::CheckOut::Failed) {
         rt::MessageBox(kHint, club::kExitFailed + r.error, rt::Icon::StopSign);
-        readInto(sle_4);
+        kit::refusedIn(sle_4);
         return false;
     }
     kit::retrieveGrid(dw_1, {cardNo});
     // The number stays, selected: the next member leaving is read over it.
-    readInto(sle_4);
+    kit::refusedIn(sle_4);
     return true;
 }
 

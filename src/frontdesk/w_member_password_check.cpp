@@ -1,4 +1,5 @@
 #include "frontdesk/w_member_password_check.h"
+#include "grid/kit/controls.h"
 
 #include "club/card_check.h"
 #include "club/card_password.h"
@@ -54,13 +55,12 @@ bool w_member_password_check::check()
     case club::PasswordCheck::Wrong:
         rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign);
         // Selected, the password read next replaces the wrong one.
-        sle_2->setFocus();
-        sle_2->selectAll();
+        kit::refusedIn(sle_2);
         return false;
     case club::PasswordCheck::NoPassword:
         // No password typed here can ever open it: say where it gets one.
         rt::MessageBox(QStringLiteral("警告"), club::kNoPasswordToPay, rt::Icon::StopSign);
-        sle_2->setFocus();
+        kit::refusedIn(sle_2);
         return false;
     }
     closeWithReturn(sle_2->text());

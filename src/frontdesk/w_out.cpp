@@ -20,6 +20,7 @@
 #include "runtime/units.h"
 #include "ui/uo_commandbutton.h"
 #include "grid/kit/typed_fields.h"
+#include "grid/kit/controls.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -193,10 +194,33 @@ void w_out::focusCardNumber()
     sle_1->selectAll();
 }
 
+HeldLines w_out::heldLines() const
+{
+    HeldLines held{card_.cardNo, card_.memberName, 0, total()};
+    for (long r = 1; r <= dw_1->RowCount(); ++r)
+        if (!dw_1->GetItemString(r, QStringLiteral("bianhao")).trimmed().isEmpty()) ++held.lines;
+    // A code still in the cell's edit is a line too.
+    const long row = dw_1->GetRow();
+    if (row >= 1 && dw_1->GetColumnName() == QLatin1String("bianhao") && !dw_1->GetText().trimmed().isEmpty()
+        && dw_1->GetItemString(row, QStringLiteral("bianhao")).trimmed().isEmpty())
+        ++held.lines;
+    return held;
+}
+
 bool w_out::lookUpCard()
 {
     const QString typed = sle_1->text();
     if (typed.isEmpty()) return false;
+    const HeldLines held = heldLines();
+    if (!lookUpOverHeldLines(windowTitle(), held, typed, HeldLinesGo::Dropped)) {
+        // Kept: the card they are for stays in its field, ready to be
+        // replaced by the next read.
+        sle_1->setText(card_.cardNo);
+        kit::refusedIn(sle_1);
+        return false;
+    }
+    // The card the lines are for, looked up again: they stay.
+    const bool keepLines = held.lines > 0 && typed == held.card;
     const club::CardLookupResult r = club::lookUpCheckoutCard(typed, {});
     if (r.outcome != club::CardLookup::Found) {
         // A card that cannot pay here takes the lines with it.
@@ -205,6 +229,10 @@ bool w_out::lookUpCard()
     }
     card_ = r.card;
     kit::retrieveGrid(dw_2, {card_.cardNo});
+    if (keepLines) {
+        dw_1->SetRow(dw_1->RowCount());
+        return newLine();
+    }
     dw_1->Reset();
     return newLine();
 }
@@ -326,7 +354,8 @@ rt::Money w_out::total() const { return club::totalOf(lines()); }
 
 bool w_out::settle()
 {
-    dw_1->AcceptText();
+    // A value the line refuses (its box said so) is not paid at the old one.
+    if (dw_1->AcceptText() != 1) return false;
     if (dw_2->RowCount() < 1 || card_.cardNo.isEmpty()) {
         message(club::kConsumptionNoMemberToPay);
         return false;

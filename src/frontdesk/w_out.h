@@ -7,6 +7,7 @@
 // line and cb_del clears. A scan, wherever the cursor is but in the card
 // number, sells one of its goods on a line of its own.
 #include "club/consumption.h"
+#include "frontdesk/desk_lines.h"
 #include "grid/kit/controls.h"
 #include "runtime/window.h"
 
@@ -75,6 +76,7 @@ private:
     void message(const QString& text);
     void refuse(const QString& text, bool empty);
     void focusCardNumber();
+    HeldLines heldLines() const;
     void computeLine(long row);
     bool lookUpLine(long row); // the goods of the line's code into the line
     bool sellScanned(const QString& code);

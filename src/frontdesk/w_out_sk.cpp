@@ -3,6 +3,8 @@
 #include "club/amounts.h"
 #include "club/consumption_refusals.h"
 #include "club/desk_refusals.h"
+#include "grid/kit/amount_refusals.h"
+#include "grid/kit/controls.h"
 #include "frontdesk/consumption_receipt.h"
 #include "frontdesk/w_out.h"
 #include "runtime/dialogs.h"
@@ -98,12 +100,15 @@ std::optional<rt::Money> w_out_sk::received() const { return club::parseTypedAmo
 // where it stands: never rounded into a payment.
 bool w_out_sk::receivedTyped()
 {
-    if (!em_s_jine->isEnabled() || em_s_jine->text().trimmed().isEmpty() || received()) return true;
+    if (!em_s_jine->isEnabled() || em_s_jine->text().trimmed().isEmpty()) return true;
+    // A card's number is no amount, however it parses.
+    if (received() && !kit::refusedAsCardNumber(em_s_jine, windowTitle())) return true;
     // No change stands beside an amount refused.
     em_z_jine->clear();
-    message(club::typedAmountRefusal(em_s_jine->text()));
-    em_s_jine->setFocus();
-    em_s_jine->selectAll();
+    if (!received()) {
+        message(club::typedAmountRefusal(em_s_jine->text()));
+        kit::refusedIn(em_s_jine);
+    }
     return false;
 }
 
@@ -118,6 +123,7 @@ bool w_out_sk::computeChange()
     if (*got < figures_.due) {
         em_z_jine->clear();
         message(club::refusalText(club::Settle::ShortPayment));
+        kit::refusedIn(em_s_jine);
         return false;
     }
     em_z_jine->setText((*got - figures_.due).toGroupedString());
@@ -154,11 +160,8 @@ bool w_out_sk::settle()
         message(club::refusalText(r));
         // The field the operator has to correct, its text selected: the
         // next try replaces it.
-        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) {
-            sle_car_pass->setFocus();
-            sle_car_pass->selectAll();
-        }
-        if (r.outcome == club::Settle::ShortPayment) em_s_jine->setFocus();
+        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) kit::refusedIn(sle_car_pass);
+        if (r.outcome == club::Settle::ShortPayment) kit::refusedIn(em_s_jine);
         return false;
     }
     settledId_ = r.consumptionId;

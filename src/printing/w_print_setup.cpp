@@ -1,4 +1,5 @@
 #include "printing/w_print_setup.h"
+#include "grid/kit/controls.h"
 
 #include "printing/print_choice.h"
 
@@ -119,8 +120,7 @@ void w_print_setup::confirm()
         const auto spans = rt::dw::parsePageRange(range);
         if (!spans || spans->empty()) {
             rt::MessageBox(kTitle, kBadRange);
-            sle_page_range->setFocus();
-            sle_page_range->selectAll();
+            kit::refusedIn(sle_page_range);
             return;
         }
     }

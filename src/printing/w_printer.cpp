@@ -1,4 +1,5 @@
 #include "printing/w_printer.h"
+#include "grid/kit/controls.h"
 
 #include "printing/print_model.h"
 #include "printing/print_pages.h"
@@ -193,7 +194,7 @@ bool w_printer::wf_apply_settings()
     if (rb_range->isChecked() && sle_range->text().trimmed().isEmpty()) {
         rt::MessageBox(kTitle, QStringLiteral("页码范围选择出错！ "));
         tab_print->setCurrentIndex(0);
-        sle_range->setFocus();
+        kit::refusedIn(sle_range);
         return false;
     }
     // A refused print file keeps every setting as it was and the dialog open.

@@ -1,4 +1,5 @@
 #include "reports/member_pickers.h"
+#include "grid/kit/controls.h"
 
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
@@ -36,7 +37,7 @@ bool MemberPicker::search()
     const QString text = sle_1->text();
     if (text.isEmpty()) {
         rt::MessageBox(windowTitle(), QStringLiteral("找不到相关的会员卡 !!!"));
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         return false;
     }
     // The text stands in the pattern as a quoted literal: it can widen the

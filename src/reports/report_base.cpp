@@ -1,4 +1,5 @@
 #include "reports/report_base.h"
+#include "grid/kit/controls.h"
 #include "grid/kit/typed_fields.h"
 #include "runtime/focus.h"
 
@@ -260,7 +261,7 @@ void PickerReport::query()
     if (text.trimmed().isEmpty()) {
         rt::MessageBox(QStringLiteral("提示"), s_.prompt);
         // Back into the edit with its list, also when the focus never left.
-        sle_1->setFocus();
+        kit::refusedIn(sle_1);
         picker_->showList();
         return;
     }

@@ -39,25 +39,12 @@ class MoneyReads : public e2e::ProgramTest {
 protected:
     void storeData() override
     {
-        exec(QStringLiteral("INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES "
-                            "('储值卡', NULL, '储值卡'), ('折扣月卡', '记时', '折扣卡')"));
-        exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L100', '普通卡', 100)"));
-        for (const auto& [no, name] : {std::pair{kFirst, "张三"}, std::pair{kNext, "李四"}}) {
-            exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
-                                "VALUES (?, ?, '储值卡', '启用', 0, ?)"),
-                 {no, QString::fromUtf8(name), testing_support::cachedHash(kPassword)});
-            ASSERT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, no, rt::Money::fromFen(kBalanceFen), QStringLiteral("sys"))
-                          .outcome,
-                      club::Booking::Booked);
-        }
-        exec(
-            QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 截止日期, card_password) "
-                           "VALUES (?, '王五', '折扣月卡', '启用', 'L100', ?, ?)"),
-            {kDiscount, QDateTime(QDate::currentDate().addYears(1), QTime(23, 59)), testing_support::cachedHash(kPassword)});
-        exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
-                            "('g1', ?, '矿泉水', 50, 200, 10000)"),
-             {kGoodsCode});
-        exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES ('A01', '空闲')"));
+        storeDeskClub({{{kFirst, QStringLiteral("张三")}, {kNext, QStringLiteral("李四")}},
+                       kDiscount,
+                       kPassword,
+                       kBalanceFen,
+                       kGoodsCode,
+                       {QStringLiteral("A01")}});
         const club::CheckInResult entered =
             club::checkIn({kDiscount, kPassword, QStringLiteral("A01"), QStringLiteral("sys"), {}});
         ASSERT_EQ(entered.outcome, club::CheckIn::Entered) << entered.error.toStdString();

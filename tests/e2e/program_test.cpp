@@ -1,5 +1,6 @@
 #include "program_test.h"
 
+#include "club/card_operations.h"
 #include "runtime/units.h"
 
 #include <QDir>
@@ -201,6 +202,29 @@ QString ProgramTest::receipt() const
     QFile f(path(QStringLiteral("receipt.prn")));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QStringDecoder("GB18030").decode(f.readAll());
+}
+
+void ProgramTest::storeDeskClub(const DeskClub& club)
+{
+    exec(QStringLiteral("INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES "
+                        "('储值卡', NULL, '储值卡'), ('折扣月卡', '记时', '折扣卡')"));
+    exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L100', '普通卡', 100)"));
+    const QString hash = testing_support::cachedHash(club.password);
+    for (const auto& [no, name] : club.storedValue) {
+        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 卡余额, "
+                            "card_password) VALUES (?, ?, '储值卡', '启用', 'L100', 0, ?)"),
+             {no, name, hash});
+        ASSERT_EQ(club::bookCardMoney(club::MoneyKind::TopUp, no, rt::Money::fromFen(club.balanceFen), QStringLiteral("sys"))
+                      .outcome,
+                  club::Booking::Booked);
+    }
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 截止日期, card_password) "
+                        "VALUES (?, '王五', '折扣月卡', '启用', 'L100', ?, ?)"),
+         {club.discountCard, QDateTime(QDate::currentDate().addYears(1), QTime(23, 59)), hash});
+    exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
+                        "('g1', ?, '矿泉水', 50, 200, 10000)"),
+         {club.goodsCode});
+    for (const QString& tag : club.tags) exec(QStringLiteral("INSERT INTO hand_tag (id, status) VALUES (?, '空闲')"), {tag});
 }
 
 } // namespace e2e

@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -43,6 +46,20 @@ inline constexpr int kFullSpeed = 0;
 inline constexpr int kScanner = 16;
 inline constexpr int kPerson = 240;
 
+// A club's desk data, as the desk tests store it before the start: the
+// card types 储值卡 and 折扣月卡, the level L100 (no discount), each
+// stored-value card (number, name) topped up with balanceFen, the discount
+// card (王五) valid for a year, every card with password; the goods 矿泉水
+// of goodsCode at 2.00 and the free hand tags. The database connected.
+struct DeskClub {
+    std::vector<std::pair<QString, QString>> storedValue;
+    QString discountCard;
+    QString password;
+    qint64 balanceFen = 0;
+    QString goodsCode;
+    QStringList tags;
+};
+
 class ProgramTest : public testing_support::DatabaseTest {
 protected:
     void SetUp() override;
@@ -51,6 +68,8 @@ protected:
     // The club's rows, stored before the program starts (the database
     // connected; closed after).
     virtual void storeData() = 0;
+    // The desk data of club (storeData's).
+    void storeDeskClub(const DeskClub& club);
 
     // The window of that title once it is shown and has the keyboard; empty
     // when it does not come.

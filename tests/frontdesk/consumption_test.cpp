@@ -434,6 +434,7 @@ TEST_F(ConsumptionWindows, AReceivedAmountFinerThanTheFenIsRefusedAsTyped)
             EXPECT_EQ(col("卡余额", card), 10000);
             EXPECT_EQ(col("卡有效次数", card), 5);
             EXPECT_EQ(stock(), "10,5");
+            press(w, QStringLiteral("cb_del"));
         }
     }
 }

@@ -264,6 +264,8 @@ TEST_F(SaleWindowTest, CardTypesSharingAFactorBothGetItOnAFullPriceLine)
     rt::DataWindow* lines = grid(w, "dw_1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.card);
+        // The lines held for the card before move to this one, asked.
+        if (lines->RowCount() > 0) dialogs().expectBoxPrefix(QStringLiteral("商品销售"), QString(), 1);
         checkCard(w, QString::fromLatin1(c.card));
         ASSERT_EQ(grid(w, "dw_2")->GetItemString(1, QStringLiteral("会员卡号")), QString::fromLatin1(c.card));
         sell(w, 1, QStringLiteral("1"));
@@ -556,6 +558,11 @@ TEST_F(SaleWindowTest, TheCardCheckPricesTheLinesForTheCardItShows)
     sell(w, 2, QStringLiteral("1")); // 15.00 at the goods' own 90 %
     ASSERT_EQ(textOf(w, QStringLiteral("sle_2")), "18.50");
 
+    dialogs().expectBox(QStringLiteral("商品销售"),
+                        QStringLiteral("会员 李四（卡号 60000005）有 2 行商品尚未结帐，共 18.50 元。\n"
+                                       "是：把这些商品转到卡号 60000006，按该卡重新计价；\n"
+                                       "否：保留这些商品和卡号 60000005。"),
+                        1);
     checkCard(w, QStringLiteral("60000006"));
     const struct {
         const char* b1;

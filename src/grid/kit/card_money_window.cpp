@@ -1,6 +1,7 @@
 #include "grid/kit/card_money_window.h"
 
 #include "club/amounts.h"
+#include "grid/kit/amount_refusals.h"
 #include "grid/kit/definitions.h"
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
@@ -88,7 +89,7 @@ bool CardMoneyWindow::checkCardNumber()
     case Check::RefusedKeepText: refusedIn(sle_1); return false;
     case Check::RefusedClearText:
         sle_1->clear();
-        sle_1->setFocus();
+        refusedIn(sle_1);
         return false;
     case Check::Passed: break;
     }
@@ -118,6 +119,7 @@ bool CardMoneyWindow::book()
     // Booked on the card that passed the check, and only while the field
     // still shows it: a number typed since then is checked first.
     if (!checkedCardShown(sle_1, checked_)) return false;
+    if (refusedAsCardNumber(sle_2, kNote)) return false;
     const Amount amount = parseAmount(sle_2->text());
     if (amount.check != AmountCheck::Ok) {
         // The box names what was typed: nothing is rounded or booked. Text
@@ -126,12 +128,11 @@ bool CardMoneyWindow::book()
                        amount.check == AmountCheck::NotPositive
                            ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
                            : club::typedAmountRefusal(sle_2->text()));
-        // The amount rule selects it: the next amount replaces it.
-        sle_2->setFocus();
+        refusedIn(sle_2);
         return false;
     }
     if (!bookOn(checked_, amount.value)) {
-        if (sle_2->isEnabled()) sle_2->setFocus();
+        if (sle_2->isEnabled()) refusedIn(sle_2);
         return false;
     }
     showCard(checked_);

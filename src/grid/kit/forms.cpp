@@ -200,8 +200,7 @@ bool RecordEntryWindow::requiredFilled()
             if (!dw_1->IsNull(row, r.column) && !dw_1->GetItemString(row, r.column).trimmed().isEmpty()) continue;
             rt::MessageBox(QStringLiteral("提示"), r.message);
             dw_1->SetRow(row);
-            dw_1->SetColumn(r.column);
-            dw_1->setFocus();
+            refusedIn(dw_1, row, r.column);
             return false;
         }
     }

@@ -40,15 +40,6 @@ protected:
         MemberScans::SetUp();
         exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
     }
-    // A card reader's read: the number and Enter, 1 ms a key, then the pause
-    // before the next.
-    static void read(const QString& no)
-    {
-        keysAtPace(no + QLatin1Char('\r'), 1);
-        runFor(kit::kScanHoldMs + 20);
-    }
-    static void person(const QString& keys) { keysAtPace(keys, testing_support::kPersonsGapMs); }
-    static QLineEdit* edit(rt::Window* w, const char* name) { return control<QLineEdit>(w, QString::fromLatin1(name)); }
     // The window a command opens, active.
     rt::Window* opened(const char* text, const char* className)
     {
@@ -526,6 +517,8 @@ TEST_F(CardFields, ACardReadBehindTheShortBalanceBoxIsTheCardFields)
     press(sale, QStringLiteral("cb_1"));
     dialogs().verify();
     testing_support::clearResponses();
+    // The lines held for 张三 go to 李四 only as the operator says.
+    dialogs().expectBoxPrefix(sale->windowTitle(), QStringLiteral("会员 张三"), 1);
     runFor(kit::kScanHoldMs);
     EXPECT_EQ(edit(sale, "sle_1")->text(), kLi);
     EXPECT_EQ(Desks::grid(sale, "dw_2")->GetItemString(1, QStringLiteral("会员姓名")), "李四");
@@ -979,7 +972,8 @@ TEST_F(EveryWindow, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
                 if (!e || !e->isEnabled() || e->isReadOnly()) return;
                 Statements run;
                 enterIn(e, kLi);
-                if (!run.lookedUp(kLi)) return;
+                // An amount looks a number up to refuse a card's.
+                if (!run.lookedUp(kLi) || kit::declaredKind(e) == kit::FieldKind::Amount) return;
                 cards << name;
                 cardWindows.insert(w->className());
                 if (!declared(w, name, true))

@@ -7,6 +7,7 @@
 #include "club/consumption_refusals.h"
 #include "club/counter_sale_refusals.h"
 #include "club/desk_refusals.h"
+#include "grid/kit/scan_reader.h"
 #include "runtime/dw/datawindow.h"
 #include "support/goods_rows.h"
 #include "support/grid.h"
@@ -243,6 +244,15 @@ namespace {
 // A member's goods at either desk: 0101 on the first line, the desk active.
 class MemberScans : public Scans {
 protected:
+    // A card reader's read: the number and Enter, 1 ms a key, then the pause
+    // before the next.
+    static void read(const QString& no)
+    {
+        testing_support::keysAtPace(no + QLatin1Char('\r'), 1);
+        testing_support::runFor(kit::kScanHoldMs + 20);
+    }
+    static void person(const QString& keys) { testing_support::keysAtPace(keys, testing_support::kPersonsGapMs); }
+    static QLineEdit* edit(rt::Window* w, const char* name) { return control<QLineEdit>(w, QString::fromLatin1(name)); }
     struct Desk {
         const char* name;
         std::function<rt::Window*()> open;

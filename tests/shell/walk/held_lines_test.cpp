@@ -1,0 +1,531 @@
+// What the desks hold for the operator: the lines entered for the member on
+// screen are dropped or moved by the next card's look-up only when the
+// operator says so; an amount that is a stored card's number is refused;
+// a short amount received is refused by 结帐 as by Enter.
+#include "desks_fixture.h"
+
+#include "frontdesk/desk_lines.h"
+#include "grid/kit/amount_refusals.h"
+#include "grid/kit/scan_reader.h"
+
+#include <QPushButton>
+
+namespace {
+
+using testing_support::runFor;
+
+class HeldLines : public MemberScans {
+protected:
+    void SetUp() override
+    {
+        MemberScans::SetUp();
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+    }
+    static bool consumption(const rt::Window* w) { return w->className() == QLatin1String("w_out"); }
+    // The member the desk shows.
+    static QString member(rt::Window* w)
+    {
+        return grid(w, "dw_2")->GetItemString(1, consumption(w) ? QStringLiteral("name") : QStringLiteral("会员姓名"));
+    }
+    // The lines with goods, "code:buyer" (the consumption's lines have no buyer of their own).
+    static QStringList held(rt::Window* w)
+    {
+        QStringList out;
+        rt::DataWindow* lines = grid(w);
+        for (long row = 1; row <= lines->RowCount(); ++row)
+            if (!lines->GetItemString(row, QStringLiteral("name")).isEmpty())
+                out << lines->GetItemString(row, QStringLiteral("bianhao"))
+                        + (consumption(w) ? QString() : QLatin1Char(':') + lines->GetItemString(row, QStringLiteral("b_1")));
+        return out;
+    }
+    // The desk of d with a second line, 101 after 0101, the desk active.
+    rt::Window* twoLines(const Desk& d)
+    {
+        rt::Window* w = d.open();
+        if (!w) return nullptr;
+        if (consumption(w))
+            consume(w, QStringLiteral("101"), QStringLiteral("1"));
+        else
+            scan(QStringLiteral("101"));
+        return testing_support::activate(w) ? w : nullptr;
+    }
+    void fresh()
+    {
+        closeAll();
+        exec(QStringLiteral("DELETE FROM sale_line"));
+        exec(QStringLiteral("DELETE FROM sale_header"));
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+    }
+    // Every window but the frame and the entry desk, which keeps the member
+    // who entered for 入场购物.
+    void closeAll()
+    {
+        for (rt::Window* open : rt::openWindows())
+            if (open != frame && open->className() != QLatin1String("w_member_login_out")) {
+                open->closeWithoutQuestion();
+                open->closeWindow();
+            }
+        shell_testing::pump();
+    }
+    static QString lineCount() { return one(QStringLiteral("SELECT count(*) FROM sale_line")); }
+};
+
+} // namespace
+
+TEST(HeldLinesRule, AskedOnlyWhenTheLookUpWouldDropOrMoveLinesOfAnotherCard)
+{
+    using frontdesk::CardLookUp;
+    const struct {
+        const char* card;
+        int lines;
+        const char* number;
+        CardLookUp expected;
+    } cases[] = {
+        {"10000001", 2, "10000003", CardLookUp::Ask},
+        {"10000001", 1, "1", CardLookUp::Ask},           // a typed number, whatever it is
+        {"10000001", 0, "10000003", CardLookUp::AtOnce}, // only the empty line
+        {"", 2, "10000003", CardLookUp::AtOnce},         // a walk-in's lines: the buyer shows a card
+        {"10000001", 2, "10000001", CardLookUp::AtOnce}, // their own card again: they stay
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + std::to_string(c.lines) + " " + c.number);
+        const frontdesk::HeldLines held{QString::fromLatin1(c.card), QStringLiteral("张三"), c.lines,
+                                        rt::Money::fromFen(450)};
+        EXPECT_EQ(frontdesk::cardLookUp(held, QString::fromLatin1(c.number)), c.expected);
+    }
+    const frontdesk::HeldLines held{QStringLiteral("10000001"), QStringLiteral("王五"), 2, rt::Money::fromFen(1700)};
+    EXPECT_EQ(frontdesk::heldLinesQuestion(held, QStringLiteral("10000003"), frontdesk::HeldLinesGo::Dropped),
+              "会员 王五（卡号 10000001）有 2 行商品尚未结帐，共 17.00 元。\n"
+              "是：放弃这些商品，查询卡号 10000003；\n否：保留这些商品和卡号 10000001。");
+    EXPECT_EQ(frontdesk::heldLinesQuestion(held, QStringLiteral("10000003"), frontdesk::HeldLinesGo::Moved),
+              "会员 王五（卡号 10000001）有 2 行商品尚未结帐，共 17.00 元。\n"
+              "是：把这些商品转到卡号 10000003，按该卡重新计价；\n否：保留这些商品和卡号 10000001。");
+}
+
+// Card A and two lines at each desk, the keyboard on the lines or on 删除,
+// or the next number typed: card B's look-up asks first. 否 keeps the
+// lines, A on screen and in the card field, and the settlement books them
+// on A; 是 drops them (会员消费) or moves them to B, re-priced, and B pays.
+TEST_F(HeldLines, TheNextCardsLookUpAsksBeforeTheLinesGo)
+{
+    enum class Way { ReadOnLines, ReadOnDelete, Typed };
+    for (const Desk& d : desks())
+        for (const Way way : {Way::ReadOnLines, Way::ReadOnDelete, Way::Typed})
+            for (const bool yes : {false, true}) {
+                SCOPED_TRACE(std::string(d.name) + " way " + std::to_string(int(way)) + (yes ? " 是" : " 否"));
+                fresh();
+                rt::Window* w = twoLines(d);
+                ASSERT_TRUE(w);
+                const bool out = consumption(w);
+                const QStringList before = held(w);
+                ASSERT_EQ(before.size(), 2);
+                dialogs().expectBoxPrefix(
+                    w->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐，共 "), yes ? Yes : No);
+                if (way == Way::Typed) {
+                    keysInto(w, "sle_1", kLi);
+                    shell_testing::pump();
+                } else {
+                    if (way == Way::ReadOnLines)
+                        grid(w)->setFocus();
+                    else
+                        control<QPushButton>(w, out ? QStringLiteral("cb_delete") : QStringLiteral("cb_5"))->setFocus();
+                    read(kLi);
+                }
+                dialogs().verify();
+                if (!yes) {
+                    EXPECT_EQ(held(w), before);
+                    EXPECT_EQ(edit(w, "sle_1")->text(), kZhang);
+                    EXPECT_EQ(member(w), "张三");
+                    d.pay(w);
+                    shell_testing::pump();
+                    EXPECT_EQ(lineCount(), "2");
+                    EXPECT_LT(balance(kZhang), 100000);
+                    EXPECT_EQ(balance(kLi), 100000);
+                    continue;
+                }
+                EXPECT_EQ(edit(w, "sle_1")->text(), kLi);
+                EXPECT_EQ(member(w), "李四");
+                if (out) {
+                    EXPECT_TRUE(held(w).isEmpty());
+                    continue;
+                }
+                EXPECT_EQ(held(w), (QStringList{QStringLiteral("0101:10000003"), QStringLiteral("101:10000003")}));
+                payByCard(w, kLi);
+                shell_testing::pump();
+                EXPECT_EQ(lineCount(), "2");
+                EXPECT_EQ(balance(kZhang), 100000);
+                EXPECT_LT(balance(kLi), 100000);
+            }
+    closeAll();
+}
+
+// No line held for another card: the look-up goes on at once, no box.
+TEST_F(HeldLines, WithNoLinesOfAnotherCardTheLookUpGoesOnAtOnce)
+{
+    // 会员消费 with only its empty line.
+    rt::Window* out = openConsumption(kZhang);
+    ASSERT_TRUE(out && testing_support::activate(out));
+    grid(out)->setFocus();
+    read(kLi);
+    EXPECT_EQ(member(out), "李四");
+    // Its own card read again over its lines: they stay.
+    read(kZhang);
+    consume(out, QStringLiteral("0101"), QStringLiteral("1"));
+    ASSERT_TRUE(testing_support::activate(out));
+    grid(out)->setFocus();
+    read(kZhang);
+    EXPECT_EQ(held(out), QStringList{QStringLiteral("0101")});
+    closeAll();
+
+    // 商品外卖, a card checked and nothing sold.
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale);
+    keysInto(sale, "sle_1", kZhang);
+    read(kLi);
+    EXPECT_EQ(member(sale), "李四");
+    closeAll();
+
+    // A walk-in's lines, the buyer showing a card to pay: priced for it.
+    sale = walkInSale();
+    ASSERT_TRUE(sale);
+    scan(QStringLiteral("0101"));
+    press(sale, QStringLiteral("rb_4"));
+    ASSERT_TRUE(testing_support::activate(sale));
+    grid(sale)->setFocus();
+    read(kLi);
+    EXPECT_EQ(edit(sale, "sle_1")->text(), kLi);
+    EXPECT_EQ(held(sale), QStringList{QStringLiteral("0101:10000003")});
+    closeAll();
+}
+
+// The next member's card read while 会员消费's payment is up, then 取消:
+// the question comes before any line goes.
+TEST_F(HeldLines, ACardReadDuringThePaymentAsksOnceThePaymentIsCancelled)
+{
+    rt::Window* out = twoLines(desks()[2]);
+    ASSERT_TRUE(out);
+    const QStringList before = held(out);
+    bool paid = false;
+    onResponse([&paid](rt::Window* pay) {
+        paid = true;
+        ASSERT_TRUE(testing_support::activate(pay));
+        read(kLi);
+        press(pay, QStringLiteral("cb_1"));
+    });
+    dialogs().expectBoxPrefix(out->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐"), No);
+    press(out, QStringLiteral("cb_2"));
+    runFor(kit::kScanHoldMs + 20);
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_TRUE(paid);
+    EXPECT_EQ(held(out), before);
+    EXPECT_EQ(edit(out, "sle_1")->text(), kZhang);
+    EXPECT_EQ(member(out), "张三");
+    closeAll();
+}
+
+// A stored card's number typed into an amount at a person's pace and Enter
+// is refused, nothing booked; 30 typed then books 30.00.
+TEST_F(HeldLines, AStoredCardsNumberIsNoAmount)
+{
+    const struct {
+        const char* command;
+        const char* className;
+        int sign;
+        std::function<void()> booked;
+    } windows[] = {
+        {"会员卡存钱（Ｑ）", "w_member_card_paymoney", 1,
+         [this] { dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false); }},
+        {"会员卡取钱（Ｒ）", "w_member_card_money_out", -1,
+         [this] { dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("取款成功")); }},
+        {"会员卡返点（S）", "w_member_card_money_sales", 1,
+         [this] { dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("赠送成功")); }},
+    };
+    for (const auto& m : windows) {
+        SCOPED_TRACE(m.className);
+        fresh();
+        rt::Window* w = command(QString::fromUtf8(m.command), QString::fromLatin1(m.className));
+        ASSERT_TRUE(w && testing_support::activate(w));
+        read(kZhang);
+        QLineEdit* amount = edit(w, "sle_2");
+        ASSERT_EQ(QApplication::focusWidget(), amount);
+        dialogs().expectBox(QStringLiteral("注意"), kit::cardNumberAsAmountRefusal(kLi));
+        person(kLi + QLatin1Char('\r'));
+        dialogs().verify();
+        EXPECT_EQ(balance(kZhang), 100000);
+        EXPECT_EQ(balance(kLi), 100000);
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        EXPECT_EQ(amount->selectedText(), kLi);
+        m.booked();
+        person(QStringLiteral("30\r"));
+        dialogs().verify();
+        EXPECT_EQ(balance(kZhang), 100000 + m.sign * 3000);
+        EXPECT_EQ(balance(kLi), 100000);
+    }
+    closeAll();
+}
+
+// 实收 at 会员消费结帐 and at the counter sales: a stored card's number is
+// refused by Enter and by 结帐, nothing booked; 30 then settles.
+TEST_F(HeldLines, AStoredCardsNumberIsNoAmountReceived)
+{
+    for (const Desk& d : desks())
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (button ? " 结帐" : " Enter"));
+            fresh();
+            rt::Window* w = d.open();
+            ASSERT_TRUE(w);
+            const QString refusal = kit::cardNumberAsAmountRefusal(kLi);
+            if (consumption(w)) {
+                onResponse([&, button](rt::Window* pay) {
+                    ASSERT_TRUE(testing_support::activate(pay));
+                    press(pay, QStringLiteral("rb_2")); // cash
+                    QLineEdit* received = edit(pay, "em_s_jine");
+                    received->setFocus();
+                    dialogs().expectBox(pay->windowTitle(), refusal);
+                    person(kLi + (button ? QString() : QStringLiteral("\r")));
+                    if (button) press(pay, QStringLiteral("cb_2"));
+                    dialogs().verify();
+                    EXPECT_FALSE(pay->isClosed());
+                    EXPECT_EQ(pay->focusWidget(), received);
+                    EXPECT_EQ(received->selectedText(), kLi);
+                    person(QStringLiteral("30\r"));
+                    press(pay, QStringLiteral("cb_2"));
+                });
+                press(w, QStringLiteral("cb_2"));
+                EXPECT_EQ(lineCount(), "1");
+                continue;
+            }
+            ASSERT_TRUE(testing_support::activate(w));
+            QLineEdit* received = edit(w, "sle_3");
+            received->setFocus();
+            dialogs().expectBox(w->windowTitle(), refusal);
+            person(kLi + (button ? QString() : QStringLiteral("\r")));
+            if (button) press(w, QStringLiteral("cb_1"));
+            dialogs().verify();
+            EXPECT_EQ(lineCount(), "0");
+            EXPECT_EQ(w->focusWidget(), received);
+            EXPECT_EQ(received->selectedText(), kLi);
+            person(QStringLiteral("30\r"));
+            EXPECT_FALSE(edit(w, "sle_4")->text().isEmpty()); // the change of 30
+            d.pay(w);
+            EXPECT_EQ(lineCount(), "1");
+        }
+    closeAll();
+}
+
+// 商品外卖, a walk-in: 27.00 due, 10 in 实收 and 结帐 is refused as Enter
+// refuses it, nothing booked, the 10 selected; 30 books 27.00 with 3.00
+// change. Nothing typed in 实收 settles.
+TEST_F(HeldLines, AShortAmountReceivedIsRefusedByTheCheckOut)
+{
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "none");
+        fresh();
+        rt::Window* sale = walkInSale();
+        ASSERT_TRUE(sale);
+        // 2 × 8.50, 2 × 3.50 and 3 × 1.00, a line each.
+        for (const char* code : {"1010", "1010", "101", "101", "0101", "0101", "0101"}) scan(QString::fromLatin1(code));
+        ASSERT_EQ(edit(sale, "sle_2")->text(), "27.00");
+        ASSERT_TRUE(testing_support::activate(sale));
+        QLineEdit* received = edit(sale, "sle_3");
+        if (typed) {
+            received->setFocus();
+            person(QStringLiteral("10"));
+            dialogs().expectBox(sale->windowTitle(), club::kShortPayment);
+            press(sale, QStringLiteral("cb_1"));
+            dialogs().verify();
+            EXPECT_EQ(lineCount(), "0");
+            EXPECT_EQ(sale->focusWidget(), received);
+            EXPECT_EQ(received->selectedText(), "10");
+            person(QStringLiteral("30\r"));
+            EXPECT_EQ(edit(sale, "sle_4")->text(), "3.00");
+        }
+        dialogs().expectReceiptQuestion(QStringLiteral("消费成功"), false);
+        press(sale, QStringLiteral("cb_1"));
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) || ',' || sum(jine) FROM sale_line")), "7,2700");
+    }
+    closeAll();
+}
+
+// 会员卡发卡: a card saved with the keyboard in 确认卡密码, the next new
+// card read: the fresh form holds it in 会员卡号, no box; saved, both exist.
+TEST_F(HeldLines, TheNextNewCardIsReadIntoTheFormTheSaveLeft)
+{
+    exec(QStringLiteral("INSERT INTO card_state (state_name) SELECT '启用' WHERE NOT EXISTS "
+                        "(SELECT 1 FROM card_state WHERE state_name = '启用')"));
+    rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
+    ASSERT_TRUE(list);
+    press(list, QStringLiteral("cb_1"));
+    shell_testing::pump();
+    rt::Window* form = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+    ASSERT_TRUE(form && testing_support::activate(form));
+    rt::DataWindow* card = grid(form);
+    for (const QString& no : {QStringLiteral("10000011"), QStringLiteral("10000012")}) {
+        SCOPED_TRACE(no.toStdString());
+        // Where the form (at open, after a save) left the keyboard.
+        ASSERT_TRUE(focusIn(form, "dw_1"));
+        ASSERT_EQ(card->GetColumnName(), QStringLiteral("会员卡号"));
+        read(no);
+        dialogs().verify();
+        ASSERT_EQ(card->GetItemString(1, QStringLiteral("会员卡号")), no);
+        card->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("王五"));
+        card->SetItem(1, QStringLiteral("卡类型"), QStringLiteral("储值卡"));
+        card->SetItem(1, QStringLiteral("卡状态"), QStringLiteral("启用"));
+        edit(form, "sle_password")->setFocus();
+        person(QStringLiteral("123\t123"));
+        ASSERT_EQ(QApplication::focusWidget(), edit(form, "sle_password_again"));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(form, QStringLiteral("cb_3"));
+        dialogs().verify();
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM (SELECT 会员卡号 FROM member_card WHERE 会员卡号 "
+                                 "LIKE '1000001_' ORDER BY 1)")),
+              "10000011,10000012");
+    closeAll();
+}
+
+// Every refusal of an amount or a password, by Enter and by the window's
+// button, the box taking the keyboard as a real one does: the keyboard is
+// back in the refused field with all its text selected, and the next keys
+// replace it.
+TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
+{
+    // Reaches the field's window and hands it over; closes what it opened.
+    using Reached = std::function<void(rt::Window*, QLineEdit*)>;
+    const auto moneyWindow = [this](const char* text, const char* cls) {
+        return [this, text, cls](const Reached& at) {
+            rt::Window* w = command(QString::fromUtf8(text), QString::fromLatin1(cls));
+            ASSERT_TRUE(w && testing_support::activate(w));
+            read(kZhang);
+            at(w, edit(w, "sle_2"));
+        };
+    };
+    const auto payment = [this](bool cash, const char* field) {
+        return [this, cash, field](const Reached& at) {
+            rt::Window* out = desks()[2].open();
+            ASSERT_TRUE(out);
+            onResponse([&at, cash, field](rt::Window* pay) {
+                ASSERT_TRUE(testing_support::activate(pay));
+                if (cash) press(pay, QStringLiteral("rb_2"));
+                at(pay, edit(pay, field));
+                press(pay, QStringLiteral("cb_1"));
+            });
+            press(out, QStringLiteral("cb_2"));
+        };
+    };
+    const auto passwordCheck = [this](const Reached& at) {
+        rt::Window* sale = desks()[0].open();
+        ASSERT_TRUE(sale);
+        onResponse([&at](rt::Window* dialog) {
+            ASSERT_TRUE(testing_support::activate(dialog));
+            at(dialog, edit(dialog, "sle_2"));
+            press(dialog, QStringLiteral("cb_2"));
+        });
+        press(sale, QStringLiteral("cb_1"));
+    };
+    const auto received = [this](const Reached& at) {
+        rt::Window* sale = desks()[0].open();
+        ASSERT_TRUE(sale && testing_support::activate(sale));
+        at(sale, edit(sale, "sle_3"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const Reached&)> reach;
+        const char* refused;
+        const char* title; // of the refusal's box
+        const char* button;
+        bool byEnter; // Enter in the field refuses it too
+    } cases[] = {
+        {"会员卡存钱 金额", moneyWindow("会员卡存钱（Ｑ）", "w_member_card_paymoney"), "-5", "注意", "cb_3", true},
+        {"会员卡取钱 金额", moneyWindow("会员卡取钱（Ｒ）", "w_member_card_money_out"), "1.234", "注意", "cb_3", true},
+        {"会员卡返点 金额", moneyWindow("会员卡返点（S）", "w_member_card_money_sales"), "0", "注意", "cb_3", true},
+        {"会员消费结帐 实收", payment(true, "em_s_jine"), "0.5", "会员消费结帐", "cb_2", true},
+        {"会员消费结帐 卡密码", payment(false, "sle_car_pass"), "9", "会员消费结帐", "cb_2", false},
+        {"会员卡密码验证 卡密码", passwordCheck, "9", "警告", "cb_1", true},
+        {"商品外卖 实收", received, "0.5", "商品销售", "cb_1", true},
+    };
+    for (const auto& c : cases)
+        for (const bool button : {false, true}) {
+            if (!button && !c.byEnter) continue;
+            SCOPED_TRACE(std::string(c.name) + (button ? " button" : " Enter"));
+            fresh();
+            bool reached = false;
+            c.reach([&](rt::Window* w, QLineEdit* field) {
+                reached = true;
+                field->setFocus();
+                person(QString::fromLatin1(c.refused));
+                // The box's own window is active while the refusal goes on;
+                // the window system gives the keyboard back later.
+                QWidget box(w, Qt::Dialog);
+                dialogs().expectBoxPrefix(QString::fromUtf8(c.title), QString()).whileShown([&box] {
+                    box.show();
+                    QApplication::setActiveWindow(&box);
+                    box.setFocus();
+                    // As a box's own loop does while it is up.
+                    shell_testing::pump();
+                });
+                if (button) {
+                    // Clicked, as the mouse does: the button takes the keyboard.
+                    control(w, QString::fromLatin1(c.button))->setFocus();
+                    press(w, QString::fromLatin1(c.button));
+                } else {
+                    person(QStringLiteral("\r"));
+                }
+                dialogs().verify();
+                box.hide();
+                QApplication::setActiveWindow(w->window());
+                shell_testing::pump();
+                EXPECT_EQ(QApplication::focusWidget(), field);
+                EXPECT_TRUE(field->hasSelectedText());
+                EXPECT_EQ(field->selectionLength(), field->text().size());
+                person(QStringLiteral("7"));
+                EXPECT_EQ(field->text(), "7");
+            });
+            EXPECT_TRUE(reached);
+            EXPECT_EQ(lineCount(), "0");
+        }
+    closeAll();
+}
+
+// A quantity below zero typed on a line, refused by its Enter and by the
+// desk's 结帐: one box, no payment, the keyboard back in the quantity with
+// the text selected; the next keys replace it.
+TEST_F(HeldLines, ARefusedQuantityIsReplacedByTheNextKeysWhateverRefusedIt)
+{
+    for (const Desk& d : desks())
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (button ? " 结帐" : " Enter"));
+            fresh();
+            rt::Window* w = d.open();
+            ASSERT_TRUE(w && testing_support::activate(w));
+            rt::DataWindow* lines = grid(w);
+            lines->SetRow(1);
+            lines->SetColumn(QStringLiteral("shu"));
+            lines->setFocus();
+            person(QStringLiteral("-1"));
+            bool paid = false;
+            onResponse([&paid](rt::Window* r) {
+                paid = true;
+                r->closeWindow();
+            });
+            dialogs().expectBox(club::kRangeTitle,
+                                club::typedQuantityRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative));
+            if (button) {
+                press(w, consumption(w) ? QStringLiteral("cb_2") : QStringLiteral("cb_1"));
+            } else {
+                person(QStringLiteral("\r"));
+            }
+            shell_testing::pump();
+            dialogs().verify();
+            testing_support::clearResponses();
+            EXPECT_FALSE(paid);
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(cell && lines->isAncestorOf(cell));
+            EXPECT_EQ(cell->selectedText(), "-1");
+            person(QStringLiteral("2"));
+            EXPECT_EQ(cell->text(), "2");
+            EXPECT_EQ(lineCount(), "0");
+        }
+    closeAll();
+}
