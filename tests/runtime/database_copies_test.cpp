@@ -1978,7 +1978,7 @@ TEST_F(DatabaseFiles, ARestoreWhileAnotherDeskWritesClosesNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(closing, 0);
-    EXPECT_EQ(r.reason, QStringLiteral("不能替换正在使用的数据库：数据库正被其他程序或其他电脑使用，请稍后再试"));
+    EXPECT_EQ(r.reason, QStringLiteral("不能替换正在使用的数据库：数据库正被这台电脑上的其他程序使用，请稍后再试"));
     EXPECT_EQ(liveRows(), before);
     expectNoLeftovers();
 

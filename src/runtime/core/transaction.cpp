@@ -1,10 +1,13 @@
 #include "runtime/core/transaction.h"
 
+#include "runtime/core/local_disk.h"
+
 #include "runtime/core/date_rewrite.h"
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
 #include "runtime/core/grouped.h"
+#include "runtime/core/local_disk.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/statement_callback.h"
 
@@ -430,6 +433,8 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     };
     // Never create a database in place of a missing one.
     if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件不存在：%1").arg(file));
+    // On this computer's own disk, before a byte of it is written.
+    if (const QString remote = notOnLocalDisk(file); !remote.isEmpty()) return fail(remote);
     // Found now rather than when the first log row silently fails.
     if (!writable(file)) return fail(QStringLiteral("数据库文件只读，不能写入：%1（%2）").arg(file, systemError()));
     for (const char* suffix : {"-wal", "-shm"}) {
