@@ -488,18 +488,14 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // is read too) is refused.
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
-    // Sales written past the triggers, off their day, go to it as the
-    // upgrade and the restore bring them, under the write lock; read first
-    // (a glance at each sale, no lock), for most starts find none. A file
-    // this cannot be done on (a schema changed by hand, said later) opens
-    // as it is, and the next start tries again.
-    bool off = false;
+    // Rows written past the triggers (dates not in their stored form, sales
+    // off their place) are brought to the rules as the upgrade and the
+    // restore bring them, under the write lock; read first (a glance at
+    // each sale, no lock), for most starts find none. A file this cannot be
+    // done on (a schema changed by hand, said later) opens as it is, and the
+    // next start tries again. An upgrade just did it.
     QString ignored;
-    if (!placed && holdsRowsOffTheirPlace(h, &off, &ignored) && off
-        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        if (!bringToPlaceRule(h, nullptr, &ignored) || sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (!placed && id.version == schemaVersion()) bringToRules(h, nullptr, &ignored);
     return true;
 }
 
