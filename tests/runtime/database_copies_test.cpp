@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
+#include "runtime/core/schema_dates.h"
 #include "support/child.h"
 #include "support/clock_words.h"
 #include "support/date_spellings.h"
@@ -1143,6 +1144,19 @@ TEST_F(DatabaseFiles, AnOlderFileWrittenPastItsTriggersIsReadAlikeStartedAndRest
     EXPECT_EQ(moved("UPDATE points_redemption SET riqi = '2026-12-25'"),
               "2026-12-25 18:00:00@2026-12-25 18:00:00|2026-12-25@2026-12-25 09:30:00|2026-12-25 10:15:00|"
               "2026-12-25@2026-12-25 15:20:00|2026-12-26@2026-12-26");
+}
+
+// What a start looks for to rewrite is found through an index of each date
+// column's unreadable rows: its cost is the rows found, not the table's.
+TEST_F(DatabaseFiles, TheStartsLookForDatesToRewriteReadsOnlyTheUnreadable)
+{
+    for (const rt::DateColumn& c : rt::dateColumns()) {
+        const QString table = QLatin1String(c.table), column = QString::fromUtf8(c.column);
+        SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+        const QString plan = queryPlan(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, rt::unreadableDateSql(column, c.required)));
+        EXPECT_TRUE(plan.contains(QLatin1String("_unread"))) << plan.toStdString();
+    }
 }
 
 // Sales written past the triggers into a file of this version, off their
