@@ -377,7 +377,7 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     // as the columns' rules are checked.
     if (ok) {
         const ShownConnection placing(shown, db);
-        ok = rt::bringToRules(db, nullptr, &why);
+        ok = rt::bringToRules(db, &why);
         if (!ok) why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {

@@ -200,9 +200,8 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
     });
 }
 
-bool bringToRules(sqlite3* db, bool* changed, QString* error)
+bool bringToRules(sqlite3* db, QString* error)
 {
-    if (changed) *changed = false;
     bool dates = false, places = false;
     if (!holdsDatesToRewrite(db, &dates, error)) return false;
     if (!dates && !holdsRowsOffTheirPlace(db, &places, error)) return false;
@@ -220,7 +219,6 @@ bool bringToRules(sqlite3* db, bool* changed, QString* error)
         ok = false;
     }
     if (!ok && own && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (ok && changed) *changed = true;
     return ok;
 }
 

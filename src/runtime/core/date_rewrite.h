@@ -36,7 +36,6 @@ bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error);
 // form, then every row to the place rule. Looked for first, read only; a
 // file that needs nothing is not written. In the caller's transaction
 // where it holds one, else in one of its own under the write lock.
-// *changed (when given): whether anything was written.
-bool bringToRules(sqlite3* db, bool* changed, QString* error);
+bool bringToRules(sqlite3* db, QString* error);
 
 } // namespace rt

@@ -1298,7 +1298,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     }
     // The rows brought to the rules of the program's own schema as a start
     // and a restore bring them, in the same transaction.
-    if (ok && target == schemaVersion()) ok = bringToRules(db, nullptr, &why);
+    if (ok && target == schemaVersion()) ok = bringToRules(db, &why);
     if (ok)
         ok = execAll(db,
                      QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")

@@ -495,7 +495,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // done on (a schema changed by hand, said later) opens as it is, and the
     // next start tries again. An upgrade just did it.
     QString ignored;
-    if (!placed && id.version == schemaVersion()) bringToRules(h, nullptr, &ignored);
+    if (!placed && id.version == schemaVersion()) bringToRules(h, &ignored);
     return true;
 }
 
