@@ -141,6 +141,13 @@ TEST_F(LiveFileOnADisk, AStartRefusesALiveFileOnANetworkShareBeforeWritingAnythi
     const rt::FileOutcome r = rt::restoreDatabase(t, saved, rt::copyWorkOnScreen());
     EXPECT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_TRUE(t.isConnected());
+
+    // A live file that is a link into the shared folder lies there.
+    ASSERT_EQ(t.disconnect(), 0);
+    ASSERT_TRUE(QFile::rename(live, share + QStringLiteral("/clubmain.db")));
+    ASSERT_TRUE(QFile::link(share + QStringLiteral("/clubmain.db"), live));
+    EXPECT_EQ(t.connect(), -1);
+    EXPECT_TRUE(t.SQLErrText.contains(QStringLiteral("在网络文件系统（cifs）上"))) << t.SQLErrText.toStdString();
 }
 
 } // namespace

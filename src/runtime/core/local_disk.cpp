@@ -118,7 +118,9 @@ void setFileSystemTypeHook(std::function<QString(const QString&)> hook) { typeHo
 
 QString notOnLocalDisk(const QString& file)
 {
-    const QString type = fileSystemTypeOf(QFileInfo(file).absolutePath());
+    // Where its bytes lie: a link's target's folder.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString type = fileSystemTypeOf(QFileInfo(real.isEmpty() ? file : real).absolutePath());
     if (!isNetworkFileSystem(type)) return {};
     return QStringLiteral("数据库文件 %1 在网络文件系统（%2）上，本程序不打开它：通过网络共享的数据库，"
                           "几台电脑同时写入时会损坏。请把数据库文件放在这台电脑自己的磁盘上，"
