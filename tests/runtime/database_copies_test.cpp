@@ -1050,13 +1050,13 @@ TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStarte
     }
 }
 
-// A file of an earlier version holding, past its date triggers, a sale, a
-// card's money row, a redemption and a stock movement with their dates
-// spelled the old way: the start and the restore of it give the same rows
-// and the same totals of a shift's report, each row at its id's moment (or
-// its own time), from version 23 as from 29. A date then moved later on its
-// day moves the row's moment; one moved to another day stands on that day.
-TEST_F(DatabaseFiles, AnOlderFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
+// A file holding, past its date triggers, a sale, a card's money row, a
+// redemption and a stock movement with their dates spelled the old way:
+// the start and the restore of it give the same rows and the same totals
+// of a shift's report, each row at its id's moment (or its own time), from
+// version 23 as from 29 and this one. A date then moved later on its day
+// moves the row's moment; one moved to another day stands on that day.
+TEST_F(DatabaseFiles, AFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
 {
     const char* writes =
         "INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('26122509300000', 'C1', '2026/12/25', 1000);"
@@ -1092,7 +1092,7 @@ TEST_F(DatabaseFiles, AnOlderFileWrittenPastItsTriggersIsReadAlikeStartedAndRest
             .arg(inShift("sale_line", "b_3"), inShift("card_money", "booked_at"), inShift("points_redemption", "riqi"),
                  inShift("stock_movement", "riqi"));
     const char* const tables[] = {"sale_header", "sale_line", "card_money", "points_redemption", "stock_movement"};
-    for (const int version : {23, 29}) {
+    for (const int version : {23, 29, rt::schemaVersion()}) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
         sqlite3* db = olderFile(file, version);
