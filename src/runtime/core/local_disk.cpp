@@ -122,9 +122,9 @@ QString notOnLocalDisk(const QString& file)
     const QString real = QFileInfo(file).canonicalFilePath();
     const QString type = fileSystemTypeOf(QFileInfo(real.isEmpty() ? file : real).absolutePath());
     if (!isNetworkFileSystem(type)) return {};
-    return QStringLiteral("数据库文件 %1 在网络文件系统（%2）上，本程序不打开它：通过网络共享的数据库，"
-                          "几台电脑同时写入时会损坏。请把数据库文件放在这台电脑自己的磁盘上，"
-                          "这台电脑上的几个程序（前台、办公室）可以一起使用它；备份文件仍可以放在共享文件夹里。")
+    return QStringLiteral("数据库文件 %1 在网络文件系统（%2）上，本程序不打开它：几台电脑通过网络同时写入一个数据库，"
+                          "会把它损坏。请把数据库文件放在这台电脑自己的磁盘上：这台电脑上同时打开的几个本程序可以一起"
+                          "使用它，别的电脑不能通过网络使用它。备份文件仍可以存到共享文件夹里，也可以从那里恢复。")
         .arg(QDir::toNativeSeparators(file), type);
 }
 
