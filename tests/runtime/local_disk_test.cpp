@@ -81,6 +81,37 @@ TEST(LocalDisk, StatfsMagicNumbersNameTheNetworkFileSystems)
     }
 }
 
+// The mount a path lies under, from the system's table of mounts: the
+// longest mount point that holds it, whole names only, spaces escaped.
+TEST(LocalDisk, APathLiesUnderTheLongestMountThatHoldsIt)
+{
+    const QByteArray mountinfo = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                 "30 22 0:26 / /home rw shared:2 - btrfs /dev/sda2 rw\n"
+                                 "41 30 0:40 / /home/club/share rw,relatime shared:9 - cifs //office/club rw,vers=3.0\n"
+                                 "42 30 0:41 / /home/club/net\\040share rw master:3 - nfs4 office:/club rw\n"
+                                 "43 30 0:42 / /home/club/ssh rw,nosuid - fuse.sshfs club@office:/ rw\n"
+                                 "44 43 0:43 / /home/club/ssh rw - ext4 /dev/sdb1 rw\n"
+                                 "bad line\n";
+    struct Case {
+        const char* path;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/", "ext4"},
+        {"/var/lib/club/clubmain.db", "ext4"},
+        {"/home", "btrfs"},
+        {"/home/club/clubmain.db", "btrfs"},
+        {"/home/club/share", "cifs"},
+        {"/home/club/share/clubmain.db", "cifs"},
+        {"/home/club/share2/clubmain.db", "btrfs"},
+        {"/home/club/net share/clubmain.db", "nfs4"},
+        {"/home/club/ssh/clubmain.db", "ext4"}, // mounted over the sshfs one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::mountTypeIn(mountinfo, QString::fromUtf8(c.path)), QString::fromLatin1(c.type)) << c.path;
+    EXPECT_EQ(rt::mountTypeIn("", QStringLiteral("/home")), QString());
+}
+
 class LiveFileOnADisk : public testing_support::AppTest {
 protected:
     void TearDown() override

@@ -36,15 +36,13 @@ QString unescaped(const QByteArray& field)
     return QFile::decodeName(out);
 }
 
-// mountinfo's type of the mount path lies under: the longest mount point
-// that holds it, the last one mounted where two are the same.
-QString mountTypeOf(const QString& path)
+} // namespace
+
+QString mountTypeIn(const QByteArray& mountinfo, const QString& path)
 {
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
     QString best;
     qsizetype bestLength = -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
+    for (const QByteArray& line : mountinfo.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf("-");
         if (fields.size() < 5 || dash < 6 || dash + 1 >= fields.size()) continue;
@@ -57,6 +55,14 @@ QString mountTypeOf(const QString& path)
         }
     }
     return best;
+}
+
+namespace {
+
+QString mountTypeOf(const QString& path)
+{
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    return f.open(QIODevice::ReadOnly) ? mountTypeIn(f.readAll(), path) : QString();
 }
 
 QString probedTypeOf(const QString& folder)

@@ -17,6 +17,10 @@ bool isNetworkFileSystem(QStringView type);
 // that keep their data elsewhere ("nfs", "cifs" …); empty for any other.
 QString fileSystemOfMagic(quint64 magic);
 
+// The type mountinfo (the text of /proc/self/mountinfo) gives the mount an
+// absolute path lies under: the longest mount point that holds it, the
+// last mounted of two alike; empty when none does.
+QString mountTypeIn(const QByteArray& mountinfo, const QString& path);
 // The type of the file system folder lies on: mountinfo's name for its
 // mount, or a network type its statfs() magic names; empty when neither
 // tells.
