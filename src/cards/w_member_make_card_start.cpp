@@ -176,6 +176,7 @@ void w_member_make_card_start::prepareNewCard()
     sle_password->clear();
     sle_password_again->clear();
     dw_1->Reset();
+    endFromType_ = {};
     const long row = dw_1->InsertRow(0);
     // The next new card read (or typed) goes into its number, as at open.
     dw_1->ScrollToRow(row);
@@ -207,8 +208,16 @@ bool w_member_make_card_start::checkRecord()
     }
     if (sle_password->text().isEmpty()) return refuse(sle_password, club::kEmptyCardPasswordRefusal);
     if (sle_password_again->text() != sle_password->text()) return refuse(sle_password_again, club::kPasswordsDiffer);
-    // Issued at the moment it is saved, not when the form was opened.
-    if (!memberRecord_) dw_1->SetItem(1, QStringLiteral("发卡日期"), rt::serverNow());
+    // Issued at the moment it is saved, not when the form was opened, and
+    // valid from that day: a card typed before midnight and saved after
+    // counts its days from the save's.
+    if (!memberRecord_) {
+        const QDateTime issued = rt::serverNow();
+        dw_1->SetItem(1, QStringLiteral("发卡日期"), issued);
+        const QString end = QStringLiteral("截止日期");
+        if (endFromType_.isValid() && dw_1->GetItemDateTime(1, end) == endFromType_)
+            dw_1->SetItem(1, end, club::cardEndDate(issued.date(), typeValidDays_));
+    }
     return true;
 }
 
@@ -240,7 +249,9 @@ void w_member_make_card_start::typeChosen(long row, const QString& type)
     const club::CardTypeValues v = club::lookUpCardType(type);
     dw_1->SetItem(row, QStringLiteral("卡面值"), v.faceValue);
     dw_1->SetItem(row, QStringLiteral("卡有效次数"), qlonglong(v.uses));
-    dw_1->SetItem(row, QStringLiteral("截止日期"), club::cardEndDate(rt::serverToday(), v.validDays));
+    endFromType_ = club::cardEndDate(rt::serverToday(), v.validDays);
+    typeValidDays_ = v.validDays;
+    dw_1->SetItem(row, QStringLiteral("截止日期"), endFromType_);
 }
 
 bool w_member_make_card_start::capturePhoto()

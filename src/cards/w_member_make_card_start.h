@@ -57,6 +57,10 @@ private:
     // club's opening values (club::writeOpeningValues).
     void prepareNewCard();
     void typeChosen(long row, const QString& type);
+    // The end date the chosen type gave and its valid days: counted again
+    // from the day of issue at the save, unless typed over since.
+    QDateTime endFromType_;
+    qint64 typeValidDays_ = 0;
     // The card types and states offered, read again after their tables
     // were edited.
     void readChoices();

@@ -158,6 +158,31 @@ TEST_F(CardIssue, ACardIsIssuedAtTheMomentItIsSaved)
               "00000001@2026-12-25 09:11:35,00000002@2026-12-25 09:13:10");
 }
 
+// A card whose type was chosen before midnight and saved after is valid
+// from the day it is issued, the save's; an end date typed over after the
+// type was chosen is kept as typed.
+TEST_F(CardIssue, ACardTypedBeforeMidnightAndSavedAfterCountsItsDaysFromTheSave)
+{
+    QDateTime now(QDate(2026, 12, 24), QTime(23, 59));
+    rt::serverClock() = [&] { return now; };
+    rt::Window* w = openForm();
+    ASSERT_TRUE(w);
+    for (const char* no : {"00000001", "00000002"}) {
+        now = QDateTime(QDate(2026, 12, 24), QTime(23, 59));
+        fill(QString::fromLatin1(no), QStringLiteral("张三"), QStringLiteral("年卡"), QStringLiteral("启用"));
+        if (QLatin1String(no) == QLatin1String("00000002"))
+            typeInto(*form, 1, QStringLiteral("截止日期"), QStringLiteral("2027-06-30 23:59:00"));
+        typePassword(w, QStringLiteral("123"), QStringLiteral("123"));
+        now = QDateTime(QDate(2026, 12, 25), QTime(0, 1));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        press(w, QStringLiteral("cb_3"));
+        dialogs().verify();
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号 || '@' || 发卡日期 || '..' || 截止日期, ',') FROM "
+                                 "(SELECT * FROM member_card ORDER BY 会员卡号)")),
+              "00000001@2026-12-25 00:01:00..2027-12-25 23:59:00,00000002@2026-12-25 00:01:00..2027-06-30 23:59:00");
+}
+
 // The type table opens beside the field; the types added there are
 // offered once it closes.
 TEST_F(CardIssue, TypesAddedBesideTheFieldAreOffered)

@@ -1,8 +1,11 @@
 // The notice of rows no period places: one kind per period column, each
 // saying where its dates are corrected or that none can be, in one text.
 #include "club/unplaced_dates.h"
+#include "runtime/core/period_sql.h"
 #include "runtime/core/schema_dates.h"
+#include "support/database_test.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +69,43 @@ TEST(UnplacedDates, TheTextNamesEachKindsWindowOrSaysNoneCorrectsIt)
     EXPECT_EQ(textOf({}, club::UnplacedScope::Everywhere), QString());
     EXPECT_EQ(textOf({{QStringLiteral("visitor"), QStringLiteral("访问时间"), 0}}, club::UnplacedScope::InReport),
               QString());
+}
+
+} // namespace
+
+namespace {
+
+using CardsWithoutADayOfIssue = testing_support::DatabaseTest;
+
+// Every card is in a period of its day of issue or among the rows no period
+// places, a card with none (empty, blank, never written) with the latter,
+// counted for the start's notice through the column's index of them.
+TEST_F(CardsWithoutADayOfIssue, AreAmongTheRowsNoPeriodPlaces)
+{
+    connectDatabase();
+    storedBefore(QStringLiteral("INSERT INTO member_card (会员卡号, 发卡日期) VALUES ('K1', NULL), ('K2', ''), ('K3', ' '), "
+                                "('K4', '2026-02-30'), ('K5', '2026-12-25 09:00:00'), ('K6', '2026/12/24')"));
+    const QString table = QStringLiteral("member_card"), column = QStringLiteral("发卡日期");
+    const QString inPeriod = QString(rt::periodSql(table, column))
+                                 .replace(QLatin1String(":period_start"), QLatin1String("'0001-01-01 00:00:00'"))
+                                 .replace(QLatin1String(":period_end"), QLatin1String("'9999-12-31 23:59:59'"));
+    const auto cards = [](const QString& where) {
+        return one(QStringLiteral("SELECT group_concat(会员卡号) FROM (SELECT 会员卡号 FROM member_card WHERE %1 "
+                                  "ORDER BY 会员卡号)")
+                       .arg(where));
+    };
+    EXPECT_EQ(cards(inPeriod), QStringLiteral("K5,K6"));
+    const QString unplaced = rt::unplacedSql(table, column);
+    EXPECT_EQ(cards(unplaced), QStringLiteral("K1,K2,K3,K4"));
+    EXPECT_TRUE(queryPlan(QStringLiteral("SELECT count(*) FROM member_card WHERE %1").arg(unplaced))
+                    .contains(QLatin1String("member_card_issued_unread")));
+    std::vector<club::UnplacedDates> found;
+    sqlite3* db = rt::sqlca().handle();
+    ASSERT_TRUE(club::countUnplacedDates(db, found, nullptr));
+    const auto issued = std::find_if(found.begin(), found.end(),
+                                     [&](const club::UnplacedDates& u) { return u.table == table && u.column == column; });
+    ASSERT_NE(issued, found.end());
+    EXPECT_EQ(issued->rows, 4);
 }
 
 } // namespace

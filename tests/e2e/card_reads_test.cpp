@@ -26,6 +26,7 @@ protected:
         for (const auto& [no, name] : {std::pair{kFirst, "李四"}, std::pair{kMember, "张三"}})
             exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态, 卡积分) VALUES (?, ?, '启用', ?)"),
                  {no, QString::fromUtf8(name), rt::Bind(qlonglong(kPoints))});
+        exec(QStringLiteral("UPDATE member_card SET 发卡日期 = '2026-01-05 09:00:00'"));
         // The goods 兑换商品设置 offers, as a club sets them up before its
         // first redemption.
         exec(QStringLiteral("INSERT INTO redeemable_goods (id, bianhao, name, points_needed, stock) "

@@ -88,6 +88,7 @@ protected:
             exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, 卡余额, card_password) "
                                 "VALUES (?, ?, '储值卡', '启用', 0, ?)"),
                  {card, card == kCard ? QStringLiteral("张三") : QStringLiteral("李四"), cachedHash(kPassword)});
+            exec(QStringLiteral("UPDATE member_card SET 发卡日期 = '2026-01-05 09:00:00' WHERE 会员卡号 = ?"), {card});
             ASSERT_EQ(
                 club::bookCardMoney(club::MoneyKind::TopUp, card, rt::Money::fromFen(kBalanceFen), QStringLiteral("sys"))
                     .outcome,

@@ -221,6 +221,8 @@ void ProgramTest::storeDeskClub(const DeskClub& club)
     exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 截止日期, card_password) "
                         "VALUES (?, '王五', '折扣月卡', '启用', 'L100', ?, ?)"),
          {club.discountCard, QDateTime(QDate::currentDate().addYears(1), QTime(23, 59)), hash});
+    // A card without a day of issue is named at the start, whose box would stand over the desks.
+    exec(QStringLiteral("UPDATE member_card SET 发卡日期 = '2026-01-05 09:00:00'"));
     exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量, 预售价, 折扣) VALUES "
                         "('g1', ?, '矿泉水', 50, 200, 10000)"),
          {club.goodsCode});

@@ -621,7 +621,7 @@ TEST_F(ConsumptionWindows, ASaveTheDatabaseRefusesSaysWhyInTheProgramsWords)
         const char* name;
         const char* says;
     } cases[] = {
-        {"locked", "收款数据保存错误 ...\n数据库正被其他程序或其他电脑使用，请稍后再试"},
+        {"locked", "收款数据保存错误 ...\n数据库正被这台电脑上的其他程序使用，请稍后再试"},
         {"full", "收款数据保存错误 ...\n磁盘空间不足"},
     };
     const QString file = path(QStringLiteral("clubmain.db"));

@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
+#include "runtime/core/schema_dates.h"
 #include "support/child.h"
 #include "support/clock_words.h"
 #include "support/date_spellings.h"
@@ -1049,6 +1050,115 @@ TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStarte
     }
 }
 
+// A file holding, past its date triggers, a sale, a card's money row, a
+// redemption and a stock movement with their dates spelled the old way:
+// the start and the restore of it give the same rows and the same totals
+// of a shift's report, each row at its id's moment (or its own time), from
+// version 23 as from 29 and this one. A date then moved later on its day
+// moves the row's moment; one moved to another day stands on that day.
+TEST_F(DatabaseFiles, AFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
+{
+    const char* writes =
+        "INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('26122509300000', 'C1', '2026/12/25', 1000);"
+        "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) "
+        "VALUES ('26122509300001', '26122509300000', '2026/12/25', 'G1', '矿泉水', 1000, 1, 1000);"
+        "INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) "
+        "VALUES ('C1', '存款', 50000, '2026/12/25 10:15', 'sys');"
+        "INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) "
+        "VALUES ('26122511000000', 'C1', '水杯', '2026-12-5', 1, 100);"
+        "INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) "
+        "VALUES ('26122512000000', '2026/12/25', 'G1', '矿泉水', '进货', 3);"
+        "UPDATE points_redemption SET riqi = '2026/12/25' WHERE id = '26122511000000';";
+    const QString rows =
+        QStringLiteral("SELECT (SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM sale_header) || '|' || "
+                       "(SELECT group_concat(b_3 || '@' || ifnull(booked_at, '-')) FROM sale_line) || '|' || "
+                       "(SELECT group_concat(booked_at) FROM card_money WHERE 会员卡号 = 'C1') || '|' || "
+                       "(SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM points_redemption) || '|' || "
+                       "(SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM stock_movement)");
+    const QString expected =
+        QStringLiteral("2026-12-25@2026-12-25 09:30:00|2026-12-25@2026-12-25 09:30:00|2026-12-25 10:15:00|"
+                       "2026-12-25@2026-12-25 11:00:00|2026-12-25@2026-12-25 12:00:00");
+    // A shift's totals, 09:00 to 11:30: what each report of the period sums.
+    const auto inShift = [](const char* table, const char* column) {
+        return QString(rt::periodSql(QLatin1String(table), QLatin1String(column)))
+            .replace(QLatin1String(":period_start"), QLatin1String("'2026-12-25 09:00:00'"))
+            .replace(QLatin1String(":period_end"), QLatin1String("'2026-12-25 11:30:00'"));
+    };
+    const QString totals =
+        QStringLiteral(
+            "SELECT (SELECT ifnull(sum(jine), 0) FROM sale_line WHERE %1) || '/' || (SELECT ifnull(sum(amount), 0) "
+            "FROM card_money WHERE 会员卡号 = 'C1' AND %2) || '/' || (SELECT ifnull(sum(jf), 0) FROM "
+            "points_redemption WHERE %3) || '/' || (SELECT ifnull(sum(shu), 0) FROM stock_movement WHERE %4)")
+            .arg(inShift("sale_line", "b_3"), inShift("card_money", "booked_at"), inShift("points_redemption", "riqi"),
+                 inShift("stock_movement", "riqi"));
+    const char* const tables[] = {"sale_header", "sale_line", "card_money", "points_redemption", "stock_movement"};
+    for (const int version : {23, 29, rt::schemaVersion()}) {
+        SCOPED_TRACE(version);
+        const QString file = path(QStringLiteral("v%1.bak").arg(version));
+        sqlite3* db = olderFile(file, version);
+        ASSERT_TRUE(db);
+        // The date triggers off for the writes, then back as they were.
+        QString drop, again;
+        for (const char* table : tables)
+            for (const char* kind : {"insert", "update"}) {
+                const QString name = QStringLiteral("%1_date_%2").arg(QLatin1String(table), QLatin1String(kind));
+                const QString sql = valueIn(
+                    file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name).toUtf8().constData());
+                if (sql == QLatin1String("<none>")) continue;
+                drop += QStringLiteral("DROP TRIGGER %1;").arg(name);
+                again += sql + QLatin1Char(';');
+            }
+        EXPECT_EQ(
+            sqlite3_exec(db, (drop + QString::fromUtf8(writes) + again).toUtf8().constData(), nullptr, nullptr, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        const FileOutcome r = restoreFrom(rt::sqlca(), file);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(one(rows), expected);
+        EXPECT_EQ(one(totals), QStringLiteral("1000/50000/100/0"));
+        // The same file as the live database at a start.
+        ASSERT_NO_FATAL_FAILURE(startOn(file));
+        EXPECT_EQ(one(rows), expected);
+        EXPECT_EQ(one(totals), QStringLiteral("1000/50000/100/0"));
+        removeWithUpgradeCopies(file);
+    }
+
+    // Dates moved, as another tool would move them.
+    const auto moved = [&](const char* sql, const char* more = nullptr) {
+        for (const char* each : {sql, more}) {
+            if (each) {
+                EXPECT_EQ(rt::sqlca().exec(QLatin1String(each)), 0) << rt::sqlca().SQLErrText.toStdString();
+            }
+        }
+        EXPECT_EQ(rt::sqlca().commit(), 0);
+        return one(rows);
+    };
+    EXPECT_EQ(moved("UPDATE points_redemption SET riqi = '2026-12-25 15:20:00'"),
+              "2026-12-25@2026-12-25 09:30:00|2026-12-25@2026-12-25 09:30:00|2026-12-25 10:15:00|"
+              "2026-12-25 15:20:00@2026-12-25 15:20:00|2026-12-25@2026-12-25 12:00:00");
+    EXPECT_EQ(moved("UPDATE stock_movement SET riqi = '2026-12-26'", "UPDATE sale_header SET riqi = '2026-12-25 18:00:00'"),
+              "2026-12-25 18:00:00@2026-12-25 18:00:00|2026-12-25@2026-12-25 09:30:00|2026-12-25 10:15:00|"
+              "2026-12-25 15:20:00@2026-12-25 15:20:00|2026-12-26@2026-12-26");
+    EXPECT_EQ(moved("UPDATE points_redemption SET riqi = '2026-12-25'"),
+              "2026-12-25 18:00:00@2026-12-25 18:00:00|2026-12-25@2026-12-25 09:30:00|2026-12-25 10:15:00|"
+              "2026-12-25@2026-12-25 15:20:00|2026-12-26@2026-12-26");
+}
+
+// What a start looks for to rewrite is found through an index of each date
+// column's unreadable rows: its cost is the rows found, not the table's.
+TEST_F(DatabaseFiles, TheStartsLookForDatesToRewriteReadsOnlyTheUnreadable)
+{
+    for (const rt::DateColumn& c : rt::dateColumns()) {
+        const QString table = QLatin1String(c.table), column = QString::fromUtf8(c.column);
+        SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+        const QString plan = queryPlan(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, rt::unreadableDateSql(column, c.required)));
+        EXPECT_TRUE(plan.contains(QLatin1String("_unread"))) << plan.toStdString();
+    }
+}
+
 // Sales written past the triggers into a file of this version, off their
 // day: a consumption of 12-24 placed on 12-23, a line without a day of its
 // own placed on 12-22, a line placed on another day than its own, a place
@@ -1978,7 +2088,7 @@ TEST_F(DatabaseFiles, ARestoreWhileAnotherDeskWritesClosesNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(closing, 0);
-    EXPECT_EQ(r.reason, QStringLiteral("不能替换正在使用的数据库：数据库正被其他程序或其他电脑使用，请稍后再试"));
+    EXPECT_EQ(r.reason, QStringLiteral("不能替换正在使用的数据库：数据库正被这台电脑上的其他程序使用，请稍后再试"));
     EXPECT_EQ(liveRows(), before);
     expectNoLeftovers();
 

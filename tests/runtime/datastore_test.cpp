@@ -173,7 +173,7 @@ TEST_F(DataStoreTest, ASaveThatMeetsABusyDatabaseSaysSo)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(rt::sqlca().handle(), 50);
     ds.SetItem(1, "name", "改名");
-    dialogs().expectBox("数据库错误", "数据库正被其他程序或其他电脑使用，请稍后再试");
+    dialogs().expectBox("数据库错误", "数据库正被这台电脑上的其他程序使用，请稍后再试");
     EXPECT_EQ(ds.Update(), -1);
     rt::sqlca().rollback();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

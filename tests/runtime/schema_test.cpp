@@ -484,10 +484,11 @@ TEST_F(Schema, AnUpgradeRewritesTheDatesOnceBeforeTheStepsThatReadThem)
         ASSERT_TRUE(rt::upgradeDatabase(db, file, steps, rt::schemaVersion(), &error, nullptr, false))
             << error.toStdString();
         EXPECT_EQ(rewrites, from < rt::schemaVersion() ? 1 : 0);
-        // Written at version 28 without its moment, it keeps its day alone.
+        // Written before or after the moment was kept, without one, it stands
+        // at its id's moment.
         if (from >= 9 && from < rt::schemaVersion()) {
             EXPECT_EQ(valueIn(file, "SELECT riqi || '=' || booked_at FROM sale_header WHERE id = '26120409000000'"),
-                      from < 28 ? "2026-12-04=2026-12-04 09:00:00" : "2026-12-04=2026-12-04");
+                      "2026-12-04=2026-12-04 09:00:00");
         }
         closeDb();
         QFile::remove(file);

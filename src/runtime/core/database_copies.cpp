@@ -356,27 +356,6 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
         ok = false;
     }
-    // A backup may still hold dates no upgrade step rewrote (edited by hand
-    // since its own upgrade): they are stored as the upgrade stores them.
-    // Looked for first (through the partial indexes of such dates where a
-    // column has one, else along another index of its table), so that dates
-    // an upgrade has just rewritten are not rewritten again.
-    std::optional<ShownConnection> watched(std::in_place, shown, db);
-    bool rewrite = false;
-    if (ok && !rt::holdsDatesToRewrite(db, &rewrite, &why)) {
-        why = QStringLiteral("备份文件中的日期不能读取：%1").arg(why);
-        ok = false;
-    }
-    if (ok && rewrite) {
-        ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
-            && rt::normaliseStoredDates(db, &why) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            if (why.isEmpty()) why = engineText(db);
-            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
-        }
-    }
-    watched.reset();
     if (ok) {
         const QStringList have = tablesOf(db);
         QStringList missing;
@@ -393,22 +372,14 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
-    // Sales written past the triggers, off their day, are brought to it as
-    // the upgrade brings them: checked as the columns' rules are, once the
-    // schema is known to be the program's.
+    // Rows written past the triggers (dates edited by hand since the
+    // backup's own upgrade, sales off their place) are brought to the rules
+    // as a start brings them: once the schema is known to be the program's,
+    // as the columns' rules are checked.
     if (ok) {
         const ShownConnection placing(shown, db);
-        bool off = false;
-        ok = rt::holdsRowsOffTheirPlace(db, &off, &why);
-        if (ok && off)
-            ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
-                && rt::bringToPlaceRule(db, nullptr, &why)
-                && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            if (why.isEmpty()) why = engineText(db);
-            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            why = QStringLiteral("备份文件中的销售记录不能放到它们的日期上：%1").arg(why);
-        }
+        ok = rt::bringToRules(db, &why);
+        if (!ok) why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";

@@ -5,6 +5,7 @@
 #include "runtime/core/period_sql.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema_dates.h"
+#include "runtime/core/schema_forms.h"
 
 #include <cstring>
 #include <functional>
@@ -61,23 +62,30 @@ QString rewrittenWhere(const DateColumn& c)
         .arg(c.dayAlone ? 1 : 0);
 }
 
-// Where the rule places a row of table, its day in column and its place
-// in moment: on its day where the day is readable (the place kept where it
-// lies on it), else, for a row kept with a parent (a line's consumption),
-// where the parent stands; else nowhere.
-QString placeByRule(const MomentOf& m, const QString& parentPlace)
+// Where the rule places a row, its day in column: nowhere without a
+// readable day (a sale line: where its consumption stands); at the day's
+// own time where it holds one; else at the moment kept where it lies on
+// the day, the moment its id was made with where that is a real one on
+// the day, or the day alone. The triggers hold the same rule, written in
+// db/schema.sql. prefix: "NEW." in a trigger, empty in a statement.
+QString placeSql(const QString& prefix, const QString& column, const QString& parentPlace)
 {
-    const QString day = QString::fromUtf8(m.column), place = QString::fromUtf8(m.moment);
-    return QStringLiteral("CASE WHEN %1 THEN CASE WHEN substr(%3, 1, 10) IS substr(%2, 1, 10) THEN %3 ELSE %2 END%4 END")
-        .arg(storedDateSql(day), day, place, parentPlace.isEmpty() ? QString() : QStringLiteral(" ELSE ") + parentPlace);
+    const QString day = prefix + column, moment = prefix + QStringLiteral("booked_at"), id = prefix + QStringLiteral("id");
+    const QString sql =
+        QStringLiteral("CASE WHEN ($stored(%1)) THEN CASE WHEN length(%1) > 10 THEN %1 "
+                       "WHEN length(%2) > 10 AND substr(%2, 1, 10) IS %1 THEN %2 "
+                       "WHEN $idread(%3) AND $idday(%3) IS %1 THEN $idmoment(%3) ELSE %1 END%4 END")
+            .arg(day, moment, id, parentPlace.isEmpty() ? QString() : QStringLiteral(" ELSE ") + parentPlace);
+    return QString::fromUtf8(expandSchemaForms(sql.toUtf8().constData()));
 }
 
 // The tables kept with a place, parents first, each with the SQL of the
 // place the rule gives its rows.
 struct PlacedTable {
     QString table, moment, place;
-    // Rows the rule holds for at a glance, with no date read: a place (in
-    // its stored form, by its CHECK) that is the day or begins with it.
+    // Rows the rule holds for at a glance, reading no date and no id: a
+    // place (in its stored form, by its CHECK) that is the day's own time,
+    // or a time on the day alone; a day alone whose id was made on another.
     QString plainlyPlaced;
 };
 
@@ -88,12 +96,19 @@ std::vector<PlacedTable> placedTables()
     if (!header || !line) return {};
     const QString consumption = QStringLiteral("(SELECT h.%1 FROM sale_header h WHERE h.id = sale_line.id_2)")
                                     .arg(QString::fromUtf8(header->moment));
-    const auto plainly = [](const MomentOf& m) {
-        return QStringLiteral("ifnull(%2 = %1 OR substr(%2, 1, 10) = %1, 0)")
-            .arg(QString::fromUtf8(m.column), QString::fromUtf8(m.moment));
-    };
-    return {{QStringLiteral("sale_header"), QString::fromUtf8(header->moment), placeByRule(*header, {}), plainly(*header)},
-            {QStringLiteral("sale_line"), QString::fromUtf8(line->moment), placeByRule(*line, consumption), plainly(*line)}};
+    std::vector<PlacedTable> out;
+    for (const MomentOf* m : {header, line, momentOf(u"points_redemption", u"riqi"), momentOf(u"stock_movement", u"riqi")}) {
+        if (!m) return {};
+        const QString day = QString::fromUtf8(m->column), moment = QString::fromUtf8(m->moment);
+        const QString plainly =
+            QStringLiteral("ifnull(CASE WHEN length(%1) = 10 THEN substr(%2, 1, 10) = %1 AND (length(%2) = 19 OR "
+                           "substr(id, 1, 6) IS NOT substr(%1, 3, 2) || substr(%1, 6, 2) || substr(%1, 9, 2)) "
+                           "ELSE %2 = %1 END, 0)")
+                .arg(day, moment);
+        out.push_back(
+            {QString::fromUtf8(m->table), moment, placeSql({}, day, m == line ? consumption : QString()), plainly});
+    }
+    return out;
 }
 
 // Whether probe finds a row; false with *error when the engine fails.
@@ -183,6 +198,28 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
         }
         return true;
     });
+}
+
+bool bringToRules(sqlite3* db, QString* error)
+{
+    bool dates = false, places = false;
+    if (!holdsDatesToRewrite(db, &dates, error)) return false;
+    if (!dates && !holdsRowsOffTheirPlace(db, &places, error)) return false;
+    if (!dates && !places) return true;
+    // Its own write transaction, unless the caller holds one (an upgrade).
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error) *error = engineText(db);
+        return false;
+    }
+    // The dates first: a day rewritten moves its row's place (the triggers).
+    bool ok = (!dates || normaliseStoredDates(db, error)) && bringToPlaceRule(db, nullptr, error);
+    if (ok && own && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error) *error = engineText(db);
+        ok = false;
+    }
+    if (!ok && own && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
 }
 
 } // namespace rt

@@ -18,15 +18,24 @@ bool normaliseStoredDates(sqlite3* db, QString* error);
 // one; false, with *error set, when the engine fails.
 bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error);
 
-// The place rule of the rows kept beside a place (rt::momentOf): a sale's
-// place lies on its day, or it has none where that day is unreadable; a
-// line without a day of its own stands where its consumption stands. The
-// triggers keep it; rows written past them are brought to it as the
-// upgrade that made the rule brought the rows stored before: their day
-// stands, and a place on another day gives way to the day alone. Runs in
-// the caller's transaction; *moved (when given): the rows it moved.
+// The place rule of the rows kept beside a place (rt::momentOf): a sale,
+// a consumption, a redemption and a stock movement stand at their day's
+// own time where it holds one, else at the moment kept for them on their
+// day, else at the moment their id was made with where that is a real one
+// on their day, else on the day alone (counted whole); nowhere without a
+// readable day, but a line without a day of its own, which stands where
+// its consumption stands. The triggers keep it; rows written past them are
+// brought to it. Runs in the caller's transaction; *moved (when given):
+// the rows it moved.
 bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error);
 // Whether a row of db breaks that rule (*any), read only.
 bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error);
+
+// Brings db to the program's rules for its dates, however the file came
+// (a start, the end of an upgrade, a restore): every date in its stored
+// form, then every row to the place rule. Looked for first, read only; a
+// file that needs nothing is not written. In the caller's transaction
+// where it holds one, else in one of its own under the write lock.
+bool bringToRules(sqlite3* db, QString* error);
 
 } // namespace rt

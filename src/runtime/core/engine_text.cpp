@@ -14,7 +14,7 @@ QString engineText(int rc, const QString& detail)
     case SQLITE_FULL: words = fileErrorText(ENOSPC); break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_PROTOCOL: words = QStringLiteral("数据库正被其他程序或其他电脑使用，请稍后再试"); break;
+    case SQLITE_PROTOCOL: words = QStringLiteral("数据库正被这台电脑上的其他程序使用，请稍后再试"); break;
     case SQLITE_CORRUPT: words = damagedFileText(); break;
     case SQLITE_NOTADB: words = QStringLiteral("不是数据库文件"); break;
     case SQLITE_CONSTRAINT:

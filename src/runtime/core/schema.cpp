@@ -778,6 +778,58 @@ CREATE INDEX body_test_date_unread ON body_test (测试时间)
     WHERE (ifnull(trim(测试时间), '') = '' OR NOT ($stored(测试时间)));
 CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
     WHERE (ifnull(trim(做计划时间), '') = '' OR NOT ($stored(做计划时间)));)sql"},
+    // One rule for the place of a sale, a redemption and a stock movement,
+    // wherever the row comes from: its day's own time where the day holds
+    // one, the moment kept on its day, the moment of its id on its day, or
+    // the day alone; a change of its day moves it by the same rule. The
+    // rows stored before are brought to it at the upgrade's end. A card
+    // without a day of issue is found with the unreadable ones. The dates
+    // no period reads get their index of the unreadable too: a start looks
+    // there for what it rewrites, whatever the table's size.
+    {31, R"sql(DROP TRIGGER sale_header_placed_insert;
+DROP TRIGGER sale_header_placed_update;
+DROP TRIGGER sale_line_placed_insert;
+DROP TRIGGER sale_line_placed_update;
+DROP TRIGGER points_redemption_placed_insert;
+DROP TRIGGER points_redemption_placed_update;
+DROP TRIGGER stock_movement_placed_insert;
+DROP TRIGGER stock_movement_placed_update;
+CREATE TRIGGER sale_header_placed_insert AFTER INSERT ON sale_header
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+CREATE TRIGGER sale_header_placed_update AFTER UPDATE OF riqi, booked_at ON sale_header
+    WHEN NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at
+    BEGIN UPDATE sale_header SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END WHERE rowid = NEW.rowid AND booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END);
+    UPDATE sale_line SET booked_at = (SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid) WHERE id_2 = NEW.id AND NOT ($stored(b_3)) AND booked_at IS NOT ((SELECT h.booked_at FROM sale_header h WHERE h.rowid = NEW.rowid)); END;
+CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
+    WHEN NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN length(NEW.b_3) > 10 THEN NEW.b_3 WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.b_3 THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.b_3 THEN $idmoment(NEW.id) ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END)
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN length(NEW.b_3) > 10 THEN NEW.b_3 WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.b_3 THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.b_3 THEN $idmoment(NEW.id) ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3, id_2, booked_at ON sale_line
+    WHEN (NEW.b_3 IS NOT OLD.b_3 OR NEW.id_2 IS NOT OLD.id_2 OR NEW.booked_at IS NOT OLD.booked_at) AND NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN length(NEW.b_3) > 10 THEN NEW.b_3 WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.b_3 THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.b_3 THEN $idmoment(NEW.id) ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END)
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN length(NEW.b_3) > 10 THEN NEW.b_3 WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.b_3 THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.b_3 THEN $idmoment(NEW.id) ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER points_redemption_placed_insert AFTER INSERT ON points_redemption
+    WHEN NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END)
+    BEGIN UPDATE points_redemption SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER points_redemption_placed_update AFTER UPDATE OF riqi, booked_at ON points_redemption
+    WHEN (NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at) AND NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END)
+    BEGIN UPDATE points_redemption SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER stock_movement_placed_insert AFTER INSERT ON stock_movement
+    WHEN NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END)
+    BEGIN UPDATE stock_movement SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER stock_movement_placed_update AFTER UPDATE OF riqi, booked_at ON stock_movement
+    WHEN (NEW.riqi IS NOT OLD.riqi OR NEW.booked_at IS NOT OLD.booked_at) AND NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END)
+    BEGIN UPDATE stock_movement SET booked_at = CASE WHEN ($stored(NEW.riqi)) THEN CASE WHEN length(NEW.riqi) > 10 THEN NEW.riqi WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.riqi THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.riqi THEN $idmoment(NEW.id) ELSE NEW.riqi END END WHERE rowid = NEW.rowid; END;
+DROP INDEX member_card_issued_unread;
+CREATE INDEX member_card_issued_unread ON member_card (发卡日期)
+    WHERE (ifnull(trim(发卡日期), '') = '' OR NOT ($stored(发卡日期)));
+CREATE INDEX operation_log_time_unread ON operation_log (log_time)
+    WHERE trim(log_time) <> '' AND NOT ($stored(log_time));
+CREATE INDEX member_card_birthday_unread ON member_card (会员生日)
+    WHERE trim(会员生日) <> '' AND NOT ($stored(会员生日));
+CREATE INDEX accident_register_date_unread ON accident_register (事故日期)
+    WHERE trim(事故日期) <> '' AND NOT ($stored(事故日期));
+CREATE INDEX entry_log_exit_unread ON entry_log (出场时间)
+    WHERE trim(出场时间) <> '' AND NOT ($stored(出场时间));)sql"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
@@ -1244,6 +1296,9 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                       .arg(std::max(from, 1))
                       .arg(QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    // The rows brought to the rules of the program's own schema as a start
+    // and a restore bring them, in the same transaction.
+    if (ok && target == schemaVersion()) ok = bringToRules(db, &why);
     if (ok)
         ok = execAll(db,
                      QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")

@@ -12,7 +12,7 @@ const std::vector<DateColumn>& dateColumns()
     static const std::vector<DateColumn> columns = {
         {"operation_log", "log_time", false, true, false},
         {"member_card", "会员生日", false, true, false},
-        {"member_card", "发卡日期"},
+        {"member_card", "发卡日期", true},
         {"member_card", "截止日期"},
         {"card_money", "booked_at", true},
         {"stock_movement", "riqi", true},

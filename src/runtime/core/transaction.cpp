@@ -1,10 +1,13 @@
 #include "runtime/core/transaction.h"
 
+#include "runtime/core/local_disk.h"
+
 #include "runtime/core/date_rewrite.h"
 #include "runtime/core/dates.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
 #include "runtime/core/grouped.h"
+#include "runtime/core/local_disk.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/statement_callback.h"
 
@@ -430,6 +433,8 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     };
     // Never create a database in place of a missing one.
     if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件不存在：%1").arg(file));
+    // On this computer's own disk, before a byte of it is written.
+    if (const QString remote = notOnLocalDisk(file); !remote.isEmpty()) return fail(remote);
     // Found now rather than when the first log row silently fails.
     if (!writable(file)) return fail(QStringLiteral("数据库文件只读，不能写入：%1（%2）").arg(file, systemError()));
     for (const char* suffix : {"-wal", "-shm"}) {
@@ -483,18 +488,14 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // is read too) is refused.
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
-    // Sales written past the triggers, off their day, go to it as the
-    // upgrade and the restore bring them, under the write lock; read first
-    // (a glance at each sale, no lock), for most starts find none. A file
-    // this cannot be done on (a schema changed by hand, said later) opens
-    // as it is, and the next start tries again.
-    bool off = false;
+    // Rows written past the triggers (dates not in their stored form, sales
+    // off their place) are brought to the rules as the upgrade and the
+    // restore bring them, under the write lock; read first (a glance at
+    // each sale, no lock), for most starts find none. A file this cannot be
+    // done on (a schema changed by hand, said later) opens as it is, and the
+    // next start tries again. An upgrade just did it.
     QString ignored;
-    if (!placed && holdsRowsOffTheirPlace(h, &off, &ignored) && off
-        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        if (!bringToPlaceRule(h, nullptr, &ignored) || sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (!placed && id.version == schemaVersion()) bringToRules(h, &ignored);
     return true;
 }
 
