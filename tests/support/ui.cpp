@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 #include <QTextEdit>
 #include <QThread>
 #include <algorithm>
@@ -95,6 +96,20 @@ void keyOnFocus(int key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(at, Qt::Key(key), modifiers);
     else
         ADD_FAILURE() << "no widget has the focus";
+}
+
+void keyFromWindowSystem(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* active = QApplication::activeWindow();
+    QWindow* window = active ? active->windowHandle() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "no window is active";
+        return;
+    }
+    if (modifiers & Qt::AltModifier) QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+    if (modifiers & Qt::AltModifier) QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::processEvents();
 }
 
 namespace {
@@ -187,6 +202,18 @@ void clickPastText(QLineEdit* edit)
 {
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
     runFor(10);
+}
+
+bool clickAtPosition(QLineEdit* edit, int position)
+{
+    const int y = edit->height() / 2;
+    for (int x = 0; x < edit->width(); ++x) {
+        if (edit->cursorPositionAt(QPoint(x, y)) != position) continue;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, y));
+        runFor(10);
+        return true;
+    }
+    return false;
 }
 
 void keysAtPace(const QString& keys, int gapMs) { keysAtPaceBusy(keys, gapMs, -1, 0); }
