@@ -51,6 +51,9 @@ void clickPastText(QLineEdit* edit);
 // A click into an edit where its cursor would stand at position (between
 // the characters before and after it); false when no place of the edit is.
 bool clickAtPosition(QLineEdit* edit, int position);
+// The mouse pressed where the cursor would stand at from, dragged to to and
+// let go there; false when no place of the edit is either.
+bool dragAcross(QLineEdit* edit, int from, int to);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

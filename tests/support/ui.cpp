@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -204,16 +206,37 @@ void clickPastText(QLineEdit* edit)
     runFor(10);
 }
 
-bool clickAtPosition(QLineEdit* edit, int position)
+namespace {
+// Where in edit its cursor would stand at position; null when nowhere.
+std::optional<QPoint> placeOf(QLineEdit* edit, int position)
 {
     const int y = edit->height() / 2;
-    for (int x = 0; x < edit->width(); ++x) {
-        if (edit->cursorPositionAt(QPoint(x, y)) != position) continue;
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, y));
-        runFor(10);
-        return true;
-    }
-    return false;
+    for (int x = 0; x < edit->width(); ++x)
+        if (edit->cursorPositionAt(QPoint(x, y)) == position) return QPoint(x, y);
+    return std::nullopt;
+}
+} // namespace
+
+bool clickAtPosition(QLineEdit* edit, int position)
+{
+    const std::optional<QPoint> at = placeOf(edit, position);
+    if (!at) return false;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, *at);
+    runFor(10);
+    return true;
+}
+
+bool dragAcross(QLineEdit* edit, int from, int to)
+{
+    const std::optional<QPoint> start = placeOf(edit, from), end = placeOf(edit, to);
+    if (!start || !end) return false;
+    QTest::mousePress(edit, Qt::LeftButton, {}, *start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(*end), edit->mapToGlobal(QPointF(*end)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, *end);
+    runFor(10);
+    return true;
 }
 
 void keysAtPace(const QString& keys, int gapMs) { keysAtPaceBusy(keys, gapMs, -1, 0); }

@@ -73,12 +73,13 @@ TEST_F(KeyboardFields, AClickInTheTimeSelectsThePartItLandsIn)
     testing_support::keyOnFocus(Qt::Key_Home);
     testing_support::textByHand(QStringLiteral("081530"));
     EXPECT_EQ(period->em_2->text(), "08:15:30");
-    // A drag keeps what it selected.
+    // A drag keeps what it selected; a click again in a selected part selects it.
     period->em_1->setText(QStringLiteral("10:20:30"));
-    ASSERT_TRUE(testing_support::clickAtPosition(period->em_1, 1));
-    period->em_1->setSelection(0, 5);
-    testing_support::textByHand(QStringLiteral("11"));
-    EXPECT_EQ(period->em_1->text().left(2), "11");
+    ASSERT_TRUE(testing_support::dragAcross(period->em_1, 0, 5));
+    EXPECT_TRUE(period->em_1->selectedText().startsWith("10:20")) << period->em_1->selectedText().toStdString();
+    ASSERT_TRUE(testing_support::clickAtPosition(period->em_1, 7));
+    ASSERT_TRUE(testing_support::clickAtPosition(period->em_1, 7));
+    EXPECT_EQ(period->em_1->selectedText(), "30");
 
     // The dates are fields of parts too: a click in the day, two digits.
     auto* day = period->uo_end->findChild<QLineEdit*>();
