@@ -119,6 +119,10 @@ protected:
 const QString kText = QStringLiteral(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\"");
 // Money's format on an HTML table's money cells.
 const QString kMoney = QStringLiteral(" sdnum=\"2052;0;0.00\" style=\"mso-number-format:0\\.00\"");
+// A day's and a moment's on its date cells.
+const QString kDate = QStringLiteral(" sdnum=\"2052;0;YYYY-MM-DD\" style=\"mso-number-format:yyyy\\-mm\\-dd\"");
+const QString kMoment = QStringLiteral(" sdnum=\"2052;0;YYYY-MM-DD HH:MM:SS\" "
+                                       "style=\"mso-number-format:yyyy\\-mm\\-dd\\ hh\\:mm\\:ss\"");
 
 TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
 {
@@ -142,11 +146,12 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
              + QString("<tr><th#>卡号</th><th#>姓名</th><th#>积分</th><th#>type_id</th>"
                        "<th#>余额&lt;元&gt;</th><th#>开卡日期</th></tr>\n")
                    .replace("#", kText),
-         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td$>1234.50</td><td>2026-01-05</td></tr>\n"
+         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td$>1234.50</td><td%>2026-01-05</td></tr>\n"
                  "<tr><td#>A,&quot;2&quot;</td><td#>李\t四\r\n&lt;&amp;&gt;</td><td></td><td#>计次卡</td><td$>-0.05</td>"
                  "<td></td></tr>\n")
              .replace("#", kText)
-             .replace("$", kMoney),
+             .replace("$", kMoney)
+             .replace("%", kDate),
          "</table>\n</body>\n</html>\n"},
     };
     for (const auto& c : cases) {
@@ -580,10 +585,12 @@ TEST_F(DayExport, ADayShownAloneIsSavedAsItsDayInEveryType)
         {rt::SaveAsType::HTMLTable, "visits.htm",
          html
              + QString("<tr><th#>编号</th><th#>来访时间</th><th#>日期</th><th#>金额</th></tr>\n"
-                       "<tr><td#>007</td><td>2026-03-04</td><td>2026-03-05</td><td$>1234.50</td></tr>\n"
-                       "<tr><td#>010</td><td>2026-03-04 09:15:00</td><td>2026-03-06</td><td$>0.05</td></tr>\n")
+                       "<tr><td#>007</td><td%>2026-03-04</td><td%>2026-03-05</td><td$>1234.50</td></tr>\n"
+                       "<tr><td#>010</td><td&>2026-03-04 09:15:00</td><td%>2026-03-06</td><td$>0.05</td></tr>\n")
                    .replace("#", kText)
                    .replace("$", kMoney)
+                   .replace("%", kDate)
+                   .replace("&", kMoment)
              + "</table>\n</body>\n</html>\n"},
     };
     for (const auto& c : cases) {

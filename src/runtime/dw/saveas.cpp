@@ -166,6 +166,10 @@ const QLatin1String kTextCell(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@
 
 // Money keeps its two decimals in the spreadsheet, as the grid shows it.
 const QLatin1String kMoneyCell(" sdnum=\"2052;0;0.00\" style=\"mso-number-format:0\\.00\"");
+// A day shows as its day and a moment with its time, in the grid's order.
+const QLatin1String kDateCell(" sdnum=\"2052;0;YYYY-MM-DD\" style=\"mso-number-format:yyyy\\-mm\\-dd\"");
+const QLatin1String kDateTimeCell(" sdnum=\"2052;0;YYYY-MM-DD HH:MM:SS\" "
+                                  "style=\"mso-number-format:yyyy\\-mm\\-dd\\ hh\\:mm\\:ss\"");
 
 // HTML folds runs of spaces and drops them at a cell's ends: a text whose
 // spaces would go is kept preformatted, spaces and all.
@@ -192,6 +196,10 @@ QByteArray htmlFile(const Sheet& s, bool headings)
                 out += QLatin1String("<td") + kTextCell + QLatin1Char('>') + htmlText(v.toString());
             else if (v.type() == Value::Type::Money)
                 out += QLatin1String("<td") + kMoneyCell + QLatin1Char('>') + v.toString();
+            else if (v.type() == Value::Type::Date)
+                out += QLatin1String("<td") + kDateCell + QLatin1Char('>') + v.toString();
+            else if (v.type() == Value::Type::DateTime)
+                out += QLatin1String("<td") + kDateTimeCell + QLatin1Char('>') + v.toString();
             else
                 out += QLatin1String("<td>") + htmlEscape(v.toString());
             out += QLatin1String("</td>");
