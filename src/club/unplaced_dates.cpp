@@ -31,21 +31,19 @@ constexpr UnplacedKind kKinds[] = {
     {"member_card", "截止日期", "会员卡的截止日期", "［会员管理］", "会员卡发卡（Ｐ）", nullptr},
 };
 
-// The notes under a report name themselves by their colour on screen; on
-// paper they print black (a desk's printer may have no colour) and are
-// named by their place.
-const QString kNotesOnScreen = QStringLiteral("报表下方的红字");
-const QString kNotesOnPaper = QStringLiteral("报表下方的说明");
-
-QString kindLine(const UnplacedDates& u)
+// Where a kind no window corrects is counted at all. A report's own note
+// says only what it counts: pointing at the notes from under a report
+// would point at itself.
+QString kindLine(const UnplacedDates& u, UnplacedScope scope)
 {
     const UnplacedKind* k = unplacedKind(u.table, u.column);
     if (!k) return QStringLiteral("%1.%2 %3 条").arg(u.table, u.column).arg(u.rows);
     const QString head = QStringLiteral("%1 %2 条").arg(QString::fromUtf8(k->rows)).arg(u.rows);
     if (k->item)
         return QStringLiteral("%1，请在%2的“%3”中改正").arg(head, QString::fromUtf8(k->menu), QString::fromUtf8(k->item));
-    return QStringLiteral("%1，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，%2")
-        .arg(head, k->listed ? QString::fromUtf8(k->listed) : QStringLiteral("只在这里和%1中计数").arg(kNotesOnScreen));
+    const QString kept = QStringLiteral("%1，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间").arg(head);
+    if (k->listed) return kept + QStringLiteral("，") + QString::fromUtf8(k->listed);
+    return scope == UnplacedScope::Everywhere ? kept + QStringLiteral("，只在这里和报表下方的红字中计数") : kept;
 }
 
 } // namespace
@@ -80,7 +78,7 @@ QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope
     qint64 all = 0;
     for (const UnplacedDates& u : found) {
         if (u.rows <= 0) continue;
-        lines << kindLine(u);
+        lines << kindLine(u, scope);
         all += u.rows;
     }
     if (all == 0) return {};
@@ -89,8 +87,6 @@ QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope
         : QStringLiteral("有 %1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：");
     return head.arg(all) + QLatin1Char('\n') + lines.join(QStringLiteral("；\n")) + QStringLiteral("。");
 }
-
-QString notesOnPaper(QString notes) { return notes.replace(kNotesOnScreen, kNotesOnPaper); }
 
 QString rowsCountedWholeText(qint64 rows, QStringView table, QStringView column)
 {

@@ -41,9 +41,6 @@ const UnplacedKind* unplacedKind(QStringView table, QStringView column);
 enum class UnplacedScope { Everywhere, InReport };
 QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope scope = UnplacedScope::Everywhere);
 
-// The same words as a print says them, under rows printed black.
-QString notesOnPaper(QString notes);
-
 // The rows of table.column a report's period counted by their day alone
 // (no moment of their booking kept) on a day it begins or ends within, in
 // the operator's words, named by their kind (the sales' by default); empty

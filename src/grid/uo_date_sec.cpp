@@ -78,7 +78,10 @@ uo_date_sec::uo_date_sec(QWidget* parent) : QGroupBox(parent)
     named(em_1, "em_1");
     em_2 = new QLineEdit(this);
     named(em_2, "em_2");
-    for (QLineEdit* e : {em_1, em_2}) e->setInputMask(QStringLiteral("99:99:99"));
+    for (QLineEdit* e : {em_1, em_2}) {
+        e->setInputMask(QStringLiteral("99:99:99"));
+        ui::selectPartOnClick(e);
+    }
 
     rt::place(ddlb_section, 40, 80, 360, 92);
     rt::place(st_start, 440, 90, 120, 80);

@@ -1,7 +1,6 @@
 #include "grid/w_diglog.h"
 #include "runtime/focus.h"
 
-#include "club/unplaced_dates.h"
 #include "grid/kit/dialog_frame.h"
 #include "grid/kit/forms.h"
 #include "grid/kit/picture.h"
@@ -153,7 +152,7 @@ bool w_diglog::retrieveReport(const QVariantList& args)
     return false;
 }
 
-QString w_diglog::notes() const { return club::notesOnPaper(st_unplaced->text()); }
+QString w_diglog::notes() const { return st_unplaced->text(); }
 
 void w_diglog::queryClicked()
 {

@@ -3,7 +3,10 @@
 #include "ui/colors.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
 
 namespace ui {
@@ -30,6 +33,37 @@ constexpr CalendarColour kCalendarColours[] = {
     {false, QPalette::Disabled, QPalette::Text}, // days of other months
 };
 
+// Hands a left click's release to the edit first, then to clicked: the
+// edit's own release may drop a selection the click should make.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QLineEdit* edit, std::function<void(const QPoint&)> clicked) :
+        QObject(edit), edit_(edit), clicked_(std::move(clicked))
+    {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != edit_ || inside_ || e->type() != QEvent::MouseButtonRelease) return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return false;
+        const QPoint at = me->position().toPoint();
+        // The edit, and this filter with it, may go while it takes the click.
+        const QPointer<ClickFilter> alive = this;
+        inside_ = true;
+        QCoreApplication::sendEvent(edit_, e);
+        if (!alive) return true;
+        inside_ = false;
+        clicked_(at);
+        return true;
+    }
+
+private:
+    QLineEdit* edit_;
+    std::function<void(const QPoint&)> clicked_;
+    bool inside_ = false;
+};
+
 QWidget* colourTarget(QCalendarWidget* calendar, bool title)
 {
     if (!title) return calendar;
@@ -38,9 +72,22 @@ QWidget* colourTarget(QCalendarWidget* calendar, bool title)
 }
 } // namespace
 
+void nvo_comctl_datetime::onClick(QLineEdit* edit, std::function<void(const QPoint&)> clicked)
+{
+    new ClickFilter(edit, std::move(clicked));
+}
+
 void nvo_comctl_datetime::prepare(QDateTimeEdit* picker)
 {
     picker->setCalendarPopup(true);
+    // The section the click placed the cursor in, selected: typed digits
+    // replace it (a cursor inside a section takes none).
+    if (auto* edit = picker->findChild<QLineEdit*>(); edit && !picker->property("selectsOnClick").toBool()) {
+        picker->setProperty("selectsOnClick", true);
+        onClick(edit, [picker, edit](const QPoint&) {
+            if (!edit->hasSelectedText()) picker->setSelectedSection(picker->currentSection());
+        });
+    }
     picker->setSpecialValueText(kNone);
     // Qt's default follows the locale ("17 Dec 2026" cut to fit); a picker
     // nobody gave a format shows the date the club writes.

@@ -5,7 +5,11 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <functional>
+
 class QDateTimeEdit;
+class QLineEdit;
+class QPoint;
 class QWidget;
 
 namespace ui {
@@ -36,8 +40,12 @@ public:
     bool of_set_mc_color(int index, qint64 colour);
     qint64 of_get_mc_color(int index) const;
 
-    // Makes picker one that can show no value.
+    // Makes picker one that can show no value, whose click selects the
+    // part of the date it lands in.
     static void prepare(QDateTimeEdit* picker);
+    // Runs clicked with the place of each left click in edit, once the edit
+    // has taken the click (placed its cursor, or kept a drag's selection).
+    static void onClick(QLineEdit* edit, std::function<void(const QPoint&)> clicked);
 
 private:
     QDateTimeEdit* picker() const;

@@ -4,8 +4,34 @@
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
+
+#include <algorithm>
 
 namespace ui {
+
+TextPart partAt(QStringView text, int position)
+{
+    // A masked edit shows its unfilled places as blanks, inside a part.
+    const auto separator = [&](int i) { return !text[i].isDigit() && !text[i].isSpace(); };
+    const int size = int(text.size());
+    int at = std::clamp(position, 0, size);
+    if (at == size || separator(at)) --at;
+    if (at < 0 || separator(at)) return {std::clamp(position, 0, size), 0};
+    int start = at, end = at + 1;
+    while (start > 0 && !separator(start - 1)) --start;
+    while (end < size && !separator(end)) ++end;
+    return {start, end - start};
+}
+
+void selectPartOnClick(QLineEdit* time)
+{
+    nvo_comctl_datetime::onClick(time, [time](const QPoint& at) {
+        if (time->hasSelectedText()) return;
+        const TextPart part = partAt(time->displayText(), time->cursorPositionAt(at));
+        time->setSelection(part.start, part.length);
+    });
+}
 
 uo_comctl_datetime::uo_comctl_datetime(QWidget* parent) : QWidget(parent)
 {

@@ -4,10 +4,26 @@
 #include "ui/nvo_comctl_datetime.h"
 
 #include <QDate>
+#include <QStringView>
 #include <QTime>
 #include <QWidget>
 
+class QLineEdit;
+
 namespace ui {
+
+// The part of a field of parts ("23:59:59": hour, minute, second) a cursor
+// at position stands in: the run between separators it is in, or the one
+// it ends when it stands before a separator; as its start and length.
+struct TextPart {
+    int start = 0;
+    int length = 0;
+};
+TextPart partAt(QStringView text, int position);
+// A click in a time field selects the part it lands in, so that what is
+// typed next replaces that part, not the digits after the click; a drag
+// keeps what it selected. Home and six digits still type the whole time.
+void selectPartOnClick(QLineEdit* time);
 
 class uo_comctl_datetime : public QWidget {
     Q_OBJECT

@@ -43,6 +43,12 @@ TEST(UnplacedDates, TheTextNamesEachKindsWindowOrSaysNoneCorrectsIt)
     EXPECT_EQ(textOf({two[1]}, club::UnplacedScope::InReport),
               QStringLiteral("有 2 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：\n"
                              "来访记录 2 条，请在［访客管理］的“访客登记（X）”中改正。"));
+    // Under a report the note says what it counts, not where it stands.
+    EXPECT_EQ(textOf({{QStringLiteral("stock_movement"), QStringLiteral("riqi"), 4}, two[0]}, club::UnplacedScope::InReport),
+              QStringLiteral("有 17 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：\n"
+                             "进退货记录 4 条")
+                  + none.chopped(1) + QStringLiteral("；\n会员存取款记录 13 条") + none
+                  + QStringLiteral("按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中。"));
 
     std::vector<club::UnplacedDates> twelve;
     qint64 n = 0;

@@ -172,10 +172,11 @@ TEST_F(SummaryPaper, EverySummaryIsTitledAndPrintsItsNotesUnderItsRows)
         ASSERT_TRUE(w);
         const QString notes = control<QLabel>(w, QStringLiteral("st_unplaced"))->text();
         EXPECT_TRUE(notes.startsWith(QStringLiteral("有 1 条记录的日期无法识别"))) << notes.toStdString();
-        // On screen they are the red lines under the grid; on paper they
-        // print black, and say so by their place.
-        EXPECT_TRUE(notes.contains(QStringLiteral("只在这里和报表下方的红字中计数"))) << notes.toStdString();
-        const QString onPaper = QString(notes).replace(QStringLiteral("报表下方的红字"), QStringLiteral("报表下方的说明"));
+        // Red on screen, black on paper, in the same words: what they
+        // count, not where they stand.
+        EXPECT_TRUE(notes.endsWith(QStringLiteral("不计入任何期间。"))) << notes.toStdString();
+        EXPECT_FALSE(notes.contains(QStringLiteral("报表下方"))) << notes.toStdString();
+        const QString& onPaper = notes;
         std::vector<PdfWord> first;
         for (int print = 1; print <= 2; ++print) {
             const QString file = path(QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(c.window)).arg(print));
@@ -188,7 +189,7 @@ TEST_F(SummaryPaper, EverySummaryIsTitledAndPrintsItsNotesUnderItsRows)
             const QRectF printed = testing_support::spelledBy(page, onPaper);
             ASSERT_FALSE(printed.isEmpty());
             EXPECT_TRUE(std::none_of(page.begin(), page.end(),
-                                     [](const PdfWord& word) { return word.text.contains(QStringLiteral("红字")); }));
+                                     [](const PdfWord& word) { return word.text.contains(QStringLiteral("报表下方")); }));
             for (const PdfWord& word : page) {
                 if (word.text == kCode) {
                     EXPECT_GE(printed.top(), word.box.bottom());

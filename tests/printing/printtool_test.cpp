@@ -1015,8 +1015,7 @@ TEST_F(PrintTool, TheReportsNotesPrintUnderItsRowsInEitherLayout)
     report.Modify(QStringLiteral("DataWindow.Summary.Height=76"));
     kit::str_printtool p = record(QStringLiteral("会员生日查询"), QStringLiteral("二〇二六年度"));
     p.notes = QStringLiteral("有 2 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：\n"
-                             "会员卡 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
-                             "只在这里和报表下方的说明中计数。");
+                             "会员卡 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间。");
     ASSERT_TRUE(open(p));
     for (const char* layout : {"cb_4", "cb_8"}) {
         SCOPED_TRACE(layout);

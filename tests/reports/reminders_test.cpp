@@ -7,6 +7,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/def.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 
 #include <QLabel>
 
@@ -39,7 +40,7 @@ protected:
                       end.isEmpty() ? rt::Bind() : rt::Bind(end), qlonglong(fen)});
     }
     // The listed first column (or another) of an opened reminder, and its heading.
-    QStringList listed(const char* window, QString* heading = nullptr, const char* column = nullptr)
+    QStringList listed(const char* window, QString* heading = nullptr, const char* column = nullptr, bool shown = false)
     {
         rt::Window* w = rt::openWindow(QString::fromLatin1(window));
         EXPECT_TRUE(w);
@@ -49,7 +50,8 @@ protected:
         const QString key = column                              ? QString::fromUtf8(column)
             : QString::fromLatin1(window).startsWith("w_goods") ? QStringLiteral("商品编号")
                                                                 : QStringLiteral("会员卡号");
-        for (long r = 1; r <= dw->RowCount(); ++r) out << dw->GetItemString(r, key);
+        for (long r = 1; r <= dw->RowCount(); ++r)
+            out << (shown ? testing_support::cell(*dw, r, key) : dw->GetItemString(r, key));
         if (heading) *heading = control<QLabel>(w, QStringLiteral("st_3"))->text();
         w->closeWindow();
         return out;
@@ -206,6 +208,13 @@ TEST_F(Reminders, BalanceAndStockListsTakeTheRowsBelowTheDecimalThreshold)
     QString heading;
     EXPECT_EQ(listed("w_member_card_money_buzhu_tixing", &heading), QStringList({"low", "edge"}));
     EXPECT_EQ(heading, "以下卡不足100.51元");
+    // The balance as every money column shows it.
+    EXPECT_EQ(listed("w_member_card_money_buzhu_tixing", nullptr, "卡余额", true), QStringList({"99.99", "100.50"}));
+    card("big", "", "", 123456789);
+    setting(3, "t", 2000000);
+    EXPECT_EQ(listed("w_member_card_money_buzhu_tixing", nullptr, "卡余额", true),
+              QStringList({"99.99", "100.50", "100.51", "1,234,567.89"}));
+    setting(3, "t", 100.51);
 
     exec(QStringLiteral("INSERT INTO goods_type (编号, 分类名称) VALUES ('01', '饮料')"));
     exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品类别, 商品数量) VALUES "

@@ -410,10 +410,7 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
               QStringLiteral("进出场记录 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
                              "按卡列在［健身消费］的“会员进场（Z）”中。"))},
         {"w_member_card_states_search", "返点", nullptr,
-         line(1,
-              QStringLiteral("卡日常操作记录 1 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间，"
-                             "只在这里和报表下方的红字中计数。")),
-         true},
+         line(1, QStringLiteral("卡日常操作记录 1 条，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间。")), true},
         {"w_goods_basic_member_duihuan_search", nullptr, nullptr, QString()},
         // A visit, a body test and a plan saved without a time.
         {"w_fangke_dengji_view_search", nullptr, nullptr,
@@ -1088,6 +1085,8 @@ TEST_F(ReportWindows, EachItemReportTakesItsItemAndItsArguments)
         {"w_goods_simple_search_totile", "apple", "数量", "5"},
         {"w_member_card_search_start", "金卡", "会员卡号", "M4,M1"},
         {"w_goods_basic_kucun_search", "avocado", "商品数量", "3"},
+        // the category by its name
+        {"w_goods_basic_kucun_search", "avocado", "商品类别", "水果"},
         {"w_goods_basic_kucun_search", "全部", "商品数量", ""},
         // "全部" is every redeemable item here, and only when exact
         {"w_goods_basic_kucun_duihuan_search", "全部", "bianhao", "G3,R9"},

@@ -1453,3 +1453,20 @@ TEST(DataWindowUnits, PixelDefinitionsShowAtTheirOwnSize)
     EXPECT_EQ(view->columnWidth(1), 60);
     EXPECT_EQ(view->verticalHeader()->defaultSectionSize(), 16);
 }
+
+TEST(DropDownKeys, AltDownAndF4AloneOpenADropDown)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {Qt::Key_Down, Qt::AltModifier, true},    {Qt::Key_Down, Qt::AltModifier | Qt::KeypadModifier, true},
+        {Qt::Key_F4, Qt::NoModifier, true},       {Qt::Key_Down, Qt::NoModifier, false},
+        {Qt::Key_Up, Qt::AltModifier, false},     {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, false},
+        {Qt::Key_F4, Qt::AltModifier, false}, // closes the window
+        {Qt::Key_F4, Qt::ControlModifier, false}, {Qt::Key_F2, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::dw::opensDropDown(c.key, c.modifiers), c.opens) << c.key << " " << int(c.modifiers);
+}

@@ -1,6 +1,7 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/saveas.h"
 #include "runtime/progress.h"
+#include "runtime/core/transaction.h"
 #include "support/child.h"
 #include "support/testenv.h"
 #include "support/zip.h"
@@ -118,6 +119,10 @@ protected:
 const QString kText = QStringLiteral(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@\"");
 // Money's format on an HTML table's money cells.
 const QString kMoney = QStringLiteral(" sdnum=\"2052;0;0.00\" style=\"mso-number-format:0\\.00\"");
+// A day's and a moment's on its date cells.
+const QString kDate = QStringLiteral(" sdnum=\"2052;0;YYYY-MM-DD\" style=\"mso-number-format:yyyy\\-mm\\-dd\"");
+const QString kMoment = QStringLiteral(" sdnum=\"2052;0;YYYY-MM-DD HH:MM:SS\" "
+                                       "style=\"mso-number-format:yyyy\\-mm\\-dd\\ hh\\:mm\\:ss\"");
 
 TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
 {
@@ -141,11 +146,12 @@ TEST_F(SaveAsTest, TextFormatsWriteDisplayOrderAndEscapeValues)
              + QString("<tr><th#>卡号</th><th#>姓名</th><th#>积分</th><th#>type_id</th>"
                        "<th#>余额&lt;元&gt;</th><th#>开卡日期</th></tr>\n")
                    .replace("#", kText),
-         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td$>1234.50</td><td>2026-01-05</td></tr>\n"
+         QString("<tr><td#>A01</td><td#>张三</td><td>70</td><td#>储值卡</td><td$>1234.50</td><td%>2026-01-05</td></tr>\n"
                  "<tr><td#>A,&quot;2&quot;</td><td#>李\t四\r\n&lt;&amp;&gt;</td><td></td><td#>计次卡</td><td$>-0.05</td>"
                  "<td></td></tr>\n")
              .replace("#", kText)
-             .replace("$", kMoney),
+             .replace("$", kMoney)
+             .replace("%", kDate),
          "</table>\n</body>\n</html>\n"},
     };
     for (const auto& c : cases) {
@@ -416,10 +422,10 @@ protected:
     // through its import filter (with the separator and UTF-8 for text) and
     // back to text, are expected.
     void expectShown(const QString& file, rt::SaveAsType type, const QString& filter, const QStringList& expected,
-                     const QList<int>& columns = {0, 1}, bool formulaLike = true)
+                     const QList<int>& columns = {0, 1}, bool formulaLike = true, rt::DataStore* store = nullptr)
     {
         if (formulaLike) setFormulaLikeText(ds);
-        ASSERT_EQ(ds.SaveAs(file, type, false), 1);
+        ASSERT_EQ((store ? *store : ds).SaveAs(file, type, false), 1);
         QString crash = convert(file, filter, 1);
         if (!crash.isEmpty()) crash = convert(file, filter, 2);
         if (!crash.isEmpty()) GTEST_SKIP() << "LibreOffice broke down twice, " << crash.toStdString();
@@ -494,6 +500,198 @@ TEST_F(LibreOfficeImport, HtmlKeepsMoneyFormatAndSpaces)
     ds.SetItem(2, "balance", rt::Money::fromFen(5000000000));
     expectShown("money.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)",
                 {"  A01  ", "张  三 ", "0.00", "A,\"2\"", "李 四 <&>", "50000000.00"}, {0, 1, 4}, false);
+}
+
+namespace {
+
+// A report's rows as its query reads them: a visit saved without its time
+// (its day alone), a moment whose column shows its day, a code with
+// leading zeros and money.
+const char* kVisits = R"json({
+  "name": "d_export_visits",
+  "datawindow": {"processing": "grid"},
+  "table": {"select": "SELECT code, visited, booked, paid FROM export_visits ORDER BY code",
+    "columns": [
+      {"name": "code", "type": "char(10)"},
+      {"name": "visited", "type": "datetime"},
+      {"name": "booked", "type": "datetime"},
+      {"name": "paid", "type": "money"}
+  ]},
+  "objects": [
+    {"type": "text", "name": "code_t", "band": "header", "text": "编号"},
+    {"type": "text", "name": "visited_t", "band": "header", "text": "来访时间"},
+    {"type": "text", "name": "booked_t", "band": "header", "text": "日期"},
+    {"type": "text", "name": "paid_t", "band": "header", "text": "金额"},
+    {"type": "column", "name": "code", "band": "detail", "x": "9"},
+    {"type": "column", "name": "visited", "band": "detail", "x": "100", "format": "yyyy-mm-dd hh:mm"},
+    {"type": "column", "name": "booked", "band": "detail", "x": "200", "format": "yyyy-mm-dd"},
+    {"type": "column", "name": "paid", "band": "detail", "x": "300", "format": "#,##0.00"}
+  ]
+})json";
+
+// The grid of kVisits retrieved over these rows of its table.
+long retrieveVisits(rt::DataStore& grid, const char* rows)
+{
+    rt::Transaction& t = rt::sqlca();
+    if (t.exec("CREATE TABLE export_visits (code TEXT, visited TEXT, booked TEXT, paid INTEGER)") != 0
+        || t.exec(QStringLiteral("INSERT INTO export_visits VALUES ") + QString::fromUtf8(rows)) != 0
+        || grid.Create(kVisits) != 1)
+        return -1;
+    t.commit();
+    grid.SetTransObject(t);
+    const long found = grid.Retrieve();
+    t.commit();
+    return found;
+}
+
+class DayExport : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        connectDatabase();
+        ASSERT_EQ(retrieveVisits(grid,
+                                 "('007', '2026-03-04', '2026-03-05 14:30:00', 123450), "
+                                 "('010', '2026-03-04 09:15:00', '2026-03-06 00:00:00', 5)"),
+                  2);
+    }
+    rt::DataStore grid;
+};
+
+// Days since the spreadsheet's epoch.
+double serial(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+
+} // namespace
+
+// Each type holds what the grid shows: a day as its day, never as a
+// midnight nobody booked; codes as text; money with its two decimals.
+TEST_F(DayExport, ADayShownAloneIsSavedAsItsDayInEveryType)
+{
+    ASSERT_EQ(grid.displayText(1, 2), "2026-03-04");
+    ASSERT_EQ(grid.displayText(2, 3), "2026-03-06");
+    const QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+                                        "<table border=\"1\">\n");
+    const struct {
+        rt::SaveAsType type;
+        const char* file;
+        QString written;
+    } cases[] = {
+        {rt::SaveAsType::Text, "visits.txt",
+         "编号\t来访时间\t日期\t金额\n007\t2026-03-04\t2026-03-05\t1234.50\n010\t2026-03-04 09:15:00\t2026-03-06\t0.05\n"},
+        {rt::SaveAsType::CSV, "visits.csv",
+         "\xEF\xBB\xBF编号,来访时间,日期,金额\r\n"
+         "\"=\"\"007\"\"\",2026-03-04,2026-03-05,1234.50\r\n"
+         "\"=\"\"010\"\"\",2026-03-04 09:15:00,2026-03-06,0.05\r\n"},
+        {rt::SaveAsType::HTMLTable, "visits.htm",
+         html
+             + QString("<tr><th#>编号</th><th#>来访时间</th><th#>日期</th><th#>金额</th></tr>\n"
+                       "<tr><td#>007</td><td%>2026-03-04</td><td%>2026-03-05</td><td$>1234.50</td></tr>\n"
+                       "<tr><td#>010</td><td&>2026-03-04 09:15:00</td><td%>2026-03-06</td><td$>0.05</td></tr>\n")
+                   .replace("#", kText)
+                   .replace("$", kMoney)
+                   .replace("%", kDate)
+                   .replace("&", kMoment)
+             + "</table>\n</body>\n</html>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(grid.SaveAs(c.file, c.type, true), 1);
+        EXPECT_EQ(QString::fromUtf8(readAll(path(c.file))), c.written);
+    }
+
+    // A workbook keeps typed cells: the days as dates in a day's format.
+    ASSERT_EQ(grid.SaveAs("visits.xlsx", rt::SaveAsType::XLSX, true), 1);
+    const auto cells = readCells(unzip(readAll(path("visits.xlsx"))));
+    const struct {
+        const char* ref;
+        QVariant value;
+        QString format;
+    } want[] = {
+        {"A2", "007", ""},
+        {"B2", serial(QDate(2026, 3, 4)), "yyyy-mm-dd"},
+        {"C2", serial(QDate(2026, 3, 5)), "yyyy-mm-dd"},
+        {"D2", 1234.5, "0.00"},
+        {"A3", "010", ""},
+        {"B3", serial(QDate(2026, 3, 4)) + (9 * 60 + 15) / 1440.0, "yyyy-mm-dd hh:mm:ss"},
+        {"C3", serial(QDate(2026, 3, 6)), "yyyy-mm-dd"},
+        {"D3", 0.05, "0.00"},
+    };
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.ref);
+        ASSERT_TRUE(cells.count(w.ref));
+        EXPECT_EQ(cells.at(w.ref).value.typeId(), w.value.typeId());
+        if (w.value.typeId() == QMetaType::Double)
+            EXPECT_NEAR(cells.at(w.ref).value.toDouble(), w.value.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(cells.at(w.ref).value, w.value);
+        EXPECT_EQ(cells.at(w.ref).format, w.format);
+    }
+}
+
+TEST(ExportFormats, AFormatShowsATimeOfDayByItsHoursOrSeconds)
+{
+    const struct {
+        const char* format;
+        bool showsTime;
+    } cases[] = {
+        {"", true},
+        {"[general]", true},
+        {"yyyy-mm-dd hh:mm:ss", true},
+        {"yyyy-mm-dd hh:mm", true},
+        {"hh:mm", true},
+        {"mm:ss", true},
+        {"yyyy-mm-dd", false},
+        {"yyyy年mm月dd日", false},
+        {"mm/dd/yyyy", false},
+        {"\"时\" yyyy-mm-dd", false},
+        {"[shortdate]", false},
+        {"[time]", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::formatShowsTimeOfDay(QString::fromUtf8(c.format)), c.showsTime) << c.format;
+}
+
+// 另存为 offers first the type that keeps the leading zeros of codes and
+// card numbers; a name typed without an ending is saved as that type.
+TEST_F(DayExport, SaveAsOffersAWorkbookFirst)
+{
+    dialogs().expectSaveFile(path("名单"));
+    ASSERT_EQ(grid.SaveAs(), 1);
+    EXPECT_TRUE(dialogs().offeredFilter().startsWith(QStringLiteral("Excel 工作簿 (*.xlsx);;")))
+        << dialogs().offeredFilter().toStdString();
+    const auto cells = readCells(unzip(readAll(path("名单.xlsx"))));
+    ASSERT_TRUE(cells.count("A2"));
+    EXPECT_EQ(cells.at("A2").value, QVariant("007"));
+}
+
+// Codes keep their leading zeros and a day shows without a midnight, in
+// every type the save offers before plain text.
+TEST_F(LibreOfficeImport, CodesAndDaysAsTheGridShowsThem)
+{
+    connectDatabase();
+    rt::DataStore visits;
+    ASSERT_EQ(retrieveVisits(visits, "('007', '2026-03-04', '2026-03-05 14:30:00', 123450)"), 1);
+    const struct {
+        const char* file;
+        rt::SaveAsType type;
+        const char* filter;
+    } cases[] = {
+        {"visits.xlsx", rt::SaveAsType::XLSX, "Calc MS Excel 2007 XML"},
+        {"visits.csv", rt::SaveAsType::CSV, "Text - txt - csv (StarCalc):44,34,76,1,,2052,false,true"},
+        {"visits.htm", rt::SaveAsType::HTMLTable, "HTML (StarCalc)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        expectShown(c.file, c.type, QString::fromLatin1(c.filter), {"007"}, {0}, false, &visits);
+        QFile out(path("lo/" + QFileInfo(c.file).completeBaseName() + ".csv"));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QStringList fields = QString::fromUtf8(out.readAll()).trimmed().split('\t');
+        ASSERT_GE(fields.size(), 3);
+        EXPECT_EQ(fields[0], "007");
+        for (int i : {1, 2}) {
+            EXPECT_FALSE(fields[i].isEmpty());
+            EXPECT_FALSE(fields[i].contains("00:00")) << fields[i].toStdString();
+        }
+    }
 }
 
 TEST_F(SaveAsTest, CancelledExportLeavesTheFolderAsItWas)

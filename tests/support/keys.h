@@ -15,6 +15,10 @@ namespace testing_support {
 bool activate(QWidget* window);
 // A key pressed and released on the widget with the focus.
 void keyOnFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The same as the window system hands it over: to the active window, whose
+// shortcuts see it first; a modifier is pressed before the key and let go
+// after it.
+void keyFromWindowSystem(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Text typed key by key on the widget with the focus (a character outside
 // ASCII as an input method hands it over).
 void textOnFocus(const QString& text);
@@ -44,6 +48,12 @@ void keysAtPaceBusy(const QString& keys, int gapMs, int at, int busyMs);
 void runFor(int ms);
 // A click into an edit past its text, where the operator points at it.
 void clickPastText(QLineEdit* edit);
+// A click into an edit where its cursor would stand at position (between
+// the characters before and after it); false when no place of the edit is.
+bool clickAtPosition(QLineEdit* edit, int position);
+// The mouse pressed where the cursor would stand at from, dragged to to and
+// let go there; false when no place of the edit is either.
+bool dragAcross(QLineEdit* edit, int from, int to);
 // Tab (backward: Shift+Tab) pressed on the widget with the focus, in window
 // made active, until the focus is back in the control it started in or
 // presses ran out: the controls it stopped in, in turn, first and last the

@@ -10,14 +10,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 #include <QTextEdit>
 #include <QThread>
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +98,20 @@ void keyOnFocus(int key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(at, Qt::Key(key), modifiers);
     else
         ADD_FAILURE() << "no widget has the focus";
+}
+
+void keyFromWindowSystem(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* active = QApplication::activeWindow();
+    QWindow* window = active ? active->windowHandle() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "no window is active";
+        return;
+    }
+    if (modifiers & Qt::AltModifier) QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+    if (modifiers & Qt::AltModifier) QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::processEvents();
 }
 
 namespace {
@@ -187,6 +204,39 @@ void clickPastText(QLineEdit* edit)
 {
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
     runFor(10);
+}
+
+namespace {
+// Where in edit its cursor would stand at position; null when nowhere.
+std::optional<QPoint> placeOf(QLineEdit* edit, int position)
+{
+    const int y = edit->height() / 2;
+    for (int x = 0; x < edit->width(); ++x)
+        if (edit->cursorPositionAt(QPoint(x, y)) == position) return QPoint(x, y);
+    return std::nullopt;
+}
+} // namespace
+
+bool clickAtPosition(QLineEdit* edit, int position)
+{
+    const std::optional<QPoint> at = placeOf(edit, position);
+    if (!at) return false;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, *at);
+    runFor(10);
+    return true;
+}
+
+bool dragAcross(QLineEdit* edit, int from, int to)
+{
+    const std::optional<QPoint> start = placeOf(edit, from), end = placeOf(edit, to);
+    if (!start || !end) return false;
+    QTest::mousePress(edit, Qt::LeftButton, {}, *start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(*end), edit->mapToGlobal(QPointF(*end)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, *end);
+    runFor(10);
+    return true;
 }
 
 void keysAtPace(const QString& keys, int gapMs) { keysAtPaceBusy(keys, gapMs, -1, 0); }

@@ -144,3 +144,23 @@ TEST(DateInput, ThePlaceIsNeverNarrowerThanTheDateAndItsArrow)
     const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, picker);
     EXPECT_GE(field.width(), picker->fontMetrics().horizontalAdvance(picker->text()) + 2);
 }
+
+TEST(TimeParts, AClickSelectsThePartItLandsIn)
+{
+    const struct {
+        const char* text;
+        int position;
+        int start, length;
+    } cases[] = {
+        {"23:59:59", 0, 0, 2},   {"23:59:59", 1, 0, 2},   {"23:59:59", 2, 0, 2}, // before the colon: the hour
+        {"23:59:59", 3, 3, 2},   {"23:59:59", 4, 3, 2},   {"23:59:59", 7, 6, 2}, {"23:59:59", 8, 6, 2},
+        {"23:59:59", 99, 6, 2},  {"23:59:59", -1, 0, 2},  {" 3:5 :59", 1, 0, 2}, // blanks of a mask inside their parts
+        {"2026-12-28", 5, 5, 2}, {"2026-12-28", 4, 0, 4}, {"", 0, 0, 0},         {"::", 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " at " << c.position);
+        const ui::TextPart p = ui::partAt(QString::fromLatin1(c.text), c.position);
+        EXPECT_EQ(p.start, c.start);
+        EXPECT_EQ(p.length, c.length);
+    }
+}

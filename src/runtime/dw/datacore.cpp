@@ -572,11 +572,13 @@ int DataCore::SaveAs() const
         const char* kind;   // as the notice names it
         const char* ending; // the one added
     };
+    // The first is the one offered: a workbook keeps the leading zeros of
+    // codes and card numbers, which a spreadsheet drops from plain text.
     static const Format formats[] = {
-        {"文本文件 (*.txt)", "文本文件", "txt"},
+        {"Excel 工作簿 (*.xlsx)", "Excel 工作簿", "xlsx"},
         {"CSV 文件 (*.csv)", "CSV 文件", "csv"},
         {"HTML 表格 (*.htm *.html)", "HTML 表格", "htm"},
-        {"Excel 工作簿 (*.xlsx)", "Excel 工作簿", "xlsx"},
+        {"文本文件 (*.txt)", "文本文件", "txt"},
     };
     QStringList filters;
     for (const Format& f : formats) filters << QString::fromUtf8(f.filter);
@@ -591,7 +593,7 @@ int DataCore::SaveAs() const
     const QString file = chosenSaveFile(chosen, QStringLiteral("另存为"), saveAsEndings(), QLatin1String(format->ending),
                                         QString::fromUtf8(format->kind));
     if (file.isEmpty()) return 0;
-    SaveAsType type = SaveAsType::Text;
+    SaveAsType type = SaveAsType::XLSX;
     saveAsTypeOfEnding(QFileInfo(file).suffix(), &type);
     if (QFileInfo::exists(file)
         && dialogs().messageBox(QStringLiteral("另存为"),

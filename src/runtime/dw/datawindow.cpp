@@ -130,6 +130,12 @@ int Layout::slotOfColumn(int column) const
     return -1;
 }
 
+bool opensDropDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    return (key == Qt::Key_Down && mods == Qt::AltModifier) || (key == Qt::Key_F4 && mods == Qt::NoModifier);
+}
+
 } // namespace dw
 
 namespace {
@@ -901,6 +907,16 @@ bool DataWindow::Impl::handleKey(QKeyEvent* e, bool inEditor)
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (q->keyDown(key, mods) == 1) return true;
+    // A drop-down item opens from the keyboard wherever the grid has it,
+    // in its edit or on the cell.
+    if (opensDropDown(key, mods)) {
+        if (!editor) openEditor(false);
+        if (auto* c = qobject_cast<QComboBox*>(editor.data()); c && !c->view()->isVisible()) {
+            focusEditor();
+            c->showPopup();
+            return true;
+        }
+    }
     if (auto* c = qobject_cast<QComboBox*>(editor.data()); c && c->view()->isVisible()) return false;
     const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier));
     switch (key) {

@@ -80,6 +80,10 @@ struct Layout {
     int slotOfColumn(int column) const;  // index into columns, -1 when not shown
 };
 
+// The keys that open a closed drop-down, as every combo box takes them:
+// Alt+Down and F4 alone (Alt+F4 closes the window).
+bool opensDropDown(int key, Qt::KeyboardModifiers modifiers);
+
 } // namespace rt::dw
 
 namespace rt {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include "runtime/core/dates.h"
 #include "runtime/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/progress.h"
@@ -165,6 +166,10 @@ const QLatin1String kTextCell(" sdnum=\"2052;0;@\" style=\"mso-number-format:\\@
 
 // Money keeps its two decimals in the spreadsheet, as the grid shows it.
 const QLatin1String kMoneyCell(" sdnum=\"2052;0;0.00\" style=\"mso-number-format:0\\.00\"");
+// A day shows as its day and a moment with its time, in the grid's order.
+const QLatin1String kDateCell(" sdnum=\"2052;0;YYYY-MM-DD\" style=\"mso-number-format:yyyy\\-mm\\-dd\"");
+const QLatin1String kDateTimeCell(" sdnum=\"2052;0;YYYY-MM-DD HH:MM:SS\" "
+                                  "style=\"mso-number-format:yyyy\\-mm\\-dd\\ hh\\:mm\\:ss\"");
 
 // HTML folds runs of spaces and drops them at a cell's ends: a text whose
 // spaces would go is kept preformatted, spaces and all.
@@ -191,6 +196,10 @@ QByteArray htmlFile(const Sheet& s, bool headings)
                 out += QLatin1String("<td") + kTextCell + QLatin1Char('>') + htmlText(v.toString());
             else if (v.type() == Value::Type::Money)
                 out += QLatin1String("<td") + kMoneyCell + QLatin1Char('>') + v.toString();
+            else if (v.type() == Value::Type::Date)
+                out += QLatin1String("<td") + kDateCell + QLatin1Char('>') + v.toString();
+            else if (v.type() == Value::Type::DateTime)
+                out += QLatin1String("<td") + kDateTimeCell + QLatin1Char('>') + v.toString();
             else
                 out += QLatin1String("<td>") + htmlEscape(v.toString());
             out += QLatin1String("</td>");
@@ -331,7 +340,44 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgre
     return 1;
 }
 
+// A moment the grid shows by its day alone goes out as that day, and a
+// date it shows as its stored text (no date the program reads) as that
+// text: never as a midnight nobody booked.
+Value exportedItem(const Items& items, size_t c, ColType t, bool showsTime)
+{
+    if (t == ColType::Date || t == ColType::DateTime || t == ColType::Time) {
+        if (const QVariant stored = items.get(c); shownAsStored(stored, t)) {
+            QDate day;
+            int msecs = 0;
+            const QString text = stored.toString();
+            return readDateText(text, day, msecs) && msecs < 0 ? Value::date(day) : Value::string(text);
+        }
+    }
+    const Value v = itemValue(items, c, t);
+    if (t == ColType::DateTime && !showsTime && v.type() == Value::Type::DateTime)
+        return Value::date(QDate::fromJulianDay(v.julianDay()));
+    return v;
+}
+
 } // namespace
+
+bool formatShowsTimeOfDay(const QString& format)
+{
+    const QString f = format.trimmed().toLower();
+    if (f.isEmpty() || f == QLatin1String("[general]")) return true;
+    if (f == QLatin1String("[shortdate]") || f == QLatin1String("[longdate]") || f == QLatin1String("[date]")) return false;
+    if (f.startsWith(QLatin1Char('['))) return true;
+    // Quoted text shows as it stands.
+    QString codes;
+    bool quoted = false;
+    for (QChar ch : f) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted)
+            codes += ch;
+    }
+    return codes.contains(QLatin1Char('h')) || codes.contains(QLatin1Char('s')) || codes.contains(QLatin1Char(':'));
+}
 
 namespace {
 
@@ -387,6 +433,7 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
         const Object* compute = nullptr;
         bool codeTable = false;
         int x = 0;
+        bool showsTime = true;
     };
     std::vector<Field> fields;
     bool drawsColumns = false;
@@ -395,16 +442,18 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
         if (o.band.compare(QLatin1String("detail"), Qt::CaseInsensitive) != 0 || !isVisible(o)) continue;
         if (o.type == QLatin1String("column")) {
             const int c = def.columnIndex(o.name);
-            if (c >= 0) fields.push_back({c, nullptr, showsCodeTable(&o), xOf(o)});
+            if (c >= 0)
+                fields.push_back({c, nullptr, showsCodeTable(&o), xOf(o),
+                                  formatShowsTimeOfDay(propDefault(o.props.get(QStringLiteral("format"))))});
         } else if (o.type == QLatin1String("compute")) {
-            fields.push_back({-1, &o, false, xOf(o)});
+            fields.push_back({-1, &o, false, xOf(o), true});
         }
     }
     std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.x < b.x; });
     if (!drawsColumns) {
         // Nothing drawn: every column in definition order, the computed fields after.
         std::vector<Field> all;
-        for (int c = 0; c < columnCount(); ++c) all.push_back({c, nullptr, false, 0});
+        for (int c = 0; c < columnCount(); ++c) all.push_back({c, nullptr, false, 0, true});
         all.insert(all.end(), fields.begin(), fields.end());
         fields = std::move(all);
     }
@@ -437,7 +486,7 @@ int DataCore::SaveAs(const QString& file, SaveAsType type, bool headings) const
             else if (f.codeTable)
                 row.push_back(Value::string(lookupData(f.column, values.get(size_t(f.column)))));
             else
-                row.push_back(itemValue(values, size_t(f.column), def.columns[size_t(f.column)].type));
+                row.push_back(exportedItem(values, size_t(f.column), def.columns[size_t(f.column)].type, f.showsTime));
         }
         sheet.rows.push_back(std::move(row));
     }

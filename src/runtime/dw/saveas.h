@@ -22,4 +22,8 @@ bool saveAsTypeOfEnding(const QString& ending, SaveAsType* type);
 // The endings a save writes (txt, csv, htm, html, xlsx).
 QStringList saveAsEndings();
 
+// Whether a column's display format shows a moment's time of day; a moment
+// whose column shows its day alone is saved as that day.
+bool formatShowsTimeOfDay(const QString& format);
+
 } // namespace rt

@@ -134,13 +134,13 @@ TEST_F(ReportNotes, TheNotesPrintUnderTheReportsRows)
         if (word.text == QStringLiteral("矿泉水")) rows = std::max(rows, word.box.bottom());
         if (word.text.startsWith(QStringLiteral("制表日期"))) footer = word.box.top();
     }
-    // Black on paper, the notes name themselves by their place, not by the
-    // red they show in under the grid.
-    ASSERT_TRUE(notes.contains(QStringLiteral("报表下方的红字"))) << notes.toStdString();
-    const QRectF printed = testing_support::spelledBy(
-        page, QString(notes).replace(QStringLiteral("报表下方的红字"), QStringLiteral("报表下方的说明")));
+    // The notes say what they count, not where they stand: the same words
+    // red on screen and black on paper.
+    ASSERT_TRUE(notes.contains(QStringLiteral("不计入任何期间"))) << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("报表下方"))) << notes.toStdString();
+    const QRectF printed = testing_support::spelledBy(page, notes);
     ASSERT_FALSE(printed.isEmpty()) << texts.join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("红字"))) << texts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("报表下方"))) << texts.join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(rows, 0);
     EXPECT_GE(printed.top(), rows);
     EXPECT_GE(footer, printed.bottom());

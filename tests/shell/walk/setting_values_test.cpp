@@ -90,22 +90,6 @@ protected:
         const QString field = QString::fromUtf8(s.field);
         EXPECT_EQ(testing_support::typeInto(*dw, row, field, dw->GetItemString(row, field)), 1);
     }
-
-    // The card form, from which the card types and states are kept.
-    rt::Window* fromCardForm(const char* button, const char* table)
-    {
-        rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
-        if (!list) return nullptr;
-        press(list, QStringLiteral("cb_1"));
-        shell_testing::pump();
-        rt::Window* form = rt::findWindow(QStringLiteral("w_member_make_card_start"));
-        if (!form) return nullptr;
-        press(form, QString::fromUtf8(button));
-        shell_testing::pump();
-        rt::Window* w = rt::findWindow(QString::fromLatin1(table));
-        if (w) testing_support::activate(w);
-        return w;
-    }
 };
 
 // 提醒设置 and 积分设置 judge each number at the save, as the reminder list

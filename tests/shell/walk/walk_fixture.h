@@ -5,6 +5,7 @@
 
 #include "app/modules.h"
 #include "runtime/profile.h"
+#include "support/keys.h"
 #include "support/ui.h"
 
 namespace shell_testing {
@@ -42,6 +43,23 @@ protected:
         choose(frame, text);
         shell_testing::pump();
         return rt::findWindow(className);
+    }
+
+    // A code table kept from the card form of 会员卡发卡 (its button beside
+    // the field), active.
+    rt::Window* fromCardForm(const char* button, const char* table)
+    {
+        rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
+        if (!list) return nullptr;
+        testing_support::press(list, QStringLiteral("cb_1"));
+        shell_testing::pump();
+        rt::Window* form = rt::findWindow(QStringLiteral("w_member_make_card_start"));
+        if (!form) return nullptr;
+        testing_support::press(form, QString::fromUtf8(button));
+        shell_testing::pump();
+        rt::Window* w = rt::findWindow(QString::fromLatin1(table));
+        if (w) testing_support::activate(w);
+        return w;
     }
 
     // 更换用户 to uid, logged in with password.
