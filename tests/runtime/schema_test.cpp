@@ -1039,12 +1039,11 @@ int killInWork(void*)
     return 0;
 }
 
-// The upgrade's window, killing it in its copy, made on a connection of the
-// copy's own.
+// The upgrade's window, killing it in its copy as the copy moves it.
 struct KillsInCopy : rt::WorkShown {
-    void watch(sqlite3* db) override { sqlite3_progress_handler(db, 100, &killInWork, nullptr); }
-    void forget(sqlite3* db) override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-    void tick() override { }
+    void watch(sqlite3*) override { }
+    void forget(sqlite3*) override { }
+    void tick() override { killInWork(nullptr); }
 };
 
 } // namespace
@@ -1550,13 +1549,12 @@ namespace {
 // file, it says so and stops there, to be killed.
 struct StopsInCopy : rt::WorkShown {
     StopsInCopy(QString folder, qint64 half, QString mark) : folder(std::move(folder)), half(half), mark(std::move(mark)) { }
-    void watch(sqlite3* db) override { sqlite3_progress_handler(db, 1000, &look, this); }
-    void forget(sqlite3* db) override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-    void tick() override { }
+    void watch(sqlite3*) override { }
+    void forget(sqlite3*) override { }
+    void tick() override { look(this); }
     static int look(void* self)
     {
         auto* s = static_cast<StopsInCopy*>(self);
-        if (s->calls++ % 50 != 0) return 0;
         const QFileInfoList parts =
             QDir(s->folder).entryInfoList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
         if (!parts.isEmpty() && parts.first().size() > s->half) {
@@ -1568,7 +1566,6 @@ struct StopsInCopy : rt::WorkShown {
     QString folder;
     qint64 half;
     QString mark;
-    int calls = 0;
 };
 
 } // namespace

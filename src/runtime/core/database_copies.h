@@ -18,6 +18,19 @@ namespace rt {
 
 class Transaction;
 
+// A connection of its own on file (as openConnection) that reads as the
+// program's own does: memory-mapped pages and its page cache.
+sqlite3* openTunedConnection(const QString& file, int flags, QString* why = nullptr);
+
+// A stand-alone copy of the database source is connected to (what its log
+// holds included) in file, made empty and private beforehand: every page
+// through the engine's page copy in large steps, in one read snapshot of
+// source, no log file beside it; flushed to the disk when durable. A
+// connection that holds the write lock cannot be the source: the copy is
+// read through another. *full: it failed for want of room.
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable = true,
+                    bool* full = nullptr);
+
 // What the caller lends a backup or a restore.
 struct CopyWork {
     ShowWork show;
@@ -43,6 +56,9 @@ struct FileOutcome {
     QStringList liveMended = {};
     QString liveNotMended = {};
     QString liveDamage = {};
+    // Where a backup whose copy held damage keeps that copy (never under
+    // the name asked for); empty when it kept none.
+    QString keptDamaged = {};
 };
 
 // What a reading of the live database's indexes at the start found: the

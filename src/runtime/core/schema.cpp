@@ -1,5 +1,6 @@
 #include "runtime/core/schema.h"
 
+#include "runtime/core/database_copies.h"
 #include "runtime/core/date_rewrite.h"
 #include "runtime/core/files.h"
 #include "runtime/core/engine_text.h"
@@ -1021,29 +1022,21 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
     if (temp.isEmpty()) return refusedFor(errno);
     const QByteArray name = QFile::encodeName(temp);
-    // The engine's journal of the copy goes with it.
     const auto removeTemp = [&] { removeWithSidecars(temp); };
-    // db holds the write lock in a transaction, where the engine copies
-    // nothing: a connection of the copy's own reads the data db holds,
-    // the last ones committed.
+    // db holds the write lock in a transaction, from which the engine
+    // copies nothing: a connection of the copy's own, reading as the
+    // program's do, takes every page of the data db holds (the last ones
+    // committed) through the engine's page copy.
     QString why;
-    sqlite3* copier = openConnection(file, SQLITE_OPEN_READONLY, &why);
-    bool copied = copier != nullptr;
-    if (copier) {
-        if (shown) shown->watch(copier);
-        {
-            Statement vacuum(copier, "VACUUM INTO ?");
-            copied = vacuum.prepared()
-                && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-                && vacuum.step() == SQLITE_DONE;
-        }
-        if (!copied) why = failedForRoom(copier) ? roomText(spaceNeeded(db, true)) : engineText(copier);
-        if (shown) shown->forget(copier);
-        sqlite3_close(copier);
-    }
+    bool full = false;
+    sqlite3* copier = openTunedConnection(file, SQLITE_OPEN_READWRITE, &why);
+    if (copier && shown) shown->watch(copier);
+    const bool copied = copier && copyDatabaseTo(copier, temp, &why, shown, true, &full);
+    if (copier && shown) shown->forget(copier);
+    sqlite3_close(copier);
     if (!copied) {
         removeTemp();
-        return refused(why);
+        return refused(full ? roomText(spaceNeeded(db, true)) : why);
     }
     struct stat st0 { };
     if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {
@@ -1051,12 +1044,8 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
         removeTemp();
         return refusedFor(err);
     }
-    syncPath(temp);
-    // Over an older copy of this version, in one step.
-    if (const int err = renameDurably(temp, kept); err != 0) {
-        removeTemp();
-        return refusedFor(err);
-    }
+    // Over an older copy of this version, in one step, once whole.
+    if (const int err = placeWritten(temp, kept, true, false, false); err != 0) return refusedFor(err);
     return kept;
 }
 

@@ -16,6 +16,10 @@ namespace rt {
 
 constexpr int kDatabaseApplicationId = 0x434C4D42; // "CLMB"
 
+// How the program's connections read: whole lists through memory-mapped
+// pages, and a 16 MiB page cache that keeps a list read again in memory.
+constexpr const char* kReadTuning = "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384";
+
 // Whether a step's run may be left to a later step that runs the same:
 // Yes where its SQL reads nothing run writes (the date rewrite before
 // triggers and indexes only), so that an upgrade across several such steps
