@@ -535,10 +535,11 @@ LogState checkpoint(const QString& target, QString* why, WorkShown* shown)
 bool copyIntoLive(const QString& target, const QString& file, QString* why, WorkShown* shown)
 {
     return onWorkerThread(shown, [&] {
-        sqlite3* live = openConnection(target, SQLITE_OPEN_READWRITE, why);
+        // Both as the program's own connections read and write.
+        sqlite3* live = openTunedConnection(target, SQLITE_OPEN_READWRITE, why);
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3* source = openConnection(file, SQLITE_OPEN_READONLY, why);
+        sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why);
         // Off the showing thread: the window moves from there meanwhile.
         const bool ok = source && copyPages(live, source, why, nullptr);
         sqlite3_close(source);
@@ -553,7 +554,7 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why, Work
 // made of them beforehand.
 class HeldData {
 public:
-    HeldData(const QString& target, QString* why) : db_(openConnection(target, SQLITE_OPEN_READWRITE, why))
+    HeldData(const QString& target, QString* why) : db_(openTunedConnection(target, SQLITE_OPEN_READWRITE, why))
     {
         if (db_
             && (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK

@@ -30,11 +30,16 @@ enum class RewriteMayWait { No, Yes };
 // version - 1 into one of version, after run (when given) has rewritten rows.
 // A run done once in an upgrade is not done again: no step's SQL writes
 // what it rewrites.
+// writes: the tables (blank-separated) whose every row, or a whole new
+// index on them, the step writes; what else it writes is a few pages (the
+// schema, small tables, partial indexes of few rows). The room its log
+// takes is reckoned from them.
 struct SchemaStep {
     int version;
     const char* sql;
     bool (*run)(sqlite3* db, QString* error) = nullptr;
     RewriteMayWait mayWait = RewriteMayWait::No;
+    const char* writes = nullptr;
 };
 const std::vector<SchemaStep>& schemaSteps();
 // The version of db/schema.sql: the last step's, or 1.
