@@ -1,7 +1,8 @@
 #pragma once
 // Copies of the database and the return of one. Both keep the file the
 // program works on whole whatever fails. A backup is written beside its
-// target under a temporary name, synced, and only then renamed over it. A
+// target under a temporary name, synced, read, and only then renamed over
+// it, unless its reading found damage (rt::fateOfWritten). A
 // restore's copy beside the live file is the program's scratch, never
 // flushed: it goes into the live file in one write transaction of the
 // engine's, whose commit is flushed.
@@ -90,9 +91,13 @@ QString backupTargetProblem(const QString& target);
 // written, with the restore's reason in notice: the copy is read as the
 // restore reads it, by every check but the upgrade's. Its faults are the
 // live database's (the copy is its pages): indexes that lack rows are built
-// again there and the copy taken again (liveMended); damage is said
-// (liveDamage). The tables whose indexes a restore of the copy would build
-// again are in rebuilt.
+// again there and the copy taken again (liveMended). Damage nothing mends
+// fails the backup (liveDamage says it): the copy never takes target's
+// name, whatever is there stays, and the copy is kept beside under a name
+// that says it is damaged (keptDamaged). A disk without room for every page
+// is refused before anything is written, with the room it takes. The
+// tables whose indexes a restore of the copy would build again are in
+// rebuilt.
 FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work);
 
 // What differs between the schema of the database t is connected to and the
