@@ -1600,7 +1600,7 @@ TEST_F(Schema, ADeskKilledInItsUpgradeCopyLeavesTheWaitingDeskTheRoom)
     const QString made = testing_support::makeOldClub(club, 27, 200000);
     ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     const qint64 size = QFileInfo(club).size();
-    const rt::DatabaseIdentity id = rt::inspectDatabase(club);
+    const rt::DatabaseIdentity id = rt::inspectDatabase(club, rt::schemaVersion(), true);
     const QString folder = path(QStringLiteral("small"));
     const QString marks = path(QStringLiteral("marks"));
     const QString file = folder + QStringLiteral("/clubmain.db");

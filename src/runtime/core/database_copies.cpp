@@ -686,7 +686,7 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     sqlite3* inUse = t.handle();
     if (!inUse) return notConnectedText();
     // Read only; what it finds is checked again on the copy.
-    const DatabaseIdentity id = inspectDatabase(*real);
+    const DatabaseIdentity id = inspectDatabase(*real, schemaVersion(), true);
     return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0,
                        id.ours ? id.upgradeGrowth : 0);
 }

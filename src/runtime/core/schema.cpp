@@ -845,7 +845,7 @@ qint64 spaceNeeded(sqlite3* db, int from, bool withCopy);
 qint64 growthOf(sqlite3* db, int version);
 } // namespace
 
-DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
+DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool withRoom)
 {
     DatabaseIdentity id;
     sqlite3* db = nullptr;
@@ -882,7 +882,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
-    if (ok && version < currentVersion) {
+    if (ok && withRoom && version < currentVersion) {
         id.upgradeRoom = spaceNeeded(db, version, false);
         id.upgradeGrowth = growthOf(db, version);
     }

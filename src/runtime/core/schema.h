@@ -50,13 +50,14 @@ struct DatabaseIdentity {
     bool ours = false; // this program's database, of any version
     int version = 0;   // its schema version (1 for one delivered before versions were kept)
     QString problem;   // why it cannot be used, when it cannot
-    // The room its upgrade to currentVersion needs beside it, a copy left
-    // out: the log of its one transaction (0 when it needs none).
+    // With withRoom, the room its upgrade to currentVersion needs beside
+    // it, a copy left out: the log of its one transaction (0 when it needs
+    // none); reckoned from the tables the steps write, which it reads.
     qint64 upgradeRoom = 0;
     // How much the file may grow by that upgrade (0 when it needs none).
     qint64 upgradeGrowth = 0;
 };
-DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
+DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion(), bool withRoom = false);
 
 // Whether the last failure on db was a disk without room (full, a quota, a
 // file size limit).
