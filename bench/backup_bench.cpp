@@ -3,7 +3,8 @@
 // 10,000,000 sale lines. The backup, while another connection commits a
 // check-in, against the same steps done raw: the engine's online backup
 // into a temporary file beside the target, the copy's own journal mode,
-// its flush to disk, the rename over the target and the folder's flush.
+// its flush to disk, its reading (the engine's quick check), the rename
+// over the target and the folder's flush.
 #include "runtime/database_work.h"
 #include "delivered_db.h"
 #include "raw_db.h"
@@ -117,7 +118,8 @@ bool syncPath(const QByteArray& path, bool directory)
 
 // The program's backup steps on the raw connection: the online copy into a
 // temporary file beside the target (retried while busy), the copy made to
-// stand alone, flushed, renamed over the target, the folder flushed.
+// stand alone, flushed, read through by the engine's quick check, renamed
+// over the target, the folder flushed.
 QString rawBackup(sqlite3* source, const QString& target)
 {
     const QFileInfo info(target);
@@ -144,6 +146,14 @@ QString rawBackup(sqlite3* source, const QString& target)
     }
     if (sqlite3_close(dest) != SQLITE_OK && why.isEmpty()) why = QStringLiteral("cannot close the copy");
     if (why.isEmpty() && !syncPath(temp, false)) why = QStringLiteral("cannot flush the copy");
+    // Its reading: every page and b-tree of the copy by the engine's own check.
+    if (why.isEmpty()) {
+        sqlite3* copy = nullptr;
+        if (sqlite3_open_v2(temp.constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_exec(copy, "PRAGMA quick_check", nullptr, nullptr, nullptr) != SQLITE_OK)
+            why = QString::fromUtf8(sqlite3_errmsg(copy));
+        sqlite3_close(copy);
+    }
     if (why.isEmpty() && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
         why = QStringLiteral("cannot rename the copy");
     if (why.isEmpty()) syncPath(QFile::encodeName(info.absolutePath()), true);

@@ -1,6 +1,7 @@
-// The first start of this version on a club's file of version 23 (its
-// upgrade, with the copy it keeps first): its time and the most disk it
-// takes beside the file. And the upgrade's rewrite of stored dates into their one form, at 1,000,000
+// The first start of this version on a club's file of version 23 and of
+// version 28 (its upgrade, with the copy it keeps first), against the same
+// work done raw: its time and the most disk it takes beside the file. And
+// the upgrade's rewrite of stored dates into their one form, at 1,000,000
 // and (the full run only) 10,000,000 sale lines each written in another
 // spelling, against a plain UPDATE of the same columns to the same values
 // in the same transaction on the same file: its time and the private
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
@@ -26,6 +28,9 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,23 +176,27 @@ const bool dateRewriteRegistered = [] {
 }();
 
 #ifdef CLUBMAIN_V1_DB
-// n sale lines in a database of version 23, their days written
-// "2024/03/05 10:00:00" as that version let them be. Made once per size.
-QString version23File(int lines, QString* error)
+// n sale lines in a database of an older version, their days written as
+// that version let them be ("2024/03/05 10:00:00" before the date
+// triggers, the stored form from version 24 on). Made once per size.
+QString olderFile(int version, int lines, QString* error)
 {
     return bench::cachedCopyFile(
-        QStringLiteral("v23_lines_%1_").arg(lines),
+        QStringLiteral("v%1_lines_%2_").arg(version).arg(lines),
         [&](bench::RawDb& db, QString* why) {
             // The upgrade keeps its own transaction.
             if (!db.exec("COMMIT", why)
-                || !rt::upgradeDatabase(db.handle(), QString(), rt::schemaSteps(), 23, why, nullptr, false)
+                || !rt::upgradeDatabase(db.handle(), QString(), rt::schemaSteps(), version, why, nullptr, false)
                 || !db.exec("BEGIN", why))
                 return false;
             const QByteArray n = QByteArray::number(lines);
+            const QByteArray format = version < 24 ? "%Y/%m/%d %H:%M:%S" : "%Y-%m-%d %H:%M:%S";
             const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n
                 + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
                   "SELECT printf('L%09d', i), printf('H%09d', i / 2), printf('M%06d', i % 20000), '会员', "
-                  "strftime('%Y/%m/%d %H:%M:%S', '2024-01-01 08:00:00', '+' || (i * 3) || ' seconds'), "
+                  "strftime('"
+                + format
+                + "', '2024-01-01 08:00:00', '+' || (i * 3) || ' seconds'), "
                   "printf('G%03d', i % 200), '商品' || (i % 200), 500, 1, 500, 500, 'op' || (i % 8) FROM n";
             return db.exec(fill.constData(), why);
         },
@@ -221,38 +230,106 @@ private:
     std::thread sampler_;
 };
 
-// range(0): the lines. One run: at ten million lines it takes minutes.
+// The floor of a first start: the file copied by `cp` and flushed, then
+// the upgrade's own statements (each step's SQL, each rewrite once at the
+// step that cannot leave it to a later one, the version stamped) in one
+// transaction on a connection set up as the program's, and the glance at
+// every sale's place the start makes after.
+QString upgradeFloor(const QString& file, int from)
+{
+    const QString kept = file + QStringLiteral(".v%1.bak").arg(from);
+    if (QProcess::execute(QStringLiteral("cp"), {file, kept}) != 0) return QStringLiteral("cp failed");
+    const int fd = ::open(QFile::encodeName(kept).constData(), O_RDONLY);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) return QStringLiteral("cannot flush the copy");
+    bench::RawDb db(file);
+    if (!db.ok()) return db.error();
+    const std::vector<rt::SchemaStep>& steps = rt::schemaSteps();
+    const int target = rt::schemaVersion();
+    return inOneTransaction(db, [&](QString* why) {
+        std::vector<bool (*)(sqlite3*, QString*)> done;
+        for (const rt::SchemaStep& s : steps) {
+            if (s.version <= from) continue;
+            const bool waits = s.mayWait == rt::RewriteMayWait::Yes
+                && std::any_of(steps.begin(), steps.end(),
+                               [&](const rt::SchemaStep& l) { return l.version > s.version && l.run == s.run; });
+            if (s.run && !waits && std::find(done.begin(), done.end(), s.run) == done.end()) {
+                if (!s.run(db.handle(), why)) return false;
+                done.push_back(s.run);
+            }
+            if (!db.exec(s.sql, why)) return false;
+        }
+        bool off = false;
+        return db.exec(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                           .arg(rt::kDatabaseApplicationId)
+                           .arg(target)
+                           .toLatin1()
+                           .constData(),
+                       why)
+            && rt::holdsRowsOffTheirPlace(db.handle(), &off, why);
+    });
+}
+
+// range(0): the version the file is of, range(1): the lines. The first
+// start of the program on a copy of the file, against its floor on another
+// copy (upgradeFloor), in turn.
 void BM_FirstStart(benchmark::State& state)
 {
+    const int from = int(state.range(0));
     QString error;
-    const QString fixture = version23File(int(state.range(0)), &error);
+    const QString fixture = olderFile(from, int(state.range(1)), &error);
     if (fixture.isEmpty()) return state.SkipWithError(error.toStdString().c_str());
+    bench::Interleaved pair(state);
+    std::vector<double> beside, fileMb;
     for (auto _ : state) {
-        QTemporaryDir work(QFileInfo(fixture).absolutePath() + QStringLiteral("/first_start-XXXXXX"));
-        const QString file = work.filePath(QStringLiteral("clubmain.db"));
-        if (!QFile::copy(fixture, file)) return state.SkipWithError("cannot copy the fixture");
+        QTemporaryDir work(QFileInfo(fixture).absolutePath() + QStringLiteral("/first_start-XXXXXX")),
+            floor(QFileInfo(fixture).absolutePath() + QStringLiteral("/first_start_floor-XXXXXX"));
+        const QString file = work.filePath(QStringLiteral("clubmain.db")),
+                      floorFile = floor.filePath(QStringLiteral("clubmain.db"));
+        if (!QFile::copy(fixture, file) || !QFile::copy(fixture, floorFile))
+            return state.SkipWithError("cannot copy the fixture");
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(floorFile, QFile::ReadOwner | QFile::WriteOwner);
         const qint64 size = QFileInfo(file).size();
-        PeakDisk disk(work.path());
-        rt::Transaction t(QStringLiteral("first start"));
-        t.DBMS = QStringLiteral("sqlite");
-        t.Database = file;
-        const auto start = std::chrono::steady_clock::now();
-        const int rc = t.connect();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        const qint64 peak = disk.stop();
-        if (rc != 0) return state.SkipWithError(t.SQLErrText.toStdString().c_str());
-        t.disconnect();
-        state.counters["file_mb"] = double(size) / (1 << 20);
-        state.counters["beside_mb"] = double(peak - size) / (1 << 20);
-        state.counters["beside_per_file"] = double(peak - size) / double(size);
+        const bool ran = pair.run(
+            [&]() -> QString {
+                PeakDisk disk(work.path());
+                rt::Transaction t(QStringLiteral("first start"));
+                t.DBMS = QStringLiteral("sqlite");
+                t.Database = file;
+                const int rc = t.connect();
+                const qint64 peak = disk.stop();
+                if (rc != 0) return t.SQLErrText;
+                t.disconnect();
+                beside.push_back(double(peak - size) / (1 << 20));
+                fileMb.push_back(double(size) / (1 << 20));
+                return {};
+            },
+            [&] { return upgradeFloor(floorFile, from); });
+        if (!ran) break;
     }
+    pair.report();
+    state.counters["file_mb"] = bench::median(fileMb);
+    state.counters["beside_mb"] = bench::median(beside);
+    state.counters["beside_per_file"] = bench::median(beside) / std::max(bench::median(fileMb), 1e-9);
 }
 
 const bool firstStartRegistered = [] {
-    auto* b = benchmark::RegisterBenchmark("BM_FirstStart", BM_FirstStart)->ArgNames({"lines"})->Arg(bench::scaled(1000000));
-    if (bench::fullScale()) b->Arg(10000000);
-    b->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+    auto* b = benchmark::RegisterBenchmark("BM_FirstStart", BM_FirstStart)
+                  ->ArgNames({"version", "lines"})
+                  ->Args({23, bench::scaled(1000000)})
+                  ->Args({28, bench::scaled(1000000)});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::againstRaw);
+    // Ten million lines only in the full run, one iteration each: it takes minutes.
+    if (bench::fullScale())
+        benchmark::RegisterBenchmark("BM_FirstStart", BM_FirstStart)
+            ->ArgNames({"version", "lines"})
+            ->Args({23, 10000000})
+            ->Args({28, 10000000})
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(1);
     return true;
 }();
 #endif

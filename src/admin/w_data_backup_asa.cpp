@@ -84,24 +84,19 @@ void w_data_backup_asa::action()
         rt::UnitOfWork unit(t);
         club::writeLogRow(rt::app().current_operator_name,
                           r.ok ? QStringLiteral("数据备份成功：%1").arg(QFileInfo(target).absoluteFilePath())
-                               : QStringLiteral("数据备份未成功"));
+                              : r.liveDamage.isEmpty() ? QStringLiteral("数据备份未成功")
+                                                       : QStringLiteral("数据备份未成功：正在使用的数据库已损坏"));
         unit.commit();
     }
     // What the backup found in its copy is the live database's own.
     const QString live = QStringLiteral("正在使用的数据库");
-    QString rebuilt =
-        indexesRebuiltText(r.liveMended, live, QStringLiteral("已按表中的数据重建（表中的行都在），备份的是重建后的数据。"));
+    QString rebuilt = indexesRebuiltText(r.liveMended, live,
+                                         r.ok ? QStringLiteral("已按表中的数据重建（表中的行都在），备份的是重建后的数据。")
+                                              : QStringLiteral("已按表中的数据重建（表中的行都在）。"));
     if (!r.liveNotMended.isEmpty())
         rebuilt += indexesRebuiltText(r.rebuilt, live,
                                       QStringLiteral("没能按表中的数据重建（%1），请稍后再备份一次。").arg(r.liveNotMended));
-    if (r.ok && !r.liveDamage.isEmpty())
-        rt::MessageBox(QStringLiteral("提示"),
-                       QStringLiteral("数据库备份成功，但正在使用的数据库已损坏：%1。\n这个备份文件不能用来恢复数据。"
-                                      "请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。")
-                               .arg(r.liveDamage)
-                           + rebuilt,
-                       rt::Icon::StopSign);
-    else if (r.ok && !r.notice.isEmpty())
+    if (r.ok && !r.notice.isEmpty())
         rt::MessageBox(QStringLiteral("提示"),
                        QStringLiteral("数据库备份成功，但本程序不能用这个备份文件恢复数据：%1").arg(r.notice) + rebuilt,
                        rt::Icon::Exclamation);

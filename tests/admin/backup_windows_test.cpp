@@ -282,85 +282,197 @@ QString checkOf(const QString& file)
 
 } // namespace
 
+namespace {
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page of a table in the live file, overwritten on the disk while the
+// program is away from it: a damaged page, as a failing disk leaves one.
+// Answers what it held, to put back at *at.
+QByteArray spoilPageOf(const QString& file, const char* table, qint64* at)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArray("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                                      "WHERE name = '")
+        + table + "'";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    qint64 page = 0, size = 0;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        page = sqlite3_column_int64(st, 0);
+        size = sqlite3_column_int64(st, 1);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QFile f(file);
+    *at = (page - 1) * size;
+    if (page < 1 || !f.open(QIODevice::ReadWrite) || !f.seek(*at)) return {};
+    const QByteArray was = f.read(size);
+    f.seek(*at);
+    f.write(QByteArray(int(size), '\x5a'));
+    return was;
+}
+
+void putPageBack(const QString& file, const QByteArray& was, qint64 at)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    f.write(was);
+}
+
+QString lastLogRow()
+{
+    rt::Row r;
+    rt::sqlca().selectInto(QStringLiteral("SELECT operation FROM operation_log ORDER BY rowid DESC LIMIT 1"), {}, r);
+    rt::sqlca().commit();
+    return r.str(0);
+}
+
+} // namespace
+
 // 数据备份 of a live database whose index disagrees with its rows: the
 // fault is said as the live database's. An index that lacks rows of its
 // table is built again in the live file from the rows (nothing is lost),
 // and the backup holds the mended data, which the restore takes as they are.
 // An index that lists rows the table no longer holds, or other values than
-// its rows hold, is damage: the backup says so and what to do, the live file
-// is left as it is (its index is the only trace of what was), and the
-// restore refuses the backup as damaged.
+// its rows hold, and a damaged page, are damage: no usable backup is made,
+// the box and the log say so and what to do, the live file is left as it
+// is (its index is the only trace of what was), an earlier backup of that
+// name stays byte for byte, and the damaged copy is kept beside under a name
+// that says so, which the restore refuses as damaged. Onto an earlier good
+// backup and onto a new name alike.
 TEST_F(BackupWindows, AFaultOfTheLiveDatabaseIsSaidAsItsOwnAndMendedWhereNothingIsLost)
 {
     const QString live = rt::sqlca().databaseFile();
     struct Case {
         const char* name;
-        const char* index;
-        const char* sql; // run with the index hidden
-        const char* backupBox;
-        const char* restoreBox; // its beginning
+        const char* index; // the index hidden while sql runs; none: a page of job_title damaged
+        const char* sql;
+        const char* said;       // the box of a backup that succeeds, or the live database's damage
+        const char* restoreBox; // of a restore of the kept copy: its beginning
         const char* byIndex;    // what the index finds afterwards in the live file (an entry without its row: unreadable)
     };
-    const QString tail =
-        QStringLiteral("\n这个备份文件不能用来恢复数据。请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。");
     const Case cases[] = {
         {"goods stocked while the name index was hidden", "goods_name",
          "INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g3', 'G101', '毛巾'), ('g4', 'G102', '毛巾')",
          "数据库备份成功。\n正在使用的数据库中商品资料的索引不全或次序不对，已按表中的数据重建（表中的行都在），"
          "备份的是重建后的数据。",
-         "数据库恢复成功。", "g1,g3,g4"},
+         nullptr, "g1,g3,g4"},
         {"a goods name changed behind its index", "goods_name", "UPDATE goods SET 商品名称 = '浴巾' WHERE id = 'g1'",
-         "数据库备份成功，但正在使用的数据库已损坏：商品资料中有 1 行的值与其索引中的不同。",
+         "商品资料中有 1 行的值与其索引中的不同",
          "对不起，数据库恢复未成功。\n数据库文件已损坏（商品资料中有 1 行的值与其索引中的不同）：", "g1"},
         {"goods lost while the name index kept them", "goods_name", "DELETE FROM goods WHERE id = 'g1'",
-         "数据库备份成功，但正在使用的数据库已损坏：商品资料的索引中有 1 行在表中已不存在，这些行已丢失。",
+         "商品资料的索引中有 1 行在表中已不存在，这些行已丢失",
          "对不起，数据库恢复未成功。\n数据库文件已损坏（商品资料的索引中有 1 行在表中已不存在，这些行已丢失）：",
          "<unreadable>"},
+        {"a page damaged", nullptr, nullptr, "数据库文件中有数据页已损坏", "对不起，数据库恢复未成功。\n数据库文件已损坏",
+         "g1"},
     };
+    const QString good = path(QStringLiteral("good.bak")), fresh = path(QStringLiteral("new.bak"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(rt::sqlca().exec(QStringLiteral("DELETE FROM goods")), 0);
-        ASSERT_EQ(
-            rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', 'G099', '毛巾'), "
-                                            "('g2', 'G100', '果汁')")),
-            0);
-        ASSERT_EQ(rt::sqlca().commit(), 0);
-        behindIndex(live, c.index, c.sql);
-        const bool mendable = QString::fromUtf8(c.restoreBox) == QStringLiteral("数据库恢复成功。");
-        const QString target = path(QStringLiteral("spoilt.bak"));
-        QFile::remove(target);
-        rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
-        ASSERT_NE(w, nullptr);
-        type(w, QStringLiteral("sle_filename"), target);
-        dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(c.backupBox) + (mendable ? QString() : tail));
-        press(w, QStringLiteral("cb_3"));
-        dialogs().verify();
-        w->closeWindow();
-        // Mended, the live file is sound; damaged, it is as it was.
-        EXPECT_EQ(checkOf(live) == QStringLiteral("ok"), mendable) << checkOf(live).toStdString();
-        EXPECT_EQ(checkOf(target) == QStringLiteral("ok"), mendable);
-        const auto byIndex = [] {
-            rt::Row row;
-            const int rc = rt::sqlca().selectInto(QStringLiteral("SELECT group_concat(id) FROM "
-                                                                 "(SELECT id FROM goods INDEXED BY goods_name "
-                                                                 "WHERE 商品名称 = '毛巾' ORDER BY id)"),
-                                                  {}, row);
-            rt::sqlca().commit();
-            return rc == 0 ? row.str(0) : QStringLiteral("<unreadable>");
-        };
-        EXPECT_EQ(byIndex(), QString::fromUtf8(c.byIndex));
-
-        dialogs().expectOpenFile(target).expectBox(kTitle, kQuestion, 1);
-        if (mendable)
-            dialogs().expectBox(kTitle, QString::fromUtf8(c.restoreBox));
-        else
-            dialogs().expectBoxPrefix(kTitle, QString::fromUtf8(c.restoreBox));
-        rt::classes().call(QStringLiteral("f_restore_database"));
-        dialogs().verify();
-        EXPECT_EQ(byIndex(), QString::fromUtf8(c.byIndex));
-        // The damaged live file mended for the next case.
-        ASSERT_EQ(rt::sqlca().exec(QStringLiteral("REINDEX goods")), 0);
-        ASSERT_EQ(rt::sqlca().commit(), 0);
+        for (const QString& target : {good, fresh}) {
+            SCOPED_TRACE(std::string(c.name) + (target == good ? " onto a good backup" : " onto a new name"));
+            ASSERT_EQ(rt::sqlca().exec(QStringLiteral("DELETE FROM goods")), 0);
+            ASSERT_EQ(rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', "
+                                                      "'G099', '毛巾'), ('g2', 'G100', '果汁')")),
+                      0);
+            ASSERT_EQ(rt::sqlca().exec(QStringLiteral("INSERT OR REPLACE INTO job_title (职务编号, 职务名称) VALUES "
+                                                      "('j1', '教练')")),
+                      0);
+            ASSERT_EQ(rt::sqlca().commit(), 0);
+            QFile::remove(fresh);
+            for (const QString& kept : QDir(path(QString())).entryList({QStringLiteral("*损坏-*.bak")}))
+                QFile::remove(path(kept));
+            if (target == good) {
+                QFile::remove(good);
+                ASSERT_TRUE(rt::backupDatabase(rt::sqlca(), good, {}).ok);
+            }
+            const QByteArray goodBytes = bytesOf(good);
+            QByteArray page;
+            qint64 pageAt = 0;
+            if (c.index) {
+                behindIndex(live, c.index, c.sql);
+            } else {
+                // Away from the program's cache of the page.
+                ASSERT_EQ(rt::sqlca().disconnect(), 0);
+                page = spoilPageOf(live, "job_title", &pageAt);
+                ASSERT_FALSE(page.isEmpty());
+                ASSERT_EQ(rt::sqlca().connect(), 0) << rt::sqlca().SQLErrText.toStdString();
+            }
+            const bool mendable = c.restoreBox == nullptr;
+            const int logsBefore = logRows();
+            rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+            ASSERT_NE(w, nullptr);
+            type(w, QStringLiteral("sle_filename"), target);
+            if (target == good)
+                dialogs().expectBox(
+                    QStringLiteral("数据备份"),
+                    QStringLiteral("文件") + QDir::toNativeSeparators(good) + QStringLiteral("已经存在，是否要覆盖?"), 1);
+            const QString damageSaid =
+                QStringLiteral("数据库备份未成功：正在使用的数据库已损坏（%1），没有做出可以用来恢复数据的备份。")
+                    .arg(QString::fromUtf8(c.said));
+            if (mendable)
+                dialogs().expectBox(QStringLiteral("提示"), QString::fromUtf8(c.said));
+            else
+                dialogs().expectBoxPrefix(QStringLiteral("提示"), damageSaid);
+            press(w, QStringLiteral("cb_3"));
+            dialogs().verify();
+            w->closeWindow();
+            EXPECT_EQ(logRows(), logsBefore + 1);
+            const QStringList kept = QDir(path(QString())).entryList({QStringLiteral("*损坏-*.bak")});
+            if (mendable) {
+                EXPECT_EQ(lastLogRow(), QStringLiteral("数据备份成功：") + target);
+                EXPECT_EQ(checkOf(live), QStringLiteral("ok"));
+                EXPECT_EQ(checkOf(target), QStringLiteral("ok"));
+                EXPECT_TRUE(kept.isEmpty());
+            } else {
+                const testing_support::ShownBox box = dialogs().shown().back();
+                EXPECT_EQ(box.icon, rt::Icon::StopSign);
+                ASSERT_EQ(kept.size(), 1);
+                const QString keptFile = path(kept.first());
+                EXPECT_TRUE(kept.first().startsWith(QFileInfo(target).completeBaseName() + QStringLiteral("损坏-")));
+                EXPECT_EQ(box.text,
+                          damageSaid + (target == good ? QStringLiteral("\n原来的文件 %1 没有改变。").arg(good) : QString())
+                              + QStringLiteral("\n损坏的副本保存为 %1。").arg(keptFile)
+                              + QStringLiteral("\n请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。"));
+                EXPECT_EQ(lastLogRow(), QStringLiteral("数据备份未成功：正在使用的数据库已损坏"));
+                // The earlier backup as it was; no file under a new name.
+                EXPECT_EQ(bytesOf(good), goodBytes);
+                EXPECT_EQ(QFileInfo::exists(fresh), false);
+                EXPECT_NE(checkOf(live), QStringLiteral("ok"));
+                // The kept copy is refused as damaged.
+                dialogs().expectOpenFile(keptFile).expectBox(kTitle, kQuestion, 1);
+                dialogs().expectBoxPrefix(kTitle, QString::fromUtf8(c.restoreBox));
+                rt::classes().call(QStringLiteral("f_restore_database"));
+                dialogs().verify();
+            }
+            const auto byIndex = [] {
+                rt::Row row;
+                const int rc = rt::sqlca().selectInto(QStringLiteral("SELECT group_concat(id) FROM "
+                                                                     "(SELECT id FROM goods INDEXED BY goods_name "
+                                                                     "WHERE 商品名称 = '毛巾' ORDER BY id)"),
+                                                      {}, row);
+                rt::sqlca().commit();
+                return rc == 0 ? row.str(0) : QStringLiteral("<unreadable>");
+            };
+            EXPECT_EQ(byIndex(), QString::fromUtf8(c.byIndex));
+            // The damaged live file mended for the next case.
+            if (!c.index) {
+                ASSERT_EQ(rt::sqlca().disconnect(), 0);
+                putPageBack(live, page, pageAt);
+                ASSERT_EQ(rt::sqlca().connect(), 0);
+            }
+            ASSERT_EQ(rt::sqlca().exec(QStringLiteral("REINDEX goods")), 0);
+            ASSERT_EQ(rt::sqlca().commit(), 0);
+            EXPECT_EQ(checkOf(live), QStringLiteral("ok"));
+        }
     }
 }
 

@@ -1934,7 +1934,15 @@ TEST_F(DatabaseFiles, ABackupOntoAFullDiskSaysSo)
         if (t.connect() != 0) return 2;
         const FileOutcome r = backUpTo(t, small + QStringLiteral("/a.bak"));
         if (r.ok) return 3;
-        if (r.reason != QStringLiteral("数据库备份未成功：磁盘空间不足")) return 4;
+        // The room it takes, the live file's pages, and what is free.
+        static const QRegularExpression said(QStringLiteral(
+            "^数据库备份未成功：磁盘空间不足：备份需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB。$"));
+        const QRegularExpressionMatch m = said.match(r.reason);
+        std::fprintf(stderr, "%s\n", qPrintable(r.reason));
+        if (!m.hasMatch()) return 4;
+        if (m.captured(1).toLongLong() < QFileInfo(live).size() >> 20 || m.captured(1).toLongLong() > (liveSize >> 20) + 2
+            || m.captured(2).toLongLong() > (liveSize / 2) >> 20)
+            return 6;
         return QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 5;
     });
     connectDatabase();

@@ -40,6 +40,58 @@ TEST_F(Files, AtomicWriteKeepsOldFileOnFailure)
     EXPECT_TRUE(QFileInfo(QStringLiteral("folder")).isDir());
 }
 
+// A written file takes its name, over what is there, only whole and sound;
+// a damaged one that keeps a trace goes beside under a name that says so.
+TEST(WrittenFiles, AFileTakesItsNameOnlyWholeAndSound)
+{
+    using rt::WrittenFate;
+    struct Case {
+        bool whole, damaged, keepsTrace;
+        WrittenFate fate;
+    };
+    const Case cases[] = {
+        {true, false, false, WrittenFate::TakesItsName}, {true, false, true, WrittenFate::TakesItsName},
+        {true, true, true, WrittenFate::KeptAsDamaged},  {true, true, false, WrittenFate::Removed},
+        {false, false, false, WrittenFate::Removed},     {false, false, true, WrittenFate::Removed},
+        {false, true, true, WrittenFate::Removed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.whole << c.damaged << c.keepsTrace);
+        EXPECT_EQ(rt::fateOfWritten(c.whole, c.damaged, c.keepsTrace), c.fate);
+    }
+    const QDateTime at(QDate(2026, 12, 26), QTime(4, 5, 6));
+    EXPECT_EQ(rt::damagedCopyName(QStringLiteral("/b/备份.BAK"), at), QStringLiteral("/b/备份损坏-20261226-040506.bak"));
+    EXPECT_EQ(rt::damagedCopyName(QStringLiteral("/b/day.db"), at), QStringLiteral("/b/day.db损坏-20261226-040506.bak"));
+}
+
+// A damaged copy is never put over anything: the earlier file and an
+// earlier damaged copy of the same second both stay.
+TEST_F(Files, ADamagedCopyReplacesNothing)
+{
+    const QString target = QDir::current().absoluteFilePath(QStringLiteral("a.bak"));
+    ASSERT_TRUE(rt::writeFileAtomic(target, "good"));
+    QStringList placed;
+    for (int i = 0; i < 2; ++i) {
+        const QString temp = QStringLiteral("temp%1").arg(i);
+        ASSERT_TRUE(rt::writeFileAtomic(temp, "damaged"));
+        QString name;
+        ASSERT_EQ(rt::placeWritten(temp, target, true, true, true, &name), 0);
+        EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("a损坏-"))) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(temp));
+        placed << name;
+    }
+    EXPECT_NE(placed[0], placed[1]);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "good");
+    // One not whole goes, the target as it was.
+    ASSERT_TRUE(rt::writeFileAtomic(QStringLiteral("cut"), "cu"));
+    QString name;
+    EXPECT_NE(rt::placeWritten(QStringLiteral("cut"), target, false, false, false, &name), 0);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("cut")));
+}
+
 namespace {
 QByteArray readAll(const QString& name)
 {

@@ -1040,12 +1040,11 @@ int killInWork(void*)
     return 0;
 }
 
-// The upgrade's window, killing it in its copy, made on a connection of the
-// copy's own.
+// The upgrade's window, killing it in its copy as the copy moves it.
 struct KillsInCopy : rt::WorkShown {
-    void watch(sqlite3* db) override { sqlite3_progress_handler(db, 100, &killInWork, nullptr); }
-    void forget(sqlite3* db) override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-    void tick() override { }
+    void watch(sqlite3*) override { }
+    void forget(sqlite3*) override { }
+    void tick() override { killInWork(nullptr); }
 };
 
 } // namespace
@@ -1125,7 +1124,7 @@ TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
 // it once a new one is whole when not, and never leaves a second one.
 TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
 {
-    const QString room = QStringLiteral("：磁盘空间不足，升级需要约 [0-9]+ MB 的空闲空间$");
+    const QString room = QStringLiteral("：磁盘空间不足，升级需要约 [0-9]+ MB 的空闲空间，现在只有 [0-9]+ MB$");
     const auto start = [&](const QString& file, qint64 limit, const QString& says) {
         return testing_support::runInChild(
             [&] {
@@ -1198,46 +1197,66 @@ TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
 }
 
 // The room a full disk makes the upgrade name is what it takes: with that
-// much free beside the file, the same upgrade goes through. Every row's
-// time in another spelling, so the rewrite changes every page of the log.
+// much free beside the file, the same upgrade goes through. Reckoned from
+// what its steps write: from the first version every row's time in another
+// spelling, so the rewrite changes every page of the log; from version 28,
+// whose sale lines fill the file and which the steps leave as they are, the
+// copy and a few megabytes, not the file twice.
 TEST_F(Schema, TheRoomAnUpgradeNamesIsWhatItTakes)
 {
-    const QString folder = path(QStringLiteral("small"));
-    const QString source = firstVersionWithRows(path(QStringLiteral("source")));
-    writeDb(source,
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-            "INSERT INTO operation_log (operator_name, operation, log_time) SELECT 'sys', hex(randomblob(60)), "
-            "printf('2026/%d/%d 10:%02d:00', 1 + i % 12, 1 + i % 28, i % 60) FROM n");
-    QDir().mkpath(folder);
-    const qint64 size = QFileInfo(source).size();
-    const int rc = testing_support::runInChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-        const QByteArray at = QFile::encodeName(folder);
-        // A disk that takes the file and a megabyte, then one with the room named.
-        const auto start = [&](qint64 room, QString* says) {
-            const QByteArray options = "size=" + QByteArray::number(size + room);
-            if (::mount("tmpfs", at.constData(), "tmpfs", 0, options.constData()) != 0) return 77;
-            const QString file = folder + QStringLiteral("/clubmain.db");
-            int result = QFile::copy(source, file) ? 0 : 2;
-            rt::Transaction t(QStringLiteral("desk"));
-            if (result == 0) result = connect(t, file) == 0 ? 0 : 1;
-            *says = t.SQLErrText;
-            t.disconnect();
-            ::umount(at.constData());
-            return result;
-        };
-        QString says;
-        if (const int r = start(1 << 20, &says); r != 1) return r == 77 ? 77 : 3;
-        const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("升级需要约 ([0-9]+) MB")).match(says);
-        std::fprintf(stderr, "%s\n", qPrintable(says));
-        if (!named.hasMatch()) return 4;
-        const qint64 mb = named.captured(1).toLongLong();
-        // Named with a margin of a few megabytes, not the whole file again.
-        if (mb * (1 << 20) > 2 * size + (8 << 20)) return 5;
-        return start(mb << 20, &says) == 0 ? 0 : 6;
-    });
-    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
-    EXPECT_EQ(rc, 0);
+    struct Case {
+        const char* name;
+        int version;
+        double most; // the room named, at most, in files' sizes (and 8 MB)
+    };
+    const Case cases[] = {{"every row rewritten", 1, 2.0}, {"sale lines left", 28, 1.15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("small-%1").arg(c.version));
+        const QString source = path(QStringLiteral("source-%1/clubmain.db").arg(c.version));
+        if (c.version == 1) {
+            firstVersionWithRows(QFileInfo(source).absolutePath());
+            writeDb(source,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                    "INSERT INTO operation_log (operator_name, operation, log_time) SELECT 'sys', hex(randomblob(60)), "
+                    "printf('2026/%d/%d 10:%02d:00', 1 + i % 12, 1 + i % 28, i % 60) FROM n");
+        } else {
+            QDir().mkpath(QFileInfo(source).absolutePath());
+            const QString made = testing_support::makeOldClub(source, c.version, 60000);
+            ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+        }
+        QDir().mkpath(folder);
+        const qint64 size = QFileInfo(source).size();
+        const int rc = testing_support::runInChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+            const QByteArray at = QFile::encodeName(folder);
+            // A disk that takes the file and a megabyte, then one with the room named.
+            const auto start = [&](qint64 room, QString* says) {
+                const QByteArray options = "size=" + QByteArray::number(size + room);
+                if (::mount("tmpfs", at.constData(), "tmpfs", 0, options.constData()) != 0) return 77;
+                const QString file = folder + QStringLiteral("/clubmain.db");
+                int result = QFile::copy(source, file) ? 0 : 2;
+                rt::Transaction t(QStringLiteral("desk"));
+                if (result == 0) result = connect(t, file) == 0 ? 0 : 1;
+                *says = t.SQLErrText;
+                t.disconnect();
+                ::umount(at.constData());
+                return result;
+            };
+            QString says;
+            if (const int r = start(1 << 20, &says); r != 1) return r == 77 ? 77 : 3;
+            const QRegularExpressionMatch named =
+                QRegularExpression(QStringLiteral("升级需要约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB")).match(says);
+            std::fprintf(stderr, "%s (file %lld bytes)\n", qPrintable(says), static_cast<long long>(size));
+            if (!named.hasMatch()) return 4;
+            const qint64 mb = named.captured(1).toLongLong();
+            if (mb * (1 << 20) > qint64(c.most * double(size)) + (8 << 20)) return 5;
+            if (named.captured(2).toLongLong() > 1) return 7;
+            return start(mb << 20, &says) == 0 ? 0 : 6;
+        });
+        if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
+        EXPECT_EQ(rc, 0);
+    }
 }
 
 // The room the upgrade and the restore name is reckoned for the log the
@@ -1551,13 +1570,12 @@ namespace {
 // file, it says so and stops there, to be killed.
 struct StopsInCopy : rt::WorkShown {
     StopsInCopy(QString folder, qint64 half, QString mark) : folder(std::move(folder)), half(half), mark(std::move(mark)) { }
-    void watch(sqlite3* db) override { sqlite3_progress_handler(db, 1000, &look, this); }
-    void forget(sqlite3* db) override { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-    void tick() override { }
+    void watch(sqlite3*) override { }
+    void forget(sqlite3*) override { }
+    void tick() override { look(this); }
     static int look(void* self)
     {
         auto* s = static_cast<StopsInCopy*>(self);
-        if (s->calls++ % 50 != 0) return 0;
         const QFileInfoList parts =
             QDir(s->folder).entryInfoList({QStringLiteral(".clubmain.db.part-*")}, QDir::Files | QDir::Hidden);
         if (!parts.isEmpty() && parts.first().size() > s->half) {
@@ -1569,7 +1587,6 @@ struct StopsInCopy : rt::WorkShown {
     QString folder;
     qint64 half;
     QString mark;
-    int calls = 0;
 };
 
 } // namespace
@@ -1584,7 +1601,7 @@ TEST_F(Schema, ADeskKilledInItsUpgradeCopyLeavesTheWaitingDeskTheRoom)
     const QString made = testing_support::makeOldClub(club, 27, 200000);
     ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     const qint64 size = QFileInfo(club).size();
-    const rt::DatabaseIdentity id = rt::inspectDatabase(club);
+    const rt::DatabaseIdentity id = rt::inspectDatabase(club, rt::schemaVersion(), true);
     const QString folder = path(QStringLiteral("small"));
     const QString marks = path(QStringLiteral("marks"));
     const QString file = folder + QStringLiteral("/clubmain.db");

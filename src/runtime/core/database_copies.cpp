@@ -15,6 +15,7 @@
 #include "runtime/core/transaction.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -104,6 +105,12 @@ private:
     sqlite3* db_;
 };
 
+int pageSizeOf(sqlite3* db)
+{
+    bool ok = false;
+    return intOf(db, "PRAGMA page_size", &ok);
+}
+
 // Why a database file would not close.
 QString notClosedText() { return QStringLiteral("不能关闭数据库文件"); }
 
@@ -112,11 +119,11 @@ QString notReplacedText(const QString& why) { return QStringLiteral("不能替�
 
 // Every page of source's main database into dest's: one write transaction
 // on the destination for the whole copy (which the engine rolls back whole
-// if anything fails), in steps between which the progress window moves.
-// The source is read in one snapshot: a read transaction of its connection
-// held across the steps (another desk's writes would otherwise start the
-// copy again).
-bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown)
+// if anything fails), in large steps before each of which the progress
+// window moves. The source is read in one snapshot: a read transaction of its
+// connection held across the steps (another desk's writes would otherwise
+// start the copy again). *full: it failed for want of room.
+bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, bool* full = nullptr)
 {
     const bool snapshot =
         sqlite3_get_autocommit(source) && sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -129,37 +136,45 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown)
         *why = engineText(dest);
         return false;
     }
-    const int pages = 4096;
+    // 16 MB a step, the window moving before each.
+    const int pages = std::max(1, (16 << 20) / std::max(pageSizeOf(source), 512));
     int rc = SQLITE_OK;
     for (int tries = 0; tries < 100;) {
+        tick(shown);
         rc = sqlite3_backup_step(b, pages);
-        if (rc == SQLITE_OK) {
-            tick(shown);
-            continue;
-        }
+        if (rc == SQLITE_OK) continue;
         if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
         ++tries;
         sqlite3_sleep(50);
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
-        *why = engineText(rc);
+        if (full) *full = (rc & 0xff) == SQLITE_FULL || failedForRoom(dest);
+        *why = full && *full ? fileErrorText(ENOSPC) : engineText(rc);
         return false;
     }
     return true;
 }
 
-// A stand-alone copy of source's database in file (made empty and private
-// beforehand): no log file beside it, synced when durable. A copy that only
-// this run reads needs no flush to the disk: a kill or a power cut leaves
-// the live file whole without it.
-bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable = true)
+} // namespace
+
+sqlite3* openTunedConnection(const QString& file, int flags, QString* why)
+{
+    sqlite3* db = openConnection(file, flags, why);
+    if (db) sqlite3_exec(db, kReadTuning, nullptr, nullptr, nullptr);
+    return db;
+}
+
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable, bool* full)
 {
     sqlite3* dest = openConnection(file, SQLITE_OPEN_READWRITE, why);
     if (!dest) return false;
-    if (!durable) sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    bool ok = copyPages(dest, source, why, shown);
+    // The copy is a temporary until it is whole: nothing of it needs a
+    // journal, and it is flushed once, at its end, when it must be.
+    sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    bool ok = copyPages(dest, source, why, shown, full);
     if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (full) *full = failedForRoom(dest);
         *why = engineText(dest);
         ok = false;
     }
@@ -168,11 +183,14 @@ bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShow
         ok = false;
     }
     if (ok && durable && !syncPath(file)) {
+        if (full) *full = isDiskFull(errno);
         *why = systemError();
         ok = false;
     }
     return ok;
 }
+
+namespace {
 
 // A whole SQLite file: its header, and a size that fits its pages. A copy
 // cut short by a few bytes still passes the engine's integrity check, with
@@ -239,8 +257,14 @@ QString quickCheckProblem(sqlite3* db)
 // as a damaged one, naming the tables and how many rows.
 // keep: the file stays as it was (a backup, read as its restore will read
 // it): the indexes are built again in a transaction rolled back.
-QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, IndexFindings* found, bool keep = false)
+// *damaged: what refuses the file is damage that nothing here mends (a
+// page, an index that lists what no row holds, a unique key twice).
+QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, IndexFindings* found, bool keep = false,
+                        bool* damaged = nullptr)
 {
+    bool ignored = false;
+    if (!damaged) damaged = &ignored;
+    *damaged = false;
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
@@ -275,6 +299,7 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
             if (!structure.isEmpty()) problem = structure;
             if (problem.isEmpty() && !found->damage.isEmpty())
                 problem = QStringLiteral("%1（%2）").arg(damagedFileText(), indexDamageText(found->damage));
+            *damaged = problem.startsWith(damagedFileText());
         }
         const ShownConnection watched(shown, db);
         const bool inTransaction =
@@ -288,17 +313,12 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
                               .arg(QString::fromUtf8(sqlite3_errmsg(db)));
             else if (rc != SQLITE_OK)
                 problem = damagedFileText();
+            *damaged = !problem.isEmpty();
         }
         if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = notClosedText();
     return problem;
-}
-
-int pageSizeOf(sqlite3* db)
-{
-    bool ok = false;
-    return intOf(db, "PRAGMA page_size", &ok);
 }
 
 // Why a restore refuses the data in db: a schema other than the program's
@@ -317,11 +337,13 @@ QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, const QS
 // What would make a restore refuse the database in file, found by the
 // checks the restore runs on its copy but the upgrade's, the file left as
 // it was (what they would change done in a transaction rolled back).
-// *found: what the reading of its indexes found.
-QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* found)
+// *found: what the reading of its indexes found; *damaged: the refusal is
+// damage (rebuildAndCheck).
+QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* found, bool* damaged)
 {
     QString values;
-    if (const QString problem = rebuildAndCheck(file, &values, shown, found, true); !problem.isEmpty()) return problem;
+    if (const QString problem = rebuildAndCheck(file, &values, shown, found, true, damaged); !problem.isEmpty())
+        return problem;
     QString why;
     sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (!db) return why;
@@ -485,10 +507,11 @@ LogState checkpoint(const QString& target, QString* why, WorkShown* shown)
 bool copyIntoLive(const QString& target, const QString& file, QString* why, WorkShown* shown)
 {
     return onWorkerThread(shown, [&] {
-        sqlite3* live = openConnection(target, SQLITE_OPEN_READWRITE, why);
+        // Both as the program's own connections read and write.
+        sqlite3* live = openTunedConnection(target, SQLITE_OPEN_READWRITE, why);
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3* source = openConnection(file, SQLITE_OPEN_READONLY, why);
+        sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why);
         // Off the showing thread: the window moves from there meanwhile.
         const bool ok = source && copyPages(live, source, why, nullptr);
         sqlite3_close(source);
@@ -503,7 +526,7 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why, Work
 // made of them beforehand.
 class HeldData {
 public:
-    HeldData(const QString& target, QString* why) : db_(openConnection(target, SQLITE_OPEN_READWRITE, why))
+    HeldData(const QString& target, QString* why) : db_(openTunedConnection(target, SQLITE_OPEN_READWRITE, why))
     {
         if (db_
             && (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
@@ -635,7 +658,7 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     sqlite3* inUse = t.handle();
     if (!inUse) return notConnectedText();
     // Read only; what it finds is checked again on the copy.
-    const DatabaseIdentity id = inspectDatabase(*real);
+    const DatabaseIdentity id = inspectDatabase(*real, schemaVersion(), true);
     return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0,
                        id.ours ? id.upgradeGrowth : 0);
 }
@@ -767,6 +790,47 @@ QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringL
     return {};
 }
 
+// The room a backup of source's database takes in folder: every page of
+// it, which the engine's copy takes whole, and a megabyte beside.
+qint64 backupRoom(sqlite3* source)
+{
+    bool ok = false;
+    const qint64 pages = intOf(source, "PRAGMA page_count", &ok);
+    return ok ? roomFor(pages * pageSizeOf(source), 0, pageSizeOf(source)) + (1 << 20) : 0;
+}
+
+qint64 freeRoom(const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+// A full disk in a backup's words: the room it takes and what is free.
+QString backupRoomText(sqlite3* source, const QString& folder)
+{
+    return QStringLiteral("%1：备份需要 %2 上约 %3 MB 的空闲空间，现在只有 %4 MB。")
+        .arg(fileErrorText(ENOSPC), QDir::toNativeSeparators(folder))
+        .arg(megabytesFor(backupRoom(source)))
+        .arg(std::max<qint64>(freeRoom(folder), 0) >> 20);
+}
+
+QString backupRoomProblem(sqlite3* source, const QString& folder)
+{
+    const qint64 available = freeRoom(folder);
+    return available >= 0 && available < backupRoom(source) ? backupRoomText(source, folder) : QString();
+}
+
+// What the operator is told of a backup whose copy holds damage of the live
+// database: no usable backup, why, what became of the files, what to do.
+QString liveDamageRefusal(const QString& damage, const QString& existing, const QString& kept)
+{
+    QString said =
+        QStringLiteral("数据库备份未成功：正在使用的数据库已损坏（%1），没有做出可以用来恢复数据的备份。").arg(damage);
+    if (!existing.isEmpty()) said += QStringLiteral("\n原来的文件 %1 没有改变。").arg(QDir::toNativeSeparators(existing));
+    if (!kept.isEmpty()) said += QStringLiteral("\n损坏的副本保存为 %1。").arg(QDir::toNativeSeparators(kept));
+    return said + QStringLiteral("\n请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。");
+}
+
 } // namespace
 
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
@@ -794,37 +858,57 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     // A link is followed: the file it names takes the backup, the link stays.
     const QString file = followedPath(target);
     const QString folder = QFileInfo(file).absolutePath();
+    const auto notDone = [](const QString& why) { return failed(QStringLiteral("数据库备份未成功：%1").arg(why)); };
 
     // What an earlier backup or restore killed half-way left.
     removeLeftovers(knownFolders(t, work, folder));
     if (work.noteBackupFolder) work.noteBackupFolder(folder);
+    // The copy takes the live file's pages, all of them; refused before a
+    // byte is written without that room.
+    if (const QString problem = backupRoomProblem(source, folder); !problem.isEmpty()) return notDone(problem);
     const std::unique_ptr<WorkShown> shown = showWork(work.show, QStringLiteral("正在备份数据库…"));
     QString why;
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
     QString refusal;
     IndexFindings found;
     FileOutcome done{true, true, {}};
-    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get())) {
+    bool full = false, damaged = false;
+    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get(), true, &full)) {
         // The copy is the club's data whatever the restore would say of it.
-        refusal = restoreRefusalOf(temp, shown.get(), &found);
+        refusal = restoreRefusalOf(temp, shown.get(), &found, &damaged);
         // The copy holds the live file's pages: what its indexes lack, the
         // live file's lack, and it answers from them. Mended there, the
         // backup is taken again of the mended data.
         if (!found.mended.isEmpty()) {
             QList<IndexDamage> damage;
             done.liveNotMended = mendLiveIndexes(t.databaseFile(), found.mismatched, &done.liveMended, &damage, shown.get());
-            if (!done.liveMended.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get()))
-                refusal = restoreRefusalOf(temp, shown.get(), &found);
-        }
-        if (why.isEmpty()) {
-            done.liveDamage = indexDamageText(found.damage);
-            if (const int err = renameDurably(temp, file); err != 0)
-                why = QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err));
+            if (!done.liveMended.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get(), true, &full))
+                refusal = restoreRefusalOf(temp, shown.get(), &found, &damaged);
         }
     }
     if (!why.isEmpty()) {
         removeWithSidecars(temp);
-        FileOutcome failure = failed(QStringLiteral("数据库备份未成功：%1").arg(why));
+        FileOutcome failure = notDone(full ? backupRoomText(source, folder) : why);
+        failure.liveMended = done.liveMended;
+        return failure;
+    }
+    // A damaged copy never takes the name: what is there stays as it was.
+    damaged = damaged || !found.damage.isEmpty();
+    const bool existed = QFileInfo::exists(file);
+    QString placed;
+    if (const int err = placeWritten(temp, file, true, damaged, true, &placed); err != 0) {
+        FileOutcome failure = notDone(QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err)));
+        failure.liveMended = done.liveMended;
+        return failure;
+    }
+    if (damaged) {
+        // The copy's pages are the live file's: the damage is its own.
+        const QString damage = !found.damage.isEmpty() ? indexDamageText(found.damage)
+            : refusal == damagedFileText()             ? QStringLiteral("数据库文件中有数据页已损坏")
+                                                       : refusal;
+        FileOutcome failure = failed(liveDamageRefusal(damage, existed ? file : QString(), placed));
+        failure.liveDamage = damage;
+        failure.keptDamaged = placed;
         failure.liveMended = done.liveMended;
         return failure;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Copies of the database and the return of one. Both keep the file the
 // program works on whole whatever fails. A backup is written beside its
-// target under a temporary name, synced, and only then renamed over it. A
+// target under a temporary name, synced, read, and only then renamed over
+// it, unless its reading found damage (rt::fateOfWritten). A
 // restore's copy beside the live file is the program's scratch, never
 // flushed: it goes into the live file in one write transaction of the
 // engine's, whose commit is flushed.
@@ -17,6 +18,19 @@ struct sqlite3;
 namespace rt {
 
 class Transaction;
+
+// A connection of its own on file (as openConnection) that reads as the
+// program's own does: memory-mapped pages and its page cache.
+sqlite3* openTunedConnection(const QString& file, int flags, QString* why = nullptr);
+
+// A stand-alone copy of the database source is connected to (what its log
+// holds included) in file, made empty and private beforehand: every page
+// through the engine's page copy in large steps, in one read snapshot of
+// source, no log file beside it; flushed to the disk when durable. A
+// connection that holds the write lock cannot be the source: the copy is
+// read through another. *full: it failed for want of room.
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable = true,
+                    bool* full = nullptr);
 
 // What the caller lends a backup or a restore.
 struct CopyWork {
@@ -43,6 +57,9 @@ struct FileOutcome {
     QStringList liveMended = {};
     QString liveNotMended = {};
     QString liveDamage = {};
+    // Where a backup whose copy held damage keeps that copy (never under
+    // the name asked for); empty when it kept none.
+    QString keptDamaged = {};
 };
 
 // What a reading of the live database's indexes at the start found: the
@@ -74,9 +91,13 @@ QString backupTargetProblem(const QString& target);
 // written, with the restore's reason in notice: the copy is read as the
 // restore reads it, by every check but the upgrade's. Its faults are the
 // live database's (the copy is its pages): indexes that lack rows are built
-// again there and the copy taken again (liveMended); damage is said
-// (liveDamage). The tables whose indexes a restore of the copy would build
-// again are in rebuilt.
+// again there and the copy taken again (liveMended). Damage nothing mends
+// fails the backup (liveDamage says it): the copy never takes target's
+// name, whatever is there stays, and the copy is kept beside under a name
+// that says it is damaged (keptDamaged). A disk without room for every page
+// is refused before anything is written, with the room it takes. The
+// tables whose indexes a restore of the copy would build again are in
+// rebuilt.
 FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork& work);
 
 // What differs between the schema of the database t is connected to and the

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <functional>
 #include <iterator>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -76,11 +77,9 @@ bool replaceFile(const QString& path, const std::function<int(int fd)>& fill, Fi
     int err = fill(fd);
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    if (!err) err = renameDurably(temporary, target);
-    if (err) {
-        ::unlink(QFile::encodeName(temporary).constData());
-        return failed(error, err, fileErrorText(err));
-    }
+    const int placed = placeWritten(temporary, target, err == 0, false, false);
+    if (!err) err = placed;
+    if (err) return failed(error, err, fileErrorText(err));
     return true;
 }
 
@@ -144,6 +143,54 @@ int renameDurably(const QString& from, const QString& to)
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return errno;
     syncPath(QFileInfo(to).absolutePath());
     return 0;
+}
+
+WrittenFate fateOfWritten(bool whole, bool damaged, bool keepsTrace)
+{
+    if (!whole) return WrittenFate::Removed;
+    if (!damaged) return WrittenFate::TakesItsName;
+    return keepsTrace ? WrittenFate::KeptAsDamaged : WrittenFate::Removed;
+}
+
+QString damagedCopyName(const QString& target, const QDateTime& at)
+{
+    const QFileInfo f(target);
+    QString stem = f.fileName();
+    if (stem.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive)) stem.chop(4);
+    return f.absolutePath() + QLatin1Char('/') + stem + QStringLiteral("损坏-")
+        + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
+}
+
+int placeWritten(const QString& temporary, const QString& target, bool whole, bool damaged, bool keepsTrace, QString* placed)
+{
+    if (placed) placed->clear();
+    const auto removed = [&](int err) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        return err;
+    };
+    switch (fateOfWritten(whole, damaged, keepsTrace)) {
+    case WrittenFate::Removed: return removed(whole ? 0 : EIO);
+    case WrittenFate::TakesItsName:
+        if (const int err = renameDurably(temporary, target); err != 0) return removed(err);
+        if (placed) *placed = target;
+        return 0;
+    case WrittenFate::KeptAsDamaged: {
+        // Never over anything: a name taken already goes to the next second.
+        QDateTime at = QDateTime::currentDateTime();
+        for (int tries = 0;; ++tries, at = at.addSecs(1)) {
+            const QString name = damagedCopyName(target, at);
+            if (::renameat2(AT_FDCWD, QFile::encodeName(temporary).constData(), AT_FDCWD,
+                            QFile::encodeName(name).constData(), RENAME_NOREPLACE)
+                == 0) {
+                syncPath(QFileInfo(name).absolutePath());
+                if (placed) *placed = name;
+                return 0;
+            }
+            if (errno != EEXIST || tries == 100) return removed(errno);
+        }
+    }
+    }
+    return removed(EINVAL);
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& data, FileError* error)

@@ -4,6 +4,7 @@
 // File reads that never open the live database. What needs no screen, for
 // the database layer (runtime_core); runtime/files.h adds the box and the pictures.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,24 @@ bool syncPath(const QString& path);
 // Renames from over to, the rename itself on disk too, so that a power cut
 // cannot bring the old name back: 0, or the system's errno value.
 int renameDurably(const QString& from, const QString& to);
+// What becomes of a file the program has written under a temporary name
+// beside the one it is meant to take (a backup, an export, the copy kept
+// before an upgrade). It takes that name, over whatever is there, only when
+// it is whole (written to its end and on the disk) and holds no damage, so
+// a good file is never replaced by a lesser one. A damaged one that keeps
+// the only trace of what was (a backup of a damaged database) is kept
+// beside under a name that says so, never under the name asked for; any
+// other goes.
+enum class WrittenFate { TakesItsName, KeptAsDamaged, Removed };
+WrittenFate fateOfWritten(bool whole, bool damaged, bool keepsTrace);
+// The name a damaged copy meant for target is kept under, beside it:
+// "<name>损坏-yyyyMMdd-hhmmss.bak", at the moment given.
+QString damagedCopyName(const QString& target, const QDateTime& at);
+// The temporary put where fateOfWritten says, durably: 0, or the system's
+// errno value (the temporary then removed). *placed: the name it has now,
+// empty when it went.
+int placeWritten(const QString& temporary, const QString& target, bool whole, bool damaged, bool keepsTrace,
+                 QString* placed = nullptr);
 // Appends to a log or receipt file (error.log, err_info.txt, receipt.prn):
 // appending never destroys earlier content, so it needs no temporary file.
 bool appendFile(const QString& path, const QByteArray& data, QString* error = nullptr);

@@ -1,15 +1,18 @@
 #include "runtime/core/schema.h"
 
+#include "runtime/core/database_copies.h"
 #include "runtime/core/date_rewrite.h"
 #include "runtime/core/files.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"
+#include "runtime/core/schema_dates.h"
 #include "runtime/core/schema_forms.h"
 #include "runtime/core/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -198,7 +201,8 @@ CREATE TABLE card_operation_log (
 INSERT INTO card_operation_log (log_id, 会员卡号, amount_text, amount, booked_at, operator_name)
     SELECT log_id, 会员卡号, amount_text, amount, booked_at, operator_name FROM card_operation_log_5;
 DROP TABLE card_operation_log_5;
-CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);)sql"},
+CREATE INDEX card_operation_log_card ON card_operation_log (会员卡号, booked_at);)sql",
+     nullptr, RewriteMayWait::No, "card_operation_log"},
     // Visitors, body tests and training plans.
     {7, R"sql(CREATE TABLE visitor (
     客户编号    TEXT NOT NULL PRIMARY KEY,
@@ -289,7 +293,8 @@ CREATE INDEX sale_line_goods ON sale_line (bianhao, b_3);)sql"},
 CREATE INDEX sale_line_cashier ON sale_line (cashier, b_3);
 CREATE INDEX member_card_issued ON member_card (发卡日期);
 CREATE INDEX member_card_birthday ON member_card (substr(会员生日, 6, 5));
-CREATE INDEX card_operation_log_time ON card_operation_log (booked_at);)sql"},
+CREATE INDEX card_operation_log_time ON card_operation_log (booked_at);)sql",
+     nullptr, RewriteMayWait::No, "sale_line member_card card_operation_log"},
     // Points redemption lines, the redeemable goods' stock, rights by item name.
     {11, R"sql(CREATE TABLE points_redemption (
     id          TEXT NOT NULL PRIMARY KEY,
@@ -327,11 +332,13 @@ CREATE TABLE body_test (
 INSERT INTO body_test (id, 会员号, 测试时间, 身高, 体重, 体脂率, 胸围, 腰围, 臀围, 血压, 心率, 测试人, 备注)
     SELECT 'v9-' || rowid, 会员号, 测试时间, 身高, 体重, 体脂率, 胸围, 腰围, 臀围, 血压, 心率, 测试人, 备注 FROM body_test_9;
 DROP TABLE body_test_9;
-CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间);)sql"},
+CREATE UNIQUE INDEX body_test_member_time ON body_test (会员号, 测试时间);)sql",
+     nullptr, RewriteMayWait::No, "body_test"},
     // Card points in hundredths of a point, as money is kept in fen.
     {14, R"sql(UPDATE member_card SET 卡积分 = 卡积分 * 100;
 UPDATE redeemable_goods SET points_needed = points_needed * 100;
-UPDATE points_redemption SET jf = jf * 100;)sql"},
+UPDATE points_redemption SET jf = jf * 100;)sql",
+     nullptr, RewriteMayWait::No, "member_card redeemable_goods points_redemption"},
     // Record ids are claimed after the last one any instance handed out.
     {15, R"sql(CREATE TABLE record_id_last (
     only_row    INTEGER NOT NULL PRIMARY KEY CHECK (only_row = 1),
@@ -356,11 +363,13 @@ DELETE FROM club_setting WHERE name = 'receipt_switch';)sql"},
     // which the engine may read as the clock, is no date there.
     {18, R"sql(CREATE INDEX member_card_end ON member_card (datetime(CASE WHEN 截止日期 GLOB '*[0-9]*' THEN 截止日期 END));
 CREATE INDEX visitor_visited ON visitor (datetime(CASE WHEN 访问时间 GLOB '*[0-9]*' THEN 访问时间 END));
-CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql"},
+CREATE INDEX sale_header_io_day ON sale_header (io, riqi, id);)sql",
+     nullptr, RewriteMayWait::No, "member_card visitor sale_header"},
     // The points a unit of a goods earns at the consumption check-out.
     {19, R"sql(ALTER TABLE goods ADD COLUMN 单品积分 INTEGER CHECK (单品积分 > 0);)sql"},
     // A covering index for the goods rankings' sums by goods.
-    {20, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql"},
+    {20, R"sql(CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, jine, name);)sql", nullptr,
+     RewriteMayWait::No, "sale_line"},
     // The open visits by hand tag, for the tag freed at check-out.
     {21, R"sql(CREATE INDEX entry_log_open_tag ON entry_log (手牌号) WHERE 出场时间 IS NULL;)sql"},
     // What each sale line was charged, its consumption's level discount
@@ -379,7 +388,8 @@ UPDATE sale_line SET charged = s.charged FROM (
             row_number() OVER (PARTITION BY id_2 ORDER BY rest DESC, id) AS place FROM floored)
     SELECT rid, base + (place <= due - based) AS charged FROM placed) AS s
     WHERE sale_line.rowid = s.rid AND sale_line.charged <> s.charged;
-CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, name);)sql"},
+CREATE INDEX sale_line_ranking ON sale_line (io, bianhao, shu, jia, charged, name);)sql",
+     nullptr, RewriteMayWait::No, "sale_line"},
     // The cards whose end date the engine's datetime() cannot read, for the
     // expiry reminder that reads them with the program's own reader.
     {23,
@@ -474,7 +484,7 @@ CREATE TRIGGER points_redemption_date_insert BEFORE INSERT ON points_redemption
 CREATE TRIGGER points_redemption_date_update BEFORE UPDATE OF riqi ON points_redemption
     WHEN (NEW.riqi IS NOT OLD.riqi AND NOT ($stored24(NEW.riqi)))
     BEGIN SELECT RAISE(ABORT, '日期或时间不是本系统的写法'); END;)sql",
-     normaliseStoredDates, RewriteMayWait::Yes},
+     normaliseStoredDates, RewriteMayWait::Yes, "member_card visitor"},
     // The rows of each period's date that sort among stored dates without
     // being one, to be left out of a period without reading every row; a
     // required date's empty ones with them, and the sale lines without a
@@ -691,7 +701,7 @@ CREATE TRIGGER sale_line_placed_insert AFTER INSERT ON sale_line
 CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3 ON sale_line
     WHEN NEW.b_3 IS NOT OLD.b_3 AND substr(NEW.booked_at, 1, 10) IS NOT NEW.b_3
     BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN NEW.b_3 ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;)sql",
-     normaliseStoredDates},
+     normaliseStoredDates, RewriteMayWait::No, "sale_header sale_line"},
     // One rule for where a sale stands: its place lies on its day, and a
     // line without a day of its own stands where its consumption does,
     // whenever either is written, in whichever order (a line before its
@@ -777,7 +787,8 @@ CREATE INDEX visitor_time_unread ON visitor (访问时间)
 CREATE INDEX body_test_date_unread ON body_test (测试时间)
     WHERE (ifnull(trim(测试时间), '') = '' OR NOT ($stored(测试时间)));
 CREATE INDEX training_plan_date_unread ON training_plan (做计划时间)
-    WHERE (ifnull(trim(做计划时间), '') = '' OR NOT ($stored(做计划时间)));)sql"},
+    WHERE (ifnull(trim(做计划时间), '') = '' OR NOT ($stored(做计划时间)));)sql",
+     nullptr, RewriteMayWait::No, "points_redemption stock_movement"},
     // One rule for the place of a sale, a redemption and a stock movement,
     // wherever the row comes from: its day's own time where the day holds
     // one, the moment kept on its day, the moment of its id on its day, or
@@ -829,7 +840,8 @@ CREATE INDEX member_card_birthday_unread ON member_card (会员生日)
 CREATE INDEX accident_register_date_unread ON accident_register (事故日期)
     WHERE trim(事故日期) <> '' AND NOT ($stored(事故日期));
 CREATE INDEX entry_log_exit_unread ON entry_log (出场时间)
-    WHERE trim(出场时间) <> '' AND NOT ($stored(出场时间));)sql"},
+    WHERE trim(出场时间) <> '' AND NOT ($stored(出场时间));)sql",
+     nullptr, RewriteMayWait::No, "member_card operation_log accident_register entry_log"},
 };
 
 // Tables by which a database delivered before versions were kept is known.
@@ -882,11 +894,11 @@ QString noRoomToOpen(const QString& file)
 }
 
 namespace {
-qint64 spaceNeeded(sqlite3* db, bool withCopy);
+qint64 spaceNeeded(sqlite3* db, int from, bool withCopy);
 qint64 growthOf(sqlite3* db, int version);
 } // namespace
 
-DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
+DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool withRoom)
 {
     DatabaseIdentity id;
     sqlite3* db = nullptr;
@@ -923,8 +935,8 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion)
             sqlite3_reset(st.st());
         }
     }
-    if (ok && version < currentVersion) {
-        id.upgradeRoom = spaceNeeded(db, false);
+    if (ok && withRoom && version < currentVersion) {
+        id.upgradeRoom = spaceNeeded(db, version, false);
         id.upgradeGrowth = growthOf(db, version);
     }
     if (!ok) {
@@ -1014,20 +1026,66 @@ bool holdsTheSameData(sqlite3* db, const QString& kept)
     return same;
 }
 
-// The bytes the upgrade of db may need on its disk: a copy of its pages in
-// use (unless one is kept already), and the log of its one transaction,
-// which holds each page the steps change once: at most the pages in use and
-// the new ones the steps make (their indexes, at most one in 64 of those in
-// use and 2 MB). The file grows by those new pages only when the log goes
-// back into it.
-qint64 spaceNeeded(sqlite3* db, bool withCopy)
+// The bytes the b-trees of tables (each with its indexes) take in db, as
+// the engine's page statistics count them; all pages in use where it has
+// none.
+qint64 bytesOfTables(sqlite3* db, const QStringList& tables, qint64 used)
+{
+    if (tables.isEmpty()) return 0;
+    Statement names(db, "SELECT name FROM sqlite_master WHERE tbl_name = ? AND rootpage > 0");
+    Statement pages(db, "SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name = ? AND aggregate = 1");
+    if (!names.prepared() || !pages.prepared()) return used;
+    qint64 bytes = 0;
+    for (const QString& table : tables) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(names.st(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (names.step() == SQLITE_ROW) {
+            const QByteArray tree = columnText(names.st(), 0).toUtf8();
+            sqlite3_bind_text(pages.st(), 1, tree.constData(), int(tree.size()), SQLITE_TRANSIENT);
+            if (pages.step() != SQLITE_ROW) return used;
+            bytes += sqlite3_column_int64(pages.st(), 0);
+            sqlite3_reset(pages.st());
+        }
+        sqlite3_reset(names.st());
+    }
+    return std::min(bytes, used);
+}
+
+// The tables whose every row, or a whole new index, the upgrade of a file of
+// version from writes: what its steps say, and before version 24 (whose
+// triggers keep dates in their stored form) every table with dates, which
+// the date rewrite may write whole.
+QStringList tablesRewrittenFrom(int from)
+{
+    QStringList tables;
+    for (const SchemaStep& s : schemaSteps()) {
+        if (s.version <= std::max(from, 1)) continue;
+        if (s.writes)
+            for (const QString& t : QString::fromLatin1(s.writes).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (!tables.contains(t)) tables << t;
+        if (s.run == normaliseStoredDates && std::max(from, 1) < 24)
+            for (const DateColumn& c : dateColumns())
+                if (!tables.contains(QLatin1String(c.table))) tables << QLatin1String(c.table);
+    }
+    return tables;
+}
+
+// The bytes the upgrade of db from version from may need on its disk: a
+// copy of every page (unless one is kept already), which the engine's page
+// copy takes whole, and the log of its one transaction, which holds each
+// page the steps change once: the pages of the tables they write whole
+// (tablesRewrittenFrom) and the few others, with the new ones the steps
+// make (one in 64 of those in use and 2 MB). The file grows by those new
+// pages only when the log goes back into it.
+qint64 spaceNeeded(sqlite3* db, int from, bool withCopy)
 {
     bool ok = false;
     const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
     const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
     const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
     const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
-    return roomFor(withCopy ? used : 0, used + used / 64 + (2 << 20), pageSize);
+    const qint64 written = bytesOfTables(db, tablesRewrittenFrom(from), used);
+    return roomFor(withCopy ? pages * pageSize : 0, written + used / 64 + (2 << 20), pageSize);
 }
 
 // How much the upgrade of db from version may grow its file: the new pages
@@ -1045,10 +1103,15 @@ qint64 growthOf(sqlite3* db, int version)
     return used / 64 + (2 << 20) + (version < 28 ? used / 4 : 0);
 }
 
-// What a full disk stops: the room the upgrade needs, in whole MB.
-QString roomText(qint64 bytes)
+// What a full disk stops: the room the upgrade needs beside file and what
+// is free there, in whole MB.
+QString roomText(qint64 bytes, const QString& file)
 {
-    return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间").arg(fileErrorText(ENOSPC)).arg(megabytesFor(bytes));
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间，现在只有 %3 MB")
+        .arg(fileErrorText(ENOSPC))
+        .arg(megabytesFor(bytes))
+        .arg(std::max<qint64>(disk.isValid() ? disk.bytesAvailable() : 0, 0) >> 20);
 }
 
 // A consistent copy of db (its log's contents included) beside file, as
@@ -1068,34 +1131,26 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
         return QString();
     };
     const auto refusedFor = [&](int err) {
-        return refused(isDiskFull(err) ? roomText(spaceNeeded(db, true)) : fileErrorText(err));
+        return refused(isDiskFull(err) ? roomText(spaceNeeded(db, from, true), file) : fileErrorText(err));
     };
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
     if (temp.isEmpty()) return refusedFor(errno);
     const QByteArray name = QFile::encodeName(temp);
-    // The engine's journal of the copy goes with it.
     const auto removeTemp = [&] { removeWithSidecars(temp); };
-    // db holds the write lock in a transaction, where the engine copies
-    // nothing: a connection of the copy's own reads the data db holds,
-    // the last ones committed.
+    // db holds the write lock in a transaction, from which the engine
+    // copies nothing: a connection of the copy's own, reading as the
+    // program's do, takes every page of the data db holds (the last ones
+    // committed) through the engine's page copy.
     QString why;
-    sqlite3* copier = openConnection(file, SQLITE_OPEN_READONLY, &why);
-    bool copied = copier != nullptr;
-    if (copier) {
-        if (shown) shown->watch(copier);
-        {
-            Statement vacuum(copier, "VACUUM INTO ?");
-            copied = vacuum.prepared()
-                && sqlite3_bind_text(vacuum.st(), 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-                && vacuum.step() == SQLITE_DONE;
-        }
-        if (!copied) why = failedForRoom(copier) ? roomText(spaceNeeded(db, true)) : engineText(copier);
-        if (shown) shown->forget(copier);
-        sqlite3_close(copier);
-    }
+    bool full = false;
+    sqlite3* copier = openTunedConnection(file, SQLITE_OPEN_READWRITE, &why);
+    if (copier && shown) shown->watch(copier);
+    const bool copied = copier && copyDatabaseTo(copier, temp, &why, shown, true, &full);
+    if (copier && shown) shown->forget(copier);
+    sqlite3_close(copier);
     if (!copied) {
         removeTemp();
-        return refused(why);
+        return refused(full ? roomText(spaceNeeded(db, from, true), file) : why);
     }
     struct stat st0 { };
     if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {
@@ -1103,12 +1158,8 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
         removeTemp();
         return refusedFor(err);
     }
-    syncPath(temp);
-    // Over an older copy of this version, in one step.
-    if (const int err = renameDurably(temp, kept); err != 0) {
-        removeTemp();
-        return refusedFor(err);
-    }
+    // Over an older copy of this version, in one step, once whole.
+    if (const int err = placeWritten(temp, kept, true, false, false); err != 0) return refusedFor(err);
     return kept;
 }
 
@@ -1312,7 +1363,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
         const bool full = failedForRoom(db);
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
         // Said with the room it needs, the copy made already.
-        if (full) why = roomText(spaceNeeded(db, false));
+        if (full) why = roomText(spaceNeeded(db, from, false), live);
         if (error)
             *error = copy.isEmpty() ? QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why)
                                     : QStringLiteral("数据库升级失败，数据库没有改变（副本：%1）：%2").arg(copy, why);

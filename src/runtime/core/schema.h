@@ -16,6 +16,10 @@ namespace rt {
 
 constexpr int kDatabaseApplicationId = 0x434C4D42; // "CLMB"
 
+// How the program's connections read: whole lists through memory-mapped
+// pages, and a 16 MiB page cache that keeps a list read again in memory.
+constexpr const char* kReadTuning = "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384";
+
 // Whether a step's run may be left to a later step that runs the same:
 // Yes where its SQL reads nothing run writes (the date rewrite before
 // triggers and indexes only), so that an upgrade across several such steps
@@ -26,11 +30,16 @@ enum class RewriteMayWait { No, Yes };
 // version - 1 into one of version, after run (when given) has rewritten rows.
 // A run done once in an upgrade is not done again: no step's SQL writes
 // what it rewrites.
+// writes: the tables (blank-separated) whose every row, or a whole new
+// index on them, the step writes; what else it writes is a few pages (the
+// schema, small tables, partial indexes of few rows). The room its log
+// takes is reckoned from them.
 struct SchemaStep {
     int version;
     const char* sql;
     bool (*run)(sqlite3* db, QString* error) = nullptr;
     RewriteMayWait mayWait = RewriteMayWait::No;
+    const char* writes = nullptr;
 };
 const std::vector<SchemaStep>& schemaSteps();
 // The version of db/schema.sql: the last step's, or 1.
@@ -41,13 +50,14 @@ struct DatabaseIdentity {
     bool ours = false; // this program's database, of any version
     int version = 0;   // its schema version (1 for one delivered before versions were kept)
     QString problem;   // why it cannot be used, when it cannot
-    // The room its upgrade to currentVersion needs beside it, a copy left
-    // out: the log of its one transaction (0 when it needs none).
+    // With withRoom, the room its upgrade to currentVersion needs beside
+    // it, a copy left out: the log of its one transaction (0 when it needs
+    // none); reckoned from the tables the steps write, which it reads.
     qint64 upgradeRoom = 0;
     // How much the file may grow by that upgrade (0 when it needs none).
     qint64 upgradeGrowth = 0;
 };
-DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion());
+DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schemaVersion(), bool withRoom = false);
 
 // Whether the last failure on db was a disk without room (full, a quota, a
 // file size limit).

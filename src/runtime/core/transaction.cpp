@@ -475,14 +475,14 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     QSqlQuery q(d_->db);
     // Card money must survive a power cut: WAL with a full sync on commit.
     // Reads of whole lists go through memory-mapped pages (a scan of 100,000
-    // cards takes a fifth of the time of read calls) and a 16 MiB page cache
+    // cards takes a fifth of the time of read calls) and the page cache
     // keeps a list read again in memory; writes still go through the log.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
-                               "PRAGMA mmap_size=268435456", "PRAGMA cache_size=-16384"}) {
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QString::fromLatin1(pragma)))
             return fail(failedForRoom(h) ? noRoomToOpen(file) : connectionFailure(q.lastError()));
     }
     q.finish();
+    if (sqlite3_exec(h, kReadTuning, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(engineText(h));
     if (!registerDateFunctions(h) || !registerGroupFunction(h)) return fail(engineText(h));
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.

@@ -326,11 +326,11 @@ int saveWorkbook(const QString& target, const Sheet& s, bool headings, JobProgre
         const int fd = ::open(tmp.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::fsync(fd) != 0) err = errno;
         if (fd >= 0) ::close(fd);
-        // rename(2) replaces the old file in one step; QFile::rename would refuse to.
-        if (!err && std::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) err = errno;
     }
+    // Over the old file in one step, and only once whole.
+    const int placed = placeWritten(tmpName, target, err == 0, false, false);
+    if (!err) err = placed;
     if (err) {
-        ::unlink(tmp.constData());
         if (why)
             *why = err > 0             ? fileErrorText(err)
                 : progress.cancelled() ? QStringLiteral("已取消")
