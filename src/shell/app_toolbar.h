@@ -1,14 +1,23 @@
 #pragma once
 // The application object: creates the shared objects, and its open event is
 // the start-up road (skin, driver, registry, connection, first window).
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+
+namespace rt {
+class LiveCheck;
+}
 
 namespace shell {
 
 class ApplicationToolbar {
 public:
     ApplicationToolbar();
+    ~ApplicationToolbar();
+    ApplicationToolbar(const ApplicationToolbar&) = delete;
+    ApplicationToolbar& operator=(const ApplicationToolbar&) = delete;
     void create();
     void destroy();
     // The start-up. False when it stopped with a message and opened no window.
@@ -21,6 +30,19 @@ public:
     static QString driverFile();
     static QString engineStartLine();
     static QString databaseFile(const QString& folder);
+
+    // Whether the reading of the live database's indexes begun by open()
+    // has said what it found (nothing, or its box).
+    bool liveCheckSaid() const;
+
+private:
+    // The reading of file's indexes behind the operator's work, its box
+    // shown when it ends; one reading before it is stopped first.
+    void checkLiveDatabase(const QString& file);
+
+    QObject liveCheckContext_;
+    std::unique_ptr<rt::LiveCheck> liveCheck_;
+    bool liveCheckSaid_ = false;
 };
 
 } // namespace shell
