@@ -55,11 +55,11 @@ public:
             sqlite3_sleep(25);
         }
     }
+    // The file stays: a mend waiting on it then holds the very mark the
+    // desks read.
     ~MendMark()
     {
-        if (fd_ < 0) return;
-        ::unlink(name_.constData());
-        ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     MendMark(const MendMark&) = delete;
     MendMark& operator=(const MendMark&) = delete;
@@ -85,26 +85,33 @@ qint64 counted(sqlite3* db, const QByteArray& sql)
 }
 
 // Whether index still holds fewer entries than its table has rows for it:
-// two counts, each of one b-tree, under the write lock.
+// two counts, one of its entries in their order (a count of the table
+// alone would take the table's), one of the table's rows, under the write
+// lock.
 bool stillLacks(sqlite3* db, const QString& index)
 {
-    QString table, where;
+    QString table, where, first;
     {
-        Statement st(db, "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND name = ?");
+        Statement st(db,
+                     "SELECT m.tbl_name, m.sql, (SELECT name FROM pragma_index_info(m.name) ORDER BY seqno LIMIT 1) "
+                     "FROM sqlite_master AS m WHERE m.type = 'index' AND m.name = ?");
         if (!st.prepared()) return true;
         const QByteArray name = index.toUtf8();
         sqlite3_bind_text(st.st(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         if (st.step() != SQLITE_ROW) return false;
         table = columnText(st.st(), 0);
         where = partialIndexCondition(columnText(st.st(), 1));
+        first = columnText(st.st(), 2);
     }
+    if (first.isEmpty()) return true;
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
     const qint64 entries =
-        counted(db, QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2%3")
-                        .arg(quotedIdentifier(table), quotedIdentifier(index), condition)
-                        .toUtf8());
-    const qint64 rows =
-        counted(db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED%2").arg(quotedIdentifier(table), condition).toUtf8());
+        counted(db,
+                QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 INDEXED BY %2%3 ORDER BY %4)")
+                    .arg(quotedIdentifier(table), quotedIdentifier(index), condition, quotedIdentifier(first))
+                    .toUtf8());
+    const qint64 rows = counted(
+        db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED%2").arg(quotedIdentifier(table), condition).toUtf8());
     return entries < 0 || rows < 0 || entries < rows;
 }
 
@@ -122,8 +129,8 @@ void bringSalesToTheirDay(const QString& file, const std::atomic<bool>* stop)
     QString ignored;
     // A file this cannot be done on (a schema changed by hand, said at the
     // start) stays as it is; the next start tries again.
-    if (!registerDateFunctions(db) || !registerGroupFunction(db)
-        || !holdsRowsOffTheirPlace(db, &off, &ignored, 50000, stop) || !off || (stop && *stop))
+    if (!registerDateFunctions(db) || !registerGroupFunction(db) || !holdsRowsOffTheirPlace(db, &off, &ignored, 50000, stop)
+        || !off || (stop && *stop))
         return;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     if (bringToPlaceRule(db, nullptr, &ignored)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

@@ -271,6 +271,7 @@ Statement noStatement() { return Statement(nullptr, sqlite3_finalize); }
 // mend holds the lock for that alone, longer at a large club's size), then
 // goes through.
 constexpr int kDeskWaitMs = 10000;
+std::atomic<int> deskWaitMs{kDeskWaitMs};
 struct DeskWait {
     QString file;
     std::chrono::steady_clock::time_point since;
@@ -281,7 +282,7 @@ int deskWaits(void* wait, int count)
     auto* w = static_cast<DeskWait*>(wait);
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) w->since = now;
-    if (now - w->since >= std::chrono::milliseconds(kDeskWaitMs) && !mendUnderWay(w->file)) return 0;
+    if (now - w->since >= std::chrono::milliseconds(deskWaitMs.load()) && !mendUnderWay(w->file)) return 0;
     sqlite3_sleep(count < 4 ? 1 : 10);
     return 1;
 }
@@ -522,6 +523,8 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     }
     return true;
 }
+
+void setDeskLockWaitForTests(int ms) { deskWaitMs = ms > 0 ? ms : kDeskWaitMs; }
 
 int Transaction::connect(const ShowWork& showUpgrade, bool placed)
 {
