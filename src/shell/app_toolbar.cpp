@@ -77,10 +77,13 @@ void ApplicationToolbar::checkLiveDatabase(const QString& file)
     liveCheck_.reset();
     liveCheckSaid_ = false;
     if (file.isEmpty()) return;
-    liveCheck_ = std::make_unique<rt::LiveCheck>(file, [this](const rt::LiveIndexes& found) {
+    const int reading = ++liveChecks_;
+    liveCheck_ = std::make_unique<rt::LiveCheck>(file, [this, reading](const rt::LiveIndexes& found) {
         // Handed from the check's thread to the screen's; the box waits for
         // the database work under way, as queued work does.
-        rt::callLater(&liveCheckContext_, [this, found] {
+        rt::callLater(&liveCheckContext_, [this, found, reading] {
+            // A reading of an earlier start, stopped since, says nothing.
+            if (reading != liveChecks_) return;
             if (const QString told = liveIndexesText(found); !told.isEmpty())
                 rt::MessageBox(QStringLiteral("系统提示"), told, rt::Icon::Exclamation);
             liveCheckSaid_ = true;
@@ -94,6 +97,7 @@ void ApplicationToolbar::destroy()
 {
     // The reading behind the operator's work ends before its file closes.
     liveCheck_.reset();
+    ++liveChecks_;
     rt::Transaction& sqlca = rt::sqlca();
     if (sqlca.isConnected()) {
         // Whatever an action left open is not the operator's finished work.

@@ -43,6 +43,7 @@ private:
     QObject liveCheckContext_;
     std::unique_ptr<rt::LiveCheck> liveCheck_;
     bool liveCheckSaid_ = false;
+    int liveChecks_ = 0; // readings begun or stopped, the latest the one said
 };
 
 } // namespace shell

@@ -59,8 +59,9 @@ protected:
         connectDatabase();
         file = rt::sqlca().databaseFile();
         onFile(file, saleLines(0, kLines, "L"));
-        onFile(file, "CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'sale_line_goods';"
-                     "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'sale_line_goods'");
+        onFile(file,
+               "CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'sale_line_goods';"
+               "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'sale_line_goods'");
         onFile(file, saleLines(kLines, kLines + kLacking, "L"));
         onFile(file, "PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep");
         onFile(file, "DROP TABLE keep");
@@ -72,8 +73,9 @@ protected:
     }
     QString lacking() const
     {
-        return valueOf(file, "SELECT (SELECT count(*) FROM sale_line NOT INDEXED) - "
-                             "(SELECT count(*) FROM (SELECT 1 FROM sale_line INDEXED BY sale_line_goods ORDER BY bianhao))");
+        return valueOf(file,
+                       "SELECT (SELECT count(*) FROM sale_line NOT INDEXED) - "
+                       "(SELECT count(*) FROM (SELECT 1 FROM sale_line INDEXED BY sale_line_goods ORDER BY bianhao))");
     }
     static constexpr int kLines = 50000, kLacking = 300;
     QString file;
@@ -145,10 +147,10 @@ TEST_F(LiveMend, AMendHoldsTheWriteLockOnlyToRebuildAndTheOtherDeskWritesThrough
     EXPECT_EQ(found.mended, QStringList{QStringLiteral("sale_line")});
     EXPECT_EQ(found.notMended, QString());
     EXPECT_EQ(found.damage, QString());
-    EXPECT_EQ(underLock, (QList<QByteArray>{"SELECT count(*) FROM (SELECT 1 FROM \"sale_line\" INDEXED BY \"sale_line_goods\" ORDER BY "
-                                            "\"bianhao\")",
-                                            "SELECT count(*) FROM \"sale_line\" NOT INDEXED",
-                                            "REINDEX \"sale_line_goods\""}));
+    EXPECT_EQ(underLock,
+              (QList<QByteArray>{"SELECT count(*) FROM (SELECT 1 FROM \"sale_line\" INDEXED BY \"sale_line_goods\" ORDER BY "
+                                 "\"bianhao\")",
+                                 "SELECT count(*) FROM \"sale_line\" NOT INDEXED", "REINDEX \"sale_line_goods\""}));
     const int landedByNow = valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt();
     untilLanded(file, landedByNow + 3);
     QFile(stop).open(QIODevice::WriteOnly);

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -74,21 +75,33 @@ quint64 valueInto(quint64 h, sqlite3_value* v)
     }
 }
 
-// A value of the entry before, kept for the comparison with the next.
+// A value of the entry before, kept for the comparison with the next and
+// for the search of the next page; its bytes in room kept from one entry to
+// the next (an entry read allocates nothing).
 struct PreviousValue {
     int type = SQLITE_NULL;
     sqlite3_int64 i = 0;
     double d = 0;
-    QByteArray bytes;
+    std::string bytes;
     void take(sqlite3_value* v)
     {
         type = sqlite3_value_type(v);
         if (type == SQLITE_INTEGER) i = sqlite3_value_int64(v);
         if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
         if (type == SQLITE_TEXT || type == SQLITE_BLOB)
-            bytes = QByteArray(type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                                   : static_cast<const char*>(sqlite3_value_blob(v)),
-                               sqlite3_value_bytes(v));
+            bytes.assign(type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                             : static_cast<const char*>(sqlite3_value_blob(v)),
+                         size_t(sqlite3_value_bytes(v)));
+    }
+    void bind(sqlite3_stmt* st, int at) const
+    {
+        switch (type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(st, at, i); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(st, at, d); break;
+        case SQLITE_TEXT: sqlite3_bind_text(st, at, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT); break;
+        case SQLITE_BLOB: sqlite3_bind_blob(st, at, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT); break;
+        default: sqlite3_bind_null(st, at);
+        }
     }
 };
 
@@ -122,9 +135,10 @@ int compared(const PreviousValue& previous, sqlite3_value* v)
     default: {
         const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
         const int n = sqlite3_value_bytes(v);
-        const int c = std::memcmp(previous.bytes.constData(), p, size_t(std::min<qsizetype>(previous.bytes.size(), n)));
+        const size_t kept = previous.bytes.size();
+        const int c = std::memcmp(previous.bytes.data(), p, std::min(kept, size_t(n)));
         if (c != 0) return c < 0 ? -1 : 1;
-        return previous.bytes.size() < n ? -1 : previous.bytes.size() > n ? 1 : 0;
+        return kept < size_t(n) ? -1 : kept > size_t(n) ? 1 : 0;
     }
     }
 }
@@ -258,10 +272,9 @@ private:
 // key's values from the smallest there is.
 class EntryPages {
 public:
-    EntryPages(sqlite3* db, const QString& table, const Index& index) : db_(db), table_(table), index_(index) { }
-    ~EntryPages() { forget(); }
-    EntryPages(const EntryPages&) = delete;
-    EntryPages& operator=(const EntryPages&) = delete;
+    EntryPages(sqlite3* db, const QString& table, const Index& index) :
+        db_(db), table_(table), index_(index), last_(size_t(index.keys.size()) + 1)
+    { }
 
     // The reading of the first page.
     QByteArray firstSql() const { return sqlFrom(-1); }
@@ -272,20 +285,19 @@ public:
         if (done_) return false;
         const int n = int(index_.keys.size());
         int got = 0;
-        for (int term = last_.empty() ? -1 : n; got < kPage;) {
+        for (int term = begun_ ? n : -1; got < kPage;) {
             Statement st(db_, sqlFrom(term));
             if (!st.prepared()) return fail();
             int at = 1;
-            for (int i = 0; i < term; ++i) sqlite3_bind_value(st.st(), at++, last_[size_t(i)]);
-            if (term >= 0 && (term == n || sqlite3_value_type(last_[size_t(term)]) != SQLITE_NULL))
-                sqlite3_bind_value(st.st(), at++, last_[size_t(term)]);
+            for (int i = 0; i < term; ++i) last_[size_t(i)].bind(st.st(), at++);
+            if (term >= 0 && (term == n || last_[size_t(term)].type != SQLITE_NULL)) last_[size_t(term)].bind(st.st(), at++);
             sqlite3_bind_int(st.st(), at, kPage - got);
             int rc;
             while ((rc = st.step()) == SQLITE_ROW) {
                 each(st.st());
                 ++got;
-                forget();
-                for (int i = 0; i <= n; ++i) last_.push_back(sqlite3_value_dup(sqlite3_column_value(st.st(), i)));
+                for (int i = 0; i <= n; ++i) last_[size_t(i)].take(sqlite3_column_value(st.st(), i));
+                begun_ = true;
             }
             if (rc != SQLITE_DONE) return fail();
             if (got == kPage) break;
@@ -309,7 +321,7 @@ private:
         for (int i = 0; i < term; ++i) conditions << index_.keys[i] + QStringLiteral(" IS ?");
         if (term == n)
             conditions << QStringLiteral("rowid > ?");
-        else if (term >= 0 && sqlite3_value_type(last_[size_t(term)]) == SQLITE_NULL)
+        else if (term >= 0 && last_[size_t(term)].type == SQLITE_NULL)
             conditions << index_.keys[term]
                     + (index_.textual[size_t(term)] ? QStringLiteral(" >= ''") : QStringLiteral(" >= -9e999"));
         else if (term >= 0)
@@ -326,17 +338,12 @@ private:
         failed_ = done_ = true;
         return false;
     }
-    void forget()
-    {
-        for (sqlite3_value* v : last_) sqlite3_value_free(v);
-        last_.clear();
-    }
 
     sqlite3* db_;
     QString table_;
     const Index& index_;
-    std::vector<sqlite3_value*> last_;
-    bool done_ = false, failed_ = false;
+    std::vector<PreviousValue> last_;
+    bool begun_ = false, done_ = false, failed_ = false;
 };
 
 // The hash of an entry, its keys and rowid.
@@ -654,7 +661,8 @@ std::vector<sqlite3*> openReaders(const QString& file, const IndexReading& how)
     // The live file is read behind the operator's work: two readers.
     const unsigned n = how.live ? 2u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned i = 0; i < n; ++i) {
-        sqlite3* r = openConnection(file, SQLITE_OPEN_READONLY);
+        // Each used by its one thread alone: no lock taken on every call.
+        sqlite3* r = openConnection(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
         if (!r) break;
         readers.push_back(r);
     }
