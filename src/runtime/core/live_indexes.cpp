@@ -157,8 +157,9 @@ QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringL
     if (known) {
         found = *known;
     } else {
+        // Read as the restore reads, all readers at the usual priority: the
+        // operator waits for it (a backup) under the progress window.
         IndexReading how;
-        how.live = true;
         how.only = tables;
         bool read = false;
         onWorkerThread(shown, [&] { return read = readIndexes(file, &found, &why, how); });
