@@ -120,8 +120,8 @@ void untilLanded(const QString& file, int n)
 } // namespace
 
 // Desk A's start finds the goods index lacking sale lines and mends it while
-// desk B sells every 100 ms: under the write lock run only the two counts of
-// that index and its rebuild, nothing of the reading, and every sale of
+// desk B sells every 100 ms: under the write lock run only a look at the
+// rows it lacked and its rebuild, nothing of the reading, and every sale of
 // desk B lands, though the rebuild (stretched here) holds the lock far
 // longer than a desk waits for another's lock. The same wait, held by other
 // work than a mend, refuses desk B's sale.
@@ -148,9 +148,11 @@ TEST_F(LiveMend, AMendHoldsTheWriteLockOnlyToRebuildAndTheOtherDeskWritesThrough
     EXPECT_EQ(found.notMended, QString());
     EXPECT_EQ(found.damage, QString());
     EXPECT_EQ(underLock,
-              (QList<QByteArray>{"SELECT count(*) FROM (SELECT 1 FROM \"sale_line\" INDEXED BY \"sale_line_goods\" ORDER BY "
-                                 "\"bianhao\")",
-                                 "SELECT count(*) FROM \"sale_line\" NOT INDEXED", "REINDEX \"sale_line_goods\""}));
+              (QList<QByteArray>{"SELECT \"sale_line\".rowid FROM \"sale_line\" NOT INDEXED WHERE \"sale_line\".rowid = ? "
+                                 "AND NOT EXISTS (SELECT 1 FROM \"sale_line\" AS e INDEXED BY \"sale_line_goods\" WHERE "
+                                 "e.\"bianhao\" IS \"sale_line\".\"bianhao\" AND e.\"b_3\" IS \"sale_line\".\"b_3\" AND "
+                                 "e.rowid = \"sale_line\".rowid)",
+                                 "REINDEX \"sale_line_goods\""}));
     const int landedByNow = valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt();
     untilLanded(file, landedByNow + 3);
     QFile(stop).open(QIODevice::WriteOnly);

@@ -200,6 +200,8 @@ constexpr sqlite3_int64 kBucket = 50000;
 constexpr quint64 kMostBuckets = 1 << 16;
 // Entries of an index read in one read transaction.
 constexpr int kPage = 50000;
+// Rows an index lacks kept for the mend's look under the write lock.
+constexpr size_t kLackingRowsKept = 16;
 
 struct Sums {
     quint64 sum = 0;
@@ -430,16 +432,23 @@ void readRows(sqlite3* db, Table& table, size_t b)
 }
 
 // The rows of bucket b that lack their entry in index, in one read.
-void findLacking(sqlite3* db, const Table& table, Index& index, size_t b)
+// The rows of table in rowids (the SQL of a condition on rowid) that lack
+// their entry in index: each row's values looked up in the index.
+QByteArray lackingSql(const QString& table, const Index& index, const QString& rowids)
 {
-    const QString t = rt::quotedIdentifier(table.name);
+    const QString t = rt::quotedIdentifier(table);
     QStringList same;
     for (const QString& key : index.keys) same << QStringLiteral("e.%1 IS %2.%1").arg(key, t);
     const QString where = index.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(index.where);
-    const QByteArray sql = QStringLiteral("SELECT %1.rowid FROM %1 NOT INDEXED WHERE %1.rowid BETWEEN ? AND ?%4 AND NOT "
-                                          "EXISTS (SELECT 1 FROM %1 AS e INDEXED BY %2 WHERE %3 AND e.rowid = %1.rowid%4)")
-                               .arg(t, rt::quotedIdentifier(index.name), same.join(QStringLiteral(" AND ")), where)
-                               .toUtf8();
+    return QStringLiteral("SELECT %1.rowid FROM %1 NOT INDEXED WHERE %1.rowid %5%4 AND NOT "
+                          "EXISTS (SELECT 1 FROM %1 AS e INDEXED BY %2 WHERE %3 AND e.rowid = %1.rowid%4)")
+        .arg(t, rt::quotedIdentifier(index.name), same.join(QStringLiteral(" AND ")), where, rowids)
+        .toUtf8();
+}
+
+void findLacking(sqlite3* db, const Table& table, Index& index, size_t b)
+{
+    const QByteArray sql = lackingSql(table.name, index, QStringLiteral("BETWEEN ? AND ?"));
     Statement rows(db, sql);
     if (!rows.prepared()) {
         index.damaged = true;
@@ -646,6 +655,8 @@ bool collectFindings(std::deque<Table>& tables, IndexFindings* found)
             found->rebuild << index.name;
             found->mended << index.name;
             if (index.outOfOrder) found->outOfOrder << index.name;
+            QList<qint64>& some = found->lackingRows[index.name];
+            for (size_t i = 0; i < index.lacking.size() && i < kLackingRowsKept; ++i) some << index.lacking[i];
             if (!found->mismatched.contains(table.name)) found->mismatched << table.name;
         }
         if (!lost.empty() || !changed.empty()) found->damage.append({table.name, distinct(lost), distinct(changed)});
@@ -672,6 +683,36 @@ std::vector<sqlite3*> openReaders(const QString& file, const IndexReading& how)
 }
 
 } // namespace
+
+bool stillLacksAnyOf(sqlite3* db, const QString& index, const QList<qint64>& rows, QByteArray* sql)
+{
+    if (rows.isEmpty()) return true;
+    QString table;
+    {
+        Statement st(db, "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?");
+        const QByteArray name = index.toUtf8();
+        if (st.prepared()) sqlite3_bind_text(st.st(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (!st.prepared() || st.step() != SQLITE_ROW) return false;
+        table = columnText(st.st(), 0);
+    }
+    Table described;
+    described.name = table;
+    QStringList others;
+    describeIndexes(db, described, &others);
+    const auto it =
+        std::find_if(described.indexes.begin(), described.indexes.end(), [&](const Index& i) { return i.name == index; });
+    if (it == described.indexes.end()) return true;
+    *sql = lackingSql(table, *it, QStringLiteral("= ?"));
+    Statement look(db, *sql);
+    if (!look.prepared()) return true;
+    for (const qint64 row : rows) {
+        sqlite3_reset(look.st());
+        sqlite3_bind_int64(look.st(), 1, row);
+        const int rc = look.step();
+        if (rc != SQLITE_DONE) return true;
+    }
+    return false;
+}
 
 void lowestThreadPriority() { ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19); }
 

@@ -6,10 +6,13 @@
 // lack (rows it misses, which a rebuild mends) from a loss (entries of rows
 // the table no longer holds, or of values its rows no longer hold).
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+
+struct sqlite3;
 
 namespace rt {
 
@@ -36,6 +39,9 @@ struct IndexFindings {
     // Those of mended that hold their entries out of order or a unique key
     // twice; the others lack entries.
     QStringList outOfOrder;
+    // Some of the rows each of the others lacks (their rowids), for a look
+    // again before it is built.
+    QHash<QString, QList<qint64>> lackingRows;
     QList<IndexDamage> damage;
 };
 
@@ -65,6 +71,11 @@ bool readIndexes(const QString& file, IndexFindings* found, QString* problem, bo
 // A partial index's condition, from its CREATE statement: what follows the
 // list of its columns; empty for none.
 QString partialIndexCondition(const QString& create);
+
+// Whether index of db still lacks its entry for one of rows (rowids of its
+// table): a look in the index by each row's values. True where that cannot
+// be told; false where the index is gone. *sql: the statement of the look.
+bool stillLacksAnyOf(sqlite3* db, const QString& index, const QList<qint64>& rows, QByteArray* sql);
 
 // The calling thread at the lowest priority (the system's nice 19): a
 // reading behind the operator's work leaves the processor to it.

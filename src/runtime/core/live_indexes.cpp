@@ -76,45 +76,6 @@ int underLock(sqlite3* db, const QByteArray& sql)
     return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
-// The count of rows of sql's first column; -1 when it cannot be read.
-qint64 counted(sqlite3* db, const QByteArray& sql)
-{
-    if (lockHook()) lockHook()(sql);
-    Statement st(db, sql);
-    return st.prepared() && st.step() == SQLITE_ROW ? sqlite3_column_int64(st.st(), 0) : -1;
-}
-
-// Whether index still holds fewer entries than its table has rows for it:
-// two counts, one of its entries in their order (a count of the table
-// alone would take the table's), one of the table's rows, under the write
-// lock.
-bool stillLacks(sqlite3* db, const QString& index)
-{
-    QString table, where, first;
-    {
-        Statement st(db,
-                     "SELECT m.tbl_name, m.sql, (SELECT name FROM pragma_index_info(m.name) ORDER BY seqno LIMIT 1) "
-                     "FROM sqlite_master AS m WHERE m.type = 'index' AND m.name = ?");
-        if (!st.prepared()) return true;
-        const QByteArray name = index.toUtf8();
-        sqlite3_bind_text(st.st(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        if (st.step() != SQLITE_ROW) return false;
-        table = columnText(st.st(), 0);
-        where = partialIndexCondition(columnText(st.st(), 1));
-        first = columnText(st.st(), 2);
-    }
-    if (first.isEmpty()) return true;
-    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
-    const qint64 entries =
-        counted(db,
-                QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 INDEXED BY %2%3 ORDER BY %4)")
-                    .arg(quotedIdentifier(table), quotedIdentifier(index), condition, quotedIdentifier(first))
-                    .toUtf8());
-    const qint64 rows = counted(
-        db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED%2").arg(quotedIdentifier(table), condition).toUtf8());
-    return entries < 0 || rows < 0 || entries < rows;
-}
-
 // Rows written past the triggers off their day, brought to it under the
 // write lock when a glance (in short reads) finds one.
 void bringSalesToTheirDay(const QString& file, const std::atomic<bool>* stop)
@@ -184,9 +145,14 @@ QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringL
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return QStringLiteral("数据库正被其他程序写入（%1）").arg(engineText(db));
     for (const QString& index : std::as_const(found.mended)) {
-        // What lacks entries is counted again first: another desk may have
-        // built it meanwhile. One out of order is built again as it is.
-        if (!found.outOfOrder.contains(index) && !stillLacks(db, index)) continue;
+        // The rows it lacked are looked up in it again first: another desk
+        // may have built it meanwhile. One out of order is built again as it is.
+        if (!found.outOfOrder.contains(index)) {
+            QByteArray look;
+            const bool lacks = stillLacksAnyOf(db, index, found.lackingRows.value(index), &look);
+            if (lockHook() && !look.isEmpty()) lockHook()(look);
+            if (!lacks) continue;
+        }
         const int rc = underLock(db, reindexStatement(index));
         if ((rc & 0xff) == SQLITE_CONSTRAINT)
             return QStringLiteral("数据库中有重复的关键字（数据库引擎：%1）").arg(QString::fromUtf8(sqlite3_errmsg(db)));

@@ -1,7 +1,7 @@
 #pragma once
 // The live database's indexes read against their rows behind the operator's
 // work, and the mend of one that lacks rows: under the write lock only its
-// rebuild runs, once a count shows it still lacks what it lacked.
+// rebuild runs, once a look at rows it lacked shows it still lacks one.
 #include "runtime/core/index_check.h"
 
 #include <QString>
@@ -37,8 +37,9 @@ LiveIndexes checkLiveIndexes(const QString& file, const std::atomic<bool>* stop 
 // The indexes of the live database at file that a reading found to lack
 // rows of tables built again from the rows. Those tables are read first,
 // with no lock (unless known holds that reading); then, under the write
-// lock, each index to mend is counted against its rows and built again
-// while it still lacks entries: the only work that holds the other desks,
+// lock, the rows each index to mend lacked (some of them) are looked up in
+// it again, and it is built again while it still lacks one: the only work
+// that holds the other desks,
 // whose writes wait for it (deskMayWait). One desk mends at a time; one
 // that comes second finds the index whole and counts it mended. *mended:
 // the tables whose indexes are whole; *damage: what the reading found
