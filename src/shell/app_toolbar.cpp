@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QObject>
 #include <QSqlDatabase>
 #include <cerrno>
 
@@ -58,7 +59,8 @@ QString liveIndexesText(const rt::LiveIndexes& indexes)
 } // namespace
 
 ApplicationToolbar::ApplicationToolbar() :
-    driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); })
+    driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); }),
+    liveCheckContext_(std::make_unique<QObject>())
 { }
 
 void ApplicationToolbar::create()
@@ -81,7 +83,7 @@ void ApplicationToolbar::checkLiveDatabase(const QString& file)
     liveCheck_ = std::make_unique<rt::LiveCheck>(file, [this, reading](const rt::LiveIndexes& found) {
         // Handed from the check's thread to the screen's; the box waits for
         // the database work under way, as queued work does.
-        rt::callLater(&liveCheckContext_, [this, found, reading] {
+        rt::callLater(liveCheckContext_.get(), [this, found, reading] {
             // A reading of an earlier start, stopped since, says nothing.
             if (reading != liveChecks_) return;
             if (const QString told = liveIndexesText(found); !told.isEmpty())

@@ -1,10 +1,11 @@
 #pragma once
 // The application object: creates the shared objects, and its open event is
 // the start-up road (skin, driver, registry, connection, first window).
-#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+
+class QObject;
 
 namespace rt {
 class LiveCheck;
@@ -40,7 +41,7 @@ private:
     // shown when it ends; one reading before it is stopped first.
     void checkLiveDatabase(const QString& file);
 
-    QObject liveCheckContext_;
+    std::unique_ptr<QObject> liveCheckContext_;
     std::unique_ptr<rt::LiveCheck> liveCheck_;
     bool liveCheckSaid_ = false;
     int liveChecks_ = 0; // readings begun or stopped, the latest the one said

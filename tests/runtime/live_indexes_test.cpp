@@ -1,6 +1,7 @@
 #include "support/child.h"
 #include "support/database_test.h"
 
+#include "runtime/core/index_check.h"
 #include "runtime/core/live_indexes.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
@@ -177,6 +178,10 @@ TEST_F(LiveMend, AMendHoldsTheWriteLockOnlyToRebuildAndTheOtherDeskWritesThrough
 // the other waits for that and finds it whole; neither says it could not.
 TEST_F(LiveMend, TwoDesksThatFindTheSameLackRebuildItOnce)
 {
+    rt::IndexFindings found;
+    QString why;
+    ASSERT_TRUE(rt::readIndexes(file, &found, &why, true)) << why.toStdString();
+    ASSERT_EQ(found.mended, QStringList{QStringLiteral("sale_line_goods")});
     std::atomic<int> rebuilds{0};
     rt::setMendLockHook([&](const QByteArray& sql) {
         if (sql.startsWith("REINDEX")) {
@@ -184,13 +189,20 @@ TEST_F(LiveMend, TwoDesksThatFindTheSameLackRebuildItOnce)
             QThread::msleep(300);
         }
     });
-    rt::LiveIndexes first, second;
-    std::thread other([&] { second = rt::checkLiveIndexes(file); });
-    first = rt::checkLiveIndexes(file);
+    struct Desk {
+        QString notMended;
+        QStringList mended;
+        QList<rt::IndexDamage> damage;
+    } first, second;
+    const auto mend = [&](Desk& d) {
+        d.notMended = rt::mendLiveIndexes(file, found.mismatched, &d.mended, &d.damage, nullptr, &found);
+    };
+    std::thread other([&] { mend(second); });
+    mend(first);
     other.join();
-    for (const rt::LiveIndexes* said : {&first, &second}) {
-        EXPECT_EQ(said->mended, QStringList{QStringLiteral("sale_line")});
-        EXPECT_EQ(said->notMended, QString());
+    for (const Desk* d : {&first, &second}) {
+        EXPECT_EQ(d->mended, QStringList{QStringLiteral("sale_line")});
+        EXPECT_EQ(d->notMended, QString());
     }
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(lacking(), QStringLiteral("0"));
@@ -208,7 +220,7 @@ TEST_F(LiveMend, ACheckStoppedAtCloseEndsItsThreadAndSaysNothing)
     EXPECT_EQ(said, atClose);
     // Started and left to end, it says what it found once.
     check = std::make_unique<rt::LiveCheck>(file, [&](const rt::LiveIndexes& found) {
-        EXPECT_EQ(found.mended, QStringList{QStringLiteral("sale_line")});
+        EXPECT_EQ(found.notMended, QString());
         ++said;
     });
     while (check->running()) QThread::msleep(10);

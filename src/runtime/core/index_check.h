@@ -1,10 +1,12 @@
 #pragma once
 // Whether a database's indexes hold what their tables' rows say they
-// should, found in reads that each go once through a table or an index, in
-// its own order: no sort, nothing held but a running sum. Only an index
-// found to differ is read again, entry by entry against its rows, to tell a
-// lack (rows it misses, which a rebuild mends) from a loss (entries of rows
-// the table no longer holds, or of values its rows no longer hold).
+// should, found in short reads that each go once through a stretch of a
+// table or an index, in its own order: no sort, nothing held but running
+// sums, stretch by stretch of rowids. Only a stretch found to differ is
+// read again, entry by entry against its rows, to tell a lack (rows it
+// misses, which a rebuild mends) from a loss (entries of rows the table no
+// longer holds, or of values its rows no longer hold), and both from
+// another connection's write between two reads.
 #include <QByteArray>
 #include <QHash>
 #include <QList>

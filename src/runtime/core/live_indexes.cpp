@@ -179,6 +179,7 @@ LiveIndexes checkLiveIndexes(const QString& file, const std::atomic<bool>* stop)
         return said;
     }
     said.lacking = found.mismatched;
+    if (stop && *stop) return {};
     if (!found.mended.isEmpty()) {
         QList<IndexDamage> damage;
         said.notMended = mendLiveIndexes(file, found.mismatched, &said.mended, &damage, nullptr, &found);

@@ -39,9 +39,9 @@ LiveIndexes checkLiveIndexes(const QString& file, const std::atomic<bool>* stop 
 // with no lock (unless known holds that reading); then, under the write
 // lock, the rows each index to mend lacked (some of them) are looked up in
 // it again, and it is built again while it still lacks one: the only work
-// that holds the other desks,
-// whose writes wait for it (deskMayWait). One desk mends at a time; one
-// that comes second finds the index whole and counts it mended. *mended:
+// that holds the other desks, whose writes wait for it (mendUnderWay). One
+// desk mends at a time; one that comes second finds the index whole and
+// counts it mended. *mended:
 // the tables whose indexes are whole; *damage: what the reading found
 // damaged, which nothing here mends. Empty when nothing failed; else why.
 QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringList* mended, QList<IndexDamage>* damage,

@@ -267,9 +267,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 Statement noStatement() { return Statement(nullptr, sqlite3_finalize); }
 
 // How a desk waits for another's write lock: the driver's busy timeout set
-// at connect (kDeskWaitMs), and on while another desk builds an index of the file again (a
-// mend holds the lock for that alone, longer at a large club's size), then
-// goes through.
+// at connect (kDeskWaitMs), and on while another desk builds an index of
+// the file again (a mend holds the lock for that alone, longer at a large
+// club's size), then goes through.
 constexpr int kDeskWaitMs = 10000;
 std::atomic<int> deskWaitMs{kDeskWaitMs};
 struct DeskWait {
