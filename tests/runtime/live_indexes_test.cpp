@@ -208,6 +208,22 @@ TEST_F(LiveMend, TwoDesksThatFindTheSameLackRebuildItOnce)
     EXPECT_EQ(lacking(), QStringLiteral("0"));
 }
 
+// 数据备份 mends as the start does: handed only the tables its copy found
+// lacking, it reads them again with no lock; under the lock run the look
+// and the rebuild alone.
+TEST_F(LiveMend, ABackupsMendReadsItsTablesBeforeTheLock)
+{
+    QList<QByteArray> underLock;
+    rt::setMendLockHook([&](const QByteArray& sql) { underLock << sql.left(7); });
+    QStringList mended;
+    QList<rt::IndexDamage> damage;
+    EXPECT_EQ(rt::mendLiveIndexes(file, {QStringLiteral("sale_line")}, &mended, &damage, nullptr), QString());
+    EXPECT_EQ(mended, QStringList{QStringLiteral("sale_line")});
+    EXPECT_TRUE(damage.isEmpty());
+    EXPECT_EQ(underLock, (QList<QByteArray>{"SELECT ", "REINDEX"}));
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
 // The reading behind the operator's work stops when the program closes: its
 // thread ends with the check, and what it found is never handed on after.
 TEST_F(LiveMend, ACheckStoppedAtCloseEndsItsThreadAndSaysNothing)
