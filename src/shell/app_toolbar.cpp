@@ -9,13 +9,16 @@
 #include "runtime/profile.h"
 #include "runtime/database_work.h"
 #include "runtime/registry.h"
+#include "runtime/core/live_indexes.h"
 #include "runtime/core/transaction.h"
+#include "runtime/queued_calls.h"
 #include "runtime/window.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QObject>
 #include <QSqlDatabase>
 #include <cerrno>
 
@@ -33,10 +36,32 @@ bool stop(const QString& title, const QString& text, rt::Icon icon = rt::Icon::S
 
 QString currentFolder() { return QDir::currentPath(); }
 
+// What the reading of the live database's indexes found, in the operator's
+// words; empty for nothing.
+QString liveIndexesText(const rt::LiveIndexes& indexes)
+{
+    QString told;
+    if (!indexes.damage.isEmpty())
+        told =
+            QStringLiteral("正在使用的数据库已损坏：%1。\n请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。")
+                .arg(indexes.damage);
+    const QString lacking =
+        QStringLiteral("正在使用的数据库中%1的索引不全或次序不对，").arg(rt::tableWordsList(indexes.lacking));
+    if (!indexes.mended.isEmpty())
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n"))
+            + QStringLiteral("正在使用的数据库中%1的索引不全或次序不对，已按表中的数据重建（表中的行都在）。")
+                  .arg(rt::tableWordsList(indexes.mended));
+    else if (!indexes.lacking.isEmpty())
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + lacking
+            + QStringLiteral("没能按表中的数据重建（%1），请退出后重新启动程序。").arg(indexes.notMended);
+    return told;
+}
+
 } // namespace
 
 ApplicationToolbar::ApplicationToolbar() :
-    driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); })
+    driverAvailable([] { return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")); }),
+    liveCheckContext_(std::make_unique<QObject>())
 { }
 
 void ApplicationToolbar::create()
@@ -48,8 +73,34 @@ void ApplicationToolbar::create()
     rt::sqlca();
 }
 
+ApplicationToolbar::~ApplicationToolbar() = default;
+
+void ApplicationToolbar::checkLiveDatabase(const QString& file)
+{
+    liveCheck_.reset();
+    liveCheckSaid_ = false;
+    if (file.isEmpty()) return;
+    const int reading = ++liveChecks_;
+    liveCheck_ = std::make_unique<rt::LiveCheck>(file, [this, reading](const rt::LiveIndexes& found) {
+        // Handed from the check's thread to the screen's; the box waits for
+        // the database work under way, as queued work does.
+        rt::callLater(liveCheckContext_.get(), [this, found, reading] {
+            // A reading of an earlier start, stopped since, says nothing.
+            if (reading != liveChecks_) return;
+            if (const QString told = liveIndexesText(found); !told.isEmpty())
+                rt::MessageBox(QStringLiteral("系统提示"), told, rt::Icon::Exclamation);
+            liveCheckSaid_ = true;
+        });
+    });
+}
+
+bool ApplicationToolbar::liveCheckSaid() const { return liveCheckSaid_; }
+
 void ApplicationToolbar::destroy()
 {
+    // The reading behind the operator's work ends before its file closes.
+    liveCheck_.reset();
+    ++liveChecks_;
     rt::Transaction& sqlca = rt::sqlca();
     if (sqlca.isConnected()) {
         // Whatever an action left open is not the operator's finished work.
@@ -135,8 +186,9 @@ bool ApplicationToolbar::open()
     sqlca.DBParm = QStringLiteral("connectstring='dsn=clubmain;databasename=clubmain;databasefile=")
         + rt::connectStringQuote(dbFile) + QStringLiteral(";uid=") + rt::connectStringQuote(uid) + QStringLiteral(";pwd=")
         + rt::connectStringQuote(pwd) + QStringLiteral("'");
-    // An upgrade on the way in shows the program at work.
-    sqlca.connect(rt::showInProgressWindow);
+    // An upgrade on the way in shows the program at work; the glance at
+    // every sale's place goes behind it, with the indexes' reading.
+    sqlca.connect(rt::showInProgressWindow, true);
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),
                     QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n") + sqlca.SQLErrText, rt::Icon::Information);
@@ -150,26 +202,9 @@ bool ApplicationToolbar::open()
                                       "请先改正数据库的结构。")
                            .arg(differs),
                        rt::Icon::Exclamation);
-    // The live database's indexes read against its rows: one that lacks
-    // rows is built again from them (nothing is lost), and said; one that
-    // lists rows the table no longer holds, or other values than its rows,
-    // is damage, said with what to do, and left as it is.
-    const rt::LiveIndexes indexes = rt::checkLiveIndexes(sqlca, rt::showInProgressWindow);
-    QString told;
-    const QString lacking =
-        QStringLiteral("正在使用的数据库中%1的索引不全或次序不对，").arg(rt::tableWordsList(indexes.lacking));
-    if (!indexes.damage.isEmpty())
-        told =
-            QStringLiteral("正在使用的数据库已损坏：%1。\n请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。")
-                .arg(indexes.damage);
-    if (!indexes.mended.isEmpty())
-        told += (told.isEmpty() ? QString() : QStringLiteral("\n"))
-            + QStringLiteral("正在使用的数据库中%1的索引不全或次序不对，已按表中的数据重建（表中的行都在）。")
-                  .arg(rt::tableWordsList(indexes.mended));
-    else if (!indexes.lacking.isEmpty())
-        told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + lacking
-            + QStringLiteral("没能按表中的数据重建（%1），请退出后重新启动程序。").arg(indexes.notMended);
-    if (!told.isEmpty()) rt::MessageBox(QStringLiteral("系统提示"), told, rt::Icon::Exclamation);
+    // The live database's indexes read against its rows behind the
+    // operator's work, said when found.
+    checkLiveDatabase(sqlca.databaseFile());
     // Said once, not at every start: the report windows say under their
     // rows what they leave out.
     grid::tellChangedUnplacedDates();

@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "runtime/core/live_indexes.h"
 #include "runtime/core/period_sql.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
@@ -1601,10 +1602,11 @@ TEST_F(RestoreSoundness, IndexesThatLackRowsAreRebuiltAndLostRowsRefused)
 }
 
 // The start's reading of the live database's indexes while another desk
-// books and takes back top-ups all along: every reading is of one state of
-// the file, so nothing is found, nothing is built again, and the other
-// desk's every booking stands.
-TEST_F(RestoreSoundness, TheLiveIndexesAreReadInOneStateWhileAnotherDeskWrites)
+// books and takes back top-ups all along: its reads, each short, see the
+// file in different states, and the second reading of what differs tells
+// that from a fault: nothing is found, nothing is built again, and the
+// other desk's every booking stands.
+TEST_F(RestoreSoundness, TheLiveIndexesAreReadInShortReadsWhileAnotherDeskWrites)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> booked{0};
@@ -1625,7 +1627,7 @@ TEST_F(RestoreSoundness, TheLiveIndexesAreReadInOneStateWhileAnotherDeskWrites)
         sqlite3_close(db);
     });
     for (int i = 0; i < 10; ++i) {
-        const rt::LiveIndexes found = rt::checkLiveIndexes(rt::sqlca(), {});
+        const rt::LiveIndexes found = rt::checkLiveIndexes(live);
         EXPECT_EQ(found.lacking, QStringList());
         EXPECT_EQ(found.damage, QString());
     }

@@ -11,6 +11,8 @@
 #include "support/child.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +48,24 @@ protected:
         admin::registerAdmin(rt::classes());
         app.create();
     }
+    void TearDown() override
+    {
+        saidWhatTheCheckFound();
+        AppTest::TearDown();
+    }
+    // The start, and what the reading of its indexes behind it said.
+    bool started()
+    {
+        const bool opened = app.open();
+        if (opened) saidWhatTheCheckFound();
+        return opened;
+    }
+    void saidWhatTheCheckFound()
+    {
+        QDeadlineTimer deadline(60000);
+        while (rt::sqlca().isConnected() && !app.liveCheckSaid() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     QString reg(const QString& key, const QString& name)
     {
         QString v;
@@ -60,7 +80,7 @@ TEST_F(Startup, ConnectsWritesTheRegistryAndOpensTheSplash)
 {
     rt::SetProfileString(QStringLiteral("content.ini"), QStringLiteral("General"), QStringLiteral("skin"),
                          QStringLiteral("blue"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_EQ(rt::app().skin_name, "blue");
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_EQ(rt::sqlca().databaseFile(), QDir::current().filePath("clubmain.db"));
@@ -93,7 +113,7 @@ TEST_F(Startup, ConnectsWritesTheRegistryAndOpensTheSplash)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray first = f.readAll();
     f.close();
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), first);
     EXPECT_FALSE(first.contains("pqmvbnza2719c8d3"));
@@ -102,7 +122,7 @@ TEST_F(Startup, ConnectsWritesTheRegistryAndOpensTheSplash)
 TEST_F(Startup, MissingSkinIsEmpty)
 {
     QFile::remove(QStringLiteral("content.ini"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_EQ(rt::app().skin_name, "");
 }
 
@@ -110,7 +130,7 @@ TEST_F(Startup, MissingDriverStopsBeforeTheRegistry)
 {
     app.driverAvailable = [] { return false; };
     dialogs().expectBox("错误", "系统中没有安装SQL Anywhere的驱动程序，系统将终止运行！");
-    EXPECT_FALSE(app.open());
+    EXPECT_FALSE(started());
     EXPECT_FALSE(QFile::exists(registryFile()));
     EXPECT_FALSE(rt::sqlca().isConnected());
     EXPECT_TRUE(rt::openWindows().isEmpty());
@@ -143,7 +163,7 @@ TEST_F(Startup, EachRefusedRegistryWriteHasItsMessage)
         FailingRegistry* r = store.get();
         rt::setRegistryStore(std::move(store));
         dialogs().expectBox("错误", QString::fromUtf8(c.text));
-        EXPECT_FALSE(app.open()) << c.refused;
+        EXPECT_FALSE(started()) << c.refused;
         EXPECT_EQ(r->written, c.writtenBeforeStop) << c.refused;
         EXPECT_FALSE(rt::sqlca().isConnected());
     }
@@ -153,7 +173,7 @@ TEST_F(Startup, MissingDatabaseIsAConnectionFailureNotANewFile)
 {
     removeDatabase();
     dialogs().expectBoxPrefix("系统错误！", "数据库连接失败！\r\n请配置数据库连接\n");
-    EXPECT_FALSE(app.open());
+    EXPECT_FALSE(started());
     EXPECT_FALSE(QFile::exists(QStringLiteral("clubmain.db")));
     ASSERT_EQ(dialogs().shown().size(), 1u);
     EXPECT_EQ(dialogs().shown()[0].icon, rt::Icon::Information);
@@ -169,7 +189,7 @@ TEST_F(Startup, ARunFolderWithSeparatorsInItsPathOpensItsOwnDatabase)
     ASSERT_TRUE(QFile::copy(QStringLiteral("database.ini"), folder + QStringLiteral("/database.ini")));
     ASSERT_TRUE(QFile::rename(QStringLiteral("clubmain.db"), folder + QStringLiteral("/clubmain.db")));
     QDir::setCurrent(folder);
-    ASSERT_TRUE(app.open()) << rt::sqlca().SQLErrText.toStdString();
+    ASSERT_TRUE(started()) << rt::sqlca().SQLErrText.toStdString();
     EXPECT_EQ(rt::sqlca().databaseFile(), folder + QStringLiteral("/clubmain.db"));
 }
 
@@ -180,7 +200,7 @@ TEST_F(Startup, AFileThatIsNotTheProgramsDatabaseIsRefusedUntouched)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // an empty file
     f.close();
     dialogs().expectBoxPrefix("系统错误！", "数据库连接失败！\r\n请配置数据库连接\n");
-    EXPECT_FALSE(app.open());
+    EXPECT_FALSE(started());
     ASSERT_EQ(dialogs().shown().size(), 1u);
     EXPECT_TRUE(dialogs().shown()[0].text.contains(QStringLiteral("不是本系统的数据库")));
     EXPECT_EQ(QFileInfo(QStringLiteral("clubmain.db")).size(), 0);
@@ -211,10 +231,11 @@ TEST_F(Startup, AnOlderDatabaseIsUpgradedUnderTheProgressWindow)
         if (!titles.contains(title)) titles << title;
         return true;
     });
-    const bool opened = app.open();
+    const bool opened = started();
     rt::setProgressHook(previous);
     ASSERT_TRUE(opened) << rt::sqlca().SQLErrText.toStdString();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("正在升级数据库…"), QStringLiteral("正在检查数据库…")}));
+    // The reading of the indexes goes behind the operator's work, shown by nothing.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("正在升级数据库…")}));
 }
 
 // A schema changed by hand is said as the program starts, which goes on.
@@ -242,7 +263,7 @@ TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
             if (!titles.contains(title)) titles << title;
             return true;
         });
-        const bool opened = app.open();
+        const bool opened = started();
         rt::setProgressHook(previous);
         ASSERT_TRUE(opened);
         EXPECT_TRUE(dialogs().shown().empty());
@@ -259,7 +280,7 @@ TEST_F(Startup, ASchemaChangedByHandIsSaidAndTheProgramStarts)
     dialogs().expectBox(QStringLiteral("系统提示"),
                         QStringLiteral("数据库结构与本程序的不同：有本程序没有的索引 dba_extra。\n"
                                        "本程序不能用这个数据库的备份文件恢复数据，请先改正数据库的结构。"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
 }
@@ -304,7 +325,7 @@ TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
     dialogs().expectBox(
         QStringLiteral("系统提示"),
         QStringLiteral("正在使用的数据库中商品资料的索引不全或次序不对，已按表中的数据重建（表中的行都在）。"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     dialogs().verify();
     EXPECT_EQ(check(), QStringLiteral("ok"));
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM goods INDEXED BY goods_name "
@@ -312,7 +333,7 @@ TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
               QStringLiteral("g1,g2"));
     rt::sqlca().disconnect();
     const size_t said = dialogs().shown().size();
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_EQ(dialogs().shown().size(), said);
     rt::sqlca().disconnect();
 
@@ -320,7 +341,7 @@ TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
     dialogs().expectBox(QStringLiteral("系统提示"),
                         QStringLiteral("正在使用的数据库已损坏：商品资料中有 1 行的值与其索引中的不同。\n"
                                        "请用损坏之前的备份恢复数据（数据恢复），或请维护人员修复数据库。"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     dialogs().verify();
     EXPECT_NE(check(), QStringLiteral("ok"));
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
@@ -332,7 +353,7 @@ TEST_F(Startup, AStartSaysTheLiveDatabasesIndexFaultsAndMendsWhatLosesNothing)
 // says it again only when the counts changed since this desk was last told.
 TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
 {
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_TRUE(dialogs().shown().empty());
     // Rows written past the triggers, by another tool; the triggers back
     // as the program makes them, so nothing else differs.
@@ -367,7 +388,7 @@ TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
                                        "含它们：\n会员存取款记录 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计"
                                        "入任何期间，按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n"
                                        "来访记录 1 条，请在［访客管理］的“访客登记（X）”中改正。"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
     dialogs().verify();
@@ -375,22 +396,22 @@ TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
     // The same counts: nothing said (an unexpected box fails the test).
     const size_t told = dialogs().shown().size();
     rt::sqlca().disconnect();
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     EXPECT_EQ(dialogs().shown().size(), told);
 
     // A count changed, whatever the total: said again, with the new counts.
     written("UPDATE card_money SET booked_at = '2026-03-05' WHERE 会员卡号 = 'c2';"
             "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v2', '2026-02-30');");
     dialogs().expectBoxPrefix(QStringLiteral("系统提示"), QStringLiteral("有 3 条记录的日期无法识别"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     dialogs().verify();
 
     // All corrected, then one found again: said, for it was not the last told.
     written("DELETE FROM card_money WHERE 会员卡号 IN ('c1', 'c2'); DELETE FROM visitor;");
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     written("INSERT INTO visitor (客户编号, 访问时间) VALUES ('v3', '2026-13-05');");
     dialogs().expectBoxPrefix(QStringLiteral("系统提示"), QStringLiteral("有 1 条记录的日期无法识别"));
-    ASSERT_TRUE(app.open());
+    ASSERT_TRUE(started());
     dialogs().verify();
     EXPECT_EQ(dialogs().shown().size(), told + 2);
 }
@@ -418,7 +439,7 @@ TEST_F(Startup, AStartOnAFullDiskSaysTheDiskIsFull)
         if (!QDir::setCurrent(small)) return 2;
         const QString registry = small + QStringLiteral("/registry.ini");
         rt::setRegistryStore(std::make_unique<rt::FileRegistryStore>(registry));
-        if (!app.open()) return 3; // with room: the registry is written
+        if (!started()) return 3; // with room: the registry is written
         for (rt::Window* w : rt::openWindows()) w->closeWindow();
         rt::sqlca().disconnect();
         const QByteArray stored = bytesOf(registry);
@@ -433,7 +454,7 @@ TEST_F(Startup, AStartOnAFullDiskSaysTheDiskIsFull)
         const size_t before = dialogs().shown().size();
         dialogs().expectBoxPrefix(QStringLiteral("系统错误！"),
                                   QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n磁盘空间不足"));
-        if (app.open()) return 5;
+        if (started()) return 5;
         if (!dialogs().allConsumed() || dialogs().shown().size() != before + 1) return 6;
         if (bytesOf(registry) != stored) return 7;
 
@@ -442,7 +463,7 @@ TEST_F(Startup, AStartOnAFullDiskSaysTheDiskIsFull)
         dialogs().expectBox(
             QStringLiteral("错误"),
             QStringLiteral("应用程序无法设置ODBC DRIVERS，系统将终止运行！\r\n磁盘空间不足，请先在这个磁盘上腾出空间。"));
-        if (app.open()) return 8;
+        if (started()) return 8;
         return dialogs().allConsumed() && dialogs().shown().size() == before + 2 ? 0 : 9;
     });
     if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";

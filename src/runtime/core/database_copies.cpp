@@ -2,6 +2,7 @@
 
 #include "runtime/core/index_check.h"
 #include "runtime/core/journal_check.h"
+#include "runtime/core/live_indexes.h"
 #include "runtime/core/schema_check.h"
 #include "runtime/core/value_check.h"
 
@@ -69,21 +70,6 @@ std::unique_ptr<WorkShown> showWork(const ShowWork& show, const QString& title)
 void tick(WorkShown* shown)
 {
     if (shown) shown->tick();
-}
-
-// Runs work on a worker thread of its own while this one keeps the progress
-// window moving: a commit's flush or a checkpoint runs for seconds at club
-// scale with no step between which the engine calls back. Nothing else runs
-// on work's connections meanwhile.
-bool onWorkerThread(WorkShown* shown, const std::function<bool()>& work)
-{
-    std::packaged_task<bool()> task(work);
-    std::future<bool> done = task.get_future();
-    std::thread worker(std::move(task));
-    tick(shown);
-    while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick(shown);
-    worker.join();
-    return done.get();
 }
 
 // A connection of the work's own, watched by the progress window while it works.
@@ -306,8 +292,7 @@ QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, 
             keep && !found->rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (const QString& index : std::as_const(found->rebuild)) {
             if (!problem.isEmpty()) break;
-            const int rc =
-                sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            const int rc = sqlite3_exec(db, reindexStatement(index).constData(), nullptr, nullptr, nullptr);
             if ((rc & 0xff) == SQLITE_CONSTRAINT)
                 problem = QStringLiteral("数据库文件中有重复的关键字（数据库引擎：%1）")
                               .arg(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -754,42 +739,6 @@ QString returnHeldData(Transaction& t, const QString& target, HeldData& held, co
     return reason;
 }
 
-// The indexes of the live database at file that a reading found to lack
-// rows of tables, built again from the rows in one transaction under the
-// write lock, once a reading of those tables under that lock (nobody else
-// writes meanwhile) shows that this still loses nothing. *mended: the
-// tables whose indexes were built again; *damage: what that reading found
-// damaged, which nothing here mends. Empty when nothing failed; else why.
-QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringList* mended, QList<IndexDamage>* damage,
-                        WorkShown* shown)
-{
-    QString why;
-    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
-    if (!db) return why;
-    const auto close = qScopeGuard([&] {
-        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    });
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return QStringLiteral("数据库正被其他程序写入（%1）").arg(engineText(db));
-    IndexFindings found;
-    bool read = false;
-    onWorkerThread(shown, [&] { return read = readIndexes(file, &found, &why, false, tables); });
-    if (!read) return why;
-    *damage = found.damage;
-    const ShownConnection watched(shown, db);
-    for (const QString& index : std::as_const(found.mended)) {
-        const int rc =
-            sqlite3_exec(db, ("REINDEX " + rt::quotedIdentifier(index)).toUtf8().constData(), nullptr, nullptr, nullptr);
-        if ((rc & 0xff) == SQLITE_CONSTRAINT)
-            return QStringLiteral("数据库中有重复的关键字（数据库引擎：%1）").arg(QString::fromUtf8(sqlite3_errmsg(db)));
-        if (rc != SQLITE_OK) return engineText(db);
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return engineText(db);
-    *mended = found.mismatched;
-    return {};
-}
-
 // The room a backup of source's database takes in folder: every page of
 // it, which the engine's copy takes whole, and a megabyte beside.
 qint64 backupRoom(sqlite3* source)
@@ -915,37 +864,6 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     done.notice = refusal;
     done.rebuilt = found.mismatched;
     return done;
-}
-
-LiveIndexes checkLiveIndexes(Transaction& t, const ShowWork& show)
-{
-    LiveIndexes said;
-    const QString file = t.databaseFile();
-    if (file.isEmpty() || !t.isConnected()) return said;
-    const std::unique_ptr<WorkShown> shown = showWork(show, QStringLiteral("正在检查数据库…"));
-    IndexFindings found;
-    QString why;
-    bool read = false;
-    onWorkerThread(shown.get(), [&] { return read = readIndexes(file, &found, &why, true); });
-    // A file that cannot be read through is damaged; a desk's long write
-    // kept the reading from starting, which finds nothing then.
-    if (!read) {
-        if (why.startsWith(damagedFileText())) said.damage = why;
-        return said;
-    }
-    QList<IndexDamage> damage = found.damage;
-    said.lacking = found.mismatched;
-    if (!found.mended.isEmpty()) {
-        QList<IndexDamage> underLock;
-        said.notMended = mendLiveIndexes(file, found.mismatched, &said.mended, &underLock, shown.get());
-        for (const IndexDamage& d : std::as_const(underLock)) {
-            const bool known =
-                std::any_of(damage.begin(), damage.end(), [&](const IndexDamage& e) { return e.table == d.table; });
-            if (!known) damage << d;
-        }
-    }
-    said.damage = indexDamageText(damage);
-    return said;
 }
 
 QString liveSchemaDifference(Transaction& t, const ShowWork& show)

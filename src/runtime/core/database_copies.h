@@ -62,24 +62,6 @@ struct FileOutcome {
     QString keptDamaged = {};
 };
 
-// What a reading of the live database's indexes at the start found: the
-// tables whose indexes lacked rows or ran out of order (lacking), those of
-// them whose indexes were built again from the rows (nothing lost), why
-// that could not be done, and what is damaged. A reading the write lock of
-// another desk kept from starting finds nothing.
-struct LiveIndexes {
-    QStringList lacking;
-    QStringList mended;
-    QString notMended;
-    QString damage;
-};
-
-// Every index of the database t is connected to read against its rows, in
-// one state of the file while other desks go on writing; the indexes that
-// lack rows of their table are built again from the rows under the write
-// lock, once a reading under that lock shows that this still loses nothing.
-LiveIndexes checkLiveIndexes(Transaction& t, const ShowWork& show);
-
 // Why target cannot take a backup (a quote in the name, the live database
 // under any name, a folder, a missing folder); empty when it can.
 QString backupTargetProblem(const QString& target);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 #include <sqlite3.h>
 
@@ -151,6 +152,45 @@ bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error)
                                      .toUtf8();
         if (!findsRow(db, probe, any, error)) return false;
         if (*any) return true;
+    }
+    return true;
+}
+
+bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error, qint64 stretch, const std::atomic<bool>* stop)
+{
+    *any = false;
+    for (const PlacedTable& p : placedTables()) {
+        qint64 last = 0;
+        {
+            Statement end(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(p.table).toUtf8());
+            if (!end.prepared() || end.step() != SQLITE_ROW) {
+                if (error) *error = engineText(db);
+                return false;
+            }
+            last = sqlite3_column_int64(end.st(), 0);
+        }
+        const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE rowid BETWEEN ? AND ? AND NOT %4 AND "
+                                                "%2 IS NOT %3 LIMIT 1")
+                                     .arg(p.table, p.moment, p.place, p.plainlyPlaced)
+                                     .toUtf8();
+        Statement st(db, probe);
+        for (qint64 from = std::numeric_limits<qint64>::min(); !(stop && *stop);) {
+            const qint64 to = from < 0   ? stretch
+                : from >= last - stretch ? std::numeric_limits<qint64>::max()
+                                         : from + stretch;
+            sqlite3_reset(st.st());
+            sqlite3_bind_int64(st.st(), 1, from);
+            sqlite3_bind_int64(st.st(), 2, to);
+            const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                if (error) *error = engineText(db);
+                return false;
+            }
+            if ((*any = rc == SQLITE_ROW)) return true;
+            if (to == std::numeric_limits<qint64>::max()) break;
+            from = to + 1;
+        }
+        sqlite3_reset(st.st());
     }
     return true;
 }

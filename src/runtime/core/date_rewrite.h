@@ -2,6 +2,7 @@
 // The upgrade's rewrite of the schema's date columns (rt::dateColumns) into
 // their stored form (rt::storedDateText).
 #include <QString>
+#include <atomic>
 
 struct sqlite3;
 
@@ -30,6 +31,10 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error);
 bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error);
 // Whether a row of db breaks that rule (*any), read only.
 bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error);
+// The same in reads of stretch rowids each, every read its own: no read
+// keeps the log from going back into the file while other desks write.
+// Ends, finding nothing more, once *stop is set.
+bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error, qint64 stretch, const std::atomic<bool>* stop);
 
 // Brings db to the program's rules for its dates, however the file came
 // (a start, the end of an upgrade, a restore): every date in its stored

@@ -7,6 +7,7 @@
 #include "runtime/core/engine_text.h"
 #include "runtime/core/files.h"
 #include "runtime/core/grouped.h"
+#include "runtime/core/live_indexes.h"
 #include "runtime/core/local_disk.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/statement_callback.h"
@@ -21,6 +22,7 @@
 #include <QSqlResult>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
@@ -266,6 +268,27 @@ DbError mapDbError(const QSqlError& e)
 namespace {
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 Statement noStatement() { return Statement(nullptr, sqlite3_finalize); }
+
+// How a desk waits for another's write lock: the driver's busy timeout set
+// at connect (kDeskWaitMs), and on while another desk builds an index of
+// the file again (a mend holds the lock for that alone, longer at a large
+// club's size), then goes through.
+constexpr int kDeskWaitMs = 10000;
+std::atomic<int> deskWaitMs{kDeskWaitMs};
+struct DeskWait {
+    QString file;
+    std::chrono::steady_clock::time_point since;
+};
+
+int deskWaits(void* wait, int count)
+{
+    auto* w = static_cast<DeskWait*>(wait);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) w->since = now;
+    if (now - w->since >= std::chrono::milliseconds(deskWaitMs.load()) && !mendUnderWay(w->file)) return 0;
+    sqlite3_sleep(count < 4 ? 1 : 10);
+    return 1;
+}
 } // namespace
 
 struct Transaction::Impl {
@@ -279,6 +302,7 @@ struct Transaction::Impl {
     Statement control[4] = {noStatement(), noStatement(), noStatement(),
                             noStatement()}; // BEGIN, BEGIN IMMEDIATE, COMMIT, ROLLBACK
     std::vector<std::weak_ptr<std::function<void(bool)>>> endListeners;
+    DeskWait wait;
     // The statement of sql on the engine's handle h, prepared once; null on
     // failure (the engine's error on h).
     sqlite3_stmt* rawStatement(sqlite3* h, const QString& sql)
@@ -488,16 +512,21 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // is read too) is refused.
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
+    d_->wait.file = file;
+    sqlite3_busy_handler(h, &deskWaits, &d_->wait);
     // Rows written past the triggers (dates not in their stored form, sales
     // off their place) are brought to the rules as the upgrade and the
     // restore bring them, under the write lock; read first (a glance at
     // each sale, no lock), for most starts find none. A file this cannot be
     // done on (a schema changed by hand, said later) opens as it is, and the
-    // next start tries again. An upgrade just did it.
+    // next start tries again. An upgrade just did it; a desk's start
+    // (placed) leaves it to the reading behind the operator's work.
     QString ignored;
     if (!placed && id.version == schemaVersion()) bringToRules(h, &ignored);
     return true;
 }
+
+void setDeskLockWaitForTests(int ms) { deskWaitMs = ms > 0 ? ms : kDeskWaitMs; }
 
 int Transaction::connect(const ShowWork& showUpgrade, bool placed)
 {

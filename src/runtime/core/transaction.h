@@ -214,6 +214,10 @@ QString connectStringValue(const QString& dbparm, const QString& key);
 // that could end it or be read as a brace, "}" doubled inside.
 QString connectStringQuote(const QString& value);
 
+// Tests shorten how long a desk's write waits for another's write lock
+// before it gives up (while no mend is under way); 0: the usual time.
+void setDeskLockWaitForTests(int ms);
+
 // A table or column name as it goes into a statement: double-quoted, a
 // quote inside doubled. For names the program reads from its own schema.
 QString quotedIdentifier(const QString& name);

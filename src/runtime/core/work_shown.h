@@ -23,4 +23,10 @@ public:
 // as the work starts, ended as it ends; empty: nothing is shown.
 using ShowWork = std::function<std::unique_ptr<WorkShown>(const QString& title, sqlite3* db)>;
 
+// Runs work on a worker thread of its own while this one keeps shown moving
+// (null: just waits): a commit's flush or a checkpoint runs for seconds at
+// club scale with no step between which the engine calls back. Nothing else
+// runs on work's connections meanwhile. What work returned.
+bool onWorkerThread(WorkShown* shown, const std::function<bool()>& work);
+
 } // namespace rt

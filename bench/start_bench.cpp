@@ -1,0 +1,162 @@
+// The start to a usable login window on a large club's file against the same
+// start on a new club's file, in the same run: the reading of the indexes
+// and the glance at every sale's place go behind the operator's work, so
+// the file's size should not show. 1,000,000 sale lines; another count by
+// CLUBMAIN_START_BENCH_LINES (10000000 for a ten-million-line club).
+#include "delivered_db.h"
+#include "raw_db.h"
+#include "support.h"
+
+#include "admin/admin.h"
+#include "runtime/core/globals.h"
+#include "runtime/core/live_indexes.h"
+#include "runtime/core/transaction.h"
+#include "runtime/object.h"
+#include "runtime/registry.h"
+#include "runtime/window.h"
+#include "shell/app_toolbar.h"
+#include "shell/shell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace {
+
+int lines()
+{
+    const QByteArray asked = qgetenv("CLUBMAIN_START_BENCH_LINES");
+    return asked.isEmpty() ? bench::scaled(1000000) : asked.toInt();
+}
+
+// n sale lines over 2024, made once per size, the lines without their
+// indexes, which are made after.
+QString largeFile(int n, QString* error)
+{
+    return bench::cachedCopyFile(
+        QStringLiteral("start_lines_%1_").arg(n),
+        [n](bench::RawDb& db, QString* why) {
+            std::vector<std::pair<QByteArray, QByteArray>> indexes;
+            {
+                bench::RawStatement q(db.handle(),
+                                      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                      "tbl_name = 'sale_line' AND sql IS NOT NULL");
+                while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
+            }
+            for (const auto& index : indexes)
+                if (!db.exec(("DROP INDEX \"" + index.first + '"').constData(), why)) return false;
+            const QByteArray count = QByteArray::number(n);
+            const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + count
+                + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_3, bianhao, name, jia, shu, jine, cashier) "
+                  "SELECT printf('L%09d', i), printf('H%09d', i / 2), printf('M%06d', i % 20000), "
+                  "date('2024-01-01', '+' || (i * 366 / "
+                + count
+                + ") || ' days'), printf('G%03d', i % 200), '商品' || (i % 201), 500, 1, 500, 'op' || (i % 8) FROM n";
+            if (!db.exec(fill.constData(), why)) return false;
+            for (const auto& index : indexes)
+                if (!db.exec(index.second.constData(), why)) return false;
+            return true;
+        },
+        error);
+}
+
+// A run folder of its own for each file, as a club installs the program.
+struct RunFolder {
+    QTemporaryDir dir;
+    QString error;
+    explicit RunFolder(const QString& from)
+    {
+        if (from.isEmpty() || !dir.isValid() || !QFile::copy(from, dir.filePath(QStringLiteral("clubmain.db"))))
+            error = QStringLiteral("cannot make a run folder of %1").arg(from);
+        QFile::setPermissions(dir.filePath(QStringLiteral("clubmain.db")), QFile::ReadOwner | QFile::WriteOwner);
+    }
+};
+
+struct Starts {
+    QString error;
+    std::unique_ptr<RunFolder> large, fresh;
+    Starts()
+    {
+        shell::registerShell(rt::classes());
+        admin::registerAdmin(rt::classes());
+        const QString big = largeFile(lines(), &error);
+        const QString delivered = bench::deliveredCopyFile(&error);
+        if (!error.isEmpty()) return;
+        large = std::make_unique<RunFolder>(big);
+        fresh = std::make_unique<RunFolder>(delivered);
+        error = large->error + fresh->error;
+    }
+};
+
+// The start in folder up to its login window; the reading behind it is
+// stopped (the program closed) after the clock.
+QString startToLogin(RunFolder& folder, double* seconds)
+{
+    const QString home = QDir::currentPath();
+    QDir::setCurrent(folder.dir.path());
+    rt::setRegistryStore(std::make_unique<rt::FileRegistryStore>(folder.dir.filePath(QStringLiteral("registry.ini"))));
+    QString error;
+    {
+        shell::ApplicationToolbar app;
+        app.create();
+        const auto start = std::chrono::steady_clock::now();
+        const bool opened = app.open() && rt::openWindow(QStringLiteral("w_login")) != nullptr;
+        QCoreApplication::processEvents();
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!opened) error = QStringLiteral("the start failed: %1").arg(rt::sqlca().SQLErrText);
+        for (rt::Window* w : rt::openWindows()) w->closeWindow();
+        app.destroy();
+    }
+    QDir::setCurrent(home);
+    return error;
+}
+
+// large_ms: the start to the login window on the large file; new_ms: on a
+// new club's; extra_ms the difference of their medians.
+void BM_StartToLogin(benchmark::State& state)
+{
+    Starts* f = bench::fixture<Starts>(state);
+    if (!f) return;
+    std::vector<double> large, fresh;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        QString error = startToLogin(*f->large, &a);
+        if (error.isEmpty()) error = startToLogin(*f->fresh, &b);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        large.push_back(a);
+        fresh.push_back(b);
+        state.SetIterationTime(a + b);
+    }
+    state.counters["large_ms"] = bench::median(large) * 1000;
+    state.counters["new_ms"] = bench::median(fresh) * 1000;
+    state.counters["extra_ms"] = (bench::median(large) - bench::median(fresh)) * 1000;
+    state.counters["lines"] = lines();
+}
+BENCHMARK(BM_StartToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What goes on behind the start: the reading of every index of the large
+// file against its rows and the glance at every sale's place, at the
+// lowest priority, two readers.
+void BM_ReadingBehindTheStart(benchmark::State& state)
+{
+    Starts* f = bench::fixture<Starts>(state);
+    if (!f) return;
+    const QString file = f->large->dir.filePath(QStringLiteral("clubmain.db"));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const rt::LiveIndexes found = rt::checkLiveIndexes(file);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!found.lacking.isEmpty() || !found.damage.isEmpty()) {
+            state.SkipWithError("the large file's indexes differ from its rows");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ReadingBehindTheStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

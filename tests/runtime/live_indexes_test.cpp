@@ -1,0 +1,246 @@
+#include "support/child.h"
+#include "support/database_test.h"
+
+#include "runtime/core/index_check.h"
+#include "runtime/core/live_indexes.h"
+#include "runtime/core/raw_sqlite.h"
+#include "runtime/core/transaction.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+void onFile(const QString& file, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+QString valueOf(const QString& file, const QByteArray& sql)
+{
+    sqlite3* db = rt::openConnection(file, SQLITE_OPEN_READONLY);
+    QString value;
+    {
+        rt::Statement st(db, sql);
+        if (st.prepared() && st.step() == SQLITE_ROW) value = rt::columnText(st.st(), 0);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// Sale lines from..to-1 in one statement, the engine's fastest way.
+QByteArray saleLines(int from, int to, const char* prefix)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2 - 1) "
+                          "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) "
+                          "SELECT printf('%3%09d', i), printf('H%09d', i / 2), date('2024-01-01', '+' || (i % 366) || "
+                          "' days'), printf('G%03d', i % 200), '商品' || (i % 201), 500, 1, 500 FROM n")
+        .arg(from)
+        .arg(to)
+        .arg(QString::fromLatin1(prefix))
+        .toUtf8();
+}
+
+// A club's file of sale lines whose goods index lacks some of them: written
+// with the index hidden from the engine.
+class LiveMend : public testing_support::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        connectDatabase();
+        file = rt::sqlca().databaseFile();
+        onFile(file, saleLines(0, kLines, "L"));
+        onFile(file,
+               "CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'sale_line_goods';"
+               "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'sale_line_goods'");
+        onFile(file, saleLines(kLines, kLines + kLacking, "L"));
+        onFile(file, "PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep");
+        onFile(file, "DROP TABLE keep");
+    }
+    void TearDown() override
+    {
+        rt::setMendLockHook({});
+        DatabaseTest::TearDown();
+    }
+    QString lacking() const
+    {
+        return valueOf(file,
+                       "SELECT (SELECT count(*) FROM sale_line NOT INDEXED) - "
+                       "(SELECT count(*) FROM (SELECT 1 FROM sale_line INDEXED BY sale_line_goods ORDER BY bianhao))");
+    }
+    static constexpr int kLines = 50000, kLacking = 300;
+    QString file;
+};
+
+// Another desk in a process of its own: a sale every 100 ms through the
+// program's transaction, waiting at most waitMs for another's write lock
+// (while no mend is under way), until the file stop appears. Its exit code:
+// how many of its writes were refused.
+pid_t deskWritingSales(const QString& file, const QString& stop, int waitMs)
+{
+    return testing_support::startChild([=] {
+        rt::setDeskLockWaitForTests(waitMs);
+        rt::Transaction desk(QStringLiteral("desk_b"));
+        desk.DBMS = QStringLiteral("sqlite");
+        desk.Database = file;
+        if (desk.connect() != 0) return 100;
+        int refused = 0;
+        for (int i = 0; !QFile::exists(stop) && i < 600; ++i) {
+            if (desk.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) "
+                                         "VALUES (?, 'HB', '2024-06-01', 'G007', '毛巾', 500, 1, 500)"),
+                          {QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'))})
+                    != 0
+                || desk.commit() != 0) {
+                ++refused;
+                desk.rollback();
+            }
+            QThread::msleep(100);
+        }
+        desk.disconnect();
+        return std::min(refused, 99);
+    });
+}
+
+// Waits until the other desk has landed n sales.
+void untilLanded(const QString& file, int n)
+{
+    for (int i = 0; i < 300 && valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt() < n; ++i)
+        QThread::msleep(20);
+}
+
+} // namespace
+
+// Desk A's start finds the goods index lacking sale lines and mends it while
+// desk B sells every 100 ms: under the write lock run only a look at the
+// rows it lacked and its rebuild, nothing of the reading, and every sale of
+// desk B lands, though the rebuild (stretched here) holds the lock far
+// longer than a desk waits for another's lock. The same wait, held by other
+// work than a mend, refuses desk B's sale.
+TEST_F(LiveMend, AMendHoldsTheWriteLockOnlyToRebuildAndTheOtherDeskWritesThrough)
+{
+    ASSERT_EQ(lacking(), QString::number(kLacking));
+    const QString stop = path(QStringLiteral("stop"));
+    const pid_t desk = deskWritingSales(file, stop, 300);
+    untilLanded(file, 3);
+    std::mutex m;
+    QList<QByteArray> underLock;
+    rt::setMendLockHook([&](const QByteArray& sql) {
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            underLock << sql;
+        }
+        // A rebuild at a large club's size: several of the desk's waits.
+        if (sql.startsWith("REINDEX")) QThread::msleep(1500);
+    });
+    const rt::LiveIndexes found = rt::checkLiveIndexes(file);
+    rt::setMendLockHook({});
+    EXPECT_EQ(found.lacking, QStringList{QStringLiteral("sale_line")});
+    EXPECT_EQ(found.mended, QStringList{QStringLiteral("sale_line")});
+    EXPECT_EQ(found.notMended, QString());
+    EXPECT_EQ(found.damage, QString());
+    EXPECT_EQ(underLock,
+              (QList<QByteArray>{"SELECT \"sale_line\".rowid FROM \"sale_line\" NOT INDEXED WHERE \"sale_line\".rowid = ? "
+                                 "AND NOT EXISTS (SELECT 1 FROM \"sale_line\" AS e INDEXED BY \"sale_line_goods\" WHERE "
+                                 "e.\"bianhao\" IS \"sale_line\".\"bianhao\" AND e.\"b_3\" IS \"sale_line\".\"b_3\" AND "
+                                 "e.rowid = \"sale_line\".rowid)",
+                                 "REINDEX \"sale_line_goods\""}));
+    const int landedByNow = valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt();
+    untilLanded(file, landedByNow + 3);
+    QFile(stop).open(QIODevice::WriteOnly);
+    EXPECT_EQ(testing_support::waitChild(desk), 0) << "sales refused while the index was rebuilt";
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+    EXPECT_EQ(valueOf(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+
+    // Other work holding the lock as long: the desk gives up after its wait.
+    QFile::remove(stop);
+    const pid_t refusedDesk = deskWritingSales(file, stop, 300);
+    sqlite3* other = rt::openConnection(file, SQLITE_OPEN_READWRITE);
+    untilLanded(file, landedByNow + 6);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QThread::msleep(1500);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QFile(stop).open(QIODevice::WriteOnly);
+    EXPECT_GT(testing_support::waitChild(refusedDesk), 0);
+}
+
+// Two desks started together both find the index lacking: one rebuilds it,
+// the other waits for that and finds it whole; neither says it could not.
+TEST_F(LiveMend, TwoDesksThatFindTheSameLackRebuildItOnce)
+{
+    rt::IndexFindings found;
+    QString why;
+    ASSERT_TRUE(rt::readIndexes(file, &found, &why, true)) << why.toStdString();
+    ASSERT_EQ(found.mended, QStringList{QStringLiteral("sale_line_goods")});
+    std::atomic<int> rebuilds{0};
+    rt::setMendLockHook([&](const QByteArray& sql) {
+        if (sql.startsWith("REINDEX")) {
+            ++rebuilds;
+            QThread::msleep(300);
+        }
+    });
+    struct Desk {
+        QString notMended;
+        QStringList mended;
+        QList<rt::IndexDamage> damage;
+    } first, second;
+    const auto mend = [&](Desk& d) {
+        d.notMended = rt::mendLiveIndexes(file, found.mismatched, &d.mended, &d.damage, nullptr, &found);
+    };
+    std::thread other([&] { mend(second); });
+    mend(first);
+    other.join();
+    for (const Desk* d : {&first, &second}) {
+        EXPECT_EQ(d->mended, QStringList{QStringLiteral("sale_line")});
+        EXPECT_EQ(d->notMended, QString());
+    }
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
+// 数据备份 mends as the start does: handed only the tables its copy found
+// lacking, it reads them again with no lock; under the lock run the look
+// and the rebuild alone.
+TEST_F(LiveMend, ABackupsMendReadsItsTablesBeforeTheLock)
+{
+    QList<QByteArray> underLock;
+    rt::setMendLockHook([&](const QByteArray& sql) { underLock << sql.left(7); });
+    QStringList mended;
+    QList<rt::IndexDamage> damage;
+    EXPECT_EQ(rt::mendLiveIndexes(file, {QStringLiteral("sale_line")}, &mended, &damage, nullptr), QString());
+    EXPECT_EQ(mended, QStringList{QStringLiteral("sale_line")});
+    EXPECT_TRUE(damage.isEmpty());
+    EXPECT_EQ(underLock, (QList<QByteArray>{"SELECT ", "REINDEX"}));
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
+// The reading behind the operator's work stops when the program closes: its
+// thread ends with the check, and what it found is never handed on after.
+TEST_F(LiveMend, ACheckStoppedAtCloseEndsItsThreadAndSaysNothing)
+{
+    std::atomic<int> said{0};
+    auto check = std::make_unique<rt::LiveCheck>(file, [&](const rt::LiveIndexes&) { ++said; });
+    check.reset();
+    const int atClose = said;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said, atClose);
+    // Started and left to end, it says what it found once.
+    check = std::make_unique<rt::LiveCheck>(file, [&](const rt::LiveIndexes& found) {
+        EXPECT_EQ(found.notMended, QString());
+        ++said;
+    });
+    while (check->running()) QThread::msleep(10);
+    check.reset();
+    EXPECT_EQ(said, atClose + 1);
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
