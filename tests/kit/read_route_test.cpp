@@ -41,8 +41,7 @@ TEST(ReadRoute, EachReadGoesWhereItsFactsSend)
         {"behind a box", with(cardWindow, [](Facts& f) { f.boxUp = true; }), Destination::Wait},
         {"behind a box at a desk", with(desk, [](Facts& f) { f.boxUp = true; }), Destination::Wait},
         {"behind a box in a new card's form",
-         with(at(FieldKind::None, Read::StoredCard, Window::NewCard), [](Facts& f) { f.boxUp = true; }),
-         Destination::Wait},
+         with(at(FieldKind::None, Read::StoredCard, Window::NewCard), [](Facts& f) { f.boxUp = true; }), Destination::Wait},
         // A card field takes any read whole, and is checked there.
         {"a card read in the card field", at(FieldKind::CardNumber, Read::StoredCard), Destination::Field},
         {"an unknown number in the card field", at(FieldKind::CardNumber, Read::Other), Destination::Field},
