@@ -1,6 +1,7 @@
 #include "frontdesk/w_login_pickers.h"
 
 #include "grid/kit/forms.h"
+#include "grid/kit/typed_fields.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
@@ -26,6 +27,12 @@ SearchPicker::SearchPicker(const QString& className, const QString& title, const
     connect(cb_2, &QPushButton::clicked, this, [this] { search(); });
     connect(cb_save, &QPushButton::clicked, this, [this] { pick(dw_1->GetRow()); });
     connect(cb_1, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+SearchPicker* SearchPicker::searchingCards()
+{
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
+    return this;
 }
 
 void SearchPicker::open()

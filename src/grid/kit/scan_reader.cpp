@@ -75,6 +75,13 @@ bool endsCode(const QKeyEvent* key)
             && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
 }
 
+// The key as the burst rule sees it.
+burst::Press pressOf(const QKeyEvent* k)
+{
+    const burst::Key kind = isCodeKey(k) ? burst::Key::Code : endsCode(k) ? burst::Key::End : burst::Key::Other;
+    return {kind, timeOf(k), k->isAutoRepeat()};
+}
+
 // An edit that takes keys now.
 QLineEdit* openEdit(QWidget* w)
 {
@@ -446,6 +453,18 @@ bool ScanReader::eventFilter(QObject* watched, QEvent* event)
     // Each key's delivery starts with its shortcut check (or, from the
     // window system, at the window).
     if (type == QEvent::ShortcutOverride || (type == QEvent::KeyPress && !watched->isWidgetType())) ++deliveries_;
+    // A popped up list takes a device's Enter for its row already when its
+    // shortcut is checked: a key that may be a read's is only a key, then.
+    if (type == QEvent::ShortcutOverride && watched->isWidgetType() && isPopup(static_cast<QWidget*>(watched))
+        && watches(static_cast<QWidget*>(watched))) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        burst::State state = burst_ ? burst_->state : burst::State{};
+        if (burst::step(state, pressOf(k)) != burst::Step::Person) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(watched);
     // Handed up from a widget that ignored it: already decided.
@@ -467,8 +486,7 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
         return false;
     }
     burst::State state = burst_ ? burst_->state : burst::State{};
-    const burst::Key kind = isCodeKey(k) ? burst::Key::Code : endsCode(k) ? burst::Key::End : burst::Key::Other;
-    const burst::Step step = burst::step(state, {kind, timeOf(k), k->isAutoRepeat()});
+    const burst::Step step = burst::step(state, pressOf(k));
     if (step == burst::Step::Starts || step == burst::Step::Continues) {
         if (step == burst::Step::Starts) {
             endBurst();

@@ -25,24 +25,6 @@ protected:
         keysAtPace(no + QLatin1Char('\r'), 1);
         runFor(kit::kScanHoldMs + 20);
     }
-    // The same into the list, calendar or menu popped up: the window system
-    // gives it the keys.
-    static void readIntoPopup(const QString& no)
-    {
-        static ulong stamp = 200'000'000;
-        for (const QChar ch : no + QLatin1Char('\r')) {
-            QWidget* popup = QApplication::activePopupWidget();
-            ASSERT_TRUE(popup) << "no popup is up";
-            QWidget* to = popup->focusWidget() ? popup->focusWidget() : popup;
-            const bool end = ch == QLatin1Char('\r');
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent k(type, end ? int(Qt::Key_Return) : int(ch.unicode()), Qt::NoModifier, QString(ch));
-                k.setTimestamp(++stamp);
-                QApplication::sendEvent(to, &k);
-            }
-        }
-        runFor(kit::kScanHoldMs + 20);
-    }
     rt::Window* newCardForm()
     {
         rt::Window* list = command(QStringLiteral("会员卡发卡（Ｐ）"), QStringLiteral("w_member_make_card_view"));
@@ -52,10 +34,7 @@ protected:
         rt::Window* w = rt::findWindow(QStringLiteral("w_member_make_card_start"));
         return w && testing_support::activate(w) ? w : nullptr;
     }
-    static QString cell(rt::Window* w, const char* column)
-    {
-        return grid(w)->GetItemString(1, QString::fromUtf8(column));
-    }
+    static QString cell(rt::Window* w, const char* column) { return grid(w)->GetItemString(1, QString::fromUtf8(column)); }
     static QString cardNo(rt::Window* w) { return cell(w, "会员卡号"); }
 };
 
@@ -198,13 +177,31 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
     auto* type = qobject_cast<QComboBox*>(grid(form)->editWidget());
     ASSERT_TRUE(type);
     type->showPopup();
-    readIntoPopup(kLi);
+    read(kLi);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     grid(form)->AcceptText();
     EXPECT_EQ(cell(form, "卡类型"), "");
     EXPECT_EQ(cardNo(form), kLi);
     form->closeWithoutQuestion();
     form->closeWindow();
+
+    // A grid cell's list: nothing chosen, the read refused.
+    rt::Window* types = rt::openWindow(QStringLiteral("w_card_type_weihu"), {}, frame);
+    ASSERT_TRUE(types && testing_support::activate(types));
+    if (grid(types)->RowCount() < 1) grid(types)->InsertRow(0);
+    const QString kind = grid(types)->GetItemString(1, QStringLiteral("card_kind"));
+    testing_support::clickItem(*grid(types), 1, QStringLiteral("card_kind"));
+    auto* kinds = qobject_cast<QComboBox*>(grid(types)->editWidget());
+    ASSERT_TRUE(kinds);
+    kinds->showPopup();
+    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(kZhang, kit::FieldKind::None));
+    read(kZhang);
+    dialogs().verify();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    grid(types)->AcceptText();
+    EXPECT_EQ(grid(types)->GetItemString(1, QStringLiteral("card_kind")), kind);
+    types->closeWithoutQuestion();
+    types->closeWindow();
 
     // A report's calendar: the date stays, the read is refused.
     rt::Window* report = command(QStringLiteral("商品销售利润查询（Ａ）"), QStringLiteral("w_goods_sales_lirui_search"));
@@ -220,7 +217,7 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
     from->calendarWidget()->window()->show();
     ASSERT_TRUE(QApplication::activePopupWidget());
     dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("6789"), kit::FieldKind::None));
-    readIntoPopup(QStringLiteral("6789"));
+    read(QStringLiteral("6789"));
     dialogs().verify();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(from->date(), date);
@@ -244,7 +241,7 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
         }
         // The frame takes no reads.
         dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::None));
-        readIntoPopup(QStringLiteral("0101"));
+        read(QStringLiteral("0101"));
         dialogs().verify();
         runFor(50);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
