@@ -963,6 +963,21 @@ QLineEdit* searchOf(rt::Window* w)
     return nullptr;
 }
 
+// The lists a window shows of goods or cards, with their rows now.
+std::vector<std::pair<QPointer<rt::DataWindow>, long>> listsOfCodes(rt::Window* w)
+{
+    std::vector<std::pair<QPointer<rt::DataWindow>, long>> lists;
+    for (rt::DataWindow* grid : w->findChildren<rt::DataWindow*>()) {
+        if (!grid->isVisible()) continue;
+        for (const char* column : {"商品编号", "bianhao", "会员卡号"})
+            if (grid->columnNumber(QString::fromUtf8(column)) > 0) {
+                lists.emplace_back(grid, grid->RowCount());
+                break;
+            }
+    }
+    return lists;
+}
+
 class EveryWindowPart : public EveryWindow, public ::testing::WithParamInterface<WalkPart> { };
 
 } // namespace
@@ -1110,8 +1125,8 @@ INSTANTIATE_TEST_SUITE_P(Walk, EveryWindowPart, ::testing::ValuesIn(kWalkParts),
 // Each window, reached afresh for each of its edits: a card number and
 // Enter typed into it (not the card a desk is selling to, which its own
 // windows look up); a field whose Enter looks that card up is a card
-// field, one whose Enter looks goods up by a code typed there a code
-// field. Then, a card checked there, an amount and Enter into each other
+// field, one whose Enter looks goods up by a code typed there, or narrows
+// a list of goods or cards to it, a field that takes reads. Then, a card checked there, an amount and Enter into each other
 // edit: a field whose Enter writes the amount books it. Each is declared so
 // where its window is built.
 TEST_F(EveryWindow, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
@@ -1143,12 +1158,16 @@ TEST_F(EveryWindow, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
                     // A field whose Enter looks goods up by the code typed
                     // takes codes (a search, a report's goods).
                     if (!e || !e->isVisible() || !e->isEnabled()) return;
+                    // One whose Enter narrows a list of goods or cards to
+                    // what was typed searches them: it takes reads.
                     Statements goods;
+                    const std::vector<std::pair<QPointer<rt::DataWindow>, long>> lists = listsOfCodes(w);
                     enterIn(e, QStringLiteral("1010"));
                     const kit::FieldKind kind = kit::declaredKind(e);
-                    if (goods.lookedUpGoods(QStringLiteral("1010")) && kind != kit::FieldKind::Code
-                        && kind != kit::FieldKind::CardNumber)
-                        faults << r.name + QStringLiteral(": ") + name + QStringLiteral(" looks goods up by code");
+                    bool narrowed = false;
+                    for (const auto& [list, rows] : lists) narrowed = narrowed || (list && list->RowCount() != rows);
+                    if ((goods.lookedUpGoods(QStringLiteral("1010")) || narrowed) && !kit::takesReads(kind))
+                        faults << r.name + QStringLiteral(": ") + name + QStringLiteral(" searches codes or cards");
                     return;
                 }
                 cards << name;
