@@ -10,7 +10,9 @@
 // the keyboard into it (after a card check) and after every box raised over
 // it (a refusal), so that what is typed next replaces it. Anywhere else a
 // read is refused, and what its keys typed is taken out again: a field
-// nobody declared can refuse a read, never take it.
+// nobody declared can refuse a read, never take it. A window says so too
+// where it is built when a desk waits on it or when it is a new card's
+// form; where each read goes is kit::route::decide's (read_route.h).
 #include "grid/kit/read_route.h"
 
 #include <functional>

@@ -63,6 +63,16 @@ TEST_F(ReadRoutes, ANewCardsFormTakesAnyReadAsItsNumber)
     read(QStringLiteral("0101"));
     dialogs().verify();
     EXPECT_EQ(cardNo(w), kZhang);
+    // 保存 refuses the stored card's number as it refuses one typed.
+    grid(w)->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("王五"));
+    grid(w)->SetItem(1, QStringLiteral("卡类型"), QStringLiteral("储值卡"));
+    grid(w)->SetItem(1, QStringLiteral("卡状态"), QStringLiteral("启用"));
+    for (const char* password : {"sle_password", "sle_password_again"})
+        testing_support::type(w, QString::fromLatin1(password), QStringLiteral("123"));
+    dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("<会员卡号 >数据重复，请重新输入!....."));
+    press(w, QStringLiteral("cb_3"));
+    dialogs().verify();
+    EXPECT_EQ(one(QStringLiteral("SELECT 会员姓名 FROM member_card WHERE 会员卡号 = ?"), {kZhang}), "张三");
     w->closeWithoutQuestion();
     w->closeWindow();
 
