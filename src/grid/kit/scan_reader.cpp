@@ -200,7 +200,9 @@ QWidget* popupOwner(QWidget* w)
         QWidget* from = w->window()->parentWidget();
         if (!from) {
             QWidget* under = QApplication::activeWindow();
-            return under && !isPopup(under) ? (under->focusWidget() ? under->focusWidget() : under) : nullptr;
+            if (under && !isPopup(under)) return under->focusWidget() ? under->focusWidget() : under;
+            // The window system may count the menu as the active window.
+            return lastKeyboard() && !isPopup(lastKeyboard()) ? lastKeyboard().data() : nullptr;
         }
         w = from;
     }

@@ -257,4 +257,19 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(int(rt::openWindows().size()), open);
     }
+
+    // A context menu of no widget's (a grid's): its highlighted command
+    // does not run.
+    ASSERT_TRUE(testing_support::activate(frame));
+    QMenu context;
+    bool ran = false;
+    QAction* command = context.addAction(QStringLiteral("复制"), [&ran] { ran = true; });
+    context.popup(frame->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(shell_testing::waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 500));
+    context.setActiveAction(command);
+    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::None));
+    read(QStringLiteral("0101"));
+    dialogs().verify();
+    EXPECT_FALSE(context.isVisible());
+    EXPECT_FALSE(ran);
 }
