@@ -120,6 +120,28 @@ TEST_F(ReadRoutes, ACardsNumberIsNeverAGoodsCode)
     }
 }
 
+// A field for a goods code (单品销售汇总统计's goods) or a card's number
+// handed on (the card asked for before a top-up's edit) takes a read as
+// its whole text, unasked.
+TEST_F(ReadRoutes, ACodeOrACardFieldTakesAReadWhole)
+{
+    const struct {
+        const char* cls;
+        QString read;
+    } fields[] = {{"w_xshz_sp_date", QStringLiteral("1010")}, {"w_member_card_count_search", kLi}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.cls);
+        rt::Window* w = rt::openWindow(QString::fromLatin1(f.cls), {}, frame);
+        ASSERT_TRUE(w && testing_support::activate(w));
+        QLineEdit* field = control<QLineEdit>(w, QStringLiteral("sle_1"));
+        field->setFocus();
+        read(f.read);
+        // The goods' field names the goods found by it.
+        EXPECT_TRUE(field->text().startsWith(f.read)) << field->text().toStdString();
+        w->closeWindow();
+    }
+}
+
 // 选择会员, opened from 健身指数登记's entry, takes a card read in its 卡号
 // and finds that card.
 TEST_F(ReadRoutes, TheMemberPickerTakesACardReadInItsNumber)
