@@ -65,6 +65,7 @@ w_member_make_card_start::w_member_make_card_start(const QString& className, boo
                        {{dw_1, kit::FieldKind::CardText, "会员卡号"},
                         {sle_password, kit::FieldKind::CardPassword},
                         {sle_password_again, kit::FieldKind::CardPassword}});
+    if (!memberRecord) kit::declareNewCardNumber(this, dw_1, "会员卡号");
     // Tab: the form's fields, the password, save and close, then the
     // buttons beside the form.
     rt::setTabOrder({dw_1, sle_password, sle_password_again, cb_3, cb_2, cb_卡类型, cb_卡状态, cb_1, pb_1, cb_select_photo});

@@ -34,12 +34,14 @@ void registerFrontdesk(rt::ClassRegistry& registry)
     registry.addWindow(QStringLiteral("w_print_brow"), [] { return new w_print_brow; });
     // The referrer picker of the card form searches as the entry's picker.
     registry.addWindow(QStringLiteral("w_member_list"), [] {
-        return new SearchPicker(QStringLiteral("w_member_list"), QStringLiteral("会员选择"),
-                                QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));
+        return (new SearchPicker(QStringLiteral("w_member_list"), QStringLiteral("会员选择"),
+                                 QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!")))
+            ->searchingCards();
     });
     registry.addWindow(QStringLiteral("w_member_list_out_login"), [] {
-        return new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
-                                QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!"));
+        return (new SearchPicker(QStringLiteral("w_member_list_out_login"), QStringLiteral("会员选择"),
+                                 QStringLiteral("d_member_login_pick"), QStringLiteral("找不到相关的会员卡 !!!")))
+            ->searchingCards();
     });
     registry.addWindow(QStringLiteral("w_hand_list_out_login"), [] {
         return new SearchPicker(QStringLiteral("w_hand_list_out_login"), QStringLiteral("手牌选择"),

@@ -2,6 +2,7 @@
 #include "grid/kit/controls.h"
 
 #include "grid/kit/forms.h"
+#include "grid/kit/typed_fields.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
@@ -27,6 +28,12 @@ SearchPicker::SearchPicker(const QString& className, const QString& title, const
     connect(cb_2, &QPushButton::clicked, this, [this] { search(); });
     connect(cb_save, &QPushButton::clicked, this, [this] { pick(dw_1->GetRow()); });
     connect(cb_1, &QPushButton::clicked, this, [this] { closeWindow(); });
+}
+
+SearchPicker* SearchPicker::searchingCards()
+{
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
+    return this;
 }
 
 void SearchPicker::open()

@@ -20,6 +20,8 @@ public:
     SearchPicker(const QString& className, const QString& title, const QString& dataObject, const QString& emptySearch);
     void open() override;
     Q_INVOKABLE bool search();
+    // The search is a card's number: a card read into it is its whole text.
+    SearchPicker* searchingCards();
 
 private:
 #define FRONTDESK_PICKER_CONTROLS(X)                              \

@@ -22,6 +22,7 @@ w_member_password_check::w_member_password_check() :
     setUnitsSize(1320, 620);
     KIT_CREATE_CONTROLS(W_MEMBER_PASSWORD_CHECK_CONTROLS);
     kit::declareFields(this, {{sle_2, kit::FieldKind::CardPassword}});
+    kit::declareWaitsOnDesk(this);
     r_1->setFrameShape(QFrame::Box);
     r_1->lower();
     sle_1->setReadOnly(true);

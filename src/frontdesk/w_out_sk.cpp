@@ -26,6 +26,7 @@ w_out_sk::w_out_sk(const w_out* consumption) : rt::Window(QStringLiteral("w_out_
     setUnitsSize(1980, 1080);
     KIT_CREATE_CONTROLS(W_OUT_SK_CONTROLS);
     kit::declareFields(this, {{sle_car_pass, kit::FieldKind::CardPassword}, {em_s_jine, kit::FieldKind::Amount}});
+    kit::declareWaitsOnDesk(this);
     for (QGroupBox* g : {gb_1, gb_2}) g->lower();
     kit::fixSize(this);
     if (consumption) {

@@ -1,6 +1,7 @@
 #include "reports/member_pickers.h"
 #include "grid/kit/controls.h"
 
+#include "grid/kit/typed_fields.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
@@ -20,6 +21,7 @@ MemberPicker::MemberPicker(const QString& className) :
     setUnitsSize(2200, 1700);
     rt::place(dw_1, 20, 20, 2140, 1480);
     KIT_CREATE_CONTROLS(REPORTS_MEMBER_PICKER_CONTROLS);
+    kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { search(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { search(); });
     connect(cb_save, &QPushButton::clicked, this, [this] { confirm(); });

@@ -124,7 +124,10 @@ quint64 keyClock = 1'000'000;
 // QTest sends it, with no time of its own).
 void keyWithText(int key, const QString& text, quint64 at)
 {
+    // A list, a calendar or a menu popped up takes the keys, as the window
+    // system gives them.
     QWidget* to = QApplication::focusWidget();
+    if (QWidget* popup = QApplication::activePopupWidget()) to = popup->focusWidget() ? popup->focusWidget() : popup;
     if (!to) {
         ADD_FAILURE() << "no widget has the focus";
         return;

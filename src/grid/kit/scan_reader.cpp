@@ -1,13 +1,20 @@
+// The reader of each window: it tells a device's keys from a person's by
+// the burst rule (kit::burst), keeps a burst's keys from where they went,
+// gathers the facts of each read once it has ended and carries out where
+// route::decide sends it; a read behind a box, or behind the scan before
+// it, waits in its queue.
 #include "grid/kit/scan_reader.h"
 
 #include "club/card_operations.h"
 #include "grid/kit/typed_fields.h"
 #include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -66,6 +73,13 @@ bool endsCode(const QKeyEvent* key)
     return enter(key)
         || (key->key() == Qt::Key_Tab
             && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+}
+
+// The key as the burst rule sees it.
+burst::Press pressOf(const QKeyEvent* k)
+{
+    const burst::Key kind = isCodeKey(k) ? burst::Key::Code : endsCode(k) ? burst::Key::End : burst::Key::Other;
+    return {kind, timeOf(k), k->isAutoRepeat()};
 }
 
 // An edit that takes keys now.
@@ -170,6 +184,57 @@ void setWhole(QWidget* field, const QString& code)
     if (rt::DataWindow* grid = gridOf(field)) grid->SetText(code);
 }
 
+// A list, a calendar or a menu popped up (not a box).
+bool isPopup(const QWidget* w)
+{
+    const QWidget* win = w ? w->window() : nullptr;
+    return win && win->windowType() == Qt::Popup && !qobject_cast<const QMessageBox*>(win);
+}
+
+// The widget a popup came from, outside any popup: a combo box, a date's
+// field, a menu bar; for a menu of no widget's, what has the keyboard of
+// the window under it.
+QWidget* popupOwner(QWidget* w)
+{
+    while (isPopup(w)) {
+        QWidget* from = w->window()->parentWidget();
+        if (!from) {
+            QWidget* under = QApplication::activeWindow();
+            if (under && !isPopup(under)) return under->focusWidget() ? under->focusWidget() : under;
+            // The window system may count the menu as the active window.
+            return lastKeyboard() && !isPopup(lastKeyboard()) ? lastKeyboard().data() : nullptr;
+        }
+        w = from;
+    }
+    return w;
+}
+
+// Every popup closed, nothing chosen: a combo box's list through its box,
+// which keeps what it showed.
+void closePopups()
+{
+    for (int i = 0; i < 8; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        if (auto* combo = qobject_cast<QComboBox*>(popup->parentWidget()))
+            combo->hidePopup();
+        else
+            popup->close();
+    }
+}
+
+// What a read is: looked up once, when the read has ended.
+route::Read whatIs(const QString& code)
+{
+    if (code.size() > 40 || !rt::sqlca().isConnected()) return route::Read::Other;
+    if (club::cardExists(code)) return route::Read::StoredCard;
+    rt::UnitOfWork unit;
+    rt::Row row;
+    if (unit.transaction().selectInto(QStringLiteral("SELECT 1 FROM goods WHERE 商品编号 = ?"), {code}, row) == 0)
+        return route::Read::StoredGoods;
+    return route::Read::Other;
+}
+
 } // namespace
 
 QString readRefusal(const QString& code, FieldKind where)
@@ -193,6 +258,7 @@ bool isCodeKey(const QKeyEvent* key)
 // A code read whole, waiting to be sold or, behind a box, placed.
 struct ScanReader::Pending {
     QString code;
+    route::Read what = route::Read::Other; // looked up once, when it was read
     bool behindBox = false;
     QPointer<QWidget> field; // behind a box: where the box took the keyboard from
 };
@@ -338,6 +404,8 @@ bool ScanReader::keepsReads(const QWidget* w) const
 
 bool ScanReader::watches(const QWidget* target) const
 {
+    // A popup is the window's it came from.
+    if (isPopup(target)) return watches(popupOwner(const_cast<QWidget*>(target)));
     if (keepsReads(target)) return true;
     if (inDesk(target)) return true;
     // A box over the desk, or over a window it opened, must not take a
@@ -387,6 +455,18 @@ bool ScanReader::eventFilter(QObject* watched, QEvent* event)
     // Each key's delivery starts with its shortcut check (or, from the
     // window system, at the window).
     if (type == QEvent::ShortcutOverride || (type == QEvent::KeyPress && !watched->isWidgetType())) ++deliveries_;
+    // A popped up list takes a device's Enter for its row already when its
+    // shortcut is checked: a key that may be a read's is only a key, then.
+    if (type == QEvent::ShortcutOverride && watched->isWidgetType() && isPopup(static_cast<QWidget*>(watched))
+        && watches(static_cast<QWidget*>(watched))) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        burst::State state = burst_ ? burst_->state : burst::State{};
+        if (burst::step(state, pressOf(k)) != burst::Step::Person) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(watched);
     // Handed up from a widget that ignored it: already decided.
@@ -408,8 +488,7 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
         return false;
     }
     burst::State state = burst_ ? burst_->state : burst::State{};
-    const burst::Key kind = isCodeKey(k) ? burst::Key::Code : endsCode(k) ? burst::Key::End : burst::Key::Other;
-    const burst::Step step = burst::step(state, {kind, timeOf(k), k->isAutoRepeat()});
+    const burst::Step step = burst::step(state, pressOf(k));
     if (step == burst::Step::Starts || step == burst::Step::Continues) {
         if (step == burst::Step::Starts) {
             endBurst();
@@ -428,24 +507,7 @@ bool ScanReader::key(QWidget* target, const QKeyEvent* k)
     if (step == burst::Step::Read) {
         const std::unique_ptr<Burst> burst = std::move(burst_);
         hold_->stop();
-        if (const QMessageBox* box = boxOf(target)) {
-            QWidget* from = nullptr;
-            ownerOfBox(box, &from);
-            readBehindBox(*burst, from);
-            return true;
-        }
-        if (keepsReads(target)) {
-            if (takeRead(*burst, target)) {
-                if (enter(k)) return false;
-                // A reader ending with Tab: the field takes the read as it
-                // takes one ended by Enter.
-                enterInto(target);
-                return true;
-            }
-            takeScan(*burst);
-            return true;
-        }
-        return readElsewhere(*burst, target, enter(k));
+        return readEnded(*burst, target, enter(k));
     }
     // Any other key (Tab, Backspace, Space, a shortcut, a person's Enter)
     // comes after the keys typed before it.
@@ -493,31 +555,6 @@ void ScanReader::endBurst()
         if (edit) react();
 }
 
-bool ScanReader::takeRead(Burst& read, QWidget* field)
-{
-    // What the read typed into the field (a burst's keys before it went
-    // elsewhere, a person's quantity a moment before).
-    QString code = read.code;
-    for (const Burst::Edit& e : read.edits)
-        if (e.edit == field) code = e.keys;
-    read.restoreEdits();
-    // Goods scanned into the checked card's field: the card stays.
-    if (isGoods(field, code)) {
-        read.code = code;
-        return false;
-    }
-    // The number read is the field's whole text, whatever it held before.
-    setWhole(field, code);
-    return true;
-}
-
-void ScanReader::takeScan(Burst& scan)
-{
-    scan.restoreEdits();
-    queued_.push_back({scan.code, false, {}});
-    sellQueued();
-}
-
 QLineEdit* ScanReader::cardField() const
 {
     // The one the keyboard was in last, else the first declared.
@@ -538,123 +575,143 @@ QLineEdit* ScanReader::codeEdit() const
     return nullptr;
 }
 
-ScanReader* ScanReader::sellerUnder() const
+ScanReader* ScanReader::deskWaiting() const
 {
-    // Only a window the desk waits on (its password, its payment): what
-    // the desk merely opened (a list, a reprint) reads for itself.
-    const auto* window = qobject_cast<const rt::Window*>(desk_.data());
-    if (!window || window->windowType() != rt::WindowType::Response) return nullptr;
+    // Only a window declared to be waited on (its password, its payment):
+    // any other window over a desk reads for itself.
+    if (!waitsOnDesk(desk_)) return nullptr;
     for (QWidget* win = ownerWindow(desk_); win; win = ownerWindow(win))
         for (ScanReader* r : readers())
             if (r != this && r->onScan_ && r->desk_ && r->desk_->window() == win) return r;
     return nullptr;
 }
 
-bool ScanReader::isStoredCard(const QString& code)
+void ScanReader::refuseRead(const QString& code) { rt::MessageBox(kReadRefusedTitle, readRefusal(code, readsGoTo(desk_))); }
+
+FieldKind ScanReader::kindAt(const QWidget* w) const
 {
-    return code.size() <= 40 && rt::sqlca().isConnected() && club::cardExists(code);
+    for (const QPointer<QWidget>& f : cardFields_)
+        if (f && w && (w == f || f->isAncestorOf(w))) return FieldKind::CardNumber;
+    if (!w || !inDesk(w)) return FieldKind::None;
+    const FieldKind kind = declaredKind(w);
+    // A code shown, not typed (a read-only edit), takes no read.
+    if (kind == FieldKind::Code && openEditReadOnly(w)) return FieldKind::None;
+    return kind;
 }
 
-void ScanReader::passToSeller(ScanReader* seller, const QString& code)
+route::Facts ScanReader::factsOf(const QString& code, route::Read what, const QWidget* field) const
 {
-    QWidget* card = isStoredCard(code) ? seller->cardField() : nullptr;
-    seller->queued_.push_back({code, true, card});
-    seller->sellQueued();
+    route::Facts f;
+    f.read = what;
+    f.field = kindAt(field);
+    f.inEdit = qobject_cast<const QLineEdit*>(field) != nullptr;
+    f.goodsInCardField = field && isGoods(field, code);
+    f.window = onScan_                  ? route::Window::Sells
+        : newCardNumber(desk_, nullptr) ? route::Window::NewCard
+        : deskWaiting()                 ? route::Window::WaitsOnDesk
+                                        : route::Window::Own;
+    f.hasCardField = cardField() != nullptr;
+    f.hasCodeField = codeEdit() != nullptr;
+    return f;
 }
 
-void ScanReader::refuseRead(const QString& code)
+bool ScanReader::readEnded(Burst& read, QWidget* target, bool byEnter)
 {
-    // Where such a read goes in this window: its card field, its codes,
-    // nowhere.
-    FieldKind where = cardField() ? FieldKind::CardNumber : FieldKind::None;
-    for (QWidget* w : desk_->findChildren<QWidget*>()) {
-        if (where != FieldKind::None) break;
-        if (!inDesk(w)) continue;
-        if (auto* grid = qobject_cast<rt::DataWindow*>(w)) {
-            for (const QVariant& kind : grid->property("kitColumnKinds").toMap())
-                if (takesReads(FieldKind(kind.toInt()))) where = FieldKind(kind.toInt());
-        } else if (const FieldKind kind = declaredKind(w); takesReads(kind) && qobject_cast<QLineEdit*>(w)) {
-            where = kind;
-        }
+    // A list, a calendar or a menu popped up is part of the window under
+    // it: closed with nothing chosen, the read is that window's.
+    if (isPopup(target)) {
+        read.restoreEdits();
+        closePopups();
+        QWidget* under = QApplication::focusWidget();
+        ScanReader* owner = this;
+        for (ScanReader* r : readers())
+            if (r->desk_ && under && r->inDesk(under)) owner = r;
+        return owner->decideRead(read.code, whatIs(read.code), under, Now);
     }
-    rt::MessageBox(kReadRefusedTitle, readRefusal(code, where));
-}
-
-bool ScanReader::readElsewhere(Burst& read, QWidget* target, bool byEnter)
-{
-    auto* edit = qobject_cast<QLineEdit*>(target);
-    const bool code = declaredKind(target) == FieldKind::Code && !(edit && edit->isReadOnly());
+    if (const QMessageBox* box = boxOf(target)) {
+        QWidget* from = nullptr;
+        ownerOfBox(box, &from);
+        read.restoreEdits();
+        return decideRead(read.code, whatIs(read.code), from, BehindBox);
+    }
+    // A card field takes what the read typed into it (a burst's keys
+    // before it went elsewhere, a person's quantity a moment before).
+    QString code = read.code;
+    const FieldKind kind = kindAt(target);
+    if (kind == FieldKind::CardNumber || kind == FieldKind::CardText)
+        for (const Burst::Edit& e : read.edits)
+            if (e.edit == target) code = e.keys;
     read.restoreEdits();
-    // A stored card's number is the window's card field's, wherever the
-    // cursor stood.
-    if (QLineEdit* card = cardField(); card && isStoredCard(read.code)) {
-        queued_.push_back({read.code, true, card});
-        sellQueued();
-        return true;
-    }
-    // At a desk that sells, anything else is its scan.
-    if (onScan_) {
-        takeScan(read);
-        return true;
-    }
-    // A field that takes codes: the read is its text, whole, and its Enter
-    // is the field's (a reader ending with Tab: as Enter).
-    if (code) {
-        setWhole(target, read.code);
-        if (byEnter && edit && !gridEditing(edit)) return false;
-        QWidget* cell = gridOf(target) ? gridOf(target)->editWidget() : nullptr;
-        enterInto(cell ? cell : target);
-        return true;
-    }
-    // Read where no text is typed (a list, a button): a window's field for
-    // codes takes it (the goods lookup's search).
-    if (!edit)
-        if (QLineEdit* codes = codeEdit()) {
-            codes->setFocus();
-            codes->setText(read.code);
-            enterInto(codes);
-            return true;
-        }
-    // A window the desk waits on (its password, its payment): the desk's,
-    // once the window is closed.
-    if (ScanReader* seller = sellerUnder()) {
-        passToSeller(seller, read.code);
-        return true;
-    }
-    refuseRead(read.code);
-    return true;
-}
-
-void ScanReader::readBehindBox(Burst& read, QWidget* from)
-{
-    read.restoreEdits();
-    queued_.push_back({read.code, true, from});
-    sellQueued();
+    return decideRead(code, whatIs(code), target, byEnter ? NowByEnter : Now);
 }
 
 bool ScanReader::placeRead(const Pending& read)
 {
-    const auto into = [&read](QWidget* field) {
-        field->setFocus();
-        setWhole(field, read.code);
-        QWidget* cell = gridOf(field) ? gridOf(field)->editWidget() : nullptr;
-        enterInto(cell ? cell : field);
+    // Behind a box, once it is closed: where the box took the keyboard
+    // from, as though the read came now.
+    const bool open = read.field && read.field->isVisible() && read.field->isEnabled() && !openEditReadOnly(read.field);
+    return decideRead(read.code, read.what, open ? read.field.data() : nullptr, Placed);
+}
+
+bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* field, When when)
+{
+    // Into a field as its whole text, and its Enter: the one that ended the
+    // read where an edit takes it, else one sent (a reader ending with Tab,
+    // a cell, a read placed later).
+    const auto into = [&code, when](QWidget* to) {
+        if (when == Placed) to->setFocus();
+        setWhole(to, code);
+        auto* edit = qobject_cast<QLineEdit*>(to);
+        if (when == NowByEnter && edit && !gridEditing(edit)) return false;
+        QWidget* cell = gridOf(to) ? gridOf(to)->editWidget() : nullptr;
+        enterInto(cell ? cell : to);
         return true;
     };
-    const auto open = [](QWidget* w) { return w && w->isVisible() && w->isEnabled() && !openEditReadOnly(w); };
-    // A box over a card field: the read is that field's.
-    if (read.field && keepsReads(read.field) && !isGoods(read.field, read.code) && open(read.field)) return into(read.field);
-    // A stored card's number: the window's card field's.
-    if (QLineEdit* card = cardField(); card && isStoredCard(read.code)) return into(card);
-    if (onScan_) return onScan_(read.code);
-    // A box over a field for codes: that field's.
-    if (read.field && inDesk(read.field) && declaredKind(read.field) == FieldKind::Code && open(read.field))
-        return into(read.field);
-    if (ScanReader* seller = sellerUnder()) {
-        passToSeller(seller, read.code);
+    route::Facts facts = factsOf(code, what, field);
+    facts.boxUp = when == BehindBox;
+    switch (route::decide(facts)) {
+    case route::Destination::Wait:
+        queued_.push_back({code, what, true, field});
+        sellQueued();
+        return true;
+    case route::Destination::CardField:
+        if (when == Placed) return into(cardField());
+        // In the order read, after the scans before it.
+        queued_.push_back({code, what, true, cardField()});
+        sellQueued();
+        return true;
+    case route::Destination::Field: return into(field);
+    case route::Destination::CodeField: {
+        QLineEdit* codes = codeEdit();
+        codes->setFocus();
+        codes->setText(code);
+        enterInto(codes);
         return true;
     }
-    refuseRead(read.code);
+    case route::Destination::Scan:
+        if (when == Placed) return onScan_(code);
+        queued_.push_back({code, what, false, {}});
+        sellQueued();
+        return true;
+    case route::Destination::Desk: {
+        ScanReader* seller = deskWaiting();
+        seller->queued_.push_back({code, what, true, what == route::Read::StoredCard ? seller->cardField() : nullptr});
+        seller->sellQueued();
+        return true;
+    }
+    case route::Destination::NewCardNumber: {
+        QString column;
+        auto* grid = static_cast<rt::DataWindow*>(newCardNumber(desk_, &column));
+        grid->setFocus();
+        grid->SetColumn(column);
+        grid->SetText(code);
+        if (auto* cell = qobject_cast<QLineEdit*>(grid->editWidget())) markRead(cell);
+        enterInto(grid->editWidget() ? grid->editWidget() : grid);
+        return true;
+    }
+    case route::Destination::Refused: break;
+    }
+    refuseRead(code);
     return true;
 }
 

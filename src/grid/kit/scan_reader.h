@@ -8,6 +8,7 @@
 // field for codes takes a read whole; anywhere else a read is refused, and
 // what its keys typed is taken out again.
 #include "grid/kit/burst.h"
+#include "grid/kit/read_route.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,7 +41,6 @@ inline constexpr int kScanMinLength = burst::kMinLength;
 // (a scanner sends capitals with Shift) and no blank.
 bool isCodeKey(const QKeyEvent* key);
 
-enum class FieldKind;
 // A read refused where it was made: what was read, and where such a read
 // goes in the window (its card field, its code field, nowhere).
 inline const QString kReadRefusedTitle = QStringLiteral("提示");
@@ -91,29 +91,28 @@ private:
     void note(QWidget* target, const QString& key);
     // The burst is a person's: keys held go where they were typed.
     void endBurst();
-    // The read's keys go into field; false when they are goods to sell.
-    bool takeRead(Burst& read, QWidget* field);
-    // A read anywhere but a card field: a stored card's number to the card
-    // field, else the desk's scan, else the text of a field that takes
-    // codes, else the desk's under a window it waits on, else refused.
-    // False when the Enter that ended it goes on.
-    bool readElsewhere(Burst& read, QWidget* target, bool byEnter);
+    // Where a read goes is route::decide's; these gather its facts once a
+    // read has ended and carry its answer out. False when the Enter that
+    // ended the read goes on to the field.
+    enum When {
+        Now,        // just read, ended by Tab
+        NowByEnter, // just read, ended by Enter
+        BehindBox,  // read while a box is up
+        Placed,     // kept, and placed now
+    };
+    bool readEnded(Burst& read, QWidget* target, bool byEnter);
+    bool decideRead(const QString& code, route::Read what, QWidget* field, When when);
+    // A read kept (behind a box, in the order read) placed now.
+    bool placeRead(const Pending& read);
+    route::Facts factsOf(const QString& code, route::Read what, const QWidget* field) const;
+    FieldKind kindAt(const QWidget* w) const;
     void refuseRead(const QString& code);
     // The card field a stored card's number goes to, if any.
     QLineEdit* cardField() const;
     // An edit of the window's declared to take codes, if any.
     QLineEdit* codeEdit() const;
-    // The selling desk that waits on this window, if any.
-    ScanReader* sellerUnder() const;
-    static void passToSeller(ScanReader* seller, const QString& code);
-    static bool isStoredCard(const QString& code);
-    void takeScan(Burst& scan);
-    void readBehindBox(Burst& read, QWidget* from);
-    // A read behind a box, once the box is closed: into the card field the
-    // box took the keyboard from, else a stored card's into the card field,
-    // else sold, else into the field for codes the box came over, else the
-    // desk's under a window it waits on, else refused.
-    bool placeRead(const Pending& read);
+    // The selling desk this window is declared to wait on, if any.
+    ScanReader* deskWaiting() const;
     bool isGoods(const QWidget* field, const QString& code) const;
     void sellQueued();
     bool mayOffer() const;

@@ -25,6 +25,11 @@ const char* const kOrder = "kitFieldOrder";
 const char* const kColumnKinds = "kitColumnKinds";
 // The text a read put into an edit whole.
 const char* const kRead = "kitReadWhole";
+// A window a desk waits on.
+const char* const kWaitsOnDesk = "kitWaitsOnDesk";
+// A new card's form: its grid, and the grid's column of the number.
+const char* const kNewCardGrid = "kitNewCardGrid";
+const char* const kNewCardColumn = "kitNewCardColumn";
 
 // The window w is in: a window inside another (a sheet) is its own.
 rt::Window* windowOf(QWidget* w)
@@ -93,6 +98,50 @@ void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields)
         static int declared = 0;
         f.field->setProperty(kOrder, ++declared);
     }
+}
+
+void declareWaitsOnDesk(QWidget* window) { window->setProperty(kWaitsOnDesk, true); }
+
+bool waitsOnDesk(const QWidget* window) { return window && window->property(kWaitsOnDesk).toBool(); }
+
+void declareNewCardNumber(QWidget* window, QWidget* grid, const char* column)
+{
+    auto* dw = qobject_cast<rt::DataWindow*>(grid);
+    if (!dw || dw->columnNumber(QString::fromUtf8(column)) == 0)
+        qFatal("%s declares a new card's number it does not have", qPrintable(window->objectName()));
+    window->setProperty(kNewCardGrid, QVariant::fromValue<QObject*>(grid));
+    window->setProperty(kNewCardColumn, QByteArray(column));
+}
+
+QWidget* newCardNumber(const QWidget* window, QString* column)
+{
+    if (!window) return nullptr;
+    auto* grid = qobject_cast<rt::DataWindow*>(window->property(kNewCardGrid).value<QObject*>());
+    if (!grid || !grid->isVisible() || !grid->isEnabled() || grid->RowCount() < 1) return nullptr;
+    const QString name = QString::fromUtf8(window->property(kNewCardColumn).toByteArray());
+    // The form's edit mode protects the number.
+    if (grid->Describe(name + QStringLiteral(".Protect")) == QLatin1String("1")) return nullptr;
+    if (column) *column = name;
+    return grid;
+}
+
+FieldKind readsGoTo(const QWidget* window)
+{
+    FieldKind where = FieldKind::None;
+    const auto note = [&where](FieldKind kind) {
+        if (!takesReads(kind)) return;
+        // A card field is named before codes.
+        if (where == FieldKind::None || kind != FieldKind::Code) where = kind;
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (windowOf(w) != window) continue;
+        if (auto* grid = qobject_cast<rt::DataWindow*>(w)) {
+            for (const QVariant& kind : grid->property(kColumnKinds).toMap()) note(FieldKind(kind.toInt()));
+        } else if (qobject_cast<QLineEdit*>(w) && w->property(kKind).isValid()) {
+            note(FieldKind(w->property(kKind).toInt()));
+        }
+    }
+    return where;
 }
 
 FieldKind declaredKind(const QWidget* field)

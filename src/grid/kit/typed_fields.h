@@ -10,11 +10,16 @@
 // the keyboard into it (after a card check) and after every box raised over
 // it (a refusal), so that what is typed next replaces it. Anywhere else a
 // read is refused, and what its keys typed is taken out again: a field
-// nobody declared can refuse a read, never take it.
+// nobody declared can refuse a read, never take it. A window says so too
+// where it is built when a desk waits on it or when it is a new card's
+// form; where each read goes is kit::route::decide's (read_route.h).
+#include "grid/kit/read_route.h"
+
 #include <functional>
 #include <initializer_list>
 
 class QLineEdit;
+class QString;
 class QWidget;
 
 namespace rt {
@@ -22,17 +27,6 @@ class Window;
 }
 
 namespace kit {
-
-enum class FieldKind {
-    None,         // not declared: refuses a read
-    CardNumber,   // the window's card: a read replaces it and is checked there,
-                  // a stored card read anywhere in the window comes here
-    CardText,     // a card number as text (a condition, a new card's number):
-                  // a read into it replaces it whole
-    CardPassword, // typed by a person; refuses a read
-    Amount,       // typed by a person, selected after a card check and a refusal
-    Code,         // a read is its whole text (a goods code, a search)
-};
 
 struct DeclaredField {
     QWidget* field; // an edit, or a grid with column
@@ -44,6 +38,22 @@ struct DeclaredField {
 // control) stops the program where the window is built: a declaration that
 // names nothing never leaves a field without its rule.
 void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields);
+
+// A window a desk waits on (its payment, the card's password): a read
+// there no field of its own takes is the desk's, once the window is closed.
+// Any other window refuses what its undeclared fields receive, over a desk
+// too.
+void declareWaitsOnDesk(QWidget* window);
+bool waitsOnDesk(const QWidget* window);
+// The form of a new card: while column of grid takes input (not in the
+// form's edit mode), any read in window is the new card's number there.
+void declareNewCardNumber(QWidget* window, QWidget* grid, const char* column);
+// The grid and column of window's new card number while it takes input,
+// else null.
+QWidget* newCardNumber(const QWidget* window, QString* column);
+// The kind of field where a read refused in window goes instead: its card
+// field, its codes, or None.
+FieldKind readsGoTo(const QWidget* window);
 
 // How field was declared: an edit (a combo box's or a spin box's by its
 // box), a grid's view or cell editor by the grid's current column; None

@@ -15,7 +15,9 @@
 #include "runtime/profile.h"
 
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -536,12 +538,21 @@ public:
     Statements() : db_(rt::sqlca().handle()) { sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Statements::keep, this); }
     ~Statements() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
     void clear() { run_.clear(); }
-    // A statement looked the card up (its number bound, never a pattern).
+    // A statement looked the card up in the cards (its number bound, never a
+    // pattern).
     bool lookedUp(const QString& number) const
     {
         const QString literal = QLatin1Char('\'') + number + QLatin1Char('\'');
         for (const QString& sql : run_)
-            if (sql.contains(literal)) return true;
+            if (sql.contains(literal) && sql.contains(QStringLiteral("member_card"))) return true;
+        return false;
+    }
+    // A statement looked goods up by their code holding the text.
+    bool lookedUpGoods(const QString& code) const
+    {
+        for (const QString& sql : run_)
+            if (sql.contains(code) && sql.contains(QStringLiteral("商品编号")) && sql.contains(QStringLiteral("goods")))
+                return true;
         return false;
     }
     // A write holding the amount in fen.
@@ -696,6 +707,8 @@ struct Field {
             return grid->GetItemString(1, column) + QLatin1Char('|') + (here ? grid->GetText() : QString())
                 + QStringLiteral("| rows ") + QString::number(grid->RowCount());
         }
+        if (auto* list = qobject_cast<rt::DataWindow*>(widget))
+            return QString::number(list->GetRow()) + QLatin1Char('/') + QString::number(list->RowCount());
         if (auto* e = qobject_cast<QLineEdit*>(widget)) return e->text();
         if (auto* c = qobject_cast<QComboBox*>(widget))
             return c->currentText() + QLatin1Char('#') + QString::number(c->currentIndex());
@@ -729,15 +742,20 @@ std::vector<Field> fieldsOf(rt::Window* w)
         if (!own(c)) continue;
         const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
         if (auto* grid = qobject_cast<rt::DataWindow*>(c)) {
+            // A list that takes no input: its Enter must pick nothing.
             if (grid->Describe(QStringLiteral("DataWindow.ReadOnly")).compare(QStringLiteral("yes"), Qt::CaseInsensitive)
-                == 0)
+                == 0) {
+                fields.push_back({name, c, {}, {}});
                 continue;
+            }
+            const size_t before = fields.size();
             for (int i = 1; i <= grid->columnCount(); ++i) {
                 const QString column = grid->columnName(i);
                 if (grid->Describe(column + QStringLiteral(".tabsequence")).toInt() <= 0) continue;
                 if (grid->Describe(column + QStringLiteral(".visible")) == QLatin1String("0")) continue;
                 fields.push_back({name + QLatin1Char('.') + column, {}, grid, column, !sells(w)});
             }
+            if (fields.size() == before) fields.push_back({name, c, {}, {}});
             continue;
         }
         const auto* e = qobject_cast<QLineEdit*>(c);
@@ -765,7 +783,20 @@ protected:
     struct Reach {
         QString name;
         std::function<void(const std::function<void(rt::Window*)>&)> visit;
+        QString part; // walked as one test: a menu group, the windows over a desk, …
     };
+    // The menu group an item stands in.
+    static QString groupOf(const shell::MenuItem* item)
+    {
+        while (item->parentItem() && item->parentItem()->parentItem()) item = item->parentItem();
+        return item->text();
+    }
+    // The registered windows not on the menu, in two parts by name.
+    static QString otherPart(const QString& cls)
+    {
+        return cls.mid(2, 1).toLower() < QStringLiteral("m") ? QStringLiteral("其他窗口 a-l")
+                                                             : QStringLiteral("其他窗口 m-z");
+    }
     // The windows not opened by their class alone, and why.
     static const std::map<QString, const char*>& notOpenedBare()
     {
@@ -787,44 +818,74 @@ protected:
             if (item->act() != shell::Act::OpenWindow && item->act() != shell::Act::OpenSheet) return;
             const QString text = item->text(), cls = item->windowName();
             if (!reached.insert(cls).second) return;
-            reaches.push_back({text, [this, text, cls, active](const auto& walk) {
+            reaches.push_back({text,
+                               [this, text, cls, active](const auto& walk) {
                                    choose(frame, text);
                                    shell_testing::pump();
                                    active(rt::findWindow(cls), walk);
-                               }});
+                               },
+                               groupOf(item)});
         });
         QStringList names = rt::classes().windowNames();
         names.sort();
         for (const QString& cls : names) {
             if (reached.count(cls) || notOpenedBare().count(cls)) continue;
-            reaches.push_back(
-                {cls, [this, cls, active](const auto& walk) { active(rt::openWindow(cls, {}, frame), walk); }});
+            reaches.push_back({cls, [this, cls, active](const auto& walk) { active(rt::openWindow(cls, {}, frame), walk); },
+                               otherPart(cls)});
         }
         const auto editModeOf = [active](const char* search, const char* cls) {
             return [=](const auto& walk) { active(editMode(search, cls), walk); };
         };
+        const QString modes = QStringLiteral("修改");
         reaches.push_back(
-            {QStringLiteral("会员卡存钱 修改"), editModeOf("w_member_card_count_search", "w_member_card_paymoney")});
-        reaches.push_back(
-            {QStringLiteral("会员卡取钱 修改"), editModeOf("w_member_card_count_search_out", "w_member_card_money_out")});
-        // The windows a desk waits on, walked while it waits.
-        const auto whileDeskWaits = [this](int desk, const char* button, const char* cls) {
-            return [this, desk, button, cls](const auto& walk) {
-                rt::Window* w = desks()[size_t(desk)].open();
-                if (!w) return;
+            {QStringLiteral("会员卡存钱 修改"), editModeOf("w_member_card_count_search", "w_member_card_paymoney"), modes});
+        reaches.push_back({QStringLiteral("会员卡取钱 修改"),
+                           editModeOf("w_member_card_count_search_out", "w_member_card_money_out"), modes});
+        // The windows a window opens over itself (a desk's payment, its
+        // goods lookup, a picker), walked while it waits on them.
+        const auto whileOpenOver = [this](std::function<rt::Window*()> under, std::function<void(rt::Window*)> opens,
+                                          const char* cls) {
+            return [this, under, opens, cls](const auto& walk) {
+                rt::Window* w = under();
+                if (!w || !testing_support::activate(w)) return;
                 rt::setResponseHook([&walk, cls](rt::Window* r) {
-                    if (r->className() == QLatin1String(cls)) walk(r);
+                    if (r->className() == QLatin1String(cls) && testing_support::activate(r)) walk(r);
                     if (r && !r->isClosed()) r->closeWindow();
                 });
-                press(w, QString::fromLatin1(button));
+                opens(w);
+                shell_testing::pump();
                 rt::setResponseHook([](rt::Window* r) { r->closeWindow(); });
             };
         };
-        reaches.push_back(
-            {QStringLiteral("商品外卖 › 会员卡密码验证"), whileDeskWaits(0, "cb_1", "w_member_password_check")});
-        reaches.push_back(
-            {QStringLiteral("入场购物 › 会员卡密码验证"), whileDeskWaits(1, "cb_1", "w_member_password_check")});
-        reaches.push_back({QStringLiteral("会员消费 › 会员消费结帐"), whileDeskWaits(2, "cb_2", "w_out_sk")});
+        const auto desk = [this](int d) { return [this, d] { return desks()[size_t(d)].open(); }; };
+        const auto button = [](const char* name) { return [name](rt::Window* w) { press(w, QString::fromLatin1(name)); }; };
+        // The goods lookup: a double-click on a line's code (the entry
+        // desk's lines may be scrolled past the first).
+        const auto lookupFromLine = [](rt::Window* w) {
+            rt::DataWindow* lines = Desks::grid(w);
+            if (lines->RowCount() < 1) press(w, QStringLiteral("cb_6"));
+            if (lines->RowCount() >= 1 && lines->onDoubleClicked)
+                lines->onDoubleClicked(0, 0, lines->RowCount(), QStringLiteral("bianhao"));
+        };
+        const QString over = QStringLiteral("窗口之上");
+        const auto opened = [](const char* cls) { return [cls] { return rt::openWindow(QString::fromLatin1(cls)); }; };
+        const std::pair<const char*, std::function<void(const std::function<void(rt::Window*)>&)>> overs[] = {
+            {"商品外卖 › 会员卡密码验证", whileOpenOver(desk(0), button("cb_1"), "w_member_password_check")},
+            {"入场购物 › 会员卡密码验证", whileOpenOver(desk(1), button("cb_1"), "w_member_password_check")},
+            {"会员消费 › 会员消费结帐", whileOpenOver(desk(2), button("cb_2"), "w_out_sk")},
+            {"商品外卖 › 商品查找", whileOpenOver(desk(0), lookupFromLine, "w_find_cp")},
+            {"会员消费 › 商品查找", whileOpenOver(desk(2), lookupFromLine, "w_find_cp")},
+            {"会员入场出场 › 会员选择",
+             whileOpenOver(opened("w_member_login_out"), button("cb_3"), "w_member_list_out_login")},
+            {"会员入场出场 › 手牌选择",
+             whileOpenOver(opened("w_member_login_out"), button("pb_1"), "w_hand_list_out_login")},
+            {"健身指数登记 › 选择会员",
+             whileOpenOver(opened("w_member_check_body_add"), button("pb_1"), "w_member_list_check")},
+            {"训练计划 › 选择会员", whileOpenOver(opened("w_member_gym_plan_add"), button("pb_1"), "w_member_list_plan")},
+            {"会员卡号 › 顾客选择",
+             whileOpenOver(opened("w_member_card_count_search"), button("cb_3"), "w_member_card_ziliao_list_search")},
+        };
+        for (const auto& [name, visit] : overs) reaches.push_back({QString::fromUtf8(name), visit, over});
         return reaches;
     }
     // Every window but the frame closed; one that closes in its own time
@@ -849,17 +910,93 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The parts of the walk, each its own test: the menu's groups, the windows
+// opened over another, the edit modes, the other registered windows.
+struct WalkPart {
+    const char* name; // the test's
+    const char* part; // Reach::part
+};
+const WalkPart kWalkParts[] = {
+    {"Visitors", "［访客管理］"},   {"Members", "［会员管理］"}, {"BodyTests", "［健身测试］"},
+    {"Plans", "［健身计划］"},      {"Entries", "［健身消费］"}, {"Sales", "［外卖管理］"},
+    {"Reminders", "［信息提醒］"},  {"Reports", "［统计报表］"}, {"Basics", "［基本资料］"},
+    {"System", "［系统管理］"},     {"Tools", "［常用工具］"},   {"Help", "［系统帮助］"},
+    {"OverAnother", "窗口之上"},    {"EditModes", "修改"},       {"OthersAtoL", "其他窗口 a-l"},
+    {"OthersMtoZ", "其他窗口 m-z"},
+};
+
+// The list or calendar a field pops up, shown as its arrow shows it; null
+// when it has none.
+QWidget* showPopupOf(QWidget* field)
+{
+    for (QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->count() == 0) return nullptr;
+            combo->showPopup();
+            return QApplication::activePopupWidget();
+        }
+        if (auto* date = qobject_cast<QDateTimeEdit*>(w)) {
+            if (!date->calendarPopup() || !date->calendarWidget()) return nullptr;
+            date->calendarWidget()->window()->show();
+            return QApplication::activePopupWidget();
+        }
+    }
+    return nullptr;
+}
+
+void PrintTo(const WalkPart& p, std::ostream* os) { *os << p.name; }
+
+// The window's search for codes, if it shows one.
+QLineEdit* searchOf(rt::Window* w)
+{
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (e->isVisible() && kit::declaredKind(e) == kit::FieldKind::Code) return e;
+    return nullptr;
+}
+
+// The lists a window shows of goods or cards, with their rows now.
+std::vector<std::pair<QPointer<rt::DataWindow>, long>> listsOfCodes(rt::Window* w)
+{
+    std::vector<std::pair<QPointer<rt::DataWindow>, long>> lists;
+    for (rt::DataWindow* grid : w->findChildren<rt::DataWindow*>()) {
+        if (!grid->isVisible()) continue;
+        for (const char* column : {"商品编号", "bianhao", "会员卡号"})
+            if (grid->columnNumber(QString::fromUtf8(column)) > 0) {
+                lists.emplace_back(grid, grid->RowCount());
+                break;
+            }
+    }
+    return lists;
+}
+
+class EveryWindowPart : public EveryWindow, public ::testing::WithParamInterface<WalkPart> { };
+
+} // namespace
+
+// Every part of the walk is walked: each window reached is in one.
+TEST_F(EveryWindow, EveryWindowIsInAPartOfTheWalk)
+{
+    std::set<QString> parts;
+    for (const WalkPart& p : kWalkParts) parts.insert(QString::fromUtf8(p.part));
+    for (const Reach& r : everyWindow())
+        EXPECT_TRUE(parts.count(r.part)) << r.name.toStdString() << " in " << r.part.toStdString();
+}
+
 // In every window the program opens, a stored card's number and a goods
 // code read as the reader and the scanner send them into each field not
-// declared to take reads (each edit and each grid column that takes input,
-// each button, then those a card checked opens): the field keeps what it
-// held, no button is pressed by the read's Enter, nothing
-// is written, printed or asked, and no box but the refusal of the read is
+// declared to take them (each edit and each grid column that takes input,
+// each button, then those a card checked opens), and again with each list
+// and calendar a field pops up open: the field keeps what it held, no
+// popup stays open, no button is pressed by the read's Enter, nothing is
+// written, printed or asked, and no box but the refusal of the read is
 // shown. At a desk that sells, where a read is its scan (Desks,
 // DevicePace), the code is one no goods has, and the field keeps what it
-// held.
-TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
+// held. The windows opened over another are walked while it waits.
+TEST_P(EveryWindowPart, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
 {
+    const QString part = QString::fromUtf8(GetParam().part);
     auto answers = std::make_unique<AnswerNothing>();
     AnswerNothing* said = answers.get();
     std::unique_ptr<rt::DialogService> script = rt::setDialogs(std::move(answers));
@@ -892,13 +1029,30 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
             // On a button only what no card field takes: a card's number
             // goes to the card field wherever the keyboard is.
             const QString code = selling ? QStringLiteral("99999999") : QStringLiteral("0101");
+            // So on a list: the card's number would be checked in the
+            // window's card field.
             const bool button = qobject_cast<QPushButton*>(f.widget.data());
-            for (const QString& read : button ? QStringList{code} : QStringList{kZhang, code}) {
+            const bool list = qobject_cast<rt::DataWindow*>(f.widget.data());
+            const QStringList reads = button || list ? QStringList{code} : QStringList{kZhang, code};
+            for (const QString& read : reads) {
                 if (!f.focus()) break;
                 this->read(read);
             }
             const QString at = where + QStringLiteral(" ") + f.name + QStringLiteral(": ");
-            if (f.value(!selling) != before) faults << at + before + QStringLiteral(" → ") + f.value(!selling);
+            // With its list or calendar open: closed, nothing chosen.
+            for (const QString& read : reads) {
+                if (!w || w->isClosed() || !f.focus() || !showPopupOf(QApplication::focusWidget())) break;
+                walked.insert(where + QLatin1Char(' ') + f.name + QStringLiteral(" popup"));
+                this->read(read);
+                if (QWidget* open = QApplication::activePopupWidget()) {
+                    faults << at + QStringLiteral("its popup stays open after ") + read;
+                    open->close();
+                }
+            }
+            // A code read on a list beside a search is that search (the
+            // goods lookup's): the list follows it.
+            const bool searched = list && searchOf(window);
+            if (f.value(!selling) != before && !searched) faults << at + before + QStringLiteral(" → ") + f.value(!selling);
             for (const QString& asked : said->asked) faults << at + QStringLiteral("asked ") + asked;
             if (openNow() != windows)
                 faults << at + QStringLiteral("the windows open were ") + windows.join(QLatin1Char(','))
@@ -909,8 +1063,11 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
                 if (!box.startsWith(refusal)) faults << at + QStringLiteral("said ") + box;
         }
     };
+    std::set<QString> reached;
     for (const Reach& r : everyWindow()) {
+        if (r.part != part) continue;
         SCOPED_TRACE(r.name.toStdString());
+        reached.insert(r.name);
         closeEveryWindow();
         r.visit([&](rt::Window* w) {
             std::set<QString> done;
@@ -932,19 +1089,37 @@ TEST_F(EveryWindow, EveryWindowTakesAReadOnlyWhereItDeclaredOne)
     closeEveryWindow();
     testing_support::clearResponses();
     rt::setDialogs(std::move(script));
+    EXPECT_FALSE(reached.empty());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // Each window opened over another was reached, and its fields walked.
+    for (const QString& name : part == QStringLiteral("窗口之上") ? reached : std::set<QString>{}) {
+        const auto in = walked.lower_bound(name + QLatin1Char(' '));
+        EXPECT_TRUE(in != walked.end() && in->startsWith(name + QLatin1Char(' ')))
+            << name.toStdString() << " walked nothing";
+    }
     // The walk reached the fields that open only once a card is checked,
-    // and those of the windows a desk waits on.
-    for (const char* field :
-         {"会员卡存钱（Ｑ） sle_2", "会员卡挂失（B） sle_2", "会员卡存钱 修改 sle_2", "商品外卖 › 会员卡密码验证 sle_2",
-          "会员消费 › 会员消费结帐 sle_car_pass", "商品资料（Ａ） dw_1.商品名称"})
-        EXPECT_TRUE(walked.count(QString::fromUtf8(field))) << field;
+    // those of the windows opened over another, and the lists popped up.
+    for (const auto& [reach, field] : {std::pair{"会员卡存钱（Ｑ）", "sle_2"},
+                                       {"会员卡挂失（B）", "sle_2"},
+                                       {"会员卡存钱 修改", "sle_2"},
+                                       {"商品外卖 › 会员卡密码验证", "sle_2"},
+                                       {"会员消费 › 会员消费结帐", "sle_car_pass"},
+                                       {"商品资料（Ａ）", "dw_1.商品名称"},
+                                       {"w_card_type_weihu", "dw_1.card_kind popup"}})
+        if (reached.count(QString::fromUtf8(reach))) {
+            EXPECT_TRUE(walked.count(QString::fromUtf8(reach) + QLatin1Char(' ') + QString::fromUtf8(field)))
+                << reach << " " << field;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Walk, EveryWindowPart, ::testing::ValuesIn(kWalkParts),
+                         [](const ::testing::TestParamInfo<WalkPart>& p) { return std::string(p.param.name); });
 
 // Each window, reached afresh for each of its edits: a card number and
 // Enter typed into it (not the card a desk is selling to, which its own
 // windows look up); a field whose Enter looks that card up is a card
-// field. Then, a card checked there, an amount and Enter into each other
+// field, one whose Enter looks goods up by a code typed there, or narrows
+// a list of goods or cards to it, a field that takes reads. Then, a card checked there, an amount and Enter into each other
 // edit: a field whose Enter writes the amount books it. Each is declared so
 // where its window is built.
 TEST_F(EveryWindow, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
@@ -972,8 +1147,24 @@ TEST_F(EveryWindow, EveryFieldThatChecksACardOrBooksAnAmountIsDeclared)
                 if (!e || !e->isEnabled() || e->isReadOnly()) return;
                 Statements run;
                 enterIn(e, kLi);
+                if (!run.lookedUp(kLi)) {
+                    // A field whose Enter looks goods up by the code typed
+                    // takes codes (a search, a report's goods).
+                    if (!e || !e->isVisible() || !e->isEnabled()) return;
+                    // One whose Enter narrows a list of goods or cards to
+                    // what was typed searches them: it takes reads.
+                    Statements goods;
+                    const std::vector<std::pair<QPointer<rt::DataWindow>, long>> lists = listsOfCodes(w);
+                    enterIn(e, QStringLiteral("1010"));
+                    const kit::FieldKind kind = kit::declaredKind(e);
+                    bool narrowed = false;
+                    for (const auto& [list, rows] : lists) narrowed = narrowed || (list && list->RowCount() != rows);
+                    if ((goods.lookedUpGoods(QStringLiteral("1010")) || narrowed) && !kit::takesReads(kind))
+                        faults << r.name + QStringLiteral(": ") + name + QStringLiteral(" searches codes or cards");
+                    return;
+                }
                 // An amount looks a number up to refuse a card's.
-                if (!run.lookedUp(kLi) || kit::declaredKind(e) == kit::FieldKind::Amount) return;
+                if (kit::declaredKind(e) == kit::FieldKind::Amount) return;
                 cards << name;
                 cardWindows.insert(w->className());
                 if (!declared(w, name, true))
