@@ -24,7 +24,9 @@ class PopupReads : public e2e::ProgramTest {
 protected:
     void storeData() override
     {
-        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态) VALUES (?, '张三', '启用')"), {kCard});
+        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡状态, 发卡日期) VALUES (?, '张三', '启用', "
+                            "'2026-01-05 09:00:00')"),
+             {kCard});
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量) VALUES ('g1', ?, '矿泉水', 5)"), {kGoods});
     }
     // The part of the window's client area in layout units, as the screen
