@@ -1,4 +1,5 @@
 #include "admin/admin.h"
+#include "admin/w_splash.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
@@ -62,9 +63,14 @@ protected:
     }
     void saidWhatTheCheckFound()
     {
+        // The splash waits meanwhile: on a loaded machine the reading can
+        // outlast its seconds, and these tests give it no login to open.
+        rt::Window* splash = rt::findWindow(QStringLiteral("w_splash"));
+        if (splash) splash->runTimer(0);
         QDeadlineTimer deadline(60000);
         while (rt::sqlca().isConnected() && !app.liveCheckSaid() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (splash && rt::findWindow(QStringLiteral("w_splash")) == splash) splash->runTimer(admin::w_splash::kSeconds);
     }
     QString reg(const QString& key, const QString& name)
     {
