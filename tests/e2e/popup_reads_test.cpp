@@ -2,9 +2,11 @@
 // server into the built program: each closes with nothing chosen, its row
 // or day highlighted by the person never taken by a device's Enter, and no
 // command of a menu runs. What the report's period shows is compared on
-// the screen itself, before and after.
+// the screen itself, before and after; what a form's drop-down and a grid
+// cell's list hold, in the rows 保存 stored.
 #include "program_test.h"
 
+#include "cards/w_member_make_card_start.h"
 #include "grid/w_diglog.h"
 #include "runtime/units.h"
 
@@ -18,7 +20,12 @@ const QString kCard = QStringLiteral("10000001");
 const QString kGoods = QStringLiteral("6901234567892");
 const QString kReport = QStringLiteral("商品销售利润查询");
 
+const QString kNewCard = QStringLiteral("10000011");
+
 const e2e::Controls kDiglog = {W_DIGLOG_CONTROLS(E2E_CONTROL)};
+const e2e::Controls kCardForm = {W_MEMBER_MAKE_CARD_START_CONTROLS(E2E_CONTROL)};
+// A code table window's 保存, as it places it.
+const e2e::Controls kCodeTable = {{QStringLiteral("cb_4"), QRect(1940, 520, 360, 110)}};
 
 class PopupReads : public e2e::ProgramTest {
 protected:
@@ -28,6 +35,11 @@ protected:
                             "'2026-01-05 09:00:00')"),
              {kCard});
         exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称, 商品数量) VALUES ('g1', ?, '矿泉水', 5)"), {kGoods});
+        // Each list of the card form and the type table offers a second row.
+        exec(QStringLiteral("INSERT INTO card_type (type_name, valid_days, card_kind, pay_kind) VALUES "
+                            "('储值卡', 0, NULL, '储值卡'), ('折扣月卡', 30, '记时', '折扣卡')"));
+        exec(QStringLiteral("INSERT INTO card_level (卡编号, 卡名称, discount) VALUES ('L100', '普通卡', 100), "
+                            "('L200', '金卡', 90)"));
     }
     // The part of the window's client area in layout units, as the screen
     // shows it now.
@@ -68,11 +80,43 @@ protected:
         }
         if (!up) keepTheScreen(QStringLiteral("no-popup"));
         ASSERT_TRUE(up) << "no popup came\n" << shown();
+        readIntoPopup(window, keys, code);
+    }
+    // The list of the field with the keyboard opened by Alt+Down, then as
+    // readWithPopupOpen.
+    void readWithListOpen(const QString& window, const QString& keys, const QString& code)
+    {
+        const int before = int(x_->windows(QStringLiteral("clubmain")).size());
+        x_->key(QStringLiteral("alt+Down"));
+        const bool up = popupUp(before);
+        if (!up) keepTheScreen(QStringLiteral("no-list"));
+        ASSERT_TRUE(up) << "no list came\n" << shown();
+        readIntoPopup(window, keys, code);
+    }
+    void readIntoPopup(const QString& window, const QString& keys, const QString& code)
+    {
         if (!keys.isEmpty()) x_->key(keys);
         QThread::msleep(200);
         read(code);
         QThread::msleep(e2e::kBetweenReadsMs);
         closeTheRefusal(window);
+    }
+    // 会员卡发卡's new card form, from the sheet's 发新卡 reached by Tab.
+    QString newCardForm()
+    {
+        const QString frame = command(1, 0, QStringLiteral("健身俱乐部会员管理系统"));
+        if (frame.isEmpty()) return {};
+        QThread::msleep(500);
+        x_->key(QStringLiteral("Tab Tab"));
+        x_->key(QStringLiteral("space"));
+        QString form;
+        e2e::waitFor(
+            [&] {
+                form = x_->activeWindow();
+                return !form.isEmpty() && form != frame;
+            },
+            e2e::kWaitMs);
+        return form == frame ? QString() : form;
     }
 };
 
@@ -148,4 +192,72 @@ TEST_F(PopupReads, AMenuOpenRunsNothing)
         EXPECT_EQ(x_->windows(QStringLiteral("clubmain")), windows) << shown();
         EXPECT_EQ(x_->activeWindow(), frame) << shown();
     }
+}
+
+// 会员卡发卡's new card form: in 卡类型, 卡状态 and 卡级别 in turn, the first
+// row chosen by the person, the list opened again and the next row
+// highlighted, then a goods scan (refused) and a stored card's read (the
+// card being issued: the new card's number is read again after it). 保存
+// stores the person's choices and the card read last, nothing else.
+TEST_F(PopupReads, AFormsDropDownOpenChoosesNothing)
+{
+    const QString form = newCardForm();
+    ASSERT_FALSE(form.isEmpty()) << shown();
+    read(kNewCard); // its Enter moves on to 会员姓名
+    byHand(QStringLiteral("王五"));
+    // Each list by Enters from 会员姓名, in the form's tab order.
+    const struct {
+        const char* what;
+        int enters;
+    } lists[] = {{"卡类型", 2}, {"卡状态", 3}, {"卡级别", 8}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.what);
+        byHand(QStringLiteral("\r").repeated(l.enters));
+        x_->key(QStringLiteral("alt+Down"));
+        QThread::msleep(300);
+        x_->key(QStringLiteral("Return"));
+        QThread::msleep(300);
+        for (const QString& code : {kGoods, kCard}) {
+            readWithListOpen(form, QStringLiteral("Down"), code);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(expectTheDeskAfter(form, l.what));
+        }
+        read(kNewCard);
+    }
+    click(form, kCardForm, QStringLiteral("sle_password"));
+    byHand(QStringLiteral("123\t123"));
+    x_->key(QStringLiteral("F5"));
+    closeTheRefusal(form); // its box: saved
+    connectDatabase();
+    EXPECT_EQ(one(QStringLiteral("SELECT 卡类型 || ':' || 卡状态 || ':' || car_jb FROM member_card WHERE 会员卡号 = ?"),
+                  {kNewCard}),
+              QStringLiteral("储值卡:启用:L100"))
+        << shown();
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(会员卡号) FROM member_card")), kCard + QLatin1Char(',') + kNewCard);
+}
+
+// 卡类型维护 from the card form's 卡类型…: 折扣月卡's 计费方式 (记时) reached
+// by Tab, its list opened and 记次 highlighted, then a scan and a card's read,
+// each refused; 保存 keeps 记时.
+TEST_F(PopupReads, AGridCellsListOpenChoosesNothing)
+{
+    const QString form = newCardForm();
+    ASSERT_FALSE(form.isEmpty()) << shown();
+    click(form, kCardForm, QStringLiteral("cb_卡类型"));
+    const QString table = active(QStringLiteral("卡类型维护"));
+    ASSERT_FALSE(table.isEmpty()) << shown();
+    // The table opens on its last row's first cell: 计费方式 is the fifth.
+    x_->key(QStringLiteral("Tab Tab Tab Tab"));
+    QThread::msleep(300);
+    for (const QString& code : {kGoods, kCard}) {
+        SCOPED_TRACE(code.toStdString());
+        readWithListOpen(table, QStringLiteral("Up"), code);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(expectTheDeskAfter(table, "the read"));
+    }
+    click(table, kCodeTable, QStringLiteral("cb_4"));
+    closeTheRefusal(table);
+    connectDatabase();
+    EXPECT_EQ(one(QStringLiteral("SELECT card_kind FROM card_type WHERE type_name = '折扣月卡'")), QStringLiteral("记时"))
+        << shown();
 }
