@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -82,6 +83,10 @@ protected:
     QString file;
 };
 
+// A sale of the other desk's, its id bound.
+const QString kSale = QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) "
+                                     "VALUES (?, 'HB', '2024-06-01', 'G007', '毛巾', 500, 1, 500)");
+
 // Another desk in a process of its own: a sale every 100 ms through the
 // program's transaction, waiting at most waitMs for another's write lock
 // (while no mend is under way), until the file stop appears. Its exit code:
@@ -96,11 +101,7 @@ pid_t deskWritingSales(const QString& file, const QString& stop, int waitMs)
         if (desk.connect() != 0) return 100;
         int refused = 0;
         for (int i = 0; !QFile::exists(stop) && i < 600; ++i) {
-            if (desk.exec(QStringLiteral("INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) "
-                                         "VALUES (?, 'HB', '2024-06-01', 'G007', '毛巾', 500, 1, 500)"),
-                          {QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'))})
-                    != 0
-                || desk.commit() != 0) {
+            if (desk.exec(kSale, {QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'))}) != 0 || desk.commit() != 0) {
                 ++refused;
                 desk.rollback();
             }
@@ -118,7 +119,85 @@ void untilLanded(const QString& file, int n)
         QThread::msleep(20);
 }
 
+// What a desk's waits showed: each window's title as it came, the ticks,
+// and the windows still up.
+struct WaitsShown {
+    class Window : public rt::WorkShown {
+    public:
+        explicit Window(WaitsShown& seen) : seen_(seen) { ++seen_.open; }
+        ~Window() override { --seen_.open; }
+        void watch(sqlite3*) override { }
+        void forget(sqlite3*) override { }
+        void tick() override { ++seen_.ticks; }
+
+    private:
+        WaitsShown& seen_;
+    };
+    rt::ShowWork show()
+    {
+        return [this](const QString& title, sqlite3*) -> std::unique_ptr<rt::WorkShown> {
+            titles << title;
+            return std::make_unique<Window>(*this);
+        };
+    }
+    QStringList titles;
+    int ticks = 0, open = 0;
+};
+
 } // namespace
+
+// Desk B's sale meets desk A's mend, stretched past desk B's usual wait:
+// desk B waits in a write's words of the other's long work, the window
+// ticking, and it goes as the sale goes through. A sale that meets no lock,
+// or another desk's short write, shows nothing.
+TEST_F(LiveMend, ADesksWriteThatWaitsOnAMendIsShownUntilItGoesThrough)
+{
+    rt::setDeskLockWaitForTests(500);
+    const auto usualWait = qScopeGuard([] { rt::setDeskLockWaitForTests(0); });
+    WaitsShown shown;
+    rt::Transaction desk(QStringLiteral("desk_b"));
+    desk.DBMS = QStringLiteral("sqlite");
+    desk.Database = file;
+    ASSERT_EQ(desk.connect(shown.show()), 0) << desk.SQLErrText.toStdString();
+    const auto sell = [&](const QString& id) { return desk.exec(kSale, {id}) == 0 && desk.commit() == 0; };
+
+    for (const int heldMs : {0, 100}) {
+        sqlite3* other = rt::openConnection(file, SQLITE_OPEN_READWRITE);
+        std::thread release;
+        if (heldMs > 0) {
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            release = std::thread([&] {
+                QThread::msleep(heldMs);
+                sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            });
+        }
+        EXPECT_TRUE(sell(QStringLiteral("BS%1").arg(heldMs))) << heldMs << desk.SQLErrText.toStdString();
+        if (release.joinable()) release.join();
+        sqlite3_close(other);
+        EXPECT_EQ(shown.titles, QStringList()) << heldMs;
+    }
+
+    std::atomic<bool> rebuilding{false};
+    rt::setMendLockHook([&](const QByteArray& sql) {
+        if (!sql.startsWith("REINDEX")) return;
+        rebuilding = true;
+        QThread::msleep(1500);
+    });
+    rt::LiveIndexes found;
+    std::thread deskA([&] { found = rt::checkLiveIndexes(file); });
+    for (int i = 0; i < 1000 && !rebuilding; ++i) QThread::msleep(5);
+    ASSERT_TRUE(rebuilding);
+    ASSERT_TRUE(desk.exec(kSale, {QStringLiteral("BM")}) == 0) << desk.SQLErrText.toStdString();
+    EXPECT_EQ(shown.open, 0) << "the window outlived the wait";
+    EXPECT_EQ(desk.commit(), 0);
+    deskA.join();
+    EXPECT_EQ(shown.titles, QStringList{QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再继续…")});
+    EXPECT_GT(shown.ticks, 10);
+    EXPECT_EQ(found.mended, QStringList{QStringLiteral("sale_line")});
+    EXPECT_EQ(valueOf(file, "SELECT count(*) FROM sale_line WHERE id IN ('BS0', 'BS100', 'BM')"), QStringLiteral("3"));
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+    desk.disconnect();
+}
 
 // Desk A's start finds the goods index lacking sale lines and mends it while
 // desk B sells every 100 ms: under the write lock run only a look at the

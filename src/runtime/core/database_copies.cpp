@@ -692,8 +692,9 @@ QString swapIn(const QString& target, QString* copy, WorkShown* shown)
 }
 
 // t connected anew to what is now in the file: the connection is made on the
-// worker thread and handed to this one. Empty when it is; else why not.
-QString reconnect(Transaction& t, WorkShown* shown)
+// worker thread and handed to this one, its waits for other desks shown by
+// show. Empty when it is; else why not.
+QString reconnect(Transaction& t, WorkShown* shown, const ShowWork& show)
 {
     if (t.disconnect() != 0) return t.SQLErrText;
     QString problem;
@@ -701,7 +702,7 @@ QString reconnect(Transaction& t, WorkShown* shown)
     onWorkerThread(shown, [&] {
         if (connectHook() && !connectHook()())
             problem = QStringLiteral("连接被中断");
-        else if (t.connect({}, true) != 0)
+        else if (t.connect(show, true) != 0)
             problem = t.SQLErrText;
         if (t.isConnected() && t.database().driver()) t.database().driver()->moveToThread(home);
         return true;
@@ -713,7 +714,7 @@ QString reconnect(Transaction& t, WorkShown* shown)
 // held data back into the live file through a copy of them (*previous), t
 // connected again, and what the operator is told of it.
 QString returnHeldData(Transaction& t, const QString& target, HeldData& held, const QString& problem, QString* previous,
-                       WorkShown* shown)
+                       WorkShown* shown, const ShowWork& show)
 {
     QString back;
     *previous = createPrivateTemporary(target, QStringLiteral("previous"), &back);
@@ -722,7 +723,7 @@ QString returnHeldData(Transaction& t, const QString& target, HeldData& held, co
     held.release();
     QString ignored;
     checkpoint(target, &ignored, shown);
-    if (!t.isConnected()) t.connect();
+    if (!t.isConnected()) t.connect(show);
     QString reason = QStringLiteral("恢复的数据库不能连接：%1").arg(problem);
     if (restored) {
         reason += QStringLiteral("\n原来的数据库已放回。");
@@ -953,8 +954,8 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     HeldData held(target, &why);
     if (!held.held()) return failed(notReplacedText(why));
     if (const QString problem = swapIn(target, &staged, shown.get()); !problem.isEmpty()) return failed(problem);
-    if (const QString problem = reconnect(t, shown.get()); !problem.isEmpty()) {
-        const QString reason = returnHeldData(t, target, held, problem, &previous, shown.get());
+    if (const QString problem = reconnect(t, shown.get(), work.show); !problem.isEmpty()) {
+        const QString reason = returnHeldData(t, target, held, problem, &previous, shown.get(), work.show);
         return failed(reason, t.isConnected());
     }
     held.release();

@@ -1183,7 +1183,6 @@ namespace {
 // upgrade: the other desk's upgrade of it (minutes at a large club's size),
 // or another desk's long work on it.
 const char* const kUpgradeWaitTitle = "另一个程序正在升级这个数据库，等它完成后再打开…";
-const char* const kWorkWaitTitle = "另一个程序正在进行较长的数据库操作，等它完成后再打开…";
 
 // The mark an upgrade holds beside the file from its copy to its commit: a
 // file locked (flock) by the upgrading process, which the system lets go
@@ -1245,7 +1244,7 @@ int waitForLock(void* wait, int)
 {
     auto* w = static_cast<LockWait*>(wait);
     if (w->calls++ % 20 == 0 && *w->show) {
-        const QString title = QString::fromUtf8(upgradeUnderWay(w->file) ? kUpgradeWaitTitle : kWorkWaitTitle);
+        const QString title = upgradeUnderWay(w->file) ? QString::fromUtf8(kUpgradeWaitTitle) : otherWorkWaitTitle(false);
         if (title != w->title) {
             w->window.reset();
             w->window = (*w->show)(title, nullptr);

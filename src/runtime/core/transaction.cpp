@@ -272,20 +272,38 @@ Statement noStatement() { return Statement(nullptr, sqlite3_finalize); }
 // How a desk waits for another's write lock: the driver's busy timeout set
 // at connect (kDeskWaitMs), and on while another desk builds an index of
 // the file again (a mend holds the lock for that alone, longer at a large
-// club's size), then goes through.
+// club's size), then goes through. A wait longer than another desk's
+// ordinary write is shown, by what connect was given (none: not shown).
 constexpr int kDeskWaitMs = 10000;
+constexpr auto kWaitShownAfter = std::chrono::milliseconds(300);
 std::atomic<int> deskWaitMs{kDeskWaitMs};
 struct DeskWait {
     QString file;
+    ShowWork show;
     std::chrono::steady_clock::time_point since;
+    std::unique_ptr<WorkShown> window;
+    // The statement that waited went through (or failed): the window goes.
+    void over() { window.reset(); }
 };
 
 int deskWaits(void* wait, int count)
 {
     auto* w = static_cast<DeskWait*>(wait);
     const auto now = std::chrono::steady_clock::now();
-    if (count == 0) w->since = now;
-    if (now - w->since >= std::chrono::milliseconds(deskWaitMs.load()) && !mendUnderWay(w->file)) return 0;
+    if (count == 0) {
+        w->since = now;
+        w->over();
+    }
+    if (now - w->since >= std::chrono::milliseconds(deskWaitMs.load()) && !mendUnderWay(w->file)) {
+        w->over();
+        return 0;
+    }
+    // Watching no connection: its tick only paints, and nothing else runs
+    // on this one while its statement waits.
+    if (now - w->since >= kWaitShownAfter && w->show) {
+        if (!w->window) w->window = w->show(otherWorkWaitTitle(true), nullptr);
+        if (w->window) w->window->tick();
+    }
     sqlite3_sleep(count < 4 ? 1 : 10);
     return 1;
 }
@@ -513,6 +531,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     QString why;
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
     d_->wait.file = file;
+    d_->wait.show = showUpgrade;
     sqlite3_busy_handler(h, &deskWaits, &d_->wait);
     // Rows written past the triggers (dates not in their stored form, sales
     // off their place) are brought to the rules as the upgrade and the
@@ -523,6 +542,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // (placed) leaves it to the reading behind the operator's work.
     QString ignored;
     if (!placed && id.version == schemaVersion()) bringToRules(h, &ignored);
+    d_->wait.over();
     return true;
 }
 
@@ -575,6 +595,7 @@ int Transaction::disconnect()
     inTxn_ = false;
     ended(true);
     d_->clearStatements();
+    d_->wait.over();
     d_->db.close();
     d_->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(d_->connection);
@@ -590,7 +611,9 @@ bool Transaction::execRaw(const QString& sql)
     // its caller is about to run.
     if (!requireConnection()) return false;
     QSqlQuery q(d_->db);
-    if (!q.exec(sql)) {
+    const bool done = q.exec(sql);
+    d_->wait.over();
+    if (!done) {
         setError(mapDbError(q.lastError()));
         return false;
     }
@@ -640,6 +663,7 @@ bool Transaction::execControl(int which)
         st.reset(made);
     }
     const int rc = sqlite3_step(st.get());
+    d_->wait.over();
     if (rc != SQLITE_DONE) setError(engineError(h));
     sqlite3_reset(st.get());
     return rc == SQLITE_DONE;
@@ -754,7 +778,9 @@ bool Transaction::run(QSqlQuery& q, const Binds& binds)
     if (!begin(write)) return false;
     const bool hadWritten = write || engineTxnState() == SQLITE_TXN_WRITE;
     for (int i = 0; i < int(binds.size()); ++i) q.bindValue(i, binds[size_t(i)].value());
-    if (!q.exec()) {
+    const bool done = q.exec();
+    d_->wait.over();
+    if (!done) {
         setError(mapDbError(q.lastError()));
         q.finish();
         syncAfterFailure(hadWritten);
@@ -804,8 +830,9 @@ bool Transaction::stepRows(const QString& sql, const Binds& binds, const std::fu
             setError(engineError(h));
             return false;
         }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    int rc = sqlite3_step(st);
+    d_->wait.over();
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st))
         if (!row(st)) return true;
     if (rc != SQLITE_DONE) {
         setError(engineError(h));
@@ -866,6 +893,7 @@ int Transaction::selectInto(const QString& sql, const Binds& binds, Row& into)
             return -1;
         }
     int rc = sqlite3_step(st);
+    d_->wait.over();
     if (rc == SQLITE_DONE) {
         setOk(0);
         SQLCode = kNoRow;

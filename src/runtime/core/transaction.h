@@ -132,7 +132,8 @@ public:
     QString SQLErrText;
     long SQLNRows = 0;
 
-    // An upgrade on the way in is shown by showUpgrade, when it is given.
+    // An upgrade on the way in is shown by showUpgrade, when it is given,
+    // and so is a write's long wait for another desk's work (a mend).
     // placed: the data were brought to the place rule just now (a restore's
     // copy), and are not read for it again.
     int connect(const ShowWork& showUpgrade = {}, bool placed = false);

@@ -18,4 +18,10 @@ bool onWorkerThread(WorkShown* shown, const std::function<bool()>& work)
     return done.get();
 }
 
+QString otherWorkWaitTitle(bool toWrite)
+{
+    return QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再")
+        + (toWrite ? QStringLiteral("继续…") : QStringLiteral("打开…"));
+}
+
 } // namespace rt

@@ -29,4 +29,8 @@ using ShowWork = std::function<std::unique_ptr<WorkShown>(const QString& title, 
 // runs on work's connections meanwhile. What work returned.
 bool onWorkerThread(WorkShown* shown, const std::function<bool()>& work);
 
+// What a desk shows while another's long work holds the file's write lock:
+// at its start (toWrite false: it waits to open the file) or at a write.
+QString otherWorkWaitTitle(bool toWrite);
+
 } // namespace rt
