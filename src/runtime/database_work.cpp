@@ -3,6 +3,9 @@
 #include "runtime/progress.h"
 #include "runtime/registry.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace rt {
 
 namespace {
@@ -14,6 +17,9 @@ const QString kBackupFolder = QStringLiteral("folder");
 
 std::unique_ptr<WorkShown> showInProgressWindow(const QString& title, sqlite3* db)
 {
+    // A window lives on the screen's thread alone: a wait met on a worker
+    // (the restore connects there) goes unshown.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) return nullptr;
     return std::make_unique<DatabaseProgress>(title, db);
 }
 
