@@ -874,6 +874,7 @@ protected:
             {"入场购物 › 会员卡密码验证", whileOpenOver(desk(1), button("cb_1"), "w_member_password_check")},
             {"会员消费 › 会员消费结帐", whileOpenOver(desk(2), button("cb_2"), "w_out_sk")},
             {"商品外卖 › 商品查找", whileOpenOver(desk(0), lookupFromLine, "w_find_cp")},
+            {"入场购物 › 商品查找", whileOpenOver(desk(1), lookupFromLine, "w_find_cp")},
             {"会员消费 › 商品查找", whileOpenOver(desk(2), lookupFromLine, "w_find_cp")},
             {"会员入场出场 › 会员选择",
              whileOpenOver(opened("w_member_login_out"), button("cb_3"), "w_member_list_out_login")},

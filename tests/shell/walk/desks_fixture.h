@@ -287,6 +287,9 @@ protected:
                  shell_testing::pump();
                  rt::Window* sale = rt::findWindow(QStringLiteral("w_member_jinchangDxiaofei"));
                  if (!sale) return nullptr;
+                 // An entry desk opened afresh sells to nobody yet (the
+                 // member entered earlier): the card is read at the desk.
+                 if (edit(sale, "sle_1")->text().isEmpty()) keysInto(sale, "sle_1", kZhang);
                  press(sale, QStringLiteral("cb_6"));
                  EXPECT_TRUE(testing_support::activate(sale));
                  scan(QStringLiteral("0101"));
