@@ -23,12 +23,12 @@ using e2e::kFullSpeed;
 using e2e::kPerson;
 using e2e::kWaitMs;
 
-const QString kFirst = QStringLiteral("10000001");    // the card served first
-const QString kNext = QStringLiteral("10000003");     // the next member's
-const QString kDiscount = QStringLiteral("20000001"); // a discount card, in the club
-const QString kPassword = QStringLiteral("123");
-constexpr qint64 kBalanceFen = 5000;
-const QString kGoodsCode = QStringLiteral("6901234567892");
+using e2e::desk::kBalanceFen;
+using e2e::desk::kDiscount;
+using e2e::desk::kFirst;
+using e2e::desk::kGoodsCode;
+using e2e::desk::kNext;
+using e2e::desk::kPassword;
 
 const e2e::Controls kMoney = {KIT_CARD_MONEY_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kEntry = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};

@@ -60,6 +60,18 @@ struct DeskClub {
     QStringList tags;
 };
 
+// The desk club the desk and money tests share: two stored-value members
+// (the first in the club, the next in the queue), a discount card in the
+// club, one password and balance, the goods 矿泉水 at 2.00.
+namespace desk {
+inline const QString kFirst = QStringLiteral("10000001");
+inline const QString kNext = QStringLiteral("10000003");
+inline const QString kDiscount = QStringLiteral("20000001");
+inline const QString kPassword = QStringLiteral("123");
+inline constexpr qint64 kBalanceFen = 5000;
+inline const QString kGoodsCode = QStringLiteral("6901234567892");
+} // namespace desk
+
 class ProgramTest : public testing_support::DatabaseTest {
 protected:
     void SetUp() override;
