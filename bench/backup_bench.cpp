@@ -198,15 +198,6 @@ QString saleLinesFile(int lines, QString* error)
     return bench::cachedCopyFile(
         QStringLiteral("restore_lines_%1_").arg(lines),
         [&](bench::RawDb& db, QString* why) {
-            std::vector<std::pair<QByteArray, QByteArray>> indexes; // name, statement
-            {
-                bench::RawStatement q(db.handle(),
-                                      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
-                                      "tbl_name = 'sale_line' AND sql IS NOT NULL");
-                while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
-            }
-            for (const auto& index : indexes)
-                if (!db.exec(("DROP INDEX \"" + index.first + '"').constData(), why)) return false;
             const QByteArray n = QByteArray::number(lines);
             const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n
                 + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_2, b_3, bianhao, name, jia, shu, jine, charged, cashier) "
@@ -215,10 +206,7 @@ QString saleLinesFile(int lines, QString* error)
                 + n
                 + ") || ' days'), printf('G%03d', i % 200), '商品' || (i % 201), 500, 1 + i % 3, 500 * (1 + i % 3), "
                   "500 * (1 + i % 3) - i % 7, CASE WHEN i % 4 THEN 'op' || (i % 8) END FROM n";
-            if (!db.exec(fill.constData(), why)) return false;
-            for (const auto& index : indexes)
-                if (!db.exec(index.second.constData(), why)) return false;
-            return true;
+            return bench::fillSaleLinesUnindexed(db, fill, why);
         },
         error);
 }

@@ -326,4 +326,21 @@ QString retrieveRawRead(RawDb& db, const rt::dw::Definition& def, const QVariant
     return *found < 1 ? QStringLiteral("nothing found raw: ") + db.error() : QString();
 }
 
+bool fillSaleLinesUnindexed(RawDb& db, const QByteArray& fill, QString* why)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> indexes; // name, statement
+    {
+        RawStatement q(db.handle(),
+                       "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                       "tbl_name = 'sale_line' AND sql IS NOT NULL");
+        while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
+    }
+    for (const auto& index : indexes)
+        if (!db.exec(("DROP INDEX \"" + index.first + '"').constData(), why)) return false;
+    if (!db.exec(fill.constData(), why)) return false;
+    for (const auto& index : indexes)
+        if (!db.exec(index.second.constData(), why)) return false;
+    return true;
+}
+
 } // namespace bench

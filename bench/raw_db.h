@@ -135,4 +135,8 @@ long retrieveRaw(RawDb& db, const rt::dw::Definition& def, const QVariantList& a
 // ends it: the rows found in *found, an error text when it found none.
 QString retrieveRawRead(RawDb& db, const rt::dw::Definition& def, const QVariantList& args, long* found);
 
+// fill run on sale_line with its indexes dropped and made again after: a
+// large fixture is written in a fraction of the time.
+bool fillSaleLinesUnindexed(RawDb& db, const QByteArray& fill, QString* why);
+
 } // namespace bench

@@ -38,15 +38,6 @@ QString largeFile(int n, QString* error)
     return bench::cachedCopyFile(
         QStringLiteral("start_lines_%1_").arg(n),
         [n](bench::RawDb& db, QString* why) {
-            std::vector<std::pair<QByteArray, QByteArray>> indexes;
-            {
-                bench::RawStatement q(db.handle(),
-                                      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
-                                      "tbl_name = 'sale_line' AND sql IS NOT NULL");
-                while (q.step() == SQLITE_ROW) indexes.emplace_back(q.text(0).toUtf8(), q.text(1).toUtf8());
-            }
-            for (const auto& index : indexes)
-                if (!db.exec(("DROP INDEX \"" + index.first + '"').constData(), why)) return false;
             const QByteArray count = QByteArray::number(n);
             const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + count
                 + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_3, bianhao, name, jia, shu, jine, cashier) "
@@ -54,10 +45,7 @@ QString largeFile(int n, QString* error)
                   "date('2024-01-01', '+' || (i * 366 / "
                 + count
                 + ") || ' days'), printf('G%03d', i % 200), '商品' || (i % 201), 500, 1, 500, 'op' || (i % 8) FROM n";
-            if (!db.exec(fill.constData(), why)) return false;
-            for (const auto& index : indexes)
-                if (!db.exec(index.second.constData(), why)) return false;
-            return true;
+            return bench::fillSaleLinesUnindexed(db, fill, why);
         },
         error);
 }
