@@ -57,6 +57,14 @@ TEST(LocalDisk, NetworkFileSystemsAreKnownByTheirType)
         {"ncpfs", true},
         {"lustre", true},
         {"vboxsf", true},
+        {"fuse.ceph-fuse", true},
+        {"fuse.gcsfuse", true},
+        {"fuse.blobfuse2", true},
+        {"fuse.ossfs", true},
+        {"fuse.cosfs", true},
+        {"fuse.obsfs", true},
+        {"prl_fs", true},
+        {"virtiofs", true},
     };
     for (const Case& c : cases) EXPECT_EQ(rt::isNetworkFileSystem(QString::fromLatin1(c.type)), c.network) << c.type;
 }

@@ -96,11 +96,17 @@ bool isNetworkFileSystem(QStringView type)
         QStringLiteral("juicefs"),     QStringLiteral("seaweedfs"),  QStringLiteral("vboxsf"),    QStringLiteral("vmhgfs"),
         QStringLiteral("vmhgfs-fuse"),
     };
+    // Object stores reached through FUSE, and a virtual machine's folders
+    // shared with its host.
+    static const QStringList kStoresAndShares = {
+        QStringLiteral("ceph-fuse"), QStringLiteral("gcsfuse"), QStringLiteral("blobfuse2"), QStringLiteral("ossfs"),
+        QStringLiteral("cosfs"),     QStringLiteral("obsfs"),   QStringLiteral("prl_fs"),    QStringLiteral("virtiofs"),
+    };
     QString t = type.trimmed().toString().toLower();
     // fuse.sshfs, fuseblk.x: the subtype says what it is.
     for (const QLatin1String prefix : {QLatin1String("fuse."), QLatin1String("fuseblk.")})
         if (t.startsWith(prefix)) t = t.mid(prefix.size());
-    return kNetwork.contains(t);
+    return kNetwork.contains(t) || kStoresAndShares.contains(t);
 }
 
 QString fileSystemOfMagic(quint64 magic)
