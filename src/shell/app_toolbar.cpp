@@ -189,6 +189,9 @@ bool ApplicationToolbar::open()
     // An upgrade on the way in shows the program at work; the glance at
     // every sale's place goes behind it, with the indexes' reading.
     sqlca.connect(rt::showInProgressWindow, true);
+    // A disk without room is no connection setting: said as the disk.
+    if (sqlca.SQLCode != 0 && sqlca.SQLDBCode == rt::dberr::DiskFull)
+        return stop(QStringLiteral("系统错误！"), sqlca.SQLErrText, rt::Icon::Information);
     if (sqlca.SQLCode != 0)
         return stop(QStringLiteral("系统错误！"),
                     QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n") + sqlca.SQLErrText, rt::Icon::Information);

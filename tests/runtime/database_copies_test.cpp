@@ -730,75 +730,97 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
     connectDatabase();
 }
 
-// A backup of version 27 grows by a fifth on its upgrade beside the live
-// file: the room the restore asks for counts that growth as well as the
-// upgrade's journal, so that a backup refused at all is refused before a
-// byte is copied. Just below the room it names it is refused so, the free
-// room it names the disk's; just above it, it is restored.
-TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
+// The room a restore asks for is what it writes: its byte copy beside the
+// live file and its page copy's log into it. A backup of version 27 grows
+// by a fifth on its upgrade beside the live file: the room counts that
+// growth as well as the upgrade's journal, so that a backup refused at all
+// is refused before a byte is copied. A backup of this version over a live
+// file of its size asks for its copy and its log, not three times its size.
+// Just below the room it names it is refused so, the free room it names the
+// disk's; just above it, it is restored.
+TEST_F(DatabaseFiles, TheRoomARestoreAsksForIsWhatItWrites)
 {
-    const QString saved = path(QStringLiteral("v27.bak"));
-    const QString made = testing_support::makeOldClub(saved, 27, 100000);
-    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
-    const qint64 size = QFileInfo(saved).size();
-    const QString empty = path(QStringLiteral("empty.db"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLUBMAIN_DELIVERED_DB), empty));
-    const QString small = path(QStringLiteral("small"));
-    QDir().mkpath(small);
+    struct Case {
+        const char* name;
+        int version;
+        bool liveOfItsSize; // else the delivered, empty database
+        qint64 firstFree;   // beside the backup's size: a disk without the room
+        double most;        // the room named, at most, in the backup's sizes (and 18 MB)
+    };
+    const Case cases[] = {
+        {"an older backup onto a new club", 27, false, 20 << 20, 2.7},
+        {"this version's backup over a club of its size", rt::schemaVersion(), true, -(4 << 20), 2.0},
+    };
     ASSERT_EQ(rt::sqlca().disconnect(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString saved = path(QStringLiteral("v%1.bak").arg(c.version));
+        const QString made = testing_support::makeOldClub(saved, c.version, 100000);
+        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+        const qint64 size = QFileInfo(saved).size();
+        const QString first = path(QStringLiteral("live-%1.db").arg(c.version));
+        ASSERT_TRUE(QFile::copy(c.liveOfItsSize ? saved : QStringLiteral(CLUBMAIN_DELIVERED_DB), first));
+        const QString small = path(QStringLiteral("small-%1").arg(c.version));
+        QDir().mkpath(small);
 
-    const int rc = testing_support::runInChild([&] {
-        const QByteArray options = "size=" + QByteArray::number(4 * size + (64 << 20));
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
-            return 77;
-        const QString there = small + QStringLiteral("/clubmain.db");
-        if (!QFile::copy(empty, there)) return 2;
-        rt::Transaction desk(QStringLiteral("desk"));
-        desk.DBMS = QStringLiteral("sqlite");
-        desk.Database = there;
-        if (desk.connect() != 0) return 3;
-        const QString filler = small + QStringLiteral("/filler");
-        // Exactly free bytes left free, and the restore tried there.
-        bool copied = false;
-        const auto restoreWith = [&](qint64 free) {
-            QFile::remove(filler);
-            QFile f(filler);
-            const qint64 fill = QStorageInfo(small).bytesAvailable() - free;
-            if (!f.open(QIODevice::WriteOnly) || ::posix_fallocate(f.handle(), 0, fill) != 0) return FileOutcome{};
-            f.close();
-            copied = false;
-            rt::setRestoreCopyHook([&](qint64) { return copied = true; });
-            const FileOutcome r = restoreFrom(desk, saved);
-            std::fprintf(stderr, "%lld MB free: %s\n", free >> 20, qPrintable(r.reason));
-            return r;
-        };
-        const QRegularExpression said(
-            QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB。$"));
-        // Room for the copy and its log, not for the upgrade's growth.
-        const FileOutcome first = restoreWith(2 * size + (20 << 20));
-        const QRegularExpressionMatch m = said.match(first.reason);
-        if (first.ok || !first.connected || !m.hasMatch() || copied) return 4;
-        const qint64 needed = m.captured(1).toLongLong() << 20;
-        // What it says is free is what the disk has.
-        if (m.captured(2).toLongLong() != (QStorageInfo(small).bytesAvailable() >> 20)) return 5;
-        const FileOutcome below = restoreWith(needed - (2 << 20));
-        if (below.ok || !below.connected || !said.match(below.reason).hasMatch() || copied) return 6;
-        if (said.match(below.reason).captured(1).toLongLong() << 20 != needed) return 7;
-        const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
-        for (const QString& f : files)
-            if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 8;
-        if (valueIn(there, "SELECT count(*) FROM sale_line") != QLatin1String("0")) return 9;
-        const FileOutcome above = restoreWith(needed + (1 << 20));
-        if (!above.ok || !copied) return 10;
-        rt::Row n;
-        if (desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 11;
-        return n.str(0) == QLatin1String("100000") ? 0 : 12;
-    });
-    rt::setRestoreCopyHook({});
+        const int rc = testing_support::runInChild([&] {
+            const QByteArray options = "size=" + QByteArray::number(4 * size + (64 << 20));
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+                return 77;
+            const QString there = small + QStringLiteral("/clubmain.db");
+            if (!QFile::copy(first, there)) return 2;
+            rt::Transaction desk(QStringLiteral("desk"));
+            desk.DBMS = QStringLiteral("sqlite");
+            desk.Database = there;
+            if (desk.connect() != 0) return 3;
+            const QString rowsBefore = valueIn(there, "SELECT count(*) FROM sale_line");
+            const QString filler = small + QStringLiteral("/filler");
+            // Exactly free bytes left free, and the restore tried there.
+            bool copied = false;
+            const auto restoreWith = [&](qint64 free) {
+                QFile::remove(filler);
+                QFile f(filler);
+                const qint64 fill = QStorageInfo(small).bytesAvailable() - free;
+                if (!f.open(QIODevice::WriteOnly) || ::posix_fallocate(f.handle(), 0, fill) != 0) return FileOutcome{};
+                f.close();
+                copied = false;
+                rt::setRestoreCopyHook([&](qint64) { return copied = true; });
+                const FileOutcome r = restoreFrom(desk, saved);
+                std::fprintf(stderr, "%lld MB free: %s\n", free >> 20, qPrintable(r.reason));
+                return r;
+            };
+            const QRegularExpression said(
+                QStringLiteral("^磁盘空间不足，不能恢复：恢复需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB。$"));
+            const FileOutcome without = restoreWith(size + c.firstFree);
+            const QRegularExpressionMatch m = said.match(without.reason);
+            if (without.ok || !without.connected || !m.hasMatch() || copied) return 4;
+            const qint64 needed = m.captured(1).toLongLong() << 20;
+            std::fprintf(stderr, "named %lld MB for a backup of %lld bytes\n", needed >> 20, static_cast<long long>(size));
+            if (needed > qint64(c.most * double(size)) + (18 << 20)) return 13;
+            // What it says is free is what the disk has.
+            if (m.captured(2).toLongLong() != (QStorageInfo(small).bytesAvailable() >> 20)) return 5;
+            const FileOutcome below = restoreWith(needed - (2 << 20));
+            if (below.ok || !below.connected || !said.match(below.reason).hasMatch() || copied) return 6;
+            if (said.match(below.reason).captured(1).toLongLong() << 20 != needed) return 7;
+            const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+            for (const QString& f : files)
+                if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 8;
+            if (valueIn(there, "SELECT count(*) FROM sale_line") != rowsBefore) return 9;
+            const FileOutcome above = restoreWith(needed + (1 << 20));
+            if (!above.ok || !copied) return 10;
+            rt::Row n;
+            if (desk.selectInto(QStringLiteral("SELECT count(*) FROM sale_line"), {}, n) != 0) return 11;
+            return n.str(0) == QLatin1String("100000") ? 0 : 12;
+        });
+        rt::setRestoreCopyHook({});
+        if (rc == 77) {
+            connectDatabase();
+            GTEST_SKIP() << "no private tmpfs mount here";
+        }
+        EXPECT_EQ(rc, 0);
+    }
     connectDatabase();
-    if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
-    EXPECT_EQ(rc, 0);
 }
 
 // A backup of the program's first version is upgraded on the way in, in the
@@ -1936,14 +1958,16 @@ TEST_F(DatabaseFiles, ABackupOntoAFullDiskSaysSo)
         if (t.connect() != 0) return 2;
         const FileOutcome r = backUpTo(t, small + QStringLiteral("/a.bak"));
         if (r.ok) return 3;
-        // The room it takes, the live file's pages, and what is free.
-        static const QRegularExpression said(QStringLiteral(
-            "^数据库备份未成功：磁盘空间不足：备份需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB。$"));
+        // The room it takes, the live file's pages, and what is free: part
+        // of a megabyte is less than one, never none.
+        static const QRegularExpression said(QStringLiteral("^数据库备份未成功：磁盘空间不足：备份需要 .* 上约 ([0-9]+) MB "
+                                                            "的空闲空间，现在只有( ([0-9]+) MB|不到 1 MB)。$"));
         const QRegularExpressionMatch m = said.match(r.reason);
         std::fprintf(stderr, "%s\n", qPrintable(r.reason));
         if (!m.hasMatch()) return 4;
+        const qint64 free = QStorageInfo(small).bytesAvailable();
         if (m.captured(1).toLongLong() < QFileInfo(live).size() >> 20 || m.captured(1).toLongLong() > (liveSize >> 20) + 2
-            || m.captured(2).toLongLong() > (liveSize / 2) >> 20)
+            || (free < (1 << 20) ? m.captured(2) != QStringLiteral("不到 1 MB") : m.captured(3).toLongLong() != free >> 20))
             return 6;
         return QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 5;
     });

@@ -1124,7 +1124,7 @@ TEST_F(Schema, AStartAfterAnUpgradeKilledAtAnyMoment)
 // it once a new one is whole when not, and never leaves a second one.
 TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
 {
-    const QString room = QStringLiteral("：磁盘空间不足，升级需要约 [0-9]+ MB 的空闲空间，现在只有 [0-9]+ MB$");
+    const QString room = QStringLiteral("：升级需要 .* 上约 [0-9]+ MB 的空闲空间，现在只有 [0-9]+ MB$");
     const auto start = [&](const QString& file, qint64 limit, const QString& says) {
         return testing_support::runInChild(
             [&] {
@@ -1151,9 +1151,11 @@ TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
     const QString small = path(QStringLiteral("copy"));
     const QString first = firstVersionWithRows(small);
     for (int attempt = 0; attempt < 2; ++attempt)
-        EXPECT_EQ(start(first, -60000,
-                        QStringLiteral("^升级前不能在 %1 保存数据库的副本").arg(QRegularExpression::escape(small)) + room),
-                  0);
+        EXPECT_EQ(
+            start(first, -60000,
+                  QStringLiteral("^磁盘空间不足，升级前不能在 %1 保存数据库的副本").arg(QRegularExpression::escape(small))
+                      + room),
+            0);
     EXPECT_EQ(valueIn(first, "PRAGMA user_version"), "0");
     EXPECT_TRUE(leftBeside(small).isEmpty()) << leftBeside(small).join(' ').toStdString();
 
@@ -1162,7 +1164,8 @@ TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
     const QString file = firstVersionWithRows(folder);
     const QString copy = file + QStringLiteral(".v1.bak");
     const QString steps =
-        QStringLiteral("^数据库升级失败，数据库没有改变（副本：%1）").arg(QRegularExpression::escape(copy)) + room;
+        QStringLiteral("^磁盘空间不足，数据库升级失败，数据库没有改变（副本：%1）").arg(QRegularExpression::escape(copy))
+        + room;
     ASSERT_EQ(start(file, 0, steps), 0);
     const QByteArray made = digest(copy);
     EXPECT_EQ(valueIn(copy, kRows), valueIn(file, kRows));
@@ -1176,7 +1179,8 @@ TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
     const QString rows = valueIn(file, kRows);
     ASSERT_NE(valueIn(copy, kRows), rows);
     EXPECT_EQ(start(file, -60000,
-                    QStringLiteral("^升级前不能在 %1 保存数据库的副本").arg(QRegularExpression::escape(folder)) + room),
+                    QStringLiteral("^磁盘空间不足，升级前不能在 %1 保存数据库的副本").arg(QRegularExpression::escape(folder))
+                        + room),
               0);
     EXPECT_EQ(digest(copy), made);
     ASSERT_EQ(start(file, 0, steps), 0);
@@ -1196,20 +1200,46 @@ TEST_F(Schema, AnUpgradeOnAFullDiskSaysSoAndItsRetryKeepsOneCopy)
     EXPECT_EQ(leftBeside(folder), QStringList{QStringLiteral("clubmain.db.v1.bak")});
 }
 
-// The room a full disk makes the upgrade name is what it takes: with that
-// much free beside the file, the same upgrade goes through. Reckoned from
-// what its steps write: from the first version every row's time in another
-// spelling, so the rewrite changes every page of the log; from version 28,
-// whose sale lines fill the file and which the steps leave as they are, the
-// copy and a few megabytes, not the file twice.
-TEST_F(Schema, TheRoomAnUpgradeNamesIsWhatItTakes)
+namespace {
+
+// The least free room on the disk of the folder watched, looked at as the
+// upgrade's steps run.
+struct LeastFree {
+    QString folder;
+    qint64 least = -1;
+    static int look(void* self)
+    {
+        auto* s = static_cast<LeastFree*>(self);
+        const qint64 free = rt::freeBytesIn(s->folder);
+        if (s->least < 0 || free < s->least) s->least = free;
+        return 0;
+    }
+};
+
+} // namespace
+
+// The room an upgrade asks for covers all it leaves on the disk and room
+// for the club to go on working. On a disk that takes the file and a
+// megabyte it is refused with the room it needs, reckoned from what its
+// steps write: from the first version and version 23 every row's time in
+// another spelling, so the rewrite changes every page of the log; from
+// version 28, whose sale lines fill the file and which the steps leave as
+// they are, the copy and a few megabytes, not the file twice. With the room
+// named less the room to work, which is enough for the upgrade alone, it is
+// refused the same way and nothing is written. With the room named it goes
+// through: the free room never falls below the room to work, in its steps
+// or after, and its log is cut back.
+TEST_F(Schema, TheRoomAnUpgradeNamesCoversWhatItLeavesAndRoomToWork)
 {
     struct Case {
         const char* name;
         int version;
-        double most; // the room named, at most, in files' sizes (and 8 MB)
+        double most; // the room named, at most, in files' sizes (and 8 MB) beside the room to work
     };
-    const Case cases[] = {{"every row rewritten", 1, 2.0}, {"sale lines left", 28, 1.15}};
+    const Case cases[] = {{"every row rewritten", 1, 2.0}, {"sale lines rewritten", 23, 2.6}, {"sale lines left", 28, 1.15}};
+    const QRegularExpression named(QStringLiteral(
+        "^磁盘空间不足，不能升级数据库 .*：升级需要 .* 上约 ([0-9]+) MB 的空闲空间，现在只有( [0-9]+ MB|不到 1 MB)（"
+        "数据库的副本、升级的日志和升级后继续营业的空间）。数据库没有改变，请先在这个磁盘上腾出空间，再启动本程序。$"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = path(QStringLiteral("small-%1").arg(c.version));
@@ -1227,36 +1257,97 @@ TEST_F(Schema, TheRoomAnUpgradeNamesIsWhatItTakes)
         }
         QDir().mkpath(folder);
         const qint64 size = QFileInfo(source).size();
+        const qint64 work = rt::roomToWorkAfterUpgrade(size);
+        const QByteArray before = digest(source);
         const int rc = testing_support::runInChild([&] {
             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
             const QByteArray at = QFile::encodeName(folder);
-            // A disk that takes the file and a megabyte, then one with the room named.
-            const auto start = [&](qint64 room, QString* says) {
+            const QString file = folder + QStringLiteral("/clubmain.db");
+            // A disk of the file and room beyond it; the start tried there.
+            LeastFree watched{folder};
+            const auto start = [&](qint64 room, QString* says, bool* logCut) {
                 const QByteArray options = "size=" + QByteArray::number(size + room);
                 if (::mount("tmpfs", at.constData(), "tmpfs", 0, options.constData()) != 0) return 77;
-                const QString file = folder + QStringLiteral("/clubmain.db");
                 int result = QFile::copy(source, file) ? 0 : 2;
                 rt::Transaction t(QStringLiteral("desk"));
-                if (result == 0) result = connect(t, file) == 0 ? 0 : 1;
+                watched.least = -1;
+                if (result == 0)
+                    result = connect(t, file,
+                                     [&](const QString&, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
+                                         sqlite3_progress_handler(db, 20000, &LeastFree::look, &watched);
+                                         return nullptr;
+                                     })
+                            == 0
+                        ? 0
+                        : 1;
                 *says = t.SQLErrText;
+                if (result == 0) {
+                    LeastFree::look(&watched);
+                    *logCut = QFileInfo(file + QStringLiteral("-wal")).size() == 0;
+                    sqlite3_progress_handler(t.handle(), 0, nullptr, nullptr);
+                } else {
+                    // Nothing written: the file as it was, nothing beside it but the engine's empty log.
+                    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                    left.removeAll(QStringLiteral("clubmain.db-shm"));
+                    if (QFileInfo(file + QStringLiteral("-wal")).size() == 0)
+                        left.removeAll(QStringLiteral("clubmain.db-wal"));
+                    if (left != QStringList{QStringLiteral("clubmain.db")} || digest(file) != before) result = 8;
+                    // Said as the disk, which the start's box says first.
+                    if (t.SQLDBCode != rt::dberr::DiskFull) result = 13;
+                }
                 t.disconnect();
                 ::umount(at.constData());
                 return result;
             };
             QString says;
-            if (const int r = start(1 << 20, &says); r != 1) return r == 77 ? 77 : 3;
-            const QRegularExpressionMatch named =
-                QRegularExpression(QStringLiteral("升级需要约 ([0-9]+) MB 的空闲空间，现在只有 ([0-9]+) MB")).match(says);
+            bool logCut = false;
+            if (const int r = start(1 << 20, &says, &logCut); r != 1) return r == 77 ? 77 : 3;
             std::fprintf(stderr, "%s (file %lld bytes)\n", qPrintable(says), static_cast<long long>(size));
-            if (!named.hasMatch()) return 4;
-            const qint64 mb = named.captured(1).toLongLong();
-            if (mb * (1 << 20) > qint64(c.most * double(size)) + (8 << 20)) return 5;
-            if (named.captured(2).toLongLong() > 1) return 7;
-            return start(mb << 20, &says) == 0 ? 0 : 6;
+            const QRegularExpressionMatch m = named.match(says);
+            if (!m.hasMatch()) return 4;
+            const qint64 room = m.captured(1).toLongLong() << 20;
+            if (room > qint64(c.most * double(size)) + (8 << 20) + work || room < size + work) return 5;
+            if (m.captured(2) != QStringLiteral(" 1 MB") && m.captured(2) != QStringLiteral("不到 1 MB")) return 6;
+            // Enough for the upgrade alone, not for the work after it.
+            if (start(room - work + (1 << 20), &says, &logCut) != 1) return 7;
+            std::fprintf(stderr, "%s\n", qPrintable(says));
+            if (!named.match(says).hasMatch()) return 9;
+            if (start(room, &says, &logCut) != 0) return 10;
+            std::fprintf(stderr, "least free %lld bytes, room to work %lld\n", static_cast<long long>(watched.least),
+                         static_cast<long long>(work));
+            if (watched.least < work) return 11;
+            return logCut ? 0 : 12;
         });
         if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
         EXPECT_EQ(rc, 0);
     }
+}
+
+// Every room a box names, as every box says it: what is needed rounded up,
+// what is free rounded down, so the two never read alike; part of one
+// megabyte free is less than one, never none.
+TEST(RoomWords, TheNeedIsRoundedUpAndTheFreeRoomDown)
+{
+    struct Case {
+        qint64 needed;
+        qint64 available;
+        const char* says;
+    };
+    constexpr qint64 MB = 1 << 20;
+    const Case cases[] = {
+        {30 * MB, 0, "升级需要 /club 上约 30 MB 的空闲空间，现在只有 0 MB"},
+        {30 * MB, 400 * 1024, "升级需要 /club 上约 30 MB 的空闲空间，现在只有不到 1 MB"},
+        {30 * MB, 1, "升级需要 /club 上约 30 MB 的空闲空间，现在只有不到 1 MB"},
+        {30 * MB, MB, "升级需要 /club 上约 30 MB 的空闲空间，现在只有 1 MB"},
+        {29 * MB + MB / 5, 29 * MB + MB / 2, "升级需要 /club 上约 30 MB 的空闲空间，现在只有 29 MB"},
+        {400 * 1024, 0, "升级需要 /club 上约 1 MB 的空闲空间，现在只有 0 MB"},
+        {3 * 1024 * MB + 1, 2 * 1024 * MB - 1, "升级需要 /club 上约 3073 MB 的空闲空间，现在只有 2047 MB"},
+        {MB, -1, "升级需要 /club 上约 1 MB 的空闲空间，现在只有 0 MB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::roomWords(QStringLiteral("升级"), QStringLiteral("/club"), c.needed, c.available),
+                  QString::fromUtf8(c.says))
+            << c.needed << " " << c.available;
 }
 
 // The room the upgrade and the restore name is reckoned for the log the
@@ -1391,7 +1482,7 @@ TEST_F(Schema, ADeskStartedWhileAnotherUpgradesTheFileWaitsForIt)
     const QByteArray upgraded = rowsDigest(alone);
     ASSERT_NE(upgraded, before);
 
-    const QString room = QStringLiteral("磁盘空间不足，升级需要约 [0-9]+ MB 的空闲空间");
+    const QString room = QStringLiteral("^磁盘空间不足，不能升级数据库 .*：升级需要 .* 上约 [0-9]+ MB 的空闲空间");
     struct Case {
         const char* name;
         bool roomForTheUpgrade;
@@ -1608,8 +1699,10 @@ TEST_F(Schema, ADeskKilledInItsUpgradeCopyLeavesTheWaitingDeskTheRoom)
     QDir().mkpath(folder);
     QDir().mkpath(marks);
     const int rc = testing_support::runInChild([&] {
-        // The file, its copy and the log of its upgrade, and a few megabytes.
-        const QByteArray options = "size=" + QByteArray::number(2 * size + id.upgradeRoom + (4 << 20));
+        // The file, its copy, the log of its upgrade, its growth, the room to work after it, and a few megabytes.
+        const QByteArray options = "size="
+            + QByteArray::number(2 * size + id.upgradeRoom + id.upgradeGrowth + rt::roomToWorkAfterUpgrade(size)
+                                 + (4 << 20));
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
             return 77;

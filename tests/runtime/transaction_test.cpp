@@ -427,6 +427,8 @@ TEST_F(TransactionTest, AStartOnAFullDiskSaysWhatCouldNotBeDone)
                                   "再启动本程序。")
                        .arg(there))
                 return 6;
+            // Said as the disk, not as a connection setting.
+            if (t.SQLDBCode != rt::dberr::DiskFull) return 8;
             QFile after(there);
             after.open(QIODevice::ReadOnly);
             return after.readAll() == bytes ? 0 : 7;

@@ -458,8 +458,8 @@ TEST_F(Startup, AStartOnAFullDiskSaysTheDiskIsFull)
         fill.close();
 
         const size_t before = dialogs().shown().size();
-        dialogs().expectBoxPrefix(QStringLiteral("系统错误！"),
-                                  QStringLiteral("数据库连接失败！\r\n请配置数据库连接\n磁盘空间不足"));
+        // The disk first: no connection setting is at fault.
+        dialogs().expectBoxPrefix(QStringLiteral("系统错误！"), QStringLiteral("磁盘空间不足，不能打开数据库"));
         if (started()) return 5;
         if (!dialogs().allConsumed() || dialogs().shown().size() != before + 1) return 6;
         if (bytesOf(registry) != stored) return 7;

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStorageInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringList>
@@ -572,36 +571,32 @@ QStringList knownFolders(Transaction& t, const CopyWork& work, const QString& al
     return {also, QFileInfo(t.databaseFile()).absolutePath(), work.lastBackupFolder ? work.lastBackupFolder() : QString()};
 }
 
-// Room for what the restore holds at its peak, refused before anything is
-// written: the copy beside the live file and, for a backup of an older
-// version, what its upgrade there needs (upgradeRoom, the journal of its
-// one transaction, by the start's rule) and the copy's growth by it
-// (growth); the copy, grown, and the log the new data pass through; then,
-// the copy removed, that log and the file grown to the new data's size; or,
-// should the data in use have to go back, that log, a copy of them and the
-// log they pass through in turn. All in the live file's pages, with 16 MB
-// beside. own: what the program's own copies hold on the disk already (the
-// copy, once staged), counted as free, for they go on a refusal.
+// Room for what the restore writes beside the live file at its peak,
+// refused before anything is written: the byte copy beside the live file
+// and, for a backup of an older version, what its upgrade there needs
+// (upgradeRoom, the journal of its one transaction, by the start's rule)
+// and the copy's growth by it (growth); then the copy, grown, and the log
+// its pages pass through into the live file; then, the copy removed, that
+// log and the file grown to the new data's size. All in the live file's
+// pages, with 16 MB beside. own: what the program's own copies hold on the
+// disk already (the copy, once staged), counted as free, for they go on a
+// refusal.
 QString roomProblem(const QString& target, qint64 sourceSize, int livePageSize, qint64 upgradeRoom, qint64 growth,
                     qint64 own = 0)
 {
     const qint64 liveSize = QFileInfo(target).size();
     const qint64 grown = sourceSize + growth;
-    const qint64 log = roomFor(0, grown, livePageSize);
     const qint64 copy = roomFor(sourceSize, 0, livePageSize);
-    const qint64 needed =
-        std::max({roomFor(grown, grown, livePageSize), copy + upgradeRoom + growth,
-                  roomFor(grown - liveSize, grown, livePageSize), log + roomFor(liveSize, liveSize, livePageSize)})
+    const qint64 needed = std::max({copy + upgradeRoom + growth, roomFor(grown, grown, livePageSize),
+                                    roomFor(grown - liveSize, grown, livePageSize)})
         + (16 << 20);
     const QString folder = QFileInfo(target).absolutePath();
-    const QStorageInfo disk(folder);
-    if (!disk.isValid() || disk.bytesAvailable() < 0) return {};
-    const qint64 available = disk.bytesAvailable() + own;
+    const qint64 free = freeBytesIn(folder);
+    if (free < 0) return {};
+    const qint64 available = free + own;
     if (available < needed)
-        return QStringLiteral("磁盘空间不足，不能恢复：恢复需要 %1 上约 %2 MB 的空闲空间，现在只有 %3 MB。")
-            .arg(folder)
-            .arg(megabytesFor(needed))
-            .arg(available >> 20);
+        return QStringLiteral("磁盘空间不足，不能恢复：%1。")
+            .arg(roomWords(QStringLiteral("恢复"), folder, needed, available));
     return {};
 }
 
@@ -749,24 +744,16 @@ qint64 backupRoom(sqlite3* source)
     return ok ? roomFor(pages * pageSizeOf(source), 0, pageSizeOf(source)) + (1 << 20) : 0;
 }
 
-qint64 freeRoom(const QString& folder)
-{
-    const QStorageInfo disk(folder);
-    return disk.isValid() ? disk.bytesAvailable() : -1;
-}
-
 // A full disk in a backup's words: the room it takes and what is free.
 QString backupRoomText(sqlite3* source, const QString& folder)
 {
-    return QStringLiteral("%1：备份需要 %2 上约 %3 MB 的空闲空间，现在只有 %4 MB。")
-        .arg(fileErrorText(ENOSPC), QDir::toNativeSeparators(folder))
-        .arg(megabytesFor(backupRoom(source)))
-        .arg(std::max<qint64>(freeRoom(folder), 0) >> 20);
+    return QStringLiteral("%1：%2。")
+        .arg(fileErrorText(ENOSPC), roomWords(QStringLiteral("备份"), folder, backupRoom(source), freeBytesIn(folder)));
 }
 
 QString backupRoomProblem(sqlite3* source, const QString& folder)
 {
-    const qint64 available = freeRoom(folder);
+    const qint64 available = freeBytesIn(folder);
     return available >= 0 && available < backupRoom(source) ? backupRoomText(source, folder) : QString();
 }
 

@@ -2,7 +2,9 @@
 
 #include "runtime/core/engine_text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -64,5 +66,22 @@ qint64 roomFor(qint64 copied, qint64 logged, qint64 pageSize)
 }
 
 qint64 megabytesFor(qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; }
+
+qint64 freeBytesIn(const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() && disk.bytesAvailable() >= 0 ? disk.bytesAvailable() : -1;
+}
+
+QString roomWords(const QString& work, const QString& folder, qint64 needed, qint64 available)
+{
+    available = std::max<qint64>(available, 0);
+    const QString free =
+        available > 0 && available < (1 << 20) ? QStringLiteral("不到 1 MB") : QStringLiteral(" %1 MB").arg(available >> 20);
+    return QStringLiteral("%1需要 %2 上约 %3 MB 的空闲空间，现在只有%4")
+        .arg(work, QDir::toNativeSeparators(folder))
+        .arg(megabytesFor(needed))
+        .arg(free);
+}
 
 } // namespace rt

@@ -53,5 +53,12 @@ void removeWithSidecars(const QString& file);
 qint64 roomFor(qint64 copied, qint64 logged, qint64 pageSize);
 // The room bytes take, in whole megabytes rounded up, as a message asks for it.
 qint64 megabytesFor(qint64 bytes);
+// The bytes free for this program on the disk of folder; -1 when unknown.
+qint64 freeBytesIn(const QString& folder);
+// What every box about room says of it: the room work (升级, 备份, 恢复) needs
+// on folder's disk and what is free there. The need is rounded up and what
+// is free down, so that the two never read as equal; part of one megabyte
+// free is 不到 1 MB, never 0 MB.
+QString roomWords(const QString& work, const QString& folder, qint64 needed, qint64 available);
 
 } // namespace rt

@@ -3,16 +3,17 @@
 #include "runtime/core/database_copies.h"
 #include "runtime/core/date_rewrite.h"
 #include "runtime/core/files.h"
+#include "runtime/core/log_keeper.h"
 #include "runtime/core/engine_text.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/schema_dates.h"
 #include "runtime/core/schema_forms.h"
 #include "runtime/core/transaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QStorageInfo>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -886,6 +887,8 @@ bool failedForRoom(sqlite3* db)
     return isDiskFull(err);
 }
 
+qint64 roomToWorkAfterUpgrade(qint64 fileBytes) { return std::max<qint64>(50 << 20, fileBytes / 10); }
+
 QString noRoomToOpen(const QString& file)
 {
     return QStringLiteral("磁盘空间不足，不能打开数据库 %1：它的日志文件不能建立或写入。请先在这个磁盘上腾出空间，"
@@ -944,8 +947,8 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool w
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
         case SQLITE_CORRUPT: id.problem = QStringLiteral("数据库已损坏：%1").arg(file); break;
         default:
-            id.problem =
-                failedForRoom(db) ? noRoomToOpen(file) : QStringLiteral("数据库文件不能读取：%1").arg(engineText(db));
+            id.forRoom = failedForRoom(db);
+            id.problem = id.forRoom ? noRoomToOpen(file) : QStringLiteral("数据库文件不能读取：%1").arg(engineText(db));
             break;
         }
         sqlite3_close(db);
@@ -1103,35 +1106,66 @@ qint64 growthOf(sqlite3* db, int version)
     return used / 64 + (2 << 20) + (version < 28 ? used / 4 : 0);
 }
 
-// What a full disk stops: the room the upgrade needs beside file and what
-// is free there, in whole MB.
-QString roomText(qint64 bytes, const QString& file)
+// All the upgrade of db from version from leaves on its disk, and needs
+// there at its peak: its copy (withCopy), the log of its transaction, which
+// stays until it goes back into the file, the file's growth by it, and,
+// for the live file (withWork), the room the club goes on working in.
+qint64 upgradeRoom(sqlite3* db, int from, bool withCopy, bool withWork)
 {
-    const QStorageInfo disk(QFileInfo(file).absolutePath());
-    return QStringLiteral("%1，升级需要约 %2 MB 的空闲空间，现在只有 %3 MB")
-        .arg(fileErrorText(ENOSPC))
-        .arg(megabytesFor(bytes))
-        .arg(std::max<qint64>(disk.isValid() ? disk.bytesAvailable() : 0, 0) >> 20);
+    bool ok = false;
+    const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
+    const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
+    return spaceNeeded(db, from, withCopy) + growthOf(db, from)
+        + (withWork ? roomToWorkAfterUpgrade(ok ? pages * pageSize : 0) : 0);
 }
 
-// A consistent copy of db (its log's contents included) beside file, as
-// private as the database, on disk under its final name ("….v<from>.bak"),
-// which it answers; empty when it cannot be made (*error says why). One copy
-// is kept for each version: the one there already is taken while db still
-// holds its data (a retry after a failed upgrade), and is otherwise replaced
-// once the new one is whole. It is written under a temporary name: one
-// killed part-way is a temporary, which the next start removes.
-QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, WorkShown* shown)
+// The room the upgrade of db needs beside file and what is free there.
+QString roomText(sqlite3* db, int from, bool withCopy, bool withWork, const QString& file)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    const QString kept = file + QStringLiteral(".v%1.bak").arg(std::max(from, 1));
-    if (QFileInfo(kept).isFile() && holdsTheSameData(db, kept)) return kept;
+    return roomWords(QStringLiteral("升级"), folder, upgradeRoom(db, from, withCopy, withWork), freeBytesIn(folder));
+}
+
+// The upgrade of the live file refused before anything is written when
+// its disk lacks the room (upgradeRoom): said with what the room is for.
+QString upgradeRoomProblem(sqlite3* db, int from, bool withCopy, const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const qint64 available = freeBytesIn(folder);
+    const qint64 needed = upgradeRoom(db, from, withCopy, true);
+    if (available < 0 || available >= needed) return {};
+    return QStringLiteral("%1，不能升级数据库 %2：%3（%4升级的日志和升级后继续营业的空间）。数据库没有改变，"
+                          "请先在这个磁盘上腾出空间，再启动本程序。")
+        .arg(fileErrorText(ENOSPC), QDir::toNativeSeparators(file),
+             roomWords(QStringLiteral("升级"), folder, needed, available),
+             withCopy ? QStringLiteral("数据库的副本、") : QString());
+}
+
+// Where the copy of file from before the upgrade of version from is kept.
+QString keptCopyOf(const QString& file, int from) { return file + QStringLiteral(".v%1.bak").arg(std::max(from, 1)); }
+
+// A consistent copy of db (its log's contents included) beside file, as
+// private as the database, on disk under its final name (keptCopyOf),
+// which it answers; empty when it cannot be made (*error says why, *forRoom
+// whether for want of room). One copy is kept for each version: one there
+// already that does not hold db's data is replaced once the new one is
+// whole. It is written under a temporary name: one killed part-way is a
+// temporary, which the next start removes.
+QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, WorkShown* shown, bool* forRoom)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString kept = keptCopyOf(file, from);
+    // The disk first where it is the cause.
     const auto refused = [&](const QString& why) {
-        if (error) *error = QStringLiteral("升级前不能在 %1 保存数据库的副本：%2").arg(folder, why);
+        if (error)
+            *error = *forRoom
+                ? QStringLiteral("%1，升级前不能在 %2 保存数据库的副本：%3").arg(fileErrorText(ENOSPC), folder, why)
+                : QStringLiteral("升级前不能在 %1 保存数据库的副本：%2").arg(folder, why);
         return QString();
     };
     const auto refusedFor = [&](int err) {
-        return refused(isDiskFull(err) ? roomText(spaceNeeded(db, from, true), file) : fileErrorText(err));
+        *forRoom = isDiskFull(err);
+        return refused(*forRoom ? roomText(db, from, true, true, file) : fileErrorText(err));
     };
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
     if (temp.isEmpty()) return refusedFor(errno);
@@ -1150,7 +1184,8 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
     sqlite3_close(copier);
     if (!copied) {
         removeTemp();
-        return refused(full ? roomText(spaceNeeded(db, from, true), file) : why);
+        *forRoom = full;
+        return refused(full ? roomText(db, from, true, true, file) : why);
     }
     struct stat st0 { };
     if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {
@@ -1272,8 +1307,12 @@ int beginWaiting(sqlite3* db, LockWait& wait, QString* why)
 } // namespace
 
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup, bool keepCopy, const ShowWork& show)
+                     QString* backup, bool keepCopy, const ShowWork& show, bool* forRoom)
 {
+    bool noRoom = false;
+    const auto sayRoom = qScopeGuard([&] {
+        if (forRoom) *forRoom = noRoom;
+    });
     bool ok = false;
     int from = intOf(db, "PRAGMA user_version", &ok);
     if (!ok) {
@@ -1318,10 +1357,20 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     const std::unique_ptr<WorkShown> shown = show ? show(QStringLiteral("正在升级数据库…"), db) : nullptr;
 
     // The copy is whole and under its own name before the upgrade commits:
-    // a kill at any moment after that leaves it.
+    // a kill at any moment after that leaves it. One there already is taken
+    // while db still holds its data (a retry after a failed upgrade). The
+    // room for all the upgrade leaves on the disk is there before a byte of
+    // it is written.
     QString copy;
     if (keepCopy) {
-        copy = keepCopyOf(db, file, from, error, shown.get());
+        const QString kept = keptCopyOf(file, from);
+        const bool taken = QFileInfo(kept).isFile() && holdsTheSameData(db, kept);
+        if (const QString problem = upgradeRoomProblem(db, from, !taken, live); !problem.isEmpty()) {
+            noRoom = true;
+            if (error) *error = problem;
+            return false;
+        }
+        copy = taken ? kept : keepCopyOf(db, file, from, error, shown.get(), &noRoom);
         if (copy.isEmpty()) return false;
         if (backup) *backup = copy;
     }
@@ -1359,14 +1408,24 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                 == SQLITE_OK
             && execAll(db, "COMMIT", &why) == SQLITE_OK;
     if (!ok) {
-        const bool full = failedForRoom(db);
+        noRoom = failedForRoom(db);
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
-        // Said with the room it needs, the copy made already.
-        if (full) why = roomText(spaceNeeded(db, from, false), live);
+        // Said with the room it needs, the copy made already, the disk first.
+        if (noRoom) why = roomText(db, from, false, keepCopy, live);
+        const QString failed =
+            noRoom ? QStringLiteral("%1，数据库升级失败").arg(fileErrorText(ENOSPC)) : QStringLiteral("数据库升级失败");
         if (error)
-            *error = copy.isEmpty() ? QStringLiteral("数据库升级失败，数据库没有改变：%1").arg(why)
-                                    : QStringLiteral("数据库升级失败，数据库没有改变（副本：%1）：%2").arg(copy, why);
+            *error = copy.isEmpty() ? QStringLiteral("%1，数据库没有改变：%2").arg(failed, why)
+                                    : QStringLiteral("%1，数据库没有改变（副本：%2）：%3").arg(failed, copy, why);
         return false;
+    }
+    // The log, which holds every page the steps changed, back into the file
+    // and cut back, so that the disk keeps the file and its copy alone; a
+    // reader of another desk's that holds it out leaves it to the log keeper.
+    if (keepCopy) {
+        sqlite3_busy_timeout(db, 2000);
+        if (putLogBack(db, true) != LogState::InFile) keepLog(live);
+        sqlite3_busy_timeout(db, kBusyWaitMs);
     }
     return true;
 }

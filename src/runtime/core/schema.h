@@ -47,9 +47,10 @@ int schemaVersion();
 
 // What a file holds, read without writing a byte to it.
 struct DatabaseIdentity {
-    bool ours = false; // this program's database, of any version
-    int version = 0;   // its schema version (1 for one delivered before versions were kept)
-    QString problem;   // why it cannot be used, when it cannot
+    bool ours = false;    // this program's database, of any version
+    int version = 0;      // its schema version (1 for one delivered before versions were kept)
+    QString problem;      // why it cannot be used, when it cannot
+    bool forRoom = false; // it cannot be read for want of room on its disk
     // With withRoom, the room its upgrade to currentVersion needs beside
     // it, a copy left out: the log of its one transaction (0 when it needs
     // none); reckoned from the tables the steps write, which it reads.
@@ -62,6 +63,9 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion = schem
 // Whether the last failure on db was a disk without room (full, a quota, a
 // file size limit).
 bool failedForRoom(sqlite3* db);
+// The room an upgrade leaves free beside a file of fileBytes for the club
+// to go on working: the larger of 50 MB and a tenth of the file.
+qint64 roomToWorkAfterUpgrade(qint64 fileBytes);
 // What a start says when the disk of file has no room left for the
 // engine's log files: what could not be done, and what to do.
 QString noRoomToOpen(const QString& file);
@@ -71,7 +75,11 @@ QString noRoomToOpen(const QString& file);
 // then every step and the new version in one transaction. Without
 // keepCopy no copy is made (the caller holds one). On failure nothing is
 // changed and *error says why. show shows it at work, when it has any.
+// With keepCopy it first makes sure of the room for all it leaves on the
+// disk and for the club's work after it, and refuses before writing
+// anything without it; its log goes back into the file and is cut back as
+// it ends. *forRoom: it failed for want of room.
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup = nullptr, bool keepCopy = true, const ShowWork& show = {});
+                     QString* backup = nullptr, bool keepCopy = true, const ShowWork& show = {}, bool* forRoom = nullptr);
 
 } // namespace rt

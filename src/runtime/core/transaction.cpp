@@ -469,8 +469,8 @@ QString connectStringQuote(const QString& value)
 
 bool Transaction::openChecked(const QString& file, DbError* failure, const ShowWork& showUpgrade, bool placed)
 {
-    const auto fail = [&](const QString& text) {
-        *failure = {dberr::ConnectFailed, text};
+    const auto fail = [&](const QString& text, bool forRoom = false) {
+        *failure = {forRoom ? dberr::DiskFull : dberr::ConnectFailed, text};
         return false;
     };
     // Never create a database in place of a missing one.
@@ -501,7 +501,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // Read-only first: a file that is not this program's database is left
     // exactly as it was.
     const DatabaseIdentity id = inspectDatabase(file);
-    if (!id.ours || !id.problem.isEmpty()) return fail(id.problem);
+    if (!id.ours || !id.problem.isEmpty()) return fail(id.problem, id.forRoom);
     // What a backup, restore or upgrade killed half-way left beside the
     // database; before the upgrade, which may need the room.
     removeStaleTemporaries(folder);
@@ -521,7 +521,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // keeps a list read again in memory; writes still go through the log.
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QString::fromLatin1(pragma)))
-            return fail(failedForRoom(h) ? noRoomToOpen(file) : connectionFailure(q.lastError()));
+            return failedForRoom(h) ? fail(noRoomToOpen(file), true) : fail(connectionFailure(q.lastError()));
     }
     q.finish();
     if (sqlite3_exec(h, kReadTuning, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(engineText(h));
@@ -529,7 +529,9 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     // Up to date, or upgraded now; a newer one (seen only now that the log
     // is read too) is refused.
     QString why;
-    if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade)) return fail(why);
+    bool forRoom = false;
+    if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade, &forRoom))
+        return fail(why, forRoom);
     d_->wait.file = file;
     d_->wait.show = showUpgrade;
     sqlite3_busy_handler(h, &deskWaits, &d_->wait);
@@ -569,7 +571,8 @@ int Transaction::connect(const ShowWork& showUpgrade, bool placed)
     file = QDir::current().absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
     DbError failure;
     if (!openChecked(file, &failure, showUpgrade, placed)) {
-        if (failure.code != dberr::DuplicateKey) failure.code = dberr::ConnectFailed;
+        // A disk without room stays one: the start says the disk first.
+        if (failure.code != dberr::DuplicateKey && failure.code != dberr::DiskFull) failure.code = dberr::ConnectFailed;
         if (d_->db.isValid()) {
             d_->db.close();
             d_->db = QSqlDatabase();
