@@ -897,7 +897,7 @@ QString noRoomToOpen(const QString& file)
 }
 
 namespace {
-qint64 spaceNeeded(sqlite3* db, int from, bool withCopy);
+qint64 spaceNeeded(sqlite3* db, int from, bool withCopy, bool exact = true);
 qint64 growthOf(sqlite3* db, int version);
 } // namespace
 
@@ -1079,15 +1079,16 @@ QStringList tablesRewrittenFrom(int from)
 // page the steps change once: the pages of the tables they write whole
 // (tablesRewrittenFrom) and the few others, with the new ones the steps
 // make (one in 64 of those in use and 2 MB). The file grows by those new
-// pages only when the log goes back into it.
-qint64 spaceNeeded(sqlite3* db, int from, bool withCopy)
+// pages only when the log goes back into it. Without exact, every page in
+// use counts as written: at most that, found without reading the tables.
+qint64 spaceNeeded(sqlite3* db, int from, bool withCopy, bool exact)
 {
     bool ok = false;
     const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
     const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
     const qint64 free = ok ? intOf(db, "PRAGMA freelist_count", &ok) : 0;
     const qint64 used = std::max<qint64>(0, pages - free) * pageSize;
-    const qint64 written = bytesOfTables(db, tablesRewrittenFrom(from), used);
+    const qint64 written = exact ? bytesOfTables(db, tablesRewrittenFrom(from), used) : used;
     return roomFor(withCopy ? pages * pageSize : 0, written + used / 64 + (2 << 20), pageSize);
 }
 
@@ -1110,12 +1111,12 @@ qint64 growthOf(sqlite3* db, int version)
 // there at its peak: its copy (withCopy), the log of its transaction, which
 // stays until it goes back into the file, the file's growth by it, and,
 // for the live file (withWork), the room the club goes on working in.
-qint64 upgradeRoom(sqlite3* db, int from, bool withCopy, bool withWork)
+qint64 upgradeRoom(sqlite3* db, int from, bool withCopy, bool withWork, bool exact = true)
 {
     bool ok = false;
     const qint64 pageSize = intOf(db, "PRAGMA page_size", &ok);
     const qint64 pages = ok ? intOf(db, "PRAGMA page_count", &ok) : 0;
-    return spaceNeeded(db, from, withCopy) + growthOf(db, from)
+    return spaceNeeded(db, from, withCopy, exact) + growthOf(db, from)
         + (withWork ? roomToWorkAfterUpgrade(ok ? pages * pageSize : 0) : 0);
 }
 
@@ -1132,8 +1133,11 @@ QString upgradeRoomProblem(sqlite3* db, int from, bool withCopy, const QString& 
 {
     const QString folder = QFileInfo(file).absolutePath();
     const qint64 available = freeBytesIn(folder);
+    // Most disks hold the most it could take: a large file's tables are
+    // read for the room only on a disk that may not.
+    if (available < 0 || available >= upgradeRoom(db, from, withCopy, true, false)) return {};
     const qint64 needed = upgradeRoom(db, from, withCopy, true);
-    if (available < 0 || available >= needed) return {};
+    if (available >= needed) return {};
     return QStringLiteral("%1，不能升级数据库 %2：%3（%4升级的日志和升级后继续营业的空间）。数据库没有改变，"
                           "请先在这个磁盘上腾出空间，再启动本程序。")
         .arg(fileErrorText(ENOSPC), QDir::toNativeSeparators(file),
