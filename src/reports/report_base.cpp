@@ -416,7 +416,30 @@ void w_goods_basic_login_out_search::query()
     if (!of_get_period(start, end)) return;
     // "全部", or a picker left empty, is every value.
     const auto arg = [](const QString& t) { return t.isEmpty() || t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
-    retrieveReport({arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
+    const QString kind = arg(sle_收银员->text());
+    showKindTotals(kind);
+    retrieveReport({kind, start, end, arg(sle_商品类别->text())});
+}
+
+void w_goods_basic_login_out_search::showKindTotals(const QString& kind)
+{
+    // Receipts add to the stock and returns take from it: each kind listed
+    // has its own total, and the stock's change stands only where both are
+    // listed; the lines shown close up under the rows.
+    const bool every = kind == QStringLiteral("%%");
+    const std::pair<QLatin1String, bool> lines[] = {{QLatin1String("in_total"), every || kind == QStringLiteral("进货")},
+                                                    {QLatin1String("out_total"), every || kind == QStringLiteral("退货")},
+                                                    {QLatin1String("stock_change"), every}};
+    constexpr int kLine = 76;
+    int shown = 0;
+    for (const auto& [name, on] : lines) {
+        for (const QString& object : {QString(name), name + QStringLiteral("_t")}) {
+            dw_1->Modify(QStringLiteral("%1.visible=%2").arg(object).arg(on ? 1 : 0));
+            if (on) dw_1->Modify(QStringLiteral("%1.y=%2").arg(object).arg(4 + kLine * shown));
+        }
+        if (on) ++shown;
+    }
+    dw_1->Modify(QStringLiteral("DataWindow.Summary.Height=%1").arg(kLine * std::max(1, shown)));
 }
 
 void w_goods_basic_login_out_search::print()

@@ -191,6 +191,10 @@ public:
 protected:
     void query() override;
     void print() override;
+
+private:
+    // The summary's lines for the kind queried ("%%": every kind).
+    void showKindTotals(const QString& kind);
 };
 
 } // namespace reports
