@@ -4,6 +4,7 @@
 #include "reports_fixture.h"
 #include "runtime/core/transaction.h"
 
+#include "club/card_operations.h"
 #include "club/consumption.h"
 #include "club/counter_sale.h"
 #include "grid/unplaced_dates.h"
@@ -191,6 +192,16 @@ protected:
         return out;
     }
     void expectEachPeriodReport();
+    // 孙七's stored-value card of level L1, 100.00 on it, password "123";
+    // the clock at 2024-04-10 10:00.
+    void addPayingCard()
+    {
+        exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡')"));
+        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 卡余额, card_password) "
+                            "VALUES ('80000001', '孙七', '储值卡', '启用', 'L1', 10000, ?)"),
+             {rt::hashPassword(QStringLiteral("123"))});
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 4, 10), QTime(10, 0)); };
+    }
     // The report layout tool itself, as the print button reaches it.
     void useTheLayoutTool() { reports::reportLayoutTool() = layoutTool_; }
 
@@ -895,11 +906,7 @@ TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
 TEST_F(ReportWindows, TheMembersGoodsAreTotalledAsPaidAndAddUpWithTheWalkInsToTheGoodsTotal)
 {
     exec(QStringLiteral("UPDATE card_level SET discount = 90 WHERE 卡编号 = 'L1'"));
-    exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡')"));
-    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 卡余额, card_password) "
-                        "VALUES ('80000001', '孙七', '储值卡', '启用', 'L1', 10000, ?)"),
-         {rt::hashPassword(QStringLiteral("123"))});
-    rt::serverClock() = [] { return QDateTime(QDate(2024, 4, 10), QTime(10, 0)); };
+    addPayingCard();
 
     club::SettleRequest consumed;
     consumed.cardNo = QStringLiteral("80000001");
@@ -956,6 +963,31 @@ TEST_F(ReportWindows, TheMembersGoodsAreTotalledAsPaidAndAddUpWithTheWalkInsToTh
     EXPECT_EQ(walkIns, 550);
     EXPECT_EQ(members + walkIns, goods);
     EXPECT_EQ(goods, 3360);
+}
+
+// A rebate booked at 会员卡返点 is listed by 会员卡日常操作查询 under 返点;
+// 会员返点查询 lists the members' consumption and not the rebate.
+TEST_F(ReportWindows, ARebateIsListedUnderTheCardsDailyOperations)
+{
+    addPayingCard();
+    const club::BookingResult booked = club::bookRebate(QStringLiteral("80000001"), rt::Money::fromFen(1234),
+                                                        QStringLiteral("12.34"), QStringLiteral("sys"));
+    ASSERT_EQ(booked.outcome, club::Booking::Booked) << booked.error.toStdString();
+    const auto listed = [this](const char* window, const char* item) {
+        rt::Window* w = open(QString::fromLatin1(window));
+        period(w, QStringLiteral("2024-04-10 00:00:00"), QStringLiteral("2024-04-10 23:59:59"));
+        if (item) control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QString::fromUtf8(item));
+        press(w, QStringLiteral("uo_cb_1"));
+        const QString out = grid(w)->RowCount() == 1 ? grid(w)->GetItemString(1, QStringLiteral("会员卡号"))
+                + QLatin1Char(' ') + grid(w)->GetItemString(1, QStringLiteral("状态类型")) + QLatin1Char(' ')
+                + grid(w)->GetItemString(1, QStringLiteral("amount"))
+                                                     : QString::number(grid(w)->RowCount());
+        w->closeWindow();
+        return out;
+    };
+    EXPECT_EQ(listed("w_member_card_states_search", "返点"), "80000001 返点 12.34");
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    EXPECT_EQ(listed("w_member_card_salesthing_search", nullptr), "0");
 }
 
 // 商品进退货查询 totals each kind apart: receipts add to the stock and
