@@ -305,6 +305,44 @@ TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
     EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
 }
 
+// A column the report itself hides is listed unticked and takes no room:
+// the columns after it stand closed up until it is ticked.
+TEST_F(PrintTool, AColumnTheReportHidesTakesNoRoomUntilTicked)
+{
+    const QString hidden = QString::fromUtf8(kGrid).replace(
+        QStringLiteral(R"("name": "b", "band": "detail", "x": "300", "width": "290")"),
+        QStringLiteral(R"("name": "b", "band": "detail", "x": "300", "width": "290", "visible": "0")"));
+    ASSERT_NE(hidden, QString::fromUtf8(kGrid));
+    makeReport(hidden.toUtf8().constData(), 3);
+    ASSERT_TRUE(open(record(QStringLiteral("t"), QStringLiteral("s"))));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b    0", "c √ 1"}));
+    EXPECT_EQ(copy(QStringLiteral("c.x total.x")).replace(QLatin1Char('\n'), QLatin1Char('/')), "300/300");
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(copy(QStringLiteral("b.visible b_t.visible c.x total.x")).replace(QLatin1Char('\n'), QLatin1Char('/')),
+              "1/1/600/600");
+    EXPECT_EQ(testing_support::shownColumns(*tool->dw_2), (QStringList{"a", "b", "c", "asd"}));
+}
+
+// A form keeps its fields where they stand: one unticked is left out in
+// its place, with its heading, and comes back there.
+TEST_F(PrintTool, AFormsUntickedFieldIsLeftOutInItsPlace)
+{
+    makeReport(kForm, 1);
+    ASSERT_TRUE(open(record(QStringLiteral("t"), QStringLiteral("s"))));
+    // The hidden field's heading follows it, as every heading follows its field.
+    EXPECT_EQ(list(), (QStringList{"a    0", "b √ 1"}));
+    const auto fields = [this] {
+        return copy(QStringLiteral("a.x a.y a.visible a_t.visible b.x b.y b.visible b_t.visible"))
+            .replace(QLatin1Char('\n'), QLatin1Char('/'));
+    };
+    EXPECT_EQ(fields(), "240/20/0/0/240/150/1/1");
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(fields(), "240/20/0/0/240/150/0/0");
+    tool->dw_1_clicked(rowOf("a"), QStringLiteral("bz"));
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(fields(), "240/20/1/1/240/150/1/1");
+}
+
 TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)
 {
     ASSERT_TRUE(openGrid());
