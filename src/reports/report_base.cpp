@@ -424,22 +424,15 @@ void w_goods_basic_login_out_search::query()
 void w_goods_basic_login_out_search::showKindTotals(const QString& kind)
 {
     // Receipts add to the stock and returns take from it: each kind listed
-    // has its own total, and the stock's change stands only where both are
-    // listed; the lines shown close up under the rows.
+    // has its own column and total, and the stock's change stands only where
+    // both kinds are listed.
     const bool every = kind == QStringLiteral("%%");
-    const std::pair<QLatin1String, bool> lines[] = {{QLatin1String("in_total"), every || kind == QStringLiteral("进货")},
-                                                    {QLatin1String("out_total"), every || kind == QStringLiteral("退货")},
-                                                    {QLatin1String("stock_change"), every}};
-    constexpr int kLine = 76;
-    int shown = 0;
-    for (const auto& [name, on] : lines) {
-        for (const QString& object : {QString(name), name + QStringLiteral("_t")}) {
+    const std::pair<QString, bool> columns[] = {{QStringLiteral("进货数量"), every || kind == QStringLiteral("进货")},
+                                                {QStringLiteral("退货数量"), every || kind == QStringLiteral("退货")},
+                                                {QStringLiteral("库存变化"), every}};
+    for (const auto& [name, on] : columns)
+        for (const QString& object : {name, name + QStringLiteral("_t"), QStringLiteral("total_") + name})
             dw_1->Modify(QStringLiteral("%1.visible=%2").arg(object).arg(on ? 1 : 0));
-            if (on) dw_1->Modify(QStringLiteral("%1.y=%2").arg(object).arg(4 + kLine * shown));
-        }
-        if (on) ++shown;
-    }
-    dw_1->Modify(QStringLiteral("DataWindow.Summary.Height=%1").arg(kLine * std::max(1, shown)));
 }
 
 void w_goods_basic_login_out_search::print()

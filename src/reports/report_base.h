@@ -193,7 +193,7 @@ protected:
     void print() override;
 
 private:
-    // The summary's lines for the kind queried ("%%": every kind).
+    // The columns and totals for the kind queried ("%%": every kind).
     void showKindTotals(const QString& kind);
 };
 

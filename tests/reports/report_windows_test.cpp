@@ -991,9 +991,9 @@ TEST_F(ReportWindows, ARebateIsListedUnderTheCardsDailyOperations)
 }
 
 // 商品进退货查询 totals each kind apart: receipts add to the stock and
-// returns take from it, so with both listed it gives each kind's total and
-// the stock's change, never the two added; with one kind chosen, that
-// kind's total alone.
+// returns take from it, so with both listed each kind has its column and
+// total and the stock's change its own, never the two added; with one kind
+// chosen, that kind's alone.
 TEST_F(ReportWindows, TheStockMovementReportTotalsEachKindApart)
 {
     exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES "
@@ -1001,17 +1001,18 @@ TEST_F(ReportWindows, TheStockMovementReportTotalsEachKindApart)
     rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
     ASSERT_TRUE(w);
     period(w, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("2024-04-30 23:59:59"));
+    const QString both = QStringLiteral("进货数量 20,;退货数量 ,60;库存变化 20,-60;合计 20 60 -40");
     struct Case {
         const char* kind;
-        const char* shown; // the summary's lines, top to bottom, as "label value"
+        QString shown; // each quantity column shown: heading and rows; then the totals
     };
     const Case cases[] = {
-        {"", "进货合计 20|退货合计 60|库存变化 -40"},
-        {"全部", "进货合计 20|退货合计 60|库存变化 -40"},
-        {"进货", "进货合计 20"},
-        {"退货", "退货合计 60"},
-        // once more with both, after a query that hid two lines
-        {"", "进货合计 20|退货合计 60|库存变化 -40"},
+        {"", both},
+        {"全部", both},
+        {"进货", QStringLiteral("进货数量 20;合计 20")},
+        {"退货", QStringLiteral("退货数量 60;合计 60")},
+        // both again, after a query that took two columns away
+        {"", both},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -1019,26 +1020,23 @@ TEST_F(ReportWindows, TheStockMovementReportTotalsEachKindApart)
         control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->setText(QStringLiteral("全部"));
         press(w, QStringLiteral("cb_1"));
         rt::DataWindow* dw = grid(w);
-        std::vector<std::pair<int, QString>> lines;
-        for (const char* name : {"in_total", "out_total", "stock_change"}) {
-            const QString n = QString::fromLatin1(name);
-            const QString label = n + QStringLiteral("_t");
-            ASSERT_EQ(dw->Describe(n + QStringLiteral(".visible")), dw->Describe(label + QStringLiteral(".visible")));
-            if (dw->Describe(n + QStringLiteral(".visible")) != QLatin1String("1")) continue;
-            // The value on its label's line, inside the band.
-            const int y = dw->Describe(n + QStringLiteral(".y")).toInt();
-            EXPECT_EQ(dw->Describe(label + QStringLiteral(".y")).toInt(), y);
-            EXPECT_LE(y + dw->Describe(n + QStringLiteral(".height")).toInt(),
-                      dw->Describe(QStringLiteral("DataWindow.Summary.Height")).toInt());
-            lines.emplace_back(y,
-                               dw->Describe(label + QStringLiteral(".text")) + QLatin1Char(' ') + dw->GetItemString(1, n));
+        const QStringList shown = testing_support::shownColumns(*dw);
+        EXPECT_EQ(shown.mid(0, 4), (QStringList{"riqi", "进退货", "商品编号", "商品名称"}));
+        QStringList out, totals{QStringLiteral("合计")};
+        for (const QString& name : shown.mid(4)) {
+            QStringList rows;
+            for (long r = 1; r <= dw->RowCount(); ++r) rows << testing_support::cell(*dw, r, name);
+            out << dw->Describe(name + QStringLiteral("_t.text")) + QLatin1Char(' ') + rows.join(QLatin1Char(','));
+            EXPECT_EQ(dw->Describe(QStringLiteral("total_") + name + QStringLiteral(".visible")), "1");
+            totals << dw->GetItemString(1, QStringLiteral("total_") + name);
         }
-        std::sort(lines.begin(), lines.end());
-        QStringList shown;
-        for (const auto& [y, text] : lines) shown << text;
-        EXPECT_EQ(shown.join(QLatin1Char('|')), QString::fromUtf8(c.shown));
-        // No line stands empty above or between them.
-        EXPECT_EQ(dw->Describe(QStringLiteral("DataWindow.Summary.Height")).toInt(), 76 * int(lines.size()));
+        out << totals.join(QLatin1Char(' '));
+        EXPECT_EQ(out.join(QLatin1Char(';')), c.shown);
+        // A total of a column taken away is not shown either.
+        for (const char* name : {"进货数量", "退货数量", "库存变化"}) {
+            if (shown.contains(QString::fromUtf8(name))) continue;
+            EXPECT_EQ(dw->Describe(QStringLiteral("total_%1.visible").arg(QString::fromUtf8(name))), "0") << name;
+        }
     }
     w->closeWindow();
 }
