@@ -720,14 +720,15 @@ void w_printtool::closeColumn(const QString& name)
                 continue;
             const QString band = dw->Describe(other + QStringLiteral(".band"));
             const int at = integer(dw->Describe(other + QStringLiteral(".x")));
-            const bool rows = band == QLatin1String("detail") || band == QLatin1String("header");
-            // Under the column (as a total stands under it, a little left of
-            // its edge allowed): a value goes with it, a label stays.
-            if (!rows && at >= x - 20 && at < x + width) {
-                if (type != QLatin1String("text") && shownObject(*dw, other)) closing.hidden << other;
-                continue;
+            // From the next column on (a total may start a little left of
+            // its column) everything moves; under the column a total goes
+            // with it and a label stays.
+            if (at >= x + closing.shift - 20) {
+                closing.moved << other;
+            } else if (at >= x - 20 && type != QLatin1String("text") && shownObject(*dw, other)
+                       && (band == QLatin1String("summary") || band.startsWith(QLatin1String("trailer")))) {
+                closing.hidden << other;
             }
-            if (at > x) closing.moved << other;
         }
         shiftX(*dw, closing.moved, -closing.shift);
     }
