@@ -417,11 +417,11 @@ void w_goods_basic_login_out_search::query()
     // "全部", or a picker left empty, is every value.
     const auto arg = [](const QString& t) { return t.isEmpty() || t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
     const QString kind = arg(sle_收银员->text());
-    showKindTotals(kind);
+    showKindColumns(kind);
     retrieveReport({kind, start, end, arg(sle_商品类别->text())});
 }
 
-void w_goods_basic_login_out_search::showKindTotals(const QString& kind)
+void w_goods_basic_login_out_search::showKindColumns(const QString& kind)
 {
     // Receipts add to the stock and returns take from it: each kind listed
     // has its own column and total, and the stock's change stands only where

@@ -194,7 +194,7 @@ protected:
 
 private:
     // The columns and totals for the kind queried ("%%": every kind).
-    void showKindTotals(const QString& kind);
+    void showKindColumns(const QString& kind);
 };
 
 } // namespace reports
