@@ -67,6 +67,12 @@ bool isReportColumn(const rt::DataCore& dw, const QString& name)
         && dw.Describe(name + QStringLiteral(".band")) == QLatin1String("detail") && name != QLatin1String("asd");
 }
 
+// Shown on every row: neither hidden for good nor by a per-row expression.
+bool shownObject(const rt::DataCore& dw, const QString& name)
+{
+    return dw.Describe(name + QStringLiteral(".visible")).trimmed() == QLatin1String("1");
+}
+
 // Moves the objects named right by delta units.
 void shiftX(rt::DataCore& dw, const QStringList& names, int delta)
 {
@@ -226,7 +232,10 @@ int addColumnLines(rt::dw::Definition& def, LayoutBuilder& add, const Bands& b, 
         }
         if (o.band != QLatin1String("detail") || (o.type != QLatin1String("column") && o.type != QLatin1String("compute")))
             continue;
-        if (!(o.props.get(QStringLiteral("width"), QStringLiteral("0")) > QLatin1String("0"))) continue;
+        // A column taken off the report draws no line.
+        if (o.props.getInt(QStringLiteral("width")) <= 0
+            || o.props.get(QStringLiteral("visible"), QStringLiteral("1")).trimmed() == QLatin1String("0"))
+            continue;
         const int edge = o.props.getInt(QStringLiteral("x")) + o.props.getInt(QStringLiteral("width"));
         if (lines.columns && (lines.frame || i + 1 < copied)) {
             add.line(QStringLiteral("detail"), edge, -2, edge, b.detail, 5);
@@ -539,6 +548,7 @@ void w_printtool::wf_load_columns()
     const bool freeform = wf_type_name(dw_2) == QLatin1String("Freeform");
     const bool separate = freeform && is_layout == QLatin1String("subentry");
     dw_1->SetRedraw(false);
+    QStringList hidden;
     for (const QString& name : objectList(*dw_2)) {
         if (!isReportColumn(*dw_2, name)) continue;
         const long row = dw_1->InsertRow(0);
@@ -550,14 +560,18 @@ void w_printtool::wf_load_columns()
         dw_1->SetItem(row, QStringLiteral("x"), integer(dw_2->Describe(name + QStringLiteral(".x"))));
         dw_1->SetItem(row, QStringLiteral("t_x"), integer(dw_2->Describe(name + QStringLiteral("_t.x"))));
         dw_1->SetItem(row, QStringLiteral("t_y"), integer(dw_2->Describe(name + QStringLiteral("_t.y"))));
-        const bool shown = dw_2->Describe(name + QStringLiteral(".visible")) == QLatin1String("1");
+        const bool shown = shownObject(*dw_2, name);
         dw_1->SetItem(row, QStringLiteral("iselected"), shown ? 1 : 0);
         dw_1->SetItem(row, QStringLiteral("bz"), shown ? kChosen : kUnchosen);
         if (separate) {
             dw_1->SetItem(row, QStringLiteral("iselected_t"), shown ? 1 : 0);
             dw_1->SetItem(row, QStringLiteral("bz1"), shown ? kChosen : kUnchosen);
         }
+        if (dw_2->Describe(name + QStringLiteral(".visible")).trimmed() == QLatin1String("0")) hidden << name;
     }
+    // A column the report hides takes no room on paper until it is chosen.
+    if (!separate)
+        for (const QString& name : hidden) closeColumn(name);
 
     // Listed as the report shows them, left to right.
     dw_1->SetSort(QStringLiteral("x asc"));
@@ -648,40 +662,94 @@ void w_printtool::cb_ok_clicked()
     for (long i = 1; i <= dw_1->RowCount(); ++i) {
         const QString n = dw_1->GetItemString(i, QStringLiteral("cdataname"));
         if (n.isEmpty()) continue;
+        if (!separate) {
+            // The heading follows its column's choice.
+            if (chosen(i, QStringLiteral("iselected")))
+                openColumn(n);
+            else
+                closeColumn(n);
+            continue;
+        }
         const QString w = dw_1->GetItemString(i, QStringLiteral("width_x"));
         const QString wt = dw_1->GetItemString(i, QStringLiteral("width_t_x"));
         const QString t = n + QStringLiteral("_t");
         auto collapsed = [&](const QString& object) { return integer(dw->Describe(object + QStringLiteral(".width"))) < 1; };
-        if (separate) {
-            if (chosen(i, QStringLiteral("iselected"))) {
-                dw->Modify(n + QStringLiteral(".visible=true"));
-                if (collapsed(n)) dw->Modify(n + QStringLiteral(".width=") + w);
-            } else {
-                dw->Modify(n + QStringLiteral(".visible=false"));
-                dw->Modify(n + QStringLiteral(".width=0"));
-            }
-            if (chosen(i, QStringLiteral("iselected_t"))) {
-                dw->Modify(t + QStringLiteral(".visible=true"));
-                if (collapsed(t)) dw->Modify(t + QStringLiteral(".width=") + wt);
-            } else {
-                dw->Modify(t + QStringLiteral(".visible=false"));
-                dw->Modify(t + QStringLiteral(".width=0"));
-            }
-            continue;
-        }
         if (chosen(i, QStringLiteral("iselected"))) {
+            dw->Modify(n + QStringLiteral(".visible=true"));
+            if (collapsed(n)) dw->Modify(n + QStringLiteral(".width=") + w);
+        } else {
+            dw->Modify(n + QStringLiteral(".visible=false"));
+            dw->Modify(n + QStringLiteral(".width=0"));
+        }
+        if (chosen(i, QStringLiteral("iselected_t"))) {
             dw->Modify(t + QStringLiteral(".visible=true"));
-            if (collapsed(n)) {
-                dw->Modify(n + QStringLiteral(".width=") + w);
-                dw->Modify(t + QStringLiteral(".width=") + w);
-                if (type == QLatin1String("Freeform")) dw->Modify(t + QStringLiteral(".width=") + wt);
-            }
+            if (collapsed(t)) dw->Modify(t + QStringLiteral(".width=") + wt);
         } else {
             dw->Modify(t + QStringLiteral(".visible=false"));
-            dw->Modify(n + QStringLiteral(".width=0"));
             dw->Modify(t + QStringLiteral(".width=0"));
         }
     }
+}
+
+void w_printtool::closeColumn(const QString& name)
+{
+    rt::DataWindow* dw = idw_report;
+    if (!dw || closed_.count(name)) return;
+    ClosedColumn closing;
+    const QString heading = name + QStringLiteral("_t");
+    // A form keeps its places; a table closes up, as if the column had never
+    // been there: whatever stands right of it moves left by the room it took
+    // up to the next column, and its totals go with it. A column cut
+    // to nothing would still print as a mark of its cut value.
+    if (wf_type_name(dw_2) != QLatin1String("Freeform")) {
+        const int x = integer(dw->Describe(name + QStringLiteral(".x")));
+        const int width = integer(dw->Describe(name + QStringLiteral(".width")));
+        const QStringList all = objectList(*dw);
+        // A column taken off before stands where the one after it now starts.
+        std::optional<int> next;
+        for (const QString& other : all) {
+            if (other == name || !isReportColumn(*dw, other)) continue;
+            const int at = integer(dw->Describe(other + QStringLiteral(".x")));
+            if (at > x && (!next || at < *next)) next = at;
+        }
+        closing.shift = next ? *next - x : width;
+        for (const QString& other : all) {
+            if (other == name || other == heading) continue;
+            const QString type = dw->Describe(other + QStringLiteral(".type"));
+            if (type != QLatin1String("column") && type != QLatin1String("compute") && type != QLatin1String("text"))
+                continue;
+            const QString band = dw->Describe(other + QStringLiteral(".band"));
+            const int at = integer(dw->Describe(other + QStringLiteral(".x")));
+            // From the next column on (a total may start a little left of
+            // its column) everything moves; under the column a total goes
+            // with it and a label stays.
+            if (at >= x + closing.shift - 20) {
+                closing.moved << other;
+            } else if (at >= x - 20 && type != QLatin1String("text") && shownObject(*dw, other)
+                       && (band == QLatin1String("summary") || band.startsWith(QLatin1String("trailer")))) {
+                closing.hidden << other;
+            }
+        }
+        shiftX(*dw, closing.moved, -closing.shift);
+    }
+    closing.hidden << name;
+    if (dw->Describe(heading + QStringLiteral(".type")) != QLatin1String("!")) closing.hidden << heading;
+    for (const QString& object : closing.hidden) dw->Modify(object + QStringLiteral(".visible=0"));
+    closed_.emplace(name, std::move(closing));
+}
+
+void w_printtool::openColumn(const QString& name)
+{
+    rt::DataWindow* dw = idw_report;
+    const auto it = closed_.find(name);
+    if (!dw || it == closed_.end()) return;
+    // Moves are translations, so columns taken off in any order come back
+    // in any order to their places.
+    shiftX(*dw, it->second.moved, it->second.shift);
+    for (const QString& object : it->second.hidden)
+        if (dw->Describe(object + QStringLiteral(".type")) != QLatin1String("!"))
+            dw->Modify(object + QStringLiteral(".visible=1"));
+    closed_.erase(it);
 }
 
 // ---- the row-number column ----------------------------------------------

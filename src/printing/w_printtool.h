@@ -9,6 +9,8 @@
 #include "runtime/window.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <map>
 #include <optional>
 
 class QCheckBox;
@@ -116,6 +118,15 @@ private:
     // a print scale) and says so over the layout.
     void fitToPage(int right);
     void placeFitNote();
+    // Takes a column (with its heading and totals) off the report and gives
+    // it back; the columns right of a table's column close up over its room.
+    void closeColumn(const QString& name);
+    void openColumn(const QString& name);
+    struct ClosedColumn {
+        int shift = 0;
+        QStringList moved, hidden;
+    };
+    std::map<QString, ClosedColumn> closed_;
 
     rt::DataWindow* idw_report = nullptr;
     QPointer<QObject> inv_resize;

@@ -416,7 +416,23 @@ void w_goods_basic_login_out_search::query()
     if (!of_get_period(start, end)) return;
     // "全部", or a picker left empty, is every value.
     const auto arg = [](const QString& t) { return t.isEmpty() || t == QStringLiteral("全部") ? QStringLiteral("%%") : t; };
-    retrieveReport({arg(sle_收银员->text()), start, end, arg(sle_商品类别->text())});
+    const QString kind = arg(sle_收银员->text());
+    showKindColumns(kind);
+    retrieveReport({kind, start, end, arg(sle_商品类别->text())});
+}
+
+void w_goods_basic_login_out_search::showKindColumns(const QString& kind)
+{
+    // Receipts add to the stock and returns take from it: each kind listed
+    // has its own column and total, and the stock's change stands only where
+    // both kinds are listed.
+    const bool every = kind == QStringLiteral("%%");
+    const std::pair<QString, bool> columns[] = {{QStringLiteral("进货数量"), every || kind == QStringLiteral("进货")},
+                                                {QStringLiteral("退货数量"), every || kind == QStringLiteral("退货")},
+                                                {QStringLiteral("库存变化"), every}};
+    for (const auto& [name, on] : columns)
+        for (const QString& object : {name, name + QStringLiteral("_t"), QStringLiteral("total_") + name})
+            dw_1->Modify(QStringLiteral("%1.visible=%2").arg(object).arg(on ? 1 : 0));
 }
 
 void w_goods_basic_login_out_search::print()

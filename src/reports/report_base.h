@@ -191,6 +191,10 @@ public:
 protected:
     void query() override;
     void print() override;
+
+private:
+    // The columns and totals for the kind queried ("%%": every kind).
+    void showKindColumns(const QString& kind);
 };
 
 } // namespace reports

@@ -242,50 +242,105 @@ TEST_F(PrintTool, FooterAlignmentAndTheWindowOnTheScreen)
 TEST_F(PrintTool, ColumnChoiceAppliedAndUndone)
 {
     ASSERT_TRUE(openGrid());
-    // Each column's width, heading width and heading visibility in the copy.
-    auto widths = [this] {
+    // Each column's place, width and visibility in the copy, its heading's
+    // and the total's.
+    auto places = [this] {
         QStringList out;
         for (const char* n : {"a", "b", "c"})
-            out << copy(QStringLiteral("%1.width %1_t.width %1_t.visible").arg(QLatin1String(n)))
+            out << copy(QStringLiteral("%1.x %1.width %1.visible %1_t.x %1_t.width %1_t.visible").arg(QLatin1String(n)))
                        .replace(QLatin1Char('\n'), QLatin1Char('/'));
+        out << copy(QStringLiteral("total.x total.visible")).replace(QLatin1Char('\n'), QLatin1Char('/'));
         return out.join(QLatin1Char(' '));
     };
-    const QString before = widths();
-    EXPECT_EQ(before, "280/280/1 290/290/1 200/200/1");
+    const QString before = places();
+    EXPECT_EQ(before, "9/280/1/9/280/1 300/290/1/300/290/1 600/200/1/600/200/1 600/1");
 
-    // The operator clicks the mark in the list.
+    // The operator clicks the mark in the list: b is taken off the copy, and
+    // c and its total close up into its room, to where b stood.
     testing_support::clickItem(*tool->dw_1, rowOf("b"), QStringLiteral("bz"));
     EXPECT_EQ(list(), (QStringList{"a √ 1", "b    0", "c √ 1"}));
     EXPECT_EQ(testing_support::cell(*tool->dw_1, rowOf("a"), QStringLiteral("bz")), kChosen);
-    EXPECT_EQ(copy(QStringLiteral("b.width")), "0");
-    EXPECT_EQ(copy(QStringLiteral("b_t.width")), "0");
-    EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "0");
+    EXPECT_EQ(places(), "9/280/1/9/280/1 300/290/0/300/290/0 300/200/1/300/200/1 300/1");
+    EXPECT_EQ(testing_support::shownColumns(*tool->dw_2), (QStringList{"a", "c", "asd"}));
     // The unchosen column is not in the layout.
     press(tool, QStringLiteral("cb_4"));
-    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("b.width")), "0");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("b.visible")), "0");
+    EXPECT_EQ(tool->dw_3->Describe(QStringLiteral("c.x")), "300");
 
     tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
-    EXPECT_EQ(copy(QStringLiteral("b.width")), "290");
-    EXPECT_EQ(copy(QStringLiteral("b_t.width")), "290");
-    EXPECT_EQ(copy(QStringLiteral("b_t.visible")), "1");
+    EXPECT_EQ(places(), before);
 
-    // A click on the name, none, all, invert twice: each applied to the copy.
+    // The first column off: the others and the total move left by its room;
+    // the last off: nothing moves, and its total goes with it.
+    tool->dw_1_clicked(rowOf("a"), QStringLiteral("bz"));
+    EXPECT_EQ(places(), "9/280/0/9/280/0 9/290/1/9/290/1 309/200/1/309/200/1 309/1");
+    tool->dw_1_clicked(rowOf("a"), QStringLiteral("bz"));
+    tool->dw_1_clicked(rowOf("c"), QStringLiteral("bz"));
+    EXPECT_EQ(places(), "9/280/1/9/280/1 300/290/1/300/290/1 600/200/0/600/200/0 600/0");
+    tool->dw_1_clicked(rowOf("c"), QStringLiteral("bz"));
+    EXPECT_EQ(places(), before);
+
+    // A click on the name, none, all, invert twice, and columns taken off
+    // and given back in other orders: each applied to the copy, and all
+    // chosen again, every column is back in its place.
     testing_support::clickItem(*tool->dw_1, rowOf("a"), QStringLiteral("cdisplayname"));
     EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
     press(tool, QStringLiteral("cb_2"));
     EXPECT_EQ(list(), (QStringList{"a    0", "b    0", "c    0"}));
-    EXPECT_EQ(copy(QStringLiteral("a.width")), "0");
+    EXPECT_EQ(copy(QStringLiteral("a.visible")), "0");
+    EXPECT_EQ(testing_support::shownColumns(*tool->dw_2), QStringList{QStringLiteral("asd")});
     tool->dw_1_clicked(rowOf("c"), QStringLiteral("bz"));
+    EXPECT_EQ(copy(QStringLiteral("c.x")), "9");
     press(tool, QStringLiteral("cb_3"));
     EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c    0"}));
     press(tool, QStringLiteral("cb_3"));
     EXPECT_EQ(list(), (QStringList{"a    0", "b    0", "c √ 1"}));
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(copy(QStringLiteral("b.x c.x")).replace(QLatin1Char('\n'), QLatin1Char('/')), "9/309");
     press(tool, QStringLiteral("cb_1"));
     EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
-    EXPECT_EQ(widths(), before);
+    EXPECT_EQ(places(), before);
     // A click below the rows changes nothing.
     testing_support::clickBelowRows(*tool->dw_1);
     EXPECT_EQ(list(), (QStringList{"a √ 1", "b √ 1", "c √ 1"}));
+}
+
+// A column the report itself hides is listed unticked and takes no room:
+// the columns after it stand closed up until it is ticked.
+TEST_F(PrintTool, AColumnTheReportHidesTakesNoRoomUntilTicked)
+{
+    const QString hidden = QString::fromUtf8(kGrid).replace(
+        QStringLiteral(R"("name": "b", "band": "detail", "x": "300", "width": "290")"),
+        QStringLiteral(R"("name": "b", "band": "detail", "x": "300", "width": "290", "visible": "0")"));
+    ASSERT_NE(hidden, QString::fromUtf8(kGrid));
+    makeReport(hidden.toUtf8().constData(), 3);
+    ASSERT_TRUE(open(record(QStringLiteral("t"), QStringLiteral("s"))));
+    EXPECT_EQ(list(), (QStringList{"a √ 1", "b    0", "c √ 1"}));
+    EXPECT_EQ(copy(QStringLiteral("c.x total.x")).replace(QLatin1Char('\n'), QLatin1Char('/')), "300/300");
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(copy(QStringLiteral("b.visible b_t.visible c.x total.x")).replace(QLatin1Char('\n'), QLatin1Char('/')),
+              "1/1/600/600");
+    EXPECT_EQ(testing_support::shownColumns(*tool->dw_2), (QStringList{"a", "b", "c", "asd"}));
+}
+
+// A form keeps its fields where they stand: one unticked is left out in
+// its place, with its heading, and comes back there.
+TEST_F(PrintTool, AFormsUntickedFieldIsLeftOutInItsPlace)
+{
+    makeReport(kForm, 1);
+    ASSERT_TRUE(open(record(QStringLiteral("t"), QStringLiteral("s"))));
+    // The hidden field's heading follows it, as every heading follows its field.
+    EXPECT_EQ(list(), (QStringList{"a    0", "b √ 1"}));
+    const auto fields = [this] {
+        return copy(QStringLiteral("a.x a.y a.visible a_t.visible b.x b.y b.visible b_t.visible"))
+            .replace(QLatin1Char('\n'), QLatin1Char('/'));
+    };
+    EXPECT_EQ(fields(), "240/20/0/0/240/150/1/1");
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(fields(), "240/20/0/0/240/150/0/0");
+    tool->dw_1_clicked(rowOf("a"), QStringLiteral("bz"));
+    tool->dw_1_clicked(rowOf("b"), QStringLiteral("bz"));
+    EXPECT_EQ(fields(), "240/20/1/1/240/150/1/1");
 }
 
 TEST_F(PrintTool, RowNumbersAddedAndRemovedTwiceLeaveTheSameLayout)

@@ -1,6 +1,7 @@
 // Reports as a club reads them: printed through the layout tool, the
-// totals stand below the last row and a cut card number is marked; on
-// screen a large total shows as its digits.
+// totals stand below the last row, a long card number prints whole and a
+// column taken off the paper leaves no trace; on screen a large total
+// shows as its digits.
 #include "reports_fixture.h"
 #include "runtime/core/transaction.h"
 
@@ -13,12 +14,14 @@
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "runtime/window.h"
+#include "support/grid.h"
 #include "support/pdf_words.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -244,4 +247,98 @@ TEST_F(ReportPaper, TheTitleStandsOverTheTableAndTheFooterDatePrintsWhole)
             EXPECT_LE(w.box.right(), counter);
         }
     EXPECT_TRUE(dated);
+}
+
+// A column unticked in 报表打印 is off the paper and off the tool's copy of
+// the grid: none of its values or its heading prints, nothing prints as a
+// mark of a cut, and the columns shown close up, each between its rules
+// with its values whole.
+TEST_F(ReportPaper, AColumnTakenOffPrintsNowhereAndTheOthersCloseUp)
+{
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名) VALUES ('M1', '张三'), ('M2', '李四')"));
+    exec(QStringLiteral("INSERT INTO body_test (id, 会员号, 测试时间, 身高, 体重, 体脂率, 胸围, 腰围, 臀围, 血压, 心率, "
+                        "测试人, 备注) VALUES "
+                        "('b1', 'M1', '2024-02-10 08:30:00', 170.5, 65.2, 18.3, 95.1, 80.1, 98.2, '120/80', 72, '李教练', "
+                        "'首次'), "
+                        "('b2', 'M1', '2024-02-20 09:00:00', 170.6, 64.4, 17.9, 94.5, 79.3, 97.6, '118/78', 68, '李教练', "
+                        "'复测')"));
+    exec(QStringLiteral("INSERT INTO points_redemption (id, bianhao, name, riqi, shu, jf) VALUES "
+                        "('p1', 'M1', '毛巾', '2024-02-20', 2, 1000), ('p2', 'M2', '水杯', '2024-02-21', 1, 90)"));
+    struct Case {
+        const char* window;
+        const char* card; // the report's item, else none
+        QStringList untick;
+        QStringList gone;  // words printed nowhere: the columns' headings and values
+        QStringList whole; // words printed as they are: the other columns'
+        QStringList copy;  // the columns the tool's grid shows
+    };
+    const Case cases[] = {
+        {"w_member_check_body_search",
+         "M1",
+         {"心率", "备注"},
+         {"心率", "备注", "72", "68", "首次", "复测"},
+         {"身高", "血压", "测试人", "M1", "2024-02-10", "08:30", "170.5", "64.4", "17.9", "95.1", "79.3", "98.2", "120/80",
+          "118/78", "李教练"},
+         {"会员号", "测试时间", "身高", "体重", "体脂率", "胸围", "腰围", "臀围", "血压", "测试人"}},
+        {"w_goods_basic_member_duihuan_search",
+         nullptr,
+         {"会员姓名"},
+         {"会员姓名", "张三", "李四"},
+         {"会员卡号", "商品名称", "M1", "M2", "毛巾", "水杯", "2", "10.00", "0.90", "合计", "10.90", "2024-02-20"},
+         {"会员卡号", "商品名称", "数量", "积分", "兑换时间"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        report = rt::openWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(report);
+        QApplication::processEvents();
+        control<QComboBox>(report, QStringLiteral("ddlb_section"))->setCurrentText(QStringLiteral("本月"));
+        if (c.card) control<QLineEdit>(report, QStringLiteral("sle_1"))->setText(QString::fromLatin1(c.card));
+        press(report, QStringLiteral("uo_cb_1"));
+        ASSERT_EQ(control<rt::DataWindow>(report, QStringLiteral("dw_1"))->RowCount(), 2);
+        press(report, QStringLiteral("uo_cb_3"));
+        tool = qobject_cast<printing::w_printtool*>(rt::findWindow(QStringLiteral("w_printtool")));
+        ASSERT_TRUE(tool);
+        // The operator clicks each column's mark in the list.
+        for (const QString& name : c.untick) {
+            const long row = tool->dw_1->Find(QStringLiteral("cdataname = '%1'").arg(name), 1, tool->dw_1->RowCount());
+            ASSERT_GT(row, 0) << name.toStdString();
+            testing_support::clickItem(*tool->dw_1, row, QStringLiteral("bz"));
+        }
+        EXPECT_EQ(testing_support::shownColumns(*tool->dw_2), c.copy);
+        press(tool, QStringLiteral("cb_4"));
+        rt::DataWindow* layout = tool->dw_3;
+
+        const std::vector<Word> words = printedWords(*layout, 1);
+        ASSERT_FALSE(words.empty());
+        for (const Word& w : words) {
+            EXPECT_FALSE(c.gone.contains(w.text)) << w.text.toStdString();
+            EXPECT_FALSE(w.text.contains(QLatin1Char('#')) || w.text.contains(QChar(0x2026))) << w.text.toStdString();
+        }
+        // The rules of the rows, one after each column shown and the frame's.
+        std::vector<double> rules;
+        for (double x : testing_support::printedRules(*layout))
+            if (rules.empty() || x - rules.back() > 0.5) rules.push_back(x);
+        ASSERT_EQ(rules.size(), size_t(c.copy.size() + 1));
+        std::vector<int> filled(rules.size() - 1, 0);
+        for (const QString& text : c.whole) {
+            bool seen = false;
+            for (const Word& w : words) {
+                if (w.text != text) continue;
+                seen = true;
+                // Between two rules, crossing none.
+                const auto after = std::upper_bound(rules.begin(), rules.end(), w.box.left());
+                ASSERT_TRUE(after != rules.begin() && after != rules.end()) << text.toStdString();
+                EXPECT_LE(w.box.right(), *after + 0.01) << text.toStdString();
+                ++filled[size_t(after - rules.begin() - 1)];
+            }
+            EXPECT_TRUE(seen) << text.toStdString();
+        }
+        // No column stands empty where one was taken off.
+        for (size_t i = 0; i < filled.size(); ++i) EXPECT_GT(filled[i], 0) << "column " << i;
+        tool->closeWindow();
+        report->closeWindow();
+        QApplication::processEvents();
+    }
 }

@@ -4,6 +4,7 @@
 #include "reports_fixture.h"
 #include "runtime/core/transaction.h"
 
+#include "club/card_operations.h"
 #include "club/consumption.h"
 #include "club/counter_sale.h"
 #include "grid/unplaced_dates.h"
@@ -12,6 +13,7 @@
 #include "printing/printing.h"
 #include "printing/w_printtool.h"
 #include "runtime/core/period_sql.h"
+#include "runtime/core/secrets.h"
 #include "runtime/core/schema_dates.h"
 #include "runtime/dw/print.h"
 #include "runtime/focus.h"
@@ -190,6 +192,16 @@ protected:
         return out;
     }
     void expectEachPeriodReport();
+    // 孙七's stored-value card of level L1, 100.00 on it, password "123";
+    // the clock at 2024-04-10 10:00.
+    void addPayingCard()
+    {
+        exec(QStringLiteral("INSERT INTO card_type (type_name, pay_kind) VALUES ('储值卡', '储值卡')"));
+        exec(QStringLiteral("INSERT INTO member_card (会员卡号, 会员姓名, 卡类型, 卡状态, car_jb, 卡余额, card_password) "
+                            "VALUES ('80000001', '孙七', '储值卡', '启用', 'L1', 10000, ?)"),
+             {rt::hashPassword(QStringLiteral("123"))});
+        rt::serverClock() = [] { return QDateTime(QDate(2024, 4, 10), QTime(10, 0)); };
+    }
     // The report layout tool itself, as the print button reaches it.
     void useTheLayoutTool() { reports::reportLayoutTool() = layoutTool_; }
 
@@ -880,6 +892,152 @@ TEST_F(ReportWindows, TheProfitReportCountsWhatTheTillTook)
                                  "(SELECT sum(jine) FROM sale_line WHERE b_2 = '散客' AND b_3 LIKE '2024-04%')")),
               "2819");
     EXPECT_EQ(grid(w)->GetItemString(1, QStringLiteral("total_让利金额")), "4.81");
+    w->closeWindow();
+}
+
+// A day of sales booked at the desks, a member's level taking 10 % off his
+// bill at 会员消费. By hand, 2024-04-10:
+//   会员消费 on 孙七's card: apple 3 × 3.00 and 毛巾 10.00, 19.00 at 90 %:
+//   17.10 paid, the lines charged 8.10 and 9.00;
+//   商品外卖 on his card: avocado 2 × 5.50 = 11.00;
+//   a walk-in: avocado 5.50.
+// The members paid 28.10, what the card lost; with the walk-in's 5.50, the
+// 33.60 the goods took.
+TEST_F(ReportWindows, TheMembersGoodsAreTotalledAsPaidAndAddUpWithTheWalkInsToTheGoodsTotal)
+{
+    exec(QStringLiteral("UPDATE card_level SET discount = 90 WHERE 卡编号 = 'L1'"));
+    addPayingCard();
+
+    club::SettleRequest consumed;
+    consumed.cardNo = QStringLiteral("80000001");
+    consumed.lines = {{QStringLiteral("G1"), QStringLiteral("apple"), rt::Money::fromFen(300), 3},
+                      {QStringLiteral("G3"), QStringLiteral("毛巾"), rt::Money::fromFen(1000), 1}};
+    consumed.mode = club::PayMode::Card;
+    consumed.password = QStringLiteral("123");
+    consumed.operatorName = QStringLiteral("sys");
+    const club::SettleResult settled = club::settleConsumption(consumed);
+    ASSERT_EQ(settled.outcome, club::Settle::Settled) << settled.error.toStdString();
+    ASSERT_EQ(settled.figures.due.fen(), 1710);
+    const auto sell = [](club::SaleRoad road, qint64 quantity) {
+        club::SaleRequest q;
+        q.road = road;
+        q.cardNo = QStringLiteral("80000001");
+        q.password = QStringLiteral("123");
+        club::SaleLine l;
+        l.goodsCode = QStringLiteral("G2");
+        l.goodsName = QStringLiteral("avocado");
+        l.quantity = quantity;
+        l.price = rt::Money::fromFen(550);
+        q.lines = {l};
+        q.operatorName = QStringLiteral("sys");
+        club::priceForPayer(q);
+        const club::CheckoutResult r = club::checkOutSale(q);
+        EXPECT_EQ(r.outcome, club::Checkout::Done) << r.error.toStdString();
+    };
+    sell(club::SaleRoad::Card, 2);
+    sell(club::SaleRoad::WalkIn, 1);
+    const qint64 paidByMembers =
+        10000 - one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = '80000001'")).toLongLong();
+    EXPECT_EQ(paidByMembers, 2810);
+
+    const auto total = [this](const char* window, const char* field) {
+        rt::Window* w = open(QString::fromLatin1(window));
+        period(w, QStringLiteral("2024-04-10 00:00:00"), QStringLiteral("2024-04-10 23:59:59"));
+        press(w, QStringLiteral("uo_cb_1"));
+        const QString out = grid(w)->GetItemString(1, QString::fromUtf8(field));
+        if (QLatin1String(window) == QLatin1String("w_member_goods_xiaofei_search")) {
+            // Each line's amount before the bill's discount stands beside
+            // what it was charged, not in the total.
+            EXPECT_EQ(column(w, QStringLiteral("商品名称")), "apple,毛巾,avocado");
+            EXPECT_EQ(column(w, QStringLiteral("line_jine")), "9.00,10.00,11.00");
+            EXPECT_EQ(column(w, QStringLiteral("jine")), "8.10,9.00,11.00");
+            EXPECT_EQ(grid(w)->Describe(QStringLiteral("jine_t.text")), "实收");
+        }
+        w->closeWindow();
+        return rt::Money::parse(out).value_or(rt::Money()).fen();
+    };
+    const qint64 members = total("w_member_goods_xiaofei_search", "total_jine");
+    const qint64 walkIns = total("w_customer_goods_xiaofei_search", "total_jine");
+    const qint64 goods = total("w_goods_xiaofei_total_search", "total_金额");
+    EXPECT_EQ(members, paidByMembers);
+    EXPECT_EQ(walkIns, 550);
+    EXPECT_EQ(members + walkIns, goods);
+    EXPECT_EQ(goods, 3360);
+}
+
+// A rebate booked at 会员卡返点 is listed by 会员卡日常操作查询 under 返点;
+// 会员返点查询 lists the members' consumption and not the rebate.
+TEST_F(ReportWindows, ARebateIsListedUnderTheCardsDailyOperations)
+{
+    addPayingCard();
+    const club::BookingResult booked = club::bookRebate(QStringLiteral("80000001"), rt::Money::fromFen(1234),
+                                                        QStringLiteral("12.34"), QStringLiteral("sys"));
+    ASSERT_EQ(booked.outcome, club::Booking::Booked) << booked.error.toStdString();
+    const auto listed = [this](const char* window, const char* item) {
+        rt::Window* w = open(QString::fromLatin1(window));
+        period(w, QStringLiteral("2024-04-10 00:00:00"), QStringLiteral("2024-04-10 23:59:59"));
+        if (item) control<QLineEdit>(w, QStringLiteral("sle_1"))->setText(QString::fromUtf8(item));
+        press(w, QStringLiteral("uo_cb_1"));
+        const QString out = grid(w)->RowCount() == 1 ? grid(w)->GetItemString(1, QStringLiteral("会员卡号"))
+                + QLatin1Char(' ') + grid(w)->GetItemString(1, QStringLiteral("状态类型")) + QLatin1Char(' ')
+                + grid(w)->GetItemString(1, QStringLiteral("amount"))
+                                                     : QString::number(grid(w)->RowCount());
+        w->closeWindow();
+        return out;
+    };
+    EXPECT_EQ(listed("w_member_card_states_search", "返点"), "80000001 返点 12.34");
+    dialogs().expectBox(QStringLiteral("提示信息"), QStringLiteral("无此范围统计数据！"));
+    EXPECT_EQ(listed("w_member_card_salesthing_search", nullptr), "0");
+}
+
+// 商品进退货查询 totals each kind apart: receipts add to the stock and
+// returns take from it, so with both listed each kind has its column and
+// total and the stock's change its own, never the two added; with one kind
+// chosen, that kind's alone.
+TEST_F(ReportWindows, TheStockMovementReportTotalsEachKindApart)
+{
+    exec(QStringLiteral("INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) VALUES "
+                        "('m5', '2024-04-03', 'G1', 'apple', '进货', 20), ('m6', '2024-04-04', 'G1', 'apple', '退货', 60)"));
+    rt::Window* w = open(QStringLiteral("w_goods_basic_login_out_search"));
+    ASSERT_TRUE(w);
+    period(w, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("2024-04-30 23:59:59"));
+    const QString both = QStringLiteral("进货数量 20,;退货数量 ,60;库存变化 20,-60;合计 20 60 -40");
+    struct Case {
+        const char* kind;
+        QString shown; // each quantity column shown: heading and rows; then the totals
+    };
+    const Case cases[] = {
+        {"", both},
+        {"全部", both},
+        {"进货", QStringLiteral("进货数量 20;合计 20")},
+        {"退货", QStringLiteral("退货数量 60;合计 60")},
+        // both again, after a query that took two columns away
+        {"", both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        control<QLineEdit>(w, QStringLiteral("sle_收银员"))->setText(QString::fromUtf8(c.kind));
+        control<QLineEdit>(w, QStringLiteral("sle_商品类别"))->setText(QStringLiteral("全部"));
+        press(w, QStringLiteral("cb_1"));
+        rt::DataWindow* dw = grid(w);
+        const QStringList shown = testing_support::shownColumns(*dw);
+        EXPECT_EQ(shown.mid(0, 4), (QStringList{"riqi", "进退货", "商品编号", "商品名称"}));
+        QStringList out, totals{QStringLiteral("合计")};
+        for (const QString& name : shown.mid(4)) {
+            QStringList rows;
+            for (long r = 1; r <= dw->RowCount(); ++r) rows << testing_support::cell(*dw, r, name);
+            out << dw->Describe(name + QStringLiteral("_t.text")) + QLatin1Char(' ') + rows.join(QLatin1Char(','));
+            EXPECT_EQ(dw->Describe(QStringLiteral("total_") + name + QStringLiteral(".visible")), "1");
+            totals << dw->GetItemString(1, QStringLiteral("total_") + name);
+        }
+        out << totals.join(QLatin1Char(' '));
+        EXPECT_EQ(out.join(QLatin1Char(';')), c.shown);
+        // A total of a column taken away is not shown either.
+        for (const char* name : {"进货数量", "退货数量", "库存变化"}) {
+            if (shown.contains(QString::fromUtf8(name))) continue;
+            EXPECT_EQ(dw->Describe(QStringLiteral("total_%1.visible").arg(QString::fromUtf8(name))), "0") << name;
+        }
+    }
     w->closeWindow();
 }
 
