@@ -540,8 +540,8 @@ const PeriodReport kPeriodReports[] = {
     {"d_card_money_out_search", CARD_MONEY("取款")},
     {"d_member_goods_search",
      "SELECT CASE WHEN h.id IS NULL THEN l.b_1 ELSE h.bianhao END, CASE WHEN h.id IS NULL THEN l.b_2 ELSE h.name END, "
-     "l.bianhao, l.name, l.jia, l.shu, l.zk_jine, l.jine, CASE WHEN ifnull(trim(l.b_3), '') = '' THEN h.riqi ELSE l.b_3 "
-     "END AS 日期 FROM sale_line l{by} LEFT JOIN sale_header h ON h.id = l.id_2 WHERE " PLACED("l.booked_at") " AND "
+     "l.bianhao, l.name, l.jia, l.shu, l.zk_jine, l.jine, l.charged, CASE WHEN ifnull(trim(l.b_3), '') = '' THEN "
+     "h.riqi ELSE l.b_3 END AS 日期 FROM sale_line l{by} LEFT JOIN sale_header h ON h.id = l.id_2 WHERE " PLACED("l.booked_at") " AND "
      A_MEMBERS " ORDER BY 日期, l.id",
      false,
      "SELECT count(*) FROM sale_line l INDEXED BY sale_line_placed LEFT JOIN sale_header h ON h.id = l.id_2 WHERE "
