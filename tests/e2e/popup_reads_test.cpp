@@ -101,23 +101,6 @@ protected:
         QThread::msleep(e2e::kBetweenReadsMs);
         closeTheRefusal(window);
     }
-    // 会员卡发卡's new card form, from the sheet's 发新卡 reached by Tab.
-    QString newCardForm()
-    {
-        const QString frame = command(1, 0, QStringLiteral("健身俱乐部会员管理系统"));
-        if (frame.isEmpty()) return {};
-        QThread::msleep(500);
-        x_->key(QStringLiteral("Tab Tab"));
-        x_->key(QStringLiteral("space"));
-        QString form;
-        e2e::waitFor(
-            [&] {
-                form = x_->activeWindow();
-                return !form.isEmpty() && form != frame;
-            },
-            e2e::kWaitMs);
-        return form == frame ? QString() : form;
-    }
 };
 
 } // namespace
