@@ -138,6 +138,16 @@ TEST_F(ReadRoutes, ANewCardsReadLeavesThePersonsTypingWhereItWas)
     EXPECT_EQ(cell(w, "会员姓名"), "aXd");
     EXPECT_EQ(cardNo(w), "20000003");
 
+    // The number current in the grid, the person in 卡密码: the number takes
+    // the read, the password goes on.
+    testing_support::clickItem(*grid(w), 1, QStringLiteral("会员卡号"));
+    password->setFocus();
+    read(QStringLiteral("20000005"));
+    person(QStringLiteral("4"));
+    grid(w)->AcceptText();
+    EXPECT_EQ(cardNo(w), "20000005");
+    EXPECT_EQ(password->text(), "1234");
+
     // In the number: the read's Enter is the person's, and moves on.
     testing_support::clickItem(*grid(w), 1, QStringLiteral("会员卡号"));
     read(QStringLiteral("20000004"));
