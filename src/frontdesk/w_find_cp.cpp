@@ -97,7 +97,8 @@ void w_find_cp::open()
 void w_find_cp::search()
 {
     QString column;
-    if (rb_1->isChecked())
+    // A scanned code is a code whatever the operator chose to search by.
+    if (rb_1->isChecked() || kit::holdsRead(sle_1))
         column = QStringLiteral("商品编号");
     else if (rb_2->isChecked())
         column = QStringLiteral("商品名称");

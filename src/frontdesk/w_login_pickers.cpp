@@ -32,7 +32,7 @@ SearchPicker::SearchPicker(const QString& className, const QString& title, const
 
 SearchPicker* SearchPicker::searchingCards()
 {
-    kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
+    kit::declareCardSearch(this, sle_1);
     return this;
 }
 

@@ -21,7 +21,7 @@ MemberPicker::MemberPicker(const QString& className) :
     setUnitsSize(2200, 1700);
     rt::place(dw_1, 20, 20, 2140, 1480);
     KIT_CREATE_CONTROLS(REPORTS_MEMBER_PICKER_CONTROLS);
-    kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
+    kit::declareCardSearch(this, sle_1);
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { search(); });
     connect(cb_2, &QPushButton::clicked, this, [this] { search(); });
     connect(cb_save, &QPushButton::clicked, this, [this] { confirm(); });

@@ -10,6 +10,8 @@
 #include "grid/uo_date_sec.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/core/globals.h"
+#include "runtime/core/transaction.h"
+#include "runtime/core/unit_of_work.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/expr.h"
 #include "runtime/queued_calls.h"
@@ -87,6 +89,7 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
         // A card number read whole stands as read: no row of the list is
         // taken for it.
         if (kit::holdsRead(edit_)) {
+            if (goodsByCode_) takeGoodsOfCode();
             hideList();
             return;
         }
@@ -102,6 +105,24 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
         hideList();
         return 0;
     };
+}
+
+void ItemPicker::takeGoodsOfCode()
+{
+    rt::UnitOfWork unit;
+    rt::Row goods;
+    if (unit.transaction().selectInto(QStringLiteral("SELECT 商品名称 FROM goods WHERE 商品编号 = ?"), {edit_->text()},
+                                      goods)
+        != 0)
+        return;
+    const QString name = goods.str(0);
+    for (long row = 1; row <= list_->RowCount(); ++row)
+        if (list_->GetItemString(row, column_) == name) {
+            mark(row);
+            edit_->setText(name);
+            modified_ = false;
+            return;
+        }
 }
 
 void ItemPicker::fill(bool selectFirst)
@@ -239,8 +260,13 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     dw_2->SetDataObject(s_.listObject);
     dw_print->hide();
     picker_ = new ItemPicker(sle_1, dw_2, pb_1, s_.column, ItemPicker::kOneItem);
-    // A card's number may be read into the condition; a name may not.
+    // A card's number may be read into the condition; a name may not, but
+    // a goods code scanned for its goods' name may.
     if (s_.column == QStringLiteral("会员卡号")) kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
+    if (s_.scansGoods) {
+        kit::declareFields(this, {{sle_1, kit::FieldKind::Code}});
+        picker_->pickGoodsByCode();
+    }
     // Moving into the period closes the list.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && uo_1->isAncestorOf(now)) picker_->hideList();

@@ -84,6 +84,9 @@ public:
     // Bytes of the text in the interface's double-byte code page: a letter
     // or digit 1, a Chinese character 2.
     static int byteLength(const QString& text);
+    // The list's items are goods by name: a goods code read into the edit
+    // whole picks the goods of exactly that code.
+    void pickGoodsByCode() { goodsByCode_ = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,12 +94,14 @@ protected:
 private:
     void mark(long row);
     bool focusInList() const;
+    void takeGoodsOfCode();
 
     QLineEdit* edit_;
     grid::wfc_u_dw* list_;
     QString column_;
     Rules rules_;
     bool modified_ = false; // typed into since the last value was taken
+    bool goodsByCode_ = false;
 };
 
 // A period report on one item. Most reports pass (start, end, item); some
@@ -108,6 +113,8 @@ struct PickerReportSettings {
     QString className, title, resultObject, listObject, column, prompt;
     Args args = Args::PeriodThenItem;
     bool allMeansEvery = false;
+    // The items are goods by name: a goods code scanned picks its goods.
+    bool scansGoods = false;
     QString heading = {}, printTitle = {};
 };
 

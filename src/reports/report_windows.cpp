@@ -37,7 +37,7 @@ const PickerReportSettings kPickerReports[] = {
      QStringLiteral("请选择会员卡类型"), Args::PeriodThenItem, false},
     {QStringLiteral("w_goods_simple_search_totile"), QStringLiteral("单个商品的销售汇总"),
      QStringLiteral("d_goods_single_sales"), QStringLiteral("d_goods_name_pick"), QStringLiteral("商品名称"),
-     QStringLiteral("请选择商品名称"), Args::PeriodThenItem, false},
+     QStringLiteral("请选择商品名称"), Args::PeriodThenItem, false, true},
     {QStringLiteral("w_member_card_search_start"), QStringLiteral("新增会员查询"), QStringLiteral("d_new_member_search"),
      QStringLiteral("d_card_level_pick"), QStringLiteral("卡名称"), QStringLiteral("请选择会员卡类型"), Args::ItemThenPeriod,
      false},

@@ -101,23 +101,6 @@ protected:
         QThread::msleep(e2e::kBetweenReadsMs);
         closeTheRefusal(window);
     }
-    // 会员卡发卡's new card form, from the sheet's 发新卡 reached by Tab.
-    QString newCardForm()
-    {
-        const QString frame = command(1, 0, QStringLiteral("健身俱乐部会员管理系统"));
-        if (frame.isEmpty()) return {};
-        QThread::msleep(500);
-        x_->key(QStringLiteral("Tab Tab"));
-        x_->key(QStringLiteral("space"));
-        QString form;
-        e2e::waitFor(
-            [&] {
-                form = x_->activeWindow();
-                return !form.isEmpty() && form != frame;
-            },
-            e2e::kWaitMs);
-        return form == frame ? QString() : form;
-    }
 };
 
 } // namespace
@@ -205,11 +188,12 @@ TEST_F(PopupReads, AFormsDropDownOpenChoosesNothing)
     ASSERT_FALSE(form.isEmpty()) << shown();
     read(kNewCard); // its Enter moves on to 会员姓名
     byHand(QStringLiteral("王五"));
-    // Each list by Enters from 会员姓名, in the form's tab order.
+    // Each list by Enters from the one before (the first from 会员姓名), in
+    // the form's tab order: the reads leave the keyboard in the list's field.
     const struct {
         const char* what;
         int enters;
-    } lists[] = {{"卡类型", 2}, {"卡状态", 3}, {"卡级别", 8}};
+    } lists[] = {{"卡类型", 2}, {"卡状态", 1}, {"卡级别", 5}};
     for (const auto& l : lists) {
         SCOPED_TRACE(l.what);
         byHand(QStringLiteral("\r").repeated(l.enters));

@@ -152,6 +152,23 @@ QString ProgramTest::command(int group, int item, const QString& title)
     return active(title);
 }
 
+QString ProgramTest::newCardForm()
+{
+    const QString frame = command(1, 0, QStringLiteral("健身俱乐部会员管理系统"));
+    if (frame.isEmpty()) return {};
+    QThread::msleep(500);
+    x_->key(QStringLiteral("Tab Tab"));
+    x_->key(QStringLiteral("space"));
+    QString form;
+    waitFor(
+        [&] {
+            form = x_->activeWindow();
+            return !form.isEmpty() && form != frame;
+        },
+        kWaitMs);
+    return form == frame ? QString() : form;
+}
+
 void ProgramTest::read(const QString& code, int delayMs, QChar end)
 {
     x_->type(code + end, delayMs);

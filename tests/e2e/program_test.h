@@ -92,6 +92,9 @@ protected:
     // the bar, the item by its place in the group (0: the first). The window
     // it opened, with the keyboard; empty when none came.
     QString command(int group, int item, const QString& title);
+    // 会员卡发卡's new card form, from the sheet's 发新卡 reached by Tab, with
+    // the keyboard; empty when none came.
+    QString newCardForm();
     // A device's code and its end key ('\r' Enter), in one burst.
     void read(const QString& code, int delayMs = kFullSpeed, QChar end = QLatin1Char('\r'));
     // Keys at a person's pace.

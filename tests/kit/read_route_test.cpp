@@ -45,8 +45,12 @@ TEST(ReadRoute, EachReadGoesWhereItsFactsSend)
         // A card field takes any read whole, and is checked there.
         {"a card read in the card field", at(FieldKind::CardNumber, Read::StoredCard), Destination::Field},
         {"an unknown number in the card field", at(FieldKind::CardNumber, Read::Other), Destination::Field},
+        // Goods are no card: refused there, the card field keeping its number.
         {"goods in a card field of a window that sells nothing", at(FieldKind::CardNumber, Read::StoredGoods),
-         Destination::Field},
+         Destination::Refused},
+        {"goods in a card as text", at(FieldKind::CardText, Read::StoredGoods), Destination::Refused},
+        {"goods in the desk's card field before a card is checked",
+         at(FieldKind::CardNumber, Read::StoredGoods, Window::Sells), Destination::Field},
         {"a card as text", at(FieldKind::CardText, Read::Other), Destination::Field},
         {"goods scanned into the desk's checked card",
          with(at(FieldKind::CardNumber, Read::StoredGoods, Window::Sells), [](Facts& f) { f.goodsInCardField = true; }),
@@ -73,10 +77,22 @@ TEST(ReadRoute, EachReadGoesWhereItsFactsSend)
         {"a card read in a code field", at(FieldKind::Code, Read::StoredCard), Destination::Refused},
         {"goods on a list beside a search",
          with(at(FieldKind::None, Read::StoredGoods), [](Facts& f) { f.inEdit = false, f.hasCodeField = true; }),
-         Destination::CodeField},
+         Destination::Search},
         {"a card read on a list beside a search",
          with(at(FieldKind::None, Read::StoredCard), [](Facts& f) { f.inEdit = false, f.hasCodeField = true; }),
          Destination::Refused},
+        // A picker's search of cards takes a card read wherever its keyboard
+        // is, as a search of codes does its codes.
+        {"a card read on a picker's list",
+         with(at(FieldKind::None, Read::StoredCard), [](Facts& f) { f.inEdit = false, f.hasCardSearch = true; }),
+         Destination::Search},
+        {"an unknown number on a picker's button",
+         with(at(FieldKind::None, Read::Other), [](Facts& f) { f.inEdit = false, f.hasCardSearch = true; }),
+         Destination::Search},
+        {"goods on a picker's list",
+         with(at(FieldKind::None, Read::StoredGoods), [](Facts& f) { f.inEdit = false, f.hasCardSearch = true; }),
+         Destination::Refused},
+        {"a card read in a picker's search", at(FieldKind::CardText, Read::StoredCard), Destination::Field},
         {"goods in an undeclared edit beside a search",
          with(at(FieldKind::None, Read::StoredGoods), [](Facts& f) { f.hasCodeField = true; }), Destination::Refused},
         // A window the desk waits on hands what it does not take to the desk.

@@ -169,7 +169,8 @@ TEST_F(WorkedDeskExample, TheDeclarationDecidesWhereAReadGoes)
     read(QStringLiteral("00000001"));
     EXPECT_EQ(card->text(), "00000001");
     EXPECT_EQ(amount->text(), "12.50");
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("6901234"), kit::FieldKind::CardNumber));
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(QStringLiteral("6901234"), kit::route::Read::Other, kit::ReadsGo::CardField));
     amount->setFocus();
     read(QStringLiteral("6901234"));
     EXPECT_EQ(amount->text(), "12.50");

@@ -17,6 +17,15 @@ enum class FieldKind {
     Code,         // a read is its whole text (a goods code, a search)
 };
 
+// Where a read refused in a window goes instead, as its refusal says.
+enum class ReadsGo {
+    Nowhere,    // the window takes no reads
+    CardField,  // its card field (卡号栏)
+    FixedCard,  // its card's number, shown and not changed here (an edit mode)
+    CardSearch, // its search of cards, from anywhere in it
+    CodeField,  // its field for codes (编号栏)
+};
+
 namespace route {
 
 // What was read, looked up once the read has ended.
@@ -44,16 +53,17 @@ struct Facts {
     // The desk takes this read in its checked card's number as goods.
     bool goodsInCardField = false;
     Window window = Window::Own;
-    bool hasCardField = false; // an open field of kind CardNumber
-    bool hasCodeField = false; // an open edit of kind Code
-    bool boxUp = false;        // a box stands over the window
+    bool hasCardField = false;  // an open field of kind CardNumber
+    bool hasCodeField = false;  // an open edit of kind Code
+    bool hasCardSearch = false; // an open search of cards (a picker's)
+    bool boxUp = false;         // a box stands over the window
 };
 
 enum class Destination {
     Wait,          // kept until the box is closed, then decided again
     Field,         // the field with the keyboard, as its whole text
     CardField,     // the window's card field, as its whole text
-    CodeField,     // the window's field for codes, as its whole text
+    Search,        // the window's search (of codes, of cards), as its whole text
     Scan,          // the desk's scan
     Desk,          // handed to the desk the window waits on
     NewCardNumber, // the new card's number, from whichever field

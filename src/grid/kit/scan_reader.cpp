@@ -235,17 +235,93 @@ route::Read whatIs(const QString& code)
     return route::Read::Other;
 }
 
+// Boxes answered so far, counted after each.
+int& boxesAnswered()
+{
+    static int n = 0;
+    return n;
+}
+
 } // namespace
 
-QString readRefusal(const QString& code, FieldKind where)
-{
-    const QString read = QStringLiteral("读卡器或扫描枪读到“%1”，这里不能输入读到的卡号或条码。").arg(code);
-    switch (where) {
-    case FieldKind::CardNumber:
-    case FieldKind::CardText: return read + QStringLiteral("会员卡请在卡号栏读入。");
-    case FieldKind::Code: return read + QStringLiteral("条码请在编号栏扫入。");
-    default: return read + QStringLiteral("本窗口不读卡，也不扫条码。");
+// Where the person's keyboard is in a window: the widget, a grid's cell,
+// and the edit's text, cursor and selection.
+struct ScanReader::Keyboard {
+    QPointer<QWidget> widget;
+    QPointer<rt::DataWindow> grid;
+    long row = 0;
+    int column = 0;
+    QString text;
+    int cursor = 0, selectionStart = -1, selectionLength = 0;
+
+    static Keyboard of(QWidget* window)
+    {
+        Keyboard k;
+        QWidget* w = QApplication::focusWidget();
+        if (!w || w->window() != window) w = window->focusWidget();
+        if (!w) return k;
+        k.widget = w;
+        k.grid = gridOf(w);
+        if (k.grid) {
+            k.row = k.grid->GetRow();
+            k.column = k.grid->GetColumn();
+        }
+        if (const auto* edit = qobject_cast<QLineEdit*>(w)) {
+            k.text = edit->text();
+            k.cursor = edit->cursorPosition();
+            k.selectionStart = edit->selectionStart();
+            k.selectionLength = int(edit->selectedText().size());
+        }
+        return k;
     }
+    // Whether it is in field (of grid, at its column when one is named).
+    bool isIn(const QWidget* field, const rt::DataWindow* of, const QString& at) const
+    {
+        if (!widget) return false;
+        if (!at.isEmpty()) return grid == of && column == grid->columnNumber(at);
+        return widget == field || field->isAncestorOf(widget);
+    }
+    void restore() const
+    {
+        QLineEdit* edit = nullptr;
+        if (grid) {
+            grid->setFocus();
+            if (row >= 1 && row <= grid->RowCount() && grid->GetRow() != row) grid->SetRow(row);
+            if (column > 0) grid->SetColumn(column);
+            edit = qobject_cast<QLineEdit*>(grid->editWidget());
+        } else if (widget) {
+            widget->setFocus();
+            edit = qobject_cast<QLineEdit*>(widget.data());
+        }
+        // An amount the keyboard comes back to is selected (its rule), so
+        // that what is typed next replaces it; any other edit keeps the
+        // person's cursor and selection on the text they had.
+        if (!edit || edit->text() != text || declaredKind(edit) == FieldKind::Amount) return;
+        edit->deselect();
+        if (selectionLength > 0)
+            edit->setSelection(selectionStart, selectionLength);
+        else
+            edit->setCursorPosition(cursor);
+    }
+};
+
+QString readRefusal(const QString& code, route::Read what, ReadsGo where)
+{
+    // What was read is named, then where such a read goes in the window.
+    QString text = QStringLiteral("读卡器或扫描枪读到“%1”").arg(code);
+    switch (what) {
+    case route::Read::StoredCard: text += QStringLiteral("，这是会员卡，这里不能输入会员卡号。"); break;
+    case route::Read::StoredGoods: text += QStringLiteral("，这是商品条码，这里不能输入商品条码。"); break;
+    case route::Read::Other: text += QStringLiteral("，这里不能输入读到的卡号或条码。"); break;
+    }
+    switch (where) {
+    case ReadsGo::CardField: return text + QStringLiteral("会员卡请在卡号栏读入。");
+    case ReadsGo::FixedCard: return text + QStringLiteral("会员卡号在这里不能修改。");
+    case ReadsGo::CardSearch: return text + QStringLiteral("在本窗口读会员卡即按卡号查找。");
+    case ReadsGo::CodeField: return text + QStringLiteral("条码请在编号栏扫入。");
+    case ReadsGo::Nowhere: break;
+    }
+    return text + QStringLiteral("本窗口不读卡，也不扫条码。");
 }
 
 bool isCodeKey(const QKeyEvent* key)
@@ -317,7 +393,13 @@ ScanReader::ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && !boxOf(now)) noteKeyboard(now);
         if (now && keepsReads(now)) lastCardField_ = now;
+        if (now && desk_ && now->window() != desk_->window()) ++keyboardLeftWindows_;
     });
+    static const bool counting = [] {
+        rt::addAfterBoxStep([](QWidget*) { ++boxesAnswered(); });
+        return true;
+    }();
+    (void)counting;
 }
 
 ScanReader::ScanReader(QWidget* window) : ScanReader(window, nullptr) { }
@@ -568,10 +650,11 @@ QLineEdit* ScanReader::cardField() const
     return first;
 }
 
-QLineEdit* ScanReader::codeEdit() const
+QLineEdit* ScanReader::searchEdit(bool cards) const
 {
     for (QLineEdit* e : desk_->findChildren<QLineEdit*>())
-        if (inDesk(e) && !gridEditing(e) && openEdit(e) && declaredKind(e) == FieldKind::Code) return e;
+        if (inDesk(e) && !gridEditing(e) && openEdit(e) && (cards ? isCardSearch(e) : declaredKind(e) == FieldKind::Code))
+            return e;
     return nullptr;
 }
 
@@ -586,7 +669,10 @@ ScanReader* ScanReader::deskWaiting() const
     return nullptr;
 }
 
-void ScanReader::refuseRead(const QString& code) { rt::MessageBox(kReadRefusedTitle, readRefusal(code, readsGoTo(desk_))); }
+void ScanReader::refuseRead(const QString& code, route::Read what)
+{
+    rt::MessageBox(kReadRefusedTitle, readRefusal(code, what, readsGoTo(desk_)));
+}
 
 FieldKind ScanReader::kindAt(const QWidget* w) const
 {
@@ -594,8 +680,12 @@ FieldKind ScanReader::kindAt(const QWidget* w) const
         if (f && w && (w == f || f->isAncestorOf(w))) return FieldKind::CardNumber;
     if (!w || !inDesk(w)) return FieldKind::None;
     const FieldKind kind = declaredKind(w);
-    // A code shown, not typed (a read-only edit), takes no read.
-    if (kind == FieldKind::Code && openEditReadOnly(w)) return FieldKind::None;
+    // A code or a card's number shown, not typed (a read-only edit, a
+    // protected column: an edit mode's key), takes no read.
+    if (openEditReadOnly(w)) return FieldKind::None;
+    if (const rt::DataWindow* grid = gridOf(const_cast<QWidget*>(w));
+        grid && grid->Describe(grid->GetColumnName() + QStringLiteral(".Protect")) == QLatin1String("1"))
+        return FieldKind::None;
     return kind;
 }
 
@@ -611,7 +701,8 @@ route::Facts ScanReader::factsOf(const QString& code, route::Read what, const QW
         : deskWaiting()                 ? route::Window::WaitsOnDesk
                                         : route::Window::Own;
     f.hasCardField = cardField() != nullptr;
-    f.hasCodeField = codeEdit() != nullptr;
+    f.hasCodeField = searchEdit(false) != nullptr;
+    f.hasCardSearch = searchEdit(true) != nullptr;
     return f;
 }
 
@@ -653,20 +744,63 @@ bool ScanReader::placeRead(const Pending& read)
     return decideRead(read.code, read.what, open ? read.field.data() : nullptr, Placed);
 }
 
-bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* field, When when)
+bool ScanReader::put(QWidget* to, const QString& column, const QString& code, When when)
 {
-    // Into a field as its whole text, and its Enter: the one that ended the
-    // read where an edit takes it, else one sent (a reader ending with Tab,
-    // a cell, a read placed later).
-    const auto into = [&code, when](QWidget* to) {
-        if (when == Placed) to->setFocus();
-        setWhole(to, code);
+    // Taken before anything moves (the read's own keys are out again).
+    const Keyboard person = Keyboard::of(desk_->window());
+    auto* grid = column.isEmpty() ? gridOf(to) : static_cast<rt::DataWindow*>(to);
+    // The person's own field: a read made in it, not one placed later (the
+    // person was in the box, or went on while the read waited its turn).
+    const bool hers = when != Placed && person.isIn(to, grid, column);
+    if (hers) {
+        if (column.isEmpty()) {
+            setWhole(to, code);
+        } else {
+            grid->SetColumn(column);
+            grid->SetText(code);
+            if (auto* cell = qobject_cast<QLineEdit*>(grid->editWidget())) markRead(cell);
+        }
         auto* edit = qobject_cast<QLineEdit*>(to);
         if (when == NowByEnter && edit && !gridEditing(edit)) return false;
-        QWidget* cell = gridOf(to) ? gridOf(to)->editWidget() : nullptr;
+        QWidget* cell = grid ? grid->editWidget() : nullptr;
         enterInto(cell ? cell : to);
         return true;
-    };
+    }
+    if (grid) {
+        // A grid's item takes the read where it is: its Enter would only
+        // move on, and the grid's current cell and any edit open in it stay.
+        const QString item = column.isEmpty() ? grid->GetColumnName() : column;
+        if (grid->GetColumnName().compare(item, Qt::CaseInsensitive) == 0) {
+            grid->SetText(code);
+            if (auto* cell = qobject_cast<QLineEdit*>(grid->editWidget())) markRead(cell);
+        } else {
+            grid->SetItem(grid->GetRow(), item, code);
+        }
+        // An edit open in the row is filled again: the person's text, cursor
+        // and selection are as they were.
+        person.restore();
+        return true;
+    }
+    // An edit takes its Enter (its check, its search) with the keyboard lent
+    // to it.
+    to->setFocus();
+    setWhole(to, code);
+    const QPointer<QWidget> alive = to;
+    const int answered = boxesAnswered();
+    const quint64 away = keyboardLeftWindows_;
+    enterInto(to);
+    if (!alive) return true;
+    // The answer took the keyboard (a box, a window, a checked card's
+    // amount): where it put it, it stays. Else it goes back to the person.
+    if (boxesAnswered() != answered || keyboardLeftWindows_ != away) return true;
+    QWidget* now = to->window()->focusWidget();
+    if (now && now != to && !to->isAncestorOf(now)) return true;
+    person.restore();
+    return true;
+}
+
+bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* field, When when)
+{
     route::Facts facts = factsOf(code, what, field);
     facts.boxUp = when == BehindBox;
     switch (route::decide(facts)) {
@@ -675,18 +809,15 @@ bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* fiel
         sellQueued();
         return true;
     case route::Destination::CardField:
-        if (when == Placed) return into(cardField());
+        if (when == Placed) return put(cardField(), {}, code, when);
         // In the order read, after the scans before it.
         queued_.push_back({code, what, true, cardField()});
         sellQueued();
         return true;
-    case route::Destination::Field: return into(field);
-    case route::Destination::CodeField: {
-        QLineEdit* codes = codeEdit();
-        codes->setFocus();
-        codes->setText(code);
-        enterInto(codes);
-        return true;
+    case route::Destination::Field: return put(field, {}, code, when);
+    case route::Destination::Search: {
+        QLineEdit* search = searchEdit(false);
+        return put(search ? search : searchEdit(true), {}, code, when);
     }
     case route::Destination::Scan:
         if (when == Placed) return onScan_(code);
@@ -701,17 +832,12 @@ bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* fiel
     }
     case route::Destination::NewCardNumber: {
         QString column;
-        auto* grid = static_cast<rt::DataWindow*>(newCardNumber(desk_, &column));
-        grid->setFocus();
-        grid->SetColumn(column);
-        grid->SetText(code);
-        if (auto* cell = qobject_cast<QLineEdit*>(grid->editWidget())) markRead(cell);
-        enterInto(grid->editWidget() ? grid->editWidget() : grid);
-        return true;
+        QWidget* grid = newCardNumber(desk_, &column);
+        return put(grid, column, code, when);
     }
     case route::Destination::Refused: break;
     }
-    refuseRead(code);
+    refuseRead(code, what);
     return true;
 }
 

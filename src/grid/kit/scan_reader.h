@@ -41,10 +41,10 @@ inline constexpr int kScanMinLength = burst::kMinLength;
 // (a scanner sends capitals with Shift) and no blank.
 bool isCodeKey(const QKeyEvent* key);
 
-// A read refused where it was made: what was read, and where such a read
-// goes in the window (its card field, its code field, nowhere).
+// A read refused where it was made: what was read, named as a card or as
+// goods where it is one, and where such a read goes in the window.
 inline const QString kReadRefusedTitle = QStringLiteral("提示");
-QString readRefusal(const QString& code, FieldKind where);
+QString readRefusal(const QString& code, route::Read what, ReadsGo where);
 
 class ScanReader : public QObject {
 public:
@@ -102,15 +102,27 @@ private:
     };
     bool readEnded(Burst& read, QWidget* target, bool byEnter);
     bool decideRead(const QString& code, route::Read what, QWidget* field, When when);
+    // The one rule of a read put into a field (of a grid, at column when one
+    // is named), as its whole text, for every destination: read in the
+    // person's own field, it ends with its Enter there, which moves on as
+    // the person's would. Anywhere else the person's keyboard, cursor and
+    // selection stay: a grid's item takes the read in place, without the
+    // Enter that would only move on; an edit takes its Enter (its check,
+    // its search) with the keyboard lent to it and then given back, unless
+    // the field's answer took it (a box, a window, what a card's check
+    // opens).
+    struct Keyboard;
+    bool put(QWidget* to, const QString& column, const QString& code, When when);
     // A read kept (behind a box, in the order read) placed now.
     bool placeRead(const Pending& read);
     route::Facts factsOf(const QString& code, route::Read what, const QWidget* field) const;
     FieldKind kindAt(const QWidget* w) const;
-    void refuseRead(const QString& code);
+    void refuseRead(const QString& code, route::Read what);
     // The card field a stored card's number goes to, if any.
     QLineEdit* cardField() const;
-    // An edit of the window's declared to take codes, if any.
-    QLineEdit* codeEdit() const;
+    // An edit of the window's declared to take codes, or its search of
+    // cards, if any.
+    QLineEdit* searchEdit(bool cards) const;
     // The selling desk this window is declared to wait on, if any.
     ScanReader* deskWaiting() const;
     bool isGoods(const QWidget* field, const QString& code) const;
@@ -136,6 +148,8 @@ private:
     QPointer<QWidget> passedTo_;
     bool releasing_ = false;
     bool busy_ = false;
+    // Times the keyboard went to another window (a box, a window opened).
+    quint64 keyboardLeftWindows_ = 0;
     std::vector<Pending> queued_;
 };
 

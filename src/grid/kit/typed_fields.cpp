@@ -30,6 +30,8 @@ const char* const kWaitsOnDesk = "kitWaitsOnDesk";
 // A new card's form: its grid, and the grid's column of the number.
 const char* const kNewCardGrid = "kitNewCardGrid";
 const char* const kNewCardColumn = "kitNewCardColumn";
+// A picker's search of cards.
+const char* const kCardSearch = "kitCardSearch";
 
 // The window w is in: a window inside another (a sheet) is its own.
 rt::Window* windowOf(QWidget* w)
@@ -68,6 +70,19 @@ void selectAmountAfterBox(QWidget* keyboard)
     auto* amount = qobject_cast<QLineEdit*>(keyboard);
     if (!amount || !amount->property(kAmountField).toBool()) return;
     if (amount->window()->focusWidget() == amount) amount->selectAll();
+}
+
+// The order a refusal names where reads go in: the first the window has.
+int rank(ReadsGo go)
+{
+    switch (go) {
+    case ReadsGo::CardField: return 0;
+    case ReadsGo::CardSearch: return 1;
+    case ReadsGo::CodeField: return 2;
+    case ReadsGo::FixedCard: return 3;
+    case ReadsGo::Nowhere: break;
+    }
+    return 4;
 }
 
 ScanReader* readerOf(QWidget* w)
@@ -125,20 +140,43 @@ QWidget* newCardNumber(const QWidget* window, QString* column)
     return grid;
 }
 
-FieldKind readsGoTo(const QWidget* window)
+void declareCardSearch(QWidget* window, QLineEdit* search)
 {
-    FieldKind where = FieldKind::None;
-    const auto note = [&where](FieldKind kind) {
-        if (!takesReads(kind)) return;
-        // A card field is named before codes.
-        if (where == FieldKind::None || kind != FieldKind::Code) where = kind;
+    declareFields(window, {{search, FieldKind::CardText}});
+    search->setProperty(kCardSearch, true);
+}
+
+bool isCardSearch(const QWidget* field) { return field && field->property(kCardSearch).toBool(); }
+
+ReadsGo readsGoTo(const QWidget* window)
+{
+    // A card field is named before a search, a search before codes, and a
+    // card's number shown but fixed only where nothing else takes a read.
+    ReadsGo where = ReadsGo::Nowhere;
+    const auto note = [&where](ReadsGo go) {
+        if (rank(go) < rank(where)) where = go;
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (windowOf(w) != window) continue;
         if (auto* grid = qobject_cast<rt::DataWindow*>(w)) {
-            for (const QVariant& kind : grid->property(kColumnKinds).toMap()) note(FieldKind(kind.toInt()));
+            const QVariantMap columns = grid->property(kColumnKinds).toMap();
+            for (auto c = columns.cbegin(); c != columns.cend(); ++c) {
+                const FieldKind kind = FieldKind(c.value().toInt());
+                if (!takesReads(kind)) continue;
+                const bool fixed = grid->Describe(c.key() + QStringLiteral(".Protect")) == QLatin1String("1");
+                if (kind == FieldKind::Code)
+                    note(fixed ? ReadsGo::Nowhere : ReadsGo::CodeField);
+                else
+                    note(fixed ? ReadsGo::FixedCard : ReadsGo::CardField);
+            }
         } else if (qobject_cast<QLineEdit*>(w) && w->property(kKind).isValid()) {
-            note(FieldKind(w->property(kKind).toInt()));
+            const FieldKind kind = FieldKind(w->property(kKind).toInt());
+            if (isCardSearch(w))
+                note(ReadsGo::CardSearch);
+            else if (kind == FieldKind::Code)
+                note(ReadsGo::CodeField);
+            else if (takesReads(kind))
+                note(ReadsGo::CardField);
         }
     }
     return where;

@@ -51,9 +51,13 @@ void declareNewCardNumber(QWidget* window, QWidget* grid, const char* column);
 // The grid and column of window's new card number while it takes input,
 // else null.
 QWidget* newCardNumber(const QWidget* window, QString* column);
-// The kind of field where a read refused in window goes instead: its card
-// field, its codes, or None.
-FieldKind readsGoTo(const QWidget* window);
+// A picker's search of cards: declared CardText, and a card read anywhere
+// in window where no text is typed (its list, a button) is its search.
+void declareCardSearch(QWidget* window, QLineEdit* search);
+bool isCardSearch(const QWidget* field);
+
+// Where a read refused in window goes instead, as its refusal says.
+ReadsGo readsGoTo(const QWidget* window);
 
 // How field was declared: an edit (a combo box's or a spin box's by its
 // box), a grid's view or cell editor by the grid's current column; None

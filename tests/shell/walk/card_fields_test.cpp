@@ -283,6 +283,15 @@ TEST_F(CardFields, AReadIsTheWholeNumberInEveryCardField)
         EXPECT_EQ(card->text(), kZhang);
         r.shows(w);
         dialogs().verify();
+        // Goods scanned into the card field are refused as a read, never
+        // checked as a card: the field keeps the card.
+        card->setFocus();
+        dialogs().expectBox(
+            kit::kReadRefusedTitle,
+            kit::readRefusal(QStringLiteral("0101"), kit::route::Read::StoredGoods, kit::ReadsGo::CardField));
+        read(QStringLiteral("0101"));
+        dialogs().verify();
+        EXPECT_EQ(card->text(), kZhang);
         closeAll();
     }
 }
@@ -447,7 +456,8 @@ TEST_F(CardFields, AReadIntoANewPasswordIsRefusedAndNothingOfItSaved)
     person(QStringLiteral("123\r"));
     ASSERT_EQ(QApplication::focusWidget(), edit(w, "sle_2"));
     const auto refused = [this](const QString& code) {
-        dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(code, kit::FieldKind::CardText));
+        const kit::route::Read what = code == kLi ? kit::route::Read::StoredCard : kit::route::Read::StoredGoods;
+        dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(code, what, kit::ReadsGo::CardField));
         read(code);
         dialogs().verify();
     };
@@ -1312,7 +1322,8 @@ TEST_F(CardFields, AScanInTheStockReportsGoodsPickerTakesNoGoods)
     ASSERT_TRUE(w);
     QLineEdit* goods = edit(w, "sle_1");
     goods->setFocus();
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::None));
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(QStringLiteral("0101"), kit::route::Read::StoredGoods, kit::ReadsGo::Nowhere));
     read(QStringLiteral("0101"));
     dialogs().verify();
     EXPECT_EQ(goods->text(), "");

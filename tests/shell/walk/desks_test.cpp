@@ -916,7 +916,8 @@ TEST_F(Desks, ADevicesEnterPressesNoButtonOfTheDesks)
             if (d.sells)
                 dialogs().expectBox(w->windowTitle(), club::kUnknownGoods);
             else
-                dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(read, kit::FieldKind::CardNumber));
+                dialogs().expectBox(kit::kReadRefusedTitle,
+                                    kit::readRefusal(read, kit::route::Read::Other, kit::ReadsGo::CardField));
             testing_support::scanOnFocus(read);
             shell_testing::pump();
             ASSERT_TRUE(w && !w->isClosed());

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QCalendarWidget>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -59,7 +61,8 @@ TEST_F(ReadRoutes, ANewCardsFormTakesAnyReadAsItsNumber)
     read(kZhang);
     EXPECT_EQ(cardNo(w), kZhang);
     testing_support::clickItem(*grid(w), 1, QStringLiteral("会员姓名"));
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::CardText));
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(QStringLiteral("0101"), kit::route::Read::StoredGoods, kit::ReadsGo::CardField));
     read(QStringLiteral("0101"));
     dialogs().verify();
     EXPECT_EQ(cardNo(w), kZhang);
@@ -76,13 +79,80 @@ TEST_F(ReadRoutes, ANewCardsFormTakesAnyReadAsItsNumber)
     w->closeWithoutQuestion();
     w->closeWindow();
 
+    // The edit mode: the first read as the form opens, and one from 会员姓名,
+    // each refused as a number that cannot be changed here.
     rt::Window* edit = rt::openWindow(QStringLiteral("w_member_make_card_start"), kLi, frame);
     ASSERT_TRUE(edit && testing_support::activate(edit));
-    testing_support::clickItem(*grid(edit), 1, QStringLiteral("会员姓名"));
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("20000003"), kit::FieldKind::CardText));
+    for (const bool inName : {false, true}) {
+        SCOPED_TRACE(inName ? "from 会员姓名" : "as the form opens");
+        if (inName) testing_support::clickItem(*grid(edit), 1, QStringLiteral("会员姓名"));
+        for (const auto& [no, what] : {std::pair{QStringLiteral("20000003"), kit::route::Read::Other},
+                                       std::pair{kZhang, kit::route::Read::StoredCard}}) {
+            dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(no, what, kit::ReadsGo::FixedCard));
+            read(no);
+            dialogs().verify();
+            EXPECT_EQ(cardNo(edit), kLi);
+        }
+    }
+}
+
+// A new card read while the person types elsewhere in the form fills
+// 会员卡号 and leaves the keyboard, the cursor and the selection where they
+// were: the next keys go on in the name or the password. Read with the
+// keyboard in 会员卡号 itself, its Enter moves on to 会员姓名.
+TEST_F(ReadRoutes, ANewCardsReadLeavesThePersonsTypingWhereItWas)
+{
+    rt::Window* w = newCardForm();
+    ASSERT_TRUE(w);
+    QLineEdit* password = control<QLineEdit>(w, QStringLiteral("sle_password"));
+    testing_support::clickItem(*grid(w), 1, QStringLiteral("会员姓名"));
+    person(QStringLiteral("Zhou"));
+    password->setFocus();
+    person(QStringLiteral("12"));
+    read(QStringLiteral("20000001"));
+    person(QStringLiteral("3"));
+    EXPECT_EQ(QApplication::focusWidget(), password);
+    EXPECT_EQ(password->text(), "123");
+    EXPECT_EQ(cardNo(w), "20000001");
+    EXPECT_EQ(cell(w, "会员姓名"), "Zhou");
+
+    // In the name: typed, read, typed on.
+    grid(w)->SetItem(1, QStringLiteral("会员姓名"), QString());
+    testing_support::clickItem(*grid(w), 1, QStringLiteral("会员姓名"));
+    person(QStringLiteral("ab"));
+    read(QStringLiteral("20000002"));
+    person(QStringLiteral("cd"));
+    grid(w)->AcceptText();
+    EXPECT_EQ(cell(w, "会员姓名"), "abcd");
+    EXPECT_EQ(cardNo(w), "20000002");
+    EXPECT_EQ(password->text(), "123");
+
+    // Part of the name selected: the next keys replace that part.
+    testing_support::clickItem(*grid(w), 1, QStringLiteral("会员姓名"));
+    auto* name = qobject_cast<QLineEdit*>(grid(w)->editWidget());
+    ASSERT_TRUE(name);
+    name->setSelection(1, 2);
     read(QStringLiteral("20000003"));
-    dialogs().verify();
-    EXPECT_EQ(cardNo(edit), kLi);
+    person(QStringLiteral("X"));
+    grid(w)->AcceptText();
+    EXPECT_EQ(cell(w, "会员姓名"), "aXd");
+    EXPECT_EQ(cardNo(w), "20000003");
+
+    // The number current in the grid, the person in 卡密码: the number takes
+    // the read, the password goes on.
+    testing_support::clickItem(*grid(w), 1, QStringLiteral("会员卡号"));
+    password->setFocus();
+    read(QStringLiteral("20000005"));
+    person(QStringLiteral("4"));
+    grid(w)->AcceptText();
+    EXPECT_EQ(cardNo(w), "20000005");
+    EXPECT_EQ(password->text(), "1234");
+
+    // In the number: the read's Enter is the person's, and moves on.
+    testing_support::clickItem(*grid(w), 1, QStringLiteral("会员卡号"));
+    read(QStringLiteral("20000004"));
+    EXPECT_EQ(cardNo(w), "20000004");
+    EXPECT_EQ(grid(w)->GetColumnName(), QStringLiteral("会员姓名"));
 }
 
 // A stored card's number read into a goods code cell is refused and the
@@ -106,7 +176,8 @@ TEST_F(ReadRoutes, ACardsNumberIsNeverAGoodsCode)
         const QString column = QString::fromUtf8(at.column);
         const QString before = lines->GetItemString(1, column);
         testing_support::clickItem(*lines, 1, column);
-        dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(kLi, kit::FieldKind::Code));
+        dialogs().expectBox(kit::kReadRefusedTitle,
+                            kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField));
         read(kLi);
         dialogs().verify();
         lines->AcceptText();
@@ -142,25 +213,93 @@ TEST_F(ReadRoutes, ACodeOrACardFieldTakesAReadWhole)
     }
 }
 
-// 选择会员, opened from 健身指数登记's entry, takes a card read in its 卡号
-// and finds that card.
-TEST_F(ReadRoutes, TheMemberPickerTakesACardReadInItsNumber)
+// 单个商品的销售汇总 picks its goods by name: a stored goods' code scanned
+// wherever its keyboard is (the field, the list of names, the list's
+// button) picks the goods of exactly that code; a card's number is no
+// goods, refused.
+TEST_F(ReadRoutes, TheOneGoodsSummaryTakesAScanOfAStoredCode)
 {
-    rt::Window* w = rt::openWindow(QStringLiteral("w_member_check_body_add"), {}, frame);
+    rt::Window* w = command(QStringLiteral("单个商品销售汇总查询（Z）"), QStringLiteral("w_goods_simple_search_totile"));
     ASSERT_TRUE(w && testing_support::activate(w));
-    bool picked = false;
-    onResponse([&picked](rt::Window* picker) {
-        ASSERT_TRUE(testing_support::activate(picker));
-        QLineEdit* number = control<QLineEdit>(picker, QStringLiteral("sle_1"));
-        number->setFocus();
-        read(kLi);
-        EXPECT_EQ(number->text(), kLi);
-        EXPECT_EQ(grid(picker)->RowCount(), 1);
-        picked = true;
-        picker->closeWindow();
-    });
-    press(w, QStringLiteral("pb_1"));
-    EXPECT_TRUE(picked);
+    QLineEdit* goods = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    rt::DataWindow* names = grid(w, "dw_2");
+    const std::pair<QString, QString> scans[] = {
+        {QStringLiteral("101"), QStringLiteral("商品乙")},
+        {QStringLiteral("1010"), QStringLiteral("商品丙")},
+        {QStringLiteral("0101"), QStringLiteral("商品甲")},
+    };
+    for (const char* at : {"dw_2", "sle_1", "pb_1"})
+        for (const auto& [code, name] : scans) {
+            SCOPED_TRACE(std::string(at) + " " + code.toStdString());
+            goods->setFocus();
+            ASSERT_TRUE(names->isVisible());
+            control<QWidget>(w, QString::fromLatin1(at))->setFocus();
+            read(code);
+            EXPECT_EQ(goods->text(), name);
+            EXPECT_EQ(names->GetItemString(names->GetRow(), QStringLiteral("商品名称")), name);
+        }
+    goods->setFocus();
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField));
+    read(kLi);
+    dialogs().verify();
+    EXPECT_EQ(goods->text(), QStringLiteral("商品甲"));
+    w->closeWindow();
+}
+
+// The pickers that search cards (选择会员 from 健身指数登记's entry, 会员选择
+// from 会员入场出场) take a card read wherever their keyboard is, as they
+// open, on the list and on a button, into their search, and find that
+// card; the keyboard stays where it was. Goods are no card: refused.
+TEST_F(ReadRoutes, APickerOfCardsTakesACardReadWhereverItsKeyboardIs)
+{
+    const struct {
+        const char* opener;
+        const char* title;
+        const char* button;
+    } pickers[] = {{"w_member_check_body_add", nullptr, "pb_1"}, {"w_member_login_out", "会员进场（Z）", "cb_3"}};
+    for (const auto& p : pickers) {
+        SCOPED_TRACE(p.opener);
+        rt::Window* w = p.title ? command(QString::fromUtf8(p.title), QString::fromLatin1(p.opener))
+                                : rt::openWindow(QString::fromLatin1(p.opener), {}, frame);
+        ASSERT_TRUE(w && testing_support::activate(w));
+        bool searched = false;
+        onResponse([this, &searched](rt::Window* picker) {
+            ASSERT_TRUE(testing_support::activate(picker));
+            QLineEdit* search = control<QLineEdit>(picker, QStringLiteral("sle_1"));
+            rt::DataWindow* list = grid(picker);
+            const auto found = [list](const QString& card) {
+                return list->RowCount() >= 1 && list->GetItemString(list->GetRow(), QStringLiteral("会员卡号")) == card;
+            };
+            // As it opens, wherever that puts the keyboard.
+            read(kLi);
+            EXPECT_EQ(search->text(), kLi);
+            EXPECT_TRUE(found(kLi));
+            for (QWidget* at : {static_cast<QWidget*>(list),
+                                static_cast<QWidget*>(control<QPushButton>(picker, QStringLiteral("cb_1")))}) {
+                at->setFocus();
+                QWidget* had = QApplication::focusWidget();
+                read(kZhang);
+                EXPECT_EQ(search->text(), kZhang);
+                EXPECT_TRUE(found(kZhang));
+                EXPECT_EQ(QApplication::focusWidget(), had);
+                search->clear();
+            }
+            list->setFocus();
+            dialogs().expectBox(
+                kit::kReadRefusedTitle,
+                kit::readRefusal(QStringLiteral("0101"), kit::route::Read::StoredGoods, kit::ReadsGo::CardSearch));
+            read(QStringLiteral("0101"));
+            dialogs().verify();
+            EXPECT_EQ(search->text(), "");
+            searched = true;
+            picker->closeWindow();
+        });
+        press(w, QString::fromLatin1(p.button));
+        EXPECT_TRUE(searched);
+        testing_support::clearResponses();
+        w->closeWindow();
+    }
 }
 
 // 商品查找 over a desk that sells reads for itself: a code read on its
@@ -181,8 +320,18 @@ TEST_F(ReadRoutes, TheGoodsLookupOverADeskReadsForItself)
             EXPECT_EQ(search->text(), "1010");
             search->clear();
         }
+        // Searching by name, a scan is still a code searched as a code.
+        control<QRadioButton>(lookup, QStringLiteral("rb_2"))->setChecked(true);
+        for (QWidget* at : {static_cast<QWidget*>(grid(lookup)), static_cast<QWidget*>(search)}) {
+            at->setFocus();
+            read(QStringLiteral("1010"));
+            EXPECT_EQ(search->text(), "1010");
+            EXPECT_EQ(grid(lookup)->RowCount(), 1);
+            EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), "1010");
+        }
         grid(lookup)->setFocus();
-        dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(kLi, kit::FieldKind::Code));
+        dialogs().expectBox(kit::kReadRefusedTitle,
+                            kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField));
         read(kLi);
         dialogs().verify();
         looked = true;
@@ -226,7 +375,8 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
     auto* kinds = qobject_cast<QComboBox*>(grid(types)->editWidget());
     ASSERT_TRUE(kinds);
     kinds->showPopup();
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(kZhang, kit::FieldKind::None));
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(kZhang, kit::route::Read::StoredCard, kit::ReadsGo::Nowhere));
     read(kZhang);
     dialogs().verify();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -248,7 +398,8 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
     ASSERT_TRUE(from->calendarWidget());
     from->calendarWidget()->window()->show();
     ASSERT_TRUE(QApplication::activePopupWidget());
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("6789"), kit::FieldKind::None));
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(QStringLiteral("6789"), kit::route::Read::Other, kit::ReadsGo::Nowhere));
     read(QStringLiteral("6789"));
     dialogs().verify();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -272,7 +423,8 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
             ASSERT_TRUE(shell_testing::waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 500));
         }
         // The frame takes no reads.
-        dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::None));
+        dialogs().expectBox(kit::kReadRefusedTitle,
+                            kit::readRefusal(QStringLiteral("0101"), kit::route::Read::StoredGoods, kit::ReadsGo::Nowhere));
         read(QStringLiteral("0101"));
         dialogs().verify();
         runFor(50);
@@ -289,7 +441,8 @@ TEST_F(ReadRoutes, APopupIsPartOfTheWindowUnderIt)
     context.popup(frame->mapToGlobal(QPoint(200, 200)));
     ASSERT_TRUE(shell_testing::waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 500));
     context.setActiveAction(command);
-    dialogs().expectBox(kit::kReadRefusedTitle, kit::readRefusal(QStringLiteral("0101"), kit::FieldKind::None));
+    dialogs().expectBox(kit::kReadRefusedTitle,
+                        kit::readRefusal(QStringLiteral("0101"), kit::route::Read::StoredGoods, kit::ReadsGo::Nowhere));
     read(QStringLiteral("0101"));
     dialogs().verify();
     EXPECT_FALSE(context.isVisible());
