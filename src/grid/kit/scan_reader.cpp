@@ -11,6 +11,7 @@
 #include "runtime/core/unit_of_work.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/stacking.h"
 #include "runtime/window.h"
 
 #include <QApplication>
@@ -233,6 +234,13 @@ route::Read whatIs(const QString& code)
     if (unit.transaction().selectInto(QStringLiteral("SELECT 1 FROM goods WHERE 商品编号 = ?"), {code}, row) == 0)
         return route::Read::StoredGoods;
     return route::Read::Other;
+}
+
+// A read refused because the window with the keyboard lies under another.
+QString coveredRefusal(const QString& code, const QString& window)
+{
+    return QStringLiteral("读卡器或扫描枪读到“%1”，没有读入：有键盘的窗口“%2”被其他窗口遮住了。请点一下要读入的窗口再读。")
+        .arg(code, window);
 }
 
 } // namespace
@@ -655,6 +663,12 @@ bool ScanReader::placeRead(const Pending& read)
 
 bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* field, When when)
 {
+    // A window another covers takes no read: the operator sees the one over
+    // it, and would store what was read without seeing it.
+    if (const rt::Window* covered = rt::coveredWindow(field ? field : desk_.data())) {
+        rt::MessageBox(kReadRefusedTitle, coveredRefusal(code, covered->windowTitle()));
+        return true;
+    }
     // Into a field as its whole text, and its Enter: the one that ended the
     // read where an edit takes it, else one sent (a reader ending with Tab,
     // a cell, a read placed later).
