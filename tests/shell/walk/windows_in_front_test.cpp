@@ -9,6 +9,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 namespace {
 
@@ -50,12 +51,9 @@ TEST_F(WindowsInFront, ASheetOpenedOverTheDesksComesInFrontWithTheKeyboard)
         bool toolbar;
         const char* cls;
     } sheets[] = {
-        {"访客登记（X）", false, "w_fangke_dengji_view"},
-        {"会员卡发卡（Ｐ）", false, "w_member_make_card_view"},
-        {"发新卡（Ｐ）", true, "w_member_make_card_view"},
-        {"健身指数登记对比录入（Ｙ）", false, "w_member_check_body"},
-        {"训练计划制定（X）", false, "w_member_gym_plan"},
-        {"商品资料（Ａ）", false, "w_goods_basic"},
+        {"访客登记（X）", false, "w_fangke_dengji_view"},  {"会员卡发卡（Ｐ）", false, "w_member_make_card_view"},
+        {"发新卡（Ｐ）", true, "w_member_make_card_view"}, {"健身指数登记对比录入（Ｙ）", false, "w_member_check_body"},
+        {"训练计划制定（X）", false, "w_member_gym_plan"}, {"商品资料（Ａ）", false, "w_goods_basic"},
     };
     const struct {
         const char* name;
@@ -115,7 +113,8 @@ TEST_F(WindowsInFront, ASheetOpenedOverTheDesksComesInFrontWithTheKeyboard)
 // A desk brought forward by its own command comes back over the sheet that
 // made it step aside, with the keyboard; a read while the operator has
 // clicked into the sheet under it is refused in words and changes nothing
-// there, and 保存 stores the goods as they were.
+// there; the window list brings the sheet in front again, and 保存 stores
+// the goods as they were.
 TEST_F(WindowsInFront, AReadNeverReachesACoveredWindow)
 {
     rt::Window* sale = openSale();
@@ -150,7 +149,19 @@ TEST_F(WindowsInFront, AReadNeverReachesACoveredWindow)
     }
     EXPECT_EQ(grid(sale)->RowCount(), saleLines) << "nor is it sold at the desk over it";
 
-    EXPECT_EQ(command(QStringLiteral("商品资料（Ａ）"), QStringLiteral("w_goods_basic")), goods);
+    // The window list under ［健身测试］ brings it in front as its command does.
+    QMenu* list = action(frame, QStringLiteral("［健身测试］"))->menu();
+    ASSERT_TRUE(list);
+    emit list->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* a : list->actions())
+        if (a->text().endsWith(QStringLiteral(" 商品资料"))) item = a;
+    ASSERT_TRUE(item);
+    testing_support::operatorAction(QStringLiteral("the window list's 商品资料"), [item] { item->trigger(); });
+    shell_testing::pump();
+    EXPECT_FALSE(sale->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), frame.data());
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), goods->subWindow());
     EXPECT_EQ(rt::coveredWindow(QApplication::focusWidget()), nullptr);
     press(goods, QStringLiteral("cb_保存"));
     dialogs().verify();
