@@ -30,8 +30,14 @@ class FrontOnScreen : public e2e::ProgramTest {
 protected:
     void storeData() override
     {
-        storeDeskClub({{{kFirst, QStringLiteral("张三")}}, e2e::desk::kDiscount, kPassword, kBalanceFen, kGoodsCode, {QStringLiteral("A01")}});
-        const club::CheckInResult entered = club::checkIn({kFirst, kPassword, QStringLiteral("A01"), QStringLiteral("sys"), {}});
+        storeDeskClub({{{kFirst, QStringLiteral("张三")}},
+                       e2e::desk::kDiscount,
+                       kPassword,
+                       kBalanceFen,
+                       kGoodsCode,
+                       {QStringLiteral("A01")}});
+        const club::CheckInResult entered =
+            club::checkIn({kFirst, kPassword, QStringLiteral("A01"), QStringLiteral("sys"), {}});
         ASSERT_EQ(entered.outcome, club::CheckIn::Entered) << entered.error.toStdString();
     }
     // The ids of the program's windows the window system shows.
@@ -65,8 +71,7 @@ protected:
     bool goodsInFront()
     {
         if (command(5, 5, e2e::kFrame).isEmpty()) return false;
-        return e2e::waitFor([&] { return shownIds() == QStringList{frame()} && x_->activeWindow() == frame(); },
-                            kWaitMs);
+        return e2e::waitFor([&] { return shownIds() == QStringList{frame()} && x_->activeWindow() == frame(); }, kWaitMs);
     }
 };
 
