@@ -60,9 +60,7 @@ protected:
     }
 };
 
-// The window of its own the operator worked in last (not the frame): the
-// one that gets the keyboard back when the windows that stepped aside for a
-// sheet come back.
+// The window of its own the operator worked in last (not the frame).
 QPointer<Window>& lastOwnWindow()
 {
     static QPointer<Window> w;
@@ -81,12 +79,19 @@ void guardCloses()
     });
 }
 
+// The window of its own the operator worked in before windows first stepped
+// aside: the one that gets the keyboard back when they come back.
+QPointer<Window>& workedBeforeRoom()
+{
+    static QPointer<Window> w;
+    return w;
+}
+
 // A window of its own stepped aside so that sheets could come in front:
 // the sheets it made room for. It comes back once none of them is open.
 struct Aside {
     QPointer<Window> window;
     QList<QPointer<Window>> sheets;
-    bool hadKeyboard = false;
 };
 
 std::vector<Aside>& asides()
@@ -284,10 +289,12 @@ bool keptAbove(const Window* w, const QWidget* frame)
 }
 
 // The windows stepped aside come back once every sheet they made room for
-// is closed, the one the operator worked in last with the keyboard.
+// is closed; the keyboard goes to the window of its own the operator worked
+// in before they stepped aside, else to the last one back, never to a frame
+// they cover again.
 void comeBack()
 {
-    Window* keyboard = nullptr;
+    Window* back = nullptr;
     for (size_t i = 0; i < asides().size();) {
         Aside& a = asides()[i];
         a.sheets.removeIf([](const QPointer<Window>& s) { return !s || s->isClosed(); });
@@ -296,16 +303,17 @@ void comeBack()
             continue;
         }
         const QPointer<Window> w = a.window;
-        const bool hadKeyboard = a.hadKeyboard;
         asides().erase(asides().begin() + qsizetype(i));
         if (!w || w->isClosed()) continue;
         w->show();
-        if (hadKeyboard) keyboard = w;
+        back = w;
     }
-    if (keyboard) {
-        keyboard->raise();
-        keyboard->activateWindow();
-    }
+    if (!back) return;
+    Window* keyboard = workedBeforeRoom();
+    if (asides().empty()) workedBeforeRoom() = nullptr;
+    if (!keyboard || keyboard->isClosed() || !keyboard->isVisible()) keyboard = back;
+    keyboard->raise();
+    keyboard->activateWindow();
 }
 
 // Each window of its own over the sheet steps aside for it, one already
@@ -316,13 +324,16 @@ void makeRoomFor(Window* sheet)
     if (!sw || !sw->isVisible()) return;
     const QWidget* frame = sheet->window();
     const QRect area(sw->mapToGlobal(QPoint(0, 0)), sw->size());
+    // Hiding the window with the keyboard moves it: the one worked in is
+    // noted first, once for every sheet that makes room meanwhile.
+    if (asides().empty()) workedBeforeRoom() = lastOwnWindow();
     bool stepped = false;
     for (const QPointer<Window>& w : QList<QPointer<Window>>(registry())) {
         if (!w || w->isClosed() || !keptAbove(w, frame)) continue;
         const bool shown = w->isVisible() && !w->isMinimized();
         if ((!shown && !isAside(w)) || !w->frameGeometry().intersects(area)) continue;
         auto at = std::find_if(asides().begin(), asides().end(), [&w](const Aside& a) { return a.window == w; });
-        if (at == asides().end()) at = asides().insert(asides().end(), Aside{w, {}, w == lastOwnWindow()});
+        if (at == asides().end()) at = asides().insert(asides().end(), Aside{w, {}});
         if (!at->sheets.contains(sheet)) at->sheets << sheet;
         if (shown) w->hide();
         stepped = true;

@@ -387,9 +387,10 @@ public:
 };
 
 // A sheet opened makes room: a window of its own over it steps aside, still
-// open, and comes back with the keyboard once every sheet it made room for
-// has closed; one beside the sheets stays; one brought forward comes back
-// over the sheet at once, which it then covers.
+// open, and comes back once every sheet it made room for has closed, the
+// keyboard in the window of its own worked in last; one beside the sheets
+// stays; one brought forward comes back over the sheet at once, which it
+// then covers.
 TEST_F(WindowTest, ASheetOpenedOverWindowsOfTheirOwnMakesRoomUntilItCloses)
 {
     rt::setScreenSource([] { return std::optional<QSize>(QSize(1024, 768)); });
@@ -438,6 +439,19 @@ TEST_F(WindowTest, ASheetOpenedOverWindowsOfTheirOwnMakesRoomUntilItCloses)
     ASSERT_TRUE(a->closeWindow());
     QApplication::processEvents();
     EXPECT_TRUE(desk->isVisible());
+
+    // Worked in last, the window beside gets the keyboard back, not the
+    // frame the desk covers again.
+    beside->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != beside; ++i) QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), beside.data());
+    beside->findChild<QLineEdit*>()->setFocus();
+    a = rt::openSheet(QStringLiteral("w_sheet_a"), &frame, {}, rt::Arrange::Cascaded);
+    ASSERT_TRUE(a && !desk->isVisible());
+    ASSERT_TRUE(a->closeWindow());
+    QApplication::processEvents();
+    EXPECT_TRUE(desk->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), beside.data());
     for (rt::Window* w : {desk.data(), beside.data()}) w->closeWindow();
     QApplication::processEvents();
 }
