@@ -1,6 +1,7 @@
 #include "runtime/window.h"
 
 #include "runtime/focus.h"
+#include "runtime/stacking.h"
 
 #include "runtime/centring.h"
 #include "runtime/dialogs.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 namespace rt {
@@ -58,12 +60,58 @@ protected:
     }
 };
 
+// The window of its own the operator worked in last (not the frame).
+QPointer<Window>& lastOwnWindow()
+{
+    static QPointer<Window> w;
+    return w;
+}
+
 void guardCloses()
 {
     static QPointer<CloseGuard> guard;
     if (guard || !qApp) return;
     guard = new CloseGuard(qApp);
     qApp->installEventFilter(guard);
+    QObject::connect(qApp, &QApplication::focusChanged, guard, [](QWidget*, QWidget* now) {
+        auto* w = qobject_cast<Window*>(now ? now->window() : nullptr);
+        if (w && w->windowType() != WindowType::MDIFrame) lastOwnWindow() = w;
+    });
+}
+
+// The window of its own the operator worked in before windows first stepped
+// aside: the one that gets the keyboard back when they come back.
+QPointer<Window>& workedBeforeRoom()
+{
+    static QPointer<Window> w;
+    return w;
+}
+
+// A window of its own stepped aside so that sheets could come in front:
+// the sheets it made room for. It comes back once none of them is open.
+struct Aside {
+    QPointer<Window> window;
+    QList<QPointer<Window>> sheets;
+};
+
+std::vector<Aside>& asides()
+{
+    static std::vector<Aside> list;
+    return list;
+}
+
+bool isAside(const Window* w)
+{
+    return std::any_of(asides().begin(), asides().end(), [w](const Aside& a) { return a.window == w; });
+}
+
+// Shown as it was, if it had stepped aside.
+void comeBackFromAside(Window* w)
+{
+    const auto at = std::find_if(asides().begin(), asides().end(), [w](const Aside& a) { return a.window == w; });
+    if (at == asides().end()) return;
+    asides().erase(at);
+    if (!w->isClosed()) w->show();
 }
 
 } // namespace
@@ -204,15 +252,18 @@ QList<Window*> FrameWindow::sheets() const
 Window* findWindow(const QString& className)
 {
     for (const QPointer<Window>& w : registry())
-        if (w && !w->isClosed() && w->isVisible() && w->className().compare(className, Qt::CaseInsensitive) == 0) return w;
+        if (w && !w->isClosed() && (w->isVisible() || isAside(w))
+            && w->className().compare(className, Qt::CaseInsensitive) == 0)
+            return w;
     return nullptr;
 }
 
 QList<Window*> openWindows()
 {
+    // A window stepped aside for a sheet is open, only not shown.
     QList<Window*> out;
     for (const QPointer<Window>& w : registry())
-        if (w && !w->isClosed() && w->isVisible()) out << w;
+        if (w && !w->isClosed() && (w->isVisible() || isAside(w))) out << w;
     return out;
 }
 
@@ -230,17 +281,107 @@ void addOpeningStep(OpeningStep step) { openingSteps().push_back(std::move(step)
 
 namespace {
 
-void bringToFront(Window* w)
+// A window of its own that the frame owns: the window system keeps it above
+// the frame, and so above every sheet.
+bool keptAbove(const Window* w, const QWidget* frame)
 {
+    return w->isWindow() && w != frame && w->parentWidget() && w->parentWidget()->window() == frame && !w->isModal();
+}
+
+// The windows stepped aside come back once every sheet they made room for
+// is closed; the keyboard goes to the window of its own the operator worked
+// in before they stepped aside, else to the last one back, never to a frame
+// they cover again.
+void comeBack()
+{
+    Window* back = nullptr;
+    for (size_t i = 0; i < asides().size();) {
+        Aside& a = asides()[i];
+        a.sheets.removeIf([](const QPointer<Window>& s) { return !s || s->isClosed(); });
+        if (a.window && !a.window->isClosed() && !a.sheets.isEmpty()) {
+            ++i;
+            continue;
+        }
+        const QPointer<Window> w = a.window;
+        asides().erase(asides().begin() + qsizetype(i));
+        if (!w || w->isClosed()) continue;
+        w->show();
+        back = w;
+    }
+    if (!back) return;
+    Window* keyboard = workedBeforeRoom();
+    if (asides().empty()) workedBeforeRoom() = nullptr;
+    if (!keyboard || keyboard->isClosed() || !keyboard->isVisible()) keyboard = back;
+    keyboard->raise();
+    keyboard->activateWindow();
+}
+
+// Each window of its own over the sheet steps aside for it, one already
+// aside stays so until this sheet closes too.
+void makeRoomFor(Window* sheet)
+{
+    QMdiSubWindow* sw = sheet->subWindow();
+    if (!sw || !sw->isVisible()) return;
+    const QWidget* frame = sheet->window();
+    const QRect area(sw->mapToGlobal(QPoint(0, 0)), sw->size());
+    // Hiding the window with the keyboard moves it: the one worked in is
+    // noted first, once for every sheet that makes room meanwhile.
+    if (asides().empty()) workedBeforeRoom() = lastOwnWindow();
+    bool stepped = false;
+    for (const QPointer<Window>& w : QList<QPointer<Window>>(registry())) {
+        if (!w || w->isClosed() || !keptAbove(w, frame)) continue;
+        const bool shown = w->isVisible() && !w->isMinimized();
+        if ((!shown && !isAside(w)) || !w->frameGeometry().intersects(area)) continue;
+        auto at = std::find_if(asides().begin(), asides().end(), [&w](const Aside& a) { return a.window == w; });
+        if (at == asides().end()) at = asides().insert(asides().end(), Aside{w, {}});
+        if (!at->sheets.contains(sheet)) at->sheets << sheet;
+        if (shown) w->hide();
+        stepped = true;
+    }
+    if (!stepped || sheet->property("rt_makes_room").toBool()) return;
+    sheet->setProperty("rt_makes_room", true);
+    QObject::connect(sheet, &Window::closed, qApp, [] { comeBack(); });
+    QObject::connect(sheet, &QObject::destroyed, qApp, [] { comeBack(); });
+}
+
+} // namespace
+
+void bringForward(Window* w)
+{
+    if (!w) return;
+    comeBackFromAside(w);
     if (QMdiSubWindow* sw = w->subWindow()) {
         if (sw->mdiArea()) sw->mdiArea()->setActiveSubWindow(sw);
-        sw->showNormal();
+        // A minimised sheet is shown again; one the operator maximised stays so.
+        if (!sw->isMaximized()) sw->showNormal();
+        makeRoomFor(w);
     }
     w->raise();
     w->activateWindow();
 }
 
-} // namespace
+Window* coveredWindow(const QWidget* w)
+{
+    // The sheet or frame holding w, and where it lies on the screen.
+    Window* holder = nullptr;
+    for (const QWidget* p = w; p && !holder; p = p->parentWidget())
+        if (auto* win = qobject_cast<Window*>(const_cast<QWidget*>(p)); win && (win->isSheet() || win->isWindow()))
+            holder = win;
+    if (!holder || holder->isClosed()) return nullptr;
+    QRect area;
+    if (QMdiSubWindow* sw = holder->subWindow())
+        area = QRect(sw->mapToGlobal(QPoint(0, 0)), sw->size());
+    else if (holder->windowType() == WindowType::MDIFrame)
+        area = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    else
+        return nullptr;
+    const QWidget* frame = holder->window();
+    for (const QPointer<Window>& o : registry())
+        if (o && !o->isClosed() && keptAbove(o, frame) && o->isVisible() && !o->isMinimized()
+            && o->frameGeometry().intersects(area))
+            return holder;
+    return nullptr;
+}
 
 QString unsavedWorkQuestion(const Window* w, bool withOthers)
 {
@@ -264,7 +405,7 @@ bool Window::settleUnsavedWork(bool withOthers)
         return true;
     }
     // The operator sees which window asks.
-    bringToFront(this);
+    bringForward(this);
     switch (MessageBox(unsavedWorkTitle(), unsavedWorkQuestion(this, withOthers), Icon::Question, Buttons::YesNoCancel)) {
     case 1:
         // A save that fails keeps the window, and the work, for another try.
@@ -473,7 +614,7 @@ Window* show(Window* w, const QVariant& parm, QWidget* parent)
 Window* openWindow(const QString& className, const QVariant& parm, QWidget* parent)
 {
     if (Window* existing = findWindow(className)) {
-        bringToFront(existing);
+        bringForward(existing);
         return existing;
     }
     Window* w = classes().createWindow(className);
@@ -488,7 +629,7 @@ Window* openWindow(const QString& className, const QVariant& parm, QWidget* pare
 Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& parm, Arrange arrange)
 {
     if (Window* existing = findWindow(className)) {
-        bringToFront(existing);
+        bringForward(existing);
         return existing;
     }
     if (!frame) return openWindow(className, parm);
@@ -522,6 +663,11 @@ Window* openSheet(const QString& className, FrameWindow* frame, const QVariant& 
     // A sheet larger than the work area, or stepped out of it, is brought in.
     if (opened && opened->subWindow() && arrange != Arrange::Layered && frame->isVisible())
         keepInside(opened->subWindow(), QRect(QPoint(0, 0), frame->mdiArea()->viewport()->size()));
+    // In front, with the keyboard.
+    if (opened && opened->subWindow()) {
+        makeRoomFor(opened);
+        frame->activateWindow();
+    }
     return opened;
 }
 

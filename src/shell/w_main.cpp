@@ -15,6 +15,7 @@
 #include "runtime/object.h"
 #include "runtime/profile.h"
 #include "runtime/queued_calls.h"
+#include "runtime/stacking.h"
 #include "runtime/core/transaction.h"
 #include "runtime/units.h"
 #include "runtime/core/files.h"
@@ -347,9 +348,10 @@ void w_main::fillWindowList(int group)
         QAction* a = menu->addAction(QStringLiteral("%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w->subWindow() == active);
-        QPointer<QMdiSubWindow> sw = w->subWindow();
-        connect(a, &QAction::triggered, this, [this, sw] {
-            if (sw) mdiArea()->setActiveSubWindow(sw);
+        // In front, with the keyboard, as its command brings it.
+        QPointer<Window> sheet = w;
+        connect(a, &QAction::triggered, this, [sheet] {
+            if (sheet && !sheet->isClosed()) rt::bringForward(sheet);
         });
         listActions_ << a;
     }

@@ -34,7 +34,6 @@ using e2e::desk::kGoodsCode;
 using e2e::desk::kNext;
 using e2e::desk::kPassword;
 
-const e2e::Controls kEntry = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kOut = {W_OUT_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kPay = {W_OUT_SK_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kCardForm = {W_MEMBER_MAKE_CARD_START_CONTROLS(E2E_CONTROL)};
@@ -61,15 +60,6 @@ protected:
     {
         return one(QStringLiteral("SELECT 卡余额 FROM member_card WHERE 会员卡号 = ?"), {card}).toLongLong();
     }
-    // 会员消费 for the card, opened by the entry desk's 消费 after its read.
-    QString consumptionOf(const QString& card)
-    {
-        const QString entry = command(4, 0, QStringLiteral("会员入场出场"));
-        if (entry.isEmpty()) return {};
-        read(card, kFullSpeed);
-        click(entry, kEntry, QStringLiteral("cb_5")); // 消费
-        return active(QStringLiteral("会员消费"));
-    }
     // From 会员姓名: the name, then 卡类型 and 卡状态 each its list's first.
     void nameTypeAndState(const QString& name)
     {
@@ -81,18 +71,6 @@ protected:
             QThread::msleep(300);
             x_->key(QStringLiteral("Return"));
         }
-    }
-    // The window that took the keyboard from window; empty when none came.
-    QString boxOver(const QString& window)
-    {
-        QString box;
-        e2e::waitFor(
-            [&] {
-                box = x_->activeWindow();
-                return !box.isEmpty() && box != window;
-            },
-            kWaitMs);
-        return box == window ? QString() : box;
     }
 };
 

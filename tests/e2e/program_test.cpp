@@ -1,6 +1,7 @@
 #include "program_test.h"
 
 #include "club/card_operations.h"
+#include "frontdesk/w_member_login_out.h"
 #include "runtime/units.h"
 
 #include <QDir>
@@ -11,11 +12,6 @@
 #include <iostream>
 
 namespace e2e {
-
-namespace {
-const QString kClass = QStringLiteral("clubmain");
-const QString kFrame = QStringLiteral("健身俱乐部会员管理系统");
-} // namespace
 
 QPoint middleOf(const Controls& controls, const QString& name)
 {
@@ -167,6 +163,28 @@ QString ProgramTest::newCardForm()
         },
         kWaitMs);
     return form == frame ? QString() : form;
+}
+
+QString ProgramTest::consumptionOf(const QString& card)
+{
+    static const Controls entryDesk = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};
+    const QString entry = command(4, 0, QStringLiteral("会员入场出场"));
+    if (entry.isEmpty()) return {};
+    read(card, kFullSpeed);
+    click(entry, entryDesk, QStringLiteral("cb_5")); // 消费
+    return active(QStringLiteral("会员消费"));
+}
+
+QString ProgramTest::boxOver(const QString& window)
+{
+    QString box;
+    waitFor(
+        [&] {
+            box = x_->activeWindow();
+            return !box.isEmpty() && box != window;
+        },
+        kWaitMs);
+    return box == window ? QString() : box;
 }
 
 void ProgramTest::read(const QString& code, int delayMs, QChar end)

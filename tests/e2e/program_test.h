@@ -36,6 +36,11 @@ QPoint middleOf(const Controls& controls, const QString& name);
 // the header's height.
 QPoint billedLineOf(const Controls& controls, const QString& grid);
 
+// The program's window class and the frame's title, as the window system
+// shows them.
+inline const QString kClass = QStringLiteral("clubmain");
+inline const QString kFrame = QStringLiteral("健身俱乐部会员管理系统");
+
 // Generous: the first start of the program on a loaded machine loads every font.
 inline constexpr int kWaitMs = 30000;
 // After each burst of a device: the desk has taken it before the next one.
@@ -95,6 +100,11 @@ protected:
     // 会员卡发卡's new card form, from the sheet's 发新卡 reached by Tab, with
     // the keyboard; empty when none came.
     QString newCardForm();
+    // 会员消费 for the card, opened by 会员入场出场's 消费 after the card's
+    // read there; empty when it did not come.
+    QString consumptionOf(const QString& card);
+    // The window that took the keyboard from window; empty when none came.
+    QString boxOver(const QString& window);
     // A device's code and its end key ('\r' Enter), in one burst.
     void read(const QString& code, int delayMs = kFullSpeed, QChar end = QLatin1Char('\r'));
     // Keys at a person's pace.

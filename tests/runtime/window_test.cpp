@@ -1,5 +1,6 @@
 #include "runtime/centring.h"
 #include "runtime/object.h"
+#include "runtime/stacking.h"
 #include "runtime/units.h"
 #include "runtime/window.h"
 #include "support/testenv.h"
@@ -57,8 +58,10 @@ public:
 // A window of some kind and size; one that places itself does so when it opens.
 class Sized : public rt::Window {
 public:
-    Sized(rt::WindowType type, QSize size, std::optional<QPoint> at = {}) :
-        rt::Window(QStringLiteral("w_sized"), type), at_(at)
+    Sized(rt::WindowType type, QSize size, std::optional<QPoint> at = {},
+          const QString& className = QStringLiteral("w_sized")) :
+        rt::Window(className, type),
+        at_(at)
     {
         resize(size);
     }
@@ -372,6 +375,85 @@ TEST(Units, ConvertAtNinetySixDpi)
     EXPECT_EQ(rt::pixelsToUnitsX(7), 32);
     EXPECT_EQ(rt::pixelsToUnitsY(100), 400);
     for (int px = 0; px < 2000; ++px) ASSERT_EQ(rt::unitsToPixelsX(rt::pixelsToUnitsX(px)), px);
+}
+
+// A sized window of a class named, with a field that takes the keyboard.
+class Placed : public Sized {
+public:
+    Placed(const QString& name, rt::WindowType type, QSize size, std::optional<QPoint> at = {}) : Sized(type, size, at, name)
+    {
+        (new QLineEdit(this))->setObjectName(QStringLiteral("sle_1"));
+    }
+};
+
+// A sheet opened makes room: a window of its own over it steps aside, still
+// open, and comes back once every sheet it made room for has closed, the
+// keyboard in the window of its own worked in last; one beside the sheets
+// stays; one brought forward comes back over the sheet at once, which it
+// then covers.
+TEST_F(WindowTest, ASheetOpenedOverWindowsOfTheirOwnMakesRoomUntilItCloses)
+{
+    rt::setScreenSource([] { return std::optional<QSize>(QSize(1024, 768)); });
+    rt::FrameWindow frame(QStringLiteral("w_main"));
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.setGeometry(0, 0, 1024, 768);
+    frame.show();
+    QApplication::processEvents();
+    const auto add = [](const char* name, rt::WindowType type, QSize size, std::optional<QPoint> at = {}) {
+        const QString cls = QString::fromLatin1(name);
+        rt::classes().addWindow(cls, [=] { return new Placed(cls, type, size, at); });
+    };
+    add("w_desk", rt::WindowType::Popup, {600, 400});
+    add("w_beside", rt::WindowType::Popup, {100, 80}, QPoint(900, 660));
+    add("w_sheet_a", rt::WindowType::Main, {700, 500});
+    add("w_sheet_b", rt::WindowType::Main, {600, 400});
+    QPointer<rt::Window> beside = rt::openWindow(QStringLiteral("w_beside"), {}, &frame);
+    QPointer<rt::Window> desk = rt::openWindow(QStringLiteral("w_desk"), {}, &frame);
+    ASSERT_TRUE(desk && beside && testing_support::activate(desk));
+    desk->findChild<QLineEdit*>()->setFocus();
+
+    QPointer<rt::Window> a = rt::openSheet(QStringLiteral("w_sheet_a"), &frame, {}, rt::Arrange::Cascaded);
+    QPointer<rt::Window> b = rt::openSheet(QStringLiteral("w_sheet_b"), &frame, {}, rt::Arrange::Cascaded);
+    ASSERT_TRUE(a && b);
+    QApplication::processEvents();
+    EXPECT_FALSE(desk->isVisible());
+    EXPECT_TRUE(beside->isVisible());
+    EXPECT_EQ(rt::findWindow(QStringLiteral("w_desk")), desk.data());
+    EXPECT_TRUE(rt::openWindows().contains(desk.data()));
+    EXPECT_EQ(rt::coveredWindow(b->findChild<QLineEdit*>()), nullptr);
+
+    ASSERT_TRUE(a->closeWindow());
+    QApplication::processEvents();
+    EXPECT_FALSE(desk->isVisible()) << "b is still open under it";
+    ASSERT_TRUE(b->closeWindow());
+    QApplication::processEvents();
+    EXPECT_TRUE(desk->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), desk.data());
+
+    a = rt::openSheet(QStringLiteral("w_sheet_a"), &frame, {}, rt::Arrange::Cascaded);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(desk->isVisible());
+    EXPECT_EQ(rt::openWindow(QStringLiteral("w_desk"), {}, &frame), desk.data());
+    EXPECT_TRUE(desk->isVisible());
+    EXPECT_EQ(rt::coveredWindow(a->findChild<QLineEdit*>()), a.data());
+    ASSERT_TRUE(a->closeWindow());
+    QApplication::processEvents();
+    EXPECT_TRUE(desk->isVisible());
+
+    // Worked in last, the window beside gets the keyboard back, not the
+    // frame the desk covers again.
+    beside->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != beside; ++i) QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), beside.data());
+    beside->findChild<QLineEdit*>()->setFocus();
+    a = rt::openSheet(QStringLiteral("w_sheet_a"), &frame, {}, rt::Arrange::Cascaded);
+    ASSERT_TRUE(a && !desk->isVisible());
+    ASSERT_TRUE(a->closeWindow());
+    QApplication::processEvents();
+    EXPECT_TRUE(desk->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), beside.data());
+    for (rt::Window* w : {desk.data(), beside.data()}) w->closeWindow();
+    QApplication::processEvents();
 }
 
 #include "window_test.moc"

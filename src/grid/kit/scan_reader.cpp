@@ -11,6 +11,7 @@
 #include "runtime/core/unit_of_work.h"
 #include "runtime/dialogs.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/stacking.h"
 #include "runtime/window.h"
 
 #include <QApplication>
@@ -240,6 +241,13 @@ int& boxesAnswered()
 {
     static int n = 0;
     return n;
+}
+
+// A read refused because the window with the keyboard lies under another.
+QString coveredRefusal(const QString& code, const QString& window)
+{
+    return QStringLiteral("读卡器或扫描枪读到“%1”，没有读入：有键盘的窗口“%2”被其他窗口遮住了。请点一下要读入的窗口再读。")
+        .arg(code, window);
 }
 
 } // namespace
@@ -801,6 +809,12 @@ bool ScanReader::put(QWidget* to, const QString& column, const QString& code, Wh
 
 bool ScanReader::decideRead(const QString& code, route::Read what, QWidget* field, When when)
 {
+    // A window another covers takes no read: the operator sees the one over
+    // it, and would store what was read without seeing it.
+    if (const rt::Window* covered = rt::coveredWindow(field ? field : desk_.data())) {
+        rt::MessageBox(kReadRefusedTitle, coveredRefusal(code, covered->windowTitle()));
+        return true;
+    }
     route::Facts facts = factsOf(code, what, field);
     facts.boxUp = when == BehindBox;
     switch (route::decide(facts)) {

@@ -1,0 +1,170 @@
+// The window with the keyboard is the one in front: a sheet opened from the
+// menu or the toolbar while the desks are open comes in front of them with
+// the keyboard, the desks stepping aside until it closes; a read never
+// reaches a window that another covers.
+#include "desks_fixture.h"
+
+#include "runtime/stacking.h"
+#include "ui/toolbar.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace {
+
+class WindowsInFront : public Scans {
+protected:
+    // Where the sheet lies on the screen.
+    static QRect areaOf(const rt::Window* sheet)
+    {
+        const QMdiSubWindow* sw = sheet->subWindow();
+        return {sw->mapToGlobal(QPoint(0, 0)), sw->size()};
+    }
+    static long rowOf(rt::DataWindow* dw, const QString& column, const QString& value)
+    {
+        for (long r = 1; r <= dw->RowCount(); ++r)
+            if (dw->GetItemString(r, column) == value) return r;
+        return 0;
+    }
+    void clickToolbar(const QString& text)
+    {
+        ui::uo_toolbar_button* button = nullptr;
+        for (ui::uo_toolbar_button* b : frame->toolbar()->buttons())
+            if (b->text() == text) button = b;
+        ASSERT_NE(button, nullptr) << text.toStdString();
+        testing_support::operatorAction(QStringLiteral("the button ") + text, [button] { button->click(); });
+        shell_testing::pump();
+    }
+};
+
+} // namespace
+
+// Each window that opens inside the frame, opened over 会员入场出场 and
+// 会员消费 or over 商品外卖, is the frame's active sheet with the keyboard,
+// and no desk lies over it; the desks are still open, and once the sheet is
+// closed they are back as they were, the keyboard in the one it left.
+TEST_F(WindowsInFront, ASheetOpenedOverTheDesksComesInFrontWithTheKeyboard)
+{
+    const struct {
+        const char* command; // of the menu, or (toolbar) the button's text
+        bool toolbar;
+        const char* cls;
+    } sheets[] = {
+        {"访客登记（X）", false, "w_fangke_dengji_view"},  {"会员卡发卡（Ｐ）", false, "w_member_make_card_view"},
+        {"发新卡（Ｐ）", true, "w_member_make_card_view"}, {"健身指数登记对比录入（Ｙ）", false, "w_member_check_body"},
+        {"训练计划制定（X）", false, "w_member_gym_plan"}, {"商品资料（Ａ）", false, "w_goods_basic"},
+    };
+    const struct {
+        const char* name;
+        std::function<QList<rt::Window*>()> open; // the desks, the one with the keyboard last
+    } desks[] = {
+        {"会员入场出场 and 会员消费",
+         [this]() -> QList<rt::Window*> {
+             rt::Window* out = openConsumption(kZhang);
+             return {rt::findWindow(QStringLiteral("w_member_login_out")), out};
+         }},
+        {"商品外卖", [this]() -> QList<rt::Window*> { return {openSale()}; }},
+    };
+    for (const auto& d : desks) {
+        const QList<rt::Window*> open = d.open();
+        for (rt::Window* desk : open) ASSERT_TRUE(desk) << d.name;
+        const QList<QPointer<rt::Window>> opened(open.begin(), open.end());
+        for (const auto& s : sheets) {
+            SCOPED_TRACE(std::string(d.name) + " / " + s.command);
+            ASSERT_TRUE(testing_support::activate(open.last()));
+            if (s.toolbar)
+                clickToolbar(QString::fromUtf8(s.command));
+            else
+                choose(frame, QString::fromUtf8(s.command));
+            shell_testing::pump();
+            rt::Window* sheet = rt::findWindow(QString::fromLatin1(s.cls));
+            ASSERT_TRUE(sheet && sheet->isSheet());
+            EXPECT_EQ(frame->mdiArea()->activeSubWindow(), sheet->subWindow());
+            EXPECT_EQ(QApplication::activeWindow(), frame.data());
+            QWidget* keyboard = QApplication::focusWidget();
+            ASSERT_TRUE(keyboard && sheet->isAncestorOf(keyboard));
+            EXPECT_EQ(rt::coveredWindow(keyboard), nullptr);
+            bool steppedAside = false;
+            for (const QPointer<rt::Window>& desk : opened) {
+                ASSERT_TRUE(desk);
+                EXPECT_EQ(rt::findWindow(desk->className()), desk.data()) << "still open";
+                EXPECT_FALSE(desk->isVisible() && desk->frameGeometry().intersects(areaOf(sheet)));
+                steppedAside = steppedAside || !desk->isVisible();
+            }
+            // The desks lay over the sheet, or this would show nothing.
+            EXPECT_TRUE(steppedAside);
+
+            sheet->closeWithoutQuestion();
+            ASSERT_TRUE(sheet->closeWindow());
+            shell_testing::pump();
+            for (const QPointer<rt::Window>& desk : opened) EXPECT_TRUE(desk && desk->isVisible()) << "back";
+            EXPECT_EQ(QApplication::activeWindow(), opened.last().data());
+        }
+        for (const QPointer<rt::Window>& desk : opened)
+            if (desk) {
+                desk->closeWithoutQuestion();
+                desk->closeWindow();
+            }
+        shell_testing::pump();
+    }
+}
+
+// A desk brought forward by its own command comes back over the sheet that
+// made it step aside, with the keyboard; a read while the operator has
+// clicked into the sheet under it is refused in words and changes nothing
+// there; the window list brings the sheet in front again, and 保存 stores
+// the goods as they were.
+TEST_F(WindowsInFront, AReadNeverReachesACoveredWindow)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale && testing_support::activate(sale));
+    rt::Window* goods = command(QStringLiteral("商品资料（Ａ）"), QStringLiteral("w_goods_basic"));
+    ASSERT_TRUE(goods && goods->isSheet());
+    ASSERT_FALSE(sale->isVisible());
+
+    EXPECT_EQ(command(QStringLiteral("商品外卖（Ｙ）"), QStringLiteral("w_sales_pos")), sale);
+    EXPECT_TRUE(sale->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), sale);
+
+    // The operator clicks into 商品资料's code where the desk leaves it shown.
+    rt::DataWindow* lines = grid(goods);
+    const long saleLines = grid(sale)->RowCount();
+    const long g1 = rowOf(lines, QStringLiteral("商品编号"), QStringLiteral("G1"));
+    ASSERT_GE(g1, 1);
+    frame->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != frame; ++i) shell_testing::pump();
+    ASSERT_EQ(QApplication::activeWindow(), frame.data());
+    testing_support::clickItem(*lines, g1, QStringLiteral("商品编号"));
+    ASSERT_TRUE(rt::coveredWindow(QApplication::focusWidget()) == goods) << "the desk lies over 商品资料";
+    for (const QString& code : {QStringLiteral("G2"), kLi, QStringLiteral("6900000000017")}) {
+        SCOPED_TRACE(code.toStdString());
+        dialogs().expectBoxPrefix(kit::kReadRefusedTitle,
+                                  QStringLiteral("读卡器或扫描枪读到“%1”，没有读入：有键盘的窗口“%2”被其他窗口遮住")
+                                      .arg(code, goods->windowTitle()));
+        scan(code);
+        dialogs().verify();
+        lines->AcceptText();
+        EXPECT_EQ(lines->GetItemString(g1, QStringLiteral("商品编号")), "G1");
+    }
+    EXPECT_EQ(grid(sale)->RowCount(), saleLines) << "nor is it sold at the desk over it";
+
+    // The window list under ［健身测试］ brings it in front as its command does.
+    QMenu* list = action(frame, QStringLiteral("［健身测试］"))->menu();
+    ASSERT_TRUE(list);
+    emit list->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* a : list->actions())
+        if (a->text().endsWith(QStringLiteral(" 商品资料"))) item = a;
+    ASSERT_TRUE(item);
+    testing_support::operatorAction(QStringLiteral("the window list's 商品资料"), [item] { item->trigger(); });
+    shell_testing::pump();
+    EXPECT_FALSE(sale->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), frame.data());
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), goods->subWindow());
+    EXPECT_EQ(rt::coveredWindow(QApplication::focusWidget()), nullptr);
+    press(goods, QStringLiteral("cb_保存"));
+    dialogs().verify();
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品编号, ',') FROM (SELECT 商品编号 FROM goods ORDER BY 商品编号)")),
+              "0101,101,1010,G1,G2");
+}
