@@ -877,14 +877,7 @@ const std::vector<SchemaStep>& schemaSteps()
 
 int schemaVersion() { return schemaSteps().empty() ? 1 : schemaSteps().back().version; }
 
-bool failedForRoom(sqlite3* db)
-{
-    const int rc = sqlite3_extended_errcode(db);
-    if ((rc & 0xff) == SQLITE_FULL) return true;
-    if ((rc & 0xff) != SQLITE_IOERR) return false;
-    const int err = sqlite3_system_errno(db);
-    return isDiskFull(err);
-}
+bool failedForRoom(sqlite3* db) { return stepFault(db) == StepFault::DiskFull; }
 
 QString noRoomToOpen(const QString& file)
 {
@@ -1131,7 +1124,8 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
         return QString();
     };
     const auto refusedFor = [&](int err) {
-        return refused(isDiskFull(err) ? roomText(spaceNeeded(db, from, true), file) : fileErrorText(err));
+        return refused(stepFault(SQLITE_OK, err) == StepFault::DiskFull ? roomText(spaceNeeded(db, from, true), file)
+                                                                        : fileErrorText(err));
     };
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
     if (temp.isEmpty()) return refusedFor(errno);
@@ -1142,15 +1136,16 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
     // program's do, takes every page of the data db holds (the last ones
     // committed) through the engine's page copy.
     QString why;
-    bool full = false;
+    StepFault fault = StepFault::None;
     sqlite3* copier = openTunedConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (copier && shown) shown->watch(copier);
-    const bool copied = copier && copyDatabaseTo(copier, temp, &why, shown, true, &full);
+    const bool copied = copier && copyDatabaseTo(copier, temp, &why, shown, true, &fault);
     if (copier && shown) shown->forget(copier);
     sqlite3_close(copier);
+    // A copy that could not be finished goes, and never replaces one there.
     if (!copied) {
         removeTemp();
-        return refused(full ? roomText(spaceNeeded(db, from, true), file) : why);
+        return refused(fault == StepFault::DiskFull ? roomText(spaceNeeded(db, from, true), file) : why);
     }
     struct stat st0 { };
     if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {

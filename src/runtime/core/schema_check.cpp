@@ -147,8 +147,9 @@ QString tableDifference(sqlite3* db, sqlite3* own, const Object& expected, const
 
 } // namespace
 
-QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
+QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing, StepFault* fault)
 {
+    if (fault) *fault = StepFault::None;
     sqlite3* own = nullptr;
     QString problem;
     char* error = nullptr;
@@ -191,6 +192,7 @@ QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
                 if (missing) *missing << w.name;
             } else if (sqlite3_exec(db, w.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
                 // Made as the program makes it (an index from the rows).
+                if (fault) *fault = stepFault(db);
                 problem = (index ? QStringLiteral("不能建立索引 %1（%2）") : QStringLiteral("不能建立触发器 %1（%2）"))
                               .arg(w.name, rt::engineText(db));
             }
