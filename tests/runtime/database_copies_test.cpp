@@ -2473,3 +2473,55 @@ TEST_F(DatabaseFiles, ABackupThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheEa
         EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
     }
 }
+
+// A restore whose copy beside the live file meets a full disk or a failing
+// disk at any call into it (its reading, the rebuild of its indexes, its
+// shaping, its copy into the live file) says the disk, never that the backup
+// is damaged: the data in use stay connected and sound, the backup is only
+// read, and nothing of the copy is left. A fault that changes nothing
+// restores the backup.
+TEST_F(DatabaseFiles, ARestoreThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheDataInUse)
+{
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    const Rows backedUp = liveRows();
+    const QByteArray savedBytes = digestOf(saved);
+    addRows(QStringLiteral("之后"), 20);
+    const Rows inUse = liveRows();
+    for (const InjectedFault& f : kInjectedFaults) {
+        SCOPED_TRACE(f.name);
+        testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
+        {
+            // Counted on a restore of the data in use, which changes nothing.
+            const QString same = backup(QStringLiteral("same.bak"));
+            testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
+            ASSERT_TRUE(restoreFrom(rt::sqlca(), same).ok);
+        }
+        const int total = testing_support::fileCallsSeen();
+        ASSERT_GT(total, 0);
+        int said = 0;
+        const std::vector<int> calls = callsToFailAt(total);
+        for (const int nth : calls) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(total));
+            testing_support::failFileCalls(kCopies, f.kinds, nth, f.rc);
+            const FileOutcome r = restoreFrom(rt::sqlca(), saved);
+            testing_support::failFileCalls(QString(), {}, 0, SQLITE_OK);
+            EXPECT_TRUE(r.connected);
+            EXPECT_TRUE(rt::sqlca().isConnected());
+            EXPECT_EQ(digestOf(saved), savedBytes);
+            expectNoLeftovers();
+            if (r.ok) {
+                EXPECT_EQ(liveRows(), backedUp);
+                addRows(QStringLiteral("之后"), 20);
+                ASSERT_EQ(liveRows(), inUse);
+                continue;
+            }
+            ++said;
+            EXPECT_TRUE(r.reason.contains(rt::faultText(f.said))) << r.reason.toStdString();
+            EXPECT_FALSE(r.reason.contains(QStringLiteral("损坏"))) << r.reason.toStdString();
+            EXPECT_FALSE(r.reason.contains(saved)) << r.reason.toStdString();
+            EXPECT_EQ(liveRows(), inUse);
+        }
+        EXPECT_GT(said, int(calls.size()) / 2);
+        EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
+    }
+}

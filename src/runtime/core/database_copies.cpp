@@ -392,13 +392,12 @@ QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, StepFaul
         if (*fault == StepFault::None) *fault = StepFault::Other;
         return *fault == StepFault::Damage ? damagedFileText() : engineText(db);
     }
-    StepFault made = StepFault::None;
-    QString why = schemaDifference(db, true, nullptr, &made);
-    // An index that cannot be made for a key twice is the data's own.
-    if (metOnTheWay(made)) {
-        *fault = made;
+    StepFault met = StepFault::None;
+    QString why = schemaDifference(db, true, nullptr, &met);
+    if (met != StepFault::None) {
+        *fault = met;
         *schema = false;
-        return engineText(db);
+        return why;
     }
     *schema = !why.isEmpty();
     if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db, fault);
@@ -764,6 +763,10 @@ QString stage(const QString& real, const QString& source, const QString& target,
     tick(shown);
     if (const QString problem = checkWhole(*copy); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     const DatabaseIdentity id = inspectDatabase(*copy);
+    if (metOnTheWay(id.fault)) {
+        *fault = id.fault;
+        return id.problem;
+    }
     if (!id.ours || !id.problem.isEmpty())
         return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
     QString values;

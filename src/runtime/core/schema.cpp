@@ -907,6 +907,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool w
                                .toUtf8();
     const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
+        id.fault = db ? stepFault(db) : stepFault(rc);
         id.problem = QStringLiteral("数据库文件打不开：%1").arg(db ? engineText(db) : engineText(rc));
         sqlite3_close(db);
         return id;
@@ -933,6 +934,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool w
         id.upgradeGrowth = growthOf(db, version);
     }
     if (!ok) {
+        id.fault = stepFault(db);
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
         case SQLITE_CORRUPT: id.problem = QStringLiteral("数据库已损坏：%1").arg(file); break;

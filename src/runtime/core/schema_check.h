@@ -16,8 +16,9 @@ namespace rt {
 // trigger, and no table, index, trigger or view the program does not make.
 // An index or trigger of the program's that is missing is made in db, in the
 // caller's transaction; without makeMissing it is named in *missing instead
-// and is no difference. *fault, when given: what the engine met where one
-// could not be made (a full disk…), None where it could.
+// and is no difference. *fault, when given: what the engine met where the
+// schema could not be read through (damage, a full disk…), or where one
+// could not be made for other than the data (a key twice); None otherwise.
 QString schemaDifference(sqlite3* db, bool makeMissing = true, QStringList* missing = nullptr, StepFault* fault = nullptr);
 
 } // namespace rt
