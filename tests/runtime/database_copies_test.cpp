@@ -9,6 +9,7 @@
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/schema_dates.h"
+#include "runtime/core/table_words.h"
 #include "support/child.h"
 #include "support/clock_words.h"
 #include "support/date_spellings.h"
@@ -2523,5 +2524,39 @@ TEST_F(DatabaseFiles, ARestoreThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheD
         }
         EXPECT_GT(said, int(calls.size()) / 2);
         EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
+    }
+}
+
+// A backup without some of the program's tables is refused naming them as
+// the operator knows them, never by the engine's names; the data in use stay.
+TEST_F(DatabaseFiles, ABackupWithoutTablesIsRefusedInTheOperatorsWords)
+{
+    const Rows before = liveRows();
+    struct Case {
+        std::vector<const char*> dropped;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"visitor"}, "访客登记"}, {{"hand_tag"}, "手牌"}, {{"visitor", "body_test"}, nullptr}, // both, in either order
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped.front());
+        const QString lacking = backup(QStringLiteral("lacking.bak"));
+        for (const char* table : c.dropped) writeDb(lacking, (QByteArray("DROP TABLE ") + table).constData());
+        const FileOutcome r = restoreFrom(rt::sqlca(), lacking);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.connected);
+        const QString start = QStringLiteral("备份文件中缺少本系统的数据表：");
+        if (c.said) {
+            EXPECT_EQ(r.reason, start + QString::fromUtf8(c.said) + QStringLiteral("。"));
+        } else {
+            EXPECT_TRUE(r.reason.startsWith(start)) << r.reason.toStdString();
+            for (const char* table : c.dropped)
+                EXPECT_TRUE(r.reason.contains(rt::tableWords(QString::fromLatin1(table)))) << r.reason.toStdString();
+        }
+        for (const char* table : c.dropped) EXPECT_FALSE(r.reason.contains(QLatin1String(table))) << table;
+        EXPECT_EQ(liveRows(), before);
+        expectNoLeftovers();
+        QFile::remove(lacking);
     }
 }

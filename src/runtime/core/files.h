@@ -51,6 +51,8 @@ WrittenFate fateOfWritten(bool whole, bool damaged, bool keepsTrace);
 // The name a damaged copy meant for target is kept under, beside it:
 // "<name>损坏-yyyyMMdd-hhmmss.bak", at the moment given.
 QString damagedCopyName(const QString& target, const QDateTime& at);
+// Whether path names such a kept damaged copy.
+bool isKeptDamagedCopy(const QString& path);
 // The temporary put where fateOfWritten says, durably: 0, or the system's
 // errno value (the temporary then removed). *placed: the name it has now,
 // empty when it went.
