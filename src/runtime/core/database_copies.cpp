@@ -951,6 +951,8 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     // the live file and replaces nothing: it goes, and what stopped it is
     // said as what it is (a full disk with the room the backup takes).
     if (temp.isEmpty() || metOnTheWay(fault) || !why.isEmpty()) {
+        // Not whole by the one rule of written files: it goes.
+        if (!temp.isEmpty()) placeWritten(temp, file, false, false, true);
         removeWithSidecars(temp);
         QString said = fault == StepFault::DiskFull ? backupRoomText(source, folder) : why;
         if (existed) said += QStringLiteral("\n原来的文件 %1 没有改变。").arg(QDir::toNativeSeparators(file));

@@ -1146,6 +1146,7 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
     sqlite3_close(copier);
     // A copy that could not be finished goes, and never replaces one there.
     if (!copied) {
+        placeWritten(temp, kept, false, false, false);
         removeTemp();
         return refused(fault == StepFault::DiskFull ? roomText(spaceNeeded(db, from, true), file) : why);
     }
